@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/calibration/pan_tilt.h"
 #include "oxel/config_singleton.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/math/affine.h"
 #include "oxel/math/matrix_io.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr const char* source = "oxel/calibration_tools/calibration_3d_interface";
 constexpr double pi = 3.14159265358979323846;
+constexpr double degree = 0.017453292519943295;
 
 using vector2 = calibration_3d_interface::vector2;
 using vector3 = calibration_3d_interface::vector3;
@@ -174,6 +178,42 @@ void calibration_3d_interface::set_affine_matrix(const matrix4& m) {
   gl_projection_matrix = with_depth_range(affine_matrix, config->get_gl_near_plane(), config->get_gl_far_plane());
   gl_modelview_matrix = matrix4::identity();
   update_intrinsics();
+}
+
+calibration_3d_interface::vector3 calibration_3d_interface::unproject(const vector2& point, double depth,
+                                                                     const matrix4& parent) const {
+  // u d = a0 . X + a03, v d = a1 . X + a13, d = a3 . X + a33: three equations in X.
+  const int rows[3] = {0, 1, 3};
+  const double targets[3] = {point[0] * depth, point[1] * depth, depth};
+  matrix3 m;
+  vector3 b;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m(i, j) = affine_matrix(rows[i], j);
+    b[i] = targets[i] - affine_matrix(rows[i], 3);
+  }
+  bool regular = true;
+  const matrix3 inverse = m.inverse(regular);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const vector3 local = regular ? inverse.transform(b) : vector3{none, none, none};
+  const vector3 world = parent.transform_point(local);
+  if (!std::isfinite(world[0]) || !std::isfinite(world[1]) || !std::isfinite(world[2]))
+    log_warning.begin_message("calibration") << "Point projection infinite or nan detected :  " << point[0] << " "
+                                             << point[1] << " " << depth << log_end;
+  return world;
+}
+
+void calibration_3d_interface::update_pose_from_fixture() {
+  if (linked_fixture_id < 0) return;
+  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  std::int32_t pan_min = 0, pan_max = 65535, tilt_min = 0, tilt_max = 65535;
+  fixtures.get_fixture_pan_tilt_dmx_range(linked_fixture_id, pan_min, pan_max, tilt_min, tilt_max);
+  double pan = fixtures.get_fixture_limits_a(linked_fixture_id);
+  double tilt = fixtures.get_fixture_limits_b(linked_fixture_id);
+  if (fixtures.get_fixture_invert_pan(linked_fixture_id)) pan = pan_max - (pan - pan_min);
+  if (fixtures.get_fixture_invert_tilt(linked_fixture_id)) tilt = tilt_max - (tilt - tilt_min);
+  const math::matrix<3, 3, double> turn =
+      pan_tilt_rotation(pan * degree, tilt * degree, fixtures.get_fixture_pan_direction_flag(linked_fixture_id));
+  set_pose_transform(math::matrix<3, 4, double>(turn, vector3{0.0, 0.0, 0.0}).to_matrix4());
 }
 
 void calibration_3d_interface::update_intrinsics() {

@@ -105,6 +105,16 @@ class calibration_3d_interface {
   // The device position: the translation of its pose, through `parent`
   // when `world` is set.
   vector3 get_position(bool world, const matrix4& parent = matrix4::identity()) const;
+  // The 3D point that the device's projection (the affine matrix: image
+  // rows 0 and 1, depth row 3) sends to the image point at that depth,
+  // through `parent` into world coordinates. A result that is not finite
+  // (no projection, a point it cannot reach) is logged.
+  vector3 unproject(const vector2& point, double depth, const matrix4& parent = matrix4::identity()) const;
+  // A moving head's pose from its linked fixture: the fixture's current
+  // pan and tilt (mirrored inside their ranges when the fixture inverts
+  // them), as degrees, turn the device about its head axes; no translation.
+  // Nothing without a linked fixture.
+  void update_pose_from_fixture();
 
   // ---- The <calibration_3d_interface> block ----
   void write(std::ostream& out) const;

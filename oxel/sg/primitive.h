@@ -419,6 +419,13 @@ class primitive : public composite<primitive> {
   // selects a new one (tracker id -1) when there is none.
   void toggle_ps_item(const vector3& p, bool select_only);
   void set_selected_ps_item_tracker_id(std::int32_t id);
+  // The editor's marker tool (tool mode 3, without the modifier): the model
+  // vertex whose projection through the current GL matrices lies nearest to
+  // the pointer (x, y: pixels from the viewport's top left), closer than 10
+  // pixels, is picked; event kind 4 toggles a marker there, kind 1 selects
+  // the marker there (none when it has none). Other kinds and modes: nothing.
+  static constexpr int marker_tool_mode = 3;
+  void pick_ps_item(double x, double y, int event_kind, bool modifier, int tool_mode);
   // The markers (local positions), then, when recursive, those of every
   // descendant whose opacity is above 0.
   virtual std::vector<ps_item> get_ps_items(bool recursive, bool skip_own) const;

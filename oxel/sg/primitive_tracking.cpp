@@ -12,6 +12,7 @@
 #include "oxel/config_singleton.h"
 #include "oxel/math/rigid_transform.h"
 #include "oxel/sg/mesh_model.h"
+#include "oxel/sg/point_matching.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/singleton.h"
 
@@ -157,6 +158,25 @@ void primitive::toggle_ps_item(const vector3& p, bool select_only) {
   } else {
     ps_items_.erase(ps_items_.begin() + found);
   }
+}
+
+void primitive::pick_ps_item(double x, double y, int event_kind, bool modifier, int tool_mode) {
+  if (tool_mode != marker_tool_mode || modifier) return;
+  if (event_kind != 1 && event_kind != 4) return;
+  const std::vector<vector3> vertices = get_model_vertices_frozen(false);
+  if (vertices.empty()) return;
+  double modelview[16];
+  double projection[16];
+  int viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  constexpr double reach_pixels = 10.0;
+  const int picked = pick_nearest_projected_point(x, y, reach_pixels, vertices, modelview, projection, viewport);
+  if (picked < 0) return;
+  const vector3& at = vertices[static_cast<std::size_t>(picked)];
+  if (event_kind == 4) toggle_ps_item(at, false);
+  else selected_ps_item_ = find_ps_item_at(at);
 }
 
 void primitive::set_selected_ps_item_tracker_id(std::int32_t id) {

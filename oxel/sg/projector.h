@@ -40,6 +40,10 @@ class projector : public virtual_camera {
   // array has one cell; false (nothing moved) when the children do not
   // match the array (aw x ah must be the child count plus one).
   bool update_array();
+  // The current key's fixture home from its first view; a moving light's
+  // view first takes its pose from the linked fixture's pan and tilt.
+  // Nothing without a current projector key with a view.
+  void refresh_fixture_home();
   // The device body from the catalogue, at the eye of the current view.
   void draw_device_model(const std::array<double, 4>& color);
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/math/affine.h"
 #include "oxel/sg/sg_xml.h"
+#include "oxel/singleton.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::sg {
@@ -197,6 +200,14 @@ std::vector<std::int32_t> projector_animation_key::get_visibility_ids(bool all) 
 void projector_animation_key::set_fix_id(std::int32_t id) {
   fix_id = id;
   for (view_control& v : views) v.get_calib_interface().linked_fixture_id = id;
+}
+
+void projector_animation_key::capture_fixture_reference(const view_control& view) {
+  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  fix_center = view.get_position();
+  fix_direction = math::linear_part(view.get_view_matrix()).transform(math::vector<3, double>{0.0, 0.0, -1.0});
+  fix_up_vector = {0.0, 1.0, 0.0};
+  fix_pt = {fixtures.get_fixture_limits_a(fix_id), fixtures.get_fixture_limits_b(fix_id)};
 }
 
 // ---- The <pak> block ----

@@ -67,6 +67,9 @@ class projector_animation_key : public primitive_animation_key {
   // ---- Fixture tracking ----
   // Stores the fixture id and links every view's calibration to it.
   void set_fix_id(std::int32_t id);
+  // The fixture's reference from a view: its position, the direction it
+  // looks in, up along +y, and the linked fixture's pan and tilt then.
+  void capture_fixture_reference(const view_control& view);
   const math::vector<3, double>& get_fix_center() const { return fix_center; }
   const math::vector<3, double>& get_fix_direction() const { return fix_direction; }
   const math::vector<3, double>& get_fix_up_vector() const { return fix_up_vector; }

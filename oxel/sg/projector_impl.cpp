@@ -42,6 +42,17 @@ view_control& projector::get_current_view_control() {
   return get_view_control();
 }
 
+void projector::refresh_fixture_home() {
+  projector_animation_key* key = get_current_projector_key();
+  view_control* first = key != nullptr ? key->get_view(0) : nullptr;
+  if (first == nullptr) return;
+  if (type_ == moving_light_type) {
+    first->get_calib_interface().update_pose_from_fixture();
+    first->update_from_calibration(get_parent_world_matrix());
+  }
+  key->capture_fixture_reference(*first);
+}
+
 void projector::set_type(std::int32_t t) {
   if (!OXEL_ASSERT(t == projector_type || t == camera_type || t == moving_light_type,
                    "t == projector_type || t == camera_type || t == moving_light_type"))

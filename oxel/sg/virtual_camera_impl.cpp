@@ -40,7 +40,9 @@ void virtual_camera::reset_transformation() {
   primitive::reset_transformation();
   view_control& view = get_current_view_control();
   view.reset();
-  set_translation(view.get_position(), false);
+  primitive::set_translation(view.get_position(), false);
+  // The class's own follow-up of a new pose (a projector lays out its array).
+  refresh();
 }
 
 void virtual_camera::set_translation(const vector3& t, bool update_key) {

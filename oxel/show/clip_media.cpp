@@ -107,6 +107,10 @@ void sequence::set_container_media_name(int container_id, const std::string& med
   for (sub_sequence* part : sub_sequences) part->set_container_media_name(container_id, media_name, adjust_duration);
 }
 
+void sub_sequence::refresh_layers() {
+  for (layer* row : layers) row->refresh();
+}
+
 void sequence::set_container_kind(int container_id, std::int32_t kind) {
   for (sub_sequence* part : sub_sequences) part->set_container_kind(container_id, kind);
 }

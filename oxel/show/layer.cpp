@@ -124,6 +124,18 @@ void layer::release_clip_resources(layer_container& clip) {
   }
 }
 
+void layer::refresh() {
+  const auto clip = get_current_container();
+  if (!clip || clip->state.mm == current_container_kind) return;
+  release_outputs();
+  close_players();
+  release_clip_resources(*clip);
+  current_container_id = -1;
+  current_container_index = -1;
+  current_container_kind = -1;
+  refresh_pending = true;
+}
+
 void layer::pause_clock() {
   if (player) player->pause();
   if (!clock_paused) clock_paused_ms = timing::get_system_time_ms_64() - clock_start_ms;

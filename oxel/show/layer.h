@@ -191,10 +191,20 @@ class layer {
   // in the colour (brightness, brightness, brightness, a), and, with
   // `apply_blend`, blended by its blend mode (the blend state is restored
   // afterwards). The shader blend modes get a copy of the destination (the
-  // width x height rectangle, the viewport when both are at most 1). Nothing
-  // without the effect or a valid picture.
+  // width x height rectangle, the viewport when both are at most 1). A
+  // picture that holds only part of the whole one (the Media clip's player's
+  // frame region, else the layer's `sub_picture`) is placed where that part
+  // lies in the whole picture, nothing around it. Nothing without the effect
+  // or a valid picture.
   void draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
                  gl::texture* second_input, double brightness, bool apply_blend);
+  // The layer's rendered picture as another clip's matte; null while it has none.
+  gl::texture* matte_texture() { return output_valid && output_texture.is_valid() ? &output_texture : nullptr; }
+  // After a clip changed its kind: when the current clip is no longer of the
+  // kind it became current as, the layer lets go of what it held for it
+  // (its players, outputs and effect resources) and takes it up again, as
+  // its new kind, at the next update. Other layers keep playing.
+  void refresh();
   // Releases the four output textures and clears `output_valid`.
   void release_outputs();
   // Closes both players and clears `clock_paused`.
@@ -245,6 +255,8 @@ class layer {
   int current_container_id = -1;
   int previous_container_id = -1;
   int current_container_index = -1;
+  // The kind the current clip had when it became current.
+  int current_container_kind = -1;
   bool lock = false;
   bool visible = true;
   bool offline_render = false;  // `or`
@@ -260,6 +272,11 @@ class layer {
   gl::texture_rectangle fade_b;
   // The copy of the destination that the shader blend modes read.
   gl::texture_rectangle destination_copy;
+  // The part of the whole picture the layer's own texture holds: whole size
+  // (frame), size and corner of the part (region), in pixels. A frame width
+  // of 0 or less: the texture is the whole picture. A Media clip's player
+  // gives its own record instead (`draw_clip`).
+  video::frame_region sub_picture;
   double play_speed = 0.0;
   double alpha = 1.0;
   double render_factor = 1.0;

@@ -463,7 +463,8 @@ void composer::render(int w, int h) const {
       clip->values.blend_mode = source.blend_mode;
       clip->values.alpha = source.alpha;
     }
-    // Mattes need the blend shaders of the effects; none is drawn yet.
+    layer* matte_layer = clip->state.cats.lsi >= 0 ? find_source_layer(clip->state.cats.lsi) : nullptr;
+    gl::texture* matte = matte_layer != nullptr && matte_layer != row ? matte_layer->matte_texture() : nullptr;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -471,7 +472,7 @@ void composer::render(int w, int h) const {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    row->draw_output(w, h, false, nullptr, nullptr, 1.0);
+    row->draw_output(w, h, false, nullptr, matte, 1.0);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -495,8 +496,8 @@ media::fx::transform_fx* get_layer_transform_fx() {
 
 namespace {
 
-// The clip's settings of the transform effect: its crop, pan, turn and blend
-// mode, its own colour adjustments and its correction's.
+// The clip's settings of the transform effect: its crop, pan, turn, blend
+// mode and alpha transfer, its own colour adjustments and its correction's.
 void prepare_transform(media::fx::transform_fx& fx, const layer_container& clip) {
   const parameter_values& v = clip.values;
   fx.crop_left = v.left;
@@ -513,6 +514,15 @@ void prepare_transform(media::fx::transform_fx& fx, const layer_container& clip)
   fx.perspective = v.perspective;
   fx.downscaling_hq = v.downscale_hq;
   fx.blend_mode = v.blend_mode;
+  // The clip's alpha transfer: where the alpha comes from and how it is shaped.
+  const ats_state& alpha_transfer = clip.state.cats;
+  fx.alpha_brightness = alpha_transfer.ab;
+  fx.alpha_contrast = alpha_transfer.ac;
+  fx.alpha_gamma = alpha_transfer.ag;
+  fx.alpha_invert = alpha_transfer.aiv;
+  fx.disable_alpha_transfer = alpha_transfer.da;
+  fx.alpha_from_intensity = alpha_transfer.afi;
+  fx.show_alpha = alpha_transfer.sa;
   fx.brightness = v.brightness;
   fx.contrast = v.contrast - 1.0;
   fx.hue = v.hue;
@@ -578,6 +588,84 @@ void prepare_transform(media::fx::transform_fx& fx, const layer_container& clip)
   fx.highlights_gain = tints[5];
 }
 
+// The part of the whole picture a drawn picture holds, and the texel scale
+// from the record's pixels to the picture's texels.
+struct sub_picture_placement {
+  video::frame_region region;
+  double sx = 1.0;
+  double sy = 1.0;
+  bool active = false;
+
+  // The texture matrix of the picture's unit (0), which the programs read
+  // their coordinates through: texel coordinates over the whole picture,
+  // shifted by `x_shift` texels and by the part's corner upwards, scaled by
+  // whole / part.
+  void load_matrix(double x_shift) const {
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslated(x_shift, -sy * region.region_y, 0.0);
+    if (region.region_width > 0 && region.region_height > 0)
+      glScaled(static_cast<double>(region.frame_width) / region.region_width,
+               static_cast<double>(region.frame_height) / region.region_height, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  static void reset_matrix() {
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+  }
+};
+
+// Samples outside the texture read transparent black while it lives; the
+// texture's wrap modes and border colour are put back afterwards.
+class border_clamp {
+ public:
+  explicit border_clamp(gl::texture& texture) : target_(texture.get_target()), id_(texture.get_id()) {
+    glBindTexture(target_, id_);
+    glGetTexParameteriv(target_, GL_TEXTURE_WRAP_S, &wrap_s_);
+    glGetTexParameteriv(target_, GL_TEXTURE_WRAP_T, &wrap_t_);
+    glGetTexParameterfv(target_, GL_TEXTURE_BORDER_COLOR, border_.data());
+    const std::array<GLfloat, 4> transparent{0.0f, 0.0f, 0.0f, 0.0f};
+    glTexParameterfv(target_, GL_TEXTURE_BORDER_COLOR, transparent.data());
+    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  }
+  ~border_clamp() {
+    glBindTexture(target_, id_);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_S, wrap_s_);
+    glTexParameteri(target_, GL_TEXTURE_WRAP_T, wrap_t_);
+    glTexParameterfv(target_, GL_TEXTURE_BORDER_COLOR, border_.data());
+  }
+  border_clamp(const border_clamp&) = delete;
+  border_clamp& operator=(const border_clamp&) = delete;
+
+ private:
+  GLenum target_;
+  GLuint id_;
+  GLint wrap_s_ = GL_CLAMP_TO_EDGE;
+  GLint wrap_t_ = GL_CLAMP_TO_EDGE;
+  std::array<GLfloat, 4> border_{};
+};
+
+// The record of what part of the whole picture `picture` holds: a Media
+// clip's open player gives its own, other clips the layer's; the scale takes
+// the record's pixels to the picture's texels.
+sub_picture_placement choose_sub_picture(const layer_container& clip, const gl::texture& picture,
+                                         const show_player* player, const video::frame_region& own) {
+  sub_picture_placement chosen;
+  const bool from_player = clip.state.mm == clip_kind_media && player != nullptr && player->is_open();
+  chosen.region = from_player ? player->get_frame_region() : own;
+  const video::frame_region& r = chosen.region;
+  if (r.region_width >= 1 && r.region_height >= 1 && (from_player || r.frame_height > 0)) {
+    chosen.sx = static_cast<double>(picture.get_width()) / r.region_width;
+    chosen.sy = static_cast<double>(picture.get_height()) / r.region_height;
+  }
+  chosen.active = r.frame_width > 0;
+  return chosen;
+}
+
 }  // namespace
 
 void layer::draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
@@ -609,14 +697,27 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
   } else {
     fx->set_input(1, empty);
   }
-  if (clip.state.mm != clip_kind_cue) {
-    const auto place = [&](double x) {
-      fx->apply(width, height, static_cast<float>(x), static_cast<float>(v.position_y), 0.0f,
-                static_cast<float>(v.center_x), static_cast<float>(v.center_y), static_cast<float>(v.size_x),
-                static_cast<float>(v.size_y));
-    };
+  const sub_picture_placement part = choose_sub_picture(clip, picture, player.get(), sub_picture);
+  const auto place = [&](double x) {
+    if (clip.state.mm == clip_kind_cue) return;
+    fx->apply(width, height, static_cast<float>(x), static_cast<float>(v.position_y), 0.0f,
+              static_cast<float>(v.center_x), static_cast<float>(v.center_y), static_cast<float>(v.size_x),
+              static_cast<float>(v.size_y));
+  };
+  if (!part.active) {
     place(v.position_x);
     if (wrap) place(v.position_x + 1.0);
+  } else {
+    // The picture's texels are moved to where its part lies in the whole
+    // picture; around the part the picture is transparent.
+    const border_clamp clamped(picture);
+    part.load_matrix(-part.sx * part.region.region_x);
+    place(v.position_x);
+    if (wrap) {
+      part.load_matrix((part.region.frame_width - part.region.region_x) * part.sx);
+      place(v.position_x + 1.0);
+    }
+    sub_picture_placement::reset_matrix();
   }
   // The effect is shared by every layer and outlives their pictures: it keeps
   // no handle on them between draws.

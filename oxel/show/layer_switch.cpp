@@ -92,6 +92,7 @@ void layer::update_current_container(const timing::time& t, bool force) {
   if (containers.size() == 1 && containers.front()->state.mm == clip_kind_master) {
     previous_container_id = current_container_id;
     current_container_id = containers.front()->id;
+    current_container_kind = containers.front()->state.mm;
     return;
   }
 
@@ -118,6 +119,7 @@ void layer::update_current_container(const timing::time& t, bool force) {
         release_outputs();
         seek_composition(0);
         current_container_id = clip->id;
+        current_container_kind = clip->state.mm;
         clock_paused = false;
         if (const auto previous = find_container(previous_container_id)) {
           if (previous->state.mm == clip_kind_media) {

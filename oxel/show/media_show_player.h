@@ -39,6 +39,7 @@ class media_show_player : public show_player {
   bool needs_frame() override { return player_.needs_frame(); }
   void set_frame_blending(bool on) override { player_.set_frame_blending(on); }
   double get_audio_play_speed() const override { return player_.get_audio_play_speed(); }
+  video::frame_region get_frame_region() const override { return player_.get_frame_region(); }
   void set_source_rect(double x0, double y0, double x1, double y1) override {
     player_.set_source_rect(x0, y0, x1, y1);
   }

@@ -35,6 +35,7 @@ void layer::follow(const layer& source) {
   data = source.data;
   id = source.id;
   current_container_id = source.current_container_id;
+  current_container_kind = source.current_container_kind;
   previous_container_id = source.previous_container_id;
   current_container_index = source.current_container_index;
   lock = source.lock;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "oxel/video/frame_region.h"
+
 namespace oxel::gl {
 class texture;
 }
@@ -59,6 +61,8 @@ class show_player {
   virtual bool needs_frame() { return true; }
   virtual void set_frame_blending(bool on) { (void)on; }
   virtual double get_audio_play_speed() const { return 0.0; }
+  // Which part of the whole picture the drawn frames hold (all 0: the whole).
+  virtual video::frame_region get_frame_region() const { return {}; }
   // Limits decoding to the rectangle (x0, y0)-(x1, y1) of the picture, in [0, 1].
   virtual void set_source_rect(double x0, double y0, double x1, double y1) { (void)x0, (void)y0, (void)x1, (void)y1; }
   // The player's current colour values (red, green, blue), for players that

@@ -232,6 +232,9 @@ class sub_sequence {
   // A clip's kind (not for screen clips); a new FX Stack takes the layer
   // below it in the list as both sources (from the third layer on).
   void set_container_kind(int container_id, std::int32_t kind);
+  // After a kind change: every layer takes its current clip up again when
+  // that clip's kind changed (layer::refresh).
+  void refresh_layers();
   // The name, also given to the first layer.
   void set_name(const std::string& text);
   // `current_layer_id` = the id when a layer has it (true), else -1.

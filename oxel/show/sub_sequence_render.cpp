@@ -201,7 +201,12 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       // The master layer carries no picture of its own: it scales the others
       // and draws the whole composition in the master-layer pass.
       if (row == master) continue;
-      row->draw_output(full_width, full_height, x2 > 1.001, nullptr, nullptr, master_alpha);
+      // The clip's matte layer gives the alpha it is cut by.
+      gl::texture* matte = nullptr;
+      if (const int matte_id = clip->state.cats.lsi; matte_id >= 0)
+        if (layer* source = find_layer(matte_id, root); source != nullptr && source != row)
+          matte = source->matte_texture();
+      row->draw_output(full_width, full_height, x2 > 1.001, nullptr, matte, master_alpha);
     }
     pop_ortho();
 

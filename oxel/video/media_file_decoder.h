@@ -6,6 +6,7 @@
 #include <string>
 
 #include "oxel/picture/picture.h"
+#include "oxel/video/frame_region.h"
 
 namespace oxel::gl {
 class texture;
@@ -70,17 +71,6 @@ enum loop_mode : int {
   loop_mode_once = 1,
   loop_mode_ping_pong = 2,
   loop_mode_ping_pong_2 = 3,
-};
-
-// Which part of the stored frame holds the shown picture, in pixels.
-struct frame_region {
-  std::int32_t frame_width = 0;
-  std::int32_t frame_height = 0;
-  std::int32_t region_width = 0;
-  std::int32_t region_height = 0;
-  std::int32_t region_x = 0;
-  std::int32_t region_y = 0;
-  bool operator==(const frame_region&) const = default;
 };
 
 // Output channel -> source channel of the file.

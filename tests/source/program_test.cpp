@@ -1055,6 +1055,57 @@ namespace {
 // the Tools menu's keys its Time Code and Rendering windows, built once at start-up from the
 // show's id base. With VARELO_TEST_SHOT set the screen is written there (PPM)
 // while they are shown.
+// Alt+D shows the Time Code window; its "Preview" view shows the time-code
+// display: the code in light digits on black.
+TEST_F(program, the_time_code_window_shows_the_code_in_its_preview) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  process->collect(500);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  // The box of what changed on screen is the window; in it the preview's
+  // black with light digits (the window's own background is not black).
+  int black = 0;
+  int light = 0;
+  const auto look = [&] {
+    const std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+    black = light = 0;
+    if (now.size() != before.size()) return false;
+    int left = 1920, top = 1080, right = -1, bottom = -1;
+    for (int py = 0; py < 1080; ++py)
+      for (int px = 0; px < 1920; ++px) {
+        const std::size_t i = (static_cast<std::size_t>(py) * 1920 + px) * 3;
+        if (now[i] == before[i] && now[i + 1] == before[i + 1] && now[i + 2] == before[i + 2]) continue;
+        left = std::min(left, px), right = std::max(right, px), top = std::min(top, py), bottom = std::max(bottom, py);
+      }
+    for (int py = top; py <= bottom; ++py)
+      for (int px = left; px <= right; ++px) {
+        const std::size_t i = (static_cast<std::size_t>(py) * 1920 + px) * 3;
+        if (now[i] == 0 && now[i + 1] == 0 && now[i + 2] == 0) ++black;
+        if (now[i] > 200 && now[i + 1] > 200 && now[i + 2] > 200) ++light;
+      }
+    return black > 330 * 64 / 2 && light > 50;
+  };
+  bool shown = false;
+  for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "d");
+    for (int wait = 0; wait < 20 && !shown; ++wait) {
+      process->collect(250);
+      shown = look();
+    }
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << black << " black and " << light << " light pixels came";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -2101,7 +2152,10 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
 // A tracking effect ahead of the camera effect in an FX Stack drives the
 // camera that effect looks through: while datagrams put the camera at (0, 0,
 // 2) the box is white in the middle of the output; datagrams that move it 3
-// units aside leave the middle black. The datagrams go to the port the
+// units aside leave the middle black. The tracked camera zoomed in (its
+// field of view 45 degrees across instead of 90) shows the box larger: from
+// a third of the output's half width to four fifths of it, so a point half
+// way to the right edge turns white. The datagrams go to the port the
 // effect's port text names, from the test, until the screen answers.
 TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_looks_through) {
   oxel::test::x_window_client x;
@@ -2127,9 +2181,9 @@ TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_
   ASSERT_NE(window, 0u) << process->output();
   // A datagram: header 0x0F, 5 bytes, then X, Y, Z, pan, tilt, roll, FovX,
   // aspect, focus, zoom, k1, k2, centre x and y, PA_width, one more byte.
-  const auto datagram = [](float x_position) {
+  const auto datagram = [](float x_position, float fov_x) {
     std::string bytes("\x0F\x01\0\0\0\0", 6);
-    for (const float v : {x_position, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 90.0f, 16.0f / 9.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+    for (const float v : {x_position, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, fov_x, 16.0f / 9.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                           0.0f, 0.0f, 1.0f})
       bytes.append(reinterpret_cast<const char*>(&v), sizeof v);  // little-endian on this machine
     bytes.push_back('\0');
@@ -2137,23 +2191,38 @@ TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_
   };
   oxel::test::raw_fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
   const sockaddr_in to = oxel::test::loopback_address(port);
-  for (const auto& [x_position, centre] : {std::pair{3.0f, std::array<int, 3>{0, 0, 0}},
-                                           std::pair{0.0f, std::array<int, 3>{255, 255, 255}}}) {
-    SCOPED_TRACE(x_position);
-    const std::string bytes = datagram(x_position);
+  constexpr std::array<int, 3> black{0, 0, 0};
+  constexpr std::array<int, 3> white{255, 255, 255};
+  struct step {
+    float x_position, fov_x;
+    // Screen points and what each shows.
+    std::vector<std::pair<std::array<int, 2>, std::array<int, 3>>> probes;
+  };
+  const step steps[] = {
+      {3.0f, 90.0f, {{{960, 540}, black}}},
+      {0.0f, 90.0f, {{{960, 540}, white}, {{1440, 540}, black}}},
+      {0.0f, 45.0f, {{{960, 540}, white}, {{1440, 540}, white}}},
+  };
+  for (const step& st : steps) {
+    SCOPED_TRACE(::testing::Message() << st.x_position << " across " << st.fov_x);
+    const std::string bytes = datagram(st.x_position, st.fov_x);
     bool shown = false;
     std::string seen;
     for (int look = 0; look < 120 && !shown; ++look) {
       ::sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
       process->collect(250);
       x.raise(window);
-      const auto picture = x.capture(960, 540, 1, 1);
       seen.clear();
-      for (const int v : picture) seen += std::to_string(v) + ",";
-      shown = picture.size() == 3u;
-      for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - centre[k]) <= 2;
+      shown = true;
+      for (const auto& [at, want] : st.probes) {
+        const auto picture = x.capture(at[0], at[1], 1, 1);
+        for (const int v : picture) seen += std::to_string(v) + ",";
+        seen += " ";
+        shown = shown && picture.size() == 3u;
+        for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - want[k]) <= 2;
+      }
     }
-    EXPECT_TRUE(shown) << "the middle of the screen shows " << seen;
+    EXPECT_TRUE(shown) << "the screen shows " << seen;
   }
   x.request_close(window);
   const auto result = process->finish(60000);
@@ -5154,10 +5223,14 @@ namespace {
 
 // Two layers of the paused show: the first an FX Stack clip "Colour" (blue on
 // the timeline) of an opaque solid `colour`, the second an FX Stack clip
-// "Stack" (green) whose clip recorder takes the first layer as its input and
-// records `length` frames into its first slot. The recorder is the stack's
-// selected entry, so the FX Stack page shows its buttons.
-void write_recorder_project(const std::string& project, const std::array<double, 3>& colour, int length) {
+// "Stack" (green) holding the effect `effect`, which takes the first layer as
+// its input and whose parameters get the values `keys` (their default
+// keyframes); `prepare` may set the effect further. The effect is the
+// stack's selected entry, so the FX Stack page shows its panel.
+void write_effect_over_colour_project(const std::string& project, const std::array<double, 3>& colour,
+                                      const std::string& effect,
+                                      std::initializer_list<std::pair<int, double>> keys,
+                                      const std::function<void(oxel::media::fx::light_fx&)>& prepare = {}) {
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
   write_paused_project(project, [&](oxel::varelo_model&, oxel::show::sequence& s) {
     // Sets the keyframe of each listed parameter of the stack's first entry.
@@ -5190,12 +5263,20 @@ void write_recorder_project(const std::string& project, const std::array<double,
     clip->selected = false;
     auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
     ASSERT_NE(stack, nullptr);
-    auto* recorder = stack->add_fx("VCI Recorder V2");
-    ASSERT_NE(recorder, nullptr);
-    ASSERT_NE(recorder->fx, nullptr);
-    key(*clip, {{oxel::media::fx::vci_recorder_v2_fx::length_id, static_cast<double>(length)}});
+    auto* entry = stack->add_fx(effect);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->fx, nullptr);
+    if (prepare) prepare(*entry->fx);
+    key(*clip, keys);
   });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The "Colour" layer and the "Stack" whose clip recorder records `length`
+// frames of it into its first slot, the recorder's buttons on the page.
+void write_recorder_project(const std::string& project, const std::array<double, 3>& colour, int length) {
+  write_effect_over_colour_project(project, colour, "VCI Recorder V2",
+                                   {{oxel::media::fx::vci_recorder_v2_fx::length_id, static_cast<double>(length)}});
 }
 
 // Every frame of a recorded clip, as stored (blue-green-red).
@@ -5273,6 +5354,76 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
       if (std::abs(frames[k][b] - expected[b % 3]) > 1) ++off;
     EXPECT_EQ(off, 0) << "frame " << k << " of " << frames[k].size() / 3 << " pixels";
   }
+}
+
+// The freeze frame of an FX Stack clip, driven from the FX Stack page: its
+// "Freeze Frame" button grabs the layer below and exports the grab as a PNG
+// file, the grab's delete button appears and, pressed, goes again; the
+// "Export Quality" slider's menu animates the parameter (the slider is then
+// disabled) and stops the animation again.
+TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_animates_a_parameter) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string exported = project() + "/content/frozen.png";
+  fs::create_directories(project() + "/content");
+  constexpr int enable_export_id = 28;
+  constexpr int export_path_id = 29;
+  write_effect_over_colour_project(project(), {0.2, 0.6, 0.4}, "freeze_frame", {{enable_export_id, 1.0}},
+                                   [&](oxel::media::fx::light_fx& fx) {
+                                     fx.set_parameter_string(export_path_id, exported, true);
+                                   });
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(show_stack_clip_page(x, *process, window));
+  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
+  const auto look_until = [&](const auto& area, const auto& done) { return capture_until(*process, area, done); };
+  // The second column of the effect's box, below "Clear": the grabs' delete buttons.
+  const auto delete_column = [&] { return x.capture(1170, 302, 110, 20); };
+  const std::vector<std::uint8_t> no_grab = delete_column();
+  // "Freeze Frame": a grab, exported, and its delete button.
+  std::vector<std::uint8_t> one_grab = no_grab;
+  for (int attempt = 0; attempt < 2 && one_grab == no_grab; ++attempt) {
+    click(1098, 276);
+    one_grab = look_until(delete_column, [&](const std::vector<std::uint8_t>& seen) { return seen != no_grab; });
+  }
+  EXPECT_NE(one_grab, no_grab) << "the grab's delete button shows";
+  for (int look = 0; look < 40 && !fs::exists(exported); ++look) process->collect(250);
+  EXPECT_TRUE(fs::exists(exported)) << "the grab is exported";
+
+  // "Export Quality": its menu's first entry (the pointer's place + (28, 10))
+  // animates it, which disables the slider; then it stops the animation.
+  const auto slider = [&] { return x.capture(1170, 270, 110, 12); };
+  const auto menu_entry = [&](const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> seen = before;
+    for (int attempt = 0; attempt < 2 && seen == before; ++attempt) {
+      x.send_pointer(window, 1220, 276, 3, 0);
+      x.send_pointer(window, 1220, 276, 3, 2);
+      process->collect(500);
+      click(1248, 286);
+      seen = look_until(slider, [&](const std::vector<std::uint8_t>& now) { return now != before; });
+    }
+    return seen;
+  };
+  const std::vector<std::uint8_t> enabled = slider();
+  const std::vector<std::uint8_t> animated = menu_entry(enabled);
+  EXPECT_NE(animated, enabled) << "Animate disables the slider";
+  EXPECT_NE(menu_entry(animated), animated) << "Disable animation enables it again";
+
+  // The grab's delete button takes the grab away, and the button goes.
+  std::vector<std::uint8_t> deleted = one_grab;
+  for (int attempt = 0; attempt < 2 && deleted == one_grab; ++attempt) {
+    click(1225, 312);
+    deleted = look_until(delete_column, [&](const std::vector<std::uint8_t>& seen) { return seen != one_grab; });
+  }
+  EXPECT_NE(deleted, one_grab) << "the delete button goes with its grab";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_project_saves_them) {

@@ -98,6 +98,24 @@ void artnet_fixture_manager::get_fixture_pan_tilt_dmx_range(std::int32_t id, std
   tilt_max = tilt != nullptr ? tilt->dmx_max : 65535;
 }
 
+bool artnet_fixture_manager::get_fixture_pan_direction_flag(std::int32_t id) const {
+  return flag_of(id, &artnet_fixture::pan_reversed);
+}
+
+bool artnet_fixture_manager::get_fixture_invert_pan(std::int32_t id) const {
+  return flag_of(id, &artnet_fixture::pan_inverted);
+}
+
+bool artnet_fixture_manager::get_fixture_invert_tilt(std::int32_t id) const {
+  return flag_of(id, &artnet_fixture::tilt_inverted);
+}
+
+bool artnet_fixture_manager::flag_of(std::int32_t id, bool artnet_fixture::*flag) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  return f != nullptr && f->*flag;
+}
+
 artnet_fixture* artnet_fixture_manager::find(std::int32_t id) {
   for (artnet_fixture& f : fixtures_)
     if (f.id == id) return &f;

@@ -28,6 +28,8 @@ struct artnet_fixture {
   double tilt = 0.0;
   bool pan_inverted = false;
   bool tilt_inverted = false;
+  // The head pans the other way round (a fixture hung upside down).
+  bool pan_reversed = false;
   std::vector<std::uint8_t> dmx_output = std::vector<std::uint8_t>(512, 0);
 };
 
@@ -51,10 +53,16 @@ class artnet_fixture_manager {
   // for a missing control; the outputs stay unwritten without a fixture.
   void get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min, std::int32_t& pan_max,
                                       std::int32_t& tilt_min, std::int32_t& tilt_max) const;
+  // Whether the pan turns the other way, and whether the pan or the tilt
+  // value is mirrored inside its range; false without a fixture.
+  bool get_fixture_pan_direction_flag(std::int32_t id) const;
+  bool get_fixture_invert_pan(std::int32_t id) const;
+  bool get_fixture_invert_tilt(std::int32_t id) const;
 
  private:
   artnet_fixture* find(std::int32_t id);
   const artnet_fixture* find(std::int32_t id) const;
+  bool flag_of(std::int32_t id, bool artnet_fixture::*flag) const;
   static void update_output(artnet_fixture& fixture);
 
   mutable std::mutex mutex_;

@@ -212,6 +212,16 @@ void particle_cloud::step(double dt) {
   for (particle& p : pool_) {
     if (!p.is_alive()) continue;
     vec3 f{0, 0, 0};
+    if (image_force_power_ > 0 && !image_force_picture_.empty()) {
+      const int px = static_cast<int>(image_force_picture_.width * p.position[0]);
+      const int py = static_cast<int>(image_force_picture_.height * p.position[1]);
+      if (px >= 0 && py >= 0 && px < image_force_picture_.width && py < image_force_picture_.height) {
+        const std::array<float, 2>& g =
+            image_force_picture_.gradients[static_cast<std::size_t>(py) * image_force_picture_.width + px];
+        f[0] = -(g[0] * image_force_power_);
+        f[1] = -(g[1] * image_force_power_);
+      }
+    }
     if (flow_force_ > 0 && !flow_picture_.empty()) {
       const int px = static_cast<int>(flow_picture_.width() * p.position[0]);
       const int py = static_cast<int>(flow_picture_.height() * p.position[1]);
@@ -253,6 +263,62 @@ void particle_cloud::step(double dt) {
     const double s = std::min(length_of(p.velocity), 1.0);
     p.angle = static_cast<float>(std::atan2(p.velocity[1], p.velocity[0]) * s + (1 - s) * p.angle);
   }
+
+  const auto trail_capacity = static_cast<std::size_t>(std::max(0, max_trails_));
+  if (trails_.size() > trail_capacity)
+    trails_.erase(trails_.begin(), trails_.begin() + static_cast<std::ptrdiff_t>(trails_.size() - trail_capacity));
+  for (auto t = trails_.begin(); t != trails_.end();) {
+    if (!(t->age < t->life)) {
+      t = trails_.erase(t);
+      continue;
+    }
+    vec3 f{0, 0, 0};
+    for (const force& each : forces_) each.apply(f, t->head(), t->velocity);
+    t->force = f;
+    t->update(dt, speed_);
+    ++t;
+  }
+}
+
+void particle_cloud::trail::update(double dt, double speed) {
+  age += static_cast<float>(dt);
+  const double k = dt * speed / mass;
+  for (std::size_t c = 0; c < 3; ++c) velocity[c] += force[c] * k;
+  const vec3 from = head();
+  points.push_back({from[0] + velocity[0] * dt * speed, from[1] + velocity[1] * dt * speed,
+                    from[2] + velocity[2] * dt * speed});
+  if (points.size() > static_cast<std::size_t>(std::max(0, max_points))) points.erase(points.begin());
+  double length = 0;
+  for (std::size_t i = points.size(); i-- > 1;) {
+    length += length_of({points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1],
+                         points[i][2] - points[i - 1][2]});
+    if (length > max_length) {
+      points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      break;
+    }
+  }
+}
+
+void particle_cloud::set_image_force(const gradient_picture& picture, float power) {
+  std::lock_guard lock(mutex_);
+  image_force_picture_ = picture;
+  image_force_power_ = power;
+}
+
+void particle_cloud::add_trail(const vec3& start, float life, float mass, float max_length, std::int32_t max_points) {
+  std::lock_guard lock(mutex_);
+  trail t;
+  t.points.push_back(start);
+  t.life = life;
+  t.mass = mass >= min_mass ? mass : min_mass;
+  t.max_length = max_length;
+  t.max_points = max_points;
+  trails_.push_back(std::move(t));
+}
+
+void particle_cloud::set_max_trails(std::int32_t count) {
+  std::lock_guard lock(mutex_);
+  max_trails_ = count;
 }
 
 void particle_cloud::emit(const vec3& position, float life, float life_variance, float mass) {
@@ -375,6 +441,16 @@ void particle_cloud::set_kill_outside_margin(bool on) {
 void particle_cloud::set_bounce(bool on) {
   std::lock_guard lock(mutex_);
   bounce_ = on;
+}
+
+bool particle_cloud::get_bounce() {
+  std::lock_guard lock(mutex_);
+  return bounce_;
+}
+
+bool particle_cloud::get_kill_outside_margin() {
+  std::lock_guard lock(mutex_);
+  return kill_outside_margin_;
 }
 
 void particle_cloud::set_keep_depth(bool on) {

@@ -62,6 +62,35 @@ class particle_cloud : public threading::thread {
     void apply(vec3& accumulated, const vec3& x, const vec3& v) const;
   };
 
+  // A trail: a run of points (the newest last, its head) that a moving head
+  // leaves behind, kept to at most `max_points` points and `max_length` of
+  // length from the head.
+  struct trail {
+    std::vector<vec3> points;
+    vec3 velocity{};
+    vec3 force{};
+    float life = 0;
+    float age = 0;
+    float mass = 1;
+    float max_length = 0;
+    std::int32_t max_points = 0;
+
+    // (0, 0, 0) for a trail without points.
+    vec3 head() const { return points.empty() ? vec3{} : points.back(); }
+    // One step of `dt` at `speed`: the head moves by its velocity and leaves
+    // a point; the oldest points go past the limits.
+    void update(double dt, double speed);
+  };
+
+  // The picture whose gradients push the particles (image force): per pixel
+  // the horizontal and vertical gradient, rows from the picture's first.
+  struct gradient_picture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::array<float, 2>> gradients;
+    bool empty() const { return width <= 0 || height <= 0 || gradients.size() < static_cast<std::size_t>(width) * height; }
+  };
+
   // One animation of sprites: `count` frames from texture `first` on.
   struct sprite_set {
     std::int32_t first = 0;
@@ -115,7 +144,20 @@ class particle_cloud : public threading::thread {
   // reversed and halved, and no particle is killed for leaving; off, the
   // margin rule kills particles pushed out.
   void set_bounce(bool on);
+  // The 3D flag: off, every particle stays in the z = 0 plane.
   void set_keep_depth(bool on);
+  // The image force: each step a particle over pixel (width x, height y) of
+  // the picture is pushed against its gradient times `power`.
+  void set_image_force(const gradient_picture& picture, float power);
+  // Trails: a new trail starting at `start`; the oldest go past the limit.
+  void add_trail(const vec3& start, float life, float mass, float max_length, std::int32_t max_points);
+  void set_max_trails(std::int32_t count);
+  // The trails and the image force's picture; hold get_mutex() while reading them.
+  const std::vector<trail>& get_trails() const { return trails_; }
+  const gradient_picture& get_image_force_picture() const { return image_force_picture_; }
+  // The wall modes in force.
+  bool get_bounce();
+  bool get_kill_outside_margin();
   void set_orient_sprites(bool on);
 
   // Sprites (particle_cloud_sprites.cpp). Mode 0 smooth points, 1 textured
@@ -153,6 +195,7 @@ class particle_cloud : public threading::thread {
   static bool is_point_mode(std::int32_t mode) { return mode == 0 || mode == 3; }
   static bool is_folder_mode(std::int32_t mode) { return mode == 2 || (mode >= 5 && mode <= 16); }
   void draw_particle(particle& p, int width, int height, float unit_width);
+  void draw_trails();
 
   std::recursive_mutex mutex_;
   std::condition_variable_any wake_;
@@ -162,6 +205,10 @@ class particle_cloud : public threading::thread {
   std::int32_t live_count_ = 0;
   std::int32_t first_free_ = -1;
   std::vector<force> forces_;
+  std::vector<trail> trails_;
+  std::int32_t max_trails_ = 0;
+  gradient_picture image_force_picture_;
+  float image_force_power_ = 0;
 
   std::vector<sprite_set> sprite_sets_;
   std::vector<gl::texture_rectangle> sprite_textures_;

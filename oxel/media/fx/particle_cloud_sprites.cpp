@@ -143,7 +143,25 @@ void particle_cloud::draw(int width, int height, bool additive) {
     spare_texture_.enable();
   }
   spare_texture_.disable();
+  if (sprite_mode_ == 3) draw_trails();
   glDisable(GL_BLEND);
+}
+
+void particle_cloud::draw_trails() {
+  // Each trail as a line from its oldest point, in the second colour and
+  // clear, to its head, in the first colour and opaque.
+  for (const trail& t : trails_) {
+    if (t.points.size() < 2) continue;
+    glBegin(GL_LINE_STRIP);
+    const double last = static_cast<double>(t.points.size() - 1);
+    for (std::size_t i = 0; i < t.points.size(); ++i) {
+      const double k = static_cast<double>(i) / last;
+      glColor4d(color_2_[0] * (1 - k) + color_1_[0] * k, color_2_[1] * (1 - k) + color_1_[1] * k,
+                color_2_[2] * (1 - k) + color_1_[2] * k, k);
+      glVertex3d(t.points[i][0], t.points[i][1], t.points[i][2]);
+    }
+    glEnd();
+  }
 }
 
 void particle_cloud::draw_particle(particle& p, int width, int height, float unit_width) {

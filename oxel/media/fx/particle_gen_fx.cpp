@@ -46,6 +46,9 @@ constexpr int pg_free_memory_id = 33;
 constexpr int pg_additive_blending_id = 34;
 constexpr int pg_sprite_speed_id = 35;
 constexpr int pg_sprite_movement_speed_id = 36;
+// The cloud's two wall modes.
+constexpr int pg_bounce_id = 37;
+constexpr int pg_wide_margin_id = 38;
 constexpr int pg_birth_probability_id = 39;
 constexpr int pg_timeline_step_time_id = 40;
 constexpr int pg_decay_force_time_id = 41;
@@ -74,6 +77,28 @@ particle_cloud::force pg_force(particle_cloud::force_type type, double strength,
 }
 
 }  // namespace
+
+particle_cloud::gradient_picture particle_gen_fx::image_gradients(const oxel::picture<3>& picture, double distance) {
+  particle_cloud::gradient_picture out;
+  if (picture.empty()) return out;
+  out.width = picture.width();
+  out.height = picture.height();
+  out.gradients.resize(static_cast<std::size_t>(out.width) * out.height);
+  // Central differences of the brightness over `distance` of the picture's width (one pixel at least).
+  const int d = std::max(1, static_cast<int>(distance * out.width));
+  const auto brightness = [&](int x, int y) {
+    x = std::clamp(x, 0, out.width - 1);
+    y = std::clamp(y, 0, out.height - 1);
+    const std::uint8_t* p = picture.data() + (static_cast<std::size_t>(y) * out.width + x) * 3;
+    return (p[0] + p[1] + p[2]) / (3.0 * 255.0);
+  };
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.gradients[static_cast<std::size_t>(y) * out.width + x] = {
+          static_cast<float>((brightness(x + d, y) - brightness(x - d, y)) / 2),
+          static_cast<float>((brightness(x, y + d) - brightness(x, y - d)) / 2)};
+  return out;
+}
 
 std::size_t particle_gen_fx::point_list_limit(double particle_number) {
   if (particle_number <= 0) return 10000;
@@ -133,6 +158,8 @@ particle_gen_fx::particle_gen_fx()
   slider("time_step", pg_time_step_id, 0, 1, time_step_);
   slider("initial_size", pg_initial_size_id, 0, 100, initial_size_);
   slider("final_size", pg_final_size_id, 0, 100, final_size_);
+  toggle("bounce", pg_bounce_id, bounce_);
+  toggle("wide_margin", pg_wide_margin_id, wide_margin_);
   slider("birth_probability", pg_birth_probability_id, 0, 1, birth_probability_);
   slider("decay_force_x", pg_decay_force_x_id, -1, 1, 0);
   slider("decay_force_y", pg_decay_force_y_id, -1, 1, 0);
@@ -254,6 +281,9 @@ void particle_gen_fx::analyse_input(int width, int height) {
   }
 
   const int thr = static_cast<int>(threshold_ * 255);
+  cloud_->set_image_force(image_force_power_ > 0 ? image_gradients(analysis_picture_, image_force_distance_)
+                                                 : particle_cloud::gradient_picture{},
+                          static_cast<float>(image_force_power_));
   cloud_->set_flow_force(static_cast<float>(flow_force_));
   const auto point_at = [](int i, int j) {
     const double r = pg_rand_unit();
@@ -370,6 +400,10 @@ void particle_gen_fx::emit_particles() {
     }
     cloud_->emit(position, static_cast<float>(life_duration_), static_cast<float>(life_duration_variance_),
                  static_cast<float>(weight_));
+    // Trail particles also leave a trail from where they are born.
+    if (sprite_mode_ == trail_sprite_mode)
+      cloud_->add_trail(position, static_cast<float>(life_duration_), static_cast<float>(weight_), trail_max_length,
+                        trail_max_points);
   }
 }
 
@@ -384,7 +418,11 @@ void particle_gen_fx::push_settings() {
   cloud.set_sprite_speed(static_cast<float>(sprite_speed_));
   cloud.set_sprite_movement_speed(static_cast<float>(sprite_movement_speed_));
   cloud.set_max_particles(particle_number_);
-  cloud.set_kill_outside_margin(true);
+  cloud.set_max_trails(particle_number_);
+  // The input's analysis gives the image force while the power is positive.
+  if (!(image_force_power_ > 0)) cloud.set_image_force({}, 0.0f);
+  cloud.set_bounce(bounce_);
+  cloud.set_kill_outside_margin(wide_margin_);
   cloud.set_keep_depth(particles_mode_ == mode_dirt || particles_mode_ == mode_swirl);
   cloud.set_orient_sprites(orientation_);
   cloud.set_sprite_mode(sprite_mode_);
@@ -469,6 +507,8 @@ std::vector<parameter_pair> particle_gen_fx::parameter_pairs() {
           {pg_turbulance_force_id, turbulance_force_},
           {pg_friction_force_id, friction_force_},
           {pg_weight_id, weight_},
+          {pg_bounce_id, bounce_},
+          {pg_wide_margin_id, wide_margin_},
           {pg_decay_force_time_id, decay_force_time_},
           {pg_decay_force_x_id, decay_force_x_},
           {pg_decay_force_y_id, decay_force_y_},

@@ -51,6 +51,13 @@ class particle_gen_fx : public light_fx {
 
   // The most points each analysed list keeps at a particle number.
   static std::size_t point_list_limit(double particle_number);
+  // The image force's picture: the brightness gradients of the analysed
+  // input, central differences over `distance` of its width (one pixel at least).
+  static particle_cloud::gradient_picture image_gradients(const oxel::picture<3>& picture, double distance);
+  // The sprite mode whose particles also leave trails, and the trails' limits.
+  static constexpr int trail_sprite_mode = 3;
+  static constexpr float trail_max_length = 0.2f;
+  static constexpr int trail_max_points = 32;
 
   particle_cloud& get_cloud() { return *cloud_; }
   double get_elapsed_ms() const { return elapsed_ms_; }
@@ -97,6 +104,9 @@ class particle_gen_fx : public light_fx {
   double turbulance_force_ = 0.1;
   double friction_force_ = 0;
   double weight_ = 1;
+  // Walls: bounce off them, else die beyond them (wide margin: 0.2 past them).
+  bool bounce_ = false;
+  bool wide_margin_ = true;
   // The life fraction after which the decay forces push.
   double decay_force_time_ = 0;
   double decay_force_x_ = 0;

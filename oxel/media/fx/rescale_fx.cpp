@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "oxel/gl/ui/oglui/event.h"
@@ -62,7 +63,12 @@ void rescale_fx::render(int /*width*/, int /*height*/) {
       program->set_parameter_2f(2, static_cast<float>(bx), static_cast<float>(by));
     }
   }
+  // Enlarging draws the input itself, filtered linearly whatever filters its
+  // texture keeps (pictures decoded by the pixel buffer sample nearest).
+  std::array<GLint, 2> kept_filters{};
+  if (bx <= 0) kept_filters = input.set_filters({GL_LINEAR, GL_LINEAR});
   filter::texture_pass(program, input);
+  if (bx <= 0) input.set_filters(kept_filters);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 

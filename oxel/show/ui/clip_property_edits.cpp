@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/layer.h"
@@ -360,6 +361,7 @@ void layer_interface::on_container_kind_event(const oglui::event& e) {
       singleton<undo_manager>::get_instance()->push_action(std::move(action));
   item.seq->set_container_kind(clip->id, kind);
   clip->state.cc_v2 = data_->default_clips_color[static_cast<std::size_t>(kind)];
+  for (sub_sequence* part : item.seq->sub_sequences) part->refresh_layers();
 }
 
 void layer_interface::on_container_color_component_event(const oglui::event& e) {
@@ -407,8 +409,17 @@ void layer_interface::on_container_animation_event(oglui::event& e) {
   } else if (in_range_of(item, 40000, 49999)) {
     const selection_item caller = decode_selection_item(e.caller_string_id);
     ids.push_back(20000000 + 256 * static_cast<std::int64_t>(caller.parameter_id) + caller.key_id);
-  } else if (!in_range_of(item, 531000, 540999)) {
-    // The effect parameters of the FX Stack page come with that page.
+  } else if (in_range_of(item, 531000, 540999)) {
+    // An effect item of the FX Stack page: that parameter of the stack's
+    // current effect, whose clip parameters start at the entry's id.
+    const auto* stack = dynamic_cast<const media::fx::stack_fx*>(clip->state.fxs.get());
+    const int current = stack != nullptr ? stack->selected_index : -1;
+    if (current >= 0 && current < static_cast<int>(stack->entries.size())) {
+      const std::int64_t id = static_cast<std::int64_t>(stack->entries[static_cast<std::size_t>(current)].id) +
+                              (item - 531000);
+      if (clip->find_parameter_state(id) != nullptr) ids.push_back(id);
+    }
+  } else {
     ids = get_item_parameter_ids(item);
   }
   const int entry = e.id - ui_id_base;

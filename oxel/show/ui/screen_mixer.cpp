@@ -52,6 +52,14 @@ bool mixer_region_holds(const time_region& region, const timing::time& t) {
   return start <= frame && frame < start + region.duration.to_frames();
 }
 
+// The progress bar of a lit cell: how far the clock is into the region, as
+// a length of the cell's width.
+double mixer_progress(const time_region& region, const timing::time& t, int width) {
+  const std::int64_t length = region.duration.to_frames();
+  if (length <= 0) return 0.0;
+  return static_cast<double>(t.to_frames() - region.start.to_frames()) / static_cast<double>(length) * width;
+}
+
 void mixer_toggle_clock(sub_sequence& channel) {
   time_engine& clock = channel.get_time_engine();
   clock.set_play_speed(clock.get_play_speed() != 0.0 ? 0.0 : 1.0);
@@ -150,9 +158,11 @@ void screen_mixer::update_oglui() {
         // Above 1: the lit cell is brighter than its picture.
         table->set_cell_color(j, i, oglui::color4(2.0, 2.0, 2.0, 1.0));
         table->set_cell_texture(j, i, icon_for(clock.get_play_speed()));
+        table->set_cell_value(j, i, mixer_progress(region, t, table->get_column(j).width));
       } else {
         table->set_cell_color(j, i, oglui::color4(0.8, 0.8, 0.8, 1.0));
         table->set_cell_texture(j, i, no_icon);
+        table->set_cell_value(j, i, 0.0);
       }
     }
   }

@@ -2,6 +2,7 @@
 // drawing the selected input's code into the display texture.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
@@ -22,7 +24,8 @@
 namespace oxel::show {
 namespace {
 
-constexpr int display_widget_offset = 70;
+// The "Preview" view of the Time Code window, which shows the display picture.
+constexpr int preview_offset = 71;
 constexpr double change_highlight_ms = 200.0;
 
 // The local clock as HHMMSSFF at the input's rate: frames = milliseconds /
@@ -82,9 +85,9 @@ void time_code_interface::render_ltc() {
     input->last_code_stamp = stamp;
   }
 
-  oglui::item* display = singleton<oglui::oglui_interface>::get_instance()->get_item(item_id + display_widget_offset,
-                                                                                     oglui::type_any);
-  if (display == nullptr || !display->is_displayed()) return;
+  auto* preview = static_cast<oglui::widget_gl*>(
+      singleton<oglui::oglui_interface>::get_instance()->get_item(item_id + preview_offset, oglui::type_widget_gl));
+  if (preview == nullptr || !preview->is_displayed()) return;
 
   if (!texture.is_created() || texture.get_width() != display_width || texture.get_height() != display_height)
     texture.allocate(display_width, display_height, GL_RGB8);
@@ -126,6 +129,15 @@ void time_code_interface::render_ltc() {
   target.pop_viewport();
   target.detach_texture(0);
   target.unbind();
+
+  // The picture fills the preview.
+  preview->update_content_size();
+  const oglui::vector2i area = preview->get_content_size();
+  preview->begin_draw(false);
+  glColor4d(1.0, 1.0, 1.0, 1.0);
+  texture.draw(0.0f, 0.0f, static_cast<float>(std::max(1, area.x())), static_cast<float>(std::max(1, area.y())),
+               false, false, false);
+  preview->end_draw();
 }
 
 std::string time_code_interface::get_display_text() const {

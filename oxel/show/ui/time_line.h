@@ -395,6 +395,11 @@ class time_line : public undoable_object, public show_controller_module {
   void build_editor_window(int id_base, oglui::container* parent);
   static constexpr int editor_window_offset = 1000;
   static constexpr int editor_min_width = 1160;
+  // The centre area's smallest and first size.
+  static constexpr int center_area_min_width = 1160;
+  static constexpr int center_area_min_height = 240;
+  static constexpr int center_area_width = 1230;
+  static constexpr int center_area_height = 340;
   // The items of the timeline window, once it exists.
   void build_window_items();
   // Deletes the timeline window (taken out of its parent, or unregistered).

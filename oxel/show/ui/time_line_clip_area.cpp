@@ -101,10 +101,11 @@ void time_line::on_containers_moved(sequence& s, double frames, int grabbed_laye
     if (const sub_sequence* holder = s.find_sub_sequence_of_container(clip->id))
       moved_screens.push_back(holder->id);
   }
-  // A move may take clips to other layers: the whole sequence is recorded.
+  // A move may take clips to other layers: the whole sequence is recorded,
+  // with the mappings, which the moved clips' duplicates below join.
   if (local)
     clip_area_undo()->push_action(push_modify_sequence_action(
-        s.id, clip_area_counted(copy ? "Copy Clip" : "Move Clip", ids.size()), false));
+        s.id, clip_area_counted(copy ? "Copy Clip" : "Move Clip", ids.size()), true));
   s.move_selected_containers(frames, grabbed_layer_id, target_layer_id, copy, adjust_sources);
   const auto landed = s.get_selected_containers();
   if (OXEL_ASSERT(landed.size() == moved_ids.size(), "the moved clips no longer match the selection")) {

@@ -441,17 +441,23 @@ void time_line::build_window_items() {
     return it;
   };
   // The centre area holds the timeline proper; it is laid out by hand
-  // (update_widget_sizes) and scrolls its rows vertically.
-  const auto area = [this](const char* label, int id) {
+  // (update_widget_sizes) and scrolls its rows vertically. The second area
+  // has the same frame and stays hidden.
+  const auto area = [this](const char* label, int id, int vertical_alignment) {
     auto* made = new oglui::widget(label, id, true, false, true, oglui::vector2i(0, 0));
     made->set_margin(border);
     made->set_spacing(0);
-    made->set_scroll_bars(false, true);
+    made->set_layout_alignment(1, vertical_alignment);
+    made->set_scroll_bars(true, true);
     return made;
   };
-  center_area_w = area("Timeline Area", ui_id_base + center_area_offset);
+  center_area_w = area("Timeline Area", ui_id_base + center_area_offset, 0);
+  // Its first size; the editor's layout then gives it its page's size.
+  center_area_w->set_size(center_area_width, center_area_height);
+  center_area_w->set_keep_scroll_bar_room(true);
   add(window, center_area_w);
-  secondary_area_w = area("Second Area", oglui::invalid_id);
+  secondary_area_w = area("Second Area", oglui::invalid_id, 1);
+  secondary_area_w->set_min_size(center_area_min_width, center_area_min_height);
   add(window, secondary_area_w);
   oglui::container* const centre = center_area_w;
   time_bar = new oglui::time_bar_widget(ui_id_base + time_bar_offset);

@@ -2,11 +2,15 @@
 // forms and the repairs after reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/math/rotation.h"
+#include "oxel/singleton.h"
 
 namespace oxel::calibration {
 namespace {
@@ -253,6 +257,89 @@ TEST(calibration_block, solved_model_and_lens_queries) {
   c.select_point(5);
   EXPECT_EQ(c.current_point, 0);
   (void)unused;
+}
+
+// A point that the device's projection sends to an image point at a depth
+// comes back from that image point and depth, into the parent's frame too.
+TEST(calibration_unproject, a_projected_point_comes_back_from_its_image_point_and_depth) {
+  // Image rows 0 and 1 and depth row 3 of a device 5 units away, turned about y.
+  mat4 affine = mat4::identity();
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  const double rows[4][4] = {{1.4 * c, 0.0, -1.4 * s, 0.2},
+                             {0.05, 1.4, 0.0, -0.1},
+                             {0.0, 0.0, 1.0, 0.0},
+                             {s, 0.0, c, 5.0}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) affine(i, j) = rows[i][j];
+  calibration_3d_interface calibration;
+  calibration.set_affine_matrix(affine);
+  const mat4 parent = mat4::translation(1.0, -2.0, 3.0);
+  for (const vec3& p : {vec3{0.0, 0.0, 0.0}, vec3{0.7, -0.4, 1.2}, vec3{-2.5, 3.0, -0.5}}) {
+    const mat4& a = calibration.affine_matrix;
+    const auto row = [&](int r) { return a(r, 0) * p[0] + a(r, 1) * p[1] + a(r, 2) * p[2] + a(r, 3); };
+    const double depth = row(3);
+    const calibration_3d_interface::vector2 image{row(0) / depth, row(1) / depth};
+    const vec3 back = calibration.unproject(image, depth);
+    const vec3 in_world = calibration.unproject(image, depth, parent);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(back[k], p[k], 1e-6) << k;
+      EXPECT_NEAR(in_world[k], parent.transform_point(p)[k], 1e-6) << k;
+    }
+  }
+  // Without a projection no point is reached.
+  calibration_3d_interface empty;
+  empty.affine_matrix = mat4::zero();
+  const vec3 nowhere = empty.unproject({0.5, 0.5}, 1.0);
+  EXPECT_TRUE(std::isnan(nowhere[0]));
+}
+
+// A moving head's pose follows its linked fixture: pan and tilt as degrees,
+// mirrored inside their ranges when the fixture inverts them, the pan turned
+// the other way by the direction flag; no translation.
+TEST(calibration_pose_from_fixture, the_linked_fixtures_pan_and_tilt_turn_the_device) {
+  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  const auto add = [&](std::int32_t id, bool invert_pan, bool invert_tilt, bool reversed) {
+    io::dmx::artnet_fixture f;
+    f.id = id;
+    f.controls = {{3, 0, 0, 360}, {4, 2, 0, 270}};
+    f.pan = 90.0;
+    f.tilt = 30.0;
+    f.pan_inverted = invert_pan;
+    f.tilt_inverted = invert_tilt;
+    f.pan_reversed = reversed;
+    fixtures.add_fixture(f);
+  };
+  add(7401, false, false, false);
+  add(7402, true, false, false);
+  add(7403, false, true, false);
+  add(7404, false, false, true);
+  const struct {
+    std::int32_t id;
+    double pan, tilt;  // degrees the rotation must show
+    const char* what;
+  } cases[] = {{7401, 90.0, 30.0, "as the fixture stands"},
+               {7402, 270.0, 30.0, "pan mirrored in 0..360"},
+               {7403, 90.0, 240.0, "tilt mirrored in 0..270"},
+               {7404, -90.0, 30.0, "pan turning the other way"},
+               {7499, 0.0, 0.0, "a fixture no one has: pan and tilt 0"}};
+  const double degree = std::acos(-1.0) / 180.0;
+  for (const auto& c : cases) {
+    calibration_3d_interface calibration;
+    calibration.linked_fixture_id = c.id;
+    calibration.set_pose_transform(mat4::translation(1.0, 2.0, 3.0));
+    calibration.update_pose_from_fixture();
+    const auto expected = math::rotation_y(c.pan * degree) * math::rotation_x(c.tilt * degree);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const double want = i < 3 && j < 3 ? expected(i, j) : (i == j ? 1.0 : 0.0);
+        EXPECT_NEAR(calibration.pose_transform(i, j), want, 1e-12) << c.what << " " << i << j;
+        EXPECT_NEAR((calibration.pose_inv * calibration.pose_transform)(i, j), i == j ? 1.0 : 0.0, 1e-12) << c.what;
+      }
+  }
+  calibration_3d_interface unlinked;
+  unlinked.set_pose_transform(mat4::translation(1.0, 2.0, 3.0));
+  unlinked.update_pose_from_fixture();
+  EXPECT_EQ(unlinked.pose_transform, mat4::translation(1.0, 2.0, 3.0)) << "no linked fixture: the pose stays";
 }
 
 }  // namespace

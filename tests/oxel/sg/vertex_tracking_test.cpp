@@ -1,21 +1,26 @@
 // Vertex tracking and mesh warping of the primitive base, on a model from
 // the library, and aligning one primitive onto another by markers.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/gl/gl_test_support.h"
 
 namespace oxel::sg {
 namespace {
@@ -211,6 +216,61 @@ double world_gap(const primitive& a, std::size_t i, const primitive& b, std::siz
   return math::length(pa[i].position - pb[j].position);
 }
 
+// The marker tool through real GL matrices: a 100 x 100 viewport showing x
+// from -0.25 to 2.25, so vertex i (x = 0.25 i) projects to pixel column
+// 10 i + 10 on the middle row.
+class marker_picking : public gl::test::display_test {
+ protected:
+  void SetUp() override {
+    display_test::SetUp();
+    if (HasFatalFailure()) return;
+    window = gl::test::make_current_window(0, 0, 100);
+    auto model = std::make_shared<mesh_model>();
+    for (int i = 0; i < 10; ++i) model->add_vertex({0.25 * i, 0.0, 0.0});
+    singleton<model_library>::get_instance()->rename_model(*model, name);
+    singleton<model_library>::get_instance()->add_model(model);
+    glViewport(0, 0, 100, 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.25, 2.25, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  void TearDown() override {
+    singleton<model_library>::get_instance()->remove_model(name);
+    window.reset();
+    display_test::TearDown();
+  }
+  const std::string name = "picking_line.obj";
+  decltype(gl::test::make_current_window(0, 0, 1)) window;
+};
+
+TEST_F(marker_picking, the_marker_tool_toggles_and_selects_markers_at_the_vertex_nearest_the_pointer) {
+  object o(name);
+  constexpr int toggle = 4, select = 1, tool = primitive::marker_tool_mode;
+  o.pick_ps_item(31, 52, toggle, false, tool);
+  ASSERT_EQ(o.get_ps_items().size(), 1u) << "a marker on vertex 2";
+  EXPECT_EQ(o.get_ps_items()[0].position, (vector3{0.5, 0.0, 0.0}));
+  EXPECT_EQ(o.get_selected_ps_item(), 0);
+  o.pick_ps_item(78, 49, toggle, false, tool);
+  ASSERT_EQ(o.get_ps_items().size(), 2u) << "and one on vertex 7";
+  EXPECT_EQ(o.get_ps_items()[1].position, (vector3{1.75, 0.0, 0.0}));
+  o.pick_ps_item(29, 50, select, false, tool);
+  EXPECT_EQ(o.get_selected_ps_item(), 0) << "selects vertex 2's marker";
+  o.pick_ps_item(50, 50, select, false, tool);
+  EXPECT_EQ(o.get_selected_ps_item(), -1) << "vertex 4 holds none";
+  // Too far from any vertex, another mode, the modifier or another event kind: nothing.
+  for (const auto& [x, y, kind, modifier, mode] :
+       {std::tuple{31, 65, toggle, false, tool}, std::tuple{31, 50, toggle, false, 2},
+        std::tuple{31, 50, toggle, true, tool}, std::tuple{31, 50, 2, false, tool}}) {
+    o.pick_ps_item(x, y, kind, modifier, mode);
+    EXPECT_EQ(o.get_ps_items().size(), 2u) << x << " " << y << " " << kind << " " << modifier << " " << mode;
+  }
+  o.pick_ps_item(30, 50, toggle, false, tool);
+  ASSERT_EQ(o.get_ps_items().size(), 1u) << "toggling vertex 2 again removes its marker";
+  EXPECT_EQ(o.get_ps_items()[0].position, (vector3{1.75, 0.0, 0.0}));
+}
+
 TEST(primitive_alignment, by_id_uses_exactly_the_markers_that_share_an_id) {
   object a("a");
   object b("b");
@@ -292,6 +352,54 @@ TEST(camera_pose_reset, a_projector_stands_at_its_reset_current_view_and_only_th
   camera.reset_transformation();
   EXPECT_EQ(camera.get_view_control().get_position(), fresh.get_position()) << "a virtual camera's own view";
   EXPECT_EQ(camera.get_translation(), fresh.get_position());
+
+  // The reset ends with the class's refresh: a projector lays its array out
+  // again around its new place.
+  projector parent("array");
+  auto cell = std::make_shared<projector>("cell");
+  parent.add_child(cell);
+  parent.array.aw = 2;
+  parent.array.ah = 1;
+  parent.array.awo = 3.0;
+  parent.set_translation({5.0, 1.0, 0.0}, false);
+  EXPECT_EQ(cell->get_translation(), (vector3{2.0, 1.0, 0.0}));
+  parent.reset_transformation();
+  EXPECT_EQ(cell->get_translation(), (vector3{-3.0, 0.0, 0.0}) + parent.get_translation());
+}
+
+// The fixture reference of a device's current key comes from its first view;
+// a moving light's view first takes its pose from the fixture's pan and tilt
+// (pan 90, tilt 90 turn the head axis to +x), a projector's view stays.
+TEST(fixture_home, a_moving_light_looks_where_its_fixture_points_and_the_key_keeps_that_reference) {
+  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  io::dmx::artnet_fixture fixture;
+  fixture.id = 7501;
+  fixture.pan = 90.0;
+  fixture.tilt = 90.0;
+  fixtures.add_fixture(fixture);
+  for (const bool moving : {true, false}) {
+    projector device(moving ? "light" : "projector");
+    if (moving) device.set_type(moving_light_type);
+    projector_animation_key* key = device.get_current_projector_key();
+    ASSERT_NE(key, nullptr);
+    key->add_view();  // the first view is the reference, not the current one
+    key->set_fix_id(7501);
+    view_control& first = *key->get_view(0);
+    calibration::calibration_3d_interface& calibration = first.get_calib_interface();
+    calibration.set_calibration_mode(1);
+    calibration.affine_matrix = matrix4(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+    first.set_position({0.0, 0.0, 0.0});
+
+    device.refresh_fixture_home();
+    const vector3 direction = key->get_fix_direction();
+    const vector3 expected = moving ? vector3{1.0, 0.0, 0.0} : vector3{0.0, 0.0, -1.0};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(direction[k], expected[k], 1e-9) << moving << " " << k;
+    EXPECT_EQ(key->get_fix_center(), first.get_position());
+    EXPECT_EQ(key->get_fix_up_vector(), (vector3{0.0, 1.0, 0.0}));
+    EXPECT_EQ(key->get_fix_pt()[0], 90.0);
+    EXPECT_EQ(key->get_fix_pt()[1], 90.0);
+    EXPECT_EQ(calibration.pose_transform == matrix4::identity(), !moving) << "only a moving light follows the fixture";
+  }
 }
 
 }  // namespace

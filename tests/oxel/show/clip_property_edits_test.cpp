@@ -262,6 +262,18 @@ const edit_case edit_cases[] = {
        EXPECT_EQ(c[0]->state.mm, clip_kind_composer);
        EXPECT_EQ(c[0]->state.cc_v2, data.default_clips_color[clip_kind_composer]);
      }},
+    // The layer playing the clip lets it go, to take it up again as its new kind.
+    {"a_kind_change_refreshes_the_layer_playing_the_clip", {{0, 30}},
+     [](const clips& c, show_data& data) {
+       layer& row = layer_of(data, c[0]);
+       row.current_container_id = c[0]->id;
+       row.current_container_kind = clip_kind_media;
+     },
+     {{206, oglui::type_combo, false, 0.0, clip_kind_fx_stack}}, 1,
+     [](const clips& c, show_data& data) {
+       EXPECT_EQ(c[0]->state.mm, clip_kind_fx_stack);
+       EXPECT_EQ(layer_of(data, c[0]).current_container_id, -1);
+     }},
     {"blend_combo_records_once_per_event", {{0, 30}, {30, 30}, {60, 30}}, nullptr,
      {{107, oglui::type_combo, false, 0.0, 7}, {107, oglui::type_combo, false, 0.0, 9}}, 2,
      [](const clips& c, show_data&) { EXPECT_THAT(values_of(c, 4), near_all(std::vector<double>{9, 9, 9})); }},

@@ -498,6 +498,62 @@ TEST_F(fx_stack_page, the_parameter_widgets_are_rebuilt_for_another_effect_and_w
   EXPECT_TRUE(parameters()->get_items().empty());
 }
 
+// The animation commands of an effect item's menu act on that parameter of
+// the stack's current effect: the item's offset from the effect items' base
+// plus the entry's parameter id base.
+TEST_F(fx_stack_page, the_animation_menu_of_an_effect_item_animates_that_parameter_of_the_current_effect) {
+  auto clip = stack_clip(root, 2, {"blur", "Mix"});
+  refresh();
+  const auto command = [&](int entry, int item) {
+    oglui::event e;
+    e.id = base + entry;
+    e.type = oglui::type_button;
+    e.i_value = item;
+    return send(e);
+  };
+  constexpr int animate = 227, disable = 228, remove = 229, reset = 551007;
+  ASSERT_EQ(stack(*clip).selected_index, 1);
+  command(animate, fx_ui + 1);
+  EXPECT_TRUE(clip->find_parameter_state(621)->keyframes_enabled) << "Mix's slider";
+  EXPECT_FALSE(clip->find_parameter_state(521)->keyframes_enabled) << "not blur's";
+  refresh();
+  oglui::item* mix_slider = parameters()->find_item(fx_ui + 1, oglui::type_slider);
+  ASSERT_NE(mix_slider, nullptr);
+  EXPECT_FALSE(mix_slider->is_enabled());
+  EXPECT_EQ(mix_slider->get_contextual_menu(), editor().animation_menu);
+  command(disable, fx_ui + 1);
+  EXPECT_FALSE(clip->find_parameter_state(621)->keyframes_enabled);
+  refresh();
+  EXPECT_TRUE(mix_slider->is_enabled());
+  EXPECT_EQ(mix_slider->get_contextual_menu(), editor().animate_menu);
+
+  // Delete clears the keyframes and stops the animation; reset clears them and keeps it.
+  const auto keyed = [&] {
+    clip->set_keyframes_enabled(621, true);
+    for (const auto& [at, value] : {std::pair{10, 0.2}, std::pair{20, 0.9}})
+      if (container_keyframe* k = clip->add_keyframe_at(frames(at), 621)) k->d_value = value;
+    return clip->keyframe_lists[621].size();
+  };
+  ASSERT_GE(keyed(), 2u);
+  command(reset, fx_ui + 1);
+  EXPECT_TRUE(clip->keyframe_lists[621].empty());
+  EXPECT_TRUE(clip->find_parameter_state(621)->keyframes_enabled);
+  ASSERT_GE(keyed(), 2u);
+  command(remove, fx_ui + 1);
+  EXPECT_TRUE(clip->keyframe_lists[621].empty());
+  EXPECT_FALSE(clip->find_parameter_state(621)->keyframes_enabled);
+
+  // An item past the effect's parameters, or a stack without a current effect: nothing.
+  command(animate, fx_ui + 50);
+  EXPECT_EQ(clip->find_parameter_state(670), nullptr);
+  stack(*clip).selected_index = -1;
+  command(animate, fx_ui + 1);
+  EXPECT_FALSE(clip->find_parameter_state(621)->keyframes_enabled);
+  stack(*clip).selected_index = 0;
+  command(animate, fx_ui + 1);
+  EXPECT_TRUE(clip->find_parameter_state(521)->keyframes_enabled) << "blur's slider once it is current";
+}
+
 TEST_F(fx_stack_page, the_search_field_narrows_the_effect_list_until_the_next_search) {
   stack_clip(root, 2, {"Mix"});
   refresh();

@@ -14,6 +14,7 @@
 #include "oxel/media/fx/transform_fx.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/show/layer.h"
+#include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -222,6 +223,80 @@ TEST_F(layer_compositing, wrap_draws_a_second_copy_one_canvas_to_the_right) {
     expect_pixel(read_pixel(40, 32), wrap ? unit_colour{1, 0, 0, 1} : unit_colour{0, 0, 0, 1},
                  wrap ? "wrapped copy" : "no wrap");
   }
+}
+
+// A player whose frames hold part of the file's picture.
+class part_player : public null_player {
+ public:
+  explicit part_player(const video::frame_region& region) : null_player(0), region_(region) {}
+  bool is_open() const override { return true; }
+  video::frame_region get_frame_region() const override { return region_; }
+
+ private:
+  video::frame_region region_;
+};
+
+// A picture holding part of the whole one is drawn where that part lies in
+// the whole picture, transparent around it: a 4 x 1 picture of red, green,
+// blue and white texels (sampled nearest) over a black 32-pixel-wide canvas.
+TEST_F(layer_compositing, a_picture_holding_part_of_the_whole_is_drawn_where_the_part_lies) {
+  const std::vector<std::uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  picture.create(4, 1, texels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  picture.set_filters({GL_NEAREST, GL_NEAREST});
+  const unit_colour red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1}, black{0, 0, 0, 1};
+  struct probe {
+    int x, y;
+    unit_colour want;
+  };
+  struct part_case {
+    const char* what;
+    video::frame_region region;
+    bool from_player;
+    bool wrap;
+    std::vector<probe> probes;
+  };
+  const part_case cases[] = {
+      {"no part: the whole canvas", {}, false, false, {{2, 32, red}, {10, 32, green}, {18, 32, blue}, {26, 32, white}}},
+      {"the layer's part: the right half of 8 x 1",
+       {8, 1, 4, 1, 4, 0},
+       false,
+       false,
+       {{6, 32, black}, {14, 32, black}, {18, 32, red}, {22, 32, green}, {26, 32, blue}, {30, 32, white}}},
+      {"the player's part: the left half of 8 x 1",
+       {8, 1, 4, 1, 0, 0},
+       true,
+       false,
+       {{2, 32, red}, {14, 32, white}, {18, 32, black}, {30, 32, black}}},
+      {"the upper half of 4 x 2",
+       {4, 2, 4, 1, 0, 1},
+       false,
+       false,
+       {{2, 16, black}, {26, 16, black}, {2, 48, red}, {26, 48, white}}},
+      // The part runs past the whole's right edge: its rest starts the copy one canvas right.
+      {"a part past the right edge, wrapped",
+       {8, 1, 4, 1, 6, 0},
+       false,
+       true,
+       {{10, 32, black}, {26, 32, red}, {30, 32, green}, {34, 32, blue}, {38, 32, white}, {44, 32, black}}},
+  };
+  for (const part_case& c : cases) {
+    row->sub_picture = c.from_player ? video::frame_region{} : c.region;
+    row->player = std::make_unique<part_player>(c.region);
+    clip.state.mm = c.from_player ? clip_kind_media : clip_kind_fx_stack;
+    clear_to(black);
+    draw(1.0, 32, canvas, c.wrap);
+    for (const probe& p : c.probes)
+      expect_pixel(read_pixel(p.x, p.y), p.want, std::string(c.what) + " at " + std::to_string(p.x) + ", " +
+                                                     std::to_string(p.y));
+  }
+  // The picture keeps its own wrap modes and the texture matrix is the identity again.
+  glBindTexture(picture.get_target(), picture.get_id());
+  GLint wrap_s = 0;
+  glGetTexParameteriv(picture.get_target(), GL_TEXTURE_WRAP_S, &wrap_s);
+  EXPECT_EQ(wrap_s, GL_CLAMP_TO_EDGE);
+  std::array<GLfloat, 16> matrix{};
+  glGetFloatv(GL_TEXTURE_MATRIX, matrix.data());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(matrix[static_cast<std::size_t>(i)], i % 5 == 0 ? 1.0f : 0.0f) << i;
 }
 
 TEST_F(layer_compositing, the_blend_state_is_restored_afterwards) {

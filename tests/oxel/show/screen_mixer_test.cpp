@@ -12,6 +12,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/table_cell_widgets.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
@@ -142,6 +143,17 @@ TEST_F(screen_mixer_test, the_hidden_window_waits_and_the_shown_one_lights_the_c
   EXPECT_TRUE(lit(2, 2));
   EXPECT_EQ(icon(2, 2), 25u);
   EXPECT_DOUBLE_EQ(matrix->get_cell(1, 2).color[0], 0.8);
+  // The lit cell's progress bar: Left is half way through A (its clock runs:
+  // a frame more at most), a column 80 wide.
+  EXPECT_NEAR(matrix->get_cell(1, 1).value, 40.0, 0.8);
+  EXPECT_DOUBLE_EQ(matrix->get_cell(2, 1).value, 0.0) << "an unlit cell has none";
+  EXPECT_DOUBLE_EQ(matrix->get_cell(2, 2).value, 0.0) << "Right stands at B's start";
+  matrix->rebuild();
+  const auto* row = oglui::as_container(matrix->get_body_widget()->get_item_at_index(1));
+  ASSERT_NE(row, nullptr);
+  const auto* cell = dynamic_cast<const oglui::table_cell_widget*>(row->get_item_at_index(1));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_DOUBLE_EQ(cell->get_progress(), matrix->get_cell(1, 1).value) << "the cell draws the bar";
   // A region of no length never holds a clock.
   right->get_time_engine().set_time(mixer_frames(200), 0);
   mixer.update_oglui();

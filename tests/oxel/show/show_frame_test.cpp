@@ -1009,6 +1009,57 @@ TEST_F(show_effect_test, clips_without_a_picture_of_their_own_draw_nothing) {
   }
 }
 
+// A clip whose kind changes while it plays lets go of its player at the
+// refresh and is taken up again as its new kind; the other layers play on.
+TEST_F(show_effect_test, a_playing_clip_that_changes_kind_is_taken_up_again_as_its_new_kind) {
+  layer* kept = add_still_layer("kept", {10, 200, 10});
+  layer* changed = add_still_layer("changed", {200, 10, 10});
+  const std::shared_ptr<layer_container> clip = changed->get_containers().front();
+  render_at(1.0, 64, 32);
+  ASSERT_TRUE(kept->player->is_open());
+  ASSERT_TRUE(changed->player->is_open());
+  expect_near(pixel(32, 16), {200, 10, 10}, 0.0, "the upper still");
+  const int opens = recording_player::main_thread_opens.load();
+  data->sequence_iface.get_current_sequence()->set_container_kind(clip->id, clip_kind_fx_stack);
+  root->refresh_layers();
+  EXPECT_FALSE(changed->player->is_open()) << "the changed clip's file is closed";
+  EXPECT_TRUE(kept->player->is_open());
+  EXPECT_EQ(changed->current_container_id, -1);
+  clock.advance_ms(40);
+  render_at(1.04, 64, 32);
+  EXPECT_EQ(changed->current_container_id, clip->id);
+  EXPECT_EQ(changed->current_container_kind, clip_kind_fx_stack);
+  EXPECT_FALSE(changed->player->is_open());
+  EXPECT_EQ(recording_player::main_thread_opens.load(), opens) << "nothing was opened again";
+  expect_near(pixel(32, 16), {10, 200, 10}, 0.0, "the empty stack lets the layer below show");
+  // A second refresh with no kind change leaves every layer as it is.
+  root->refresh_layers();
+  EXPECT_EQ(changed->current_container_id, clip->id);
+  EXPECT_TRUE(kept->player->is_open());
+}
+
+// A clip whose matte layer is set is cut by that layer's picture: with
+// "alpha from intensity" a black and white matte hides it where it is black.
+// The matte layer itself draws at alpha 0.
+TEST_F(show_effect_test, a_clip_is_cut_by_the_picture_of_its_matte_layer) {
+  add_still_layer("below", {100, 100, 100});
+  write_bands_png(add_media("matte", "matte.png"), 16, 16, {{0, 0, 0}, {255, 255, 255}});
+  layer* matte = root->add_layer(false);
+  row = matte;
+  set_default(*add_media_clip("matte", 0.0, 0.0), alpha_id, 0.0);
+  layer* top = add_still_layer("top", {200, 10, 10});
+  layer_container& clip = *top->get_containers().front();
+  render_at(1.0, 64, 32);
+  expect_near(pixel(16, 16), {200, 10, 10}, 1.0, "no matte: the whole clip");
+  expect_near(pixel(48, 16), {200, 10, 10}, 1.0, "no matte: the whole clip");
+  clip.state.cats.lsi = matte->id;
+  clip.state.cats.afi = true;
+  clock.advance_ms(40);
+  render_at(1.04, 64, 32);
+  expect_near(pixel(16, 16), {100, 100, 100}, 1.0, "under the matte's black half the layer below");
+  expect_near(pixel(48, 16), {200, 10, 10}, 1.0, "under the matte's white half the clip");
+}
+
 // The layer's blend-mode value picks the framebuffer blend that composites it
 // over the layers below.
 TEST_F(show_effect_test, a_layer_composites_by_its_blend_mode) {

@@ -7,6 +7,7 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/show/show_data.h"
@@ -132,8 +133,12 @@ class time_code_display_test : public gl::test::texture_test {
     input->fps = 25000;
     panel.local_clock = [] { return local_at(14, 3, 27, 500); };
     panel.ltc_running = true;
-    display = new oglui::container("Time Code Display", 870, true, true, false, oglui::vector2i(0, 0));
-    singleton<oglui::oglui_interface>::get_instance()->add_container(display);
+    // The window (base + 70) and its "Preview" view (base + 71), 330 x 64.
+    window = new oglui::container("Time Code", 870, true, true, false, oglui::vector2i(0, 0));
+    preview = new oglui::widget_gl("Preview", 871, true, false, true);
+    preview->set_size(330, 64);
+    window->add_item(preview);
+    singleton<oglui::oglui_interface>::get_instance()->add_container(window);
   }
   void TearDown() override {
     panel.clear_decoders();
@@ -144,9 +149,9 @@ class time_code_display_test : public gl::test::texture_test {
     texture_test::TearDown();
   }
   // Counts of light (all channels above 160), red (red above 160, green and
-  // blue below 60) and black pixels of the display texture.
-  std::array<int, 3> census() {
-    const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(panel.texture);
+  // blue below 60) and black pixels of a texture, the display's by default.
+  std::array<int, 3> census(gl::texture_rectangle picture) {
+    const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(picture);
     std::array<int, 3> counts{0, 0, 0};
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
       const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
@@ -161,7 +166,8 @@ class time_code_display_test : public gl::test::texture_test {
   std::unique_ptr<show_data> data;
   time_code_interface panel;
   time_code_parameters* input = nullptr;
-  oglui::container* display = nullptr;
+  oglui::container* window = nullptr;
+  oglui::widget_gl* preview = nullptr;
 };
 
 TEST_F(time_code_display_test, the_code_is_drawn_light_on_black_and_red_right_after_a_change) {
@@ -169,20 +175,26 @@ TEST_F(time_code_display_test, the_code_is_drawn_light_on_black_and_red_right_af
   ASSERT_TRUE(panel.texture.is_created());
   EXPECT_EQ(panel.texture.get_width(), 330);
   EXPECT_EQ(panel.texture.get_height(), 64);
-  std::array<int, 3> counts = census();
+  std::array<int, 3> counts = census(panel.texture);
   EXPECT_GT(counts[1], 50) << "red within 200 ms of the change";
   EXPECT_GT(counts[2], 330 * 64 / 2) << "mostly black";
 
   clock.advance_ms(300);
   panel.render_ltc();
-  counts = census();
+  counts = census(panel.texture);
   EXPECT_GT(counts[0], 50) << "light text once the code holds";
   EXPECT_EQ(counts[1], 0);
   EXPECT_GT(counts[2], 330 * 64 / 2);
+  // The preview view shows that picture.
+  const gl::texture_rectangle& shown = preview->get_render_texture();
+  ASSERT_TRUE(shown.is_created());
+  const std::array<int, 3> in_preview = census(shown);
+  EXPECT_GT(in_preview[0], 50) << "the light text in the preview";
+  EXPECT_GT(in_preview[2], shown.get_width() * shown.get_height() / 2);
 
-  // Nothing is drawn while the display is hidden.
+  // Nothing is drawn while the preview is hidden.
   panel.texture = gl::texture_rectangle();
-  display->set_visible(false);
+  preview->set_visible(false);
   panel.render_ltc();
   EXPECT_FALSE(panel.texture.is_created());
 }

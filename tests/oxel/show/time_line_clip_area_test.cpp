@@ -214,6 +214,12 @@ TEST_F(time_line_clip_area, a_copied_clip_or_one_moved_to_another_screen_gets_th
     std::string written;
     mappings->write_object_mappings(written, make_mapping_reference(seq->id, holder->id, landed->id));
     EXPECT_NE(written.find("mapping_data"), std::string::npos) << "the landed clip is mapped";
+    // The duplicated mappings belong to the move's undo step.
+    undo()->undo();
+    EXPECT_EQ(mappings->get_mapping_count(), 1u) << "undo takes the duplicates away";
+    undo()->redo();
+    EXPECT_EQ(mappings->get_mapping_count(), c.mappings) << "redo brings them back";
+    undo()->clear();
   }
   mappings->remove_all_mappings();
   undo()->clear();

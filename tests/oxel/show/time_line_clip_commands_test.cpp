@@ -200,6 +200,29 @@ TEST_F(time_line_commands, duplicate_slice_colour_and_delete_replay_and_undo) {
   expect_undo_restores();
 }
 
+// A pasted clip's duplicated mappings are part of the paste's undo step.
+TEST_F(time_line_commands, undoing_a_paste_takes_its_clips_mappings_away_and_redoing_brings_them_back) {
+  auto* mappings = singleton<mapping::mapping_manager>::get_instance();
+  mappings->remove_all_mappings();
+  select({{1, 0}});
+  mapping::mapping_data m;
+  m.external_device_type = "Midi";
+  m.local_event.string_id = make_mapping_reference(seq->id, root->id, clip_at(1, 0)->id);
+  mappings->add_mapping(m);
+  oglui::event copy = make_event(1086);
+  oglui::event paste = make_event(1087);
+  ASSERT_TRUE(dispatch(local, copy));
+  ASSERT_TRUE(dispatch(local, paste));
+  EXPECT_EQ(last_label(), "Copy/Paste Clip");
+  ASSERT_EQ(mappings->get_mapping_count(), 2u) << "the pasted clip is mapped too";
+  undo()->undo();
+  EXPECT_EQ(mappings->get_mapping_count(), 1u);
+  undo()->redo();
+  EXPECT_EQ(mappings->get_mapping_count(), 2u);
+  mappings->remove_all_mappings();
+  undo()->clear();
+}
+
 TEST_F(time_line_commands, a_network_push_or_agglutinate_applies_what_it_carries_and_a_network_delete_does_nothing) {
   const auto late = clip_at(2, 1);
   oglui::event push = make_event(1234);

@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
@@ -255,6 +256,19 @@ TEST_F(time_line_editor, the_tabs_follow_the_sequences_and_choosing_one_makes_it
   EXPECT_EQ(timeline.center_area_w->get_id(), base + 1054);
   EXPECT_TRUE(timeline.center_area_w->is_visible()) << "right after the build";
   EXPECT_FALSE(timeline.secondary_area_w->is_visible());
+  // Both areas: margin 4, spacing 0, both scroll bars used; the centre one
+  // aligned (1, 0) and keeping the bars' room, the second one (1, 1) with
+  // its minimum size.
+  for (const oglui::container* area : {timeline.center_area_w, timeline.secondary_area_w}) {
+    EXPECT_EQ(area->get_margin(), 4);
+    EXPECT_EQ(area->get_spacing(), 0);
+    EXPECT_EQ(area->get_horizontal_scroll_bar_mode(), oglui::scroll_mode::when_needed);
+    EXPECT_EQ(area->get_vertical_scroll_bar_mode(), oglui::scroll_mode::when_needed);
+  }
+  EXPECT_EQ(timeline.center_area_w->get_layout_alignment(), oglui::vector2i(1, 0));
+  EXPECT_TRUE(timeline.center_area_w->is_keeping_scroll_bar_room());
+  EXPECT_EQ(timeline.secondary_area_w->get_layout_alignment(), oglui::vector2i(1, 1));
+  EXPECT_EQ(timeline.secondary_area_w->get_min_size(), oglui::vector2i(1160, 240));
   EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_tab(0));
   EXPECT_EQ(timeline.layer_list_w->get_parent(), timeline.center_area_w);
   EXPECT_EQ(timeline.clip_canvas_area_w->get_parent(), timeline.center_area_w);

@@ -160,6 +160,7 @@ class container : public item {
   void set_layout_mode(int mode);
   // Horizontal: 0 centred, 1 left, 2 right (stacked children); lays out again.
   void set_layout_alignment(int horizontal, int vertical);
+  vector2i get_layout_alignment() const { return vector2i(horizontal_alignment_, vertical_alignment_); }
   // The thickness of both scroll bars; lays out again.
   void set_scroll_bar_size(int size);
   int get_scroll_bar_size() const { return horizontal_scroll_bar_.get_height(); }

@@ -1,11 +1,16 @@
 // The three widget classes a table builds its grid from.
 #include "oxel/gl/ui/oglui/table_cell_widgets.h"
 
+#include <algorithm>
+
+#include "oxel/gl/engine.h"
 #include "oxel/gl/ui/oglui/button_variants.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/layout_constants.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
 
 namespace oxel::oglui {
 namespace {
@@ -84,6 +89,18 @@ table_cell_widget::table_cell_widget() : widget(std::string(), invalid_id, true,
   vertical_scroll_mode_ = scroll_mode::never;
   update_layout();
   set_colors(base_color_, base_color_);
+}
+
+void table_cell_widget::draw(const vector2i& origin, float alpha) {
+  widget::draw(origin, alpha);
+  if (!(progress_ > 0.0) || !is_visible()) return;
+  constexpr int bar_height = 4;
+  const float length = static_cast<float>(std::min(progress_, static_cast<double>(get_width())));
+  singleton<oglui_interface>::get_instance()->set_shader_state_color(color4(0.3, 0.85, 0.3, 1.0), 4, alpha, 1.0f,
+                                                                     false);
+  singleton<gl::engine>::get_instance()->draw_rectangle(static_cast<float>(origin.x()),
+                                                        static_cast<float>(origin.y() + get_height() - bar_height),
+                                                        length, static_cast<float>(bar_height));
 }
 
 bool table_cell_widget::on_mouse(mouse_state& mouse) { return detail::post_table_pointer_event(*this, mouse); }

@@ -29,6 +29,11 @@ class table_cell_widget : public widget {
   // The resting colour, also given to both item colours.
   void set_base_color(const color4& color);
   color4 get_base_color() const { return base_color_; }
+  // Draws the cell, then its progress bar along its bottom edge.
+  void draw(const vector2i& origin, float alpha) override;
+  // The progress bar's length in pixels (0: none; the cell's width at most).
+  void set_progress(double length) { progress_ = length; }
+  double get_progress() const { return progress_; }
   // The picture of the cell's tooltip; an invalid texture shows none.
   void set_tooltip_texture(const gl::texture_rectangle& texture);
   void set_forward_mouse_to_parent(bool on) { forward_mouse_to_parent_ = on; }
@@ -41,6 +46,7 @@ class table_cell_widget : public widget {
   icon* cell_icon_;
   label* cell_label_;
   color4 base_color_{0.8, 0.8, 0.8, 1.0};
+  double progress_ = 0.0;
 };
 
 // The title of one table column with two command arrows, shown while the

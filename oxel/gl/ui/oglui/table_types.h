@@ -51,6 +51,8 @@ struct table_cell {
   bool use_icon_color = false;
   // x of the icon inside the cell when the text is not empty.
   int icon_offset = 0;
+  // A progress bar this many pixels long from the cell's left edge (0: none).
+  double value = 0.0;
   // Empty: the table's own menu.
   std::shared_ptr<oglui::contextual_menu> contextual_menu;
   // The cell widget takes the record again at the next rebuild.

@@ -101,6 +101,7 @@ OXEL_TABLE_CELL_SETTER(set_cell_tooltip_texture, const gl::texture_rectangle&, t
 OXEL_TABLE_CELL_SETTER(set_cell_style, int, style)
 OXEL_TABLE_CELL_SETTER(set_cell_icon_offset, int, icon_offset)
 OXEL_TABLE_CELL_SETTER(set_cell_color, const color4&, color)
+OXEL_TABLE_CELL_SETTER(set_cell_value, double, value)
 OXEL_TABLE_CELL_SETTER(set_cell_contextual_menu, std::shared_ptr<contextual_menu>, contextual_menu)
 
 #undef OXEL_TABLE_CELL_SETTER

@@ -76,6 +76,7 @@ class table_widget : public container {
   void set_cell_style(int column, int row, int style);
   void set_cell_icon_offset(int column, int row, int x);
   void set_cell_color(int column, int row, const color4& color);
+  void set_cell_value(int column, int row, double value);
   void set_cell_contextual_menu(int column, int row, std::shared_ptr<contextual_menu> menu);
   // Puts the default cell into every cell of the row.
   void clear_row(int row);

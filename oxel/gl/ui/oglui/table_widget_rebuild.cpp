@@ -172,6 +172,7 @@ void table_widget::refresh_cell(int r, int c, int h) {
   text->set_alignment(columns_[static_cast<std::size_t>(c)].alignment, 0);
 
   cell->set_size(width, h);
+  cell->set_progress(record.value);
   cell->set_tooltip(record.tooltip);
   cell->set_tooltip_texture(record.tooltip_texture);
   cell->set_contextual_menu(record.contextual_menu ? record.contextual_menu : contextual_menu_);

@@ -343,6 +343,20 @@ TEST_F(rescale_test, a_shrunk_picture_is_the_mean_of_boxes_from_each_texel_on) {
   fx.release_gl_resources();
 }
 
+// Twice the size of a 2 x 2 pattern: no box program, the input drawn with
+// linear filtering over the larger target.
+TEST_F(rescale_test, an_enlarged_picture_is_the_input_filtered_linearly) {
+  std::mt19937 random = gl::test::seeded_generator("rescale up");
+  const image in = test::random_image(random, 2, 2, true);
+  rescale_fx fx;
+  fx.set_parameter_value(3, 4, false);
+  fx.set_parameter_value(4, 4, true);
+  give(fx, in, 0);
+  EXPECT_EQ(fx.box_for(2, 2), (std::pair<int, int>{0, 0}));
+  test::expect_pixels_near(frame(fx, 4, 4), linear_upscale_reference(in, 4, 4));
+  fx.release_gl_resources();
+}
+
 TEST_F(rescale_test, sizes_from_a_show_are_limited_to_the_largest_texture) {
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);

@@ -222,7 +222,7 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
        "3r 14i 6r 8r 7r 9r 10r 11r 12r 13r 16i 17i 18i 19f 21f"},
       {[] { return std::make_unique<particle_gen_fx>(); },
        "25i 3r 4r 5r 6r 7r 8r 9r 11r 31f 32f 34f 30i 44i 35r 36r 33f 40f 12r 13r 14r 15r 16r 17r 18r 19r 20r "
-       "41r 42r 43r 39r 45r 21r 22r 23r 24r 28r 29r"},
+       "37f 38f 41r 42r 43r 39r 45r 21r 22r 23r 24r 28r 29r"},
       {[] { return std::make_unique<light_point_tracker_fx>(); }, "3r 5f 6f 7f 8f"},
       {[] { return std::make_unique<movement_analyzer_fx>(); }, "4r 3r 13r 5i 6i 16i 8i 15i"},
   };
@@ -244,11 +244,10 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
       EXPECT_DOUBLE_EQ(fx->get_parameter(id).value, member);
     }
   }
-  // The generator's decay settings reach members; ids it lacks are not made.
+  // The generator's wall modes (37, 38) are toggles of their own.
   particle_gen_fx generator;
-  generator.store_parameters();
-  EXPECT_EQ(generator.get_parameter(37).id, -1);
-  EXPECT_EQ(generator.get_parameter(38).id, -1);
+  EXPECT_EQ(generator.get_parameter(37).type, fx_parameter_type::toggle);
+  EXPECT_EQ(generator.get_parameter(38).type, fx_parameter_type::toggle);
 }
 
 // An effect that notes which parameters it reads and writes, in order.

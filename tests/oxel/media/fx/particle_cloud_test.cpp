@@ -257,6 +257,83 @@ TEST(particle_cloud_step, flow_decay_and_depth) {
   EXPECT_DOUBLE_EQ(cloud.get_particles()[0].force[1], -1);
 }
 
+TEST(particle_cloud_step, the_image_force_pushes_against_the_gradient_under_the_particle) {
+  // 2 x 2 gradients; a particle at (0.75, 0.25) is over pixel (1, 0).
+  pc::gradient_picture picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.gradients = {{0.1f, 0.1f}, {0.5f, -0.25f}, {0.3f, 0.3f}, {0.7f, 0.7f}};
+  const struct {
+    vec3 position;
+    float power;
+    double force_x, force_y;
+  } rows[] = {
+      {{0.75, 0.25, 0}, 2, -1.0, 0.5},
+      {{0.25, 0.75, 0}, 1, -0.3, -0.3},
+      {{0.75, 0.25, 0}, 0, 0, 0},     // no power
+      {{0.75, 0.25, 0}, -2, 0, 0},    // a negative power pushes nothing
+      {{1.25, 0.25, 0}, 2, 0, 0},     // outside the picture
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.position[0] << "," << r.position[1] << " power " << r.power);
+    pc cloud(1);
+    cloud.set_image_force(picture, r.power);
+    cloud.emit(r.position, 0, 0, 1);
+    cloud.step(0.01);
+    std::lock_guard lock(cloud.get_mutex());
+    EXPECT_NEAR(cloud.get_particles()[0].force[0], r.force_x, 1e-6);
+    EXPECT_NEAR(cloud.get_particles()[0].force[1], r.force_y, 1e-6);
+  }
+}
+
+TEST(particle_cloud_trail, a_step_leaves_a_point_and_the_oldest_points_go_past_the_limits) {
+  pc::trail t;
+  t.points = {{0, 0, 0}};
+  t.velocity = {1, 0, 0};
+  t.force = {0, 2, 0};
+  t.mass = 2;
+  t.max_points = 3;
+  t.max_length = 10;
+  t.update(0.5, 2);
+  EXPECT_FLOAT_EQ(t.age, 0.5f);
+  EXPECT_EQ(t.velocity, (vec3{1, 1, 0})) << "force x dt x speed / mass";
+  ASSERT_EQ(t.points.size(), 2u);
+  EXPECT_EQ(t.head(), (vec3{1, 1, 0})) << "head + velocity x dt x speed";
+  t.force = {0, 0, 0};
+  t.update(0.5, 2);
+  t.update(0.5, 2);
+  ASSERT_EQ(t.points.size(), 3u) << "at most three points: the oldest went";
+  EXPECT_EQ(t.points.front(), (vec3{1, 1, 0}));
+  EXPECT_EQ(t.head(), (vec3{3, 3, 0}));
+  // Segments of length sqrt(2) each: a maximum of 2 keeps the head and two points.
+  t.max_length = 2;
+  t.max_points = 10;
+  t.update(0.5, 2);
+  ASSERT_EQ(t.points.size(), 3u);
+  EXPECT_EQ(t.points.front(), (vec3{2, 2, 0}));
+  EXPECT_EQ(pc::trail{}.head(), (vec3{0, 0, 0}));
+}
+
+TEST(particle_cloud_step, trails_follow_the_force_modules_keep_the_newest_and_end_with_their_life) {
+  pc cloud(1);
+  cloud.set_max_trails(2);
+  cloud.add_force(make_force(pc::attract, 1, 10, {1, 0.5, 0}));
+  for (int k = 0; k < 3; ++k) cloud.add_trail({0.1 * k, 0.5, 0}, k == 2 ? 0.1f : 1.0f, 1, 1, 8);
+  cloud.step(0.1);
+  {
+    std::lock_guard lock(cloud.get_mutex());
+    ASSERT_EQ(cloud.get_trails().size(), 2u) << "the newest two";
+    const pc::trail& first = cloud.get_trails()[0];
+    EXPECT_EQ(first.points.front(), (vec3{0.1, 0.5, 0}));
+    EXPECT_NEAR(first.velocity[0], 0.1, 1e-9) << "pulled towards the force";
+    EXPECT_NEAR(first.head()[0], 0.1 + 0.01, 1e-9);
+  }
+  cloud.step(0.1);
+  std::lock_guard lock(cloud.get_mutex());
+  ASSERT_EQ(cloud.get_trails().size(), 1u) << "the short-lived trail ended";
+  EXPECT_EQ(cloud.get_trails()[0].points.front(), (vec3{0.1, 0.5, 0}));
+}
+
 TEST(particle_cloud_worker, starts_steps_and_stops_again_and_refuses_a_second_start) {
   pc cloud(8);
   cloud.emit({0.5, 0.5, 0}, 0, 0, 1);

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <cstdlib>
 #include <set>
@@ -57,7 +58,7 @@ TEST_F(particle_generator, the_defaults_emit_the_whole_number_with_lives_around_
   // The parameters in declaration order (the panel's and the saved block's).
   EXPECT_EQ(fx.get_parameter_ids(), (std::vector<int>{25, 3,  4,  5,  6,  7,  8,  9,  11, 31, 32, 34, 30,
                                                       44, 35, 36, 33, 40, 12, 13, 14, 15, 16, 17, 18, 19,
-                                                      20, 21, 22, 23, 24, 28, 29, 39, 42, 43, 41, 45}));
+                                                      20, 21, 22, 23, 24, 28, 29, 37, 38, 39, 42, 43, 41, 45}));
   const rect_texture input(8, 8, test::flat(8, 8, {0, 0, 0, 1}));
   frame(fx, input);
   {
@@ -138,6 +139,58 @@ TEST_F(particle_generator, point_lists_are_cut_by_the_particle_number_after_one_
   fx.release_gl_resources();
   dark.release_gl_resources();
   flow.release_gl_resources();
+}
+
+// The wall modes, the image force and the trails reach the cloud from the
+// effect's parameters: bounce on, the wide margin off, an image force over
+// an input getting brighter to the right, trail particles.
+TEST_F(particle_generator, its_parameters_give_the_cloud_its_walls_image_force_and_trails) {
+  particle_gen_fx fx;
+  fx.set_parameter_value(particle_number_id, 20, false);
+  fx.set_parameter_value(37, 1, false);
+  fx.set_parameter_value(38, 0, false);
+  fx.set_parameter_value(15, 2, false);
+  fx.set_parameter_value(sprite_mode_id, particle_gen_fx::trail_sprite_mode, true);
+  std::vector<rgba_f> ramp;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ramp.push_back({x / 7.0f, x / 7.0f, x / 7.0f, 1});
+  const rect_texture input(8, 8, ramp);
+  frame(fx, input);
+  frame(fx, input);
+  particle_cloud& cloud = fx.get_cloud();
+  cloud.step(0.001);  // the trail count limit holds from the next step on
+  EXPECT_TRUE(cloud.get_bounce());
+  EXPECT_FALSE(cloud.get_kill_outside_margin());
+  std::lock_guard lock(cloud.get_mutex());
+  const particle_cloud::gradient_picture& picture = cloud.get_image_force_picture();
+  ASSERT_EQ(picture.width, particle_gen_fx::analysis_size);
+  ASSERT_FALSE(picture.empty());
+  // The analysed 80 x 80 corner holds the whole 8 x 8 input: brighter to the right, flat upwards.
+  const std::array<float, 2>& middle = picture.gradients[40 * 80 + 40];
+  EXPECT_GT(middle[0], 0.0f);
+  EXPECT_NEAR(middle[1], 0.0f, 1e-6);
+  EXPECT_FALSE(cloud.get_trails().empty()) << "each trail particle starts a trail";
+  EXPECT_LE(cloud.get_trails().size(), 20u);
+  fx.release_gl_resources();
+}
+
+TEST_F(particle_generator, an_image_force_turned_off_stops_pushing) {
+  particle_gen_fx fx;
+  fx.set_parameter_value(15, 2, true);
+  const rect_texture input(8, 8, test::flat(8, 8, {1, 1, 1, 1}));
+  frame(fx, input);
+  frame(fx, input);
+  {
+    std::lock_guard lock(fx.get_cloud().get_mutex());
+    EXPECT_FALSE(fx.get_cloud().get_image_force_picture().empty());
+  }
+  fx.set_parameter_value(15, 0, true);
+  frame(fx, input);
+  {
+    std::lock_guard lock(fx.get_cloud().get_mutex());
+    EXPECT_TRUE(fx.get_cloud().get_image_force_picture().empty()) << "no analysis runs, the force goes all the same";
+  }
+  fx.release_gl_resources();
 }
 
 TEST_F(particle_generator, saved_numbers_are_held_and_a_negative_birth_probability_is_stored_as_zero) {

@@ -35,6 +35,34 @@ TEST_F(table_frame, drawing_rebuilds_and_the_header_follows_the_horizontal_scrol
   EXPECT_EQ(t->get_separators_widget()->get_position(), vector2i(-hidden, 2));
 }
 
+// A cell's value draws as a green bar along its bottom edge, that many
+// pixels from the cell's left.
+TEST_F(table_frame, a_cell_value_draws_a_progress_bar_of_that_length_along_the_cell_bottom) {
+  auto* t = new table_widget("table", 41);
+  ui().add_container(t);
+  t->set_position(0, 0);
+  t->set_size(150, 110);
+  t->set_mode(5);
+  t->set_column_count(2);
+  t->set_row_count(2);
+  for (int c = 0; c < 2; ++c) t->set_column_width(c, 60);
+  t->set_cell_value(0, 1, 30.0);
+  ui().render_frame();
+  auto* row = static_cast<container*>(t->get_body_widget()->get_item_at_index(1));
+  const item* cell = row->get_item_at_index(0);
+  const vector2i corner = cell->get_absolute_position();
+  const int bottom = corner.y() + cell->get_height() - 2;
+  const auto green = [&](int x) {
+    const gl::test::rgba p = pixel(x, bottom);
+    return p[1] > 150 && p[1] > p[0] + 60 && p[1] > p[2] + 60;
+  };
+  EXPECT_TRUE(green(corner.x() + 5)) << "inside the bar";
+  EXPECT_TRUE(green(corner.x() + 25));
+  EXPECT_FALSE(green(corner.x() + 40)) << "past its 30 pixels";
+  EXPECT_FALSE(pixel(corner.x() + 5, corner.y() + 4)[1] > 150 && pixel(corner.x() + 5, corner.y() + 4)[0] < 90)
+      << "the bar keeps to the bottom edge";
+}
+
 TEST_F(table_frame, in_mode_5_the_title_cells_of_the_hovered_cell_light_up_at_the_next_draw) {
   auto* t = new table_widget("table", 41);
   ui().add_container(t);

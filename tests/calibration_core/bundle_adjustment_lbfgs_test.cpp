@@ -1,0 +1,198 @@
+#include "oxel/calibration/bundle_adjustment_lbfgs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/calibration_core/bundle_adjustment_scene.h"
+#include "tests/calibration_core/calibration_test_support.h"
+
+namespace oxel::calibration {
+namespace {
+
+using calibration_test::matrix3;
+using calibration_test::vector2;
+using calibration_test::vector3;
+using scene_test::make_scene;
+using scene_test::scene_settings;
+
+// Two devices, eight points, a soft prior of every kind and a distance
+// constraint; the rotations slightly off so that the orthonormality term
+// counts.
+struct small_problem {
+  bundle_adjustment_problem problem;
+  bundle_adjustment::device_map devices;
+  bundle_adjustment::point_map points;
+};
+
+small_problem make_small_problem(std::uint64_t seed) {
+  calibration_test::seeded_random random(seed);
+  small_problem s;
+  for (std::uint64_t d = 0; d < 2; ++d) {
+    matrix3 rotation = math::rotation_y(d == 0 ? 0.2 : -0.3) * math::rotation_x(0.1);
+    for (int k = 0; k < 9; ++k) rotation.data()[k] += random.uniform(-0.01, 0.01);
+    s.devices[d] = projection_model(1.0 + random.uniform(-0.02, 0.02), 1.2 + random.uniform(-0.1, 0.1),
+                                    random.uniform(-0.01, 0.01),
+                                    vector2(random.uniform(-0.05, 0.05), random.uniform(-0.05, 0.05)),
+                                    vector2(random.uniform(-0.1, 0.1), random.uniform(-0.05, 0.05)), rotation,
+                                    vector3(random.uniform(-0.2, 0.2), random.uniform(-0.2, 0.2), 4.0));
+  }
+  for (std::uint64_t p = 10; p < 18; ++p) {
+    s.points[p] = random.point(1.0);
+    for (std::uint64_t d = 0; d < 2; ++d) {
+      const vector2 q = s.devices[d].project(s.points[p]);
+      s.problem.observations[d][p] =
+          observation{q[0] + random.uniform(-0.02, 0.02), q[1] + random.uniform(-0.02, 0.02), 1e-4 * (1 + d)};
+    }
+  }
+  intrinsic_prior intrinsics;
+  intrinsics.focal = 1.1;
+  intrinsics.focal_variance = 0.01;
+  intrinsics.aspect_ratio_variance = 0.001;
+  intrinsics.skew_variance = 0.002;
+  intrinsics.principal_point = vector2(0.52, 0.49);
+  intrinsics.principal_point_variance = vector2(0.01, 0.03);
+  intrinsics.k1 = 0.05;
+  intrinsics.k1_variance = 0.1;
+  intrinsics.k2_variance = 0.2;
+  s.problem.intrinsic_priors[1] = intrinsics;
+  pose_prior pose;
+  pose.rotation = math::rotation_y(0.25);
+  pose.rotation_variance = 0.05;
+  pose.translation = vector3(0.1, 0.0, 3.8);
+  pose.translation_variance = 0.02;
+  pose.position = vector3(-0.5, 0.3, -4.0);
+  pose.position_variance = 0.1;
+  s.problem.pose_priors[0] = pose;
+  s.problem.point_priors[11] = point_prior{vector3(0.1, 0.2, 0.3), vector3(0.5, 0.25, 0.125)};
+  s.problem.distance_constraints[{12, 15}] = distance_constraint{1.5, 0.04};
+  s.problem.distance_constraints[{13, 99}] = distance_constraint{1.0, 0.04};  // unknown point: skipped
+  return s;
+}
+
+TEST(bundle_adjustment_lbfgs, the_gradient_matches_central_differences) {
+  for (const std::uint64_t seed : {3u, 4u}) {
+    small_problem s = make_small_problem(seed);
+    bundle_adjustment_lbfgs adjuster(bundle_adjustment::options{});
+    std::vector<double> x = adjuster.prepare(s.problem, s.devices, s.points);
+    ASSERT_EQ(x.size(), 2u * 19u + 8u * 3u);
+    EXPECT_EQ(adjuster.observation_scale(), 1.0 / 16.0);
+    std::vector<double> gradient, ignored;
+    adjuster.objective(x, gradient);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double h = 1e-6 * std::max(1.0, std::fabs(x[i]));
+      std::vector<double> up = x, down = x;
+      up[i] += h;
+      down[i] -= h;
+      const double numeric = (adjuster.objective(up, ignored) - adjuster.objective(down, ignored)) / (2.0 * h);
+      EXPECT_NEAR(gradient[i], numeric, 1e-6 * std::max(1.0, std::fabs(numeric))) << "entry " << i;
+    }
+  }
+}
+
+TEST(bundle_adjustment_lbfgs, far_or_hidden_observations_saturate_without_gradient) {
+  const struct {
+    const char* name;
+    vector3 point;
+    double observed_x;
+    bool saturated;
+  } cases[] = {{"far from its projection", vector3(0, 0, 2), 1.6, true},
+               {"behind the device", vector3(0.1, 0, -2), 0.45, true},
+               {"on the centre plane", vector3(0.1, 0, 0), 0.5, true},
+               {"near its projection", vector3(0, 0, 2), 0.6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bundle_adjustment_problem problem;
+    problem.observations[0][1] = observation{c.observed_x, 0.5, 0.25};
+    bundle_adjustment_lbfgs adjuster(bundle_adjustment::options{});
+    std::vector<double> x = adjuster.prepare(problem, {{0, projection_model()}}, {{1, c.point}});
+    std::vector<double> gradient;
+    const double value = adjuster.objective(x, gradient);
+    double gradient_size = 0.0;
+    for (const double g : gradient) gradient_size += std::fabs(g);
+    if (c.saturated) {
+      EXPECT_EQ(value, std::sqrt(1.0 + 4.0) - 1.0);
+      EXPECT_EQ(gradient_size, 0.0);
+    } else {
+      EXPECT_NEAR(value, std::sqrt(1.0 + 4.0 * 0.01) - 1.0, 1e-15);
+      EXPECT_GT(gradient_size, 0.0);
+    }
+  }
+}
+
+TEST(bundle_adjustment_lbfgs, recovers_a_synthetic_scene) {
+  const scene_test::scene s = make_scene(scene_settings{});
+  bundle_adjustment_lbfgs adjuster(bundle_adjustment::options{});
+  adjuster.solve(s.problem, s.start_devices, s.start_points);
+  for (const auto& [id, device] : adjuster.devices()) {
+    SCOPED_TRACE(id);
+    const projection_model& truth = s.truth_devices.at(id);
+    EXPECT_LT(scene_test::rotation_angle_between(device.get_rotation(), truth.get_rotation()) * 180.0 / M_PI, 0.1);
+    EXPECT_LT(length(device.get_center() - truth.get_center()), 0.005);
+    EXPECT_LT(std::fabs(device.get_focal() / truth.get_focal() - 1.0), 0.005);
+  }
+  EXPECT_LT(scene_test::mean_reprojection_error(s.problem, adjuster.devices(), adjuster.points()), 1.2 / 1024);
+}
+
+TEST(bundle_adjustment_lbfgs, a_focal_of_variance_zero_stays_at_its_prior) {
+  const scene_test::scene s = make_scene(scene_settings{.points = 40});
+  bundle_adjustment_problem problem = s.problem;
+  intrinsic_prior prior = problem.intrinsic_priors.at(2);
+  prior.focal = 0.83;
+  prior.focal_variance = 0.0;
+  problem.intrinsic_priors[2] = prior;
+  bundle_adjustment::options options;
+  options.max_iterations = 200;
+  bundle_adjustment_lbfgs adjuster(options);
+  adjuster.solve(problem, s.start_devices, s.start_points);
+  EXPECT_EQ(adjuster.devices().at(2).get_focal(), 0.83);
+  EXPECT_NE(adjuster.devices().at(2).get_translation(), s.start_devices.at(2).get_translation());
+}
+
+TEST(bundle_adjustment_lbfgs, cancel_on_the_first_iteration_stops_after_it) {
+  const scene_test::scene s = make_scene(scene_settings{.points = 40});
+  std::vector<double> reports;
+  int cancel_calls = 0;
+  bundle_adjustment::options options;
+  options.max_iterations = 50;
+  options.progress = [&](double p) { reports.push_back(p); };
+  options.cancel = [&] { return ++cancel_calls > 0; };
+  bundle_adjustment_lbfgs adjuster(options);
+  adjuster.solve(s.problem, s.start_devices, s.start_points);
+  EXPECT_EQ(cancel_calls, 1);
+  EXPECT_EQ(reports, (std::vector<double>{1.0 / 50.0, 1.0}));
+  // The devices hold the first iteration's values.
+  EXPECT_NE(adjuster.devices().at(1).get_translation(), s.start_devices.at(1).get_translation());
+}
+
+TEST(bundle_adjustment_lbfgs, without_usable_observations_the_priors_still_solve) {
+  bundle_adjustment_problem problem;
+  problem.observations[7][1] = observation{0.5, 0.5, 1.0};  // a device that is not there
+  problem.observations[0][42] = observation{0.5, 0.5, 1.0};  // a point that is not there
+  problem.point_priors[1] = point_prior{vector3(1, 2, 3), vector3(0.1, 0.1, 0.1)};
+  problem.point_priors[2] = point_prior{vector3(-1, 0, 4), vector3(0.0, 0.2, 0.2)};
+  bundle_adjustment_lbfgs adjuster(bundle_adjustment::options{});
+  adjuster.solve(problem, {{0, projection_model()}}, {{1, vector3(0, 0, 0)}, {2, vector3(0, 0, 0)}});
+  EXPECT_EQ(adjuster.observation_scale(), 1.0);
+  EXPECT_THAT(adjuster.points().at(1), math::math_test::is_near_vector(vector3(1, 2, 3), 1e-6));
+  EXPECT_EQ(adjuster.points().at(2)[0], -1.0);
+  EXPECT_THAT(adjuster.points().at(2), math::math_test::is_near_vector(vector3(-1, 0, 4), 1e-6));
+}
+
+TEST(bundle_adjustment_lbfgs, points_not_optimised_keep_their_positions) {
+  const scene_test::scene s = make_scene(scene_settings{.points = 40});
+  bundle_adjustment::options options;
+  options.optimize_points = false;
+  options.max_iterations = 100;
+  bundle_adjustment_lbfgs adjuster(options);
+  bundle_adjustment_problem problem = s.problem;
+  problem.point_priors.clear();
+  problem.distance_constraints[{100, 101}] = distance_constraint{5.0, 1e-6};
+  adjuster.solve(problem, s.start_devices, s.start_points);
+  EXPECT_EQ(adjuster.points(), s.start_points);
+  EXPECT_NE(adjuster.devices().at(1).get_translation(), s.start_devices.at(1).get_translation());
+}
+
+}  // namespace
+}  // namespace oxel::calibration
