@@ -76,6 +76,24 @@ TEST(scene_graph, create_primitive_makes_the_class_of_each_type_id) {
   EXPECT_EQ(messages[0].text, "scene_graph::create_primitive : could not create primitive");
 }
 
+// The special names stand for their kinds, compared exactly; every other
+// name (the built-in "Particle System" too) is a model's and gives an object.
+TEST(scene_graph, a_name_chooses_the_primitive_kind) {
+  const std::pair<const char*, int> rows[] = {
+      {"LED Processor", led_processor_type}, {"Virtual Camera", virtual_camera_type},
+      {"Virtual Projector", virtual_camera_type}, {"Projector", projector_type},
+      {"Camera", camera_type}, {"Moving Light", moving_light_type},
+      {"Volumetric_FX", volumetric_model_type}, {"Null", null_primitive_type},
+      {"Automation", automation_primitive_type}, {"Particle System", default_object_type},
+      {"projector", default_object_type}, {"stage.obj", default_object_type}};
+  for (const auto& [name, type] : rows) {
+    const std::shared_ptr<primitive> made = primitive::create_by_type_name(name);
+    ASSERT_NE(made, nullptr) << name;
+    EXPECT_EQ(made->type(), type) << name;
+  }
+  EXPECT_EQ(primitive::create_by_type_name("stage.obj")->get_model_name(), "stage.obj");
+}
+
 TEST(scene_graph, add_primitive_gives_ids_selects_and_registers_in_every_preset) {
   scene_graph scene;
   scene.get_scene_presets().add_scene_preset("second");
