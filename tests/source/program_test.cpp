@@ -2149,6 +2149,79 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
   }
 }
 
+// The project's own models folder is read at start-up, each file by its own
+// reader: an OBJ square left of the middle and an IDX survey of points right
+// of it, placed in the scene as objects, show through the camera effect's
+// virtual camera at (0, 0, 2) (one unit of the plane z = 0 spans 480 pixels):
+// the square white where it lies, the points lit among the black around
+// them, and the black background in the middle and the corner.
+TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/models");
+  std::ofstream(project() + "/models/square.obj") << "v -1.5 -0.5 0\nv -0.5 -0.5 0\nv -0.5 0.5 0\nv -1.5 0.5 0\n"
+                                                     "f 1 2 3 4 # the square\n";
+  {
+    // Survey lines: number, name, "X" a, "Y" b, "Z" c; stored as (a, c, -b).
+    std::ofstream survey(project() + "/models/survey.idx");
+    survey << "SURVEY\nDATABASE\nno name x y z\n";
+    int n = 0;
+    for (int i = 0; i <= 40; ++i)
+      for (int j = 0; j <= 40; ++j)
+        survey << ++n << " P" << n << " X " << 0.5 + i * 0.025 << " Y 0 Z " << -0.5 + j * 0.025 << "\n";
+    survey << "\n";
+  }
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto camera_and_models = [](oxel::sg::scene_graph& scene) {
+    ASSERT_EQ(scene.add_primitive("Virtual Camera", nullptr)->get_id(), 1);
+    ASSERT_NE(scene.add_primitive("square.obj", nullptr), nullptr);
+    ASSERT_NE(scene.add_primitive("survey.idx", nullptr), nullptr);
+  };
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, 1}}}}, std::array<double, 3>{0.8, 0.1, 0.1},
+                             camera_and_models);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const auto is = [](const std::vector<std::uint8_t>& picture, std::size_t at, int value) {
+    return std::abs(picture[at] - value) <= 2 && std::abs(picture[at + 1] - value) <= 2 &&
+           std::abs(picture[at + 2] - value) <= 2;
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    const auto square = x.capture(480, 540, 1, 1);
+    const auto middle = x.capture(960, 540, 1, 1);
+    const auto corner = x.capture(5, 5, 1, 1);
+    // The points lie 12 pixels apart: a 48 x 48 patch holds several.
+    const auto points = x.capture(1416, 516, 48, 48);
+    int lit = 0;
+    int black = 0;
+    for (std::size_t k = 0; k + 2 < points.size(); k += 3) {
+      if (points[k] > 100 || points[k + 1] > 100 || points[k + 2] > 100) ++lit;
+      if (is(points, k, 0)) ++black;
+    }
+    seen = "square " + std::to_string(square.empty() ? -1 : square[0]) + ", middle " +
+           std::to_string(middle.empty() ? -1 : middle[0]) + ", corner " +
+           std::to_string(corner.empty() ? -1 : corner[0]) + ", lit points " + std::to_string(lit) + ", black " +
+           std::to_string(black);
+    shown = square.size() == 3u && middle.size() == 3u && corner.size() == 3u && is(square, 0, 255) &&
+            is(middle, 0, 0) && is(corner, 0, 0) && lit >= 4 && black >= 48 * 48 / 2;
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // A tracking effect ahead of the camera effect in an FX Stack drives the
 // camera that effect looks through: while datagrams put the camera at (0, 0,
 // 2) the box is white in the middle of the output; datagrams that move it 3
