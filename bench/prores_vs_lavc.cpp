@@ -2,12 +2,14 @@
 // swscale to uyvy422 (2vuy's layout), on the same packets loaded into memory
 // once. Clips are made with the ffmpeg program from noisy testsrc2: 1080p HQ
 // (300 frames) and 2160p HQ (60 frames). Reports frames per second, input
-// Gbit/s, and at the end our speed over each libavcodec configuration.
+// Gbit/s, and at the end our speed over each libavcodec configuration (goals:
+// 3x its slice threads at 1 and 8 threads, 2x its frame threads at 8).
 // The other formats, on the 1080p HQ clip and a 1080p 4444 clip with 16-bit
 // alpha (150 frames), at 1 and 8 threads against libavcodec with slice
 // threads: y416 and v216 against its native planar decode, BGRA and b64a
 // against its decode and swscale to the matching packing, v210 against its
-// decode and the v210 encoder.
+// decode and the v210 encoder (goals: y416 and v216 1.25x, the others 2x; on
+// the 4444 clip at one thread y416, BGRA and b64a 1.25x).
 
 #include <benchmark/benchmark.h>
 
@@ -242,13 +244,14 @@ struct format_race {
   peer_output peer;
   AVPixelFormat packing;
   double goal;
+  double alpha_goal;  // on the 4444 clip with alpha at one thread; 0: the same goal
 };
 const format_race format_races[] = {
-    {"y416", prores_format_y416, peer_output::planar, AV_PIX_FMT_NONE, 1.25},
-    {"v216", prores_format_v216, peer_output::planar, AV_PIX_FMT_NONE, 1.25},
-    {"BGRA", 0x42475241, peer_output::swscale, AV_PIX_FMT_BGRA, 2.0},
-    {"b64a", 0x62363461, peer_output::swscale, AV_PIX_FMT_RGBA64BE, 2.0},
-    {"v210", prores_format_v210, peer_output::v210, AV_PIX_FMT_NONE, 2.0},
+    {"y416", prores_format_y416, peer_output::planar, AV_PIX_FMT_NONE, 1.25, 1.25},
+    {"v216", prores_format_v216, peer_output::planar, AV_PIX_FMT_NONE, 1.25, 0},
+    {"BGRA", 0x42475241, peer_output::swscale, AV_PIX_FMT_BGRA, 2.0, 1.25},
+    {"b64a", 0x62363461, peer_output::swscale, AV_PIX_FMT_RGBA64BE, 2.0, 1.25},
+    {"v210", prores_format_v210, peer_output::v210, AV_PIX_FMT_NONE, 2.0, 0},
 };
 const char* const format_clips[] = {"1080p_hq", "1080p_4444_alpha"};
 
@@ -310,9 +313,9 @@ class ratio_reporter : public benchmark::ConsoleReporter {
         if (o <= 0 || l <= 0) return;
         std::printf("%s: %s is %.2fx %s (goal %.1fx)\n", clip, ours_name, l / o, theirs, goal);
       };
-      ratio("ours_1", "lavc_slice_1", 2.0);
-      ratio("ours_8", "lavc_slice_8", 2.0);
-      ratio("ours_8", "lavc_frame_8", 1.0);
+      ratio("ours_1", "lavc_slice_1", 3.0);
+      ratio("ours_8", "lavc_slice_8", 3.0);
+      ratio("ours_8", "lavc_frame_8", 2.0);
     }
     for (const char* clip : format_clips) {
       for (const format_race& race : format_races) {
@@ -325,7 +328,10 @@ class ratio_reporter : public benchmark::ConsoleReporter {
           const double o = t("ours_");
           const double l = t("lavc_");
           if (o <= 0 || l <= 0) continue;
-          std::printf("%s: ours is %.2fx libavcodec (goal %.2fx)\n", suffix.c_str(), l / o, race.goal);
+          // The clip with alpha: 1.25x for the formats that carry it, at one thread.
+          const bool alpha_goal = std::string(clip) == "1080p_4444_alpha" && threads == 1 && race.alpha_goal > 0;
+          std::printf("%s: ours is %.2fx libavcodec (goal %.2fx)\n", suffix.c_str(), l / o,
+                      alpha_goal ? race.alpha_goal : race.goal);
         }
       }
     }

@@ -51,14 +51,47 @@ int local_port(int fd) {
   return ntohs(a.sin_port);
 }
 
+// The framework's link: a tcp_client linked to a tcp_server's peer socket,
+// ready once the peer's timer runs.
+struct framework_link {
+  oxel::socket::tcp_server server{0};
+  oxel::socket::tcp_client client{"127.0.0.1", server.get_listening_port(),
+                                  std::string(oxel::socket::identity_marker)};
+  framework_link() {
+    client.set_line_mode(false);
+    for (int i = 0; i < 5000 && server.get_client_addresses().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the peer's timer starts after 500 ms
+  }
+};
+
+// Plain sockets: a sender connected to a receiver on loopback.
+struct plain_link {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int sender = socket(AF_INET, SOCK_STREAM, 0);
+  int receiver = -1;
+  plain_link() {
+    sockaddr_in a = loopback(0);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    listen(listener, 1);
+    sockaddr_in to = loopback(local_port(listener));
+    connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    receiver = accept(listener, nullptr, nullptr);
+  }
+  ~plain_link() {
+    close(sender);
+    close(receiver);
+    close(listener);
+  }
+  plain_link(const plain_link&) = delete;
+  plain_link& operator=(const plain_link&) = delete;
+};
+
 // Framework: tcp_client -> tcp_server peer socket, packets gathered by the server.
 double framework_tcp_rate() {
-  oxel::socket::tcp_server server(0);
-  oxel::socket::tcp_client client("127.0.0.1", server.get_listening_port(), std::string(oxel::socket::identity_marker));
-  client.set_line_mode(false);
-  for (int i = 0; i < 5000 && server.get_client_addresses().empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the peer's timer starts after 500 ms
+  framework_link link;
+  oxel::socket::tcp_server& server = link.server;
+  oxel::socket::tcp_client& client = link.client;
   const std::string packet(packet_size, 'p');
   int received = 0;
   const auto start = clock_type::now();
@@ -75,14 +108,9 @@ double framework_tcp_rate() {
 
 // Plain: the same bytes through a connected socket pair, read as they come.
 double plain_tcp_rate() {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = loopback(0);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  listen(listener, 1);
-  const int sender = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to = loopback(local_port(listener));
-  connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-  const int receiver = accept(listener, nullptr, nullptr);
+  const plain_link link;
+  const int sender = link.sender;
+  const int receiver = link.receiver;
   const std::string framed = std::string(packet_size, 'p') + std::string(oxel::socket::identity_marker);
   const std::size_t total = framed.size() * burst * bursts;
   std::thread reader([&] {
@@ -96,11 +124,7 @@ double plain_tcp_rate() {
   const auto start = clock_type::now();
   for (int i = 0; i < burst * bursts; ++i) send(sender, framed.data(), framed.size(), MSG_NOSIGNAL);
   reader.join();
-  const double rate = burst * bursts / seconds_since(start);
-  close(sender);
-  close(receiver);
-  close(listener);
-  return rate;
+  return burst * bursts / seconds_since(start);
 }
 
 // Large messages: 64 MiB in messages of `size` bytes through the framework's
@@ -114,12 +138,9 @@ struct large_rates {
 };
 
 double framework_tcp_large_rate(std::size_t size) {
-  oxel::socket::tcp_server server(0);
-  oxel::socket::tcp_client client("127.0.0.1", server.get_listening_port(), std::string(oxel::socket::identity_marker));
-  client.set_line_mode(false);
-  for (int i = 0; i < 5000 && server.get_client_addresses().empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the peer's timer starts after 500 ms
+  framework_link link;
+  oxel::socket::tcp_server& server = link.server;
+  oxel::socket::tcp_client& client = link.client;
   std::string message(size, '\0');
   for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>(i * 13 + (i >> 10));
   const int count = static_cast<int>(large_total_bytes / size);
@@ -138,14 +159,9 @@ double framework_tcp_large_rate(std::size_t size) {
 }
 
 double plain_tcp_large_rate(std::size_t size) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = loopback(0);
-  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  listen(listener, 1);
-  const int sender = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to = loopback(local_port(listener));
-  connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-  const int receiver = accept(listener, nullptr, nullptr);
+  const plain_link link;
+  const int sender = link.sender;
+  const int receiver = link.receiver;
   const std::string framed = std::string(size, 'p') + std::string(oxel::socket::identity_marker);
   const std::size_t count = large_total_bytes / size;
   const std::size_t total = framed.size() * count;
@@ -165,11 +181,7 @@ double plain_tcp_large_rate(std::size_t size) {
       sent += static_cast<std::size_t>(n);
     }
   reader.join();
-  const double seconds = seconds_since(start);
-  close(sender);
-  close(receiver);
-  close(listener);
-  return static_cast<double>(count * size) / seconds;
+  return static_cast<double>(count * size) / seconds_since(start);
 }
 
 void BM_peer_link_large_messages(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // always written as w216 rows that the second stage packs; the RGB formats of
 // 4:2:2 frames as v216 rows. l302 and yuvs have no output and are refused.
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernels/prores/prores_2vuy.h"
@@ -20,39 +21,60 @@ namespace {
 // at the end of the plane; bits past the end read as 0.
 
 template <int bits, typename element_writer>
-void decode_alpha(prores_bit_reader& reader, std::uint8_t* plane, int stride, int samples_per_row, int rows) {
+void decode_alpha(prores_bit_reader& caller_reader, std::uint8_t* plane, int stride, int samples_per_row, int rows) {
   if (samples_per_row <= 0 || rows <= 0) return;
+  // A copy the sample stores cannot alias, so it stays in registers.
+  prores_bit_reader reader = caller_reader;
   constexpr std::uint32_t mask = (1u << bits) - 1;
   constexpr int short_bits = bits == 8 ? 4 : 7;
-  const long total = static_cast<long>(samples_per_row) * rows;
-  long position = 0;
+  long left = static_cast<long>(samples_per_row) * rows;
+  std::uint8_t* row = plane;
+  int x = 0;
   std::uint32_t a = mask;
+  // The value `count` times from the current sample on, row after row.
   const auto store = [&](long count) {
-    if (count > total - position) count = total - position;
-    for (long i = 0; i < count; ++i, ++position) {
-      const long y = position / samples_per_row;
-      const long x = position - y * samples_per_row;
-      element_writer::write(plane + y * stride, static_cast<int>(x), a);
+    if (count > left) count = left;
+    left -= count;
+    while (count > 0) {
+      const int n = static_cast<int>(std::min<long>(count, samples_per_row - x));
+      for (int i = 0; i < n; ++i) element_writer::write(row, x + i, a);
+      x += n;
+      count -= n;
+      if (x == samples_per_row) {
+        x = 0;
+        row += stride;
+      }
     }
   };
-  while (position < total) {
+  while (left > 0) {
+    // The flag and the code it announces, read together.
+    const std::uint32_t next = prores_bit_reader_peek(reader);
     std::uint32_t difference;
-    if (prores_bit_reader_read(reader, 1) != 0) {
-      difference = prores_bit_reader_read(reader, bits);
+    if ((next >> 31) != 0) {
+      difference = (next >> (31 - bits)) & mask;
+      prores_bit_reader_skip(reader, 1 + bits);
     } else {
-      const std::uint32_t v = prores_bit_reader_read(reader, short_bits);
+      const std::uint32_t v = (next >> (31 - short_bits)) & ((1u << short_bits) - 1);
       const std::uint32_t magnitude = (v >> 1) + 1;
       difference = (v & 1) != 0 ? 0u - magnitude : magnitude;
+      prores_bit_reader_skip(reader, 1 + short_bits);
     }
     a = (a + difference) & mask;
     if (prores_bit_reader_read(reader, 1) != 0) {
-      store(1);
+      // Stored once: the usual case of a changing plane.
+      element_writer::write(row, x, a);
+      --left;
+      if (++x == samples_per_row) {
+        x = 0;
+        row += stride;
+      }
       continue;
     }
     std::uint32_t run = prores_bit_reader_read(reader, 4);
     if (run == 0) run = prores_bit_reader_read(reader, 11);
     store(static_cast<long>(run) + 1);
   }
+  caller_reader = reader;
 }
 
 template <int bits>

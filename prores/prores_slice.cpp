@@ -122,6 +122,48 @@ struct long_coefficient {
   return out;
 }
 
+// The same read from the window's loaded bits alone, which after the step's
+// top-up hold every codeword of a coefficient but a pathological one. The
+// result (eight bytes) comes back in a register: the reader above goes
+// through the stack and is read back whole, a stalled load per coefficient,
+// which high-bitrate slices pay for most of their coefficients.
+struct windowed_coefficient {
+  std::uint16_t run;
+  std::int16_t value;
+  std::uint8_t length;  // bits of the run, the level and the sign
+  std::uint8_t row;
+  bool ok;    // false when the component ends
+  bool fits;  // false when the loaded bits may not hold the whole coefficient
+};
+[[gnu::noinline]] windowed_coefficient read_long_codewords(std::uint64_t window, int valid, std::uint32_t entry) {
+  using namespace prores_tables;
+  windowed_coefficient out{};
+  const codeword run = decode_codeword(static_cast<std::uint32_t>(window >> 32), step::run_codebook(entry));
+  if (run.length == 0) return out;
+  // The bits past `valid` read as zeros: a level taken from them is no level.
+  const std::uint32_t rest = static_cast<std::uint32_t>((window << run.length) >> 32);
+  if (rest == 0) {
+    out.fits = run.length + 32 <= valid;
+    return out;
+  }
+  const codeword level = decode_codeword(rest, step::level_codebook(entry));
+  const int length = run.length + level.length + 1;
+  if (level.length == 0 || length > valid) {
+    out.fits = level.length != 0 || run.length + 32 <= valid;
+    return out;
+  }
+  out.fits = true;
+  const std::uint64_t magnitude = std::uint64_t{level.value} + 1;
+  if (run.value > max_run || magnitude > max_level) return out;
+  const bool sign = ((window << (length - 1)) >> 63) != 0;
+  out.ok = true;
+  out.run = static_cast<std::uint16_t>(run.value);
+  out.value = static_cast<std::int16_t>(sign ? -static_cast<int>(magnitude) : static_cast<int>(magnitude));
+  out.length = static_cast<std::uint8_t>(length);
+  out.row = static_cast<std::uint8_t>(step_class(run.value, magnitude));
+  return out;
+}
+
 // One AC coefficient of the lane, interleaved over the blocks by scan
 // position; false once the component ends.
 [[gnu::always_inline]] inline bool step_lane(coefficient_lane& lane, const std::uint32_t* table) {
@@ -153,6 +195,13 @@ struct long_coefficient {
     run = step::run(e);
     value = step::level(e);
     lane.row = step::next_class(e);
+  } else if (const windowed_coefficient w = read_long_codewords(r.window, r.valid, e); w.fits) [[likely]] {
+    if (!w.ok) return false;
+    r.window <<= w.length;
+    r.valid -= w.length;
+    run = w.run;
+    value = w.value;
+    lane.row = w.row;
   } else {
     const long_coefficient c = read_long_codewords(lane.reader, lane.row, bits);
     if (!c.ok) return false;

@@ -180,6 +180,13 @@ class texture_3d : public texture {
   texture_3d& operator=(const texture_3d&) = default;
 
   int kind() const override { return 2; }
+  // Uploads `slices` slices from `pixels` at slice `zoffset` of a width x
+  // height x depth volume, (re)defining the storage when the size or the
+  // internal format differ; linear filtering, clamped on all three axes.
+  void upload_slices(int width, int height, int depth, int zoffset, int slices, const void* pixels, GLenum format,
+                     GLint internal_format, GLenum type) {
+    create_3d(width, height, depth, zoffset, slices, pixels, format, internal_format, type);
+  }
   // A volume of depth 1.
   void create(int width, int height, const void* pixels, GLenum format, GLint internal_format,
               GLenum type, bool from_pbo) override;

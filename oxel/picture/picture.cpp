@@ -60,6 +60,16 @@ std::uint8_t picture<depth_>::get_value(int x, int y, int channel) const {
 }
 
 template <int depth_>
+float picture<depth_>::get_intensity(int x, int y) const requires(depth_ == 3) {
+  const std::size_t pos = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x) * 3;
+  if (!OXEL_ASSERT(x >= 0 && x < width_ && y >= 0 && y < height_ && pos + 2 < data_.size(),
+                   "pixel inside the picture"))
+    return 0.0f;
+  const std::uint8_t* p = data_.data() + pos;
+  return static_cast<float>(p[0] + p[1] + p[2]) / 3.0f;
+}
+
+template <int depth_>
 void picture<depth_>::flip_vertical() {
   if (width_ < 1 || height_ < 1) return;
   const std::size_t row = static_cast<std::size_t>(width_) * depth_;
@@ -102,6 +112,7 @@ template picture<3>& picture<3>::operator=(picture&&) noexcept;
 template picture<4>& picture<4>::operator=(picture&&) noexcept;
 template std::uint8_t picture<3>::get_value(int, int, int) const;
 template std::uint8_t picture<4>::get_value(int, int, int) const;
+template float picture<3>::get_intensity(int, int) const;
 template void picture<3>::flip_vertical();
 template void picture<4>::flip_vertical();
 template void picture<4>::convert_rgba_to_rgb(picture<3>&) const;

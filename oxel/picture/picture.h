@@ -58,6 +58,9 @@ class picture {
   // Channel `channel` of pixel (x, y), the first (R) by default; 0 with an
   // assertion entry when the pixel or the channel lies outside the picture.
   std::uint8_t get_value(int x, int y, int channel = 0) const;
+  // The mean of the three bytes of pixel (x, y), in single precision; 0 with
+  // an assertion entry when the pixel lies outside the picture.
+  float get_intensity(int x, int y) const requires(depth_ == 3);
   // The second (G) and third (B) byte of pixel (x, y), checked the same way.
   std::uint8_t get_green(int x, int y) const { return get_value(x, y, 1); }
   std::uint8_t get_blue(int x, int y) const { return get_value(x, y, 2); }

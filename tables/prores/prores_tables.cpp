@@ -109,13 +109,18 @@ std::vector<std::uint32_t> build_step_table() {
       for (std::uint32_t next = 0; next < (1u << run_level_bits); ++next) {
         const run_level_entry e = joint[(joint_row << run_level_bits) + next];
         const int length = e.length + 1;
-        if (e.length == 0 || length > run_level_bits || e.run > 63) continue;
+        std::uint32_t& entry = table[((static_cast<std::size_t>(r) * step_level_classes + l) << run_level_bits) + next];
+        if (e.length == 0 || length > run_level_bits || e.run > 63) {
+          // Decoded one by one: the entry names the class's two codebooks.
+          entry = (std::uint32_t{codebooks[step_run_books[r]]} << 16) |
+                  (std::uint32_t{codebooks[step_level_books[l]]} << 24);
+          continue;
+        }
         const bool negative = ((next >> (run_level_bits - length)) & 1) != 0;
         const int magnitude = e.level_minus_one + 1;
         const auto value = static_cast<std::uint16_t>(negative ? -magnitude : magnitude);
-        table[((static_cast<std::size_t>(r) * step_level_classes + l) << run_level_bits) + next] =
-            static_cast<std::uint32_t>(length) | (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 4) |
-            (std::uint32_t{e.run} << 10) | (std::uint32_t{value} << 16);
+        entry = static_cast<std::uint32_t>(length) | (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 4) |
+                (std::uint32_t{e.run} << 10) | (std::uint32_t{value} << 16);
       }
     }
   }
@@ -123,12 +128,6 @@ std::vector<std::uint32_t> build_step_table() {
 }
 
 }  // namespace
-
-std::uint32_t step_class(std::uint32_t run, std::uint64_t level) {
-  const int r = class_of(step_run_books, run_codebook_position(run));
-  const int l = class_of(step_level_books, level_codebook_position(static_cast<std::uint32_t>(level > 9 ? 9 : level)));
-  return static_cast<std::uint32_t>(r * step_level_classes + l);
-}
 
 const std::uint32_t* step_table() {
   static const std::vector<std::uint32_t> table = build_step_table();
@@ -138,25 +137,6 @@ const std::uint32_t* step_table() {
 const std::uint8_t* scan_for(bool interlaced, int hshift) {
   if (hshift == 0) return interlaced ? interlaced_scan : progressive_scan;
   return interlaced ? narrow().interlaced : narrow().progressive;
-}
-
-codeword decode_codeword(std::uint32_t bits32, std::uint8_t codebook) {
-  const int switch_point = codebook & 3;
-  const int exp_order = (codebook >> 2) & 7;
-  const int rice_order = codebook >> 5;
-  const int q = std::countl_zero(bits32);
-  if (q <= switch_point) {
-    const int length = q + 1 + rice_order;
-    std::uint32_t value = static_cast<std::uint32_t>(q) << rice_order;
-    if (rice_order > 0) value |= (bits32 << (q + 1)) >> (32 - rice_order);
-    return {length, value};
-  }
-  const int length = 2 * q - switch_point + exp_order;
-  if (length > 32) return {0, 0};
-  const std::uint32_t raw = length == 32 ? bits32 : bits32 >> (32 - length);
-  const std::uint32_t value =
-      raw - (1u << exp_order) + (static_cast<std::uint32_t>(switch_point + 1) << rice_order);
-  return {length, value};
 }
 
 const run_level_entry* run_level_table() {

@@ -3,6 +3,8 @@
 // codebooks with their context choice, the joint run/level lookup table and
 // the step table built from it.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace prores_tables {
@@ -48,8 +50,25 @@ struct codeword {
 };
 // Decodes one codeword from the upper bits of `bits32` (most significant bit
 // first). A codeword longer than 32 bits, which only corrupt data holds,
-// reports length 0. `bits32` must not be 0.
-codeword decode_codeword(std::uint32_t bits32, std::uint8_t codebook);
+// reports length 0. `bits32` must not be 0. Inline: high-bitrate slices
+// decode most coefficients this way.
+inline codeword decode_codeword(std::uint32_t bits32, std::uint8_t codebook) {
+  const int switch_point = codebook & 3;
+  const int exp_order = (codebook >> 2) & 7;
+  const int rice_order = codebook >> 5;
+  const int q = std::countl_zero(bits32);
+  if (q <= switch_point) {
+    const int length = q + 1 + rice_order;
+    std::uint32_t value = static_cast<std::uint32_t>(q) << rice_order;
+    if (rice_order > 0) value |= (bits32 << (q + 1)) >> (32 - rice_order);
+    return {length, value};
+  }
+  const int length = 2 * q - switch_point + exp_order;
+  if (length > 32) return {0, 0};
+  const std::uint32_t raw = length == 32 ? bits32 : bits32 >> (32 - length);
+  const std::uint32_t value = raw - (1u << exp_order) + (static_cast<std::uint32_t>(switch_point + 1) << rice_order);
+  return {length, value};
+}
 
 // Joint run/level entry: total length 0 means "decode the two codewords one by one".
 struct run_level_entry {
@@ -68,7 +87,9 @@ const run_level_entry* run_level_table();
 // next 10 stream bits gives, packed in 32 bits: bits 0-3 the bits the run
 // codeword, the level codeword and the sign take together (0 when they need
 // more than 10 bits: then the codewords are decoded one by one), bits 4-9
-// the class that follows, bits 10-15 the run, bits 16-31 the signed level.
+// the class that follows, bits 10-15 the run, bits 16-31 the signed level;
+// an entry of length 0 holds the class's run codebook in bits 16-23 and its
+// level codebook in bits 24-31.
 // One load per coefficient, with the next row read straight from the entry.
 inline constexpr int step_run_classes = 6;
 inline constexpr int step_level_classes = 6;
@@ -80,9 +101,34 @@ struct step {
   static std::uint32_t next_class(std::uint32_t e) { return (e >> 4) & 63; }
   static std::uint32_t run(std::uint32_t e) { return (e >> 10) & 63; }
   static std::int16_t level(std::uint32_t e) { return static_cast<std::int16_t>(e >> 16); }
+  static std::uint8_t run_codebook(std::uint32_t e) { return static_cast<std::uint8_t>(e >> 16); }
+  static std::uint8_t level_codebook(std::uint32_t e) { return static_cast<std::uint8_t>(e >> 24); }
 };
+namespace detail {
+constexpr std::uint8_t class_of(const std::uint8_t* books, int position) {
+  for (std::uint8_t i = 0; i < 6; ++i)
+    if (books[i] == position) return i;
+  return 0;
+}
+// The class of each run (15 and up share one) and level magnitude (9 and up).
+inline constexpr auto run_classes = [] {
+  std::array<std::uint8_t, 16> classes{};
+  for (int run = 0; run < 16; ++run) classes[run] = class_of(step_run_books, run_codebook_positions[run]);
+  return classes;
+}();
+inline constexpr auto level_classes = [] {
+  std::array<std::uint8_t, 10> classes{};
+  for (int level = 0; level < 10; ++level)
+    classes[level] = class_of(step_level_books, level_codebook_positions[level]);
+  return classes;
+}();
+}  // namespace detail
+
 // The class after a coefficient of this run and level magnitude.
-std::uint32_t step_class(std::uint32_t run, std::uint64_t level);
+inline std::uint32_t step_class(std::uint32_t run, std::uint64_t level) {
+  return static_cast<std::uint32_t>(detail::run_classes[run > 15 ? 15 : run] * step_level_classes +
+                                    detail::level_classes[level > 9 ? 9 : level]);
+}
 const std::uint32_t* step_table();
 
 // Quantiser scale of a slice's quantisation index byte (clamped to 1..224).

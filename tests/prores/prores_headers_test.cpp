@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "prores/prores_internal.h"
 #include "tables/prores/prores_tables.h"
@@ -25,6 +27,25 @@ class bit_writer {
     return *this;
   }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+  // The codeword of `value` in a codebook (the inverse of decode_codeword).
+  bit_writer& put_codeword(std::uint32_t value, std::uint8_t codebook) {
+    const int switch_point = codebook & 3;
+    const int exp_order = (codebook >> 2) & 7;
+    const int rice_order = codebook >> 5;
+    std::string code;
+    if (value < (static_cast<std::uint32_t>(switch_point + 1) << rice_order)) {
+      code.assign(value >> rice_order, '0');
+      code += '1';
+      for (int b = rice_order - 1; b >= 0; --b) code += ((value >> b) & 1) ? '1' : '0';
+    } else {
+      const std::uint32_t raw = value + (1u << exp_order) - (static_cast<std::uint32_t>(switch_point + 1) << rice_order);
+      const int significant = 32 - std::countl_zero(raw);
+      code.assign(static_cast<std::size_t>(significant + switch_point - exp_order), '0');
+      for (int b = significant - 1; b >= 0; --b) code += ((raw >> b) & 1) ? '1' : '0';
+    }
+    return put(code.c_str());
+  }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -276,6 +297,40 @@ TEST(prores_headers, a_codeword_longer_than_32_bits_ends_the_component) {
   const std::vector<std::int16_t> c = decode_component(bits.bytes());
   EXPECT_EQ(c[0], 1);
   for (std::size_t i = 1; i < c.size(); ++i) EXPECT_EQ(c[i], 0) << i;
+}
+
+// High-bitrate components code most coefficients in codewords longer than
+// the step table holds: random long runs and levels, coded with the context
+// codebooks, come back at their scan positions with their signs.
+TEST(prores_headers, long_codewords_decode_at_their_positions) {
+  using namespace prores_tables;
+  const unsigned seed = 130;
+  std::mt19937 random(seed);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", seed " + std::to_string(seed));
+    bit_writer bits;
+    bits.put("100000").put("1000").put("1").put("1");  // DCs 0, 0, 0, 0
+    std::vector<std::int16_t> expected(4 * 64, 0);
+    const std::uint8_t* scan = scan_for(false, 0);
+    std::uint32_t previous_run = 4;
+    std::uint32_t previous_level = 2;
+    for (int n = 4;;) {
+      const std::uint32_t run = random() % 4 == 0 ? random() % 40 : random() % 3;
+      const std::uint32_t level = random() % 8 == 0 ? 1 + random() % 8 : 9 + random() % 6000;
+      if (n + static_cast<int>(run) >= 4 * 64) break;
+      n += static_cast<int>(run);
+      const bool negative = random() % 2 == 1;
+      bits.put_codeword(run, codebooks[run_codebook_position(previous_run)]);
+      bits.put_codeword(level - 1, codebooks[level_codebook_position(previous_level)]);
+      bits.put(negative ? "1" : "0");
+      expected[static_cast<std::size_t>((n & 3) * 64 + scan[n >> 2])] =
+          static_cast<std::int16_t>(negative ? -static_cast<int>(level) : static_cast<int>(level));
+      previous_run = run;
+      previous_level = level;
+      ++n;
+    }
+    EXPECT_EQ(decode_component(bits.bytes()), expected);
+  }
 }
 
 TEST(prores_headers, random_components_stay_inside_their_buffers) {

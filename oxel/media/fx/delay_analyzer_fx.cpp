@@ -102,9 +102,9 @@ bool delay_analyzer_fx::measure(int shown, int samples, int width, int height) {
 }
 
 void delay_analyzer_fx::draw_code(int shown) {
-  if (!report_assertion(code_.get_bit_count() > 0, "code_length > 0", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, nullptr))
+  if (!report_assertion(code_.max_iteration_ > 0, "code_length > 0", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, nullptr))
     return;
-  const int bits = code_.get_bit_count();
+  const int bits = code_.max_iteration_;
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -114,7 +114,7 @@ void delay_analyzer_fx::draw_code(int shown) {
   glLoadIdentity();
   glBegin(GL_QUADS);
   for (int i = 0; i < bits; ++i) {
-    const float c = code_.bit(i, shown) != 0 ? 1.0f : 0.0f;
+    const float c = code_.get_bit(i, shown) != 0 ? 1.0f : 0.0f;
     const float x0 = static_cast<float>(i) / bits;
     const float x1 = static_cast<float>(i + 1) / bits;
     glColor4f(c, c, c, 1.0f);
@@ -134,7 +134,10 @@ void delay_analyzer_fx::draw_code(int shown) {
 void delay_analyzer_fx::render(int width, int height) {
   if (width <= 0 || height <= 0) return;
   detail::depth_test_off depth;
-  if (code_.get_resolution() != code_resolution) code_.set(code_resolution, bit_count);
+  if (code_.resolution() != code_resolution) {
+    code_.resolution_ = code_resolution;
+    code_.max_iteration_ = structured_light::binary_code::bit_count_for(code_resolution);
+  }
   const int samples = detail::to_int(detail::bounded(get_parameter(stats_samples_id), get_parameter(stats_samples_id).value));
   const int mode = detail::to_int(get_parameter(time_mode_id).value);
   int shown = 0;

@@ -27,7 +27,6 @@ namespace {
 int pattern_counter = 0;
 
 constexpr int slac_resolution = 256;
-constexpr int slac_code_mode = 2;
 // The decode program reads eight patterns, each followed by its inverse.
 constexpr int slac_decode_samplers = 16;
 constexpr double slac_degrees_to_radians = 0.017453292519943295;
@@ -77,11 +76,12 @@ void slac_draw_opaque(gl::texture& texture) {
 }  // namespace
 
 rt_slac_fx::rt_slac_fx() : light_fx(get_display_name(), "rt_slac_fx", 1) {
-  code_.set(slac_resolution, static_cast<int>(std::lround(std::log2(slac_resolution))));
-  code_.code_mode = slac_code_mode;
-  code_.pattern_size = slac_resolution;
-  code_.both_axes = false;
-  code_.option = 3;
+  code_.resolution_ = slac_resolution;
+  code_.max_iteration_ = structured_light::binary_code::bit_count_for(slac_resolution);
+  code_.pattern_mode_ = structured_light::binary_code::gray_inverted;
+  code_.total_resolution_ = slac_resolution;
+  code_.both_axes_ = false;
+  code_.option_ = 3;
   using T = fx_parameter;
   add_parameter(T("threshold", threshold_id, fx_parameter_type::slider, 0.1, 0, 1, 0.1, ""));
   add_parameter(T("frame_skip", frame_skip_id, fx_parameter_type::slider, 1, 1, 20, 1, ""));
@@ -139,6 +139,8 @@ void rt_slac_fx::render(int width, int height) {
 void rt_slac_fx::render_patterns(int width, int height, int skip) {
   const int per_axis = code_.get_frame_count_per_axis();
   slac_clear_black();
+  // White stripes on black.
+  glColor4f(1, 1, 1, 1);
   if (per_axis > 0) code_.draw_pattern((pattern_counter / skip) % per_axis, width, height);
   ++pattern_counter;
 }
@@ -203,7 +205,7 @@ bool rt_slac_fx::decode(int width, int height, int skip) {
       static_cast<float>(detail::bounded(get_parameter(threshold_id), get_parameter(threshold_id).value));
   run_pass(*program, decode_texture_, width, height, [&] {
     program->set_parameter_2f(0, static_cast<float>(width), static_cast<float>(height));
-    program->set_parameter_4f(1, threshold, 0, static_cast<float>(code_.get_bit_count()), 0);
+    program->set_parameter_4f(1, threshold, 0, static_cast<float>(code_.max_iteration_), 0);
     for (int p = 0; p < patterns; ++p)
       program->set_texture_parameter(p + 2, frame_ring_[static_cast<std::size_t>(p * skip)].get_id());
   });
@@ -288,7 +290,7 @@ void rt_slac_fx::triangulate(double min_angle) {
   const vector3 lens = cameras.front()->get_parent_world_matrix().transform_point(camera->get_position());
   const vector3 source = projectors.front()->get_parent_world_matrix().transform_point(projector->get_position());
   // Each stripe code's plane: the projector and the far ends of the stripe's centre line.
-  const int positions = code_.get_resolution();
+  const int positions = code_.resolution();
   std::vector<std::array<vector3, 2>> planes(static_cast<std::size_t>(positions));
   for (int c = 0; c < positions; ++c) {
     const double x = 2.0 * (c + 0.5) / positions - 1.0;

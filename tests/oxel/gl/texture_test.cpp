@@ -146,6 +146,38 @@ TEST_F(texture_test, volume_update_uploads_only_the_given_slice) {
   EXPECT_FALSE(manager->is_registered(&volume));
 }
 
+TEST_F(texture_test, volume_slices_upload_at_their_offset_byte_packed_and_redefine_other_sizes) {
+  // 3 x 1 RGB rows are 9 bytes: unpacked at the default alignment of 4 they would shift.
+  const auto bytes = random_bytes(3 * 1 * 3 * 3, 11);
+  texture_3d volume;
+  volume.upload_slices(3, 1, 3, 1, 2, bytes.data() + 9, GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE);
+  volume.upload_slices(3, 1, 3, 0, 1, bytes.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE);
+  ASSERT_TRUE(volume.is_valid());
+  const GLuint name = volume.get_id();
+  EXPECT_EQ(volume.get_depth(), 3);
+  const auto read_back = [&](std::size_t count) {
+    std::vector<std::uint8_t> back(count);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    volume.enable();
+    volume.bind();
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+    GLint filter = 0;
+    GLint wrap_r = 0;
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, &filter);
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, &wrap_r);
+    EXPECT_EQ(filter, GL_LINEAR);
+    EXPECT_EQ(wrap_r, GL_CLAMP_TO_EDGE);
+    volume.disable();
+    return back;
+  };
+  EXPECT_EQ(read_back(bytes.size()), bytes);
+  // Another depth defines the storage anew; the name stays.
+  volume.upload_slices(3, 1, 2, 0, 2, bytes.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE);
+  EXPECT_EQ(volume.get_id(), name);
+  EXPECT_EQ(volume.get_depth(), 2);
+  EXPECT_EQ(read_back(18), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 18));
+}
+
 TEST_F(texture_test, transfers_add_their_mebibytes_to_the_counters) {
   const auto bytes = random_bytes(512 * 256 * 4, 3);
   const double write = get_transfer_total(transfer_kind::write);

@@ -220,6 +220,22 @@ TEST(p2p_transfer, endpoints_are_an_address_with_an_optional_port) {
   EXPECT_FALSE(nowhere.is_listening());
 }
 
+// Where the peer 127.0.0.2 that a test plays listens for the server's link;
+// -1 when the port is taken there.
+int listen_as_peer(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<std::uint16_t>(port));
+  peer.sin_addr.s_addr = htonl(0x7f000002);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ::listen(fd, 4);
+  return fd;
+}
+
 // A link from `host` to the server on 127.0.0.1:`port`; `receive_buffer`
 // bytes of socket buffer when not 0.
 int link_to_server(int port, std::uint32_t host, int receive_buffer = 0) {
@@ -242,13 +258,8 @@ TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
   ASSERT_NE(port, 0);
   p2p_transfer server("127.0.0.1", port);
   // The test plays the peer 127.0.0.2: it listens for the server's link and links to the server.
-  const int peer_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(static_cast<std::uint16_t>(port));
-  peer.sin_addr.s_addr = htonl(0x7f000002);
-  ASSERT_EQ(::bind(peer_listener, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
-  ::listen(peer_listener, 4);
+  const int peer_listener = listen_as_peer(port);
+  ASSERT_GE(peer_listener, 0);
   const auto link_from = [port](std::uint32_t host) { return link_to_server(port, host); };
   const int stray = link_from(0x7f000005);
   const int to_server = link_from(0x7f000002);
@@ -327,13 +338,8 @@ TEST(p2p_transfer, a_successor_that_reads_late_gets_every_chunk_in_order) {
   const int port = free_ring_port();
   ASSERT_NE(port, 0);
   p2p_transfer server("127.0.0.1", port);
-  const int peer_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(static_cast<std::uint16_t>(port));
-  peer.sin_addr.s_addr = htonl(0x7f000002);
-  ASSERT_EQ(::bind(peer_listener, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
-  ::listen(peer_listener, 4);
+  const int peer_listener = listen_as_peer(port);
+  ASSERT_GE(peer_listener, 0);
   const int to_server = link_to_server(port, 0x7f000002, 4096);
   const std::string hello = "127.0.0.2" + mark;
   ASSERT_EQ(::send(to_server, hello.data(), hello.size(), 0), static_cast<ssize_t>(hello.size()));

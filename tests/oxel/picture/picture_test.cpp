@@ -54,6 +54,17 @@ TEST(picture, green_and_blue_are_the_second_and_third_bytes_checked_like_red) {
   EXPECT_EQ(capture.count(ERROR, "oxel/picture"), 2);
 }
 
+TEST(picture, intensity_is_the_mean_of_the_three_bytes_in_single_precision) {
+  const picture<3> p(2, 1, std::vector<std::uint8_t>{1, 2, 2, 255, 255, 254});
+  EXPECT_FLOAT_EQ(p.get_intensity(0, 0), 5.0f / 3.0f);
+  EXPECT_FLOAT_EQ(p.get_intensity(1, 0), 764.0f / 3.0f);
+  EXPECT_EQ(static_cast<int>(p.get_intensity(1, 0)), 254) << "truncated, 254.67 is 254";
+  oxel::test::expect_assertions outside;
+  EXPECT_EQ(p.get_intensity(2, 0), 0.0f);
+  EXPECT_EQ(p.get_intensity(0, -1), 0.0f);
+  EXPECT_EQ(picture<3>().get_intensity(0, 0), 0.0f);
+}
+
 TEST(picture, a_channel_of_a_pixel_is_read_at_its_byte_and_checked_against_the_depth) {
   const picture<3> p = numbered(4, 3);
   const picture<1> grey(3, 2, {10, 11, 12, 13, 14, 15});

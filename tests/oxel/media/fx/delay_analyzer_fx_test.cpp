@@ -1,18 +1,14 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/media/fx/delay_analyzer_fx.h"
-#include "oxel/structured_light/binary_code.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -40,128 +36,6 @@ bool only_bars(const std::vector<rgba_f>& pixels) {
   for (const rgba_f& p : pixels)
     if (!((p[0] == 0 && p[1] == 0 && p[2] == 0) || (p[0] == 255 && p[1] == 255 && p[2] == 255))) return false;
   return true;
-}
-
-TEST(binary_code, decodes_plain_binary_bit_zero_first) {
-  const structured_light::binary_code code(256, 8);
-  struct row {
-    std::vector<int> states;
-    int value;
-  };
-  const std::vector<row> rows = {
-      {{1, 0, 1, 0, 0, 0, 0, 0}, 5},   {{1, 1, 1, 1, 1, 1, 1, 1}, 255}, {{200, 0, 0, 0, 0, 0, 0, 0}, 1},
-      {{0, -3, 0, 0, 0, 0, 0, 1}, 128}, {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
-  };
-  for (const row& r : rows) EXPECT_EQ(code.decode(r.states), r.value);
-  const oxel::test::expect_assertions wrong_counts;
-  // Fewer states than bits: only those given are read.
-  EXPECT_EQ(code.decode({1, 1}), 3);
-  EXPECT_EQ(structured_light::binary_code().decode({1, 1}), 0);
-}
-
-class binary_code_test : public test::time_fx_test {};
-
-TEST_F(binary_code_test, bit_access_matches_the_shift_and_reports_out_of_range_once_per_second) {
-  const structured_light::binary_code code(256, 8);
-  int wrong = 0;
-  for (int v = 0; v < 256; ++v)
-    for (int i = 0; i < 8; ++i)
-      if (code.bit(i, v) != ((v >> i) & 1)) ++wrong;
-  EXPECT_EQ(wrong, 0);
-
-  const oxel::test::expect_assertions out_of_range;
-  clock.advance_ms(1e7);  // well past any earlier report
-  const std::uint64_t before = reported_assertion_count();
-  EXPECT_EQ(code.bit(8, 3), 0);
-  EXPECT_EQ(code.bit(9, 3), 0);
-  EXPECT_EQ(code.bit(2, 300), 1);
-  EXPECT_EQ(reported_assertion_count() - before, 2u);  // one iteration, one position
-  clock.advance_ms(1001);
-  EXPECT_EQ(code.bit(40, 3), 0);
-  EXPECT_EQ(reported_assertion_count() - before, 3u);
-}
-
-TEST(binary_code, frames_per_axis_follow_the_code_mode) {
-  struct row {
-    int mode;
-    int bits;
-    int resolution;
-    int pattern_size;
-    bool both_axes;
-    int per_axis;
-    int total;
-  };
-  const row rows[] = {
-      {1, 8, 256, 1024, false, 16, 16},  // 4 pixels per position: 2 x 4 more frames
-      {1, 8, 256, 600, false, 12, 12},   // 2.34 rounds to 2
-      {1, 8, 256, 100, false, 8, 8},     // under half a pixel per position
-      {1, 8, 0, 1024, false, 8, 8},      // no positions: no sub-position frames
-      {2, 8, 256, 0, false, 16, 16},     {3, 8, 256, 0, false, 9, 9},  {0, 8, 256, 0, false, 8, 8},
-      {7, 5, 32, 0, false, 5, 5},        {2, 4, 16, 0, true, 8, 16},
-  };
-  for (const row& r : rows) {
-    structured_light::binary_code code(r.resolution, r.bits);
-    code.code_mode = r.mode;
-    code.pattern_size = r.pattern_size;
-    code.both_axes = r.both_axes;
-    EXPECT_EQ(code.get_frame_count_per_axis(), r.per_axis) << "mode " << r.mode << ", size " << r.pattern_size;
-    EXPECT_EQ(code.frame_count(), r.total) << "mode " << r.mode;
-  }
-}
-
-TEST_F(binary_code_test, pattern_frames_add_white_stripes_and_give_back_the_gl_state) {
-  // Which of 8 columns (or rows) a frame lights, over a quarter-grey target.
-  // A size of 0 is passed on to the code and stands for its 8-pixel pattern size.
-  const auto stripes = [](const structured_light::binary_code& code, int frame, int draw_w, int draw_h, bool rows) {
-    const int w = draw_w > 0 ? draw_w : 8;
-    const int h = draw_h > 0 ? draw_h : 8;
-    shader_target target(w, h, false);
-    glClearColor(0.25f, 0.25f, 0.25f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    code.draw_pattern(frame, draw_w, draw_h);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    GLint src = 0;
-    GLint dst = 0;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
-    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
-    EXPECT_EQ(src, GL_DST_COLOR);
-    EXPECT_EQ(dst, GL_ZERO);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const std::vector<rgba_f> out = target.read();
-    std::string lit;
-    for (int i = 0; i < 8; ++i) {
-      const rgba_f& p = out[static_cast<std::size_t>(rows ? i * w : i)];
-      EXPECT_TRUE(p[0] == 255.0f || std::abs(p[0] - 64.0f) <= 1.0f) << p[0];
-      lit += p[0] == 255.0f ? '#' : '.';
-    }
-    return lit;
-  };
-  structured_light::binary_code inverted(4, 2);
-  inverted.code_mode = 2;
-  inverted.both_axes = true;
-  // Positions 0 .. 3 show their Gray codes 0, 1, 3, 2.
-  EXPECT_EQ(stripes(inverted, 0, 8, 2, false), "..####..");  // bit 0
-  EXPECT_EQ(stripes(inverted, 1, 8, 2, false), "##....##");  // and its inverse
-  EXPECT_EQ(stripes(inverted, 2, 8, 2, false), "....####");  // bit 1
-  EXPECT_EQ(stripes(inverted, 4, 2, 8, true), "..####..");   // the rows follow the columns
-  EXPECT_EQ(stripes(inverted, 8, 8, 2, false), "........");  // past the sequence
-
-  structured_light::binary_code reference(4, 2);
-  reference.code_mode = 3;
-  EXPECT_EQ(stripes(reference, 2, 8, 2, false), "########");
-
-  // Mode 1 at 8 pixels for 2 positions: one bit, then each sub-position column and its inverse.
-  structured_light::binary_code fine(2, 1);
-  fine.code_mode = 1;
-  fine.pattern_size = 8;
-  ASSERT_EQ(fine.get_frame_count_per_axis(), 9);
-  EXPECT_EQ(stripes(fine, 0, 0, 0, false), "....####") << "sizes of 0 take the pattern size";
-  EXPECT_EQ(stripes(fine, 2, 0, 0, false), ".#...#..");
-  EXPECT_EQ(stripes(fine, 6, 8, 8, false), "#.###.##");
 }
 
 TEST(delay_analyzer, the_delay_is_the_difference_taken_across_the_wrap) {

@@ -68,7 +68,7 @@ TEST(rt_slac_fx, lists_its_parameters_in_order_and_saves_their_values) {
   EXPECT_EQ(fx.get_parameter_ids(), ids);
   EXPECT_EQ(fx.get_parameter(rt_slac_fx::filtering_window_id).name, "Filtering Window (pix)");
   EXPECT_EQ(fx.get_parameter(rt_slac_fx::min_angle_id).value, 15);
-  EXPECT_EQ(fx.get_code().get_resolution(), 256);
+  EXPECT_EQ(fx.get_code().resolution(), 256);
   EXPECT_EQ(fx.get_code().get_frame_count_per_axis(), 16);
   fx.set_parameter_value(rt_slac_fx::latency_id, 3, true);
   std::ostringstream out;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "oxel/calibration/structured_light_decode.h"
+#include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
+
+namespace oxel::calibration {
+
+struct sliding_decode_parameters {
+  // Camera pixels; below 0 the window follows the measured cell size.
+  std::int32_t window = -1;
+  // Percent, passed on to the plain decode.
+  double light_separation = 10;
+};
+
+struct grid_point_parameters {
+  // Kept for the owner; the extraction does not read it.
+  std::int32_t window = -1;
+  // 0: no neighbour test; k: a spot is kept when enough of the spots nearer
+  // than its k-th nearest agree with its code position.
+  std::uint64_t neighbour_count = 0;
+  double min_agreement = 0.5;
+  // Percent, passed on to the plain decode.
+  double light_separation = 10;
+};
+
+// One Gaussian spot of the reference frame: its camera position normalised by
+// the picture's width and height (pixel centres at (i + 0.5) / width) and the
+// projector position of its code cell as decoded ((position + 0.5) / resolution).
+struct grid_correspondence {
+  double camera_x = 0;
+  double camera_y = 0;
+  double projector_x = 0;
+  double projector_y = 0;
+};
+
+// (I(picture) - I(black)) / (I(white) - I(black)) at pixel (x, y), with the
+// intensities truncated to integers; 1 above 1, 0 at or below 0. Where white
+// equals black, 1 for a picture above black and 0 otherwise.
+float normalised_intensity(int x, int y, const picture<3>& shown, const picture<3>& black, const picture<3>& white);
+
+// The plain decode of a "Sliding Pattern" acquisition moved inside each code
+// cell by the slide frame that lit the pixel most (a later slide wins a tie):
+// a valid pixel reads (position + slide / slides) / resolution_, an invalid
+// one -0.5 / resolution_ with flag 1. Empty when the plain decode is, and when
+// a slide or reference picture is missing or of another size (one WARNING on
+// channel "SLAC"). Needs a current GL context.
+decoded_image decode_sliding_pattern(const sliding_decode_parameters& parameters,
+                                     const std::vector<picture<3>>& pictures, const structured_light::binary_code& code);
+
+// The camera position of the Gaussian spot in every code cell of a "Gaussian
+// Grid" acquisition that does not touch the picture's border, with the cell's
+// decoded position, in ascending (x, y) order of the positions. Empty when the
+// plain decode is, and when the reference picture is missing or of another
+// size (one WARNING on channel "SLAC"). Needs a current GL context.
+std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters& parameters,
+                                                     const std::vector<picture<3>>& pictures,
+                                                     const structured_light::binary_code& code);
+
+}  // namespace oxel::calibration

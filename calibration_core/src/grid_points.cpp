@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "calibration_core/src/structured_light_pictures_internal.h"
+#include "oxel/calibration/structured_light_refinement.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+using cell_key = std::pair<float, float>;
+
+// What the extraction gathers for one code cell: camera pixel positions
+// (pixel centres at i + 0.5) weighted by the reference light.
+struct spot_record {
+  double sum_x = 0;
+  double sum_y = 0;
+  double weight = 0;
+  bool border = false;
+  double first_x = 0;
+  double first_y = 0;
+  double first_weight = 0;
+  double second_x = 0;
+  double second_y = 0;
+  double second_weight = 0;
+};
+
+// The reference light of every pixel, 0 to 1 from black to white.
+class reference_light {
+ public:
+  reference_light(const picture<3>& reference, const picture<3>& black, const picture<3>& white)
+      : width_(reference.width()),
+        values_(static_cast<std::size_t>(reference.width()) * static_cast<std::size_t>(reference.height())) {
+    for (int y = 0; y < reference.height(); ++y)
+      for (int x = 0; x < width_; ++x) values_[index(x, y)] = normalised_intensity(x, y, reference, black, white);
+  }
+  float at(int x, int y) const { return values_[index(x, y)]; }
+
+ private:
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+  }
+  int width_;
+  std::vector<float> values_;
+};
+
+// Calls visit(x, y, light) for the pixels of the 20 x 20 window around the
+// centre, inside the picture, that decoded to `key`.
+template <typename visit_pixel>
+void for_cell_pixels_near(const decoded_image& decoded, const reference_light& light, const cell_key& key,
+                          double centre_x, double centre_y, const visit_pixel& visit) {
+  for (int dy = -10; dy <= 9; ++dy)
+    for (int dx = -10; dx <= 9; ++dx) {
+      const int x = static_cast<int>(dx + centre_x + 0.5);
+      const int y = static_cast<int>(dy + centre_y + 0.5);
+      if (x < 0 || y < 0 || x >= decoded.width || y >= decoded.height) continue;
+      if (decoded.get_x(x, y) != key.first || decoded.get_y(x, y) != key.second) continue;
+      visit(x, y, light.at(x, y));
+    }
+}
+
+// Whether the spots nearer to `record` than its k-th nearest other spot
+// agree with its code position (within t in x and y) often enough.
+bool agrees_with_neighbours(const std::map<cell_key, spot_record>& records, const cell_key& key,
+                            const spot_record& record, const grid_point_parameters& parameters, int resolution) {
+  const std::uint64_t k = parameters.neighbour_count;
+  const double tolerance =
+      static_cast<double>(static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(k)))) / 2) / resolution;
+  std::vector<double> distances;
+  for (const auto& [other_key, other] : records)
+    if (other_key != key && other.first_weight > 0 && other.second_weight > 0)
+      distances.push_back(std::hypot(other.second_x - record.second_x, other.second_y - record.second_y));
+  if (distances.size() < k + 1) return false;
+  std::sort(distances.begin(), distances.end());
+  const double limit = distances[k];
+  int near = 0;
+  int agree = 0;
+  for (const auto& [other_key, other] : records) {
+    if (other_key == key || other.first_weight <= 0 || other.second_weight <= 0) continue;
+    if (std::hypot(other.second_x - record.second_x, other.second_y - record.second_y) >= limit) continue;
+    ++near;
+    if (std::abs(static_cast<double>(other_key.first) - key.first) <= tolerance &&
+        std::abs(static_cast<double>(other_key.second) - key.second) <= tolerance)
+      ++agree;
+  }
+  return near > 0 && static_cast<double>(agree) / near >= parameters.min_agreement;
+}
+
+}  // namespace
+
+float normalised_intensity(int x, int y, const picture<3>& shown, const picture<3>& black, const picture<3>& white) {
+  const auto level = [&](const picture<3>& p) { return static_cast<int>(p.get_intensity(x, y)); };
+  const int dark = level(black);
+  const int light = level(shown) - dark;
+  const int range = level(white) - dark;
+  // No range: any light above black is beyond the range's top.
+  if (range == 0) return light > 0 ? 1.0f : 0.0f;
+  const float value = static_cast<float>(light) / static_cast<float>(range);
+  if (value <= 0) return 0.0f;
+  return value > 1 ? 1.0f : value;
+}
+
+std::vector<grid_correspondence> extract_grid_points(const grid_point_parameters& parameters,
+                                                     const std::vector<picture<3>>& pictures,
+                                                     const structured_light::binary_code& code) {
+  if (pictures.empty()) return {};
+  const int white = code.get_total_frame_count();
+  const int reference =
+      code.pattern_mode_ == structured_light::binary_code::gaussian_grid ? 2 * code.max_iteration_ : white;
+  const std::size_t needed =
+      std::max(detail::pictures_read_by_decode(code), static_cast<std::size_t>(std::max(0, reference + 1)));
+  if (!detail::check_pictures(pictures, needed, "grid points")) return {};
+  const decoded_image decoded = decode_structured_light({parameters.light_separation}, pictures, code);
+  if (decoded.empty()) return {};
+  const reference_light light(pictures[static_cast<std::size_t>(reference)],
+                              pictures[static_cast<std::size_t>(white) + 1], pictures[static_cast<std::size_t>(white)]);
+
+  std::map<cell_key, spot_record> records;
+  for (int y = 0; y < decoded.height; ++y)
+    for (int x = 0; x < decoded.width; ++x) {
+      if (decoded.get_invalid(x, y) != 0) continue;
+      spot_record& r = records[{decoded.get_x(x, y), decoded.get_y(x, y)}];
+      const double w = light.at(x, y);
+      r.sum_x += w * (x + 0.5);
+      r.sum_y += w * (y + 0.5);
+      r.weight += w;
+      if (x == 0 || y == 0 || x == decoded.width - 1 || y == decoded.height - 1) r.border = true;
+    }
+  std::erase_if(records, [](const auto& entry) { return entry.second.border; });
+
+  for (auto& [key, r] : records) {
+    const double start_x = r.weight > 0 ? r.sum_x / r.weight : 0;
+    const double start_y = r.weight > 0 ? r.sum_y / r.weight : 0;
+    double sum_x = 0;
+    double sum_y = 0;
+    double weight = 0;
+    for_cell_pixels_near(decoded, light, key, start_x, start_y, [&](int x, int y, float w) {
+      sum_x += w * (x + 0.5);
+      sum_y += w * (y + 0.5);
+      weight += w;
+    });
+    r.first_weight = weight;
+    r.first_x = weight > 0 ? sum_x / weight : 0;
+    r.first_y = weight > 0 ? sum_y / weight : 0;
+
+    // Around the first centroid, the pixels above half the cell's brightest.
+    float brightest = 0;
+    for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y,
+                         [&](int, int, float w) { brightest = std::max(brightest, w); });
+    sum_x = sum_y = weight = 0;
+    for_cell_pixels_near(decoded, light, key, r.first_x, r.first_y, [&](int x, int y, float w) {
+      if (w <= 0.5f * brightest) return;
+      sum_x += w * (x + 0.5);
+      sum_y += w * (y + 0.5);
+      weight += w;
+    });
+    r.second_weight = weight;
+    if (weight > 0) {
+      r.second_x = sum_x / weight;
+      r.second_y = sum_y / weight;
+    }
+  }
+
+  std::vector<grid_correspondence> points;
+  for (const auto& [key, r] : records) {
+    if (r.first_weight <= 0 || r.second_weight <= 0) continue;
+    if (parameters.neighbour_count > 0 && !agrees_with_neighbours(records, key, r, parameters, code.resolution_))
+      continue;
+    points.push_back({r.second_x / decoded.width, r.second_y / decoded.height, key.first, key.second});
+  }
+  return points;
+}
+
+}  // namespace oxel::calibration

@@ -1,0 +1,217 @@
+#include "oxel/calibration/structured_light_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calibration_core/src/structured_light_pictures_internal.h"
+#include "oxel/log_level.h"
+#include "tests/calibration_core/structured_light_scene.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::calibration {
+namespace {
+
+using structured_light_test::binary_code;
+using structured_light_test::gray_bit_set;
+using structured_light_test::make_code;
+using structured_light_test::structured_light_scene;
+
+// `count` pictures of width x 1 pixels, all at `level`.
+std::vector<picture<3>> flat_pictures(std::size_t count, int width, std::uint8_t level) {
+  std::vector<picture<3>> pictures;
+  for (std::size_t i = 0; i < count; ++i)
+    pictures.emplace_back(width, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * 3, level));
+  return pictures;
+}
+
+void set_pixel(picture<3>& p, int x, std::uint8_t level) {
+  std::vector<std::uint8_t> bytes(p.data(), p.data() + static_cast<std::size_t>(p.width()) * p.height() * 3);
+  for (int c = 0; c < 3; ++c) bytes[static_cast<std::size_t>(x) * 3 + c] = level;
+  p = picture<3>(p.width(), p.height(), std::move(bytes));
+}
+
+TEST(structured_light_slices, the_decode_reads_the_code_bits_of_both_axes_and_skips_extra_frames) {
+  struct row {
+    binary_code code;
+    std::size_t slices;
+    int first_y_source;
+  };
+  const row rows[] = {
+      {make_code(1024, binary_code::gaussian_grid, 0), 20, 10},
+      {make_code(1024, binary_code::gray_inverted, 0), 40, 20},
+      {make_code(1024, binary_code::stripe_edges, 0), 20, 11},     // the edge frame ends each axis
+      {make_code(256, binary_code::sliding_pattern, 1024), 16, 16},  // 8 slides follow the 8 x bits
+      {make_code(1024, binary_code::plain_stripes, 0), 20, 10},
+  };
+  for (const row& r : rows) {
+    const std::vector<int> sources = detail::slice_pictures(r.code);
+    ASSERT_EQ(sources.size(), r.slices) << "mode " << r.code.pattern_mode_;
+    const std::size_t half = r.slices / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+      EXPECT_EQ(sources[i], static_cast<int>(i));
+      EXPECT_EQ(sources[half + i], r.first_y_source + static_cast<int>(i)) << "mode " << r.code.pattern_mode_;
+    }
+    EXPECT_EQ(detail::pictures_read_by_decode(r.code), static_cast<std::size_t>(r.code.get_total_frame_count()) + 2);
+  }
+}
+
+class structured_light_decode : public gl::test::texture_test {};
+
+TEST_F(structured_light_decode, positions_read_from_hand_made_pictures) {
+  // 16 positions, mode 4: 8 code pictures, white at 8, black at 9.
+  const binary_code code = make_code(16, binary_code::plain_stripes, 16);
+  struct pixel {
+    int column, row;             // code positions shown to the pixel
+    std::uint8_t white, black;   // its white and black levels
+    float x, y, invalid;         // the decode
+  };
+  const pixel pixels[] = {
+      {0, 0, 200, 10, 0.5f / 16, 0.5f / 16, 0},
+      {15, 15, 200, 10, 15.5f / 16, 15.5f / 16, 0},
+      {6, 11, 200, 10, 6.5f / 16, 11.5f / 16, 0},
+      {6, 11, 100, 80, 0, 0, 1},    // 20 / 255 apart: below the 10 % light separation
+      {6, 11, 120, 90, 6.5f / 16, 11.5f / 16, 0},  // 30 / 255 apart
+  };
+  const int width = static_cast<int>(std::size(pixels));
+  std::vector<picture<3>> pictures = flat_pictures(10, width, 0);
+  for (int p = 0; p < width; ++p) {
+    const pixel& px = pixels[p];
+    for (int k = 0; k < 4; ++k) {
+      set_pixel(pictures[static_cast<std::size_t>(k)], p, gray_bit_set(k, px.column) ? px.white : px.black);
+      set_pixel(pictures[static_cast<std::size_t>(4 + k)], p, gray_bit_set(k, px.row) ? px.white : px.black);
+    }
+    set_pixel(pictures[8], p, px.white);
+    set_pixel(pictures[9], p, px.black);
+  }
+  const decoded_image image = decode_structured_light({}, pictures, code);
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, 1);
+  ASSERT_EQ(image.data.size(), static_cast<std::size_t>(width) * 3);
+  for (int p = 0; p < width; ++p) {
+    EXPECT_FLOAT_EQ(image.get_x(p, 0), pixels[p].x) << "pixel " << p;
+    EXPECT_FLOAT_EQ(image.get_y(p, 0), pixels[p].y) << "pixel " << p;
+    EXPECT_EQ(image.get_invalid(p, 0), pixels[p].invalid) << "pixel " << p;
+  }
+  // A light separation of 5 % accepts the dim pixel.
+  EXPECT_EQ(decode_structured_light({5}, pictures, code).get_invalid(3, 0), 0.0f);
+}
+
+TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_only) {
+  // 64 positions in mode 2: 6 bits, 24 pictures of pairs; bits 4 and 5 are coarse (2b > 6).
+  const binary_code code = make_code(64, binary_code::gray_inverted, 64);
+  const int column = 38;
+  const int row = 22;
+  ASSERT_FALSE(gray_bit_set(1, column));
+  ASSERT_FALSE(gray_bit_set(3, column));
+  struct pixel {
+    int flat_pair;  // this x pair shows no contrast (-1: none)
+    float invalid;
+  };
+  const pixel pixels[] = {{-1, 0}, {1, 0}, {3, 0}, {4, 1}, {5, 1}};
+  const int width = static_cast<int>(std::size(pixels));
+  std::vector<picture<3>> pictures = flat_pictures(26, width, 0);
+  for (int p = 0; p < width; ++p)
+    for (int b = 0; b < 6; ++b) {
+      const bool x_on = gray_bit_set(b, column);
+      const bool y_on = gray_bit_set(b, row);
+      const bool flat = pixels[p].flat_pair == b;
+      set_pixel(pictures[static_cast<std::size_t>(2 * b)], p, flat ? 100 : x_on ? 200 : 20);
+      set_pixel(pictures[static_cast<std::size_t>(2 * b + 1)], p, flat ? 100 : x_on ? 20 : 200);
+      set_pixel(pictures[static_cast<std::size_t>(12 + 2 * b)], p, y_on ? 200 : 20);
+      set_pixel(pictures[static_cast<std::size_t>(12 + 2 * b + 1)], p, y_on ? 20 : 200);
+    }
+  const decoded_image image = decode_structured_light({}, pictures, code);
+  ASSERT_EQ(image.width, width);
+  for (int p = 0; p < width; ++p) {
+    EXPECT_EQ(image.get_invalid(p, 0), pixels[p].invalid) << "flat pair " << pixels[p].flat_pair;
+    if (pixels[p].invalid != 0) continue;
+    EXPECT_FLOAT_EQ(image.get_x(p, 0), (column + 0.5f) / 64);
+    EXPECT_FLOAT_EQ(image.get_y(p, 0), (row + 0.5f) / 64);
+  }
+}
+
+TEST_F(structured_light_decode, camera_pictures_decode_within_one_code_cell_of_the_truth) {
+  const structured_light_scene scene;
+  struct row {
+    binary_code code;
+  };
+  const row rows[] = {{make_code(16, binary_code::gaussian_grid, 64)},
+                      {make_code(16, binary_code::sliding_pattern, 64)},
+                      {make_code(16, binary_code::plain_stripes, 64)},
+                      {make_code(64, binary_code::gray_inverted, 64)}};
+  for (const row& r : rows) {
+    const std::vector<picture<3>> pictures = scene.pictures(r.code);
+    const decoded_image image = decode_structured_light({}, pictures, r.code);
+    ASSERT_EQ(image.width, scene.camera_size);
+    ASSERT_EQ(image.height, scene.camera_size);
+    const double cell = 1.0 / r.code.resolution_;
+    const bool paired = r.code.pattern_mode_ == binary_code::gray_inverted;
+    int lit = 0;
+    int undecoded = 0;
+    int wrong = 0;
+    int dark_decoded = 0;
+    for (int y = 0; y < scene.camera_size; ++y)
+      for (int x = 0; x < scene.camera_size; ++x) {
+        const bool invalid = image.get_invalid(x, y) != 0;
+        if (!scene.sees_projector(x, y, -1.5)) {
+          if (!invalid || image.get_x(x, y) != 0 || image.get_y(x, y) != 0) ++dark_decoded;
+          continue;
+        }
+        if (!scene.sees_projector(x, y, 1)) continue;
+        ++lit;
+        const auto [u, v] = scene.projector_point(x, y);
+        if (invalid) {
+          // Paired bits refuse a pixel that straddles an edge of the coarse
+          // stripes (16 projector pixels wide here): its pair shows no contrast.
+          const auto on_coarse_edge = [](double p) { return std::abs(p - 16 * std::round(p / 16)) < 0.75; };
+          if (!paired || !(on_coarse_edge(u) || on_coarse_edge(v))) ++undecoded;
+          continue;
+        }
+        if (std::abs(image.get_x(x, y) - u / scene.projector_size) > cell ||
+            std::abs(image.get_y(x, y) - v / scene.projector_size) > cell)
+          ++wrong;
+      }
+    const std::string label = "mode " + std::to_string(r.code.pattern_mode_);
+    EXPECT_GT(lit, 4000) << label;
+    EXPECT_EQ(undecoded, 0) << label;
+    EXPECT_EQ(wrong, 0) << label;
+    EXPECT_EQ(dark_decoded, 0) << label << ": pixels outside the projector read (0, 0, 1)";
+  }
+}
+
+TEST_F(structured_light_decode, lists_that_lack_a_picture_give_an_empty_image_and_one_warning) {
+  const binary_code code = make_code(16, binary_code::plain_stripes, 16);
+  EXPECT_TRUE(decode_structured_light({}, {}, code).empty());
+  EXPECT_TRUE(decode_structured_light({}, {}, code).data.empty());
+
+  const std::vector<picture<3>> whole = flat_pictures(10, 4, 50);
+  struct row {
+    std::string what;
+    std::vector<picture<3>> pictures;
+    std::string named;
+  };
+  std::vector<row> rows;
+  rows.push_back({"short list", std::vector<picture<3>>(whole.begin(), whole.begin() + 9), "picture 9"});
+  rows.push_back({"missing dump", whole, "picture 5"});
+  rows.back().pictures[5] = picture<3>();
+  rows.push_back({"other size", whole, "picture 8"});
+  rows.back().pictures[8] = flat_pictures(1, 3, 50).front();
+  for (const row& r : rows) {
+    const test::log_capture log;
+    const decoded_image image = decode_structured_light({}, r.pictures, code);
+    EXPECT_TRUE(image.empty()) << r.what;
+    EXPECT_TRUE(image.data.empty()) << r.what;
+    const auto warnings = log.messages();
+    ASSERT_EQ(warnings.size(), 1u) << r.what;
+    EXPECT_EQ(warnings.front().level, WARNING) << r.what;
+    EXPECT_EQ(warnings.front().channel, "global.SLAC") << r.what;
+    EXPECT_NE(warnings.front().text.find(r.named), std::string::npos) << r.what << ": " << warnings.front().text;
+  }
+}
+
+}  // namespace
+}  // namespace oxel::calibration

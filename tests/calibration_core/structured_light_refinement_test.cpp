@@ -1,0 +1,283 @@
+#include "oxel/calibration/structured_light_refinement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calibration_core/src/sliding_pattern_internal.h"
+#include "oxel/log_level.h"
+#include "tests/calibration_core/structured_light_scene.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::calibration {
+namespace {
+
+using structured_light_test::binary_code;
+using structured_light_test::gray_bit_set;
+using structured_light_test::make_code;
+using structured_light_test::structured_light_scene;
+
+// A decode whose valid pixels fall into cells of the given pixel counts.
+decoded_image decode_with_cells(const std::vector<int>& pixels_per_cell) {
+  decoded_image image;
+  for (const int n : pixels_per_cell) image.width += n;
+  image.width += 1;  // one invalid pixel
+  image.height = 1;
+  for (std::size_t cell = 0; cell < pixels_per_cell.size(); ++cell)
+    for (int i = 0; i < pixels_per_cell[cell]; ++i) image.data.insert(image.data.end(), {static_cast<float>(cell), 0.5f, 0});
+  image.data.insert(image.data.end(), {0, 0, 1});
+  return image;
+}
+
+TEST(sliding_window, cell_size_and_window_radius_follow_the_median_cell) {
+  struct row {
+    std::vector<int> pixels_per_cell;
+    int half_width;
+  };
+  const row rows[] = {
+      {{1, 1, 1}, 5},
+      {{4, 4, 9}, 5},       // sqrt(4) x 0.5 = 1 is not above 1
+      {{16, 16, 1}, 2},     // the upper median of 1, 16, 16
+      {{1, 16, 16, 100}, 2},  // index 4 / 2 of 1, 16, 16, 100
+      {{36, 36, 36}, 3},
+      {{}, 5},              // nothing valid
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(detail::cell_half_width(decode_with_cells(r.pixels_per_cell)), r.half_width)
+        << r.pixels_per_cell.size() << " cells";
+  // Radius window / slides + 1: a window of 0 is 3 x 3; -1 takes the cell half width.
+  EXPECT_EQ(detail::slide_window_radius(0, 5, 8), 1);
+  EXPECT_EQ(detail::slide_window_radius(-1, 5, 8), 1);
+  EXPECT_EQ(detail::slide_window_radius(16, 5, 8), 3);
+  EXPECT_EQ(detail::slide_window_radius(-1, 20, 4), 6);
+}
+
+// Pictures of a "Sliding Pattern" acquisition of 16 positions on 64 pixels
+// (4-pixel cells, S = 8): every pixel of a 6 x 6 picture shows position
+// (column, row), and the x and y slides light it at the given levels.
+std::vector<picture<3>> sliding_pictures(const binary_code& code, int column, int row,
+                                         const std::vector<std::uint8_t>& x_slides,
+                                         const std::vector<std::uint8_t>& y_slides) {
+  const int bits = code.max_iteration_;
+  const int per_axis = code.get_frame_count_per_axis();
+  const int total = code.get_total_frame_count();
+  std::vector<std::uint8_t> levels(static_cast<std::size_t>(total) + 2, 10);
+  for (int k = 0; k < bits; ++k) {
+    levels[static_cast<std::size_t>(k)] = gray_bit_set(k, column) ? 200 : 10;
+    levels[static_cast<std::size_t>(per_axis + k)] = gray_bit_set(k, row) ? 200 : 10;
+  }
+  for (std::size_t s = 0; s < x_slides.size(); ++s) {
+    levels[static_cast<std::size_t>(bits) + s] = x_slides[s];
+    levels[static_cast<std::size_t>(per_axis + bits) + s] = y_slides[s];
+  }
+  levels[static_cast<std::size_t>(total)] = 200;
+  std::vector<picture<3>> pictures;
+  for (const std::uint8_t level : levels) pictures.emplace_back(6, 6, std::vector<std::uint8_t>(6 * 6 * 3, level));
+  return pictures;
+}
+
+class sliding_pattern : public gl::test::texture_test {};
+
+TEST_F(sliding_pattern, the_brightest_slide_places_the_pixel_inside_its_cell) {
+  const binary_code code = make_code(16, binary_code::sliding_pattern, 64);
+  ASSERT_EQ(code.get_slide_count(), 8);
+  struct row {
+    std::vector<std::uint8_t> x_slides, y_slides;
+    float x_fraction, y_fraction;
+  };
+  const row rows[] = {
+      {{40, 40, 40, 150, 40, 40, 40, 40}, {150, 40, 40, 40, 40, 40, 40, 40}, 0.375f, 0.0f},
+      {{40, 40, 150, 40, 40, 150, 40, 40}, {40, 40, 40, 40, 40, 40, 40, 150}, 0.625f, 0.875f},  // a tie takes the later slide
+      {{5, 5, 5, 5, 5, 5, 5, 5}, {40, 60, 40, 40, 40, 40, 40, 40}, 0.875f, 0.125f},  // all below black: every score 0
+  };
+  const int column = 9;
+  const int line = 12;
+  for (const row& r : rows) {
+    const decoded_image image = decode_sliding_pattern({}, sliding_pictures(code, column, line, r.x_slides, r.y_slides), code);
+    ASSERT_EQ(image.width, 6);
+    ASSERT_EQ(image.height, 6);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{2, 3}, std::pair{5, 5}}) {
+      EXPECT_FLOAT_EQ(image.get_x(x, y), (column + r.x_fraction) / 16) << "x fraction " << r.x_fraction;
+      EXPECT_FLOAT_EQ(image.get_y(x, y), (line + r.y_fraction) / 16) << "y fraction " << r.y_fraction;
+      EXPECT_EQ(image.get_invalid(x, y), 0.0f);
+    }
+  }
+  // Without light separation nothing is valid: -0.5 / resolution and flag 1.
+  std::vector<picture<3>> dark = sliding_pictures(code, column, line, std::vector<std::uint8_t>(8, 40),
+                                                  std::vector<std::uint8_t>(8, 40));
+  dark[static_cast<std::size_t>(code.get_total_frame_count())] = dark.back();
+  const decoded_image invalid = decode_sliding_pattern({}, dark, code);
+  ASSERT_EQ(invalid.width, 6);
+  EXPECT_FLOAT_EQ(invalid.get_x(3, 3), -0.5f / 16);
+  EXPECT_FLOAT_EQ(invalid.get_y(3, 3), -0.5f / 16);
+  EXPECT_EQ(invalid.get_invalid(3, 3), 1.0f);
+}
+
+TEST_F(sliding_pattern, refined_positions_of_camera_pictures_lie_near_the_truth) {
+  const structured_light_scene scene;
+  const binary_code code = make_code(16, binary_code::sliding_pattern, 64);
+  const std::vector<picture<3>> pictures = scene.pictures(code);
+  const decoded_image image = decode_sliding_pattern({}, pictures, code);
+  ASSERT_EQ(image.width, scene.camera_size);
+  ASSERT_EQ(image.height, scene.camera_size);
+  // Errors in cells (4 projector pixels). Inside a cell the slides place a
+  // pixel within a quarter cell; a pixel whose blurred stripe edge the plain
+  // decode reads into the neighbouring cell keeps that whole-cell offset,
+  // which can only happen right at a cell edge.
+  int lit = 0;
+  int far = 0;
+  int off_by_a_cell = 0;
+  int off_by_a_cell_inside = 0;
+  const auto check = [&](double refined, double truth) {
+    const double error = refined * 16 - truth / 4;
+    const double cells = std::round(error);
+    if (std::abs(error - cells) > 0.25) ++far;
+    if (cells == 0) return;
+    ++off_by_a_cell;
+    const double inside = truth / 4 - std::floor(truth / 4);
+    if (std::abs(cells) > 1 || (inside > 0.1 && inside < 0.9)) ++off_by_a_cell_inside;
+  };
+  for (int y = 0; y < scene.camera_size; ++y)
+    for (int x = 0; x < scene.camera_size; ++x) {
+      if (!scene.sees_projector(x, y, 2)) continue;
+      ++lit;
+      ASSERT_EQ(image.get_invalid(x, y), 0.0f) << x << ", " << y;
+      const auto [u, v] = scene.projector_point(x, y);
+      check(image.get_x(x, y), u);
+      check(image.get_y(x, y), v);
+    }
+  EXPECT_GT(lit, 4000);
+  EXPECT_EQ(far, 0);
+  EXPECT_EQ(off_by_a_cell_inside, 0);
+  EXPECT_LT(off_by_a_cell, 2 * lit / 10) << "of " << 2 * lit << " positions";
+}
+
+TEST_F(sliding_pattern, lists_without_the_slide_pictures_give_an_empty_image_and_one_warning) {
+  const binary_code code = make_code(16, binary_code::sliding_pattern, 64);
+  std::vector<picture<3>> pictures =
+      sliding_pictures(code, 3, 4, std::vector<std::uint8_t>(8, 40), std::vector<std::uint8_t>(8, 40));
+  EXPECT_TRUE(decode_sliding_pattern({}, {}, code).empty());
+  pictures[static_cast<std::size_t>(code.max_iteration_) + 2] = picture<3>();  // a missing x slide
+  const test::log_capture log;
+  const decoded_image image = decode_sliding_pattern({}, pictures, code);
+  EXPECT_TRUE(image.empty());
+  EXPECT_TRUE(image.data.empty());
+  ASSERT_EQ(log.count(WARNING), 1);
+  EXPECT_EQ(log.count(WARNING, "picture 6"), 1);
+}
+
+class grid_points : public gl::test::texture_test {
+ protected:
+  // The code cells of the grid as (column, row), from the projector keys.
+  static std::vector<std::pair<int, int>> cells_of(const std::vector<grid_correspondence>& points) {
+    std::vector<std::pair<int, int>> cells;
+    for (const grid_correspondence& p : points)
+      cells.emplace_back(static_cast<int>(std::lround(p.projector_x * 16 - 0.5)),
+                         static_cast<int>(std::lround(p.projector_y * 16 - 0.5)));
+    return cells;
+  }
+  // How far each spot lies from its cell centre seen through the scene, in camera pixels.
+  static double worst_distance(const structured_light_scene& scene, const std::vector<grid_correspondence>& points) {
+    double worst = 0;
+    for (const grid_correspondence& p : points) {
+      const auto [cx, cy] = scene.projector_to_camera.map(p.projector_x * 64, p.projector_y * 64);
+      worst = std::max(worst, std::hypot(p.camera_x * scene.camera_size - cx, p.camera_y * scene.camera_size - cy));
+    }
+    return worst;
+  }
+  const binary_code code = make_code(16, binary_code::gaussian_grid, 64);
+};
+
+TEST_F(grid_points, every_spot_of_the_reference_frame_is_found_at_its_cell_centre_in_key_order) {
+  const structured_light_scene scene;
+  const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
+  ASSERT_EQ(points.size(), 256u) << "the projector lies inside the picture: every cell has its spot";
+  const std::vector<std::pair<int, int>> cells = cells_of(points);
+  std::vector<std::pair<int, int>> expected;
+  for (int column = 0; column < 16; ++column)
+    for (int row = 0; row < 16; ++row) expected.emplace_back(column, row);
+  EXPECT_EQ(cells, expected) << "ascending projector x, then y";
+  EXPECT_LE(worst_distance(scene, points), 0.5);
+}
+
+TEST_F(grid_points, cells_at_the_pictures_border_give_no_spot) {
+  // The projector's left columns and lower rows lie outside the camera picture.
+  structured_light_scene scene;
+  scene.projector_to_camera.m[2] = -14;
+  scene.projector_to_camera.m[5] = -9;
+  const std::vector<grid_correspondence> points = extract_grid_points({}, scene.pictures(code), code);
+  const std::vector<std::pair<int, int>> cells = cells_of(points);
+  const std::set<std::pair<int, int>> found(cells.begin(), cells.end());
+  // A cell seen by a border pixel is left out; one whose whole footprint, with
+  // a pixel to spare, lies inside the picture is found.
+  std::set<std::pair<int, int>> on_border;
+  for (int i = 0; i < scene.camera_size; ++i)
+    for (const auto& [x, y] : {std::pair{0, i}, std::pair{i, 0}, std::pair{scene.camera_size - 1, i},
+                               std::pair{i, scene.camera_size - 1}}) {
+      const auto [u, v] = scene.projector_point(x, y);
+      if (u < 0.5 || v < 0.5 || u > 63.5 || v > 63.5) continue;
+      if (std::abs(u - 4 * std::round(u / 4)) < 0.5 || std::abs(v - 4 * std::round(v / 4)) < 0.5) continue;
+      on_border.insert({static_cast<int>(u / 4), static_cast<int>(v / 4)});
+    }
+  ASSERT_FALSE(on_border.empty());
+  for (const auto& cell : on_border) EXPECT_EQ(found.count(cell), 0u) << cell.first << ", " << cell.second;
+  int inside = 0;
+  for (int column = 0; column < 16; ++column)
+    for (int row = 0; row < 16; ++row) {
+      bool clear = true;
+      for (const auto& [u, v] : {std::pair{column * 4.0, row * 4.0}, std::pair{column * 4.0 + 4, row * 4.0},
+                                 std::pair{column * 4.0, row * 4.0 + 4}, std::pair{column * 4.0 + 4, row * 4.0 + 4}}) {
+        const auto [x, y] = scene.projector_to_camera.map(u, v);
+        if (x < 2 || y < 2 || x > scene.camera_size - 2 || y > scene.camera_size - 2) clear = false;
+      }
+      if (!clear) continue;
+      ++inside;
+      EXPECT_EQ(found.count({column, row}), 1u) << column << ", " << row;
+    }
+  EXPECT_GT(inside, 100);
+  EXPECT_LT(points.size(), 256u);
+  EXPECT_LE(worst_distance(scene, points), 0.5);
+}
+
+TEST_F(grid_points, the_neighbour_test_tolerates_one_cell_for_eight_neighbours_and_none_for_one) {
+  const structured_light_scene scene;
+  const std::vector<picture<3>> pictures = scene.pictures(code);
+  const std::vector<grid_correspondence> all = extract_grid_points({}, pictures, code);
+  ASSERT_EQ(all.size(), 256u);
+  grid_point_parameters eight;
+  eight.neighbour_count = 8;
+  const std::vector<std::pair<int, int>> kept = cells_of(extract_grid_points(eight, pictures, code));
+  // Every spot with all eight neighbouring cells around it agrees with them.
+  std::vector<std::pair<int, int>> surrounded;
+  for (int column = 1; column < 15; ++column)
+    for (int row = 1; row < 15; ++row) surrounded.emplace_back(column, row);
+  for (const auto& cell : surrounded)
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), cell), 1) << cell.first << ", " << cell.second;
+  EXPECT_LE(kept.size(), all.size());
+  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+
+  grid_point_parameters one;
+  one.neighbour_count = 1;
+  EXPECT_TRUE(extract_grid_points(one, pictures, code).empty()) << "no tolerance: no neighbour agrees";
+}
+
+TEST_F(grid_points, a_list_without_the_reference_picture_gives_no_points_and_one_warning) {
+  const structured_light_scene scene;
+  std::vector<picture<3>> pictures = scene.pictures(code);
+  pictures[8] = picture<3>();  // the reference frame's dump is missing
+  const test::log_capture log;
+  EXPECT_TRUE(extract_grid_points({}, pictures, code).empty());
+  EXPECT_EQ(log.count(WARNING), 1);
+  EXPECT_EQ(log.count(WARNING, "picture 8"), 1);
+  EXPECT_TRUE(extract_grid_points({}, {}, code).empty());
+}
+
+}  // namespace
+}  // namespace oxel::calibration
