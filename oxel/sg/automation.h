@@ -75,11 +75,11 @@ class automation {
 
   // A copy of the axis table (axis id to state), taken under the mutex: the
   // receiver updates the table from its own thread.
-  std::map<std::int32_t, automation_axis_state> get_axes() const {
+  std::map<std::int32_t, automation_axis> get_axes() const {
     const std::lock_guard<std::mutex> lock(mutex);
     return axes;
   }
-  void set_axis(std::int32_t axis_id, const automation_axis_state& state) {
+  void set_axis(std::int32_t axis_id, const automation_axis& state) {
     const std::lock_guard<std::mutex> lock(mutex);
     axes[axis_id] = state;
   }
@@ -130,7 +130,7 @@ class automation {
   double qpos_polling = 0.0;  // not saved
   double output_debug = 0.0;  // not saved
   // Not saved: the receiver's live data.
-  std::map<std::int32_t, automation_axis_state> axes;
+  std::map<std::int32_t, automation_axis> axes;
 
  private:
   // Both run with the mutex held.

@@ -313,7 +313,7 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   automation_data* d = p->get_automation_data(0);
   ASSERT_NE(d, nullptr);
   *d = record(4, 1, 0, 1, 0, 10, false);
-  automation_axis_state state;
+  automation_axis state;
   state.position = 0.5;
   scene.get_automation().set_axis(4, state);
   ASSERT_TRUE(scene.get_automation().is_active()) << "a new receiver is active";
@@ -338,7 +338,7 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
 }
 
 TEST(scene_update, automation_axes_select_the_pose_component) {
-  const std::map<std::int32_t, automation_axis_state> axes = {{2, automation_axis_state{}}};
+  const std::map<std::int32_t, automation_axis> axes = {{2, automation_axis{}}};
   struct row {
     int axis;
     vector3 t, r;
@@ -367,7 +367,7 @@ TEST(scene_update, automation_axis_seven_turns_the_model_centre_about_x) {
   p->set_tco({0.0, -1.0, 0.0});  // no model: centre 0, so d = (0, 1, 0)
   p->add_default_automation_data();
   *p->get_automation_data(0) = record(2, 7, 0, 1, 90, 90, false);
-  scene_graph::apply_automation(*p, {{2, automation_axis_state{}}}, 0, 0.0);
+  scene_graph::apply_automation(*p, {{2, automation_axis{}}}, 0, 0.0);
   const double h = 90 * 3.1416 / 180;
   EXPECT_NEAR(p->get_translation()[1], std::cos(h) - 1.0, 1e-12);
   EXPECT_NEAR(p->get_translation()[1], -1.0, 1e-4);
