@@ -318,13 +318,13 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   scene.get_automation().set_axis(4, state);
   ASSERT_TRUE(scene.get_automation().is_active()) << "a new receiver is active";
   {
-    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    const std::lock_guard<std::recursive_mutex> lock(scene.get_automation().mutex);
     scene.get_automation().active = false;
   }
   for (int i = 0; i < 3; ++i) scene.update();
   EXPECT_EQ(p->get_translation(), (vector3{0.0, 0.0, 0.0})) << "receiver inactive";
   {
-    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    const std::lock_guard<std::recursive_mutex> lock(scene.get_automation().mutex);
     scene.get_automation().active = true;
   }
   scene.update();
