@@ -206,6 +206,8 @@ class automation {
   void decode_echameleon(const std::string& d);
   void decode_kinesys_net(const std::string& d);
   void send_qpos_poll();
+  // Takes the plug-in registry's lock, then the receiver's: called unlocked.
+  void decode_plugin(const std::string& d, const std::string& name);
 
   std::string interface_address_;
   std::unique_ptr<socket::SOCKET_UDP_V3> socket_;

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/log_stream.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/automation_protocol_names.h"
+#include "oxel/sg/stage_automation_plugins.h"
+#include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::sg {
@@ -83,7 +86,14 @@ bool parse_int(const std::string& token, std::int32_t& out) {
 }  // namespace
 
 void automation::decode(const std::string& d) {
-  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  std::unique_lock<std::recursive_mutex> lock(mutex);
+  if (mode == automation_mode_plugin) {
+    // The plug-in registry's lock comes before the receiver's.
+    const std::string name = protocol_name;
+    lock.unlock();
+    decode_plugin(d, name);
+    return;
+  }
   switch (mode) {
     case automation_mode_cod: decode_cod(d); break;
     case automation_mode_qpos: decode_qpos(d); break;
@@ -372,15 +382,40 @@ void automation::receive() {
     // The socket is non-blocking, so holding the lock over the receive costs
     // no wait, and a setter never rebinds the socket under a receive.
     const std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!has_decoder(mode)) return;
+    const bool plugin_mode = mode == automation_mode_plugin;
+    if (!plugin_mode && !has_decoder(mode)) return;
     if (mode == automation_mode_qpos) send_qpos_poll();
     if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
-    if (socket_->receive(datagram, port, "", socket_->get_max_msg_size(), "") <= 0) datagram.clear();
+    // Plug-ins receive on the selected interface's own address.
+    const std::string local = plugin_mode ? interface_address_ : std::string();
+    const std::string bound_address = socket_->get_bound_address();
+    const int bound_port = socket_->get_bound_port();
+    if (socket_->receive(datagram, port, "", socket_->get_max_msg_size(), local) <= 0) datagram.clear();
+    // A bind to another address made a fresh socket, which has left the group.
+    if (multicast_enabled &&
+        (socket_->get_bound_address() != bound_address || socket_->get_bound_port() != bound_port)) {
+      joined_group_ = false;
+      join_group();
+    }
   } catch (...) {
     log_error.begin_message("automation") << "automation : exception during socket_udp_.receive()" << log_end;
     datagram.clear();
   }
   if (!datagram.empty()) decode(datagram);
+}
+
+void automation::decode_plugin(const std::string& d, const std::string& name) {
+  if (d.empty()) return;
+  {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
+    packet_rate_.add(1.0);
+  }
+  std::vector<automation_plugin_value> values;
+  if (!singleton<stage_automation_plugins>::get_instance()->process_packet(
+          name, reinterpret_cast<const std::uint8_t*>(d.data()), d.size(), values))
+    return;
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (const automation_plugin_value& v : values) update_axis(v.id, v.position, v.name);
 }
 
 }  // namespace oxel::sg
