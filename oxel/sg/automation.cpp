@@ -32,20 +32,20 @@ automation_data::automation_data() : ad_id(static_cast<std::int32_t>(next_ad_id(
   curve.current_point = -1;
 }
 
-double map_automation_value(const automation_data& record, double v) {
-  if (record.clamp_enable)
-    v = std::clamp(v, std::min(record.src_v1, record.src_v2), std::max(record.src_v1, record.src_v2));
-  const double span = record.src_v2 - record.src_v1;
-  double t = span == 0.0 ? 0.0 : (v - record.src_v1) / span;
-  const std::vector<gl::splines::control_point>& points = record.curve.control_points;
-  if (record.curve_interpolation_enable && points.size() >= 2) {
+double automation_data::get_value() const {
+  double v = value;
+  if (clamp_enable) v = std::clamp(v, std::min(src_v1, src_v2), std::max(src_v1, src_v2));
+  const double span = src_v2 - src_v1;
+  double t = span == 0.0 ? 0.0 : (v - src_v1) / span;
+  const std::vector<gl::splines::control_point>& points = curve.control_points;
+  if (curve_interpolation_enable && points.size() >= 2) {
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       if (!(points[i].position.x() <= t && t <= points[i + 1].position.x())) continue;
       t = std::clamp(gl::splines::evaluate_segment(t, points[i], points[i + 1]).y(), 0.0, 1.0);
       break;
     }
   }
-  return record.axis_v1 + (record.axis_v2 - record.axis_v1) * t;
+  return axis_v1 + (axis_v2 - axis_v1) * t;
 }
 
 namespace {

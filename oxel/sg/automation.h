@@ -38,13 +38,15 @@ struct automation_data {
   // The response curve over [0, 1] that the normalised value passes
   // through when curve_interpolation_enable is set.
   gl::splines::curve_interface curve;
+
+  // The target value for the axis position in `value`: clamped into the
+  // source range when asked, normalised over the source range (0 when its
+  // ends are equal), passed through the curve when enabled, then mapped onto
+  // the target range (beyond it when not clamped).
+  double get_value() const;
 };
 
-// The record's target value for the source value v: clamped into the
-// source range when asked, normalised over the source range (0 when its
-// ends are equal), passed through the curve when enabled, then mapped onto
-// the target range (beyond it when not clamped).
-double map_automation_value(const automation_data& record, double v);
+
 
 // The receiver's protocol decoders; the values are what projects save.
 enum automation_mode : std::int32_t {

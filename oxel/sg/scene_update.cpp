@@ -37,7 +37,7 @@ void scene_graph::apply_automation(primitive& p, const std::map<std::int32_t, au
     if (axis == axes.end()) continue;
     automation_axis state = axis->second;
     record->value = state.get_extrapolated_position(extrapolation, latency_ms);
-    const double g = map_automation_value(*record, record->value);
+    const double g = record->get_value();
     const double h = g * automation_degrees_to_radians;
     vector3 t = p.get_translation();
     vector3 r = p.get_rotation();

@@ -23,6 +23,12 @@
 namespace oxel::sg {
 namespace {
 
+// The record's target value for the axis position v.
+double mapped_value(automation_data record, double v) {
+  record.value = v;
+  return record.get_value();
+}
+
 class scene_listener : public notification_listener {
  public:
   scene_listener() : notification_listener("SCENE_GRAPH") {}
@@ -278,7 +284,7 @@ TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
       {3, 3, 7, 9, false, 50, 7, "equal source ends give axis_v1"},
   };
   for (const row& r : rows) {
-    EXPECT_DOUBLE_EQ(map_automation_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
+    EXPECT_DOUBLE_EQ(mapped_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
   }
   // With the curve on, the normalised value passes through it: the new
   // record's diagonal changes nothing, a bent curve bends the result, a
@@ -300,9 +306,9 @@ TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
     automation_data d = record(1, 0, 0, 10, 0, 90, false);
     d.curve_interpolation_enable = true;
     if (!r.points.empty()) d.curve = straight_curve(r.points);
-    EXPECT_NEAR(map_automation_value(d, r.v), r.expected, 1e-9) << r.what;
+    EXPECT_NEAR(mapped_value(d, r.v), r.expected, 1e-9) << r.what;
     d.curve_interpolation_enable = false;
-    EXPECT_DOUBLE_EQ(map_automation_value(d, r.v), r.v * 9) << r.what << ": the curve is off";
+    EXPECT_DOUBLE_EQ(mapped_value(d, r.v), r.v * 9) << r.what << ": the curve is off";
   }
 }
 
