@@ -186,7 +186,7 @@ std::int32_t automation::get_port() const {
   return port;
 }
 
-bool automation::is_multicast_enabled() const {
+bool automation::get_multicast_enabled() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex);
   return multicast_enabled;
 }
@@ -212,7 +212,7 @@ double automation::get_filter_parameter(int index) const {
   }
 }
 
-std::string automation::get_multicast_address() const {
+std::string automation::get_multicast_addr() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex);
   return multicast_addr;
 }

@@ -91,8 +91,7 @@ class automation {
   // reverse otherwise. True when parameter 0 is not 0; false (nothing
   // changed) when one of the five is missing or of another kind.
   static bool update_event_parameters(mapping::external_event_data& event);
-  std::string get_multicast_address() const;
-  std::string get_multicast_addr() const { return get_multicast_address(); }
+  std::string get_multicast_addr() const;
   std::int32_t get_extrapolation() const;
   std::int32_t get_latency() const;  // ms
   void set_latency(std::int32_t ms);
@@ -127,8 +126,7 @@ class automation {
   // is on (a failed join is logged); then stores the port.
   void set_port(std::int32_t new_port);
   std::int32_t get_port() const;
-  bool is_multicast_enabled() const;
-  bool get_multicast_enabled() const { return is_multicast_enabled(); }
+  bool get_multicast_enabled() const;
   // Only a change acts: on binds the port and joins the group, off leaves
   // it (neither in mode 15); then stores the flag.
   void set_multicast_enabled(bool on);
