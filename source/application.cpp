@@ -199,7 +199,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   load_grid_color(folder(folder_skin) + "grid_color.png");
 
   splash_status("Plugins Initialization...");
-  oxel::singleton<oxel::sg::stage_automation_plugins>::get_instance()->load(folder(folder_plugins));
+  oxel::sg::load_automation_plugins(folder(folder_plugins));
   oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->load(folder(folder_plugins));
 
   splash_status("Loading Project...");

@@ -204,7 +204,7 @@ void tear_down(bool composition_was_on) {
   destroy<oxel::mapping::mapping_manager>();
   destroy<oxel::shadow::shadow_manager>();
   say("Releasing Automation Plugins");
-  oxel::singleton<oxel::sg::stage_automation_plugins>::get_instance()->release();
+  oxel::sg::unload_automation_plugins();
   oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->release();
 
   // The log is written to its end; the services it reads stay alive.

@@ -266,7 +266,7 @@ void media_library_task_executor::load_model(const std::string& model_file_name)
     const media item = library->get_media(name);
     if (!item.empty()) path = get_media_path(item);
   }
-  std::shared_ptr<sg::mesh_model> model = singleton<sg::model_library>::get_instance()->load_model_file(path);
+  std::shared_ptr<sg::mesh_model> model = singleton<sg::model_library>::get_instance()->load_model(path);
   if (!model) {
     log_error.begin_message("media") << "Cannot load the 3d model " << path << log_end;
     return;

@@ -81,7 +81,7 @@ void media_view_preview::show_model(const media& item) {
   auto* models = singleton<sg::model_library>::get_instance();
   sg::mesh_model* found = models->find_model(name);
   if (found == nullptr) {
-    models->add_model(models->load_model_file(get_media_path(item)));
+    models->add_model(models->load_model(get_media_path(item)));
     found = models->find_model(name);
   }
   if (found == nullptr) {

@@ -32,42 +32,117 @@ automation_data::automation_data() : ad_id(static_cast<std::int32_t>(next_ad_id(
   curve.current_point = -1;
 }
 
-double map_automation_value(const automation_data& record, double v) {
-  if (record.clamp_enable)
-    v = std::clamp(v, std::min(record.src_v1, record.src_v2), std::max(record.src_v1, record.src_v2));
-  const double span = record.src_v2 - record.src_v1;
-  double t = span == 0.0 ? 0.0 : (v - record.src_v1) / span;
-  const std::vector<gl::splines::control_point>& points = record.curve.control_points;
-  if (record.curve_interpolation_enable && points.size() >= 2) {
+double automation_data::get_value() const {
+  double v = value;
+  if (clamp_enable) v = std::clamp(v, std::min(src_v1, src_v2), std::max(src_v1, src_v2));
+  const double span = src_v2 - src_v1;
+  double t = span == 0.0 ? 0.0 : (v - src_v1) / span;
+  const std::vector<gl::splines::control_point>& points = curve.control_points;
+  if (curve_interpolation_enable && points.size() >= 2) {
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       if (!(points[i].position.x() <= t && t <= points[i + 1].position.x())) continue;
       t = std::clamp(gl::splines::evaluate_segment(t, points[i], points[i + 1]).y(), 0.0, 1.0);
       break;
     }
   }
-  return record.axis_v1 + (record.axis_v2 - record.axis_v1) * t;
+  return axis_v1 + (axis_v2 - axis_v1) * t;
+}
+
+namespace {
+
+struct protocol_port {
+  std::int32_t mode;
+  std::int32_t port;
+};
+constexpr protocol_port default_ports[] = {
+    {automation_mode_cod, 25100},       {automation_mode_qpos, 14002}, {automation_mode_mj_one, 10001},
+    {automation_mode_spikemark, 3080},  {automation_mode_ct, 30501},   {automation_mode_echameleon, 27100},
+    {automation_mode_calbrin, 56565},
+};
+
+}  // namespace
+
+std::int32_t get_automation_default_port(std::int32_t mode) {
+  for (const protocol_port& p : default_ports)
+    if (p.mode == mode) return p.port;
+  return 55510;
+}
+
+automation::automation() : timer_(std::make_unique<timer>(1)) {
+  timer_->set_callback([this] { receive(); });
+  timer_->start_timer();
+}
+
+automation::~automation() {
+  timer_->stop_timer();
+  timer_.reset();
+}
+
+void automation::join_group() {
+  joined_group_ = socket_->join_multicast_group(multicast_addr, interface_address_) >= 0;
+  if (!joined_group_)
+    log_warning.begin_message("automation")
+        << "stage automation: the multicast group " << multicast_addr << " could not be joined" << log_end;
+}
+
+void automation::leave_group() {
+  // Only a group joined before is left: leaving another is an error of the socket.
+  if (socket_ && joined_group_) socket_->leave_multicast_group(multicast_addr, "");
+  joined_group_ = false;
 }
 
 void automation::set_port(std::int32_t new_port) {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   bind_port(new_port);
 }
 
 void automation::bind_port(std::int32_t new_port) {
-  if (mode != 15) {
+  if (mode != automation_mode_calbrin) {
     if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
-    // Only a group joined before is left: leaving another is an error of the socket.
-    if (joined_group_) socket_->leave_multicast_group(multicast_addr, "");
-    joined_group_ = false;
+    if (multicast_enabled) leave_group();
     socket_->bind(new_port, "");
-    if (multicast_enabled) {
-      joined_group_ = socket_->join_multicast_group(multicast_addr, interface_address_) >= 0;
-      if (!joined_group_)
-        log_warning.begin_message("automation")
-            << "stage automation: the multicast group " << multicast_addr << " could not be joined" << log_end;
-    }
+    if (multicast_enabled) join_group();
   }
   port = new_port;
+}
+
+void automation::set_multicast_enabled(bool on) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (on == multicast_enabled) return;
+  if (mode != automation_mode_calbrin) {
+    if (on) {
+      if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
+      socket_->bind(port, "");
+      join_group();
+    } else {
+      leave_group();
+    }
+  }
+  multicast_enabled = on;
+}
+
+void automation::set_multicast_addr(const std::string& address) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (multicast_enabled && address != multicast_addr && mode != automation_mode_calbrin) {
+    leave_group();
+    multicast_addr = address;
+    if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
+    socket_->bind(port, "");
+    join_group();
+  }
+  multicast_addr = address;
+}
+
+automation_protocol automation::get_protocol() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  return {mode, protocol_name};
+}
+
+void automation::set_protocol(const automation_protocol& protocol) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  mode = protocol.mode;
+  protocol_name = protocol.protocol_name;
+  bind_port(get_automation_default_port(mode));
 }
 
 void automation::select_interface() {
@@ -76,38 +151,53 @@ void automation::select_interface() {
   if (network_id != 0 &&
       singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(network_id, adapter))
     interface_address_ = adapter.address;
+  log_info.begin_message("automation") << "Selected Automation IP : " << interface_address_ << log_end;
 }
 
 void automation::set_network_id(std::uint32_t id) {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   network_id = id;
   select_interface();
-  log_info.begin_message("automation") << "Selected Automation IP : " << interface_address_ << log_end;
   bind_port(port);
 }
 
+double automation::get_packet_rate() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  return packet_rate_.get_rate();
+}
+
+void automation::set_latency(std::int32_t ms) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  latency = ms;
+}
+
+void automation::set_active(bool on) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
+  active = on;
+}
+
 std::string automation::get_interface_address() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return interface_address_;
 }
 
 std::int32_t automation::get_port() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return port;
 }
 
-bool automation::is_multicast_enabled() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+bool automation::get_multicast_enabled() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return multicast_enabled;
 }
 
 void automation::set_extrapolation(std::int32_t new_mode) {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   extrapolation = new_mode;
 }
 
 double automation::get_filter_parameter(int index) const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   switch (index) {
     case 0: return pos_filter;
     case 1: return pos_treshold;
@@ -122,24 +212,24 @@ double automation::get_filter_parameter(int index) const {
   }
 }
 
-std::string automation::get_multicast_address() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+std::string automation::get_multicast_addr() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return multicast_addr;
 }
 std::int32_t automation::get_extrapolation() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return extrapolation;
 }
 std::int32_t automation::get_latency() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return latency;
 }
 bool automation::is_active() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return active;
 }
 std::uint32_t automation::get_network_id() const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   return network_id;
 }
 
@@ -153,7 +243,7 @@ void write_line(std::ostream& out, const char* tag, const std::string& value) {
 }  // namespace
 
 void automation::write(std::ostream& out) const {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   out << "<automation>\n";
   out << "<port> " << port << " </port>\n";
   out << "<multicast_enabled> " << multicast_enabled << " </multicast_enabled>\n";
@@ -175,7 +265,7 @@ void automation::write(std::ostream& out) const {
 }
 
 void automation::read(std::istream& in) {
-  const std::lock_guard<std::mutex> lock(mutex);
+  const std::lock_guard<std::recursive_mutex> lock(mutex);
   // The block's own opening tag; the previous build wrote the fields
   // directly inside the scene's tag, and its closing tag is then left.
   bool own_tags = false;
@@ -232,14 +322,10 @@ void automation::read(std::istream& in) {
   std::string token;
   while (in) {
     const std::streampos at = in.tellg();
-    if (!(in >> token)) {
-      select_interface();
-      break;
-    }
+    if (!(in >> token)) break;
     if (token == "</automation>") {
       if (!own_tags) in.seekg(at);
-      select_interface();
-      return;
+      break;
     }
     const auto found = fields.find(token);
     if (found == fields.end()) continue;
@@ -248,6 +334,11 @@ void automation::read(std::istream& in) {
     in >> token;
     OXEL_ASSERT(token == close, "oxel/sg/automation");
   }
+  // The values read are stored already: the network id selects its
+  // interface, and the group and flag need no change of their own. Mode 0
+  // receives nothing and binds nothing.
+  select_interface();
+  if (mode != automation_mode_none) bind_port(port);
 }
 
 bool automation::update_event_parameters(mapping::external_event_data& event) {

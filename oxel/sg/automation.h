@@ -11,6 +11,8 @@
 #include "oxel/gl/splines/curve_interface_impl.h"
 #include "oxel/sg/automation_axis.h"
 #include "oxel/socket/socket_udp.h"
+#include "oxel/threading/timer.h"
+#include "oxel/timing/rate_counter.h"
 
 namespace oxel::mapping {
 struct external_event_data;
@@ -36,20 +38,49 @@ struct automation_data {
   // The response curve over [0, 1] that the normalised value passes
   // through when curve_interpolation_enable is set.
   gl::splines::curve_interface curve;
+
+  // The target value for the axis position in `value`: clamped into the
+  // source range when asked, normalised over the source range (0 when its
+  // ends are equal), passed through the curve when enabled, then mapped onto
+  // the target range (beyond it when not clamped).
+  double get_value() const;
 };
 
-// The record's target value for the source value v: clamped into the
-// source range when asked, normalised over the source range (0 when its
-// ends are equal), passed through the curve when enabled, then mapped onto
-// the target range (beyond it when not clamped).
-double map_automation_value(const automation_data& record, double v);
+
+
+// The receiver's protocol decoders; the values are what projects save.
+enum automation_mode : std::int32_t {
+  automation_mode_none = 0,
+  automation_mode_cod = 1,
+  automation_mode_qpos = 2,
+  automation_mode_tavix_xml = 5,
+  automation_mode_mj_one = 6,
+  automation_mode_exmac_mironov = 8,
+  automation_mode_spikemark = 9,
+  automation_mode_exmac_aiguilles = 10,
+  automation_mode_ct = 11,
+  automation_mode_echameleon = 12,
+  automation_mode_plugin = 13,
+  automation_mode_kinesys_net = 14,
+  automation_mode_calbrin = 15,
+};
+
+// The port a protocol's desks send to; 55510 for the others.
+std::int32_t get_automation_default_port(std::int32_t mode);
+
+struct automation_protocol {
+  std::int32_t mode = automation_mode_none;
+  std::string protocol_name;  // in plug-in mode the plug-in to decode with
+};
 
 // The stage-automation receiver: its settings, saved as the <automation>
-// block of the scene, and the axis table its receiving side fills. A new
-// receiver (mode 0) has no socket; the setters bind one outside mode 15.
+// block of the scene, and the axis table its timer thread fills from the
+// datagrams of the chosen protocol. A new receiver (mode 0) has no socket;
+// the setters bind one outside mode 15.
 class automation {
  public:
-  automation() = default;
+  automation();
+  ~automation();
   automation(const automation&) = delete;
   automation& operator=(const automation&) = delete;
 
@@ -60,10 +91,12 @@ class automation {
   // reverse otherwise. True when parameter 0 is not 0; false (nothing
   // changed) when one of the five is missing or of another kind.
   static bool update_event_parameters(mapping::external_event_data& event);
-  std::string get_multicast_address() const;
+  std::string get_multicast_addr() const;
   std::int32_t get_extrapolation() const;
   std::int32_t get_latency() const;  // ms
+  void set_latency(std::int32_t ms);
   bool is_active() const;
+  void set_active(bool on);
   std::uint32_t get_network_id() const;
   // The IPv4 address text of the interface the network id selects; empty
   // for any interface.
@@ -75,30 +108,41 @@ class automation {
 
   // A copy of the axis table (axis id to state), taken under the mutex: the
   // receiver updates the table from its own thread.
-  std::map<std::int32_t, automation_axis_state> get_axes() const {
-    const std::lock_guard<std::mutex> lock(mutex);
+  std::map<std::int32_t, automation_axis> get_axes() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     return axes;
   }
-  void set_axis(std::int32_t axis_id, const automation_axis_state& state) {
-    const std::lock_guard<std::mutex> lock(mutex);
+  void set_axis(std::int32_t axis_id, const automation_axis& state) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     axes[axis_id] = state;
   }
   void remove_axis(std::int32_t axis_id) {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     axes.erase(axis_id);
   }
 
-  // Stores the port; outside mode 15 (no socket) the UDP socket is bound
-  // to it on every interface, leaving and joining the multicast group
-  // around the bind when multicast is on (a failed join is logged).
+  // Outside mode 15 binds the socket to the port on every interface,
+  // leaving and joining the multicast group around the bind when multicast
+  // is on (a failed join is logged); then stores the port.
   void set_port(std::int32_t new_port);
   std::int32_t get_port() const;
-  bool is_multicast_enabled() const;
+  bool get_multicast_enabled() const;
+  // Only a change acts: on binds the port and joins the group, off leaves
+  // it (neither in mode 15); then stores the flag.
+  void set_multicast_enabled(bool on);
+  // With multicast on, outside mode 15, a different group is moved to:
+  // leave the old, bind, join the new. Then stores the address.
+  void set_multicast_addr(const std::string& address);
+  automation_protocol get_protocol() const;
+  // Stores mode and name, then binds the mode's default port.
+  void set_protocol(const automation_protocol& protocol);
   void set_extrapolation(std::int32_t new_mode);
   // 0 pos_filter, 1 pos_treshold, 2 update_rate, 3 update_rate_treshold,
   // 4 qpos_polling, 5 output_debug, 6 adaptive_filtering (0 or 1),
   // 7 speed_threshold, 8 sigma; any other index -1.
   double get_filter_parameter(int index) const;
+  // Datagrams per second that the protocol accepted, over the last second.
+  double get_packet_rate();
   // The receiving socket, null until a port was bound.
   socket::SOCKET_UDP_V3* get_socket() { return socket_.get(); }
 
@@ -106,11 +150,19 @@ class automation {
   void write(std::ostream& out) const;
   // Reads the block through its closing tag, or, when the stream does not
   // open one (the previous build's form), the fields up to "</automation>",
-  // which is left for the caller; then selects the interface of the network
-  // id read. It binds nothing: the receiving side comes later.
+  // which is left for the caller; then applies the network id, the group,
+  // the multicast flag and the port read. Mode 0 receives nothing, so a
+  // project in mode 0 binds nothing (two copies of the program on one
+  // machine must not compete for the default port); mode 15 never binds.
   void read(std::istream& in);
 
-  mutable std::mutex mutex;
+  // One receive cycle of the timer thread: at most one datagram of the
+  // current mode's protocol is received and decoded.
+  void receive();
+  // Decodes one datagram by the current mode as if it had just arrived.
+  void decode(const std::string& datagram);
+
+  mutable std::recursive_mutex mutex;
   std::int32_t port = 55510;
   bool multicast_enabled = false;
   std::string multicast_addr = "239.195.0.1";
@@ -129,17 +181,44 @@ class automation {
   double sigma = 1.05;
   double qpos_polling = 0.0;  // not saved
   double output_debug = 0.0;  // not saved
+  // Where the poll request of the QPOS protocol goes.
+  std::string qpos_poll_address = "192.168.1.255";
+  std::int32_t qpos_poll_port = 14001;
   // Not saved: the receiver's live data.
-  std::map<std::int32_t, automation_axis_state> axes;
+  std::map<std::int32_t, automation_axis> axes;
 
  private:
-  // Both run with the mutex held.
+  // All of these run with the mutex held.
   void select_interface();
   void bind_port(std::int32_t new_port);
+  void join_group();
+  void leave_group();
+  // Finds or creates the axis, feeds it with the settings' filter
+  // arguments and names it.
+  automation_axis& update_axis(std::int32_t id, double position, const std::string& name);
+  void decode_cod(const std::string& d);
+  void decode_qpos(const std::string& d);
+  void decode_tavix_xml(const std::string& d);
+  void decode_mj_one(const std::string& d);
+  void decode_exmac(const std::string& d, bool aiguilles);
+  void decode_spikemark(const std::string& d);
+  void decode_ct(const std::string& d);
+  void decode_echameleon(const std::string& d);
+  void decode_kinesys_net(const std::string& d);
+  void send_qpos_poll();
+  // Takes the plug-in registry's lock, then the receiver's: called unlocked.
+  void decode_plugin(const std::string& d, const std::string& name);
 
   std::string interface_address_;
   std::unique_ptr<socket::SOCKET_UDP_V3> socket_;
   bool joined_group_ = false;
+  timing::rate_counter packet_rate_{"", 1.0, false};
+  std::uint32_t last_cod_counter_ = 0;
+  bool cod_counter_seen_ = false;
+  std::int32_t last_tavix_sequence_ = 0;
+  std::int64_t last_qpos_poll_ms_ = 0;
+  // Last: stopped first, before the state its callback uses goes away.
+  std::unique_ptr<timer> timer_;
 };
 
 }  // namespace oxel::sg

@@ -1,12 +1,8 @@
 #include "oxel/sg/mesh_model.h"
 
 #include <GL/glew.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -32,55 +28,8 @@ struct mesh_model::facet_scratch {
 
 namespace {
 
-std::string lower_extension(const std::string& path) {
-  const auto dot = path.find_last_of('.');
-  const auto slash = path.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 std::array<float, 3> to_float(const point& p) {
   return {static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())};
-}
-
-// One assimp mesh into `target`: its vertices, normals, first texture
-// channel and faces (corners keep the vertex's normal and texture entry).
-void read_mesh(const aiMesh& mesh, const aiMatrix4x4& transform, mesh_model& target) {
-  aiMatrix3x3 turn(transform);
-  turn.Inverse().Transpose();  // normals follow the inverse transpose
-  const auto base = static_cast<std::int32_t>(target.get_element_count());
-  const auto normal_base = static_cast<std::int32_t>(target.get_normals().size());
-  const auto texcoord_base = static_cast<std::int32_t>(target.get_texcoords().size());
-  for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-    const aiVector3D p = transform * mesh.mVertices[v];
-    target.add_vertex({p.x, p.y, p.z});
-    if (mesh.mNormals != nullptr) {
-      aiVector3D n = turn * mesh.mNormals[v];
-      n.NormalizeSafe();
-      target.get_normals().push_back({n.x, n.y, n.z});
-    }
-    if (mesh.mTextureCoords[0] != nullptr) {
-      const aiVector3D& t = mesh.mTextureCoords[0][v];
-      target.get_texcoords().push_back({t.x, t.y, 0.0});
-    }
-  }
-  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-    const aiFace& face = mesh.mFaces[f];
-    if (face.mNumIndices < 3) continue;
-    std::vector<std::int32_t> corners;
-    corners.reserve(face.mNumIndices);
-    for (unsigned k = 0; k < face.mNumIndices; ++k) corners.push_back(base + static_cast<std::int32_t>(face.mIndices[k]));
-    const std::int32_t facet = target.add_facet(corners);
-    if (facet < 0) continue;
-    mesh_model::element_circulator corner(target, target.get_mapped_index(facet));
-    for (unsigned k = 0; k < face.mNumIndices && !corner.done(); ++k, corner.next()) {
-      const auto local = static_cast<std::int32_t>(face.mIndices[k]);
-      if (mesh.mNormals != nullptr) target.set_normal_index(*corner, normal_base + local);
-      if (mesh.mTextureCoords[0] != nullptr) target.set_texcoord_index(*corner, texcoord_base + local);
-    }
-  }
 }
 
 }  // namespace
@@ -113,46 +62,6 @@ void mesh_model::reset_box() {
   bbox_max_ = {-largest, -largest, -largest};
   center_ = {0.0, 0.0, 0.0};
   radius_ = 1.0;
-}
-
-bool mesh_model::read_file(const std::string& path, mesh_model& model) {
-  const std::string ext = lower_extension(path);
-  if (ext != ".obj" && ext != ".fbx" && ext != ".3ds" && ext != ".dxf") return false;
-  Assimp::Importer importer;
-  // Polygons are kept as they are (the concave ones are cut into triangles
-  // below); corners that agree in every attribute share their vertex.
-  const aiScene* scene = importer.ReadFile(path, aiProcess_JoinIdenticalVertices);
-  if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mNumMeshes == 0 ||
-      scene->mRootNode == nullptr)
-    return false;
-  // Every placed mesh in the file's coordinates: one mesh fills the model,
-  // several give one sub-model each.
-  std::vector<std::pair<const aiMesh*, aiMatrix4x4>> placed;
-  const auto walk = [&](const auto& self, const aiNode& node, const aiMatrix4x4& parent) -> void {
-    const aiMatrix4x4 transform = parent * node.mTransformation;
-    for (unsigned i = 0; i < node.mNumMeshes; ++i)
-      if (node.mMeshes[i] < scene->mNumMeshes && scene->mMeshes[node.mMeshes[i]] != nullptr)
-        placed.emplace_back(scene->mMeshes[node.mMeshes[i]], transform);
-    for (unsigned c = 0; c < node.mNumChildren; ++c)
-      if (node.mChildren[c] != nullptr) self(self, *node.mChildren[c], transform);
-  };
-  walk(walk, *scene->mRootNode, aiMatrix4x4());
-  if (placed.empty()) return false;
-  if (placed.size() == 1) {
-    read_mesh(*placed[0].first, placed[0].second, model);
-  } else {
-    for (std::size_t m = 0; m < placed.size(); ++m) {
-      auto part = std::make_shared<mesh_model>();
-      const aiMesh& mesh = *placed[m].first;
-      part->file_name = mesh.mName.length > 0 ? mesh.mName.C_Str() : "mesh_" + std::to_string(m);
-      part->name = part->file_name;
-      read_mesh(mesh, placed[m].second, *part);
-      model.add_child(part);
-    }
-  }
-  model.triangulate_concave_facets();
-  model.compute_bounding_box();
-  return true;
 }
 
 std::int32_t mesh_model::add_vertex(const point& p) {

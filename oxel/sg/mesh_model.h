@@ -63,12 +63,6 @@ class mesh_model : public composite<mesh_model> {
   mesh_model& operator=(const mesh_model&) = delete;
   ~mesh_model() override;
 
-  // Reads a file into the model by its extension (".obj", ".fbx", ".3ds",
-  // ".dxf"; any other gives false), then triangulates its concave facets and
-  // computes its bounding box. A file with several meshes gives one
-  // sub-model per mesh, named after the mesh.
-  static bool read_file(const std::string& path, mesh_model& model);
-
   std::string name;
   std::string file_name;
 

@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "oxel/sg/builtin_shapes.h"
+#include "oxel/sg/model_serializers.h"
+#include "oxel/string_utils.h"
 #include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/folder_walk.h"
 
@@ -15,9 +17,9 @@ namespace oxel::sg {
 
 namespace {
 
-// Model files are read one at a time, whichever thread asks.
-std::mutex& loader_mutex() {
-  static std::mutex mutex;
+// Model files are read and named one at a time, whichever thread asks.
+std::recursive_mutex& model_file_mutex() {
+  static std::recursive_mutex mutex;
   return mutex;
 }
 
@@ -54,11 +56,6 @@ const mesh_model& builtin_mesh(int shape_id) {
   return *mesh;
 }
 
-std::string file_part(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 model_library::model_library() : root_(std::make_shared<mesh_model>()) {}
@@ -68,11 +65,11 @@ model_library::~model_library() {
   root_->clear();
 }
 
-std::shared_ptr<mesh_model> model_library::load_model_file(const std::string& path) {
-  std::lock_guard loading(loader_mutex());
+std::shared_ptr<mesh_model> model_library::load_model(const std::string& path) {
   auto model = std::make_shared<mesh_model>();
-  if (!mesh_model::read_file(path, *model)) return nullptr;
-  rename_model(*model, file_part(path));
+  std::lock_guard loading(model_file_mutex());
+  if (!model_serializers::read_model_file(path, *model)) return nullptr;
+  name_model(*model, string_utils::get_file_name(path, true));
   return model;
 }
 
@@ -117,7 +114,7 @@ std::size_t model_library::get_model_count() {
   return root_->get_child_count();
 }
 
-void model_library::rename_model(mesh_model& model, const std::string& name) {
+void model_library::name_model(mesh_model& model, const std::string& name) {
   // Taken here too: a model read on a loading thread is named while the main
   // thread may be adding another.
   std::lock_guard lock(mutex_);
@@ -156,7 +153,7 @@ void model_library::create_builtin_model(const std::string& name, int shape_id) 
   model->assign_geometry(builtin_mesh(shape_id));
   // Named before it is added, so that it replaces a model of that name.
   std::lock_guard lock(mutex_);
-  rename_model(*model, name);
+  name_model(*model, name);
   add_model(model);
 }
 
@@ -177,7 +174,7 @@ void model_library::load_folder(const std::string& folder) {
   win32::fill_file_tree(entry, folder, 1, win32::walk_archive, false, false);
   for (const auto& child : entry->children) {
     if (!child || child->is_folder) continue;
-    if (auto model = load_model_file(child->get_path())) add_model(model);
+    if (auto model = load_model(child->get_path())) add_model(model);
   }
 }
 

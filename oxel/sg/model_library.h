@@ -24,8 +24,9 @@ class model_library {
 
   // Reads a model file by its extension into a new model named after the
   // file (extension kept); its sub-models get names unique in the library.
-  // Null when the file cannot be read. Safe on any thread.
-  std::shared_ptr<mesh_model> load_model_file(const std::string& path);
+  // Null when the file cannot be read. Safe on any thread: model files are
+  // read and named one at a time. The caller adds the model (add_model).
+  std::shared_ptr<mesh_model> load_model(const std::string& path);
 
   // Replaces any model of the same name (remove_model) and attaches the
   // model under the root. Null: nothing.
@@ -41,7 +42,7 @@ class model_library {
   std::size_t get_model_count();
   // Names the model and its file name `name`; every sub-model becomes
   // name + "." + its file name, with "_1", "_2", ... when taken.
-  void rename_model(mesh_model& model, const std::string& name);
+  void name_model(mesh_model& model, const std::string& name);
   // How often a sub-model name was handed out (0 or 1).
   std::size_t get_name_count(const std::string& name);
 

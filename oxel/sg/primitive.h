@@ -108,6 +108,10 @@ struct render_options {
 class primitive : public composite<primitive> {
  public:
   explicit primitive(const std::string& name);
+  // A new primitive of the kind the name stands for ("Virtual Projector",
+  // "Projector", "Null", ...; compared exactly), named `name`; any other
+  // name is a model's and gives an object that shows that model.
+  static std::shared_ptr<primitive> create_by_type_name(const std::string& name);
   primitive(const primitive& other);
   primitive& operator=(const primitive&) = delete;
   ~primitive() override = default;

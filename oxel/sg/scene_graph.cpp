@@ -91,7 +91,7 @@ std::shared_ptr<primitive> scene_graph::create_primitive(std::int32_t type, cons
   return nullptr;
 }
 
-std::shared_ptr<primitive> scene_graph::create_primitive_by_name(const std::string& name) {
+std::shared_ptr<primitive> primitive::create_by_type_name(const std::string& name) {
   static const std::map<std::string, std::int32_t> kinds = {
       {"LED Processor", led_processor_type}, {"Virtual Camera", virtual_camera_type},
       {"Virtual Projector", virtual_camera_type}, {"Projector", projector_type},
@@ -99,7 +99,11 @@ std::shared_ptr<primitive> scene_graph::create_primitive_by_name(const std::stri
       {"Volumetric_FX", volumetric_model_type}, {"Null", null_primitive_type},
       {"Automation", automation_primitive_type}};
   const auto found = kinds.find(name);
-  return create_primitive(found != kinds.end() ? found->second : default_object_type, name);
+  return make_primitive(found != kinds.end() ? found->second : default_object_type, name);
+}
+
+std::shared_ptr<primitive> scene_graph::create_primitive_by_name(const std::string& name) {
+  return primitive::create_by_type_name(name);
 }
 
 void scene_graph::register_in_presets(primitive& p) {

@@ -139,7 +139,7 @@ class scene_graph : public notifier {
   // dirty notification after a tree change, and the coverage when flagged.
   void update();
   // Moves the primitive as its active automation records and the axes say.
-  static void apply_automation(primitive& p, const std::map<std::int32_t, automation_axis_state>& axes,
+  static void apply_automation(primitive& p, const std::map<std::int32_t, automation_axis>& axes,
                                int extrapolation, double latency_ms);
   bool needs_update() const { return update_needed_; }
   void set_coverage_dirty() { coverage_dirty_ = true; }

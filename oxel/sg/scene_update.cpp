@@ -28,16 +28,16 @@ constexpr double automation_degrees_to_radians = 0.017453333333333335;
 
 }  // namespace
 
-void scene_graph::apply_automation(primitive& p, const std::map<std::int32_t, automation_axis_state>& axes,
+void scene_graph::apply_automation(primitive& p, const std::map<std::int32_t, automation_axis>& axes,
                                    int extrapolation, double latency_ms) {
   for (int i = 0; i < p.get_automation_data_count(); ++i) {
     automation_data* record = p.get_automation_data(i);
     if (record == nullptr || !record->active || record->id < 0) continue;
     const auto axis = axes.find(record->id);
     if (axis == axes.end()) continue;
-    automation_axis_state state = axis->second;
+    automation_axis state = axis->second;
     record->value = state.get_extrapolated_position(extrapolation, latency_ms);
-    const double g = map_automation_value(*record, record->value);
+    const double g = record->get_value();
     const double h = g * automation_degrees_to_radians;
     vector3 t = p.get_translation();
     vector3 r = p.get_rotation();
@@ -90,7 +90,7 @@ void scene_graph::update() {
   {
     const monitoring::profiler_scope section("scene_graph::update() - update_automation");
     if (automation_.is_active()) {
-      const std::map<std::int32_t, automation_axis_state> axes = automation_.get_axes();
+      const std::map<std::int32_t, automation_axis> axes = automation_.get_axes();
       const int mode = automation_.get_extrapolation();
       const double latency = automation_.get_latency();
       for (primitive* p : get_primitive_list()) apply_automation(*p, axes, mode, latency);

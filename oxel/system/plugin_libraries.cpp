@@ -3,18 +3,24 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "oxel/log_stream.h"
 
 namespace oxel::system {
 
-int plugin_libraries::load(const std::string& folder, const std::string& extension) {
+int plugin_libraries::load(const std::string& folder, const std::string& extension, bool any_case) {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
   std::vector<std::string> candidates;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    if (it->is_regular_file(error) && it->path().extension() == extension)
+    const std::string found = it->path().extension().string();
+    if (it->is_regular_file(error) && (any_case ? lower(found) == lower(extension) : found == extension))
       candidates.push_back(it->path().string());
   }
   std::sort(candidates.begin(), candidates.end());

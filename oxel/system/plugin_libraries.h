@@ -20,10 +20,10 @@ class plugin_libraries {
   plugin_libraries(const plugin_libraries&) = delete;
   plugin_libraries& operator=(const plugin_libraries&) = delete;
 
-  // Loads every file of `folder` ending in `extension` (say ".qxv"); a file
-  // that does not load is logged and skipped; an empty folder is said once.
-  // Returns how many loaded.
-  int load(const std::string& folder, const std::string& extension);
+  // Loads every file of `folder` ending in `extension` (say ".qxv"; with
+  // any_case also ".QXV" and the like); a file that does not load is logged
+  // and skipped; an empty folder is said once. Returns how many loaded.
+  int load(const std::string& folder, const std::string& extension, bool any_case = false);
   // The same over `folder` and all its subfolders, with a table of the files
   // by name (file name without extension). The extension must match exactly,
   // capitals included. The walk goes in path order; of two files with one

@@ -37,7 +37,11 @@ void timer::stop_timer() {
     std::lock_guard lock(state_mutex_);
     stop_requested_ = true;
   }
-  while (is_running()) sleep_ms(10);
+  {
+    std::lock_guard wake(wake_mutex_);
+  }
+  wake_.notify_all();
+  while (is_running()) sleep_ms(1);
 }
 
 void timer::set_callback(std::function<void()> callback) {
@@ -103,8 +107,17 @@ void timer::run(void*) {
   if (post_) post_();
 }
 
+bool timer::wait_or_stop(std::int64_t ms) {
+  std::unique_lock wake(wake_mutex_);
+  return wake_.wait_for(wake, std::chrono::milliseconds(ms), [this] {
+    std::lock_guard state(state_mutex_);
+    return stop_requested_;
+  });
+}
+
 void timer::run_loop() {
-  sleep_ms(500);
+  // An owner that stops the timer during the start delay need not sit it out.
+  if (wait_or_stop(500)) return;
   {
     std::lock_guard state(state_mutex_);
     if (stop_requested_) return;
@@ -128,7 +141,7 @@ void timer::run_loop() {
     if (elapsed > period || elapsed < 0) {
       std::this_thread::yield();
     } else {
-      sleep_ms(period - elapsed);
+      wait_or_stop(period - elapsed);
     }
   }
 }

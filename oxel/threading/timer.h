@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -37,6 +38,8 @@ class timer : public threading::thread {
  private:
   void call_once();
   void run_loop();
+  // Sleeps up to ms, waking early when a stop is requested; true when it was.
+  bool wait_or_stop(std::int64_t ms);
 
   mutable std::recursive_mutex state_mutex_;
   std::recursive_mutex callback_mutex_;
@@ -47,6 +50,8 @@ class timer : public threading::thread {
   int period_ms_;
   bool running_ = false;
   bool stop_requested_ = true;
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
 };
 
 }  // namespace oxel

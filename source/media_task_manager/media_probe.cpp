@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "oxel/media/media.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/picture/picture.h"
 #include "oxel/string_utils.h"
 #include "oxel/video/vci_info.h"
@@ -173,6 +174,13 @@ bool probe_media(const std::string& path, media_facts& out) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (is_still(extension)) return probe_still(path, extension, out);
   if (extension == ".vci") return probe_vci(path, out);
+  // A model file has no picture, sound or duration to measure; the model
+  // library reads it.
+  if (oxel::media::get_media_kind_of_index(oxel::media::get_extension_index(extension)) ==
+      oxel::media::media_kind_model) {
+    out.record = record_of(media());
+    return true;
+  }
 
   source_file file;
   std::string error;

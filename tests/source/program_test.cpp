@@ -37,6 +37,7 @@
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
+#include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -48,6 +49,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/socket/socket_udp.h"
 #include "oxel/system/win32/machine_stats.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "oxel/video/vci_media_file_decoder.h"
@@ -2205,6 +2207,79 @@ TEST_F(program, the_camera_effect_in_the_texture_mode_shows_a_textured_plane_and
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_TRUE(shown) << "the screen shows " << seen;
   EXPECT_TRUE(edge) << "no green edge";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// The project's own models folder is read at start-up, each file by its own
+// reader: an OBJ square left of the middle and an IDX survey of points right
+// of it, placed in the scene as objects, show through the camera effect's
+// virtual camera at (0, 0, 2) (one unit of the plane z = 0 spans 480 pixels):
+// the square white where it lies, the points lit among the black around
+// them, and the black background in the middle and the corner.
+TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/models");
+  std::ofstream(project() + "/models/square.obj") << "v -1.5 -0.5 0\nv -0.5 -0.5 0\nv -0.5 0.5 0\nv -1.5 0.5 0\n"
+                                                     "f 1 2 3 4 # the square\n";
+  {
+    // Survey lines: number, name, "X" a, "Y" b, "Z" c; stored as (a, c, -b).
+    std::ofstream survey(project() + "/models/survey.idx");
+    survey << "SURVEY\nDATABASE\nno name x y z\n";
+    int n = 0;
+    for (int i = 0; i <= 40; ++i)
+      for (int j = 0; j <= 40; ++j)
+        survey << ++n << " P" << n << " X " << 0.5 + i * 0.025 << " Y 0 Z " << -0.5 + j * 0.025 << "\n";
+    survey << "\n";
+  }
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto camera_and_models = [](oxel::sg::scene_graph& scene) {
+    ASSERT_EQ(scene.add_primitive("Virtual Camera", nullptr)->get_id(), 1);
+    ASSERT_NE(scene.add_primitive("square.obj", nullptr), nullptr);
+    ASSERT_NE(scene.add_primitive("survey.idx", nullptr), nullptr);
+  };
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, 1}}}}, std::array<double, 3>{0.8, 0.1, 0.1},
+                             camera_and_models);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const auto is = [](const std::vector<std::uint8_t>& picture, std::size_t at, int value) {
+    return std::abs(picture[at] - value) <= 2 && std::abs(picture[at + 1] - value) <= 2 &&
+           std::abs(picture[at + 2] - value) <= 2;
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    const auto square = x.capture(480, 540, 1, 1);
+    const auto middle = x.capture(960, 540, 1, 1);
+    const auto corner = x.capture(5, 5, 1, 1);
+    // The points lie 12 pixels apart: a 48 x 48 patch holds several.
+    const auto points = x.capture(1416, 516, 48, 48);
+    int lit = 0;
+    int black = 0;
+    for (std::size_t k = 0; k + 2 < points.size(); k += 3) {
+      if (points[k] > 100 || points[k + 1] > 100 || points[k + 2] > 100) ++lit;
+      if (is(points, k, 0)) ++black;
+    }
+    seen = "square " + std::to_string(square.empty() ? -1 : square[0]) + ", middle " +
+           std::to_string(middle.empty() ? -1 : middle[0]) + ", corner " +
+           std::to_string(corner.empty() ? -1 : corner[0]) + ", lit points " + std::to_string(lit) + ", black " +
+           std::to_string(black);
+    shown = square.size() == 3u && middle.size() == 3u && corner.size() == 3u && is(square, 0, 255) &&
+            is(middle, 0, 0) && is(corner, 0, 0) && lit >= 4 && black >= 48 * 48 / 2;
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -5844,4 +5919,108 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   ASSERT_FALSE(record.empty()) << text.substr(0, 4000);
   EXPECT_NE(record.find("<type>\n2\n</type>\n<value>\n.mp4\n</value>"), std::string::npos) << record;
   EXPECT_NE(record.find("<type>\n6\n</type>\n<value>\n64 48\n</value>"), std::string::npos) << record;
+}
+
+// A project whose object follows axis 0 of a desk speaking COD (source 0..10
+// to translation x 0..10, on a port of its own): two datagrams from the
+// loopback move the object to x = 2.5, which the project saved on close holds.
+namespace {
+
+std::string cod_datagram(std::uint32_t counter, std::uint32_t thousandths) {
+  std::string out;
+  for (const std::uint32_t v : {41135u, counter, thousandths})
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift & 255));
+  return out;
+}
+
+// Replaces the first `from` in the file by `to`; false when it is not there.
+bool replace_in_file(const std::string& path, const std::string& from, const std::string& to) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const auto at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  std::ofstream(path) << text;
+  return true;
+}
+
+// The saved scene, read with its receiver in mode 0 so that this process
+// binds nothing of the program's.
+bool saved_object_x(const std::string& path, double& x) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto from = text.find("<sg>");
+  if (from == std::string::npos) return false;
+  text = text.substr(from);
+  const auto mode = text.find("<mode> 1 </mode>");
+  if (mode != std::string::npos) text.replace(mode, 16, "<mode> 0 </mode>");
+  std::istringstream scene_in(text);
+  oxel::sg::scene_graph scene;
+  scene.read_xml(scene_in);
+  oxel::sg::primitive* object = scene.get_primitive(1);
+  if (object == nullptr) return false;
+  x = object->get_translation()[0];
+  return true;
+}
+
+}  // namespace
+
+TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_axis) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  std::set<int> taken;
+  const int port = oxel::test::free_port_run(1, taken);
+  ASSERT_GT(port, 0);
+  const std::string saved = project() + "/config/default_save.vrx";
+  {
+    fs::create_directories(project() + "/config");
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    oxel::sg::primitive* object = scene.add_primitive("Null", nullptr);
+    ASSERT_EQ(object->get_id(), 1);
+    object->add_default_automation_data();
+    oxel::sg::automation_data* record = object->get_automation_data(0);
+    record->id = 0;
+    record->axis = 0;
+    record->src_v1 = 0;
+    record->src_v2 = 10;
+    record->axis_v1 = 0;
+    record->axis_v2 = 10;
+    ASSERT_TRUE(model.save(project() + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  // Saved in mode 0, so that this process never binds the port; the program reads COD.
+  ASSERT_TRUE(replace_in_file(saved, "<port> 55510 </port>", "<port> " + std::to_string(port) + " </port>"));
+  ASSERT_TRUE(replace_in_file(saved, "<mode> 0 </mode>\n<protocol_name>", "<mode> 1 </mode>\n<protocol_name>"));
+
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  oxel::socket::SOCKET_UDP_V3 desk(0);
+  // The first datagram only gives the desk's counter; the next moves the axis.
+  std::uint32_t counter = 1;
+  double moved_x = -1;
+  for (int attempt = 0; attempt < 20 && moved_x != 2.5; ++attempt) {
+    for (int i = 0; i < 2; ++i) {
+      const std::string d = cod_datagram(++counter, 2500);
+      desk.send(d.data(), static_cast<int>(d.size()), port, "127.0.0.1");
+    }
+    process->collect(500);
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    saved_object_x(saved, moved_x);
+  }
+  EXPECT_DOUBLE_EQ(moved_x, 2.5) << "the object follows axis 0";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  double closed_x = -1;
+  ASSERT_TRUE(saved_object_x(saved, closed_x));
+  EXPECT_DOUBLE_EQ(closed_x, 2.5) << "the project saved on close holds the moved object";
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }

@@ -372,7 +372,7 @@ TEST_F(menu_test, the_3d_scene_window_frames_the_selection_on_f_and_resets_the_v
   for (int i = 0; i < 8; ++i) box->add_vertex({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
   box->add_quad(0, 1, 3, 2);
   box->compute_bounding_box();
-  oxel::singleton<oxel::sg::model_library>::get_instance()->rename_model(*box, "menu_frame_box");
+  oxel::singleton<oxel::sg::model_library>::get_instance()->name_model(*box, "menu_frame_box");
   oxel::singleton<oxel::sg::model_library>::get_instance()->add_model(box);
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
   oxel::sg::sg_ui& editor = scene.sg_ui_;

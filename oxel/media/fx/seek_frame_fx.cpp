@@ -83,7 +83,7 @@ double seek_frame_fx::get_seek_position() const {
   if (axis < 0.0 || !singleton<light_fx_factory>::exists()) return encoder;
   sg::scene_graph* scene = singleton<light_fx_factory>::get_instance()->scene;
   if (scene == nullptr) return encoder;
-  std::map<std::int32_t, sg::automation_axis_state> axes = scene->get_automation().get_axes();
+  std::map<std::int32_t, sg::automation_axis> axes = scene->get_automation().get_axes();
   const auto found = axes.find(static_cast<std::int32_t>(axis));
   if (found == axes.end()) return encoder;
   return found->second.get_extrapolated_position(detail::to_int(get_parameter(seek_extrapolation_id).value), 0.0);

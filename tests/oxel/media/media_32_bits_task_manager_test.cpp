@@ -401,6 +401,21 @@ TEST_F(real_helper_test, media_information_of_an_h264_clip_matches_ffmpeg) {
   EXPECT_EQ(::kill(pid, 0), -1);
 }
 
+// A model file has nothing for the helper to measure: it is answered with
+// the file's own facts, as a library item, not refused.
+TEST_F(real_helper_test, a_model_file_is_answered_without_measured_facts) {
+  test::temp_folder folder;
+  std::ofstream(folder.file("stage.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  const std::string name = register_clip(folder.file("stage.obj"));
+  client c;
+  media item;
+  picture<3> thumbnail;
+  ASSERT_TRUE(c.extract_media_info(name, clip_folder_id, item, thumbnail));
+  EXPECT_EQ(item.get_name(), name);
+  EXPECT_FALSE(item.has_property(media_property_resolution));
+  EXPECT_FALSE(item.has_property(media_property_duration));
+}
+
 TEST_F(real_helper_test, a_prores_clip_converts_to_vci_matching_ffmpeg_and_a_killed_helper_fails_the_request) {
   const std::string path = test::media_clip(
       "helper_prores.mov",

@@ -98,7 +98,7 @@ TEST(media_library_updates, deleting_removes_the_files_the_item_and_a_loaded_mod
   auto* models = singleton<sg::model_library>::get_instance();
   for (const char* name : {"shape.obj", "other.obj"}) {
     auto model = std::make_shared<sg::mesh_model>();
-    models->rename_model(*model, name);
+    models->name_model(*model, name);
     models->add_model(model);
   }
   EXPECT_TRUE(library.delete_media("clip.vci"));

@@ -204,7 +204,8 @@ TEST(media_view_preview, a_model_is_framed_once_and_a_missing_one_empties_the_pr
     std::ofstream(folder.file("frame.obj")) << "o one\nv -1 0 0\nv 3 0 0\nv 1 1 0\nf 1 2 3\n"
                                             << "o two\nv 1 2 0\nv 1 1 4\nv 0 1 0\nf 4 5 6\n";
   }
-  { std::ofstream(folder.file("broken.obj")) << "no vertices here\n"; }
+  // A face index past the vertices: the file does not load.
+  { std::ofstream(folder.file("broken.obj")) << "v 0 0 0\nf 1 2 9\n"; }
   auto* models = singleton<sg::model_library>::get_instance();
   models->remove_model("frame.obj");
   media item;

@@ -29,7 +29,7 @@ void add_square_model(const std::string& name) {
     square->add_vertex(p);
   square->add_quad(0, 1, 2, 3);
   square->compute_bounding_box();
-  singleton<model_library>::get_instance()->rename_model(*square, name);
+  singleton<model_library>::get_instance()->name_model(*square, name);
   singleton<model_library>::get_instance()->add_model(square);
 }
 

@@ -32,7 +32,7 @@ void add_body_model(const std::string& name) {
                         std::array{0, 2, 6, 4}, std::array{1, 5, 7, 3}})
     body->add_quad(q[0], q[1], q[2], q[3]);
   body->compute_bounding_box();
-  singleton<model_library>::get_instance()->rename_model(*body, name);
+  singleton<model_library>::get_instance()->name_model(*body, name);
   singleton<model_library>::get_instance()->add_model(body);
 }
 

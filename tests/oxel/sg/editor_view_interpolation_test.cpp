@@ -27,7 +27,7 @@ void add_box_model() {
   for (int i = 0; i < 8; ++i) box->add_vertex({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
   box->add_quad(0, 1, 3, 2);
   box->compute_bounding_box();
-  singleton<model_library>::get_instance()->rename_model(*box, "frame_box");
+  singleton<model_library>::get_instance()->name_model(*box, "frame_box");
   singleton<model_library>::get_instance()->add_model(box);
 }
 

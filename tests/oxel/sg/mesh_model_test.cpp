@@ -1,4 +1,5 @@
 #include "oxel/sg/mesh_model.h"
+#include "oxel/sg/model_serializers.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST(mesh_model, border_ribbons_lie_in_the_plane_on_the_inner_side) {
   EXPECT_TRUE(closed->make_border_ribbons(0.1f, 1.0f).empty()) << "a closed mesh has no border";
 }
 
-TEST(mesh_model, files_are_read_by_extension_into_models_and_sub_models) {
+TEST(mesh_model, a_read_file_has_its_concave_faces_cut_and_its_bounds_computed) {
   const auto folder = std::filesystem::temp_directory_path() / ("mesh_model_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   {
@@ -283,12 +284,10 @@ TEST(mesh_model, files_are_read_by_extension_into_models_and_sub_models) {
     std::ofstream(folder / "l.obj") << "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n"
                                     << "vt 0 0\nvt 1 0\nvt 1 0.5\nvt 0.5 0.5\nvt 0.5 1\nvt 0 1\n"
                                     << "f 1/1 2/2 3/3 4/4 5/5 6/6\n";
-    std::ofstream(folder / "two.OBJ") << "o one\nv -1 0 0\nv 3 0 0\nv 1 1 0\nf 1 2 3\n"
-                                      << "o two\nv 1 2 0\nv 1 1 4\nv 0 1 0\nf 4 5 6\n";
     std::ofstream(folder / "same.ply") << "ply\nformat ascii 1.0\nend_header\n";
   }
   mesh_model l;
-  ASSERT_TRUE(mesh_model::read_file((folder / "l.obj").string(), l));
+  ASSERT_TRUE(model_serializers::read_model_file((folder / "l.obj").string(), l));
   EXPECT_EQ(l.get_element_count(), 6);
   EXPECT_EQ(l.get_facet_count(), 4) << "the concave face is cut into triangles";
   EXPECT_EQ(l.get_bbox_max(), (point{2, 2, 0}));
@@ -300,20 +299,9 @@ TEST(mesh_model, files_are_read_by_extension_into_models_and_sub_models) {
     }
   EXPECT_EQ(l.get_texcoord_bounds().get_size(), (math::vector<2, double>{1.0, 1.0}));
 
-  mesh_model two;
-  ASSERT_TRUE(mesh_model::read_file((folder / "two.OBJ").string(), two));
-  EXPECT_EQ(two.get_element_count(), 0);
-  std::vector<std::string> parts;
-  for (const mesh_model* sub : two.get_children()) {
-    parts.push_back(sub->file_name);
-    EXPECT_EQ(sub->get_facet_count(), 1);
-  }
-  EXPECT_EQ(parts, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(two.get_children()[1]->get_bbox_max(), (point{1, 2, 4})) << "each sub-model has its own box";
-
   mesh_model other;
-  EXPECT_FALSE(mesh_model::read_file((folder / "same.ply").string(), other)) << "not one of the read extensions";
-  EXPECT_FALSE(mesh_model::read_file((folder / "missing.obj").string(), other));
+  EXPECT_FALSE(model_serializers::read_model_file((folder / "same.ply").string(), other)) << "not one of the read extensions";
+  EXPECT_FALSE(model_serializers::read_model_file((folder / "missing.obj").string(), other));
   std::filesystem::remove_all(folder);
 }
 

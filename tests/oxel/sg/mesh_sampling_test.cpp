@@ -127,7 +127,7 @@ TEST(model_library, removing_a_name_loaded_twice_removes_the_first_in_flattened_
   auto inner = std::make_shared<mesh_model>();
   inner->file_name = "b";
   holder->add_child(inner);
-  library.rename_model(*holder, "a");
+  library.name_model(*holder, "a");
   ASSERT_EQ(inner->name, "a.b");
   library.add_model(holder);
   ASSERT_EQ(library.get_name_count("a.b"), 1u);

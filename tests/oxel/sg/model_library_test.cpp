@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oxel/sg/builtin_shapes.h"
+#include "oxel/sg/model_serializers.h"
 #include "oxel/singleton.h"
 
 namespace oxel::sg {
@@ -278,7 +279,7 @@ TEST(model_library, adding_replaces_by_name_and_lists_loaded_models_only) {
   library()->reload();
   const std::size_t count = library()->get_model_count();
   auto first = std::make_shared<mesh_model>();
-  library()->rename_model(*first, "Sphere");
+  library()->name_model(*first, "Sphere");
   library()->add_model(first);
   EXPECT_EQ(library()->get_model_count(), count) << "the built-in Sphere was replaced";
   std::vector<std::string> names = library()->get_model_names();
@@ -295,7 +296,7 @@ TEST(model_library, adding_replaces_by_name_and_lists_loaded_models_only) {
     sub->file_name = "P";
     m->add_child(sub);
   }
-  library()->rename_model(*m, "M");
+  library()->name_model(*m, "M");
   library()->add_model(m);
   EXPECT_EQ(library()->get_model_count(), count + 1);
   EXPECT_EQ(m->get_children()[0]->name, "M.P");
@@ -329,10 +330,8 @@ TEST(model_library, folders_load_their_model_files_once) {
   EXPECT_EQ(library()->find_model("Sphere")->get_element_count(), 482) << "the built-in stays";
   const mesh_model* stage = library()->find_model("stage.obj");
   ASSERT_NE(stage, nullptr);
-  ASSERT_EQ(stage->get_child_count(), 2u);
-  EXPECT_EQ(library()->find_model("stage.obj.P"), stage->get_children()[0]);
-  EXPECT_EQ(library()->find_model("stage.obj.Q"), stage->get_children()[1]);
-  EXPECT_EQ(library()->find_model("stage.obj.Q")->get_bbox_min().z(), 1.0);
+  EXPECT_EQ(stage->get_child_count(), 0u) << "an OBJ file's objects are one mesh";
+  EXPECT_EQ(stage->get_facet_count(), 2);
 
   library()->remove_model("Sphere.obj");
   library()->add_folder(folder.path.string());
@@ -347,9 +346,57 @@ TEST(model_library, folders_load_their_model_files_once) {
   // A reload loads every listed folder again.
   library()->reload();
   EXPECT_NE(library()->find_model("Sphere.obj"), nullptr);
-  EXPECT_EQ(library()->find_model("stage.obj.Q"), library()->find_model("stage.obj")->get_children()[1])
-      << "the name map starts empty again";
-  EXPECT_EQ(library()->get_name_count("stage.obj.Q"), 1u);
+  EXPECT_NE(library()->find_model("stage.obj"), nullptr);
+}
+
+}  // namespace
+}  // namespace oxel::sg
+
+namespace oxel::sg {
+namespace {
+
+// Which reader a file reaches: by its lower-cased extension only.
+TEST(model_library, files_reach_their_reader_by_extension) {
+  scratch_folder folder;
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  const std::string xsi_point = "xsi 0360txt 0032\n\nSI_Model MDL-a {\n SI_Transform SRT-a {\n 1,\n 1,\n 1,\n 0,\n"
+                                " 0,\n 0,\n 1,\n 2,\n 3,\n }\n}\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int vertices;  // -1: not loaded
+  } cases[] = {{"STAGE.OBJ", triangle, 3},        {"stage.obj", triangle, 3},     {"stage", triangle, -1},
+               {"stage.ob", triangle, -1},        {"scan.rng", xsi_point, 1},     {"scan.XSI", xsi_point, 1},
+               {"cloud.xyz", "1 2 3 0 0 0\n", 1}, {"notes.txt", triangle, -1},    {"points.dxf", "AcDbPoint\n10\n1\n20\n2\n30\n3\n", 1}};
+  for (const auto& c : cases) {
+    std::ofstream(folder.file(c.name)) << c.text;
+    auto model = library()->load_model(folder.file(c.name));
+    if (c.vertices < 0) {
+      EXPECT_EQ(model, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(model, nullptr) << c.name;
+    EXPECT_EQ(model->name, c.name);
+    EXPECT_EQ(model->get_element_count(), c.vertices) << c.name;
+  }
+  mesh_model untouched;
+  untouched.add_vertex({1.0, 2.0, 3.0});
+  EXPECT_FALSE(model_serializers::read_model_file("", untouched));
+  EXPECT_EQ(untouched.get_element_count(), 1) << "an empty path leaves the model as it is";
+}
+
+TEST(model_library, loading_a_file_again_replaces_its_model) {
+  library()->reload();
+  scratch_folder folder;
+  std::ofstream(folder.file("again.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  library()->add_model(library()->load_model(folder.file("again.obj")));
+  std::ofstream(folder.file("again.obj")) << "v 0 0 0\nv 2 0 0\nv 0 2 0\nv 2 2 0\nf 1 2 3\nf 2 4 3\n";
+  library()->add_model(library()->load_model(folder.file("again.obj")));
+  const std::vector<std::string> names = library()->get_model_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "again.obj"), 1);
+  EXPECT_EQ(library()->find_model("again.obj")->get_facet_count(), 2);
+  EXPECT_EQ(names.front(), "Null") << "the built-in names come first";
+  library()->remove_model("again.obj");
 }
 
 }  // namespace

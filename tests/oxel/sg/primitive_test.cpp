@@ -149,7 +149,7 @@ TEST(primitive, the_label_follows_the_model_file_name_unless_the_user_changed_it
   auto* models = singleton<model_library>::get_instance();
   for (const char* file : {"chair.obj", "table.obj"}) {
     auto model = std::make_shared<mesh_model>();
-    models->rename_model(*model, file);
+    models->name_model(*model, file);
     models->add_model(model);
   }
   object o("chair.obj");

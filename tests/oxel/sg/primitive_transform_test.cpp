@@ -210,7 +210,7 @@ TEST(primitive_transform, texture_space_of_a_real_mesh) {
     square->set_texcoord_index(*c, square->get_halfedge_vertex(*c));
   square->compute_bounding_box();
   auto* models = singleton<model_library>::get_instance();
-  models->rename_model(*square, "texture_square");
+  models->name_model(*square, "texture_square");
   models->add_model(square);
 
   object o("texture_square");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/temp_folder.h"
 
@@ -120,13 +122,46 @@ TEST(device_models, the_description_files_of_the_folder_fill_the_lists) {
                  "<device_type> moving_light_device </device_type>");
   write("c.bmi", "<model_name>Odd</model_name><device_type>toaster</device_type>");
   write("d.txt", "<model_name>Not read</model_name><device_type>camera_device</device_type>");
+  write("e.BMI", "<model_name>\r\n\r\n   Tall Body  \r\n</model_name>\r\n<model_file_name>\ntall.obj\n"
+                 "</model_file_name>\n<device_type>\ncamera_device\n</device_type>\n<model_name>Tall</model_name>\n");
+  write("f.bmi.bak", "<model_name>Old</model_name><device_type>camera_device</device_type>");
+  write("g.bmi", "<model_file_name>nameless.obj</model_file_name>\n<device_type>projector_device</device_type>");
   device_model_library lib;
   lib.set_folder(folder.path());
-  ASSERT_EQ(lib.get_models(5).size(), 1u);
-  EXPECT_EQ(lib.get_models(5)[0], (device_model{5, "Wide Lens", "wide.obj"}));
-  ASSERT_EQ(lib.get_models(10).size(), 1u);
-  EXPECT_EQ(lib.get_models(10)[0], (device_model{10, "Head", "head.obj"}));
-  EXPECT_TRUE(lib.get_models(4).empty());
+  EXPECT_EQ(lib.get_device_model_count(5), 2) << "the capital extension is read, the further one is not";
+  EXPECT_EQ(lib.get_device_model(0, 5), (device_model{5, "Wide Lens", "wide.obj"}));
+  EXPECT_EQ(lib.get_device_model(1, 5), (device_model{5, "Tall", "tall.obj"})) << "the last name given counts";
+  ASSERT_EQ(lib.get_device_model_count(10), 1);
+  EXPECT_EQ(lib.get_device_model(0, 10), (device_model{10, "Head", "head.obj"}));
+  // An unknown kind files under projectors; a file without a name still counts.
+  ASSERT_EQ(lib.get_device_model_count(4), 2);
+  EXPECT_EQ(lib.get_device_model(0, 4), (device_model{4, "Odd", ""}));
+  EXPECT_EQ(lib.get_device_model(1, 4), (device_model{4, "", "nameless.obj"}));
+  for (const auto& [index, type] : {std::pair{2, 4}, std::pair{-1, 4}, std::pair{0, 7}})
+    EXPECT_EQ(lib.get_device_model(index, type), std::nullopt) << index << " of " << type;
+  EXPECT_EQ(lib.get_device_model_count(7), 0);
+  EXPECT_EQ(lib.find("Nobody", -1), (device_model{4, "Projector", "projector.obj"}));
+
+  // On its own line the name loses its blanks and the closing tag's line.
+  EXPECT_EQ(device_model_library::parse("<model_name>\n  Spot 1  \n</model_name>").model_name, "Spot 1");
+  EXPECT_EQ(device_model_library::parse("<model_name></model_name>\nNext\n").model_name, "")
+      << "a tag closed on its line is empty";
+}
+
+// The library made by its singleton reads the assets folder's "models".
+TEST(device_models, the_catalogue_reads_the_assets_models_folder_when_made) {
+  test::temp_folder folder;
+  std::filesystem::create_directories(folder.path() + "/models");
+  std::ofstream(folder.path() + "/models/m.bmi") << "<model_name>Beam</model_name><device_type>moving_light_device"
+                                                    "</device_type>";
+  auto* folders = singleton<system::folder_registry>::get_instance();
+  const std::string before = folders->get_folder(13);  // the program's assets folder
+  folders->set_folder(13, folder.path() + "/");
+  device_model_library lib;
+  if (before.empty()) folders->unregister_folder(13);
+  else folders->set_folder(13, before);
+  EXPECT_EQ(lib.get_folder(), folder.path() + "/models");
+  EXPECT_EQ(lib.get_device_model_count(10), 1);
 }
 
 TEST(projector, each_kind_takes_its_lens_resolution_colour_and_name) {

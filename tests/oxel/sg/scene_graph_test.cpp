@@ -76,6 +76,24 @@ TEST(scene_graph, create_primitive_makes_the_class_of_each_type_id) {
   EXPECT_EQ(messages[0].text, "scene_graph::create_primitive : could not create primitive");
 }
 
+// The special names stand for their kinds, compared exactly; every other
+// name (the built-in "Particle System" too) is a model's and gives an object.
+TEST(scene_graph, a_name_chooses_the_primitive_kind) {
+  const std::pair<const char*, int> rows[] = {
+      {"LED Processor", led_processor_type}, {"Virtual Camera", virtual_camera_type},
+      {"Virtual Projector", virtual_camera_type}, {"Projector", projector_type},
+      {"Camera", camera_type}, {"Moving Light", moving_light_type},
+      {"Volumetric_FX", volumetric_model_type}, {"Null", null_primitive_type},
+      {"Automation", automation_primitive_type}, {"Particle System", default_object_type},
+      {"projector", default_object_type}, {"stage.obj", default_object_type}};
+  for (const auto& [name, type] : rows) {
+    const std::shared_ptr<primitive> made = primitive::create_by_type_name(name);
+    ASSERT_NE(made, nullptr) << name;
+    EXPECT_EQ(made->type(), type) << name;
+  }
+  EXPECT_EQ(primitive::create_by_type_name("stage.obj")->get_model_name(), "stage.obj");
+}
+
 TEST(scene_graph, add_primitive_gives_ids_selects_and_registers_in_every_preset) {
   scene_graph scene;
   scene.get_scene_presets().add_scene_preset("second");
@@ -112,7 +130,7 @@ TEST(scene_graph, a_model_with_sub_models_becomes_a_hierarchy) {
     sub->file_name = part;
     model->add_child(sub);
   }
-  singleton<model_library>::get_instance()->rename_model(*model, "stage.fbx");
+  singleton<model_library>::get_instance()->name_model(*model, "stage.fbx");
   singleton<model_library>::get_instance()->add_model(model);
   {
     scene_graph scene;
@@ -236,7 +254,7 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(scene.get_scene_presets().get_scene_preset(0)->name, "Scene Preset 0");
     EXPECT_EQ(scene.get_scene_presets().get_scene_graph(), &scene);
     EXPECT_EQ(scene.get_automation().get_object_name(), "Automation");
-    EXPECT_EQ(scene.get_automation().get_multicast_address(), "239.195.0.1");
+    EXPECT_EQ(scene.get_automation().get_multicast_addr(), "239.195.0.1");
     EXPECT_EQ(scene.get_world_size(), (std::array<double, 3>{20.0, 20.0, 20.0}));
     EXPECT_TRUE(scene.is_coverage_dirty());
 

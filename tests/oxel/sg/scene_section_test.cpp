@@ -90,7 +90,7 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   std::istringstream in(
       "<sg>\n<next_primitive_id>\n9\n</next_primitive_id>\n<unknown> 1 2 </unknown>\n"
       "<sg_ui_view_control> <view_control> 1 2 3 </view_control> </sg_ui_view_control>\n"
-      "<automation>\n<automation>\n<mode> 3 </mode>\n<network_id> " + std::to_string(loopback_subnet()) +
+      "<automation>\n<automation>\n<mode> 15 </mode>\n<network_id> " + std::to_string(loopback_subnet()) +
       " </network_id>\n<port> 7000 </port>\n</automation>\n</automation>\n"
       "<world_size>\n1 2 3\n</world_size>\n"
       "<sg_ui>\n<sg_ui_data>\n<selected_sg_model>\n4\n</selected_sg_model>\n</sg_ui_data>\n</sg_ui>\n"
@@ -102,7 +102,7 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_EQ(scene.get_world_size(), (std::array<double, 3>{1.0, 2.0, 3.0}));
   EXPECT_EQ(scene.get_next_primitive_id(), 9);
   EXPECT_EQ(scene.get_automation().port, 7000);
-  EXPECT_EQ(scene.get_automation().mode, 3);
+  EXPECT_EQ(scene.get_automation().mode, 15);
   EXPECT_EQ(scene.sg_ui_.get_automation_panel_interface(), "127.0.0.1") << "the adapter of the network id";
   EXPECT_EQ(listener.texts, (std::vector<std::string>{"DIRTY_NOTIFICATION_MESSAGE"}));
   EXPECT_EQ(slac->get_panel_refresh_count(), refreshes + 1);

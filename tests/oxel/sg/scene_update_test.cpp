@@ -23,6 +23,12 @@
 namespace oxel::sg {
 namespace {
 
+// The record's target value for the axis position v.
+double mapped_value(automation_data record, double v) {
+  record.value = v;
+  return record.get_value();
+}
+
 class scene_listener : public notification_listener {
  public:
   scene_listener() : notification_listener("SCENE_GRAPH") {}
@@ -278,7 +284,7 @@ TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
       {3, 3, 7, 9, false, 50, 7, "equal source ends give axis_v1"},
   };
   for (const row& r : rows) {
-    EXPECT_DOUBLE_EQ(map_automation_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
+    EXPECT_DOUBLE_EQ(mapped_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
   }
   // With the curve on, the normalised value passes through it: the new
   // record's diagonal changes nothing, a bent curve bends the result, a
@@ -300,9 +306,9 @@ TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
     automation_data d = record(1, 0, 0, 10, 0, 90, false);
     d.curve_interpolation_enable = true;
     if (!r.points.empty()) d.curve = straight_curve(r.points);
-    EXPECT_NEAR(map_automation_value(d, r.v), r.expected, 1e-9) << r.what;
+    EXPECT_NEAR(mapped_value(d, r.v), r.expected, 1e-9) << r.what;
     d.curve_interpolation_enable = false;
-    EXPECT_DOUBLE_EQ(map_automation_value(d, r.v), r.v * 9) << r.what << ": the curve is off";
+    EXPECT_DOUBLE_EQ(mapped_value(d, r.v), r.v * 9) << r.what << ": the curve is off";
   }
 }
 
@@ -313,18 +319,18 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   automation_data* d = p->get_automation_data(0);
   ASSERT_NE(d, nullptr);
   *d = record(4, 1, 0, 1, 0, 10, false);
-  automation_axis_state state;
+  automation_axis state;
   state.position = 0.5;
   scene.get_automation().set_axis(4, state);
   ASSERT_TRUE(scene.get_automation().is_active()) << "a new receiver is active";
   {
-    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    const std::lock_guard<std::recursive_mutex> lock(scene.get_automation().mutex);
     scene.get_automation().active = false;
   }
   for (int i = 0; i < 3; ++i) scene.update();
   EXPECT_EQ(p->get_translation(), (vector3{0.0, 0.0, 0.0})) << "receiver inactive";
   {
-    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    const std::lock_guard<std::recursive_mutex> lock(scene.get_automation().mutex);
     scene.get_automation().active = true;
   }
   scene.update();
@@ -338,7 +344,7 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
 }
 
 TEST(scene_update, automation_axes_select_the_pose_component) {
-  const std::map<std::int32_t, automation_axis_state> axes = {{2, automation_axis_state{}}};
+  const std::map<std::int32_t, automation_axis> axes = {{2, automation_axis{}}};
   struct row {
     int axis;
     vector3 t, r;
@@ -367,7 +373,7 @@ TEST(scene_update, automation_axis_seven_turns_the_model_centre_about_x) {
   p->set_tco({0.0, -1.0, 0.0});  // no model: centre 0, so d = (0, 1, 0)
   p->add_default_automation_data();
   *p->get_automation_data(0) = record(2, 7, 0, 1, 90, 90, false);
-  scene_graph::apply_automation(*p, {{2, automation_axis_state{}}}, 0, 0.0);
+  scene_graph::apply_automation(*p, {{2, automation_axis{}}}, 0, 0.0);
   const double h = 90 * 3.1416 / 180;
   EXPECT_NEAR(p->get_translation()[1], std::cos(h) - 1.0, 1e-12);
   EXPECT_NEAR(p->get_translation()[1], -1.0, 1e-4);

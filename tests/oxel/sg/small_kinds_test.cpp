@@ -312,7 +312,8 @@ TEST(automation_record, a_record_round_trips_with_its_curve_and_the_older_curve_
   ASSERT_EQ(read.curve.control_points.size(), 3u);
   EXPECT_EQ(read.curve.control_points[1].position, (gl::splines::vector2d{0.5, 0.8}));
   EXPECT_EQ(read.curve.control_points[1].ease_out, record.curve.control_points[1].ease_out);
-  EXPECT_DOUBLE_EQ(map_automation_value(read, 2.5), map_automation_value(record, 2.5));
+  read.value = record.value = 2.5;
+  EXPECT_DOUBLE_EQ(read.get_value(), record.get_value());
   std::ostringstream again;
   write_automation_data(again, read);
   EXPECT_EQ(again.str(), out.str());

@@ -31,7 +31,7 @@ class vertex_tracking : public ::testing::Test {
   void SetUp() override {
     auto model = std::make_shared<mesh_model>();
     for (int i = 0; i < 10; ++i) model->add_vertex({0.25 * i, 0.0, 0.0});
-    library()->rename_model(*model, name);
+    library()->name_model(*model, name);
     library()->add_model(model);
   }
   void TearDown() override { library()->remove_model(name); }
@@ -227,7 +227,7 @@ class marker_picking : public gl::test::display_test {
     window = gl::test::make_current_window(0, 0, 100);
     auto model = std::make_shared<mesh_model>();
     for (int i = 0; i < 10; ++i) model->add_vertex({0.25 * i, 0.0, 0.0});
-    singleton<model_library>::get_instance()->rename_model(*model, name);
+    singleton<model_library>::get_instance()->name_model(*model, name);
     singleton<model_library>::get_instance()->add_model(model);
     glViewport(0, 0, 100, 100);
     glMatrixMode(GL_PROJECTION);

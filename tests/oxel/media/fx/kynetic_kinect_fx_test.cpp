@@ -42,7 +42,7 @@ class depth_fx_test : public test::filter_test {
   sg::mesh_model* add_model(const std::string& file, const std::string& obj) {
     std::ofstream(folder.file(file)) << obj;
     auto* library = singleton<sg::model_library>::get_instance();
-    auto model = library->load_model_file(folder.file(file));
+    auto model = library->load_model(folder.file(file));
     if (model == nullptr) return nullptr;
     library->add_model(model);
     return library->find_model(file);

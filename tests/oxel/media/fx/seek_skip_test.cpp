@@ -26,7 +26,7 @@ using test::shader_target;
 // The factory's scene for the life of the object, with one automation axis.
 class scene_with_axis {
  public:
-  scene_with_axis(std::int32_t axis_id, const sg::automation_axis_state& state) {
+  scene_with_axis(std::int32_t axis_id, const sg::automation_axis& state) {
     scene.get_automation().set_axis(axis_id, state);
     singleton<light_fx_factory>::get_instance()->scene = &scene;
   }
@@ -47,9 +47,9 @@ TEST_F(seek_position, the_encoder_drives_the_seek_unless_an_axis_of_the_scene_is
   seek_frame_fx fx;
   fx.set_parameter_value(3, 12.5, false);
   EXPECT_EQ(fx.get_seek_position(), 12.5) << "no scene";
-  sg::automation_axis_state axis;
+  sg::automation_axis axis;
   axis.position = 42;
-  axis.last_update_ms = timing::get_system_time_ms_64();
+  axis.last_update_time = timing::get_system_time_ms_64();
   scene_with_axis holder(2, axis);
   EXPECT_EQ(fx.get_seek_position(), 12.5) << "axis id -1";
   fx.set_parameter_value(9, 2.7, false);
@@ -62,12 +62,12 @@ TEST_F(seek_position, the_encoder_drives_the_seek_unless_an_axis_of_the_scene_is
 }
 
 TEST_F(seek_position, the_extrapolation_mode_picks_the_degree_at_zero_latency) {
-  sg::automation_axis_state axis;
+  sg::automation_axis axis;
   axis.position = 10;
   axis.speed = 4;
   axis.acceleration = 2;
-  axis.filtered_speed = 3;
-  axis.last_update_ms = timing::get_system_time_ms_64();
+  axis.motor_velocity = 3;
+  axis.last_update_time = timing::get_system_time_ms_64();
   clock.advance_ms(500);
   const scene_with_axis holder(5, axis);
   seek_frame_fx fx;

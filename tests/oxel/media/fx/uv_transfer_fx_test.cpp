@@ -45,7 +45,7 @@ class uv_transfer_models : public gl::test::texture_test {
     write_triangle(folder.file("b.obj"), 0.5f, 0.5f, 0.375f);
     auto* library = singleton<sg::model_library>::get_instance();
     for (const char* name : {"a.obj", "b.obj"}) {
-      auto model = library->load_model_file(folder.file(name));
+      auto model = library->load_model(folder.file(name));
       ASSERT_NE(model, nullptr) << name;
       library->add_model(model);
     }
@@ -99,7 +99,7 @@ TEST_F(uv_transfer_models, only_a_changed_selection_draws_and_mismatched_uv_list
   auto* library = singleton<sg::model_library>::get_instance();
   std::ofstream(folder.file("c.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n"
                                         "f 1/1 2/2 3/3\nf 2/2 4/4 3/3\n";
-  auto square = library->load_model_file(folder.file("c.obj"));
+  auto square = library->load_model(folder.file("c.obj"));
   ASSERT_NE(square, nullptr);
   library->add_model(square);  // model 2
   const int size = 16;
@@ -150,7 +150,7 @@ TEST_F(uv_transfer_models, models_of_different_sizes_give_no_list) {
   auto* library = singleton<sg::model_library>::get_instance();
   std::ofstream(folder.file("c.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n"
                                         "f 1/1 2/2 3/3\nf 2/2 4/4 3/3\n";
-  auto model = library->load_model_file(folder.file("c.obj"));
+  auto model = library->load_model(folder.file("c.obj"));
   ASSERT_NE(model, nullptr);
   uv_transfer_fx fx;
   {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "oxel/sg/mesh_model.h"
+
+// The model file readers of the model library: each fills a freshly cleared
+// mesh model from one file format, storing coordinates in the file's units
+// with only its axis change applied. read_model_file picks the reader by the
+// file's extension.
+namespace oxel::sg::model_serializers {
+
+// Clears the model and reads the file by its lower-cased extension (".obj",
+// ".dxf", ".igs", ".xsi", ".rng", ".xyz", ".xml", ".led", ".idx", ".fbx",
+// ".3ds"); on success splits the concave faces into triangles and computes
+// the bounds. False (model untouched) for an empty path; false for any other
+// extension or when the reader fails.
+bool read_model_file(const std::string& path, mesh_model& model);
+
+// ---- OBJ ----
+// One "f" line: 1-based indices in corner order; an index that is 0 or not
+// given is not stored, so a list can be shorter than the corner count.
+struct obj_face {
+  std::vector<std::uint64_t> positions;
+  std::vector<std::uint64_t> texcoords;
+  std::vector<std::uint64_t> normals;
+};
+
+// An OBJ file as parsed, before anything goes into a model.
+struct obj_data {
+  std::vector<mesh_model::point> positions;
+  std::vector<std::array<double, 2>> texcoords;
+  std::vector<mesh_model::point> normals;
+  std::vector<obj_face> faces;
+
+  // Reads "v", "vt", "vn" and "f" lines; every other line is skipped. True
+  // when every face index lies in its list.
+  bool parse(std::istream& in);
+  bool is_valid() const;
+  void read_texcoord(std::istream& in);
+  void read_normal(std::istream& in);
+  void read_face(std::istream& in);
+  static void skip_line(std::istream& in);
+};
+
+// False (model empty, one WARNING naming the file) when an index is out of
+// range; false without a message when the file cannot be opened.
+bool read_obj(const std::string& path, mesh_model& model);
+
+// ---- DXF and IGES ----
+// POINT entities and 3DFACEs of an ASCII DXF file, turned from Z up to Y up.
+bool read_dxf(const std::string& path, mesh_model& model);
+// The point entities ("116,") of an IGES file as (x, z, -y); the origin is
+// skipped.
+bool read_iges_points(const std::string& path, mesh_model& model);
+
+// ---- dotXSI ----
+// Meshes (positions, normals, first texture set, triangle, polygon and strip
+// lists) and the translations of transform-only models, read as points.
+bool read_xsi(const std::string& path, mesh_model& model);
+// The template block that starts on the stream's current line, lines joined
+// with line feeds; empty when that line holds no "{".
+std::string read_xsi_block(std::istream& in);
+// Appends the translation of every SI_Transform of the block.
+void read_xsi_transform(const std::string& block, std::vector<mesh_model::point>& points);
+// Appends the block's vertices, normals, texture coordinates and faces; its
+// indices count from the lists' sizes before the block.
+void read_xsi_mesh(const std::string& block, mesh_model& model);
+// Writes the model's vertices as one transform-only model each; ".xsi" is
+// appended to a path that does not end with it.
+void write_xsi_points(const std::string& path, const mesh_model& model);
+
+// ---- Point, LED and survey files ----
+// Points "x y z r g b" per line (two identifiers before them when the path
+// names "fernhollow.xyz"), stored as (x, z, y) with their colour and a
+// spherical texture coordinate.
+bool read_xyz(const std::string& path, mesh_model& model);
+// The <CgPoint> entries of a <CgPoints> list as (-a, c, -b).
+bool read_cg_points(const std::string& path, mesh_model& model);
+// "LED_XYZUV", a count n, then up to n + 1 records x y z u v.
+bool read_led(const std::string& path, mesh_model& model);
+// The point lines of every DATABASE section, moved away from the origin by
+// the station point offset and stored as (a, c, -b).
+bool read_idx(const std::string& path, mesh_model& model);
+
+namespace detail {
+// Files above this size keep one line in a hundred.
+inline constexpr std::uint64_t xyz_sampling_size = 209715200;
+// The XYZ reader reads its file in pieces of this size.
+inline constexpr std::size_t xyz_chunk_size = 5242880;
+// read_xyz with its sampling size and chunk size given.
+bool read_xyz(const std::string& path, mesh_model& model, std::uint64_t sampling_size, std::size_t chunk_size);
+}  // namespace detail
+
+}  // namespace oxel::sg::model_serializers
