@@ -40,8 +40,10 @@ void light_tracker::read_xml(std::istream& in) {
   std::string token;
   in >> token;
   if (token != "<LT>") {
-    in.clear();
-    in.seekg(start);
+    if (start != std::streampos(-1)) {
+      in.clear();
+      in.seekg(start);
+    }
     return;
   }
   const auto closes = [&](const char* tag) {
