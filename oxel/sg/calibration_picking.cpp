@@ -123,10 +123,9 @@ bool object_manipulator::pick_calibration_point(primitive* device, const std::ar
   return true;
 }
 
-double object_manipulator::get_drag_amount(int x, int y) const {
-  double amount = ((y - last_mouse[1]) * axis_screen_direction[1] + (x - last_mouse[0]) * axis_screen_direction[0]) *
-                  0.01;
-  if (fine_mode) amount *= 0.01;
+double object_manipulator::axis_drag_amount(int x, int y) const {
+  double amount = ((y - last_mouse_y) * axis_screen_dir.y() + (x - last_mouse_x) * axis_screen_dir.x()) * 0.01;
+  if (shift_down) amount *= 0.01;
   return amount;
 }
 

@@ -32,6 +32,8 @@ class morvane_primitive : public primitive {
   bool show_trackers_ids = true;
   bool use_dynamic_rigid_points = false;
   std::int32_t lfi = -1;  // the linked lighting fixture, -1 none
+  // No vertex highlight in the Operation task mode. Not saved.
+  bool morvane_flag = false;
 };
 
 }  // namespace oxel::sg

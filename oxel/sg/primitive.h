@@ -87,13 +87,15 @@ struct vertex_info {
 // freezes, alpha blending below full opacity, line smoothing (else
 // multisampling) for the silhouette antialiasing, a grey ghost of the pose
 // without offsets, the body colour, and the two factors particle drawing
-// takes.
+// takes. With `id_colour` everything is drawn flat in the body colour,
+// unblended, so that a pick can tell the primitive by the colour it drew.
 struct render_options {
   bool use_display_list = true;
   bool world_transform = true;
   bool transparency = false;
   bool line_smoothing = false;
   bool draw_offset_ghost = false;
+  bool id_colour = false;
   std::array<double, 4> color{1.0, 1.0, 1.0, 1.0};
   double brightness_factor = 1.0;
   double alpha_factor = 1.0;
@@ -255,8 +257,11 @@ class primitive : public composite<primitive> {
   // ---- Drawing (on the GL context's thread) ----
   // The body; nothing for the kinds without one.
   virtual void render(const render_options& options) { (void)options; }
-  // The model's vertices as points; nothing without a loaded model.
+  // The model's vertices as points in their own colours; nothing without a
+  // loaded model.
   virtual void draw_model();
+  // The model's vertices as smooth points in the current colour.
+  void draw_vertices_plain();
   // The markers as points with their "R<i>" / "C<i>/ID<id>" labels, in the
   // primitive's own coordinates; matrices in GL's column order.
   virtual void draw_label(const double modelview[16], const double projection[16], const int viewport[4]);
@@ -406,6 +411,14 @@ class primitive : public composite<primitive> {
   std::vector<std::array<float, 4>> get_vertex_weight_colours();
   void draw_vertex_weights();
   vector3 get_selected_vertex_world();
+  // The point list of the point edit mode is the vertex info list: its
+  // selected entry in world coordinates (zero when none; the list is built
+  // when empty), and the list drawn as coloured points, the selected one
+  // highlighted.
+  vector3 get_selected_point() { return get_selected_vertex_world(); }
+  void draw_point_list() { draw_vertex_weights(); }
+  // The positions of the vertex info list, in list order.
+  std::vector<vector3> get_vertex_info_positions() const;
   std::int32_t get_sel_vertex_index() const { return sel_vertex_index_; }
   void set_sel_vertex_index(std::int32_t index) { sel_vertex_index_ = index; }
   const std::vector<vertex_info>& get_vertex_info_list() const { return vertex_info_list_; }

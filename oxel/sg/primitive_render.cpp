@@ -288,6 +288,16 @@ void primitive::draw_model() {
   if (mesh_model* model = get_model()) model->draw_points(nullptr);
 }
 
+void primitive::draw_vertices_plain() {
+  std::vector<gl::vertex_3f> points;
+  for (const vector3& p : get_model_vertices())
+    points.push_back({static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())});
+  if (points.empty()) return;
+  const kept_enable smooth(GL_POINT_SMOOTH);
+  glEnable(GL_POINT_SMOOTH);
+  singleton<gl::engine>::get_instance()->draw_vertices_3d(points, GL_POINTS);
+}
+
 void primitive::draw_mesh(bool use_display_list) {
   mesh_model* model = get_model();
   if (model == nullptr) return;

@@ -126,6 +126,13 @@ void primitive::draw_vertex_weights() {
   glPopClientAttrib();
 }
 
+std::vector<vector3> primitive::get_vertex_info_positions() const {
+  std::vector<vector3> positions;
+  positions.reserve(vertex_info_list_.size());
+  for (const vertex_info& record : vertex_info_list_) positions.push_back(record.pos);
+  return positions;
+}
+
 vector3 primitive::get_selected_vertex_world() {
   if (vertex_info_list_.empty()) rebuild_vertex_info();
   if (sel_vertex_index_ < 0 || sel_vertex_index_ >= static_cast<std::int32_t>(vertex_info_list_.size()))

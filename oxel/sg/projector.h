@@ -40,12 +40,19 @@ class projector : public virtual_camera {
   // array has one cell; false (nothing moved) when the children do not
   // match the array (aw x ah must be the child count plus one).
   bool update_array();
+  // The body model named by the device record, from the model library, in
+  // the current colour where get_device_model_matrix puts it under the
+  // parent's world matrix; nothing for an unsolved calibration with enough
+  // points or a model the library lacks.
+  void draw_device_model();
+  // Whether the device sees the primitive: false without a projector key;
+  // else whether the key's current fixture preset lists it, or without one
+  // the current view; blockers count only when asked.
+  static bool is_primitive_visible(projector& device, const primitive* p, bool include_blockers);
   // The current key's fixture home from its first view; a moving light's
   // view first takes its pose from the linked fixture's pan and tilt.
   // Nothing without a current projector key with a view.
   void refresh_fixture_home();
-  // The device body from the catalogue, at the eye of the current view.
-  void draw_device_model(const std::array<double, 4>& color);
 
   gl::texture_rectangle mask_texture;
   // Raised for a static blend (blending type 8); the editor bakes the preview then.

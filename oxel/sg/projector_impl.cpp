@@ -124,44 +124,15 @@ bool projector::update_array() {
   return true;
 }
 
-void projector::draw_device_model(const std::array<double, 4>& color) {
-  view_control& view = get_current_view_control();
-  const matrix4 to_parent = matrix4::from_3x4(view.get_view_matrix(), {0.0, 0.0, 0.0, 1.0});
-  const matrix4 columns = (get_parent_world_matrix() * to_parent).transpose();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glMultMatrixd(columns.data());
-  glColor4d(color[0], color[1], color[2], color[3]);
-  if (mesh_model* body = singleton<model_library>::get_instance()->find_model(body_model.model_file_name)) {
-    body->draw_display_list();
-  } else {
-    // Without its mesh the body is a small box around the eye.
-    const float s = 0.05f;
-    const auto f = [](double v) { return static_cast<float>(v); };
-    const float r = f(color[0]), g = f(color[1]), b = f(color[2]), a = f(color[3]);
-    std::vector<gl::vertex_c4f_v3f> lines;
-    const float xs[2] = {-s, s};
-    for (float y : xs)
-      for (float z : xs) {
-        lines.push_back({r, g, b, a, -s, y, z});
-        lines.push_back({r, g, b, a, s, y, z});
-        lines.push_back({r, g, b, a, y, -s, z});
-        lines.push_back({r, g, b, a, y, s, z});
-        lines.push_back({r, g, b, a, y, z, -s});
-        lines.push_back({r, g, b, a, y, z, s});
-      }
-    singleton<gl::engine>::get_instance()->draw_colored_vertices(lines, GL_LINES);
-  }
-  glPopMatrix();
-}
-
-void projector::render(const render_options& options) {
-  glPushMatrix();
-  glDepthMask(GL_FALSE);
-  draw_device_model(options.color);
-  draw_frustum(options.color);
-  glDepthMask(GL_TRUE);
-  glPopMatrix();
+bool projector::is_primitive_visible(projector& device, const primitive* p, bool include_blockers) {
+  projector_animation_key* key = device.get_current_projector_key();
+  if (key == nullptr || p == nullptr) return false;
+  const fix_data* preset = key->get_fix_data(key->cur_fd);
+  const std::vector<visibility_entry>& list =
+      preset != nullptr ? preset->visibility_list : device.get_current_view_control().get_visibility_list();
+  for (const visibility_entry& v : list)
+    if (v.id == p->get_id() && (include_blockers || !v.blocker)) return true;
+  return false;
 }
 
 std::ostream& projector::save(std::ostream& out) const {

@@ -58,23 +58,6 @@ void sg_renderer::invalidate_depth_maps() {
   depth_renderer_.request_update();
 }
 
-void sg_renderer::render_primitive_pass(const std::vector<primitive*>& primitives, object_manipulator& /*manipulator*/,
-                                        object_manipulator& /*point_manipulator*/, primitive* /*selected*/,
-                                        primitive* /*calibration_display*/,
-                                        const math::matrix<4, 4, double>& model_matrix, view_control& view,
-                                        const sg_render_options& options,
-                                        const gl::texture_rectangle* /*mask_texture*/,
-                                        const blending::blend_settings* /*blend_settings*/,
-                                        const blending::blending_cache* /*blending_cache*/,
-                                        const blending::blending_cache_info* /*blending_cache_info*/) {
-  const detail::frame_states kept;
-  const gl::state_keeper depth_test(gl::graphic_state::depth_test);
-  if (options.draw_background) detail::draw_background(options);
-  view.push_gl_matrices(model_matrix, options.aspect_ratio, math::matrix<4, 4, double>::identity());
-  detail::draw_plain(primitives, options.rendering_mode == sg_render_options::wireframe);
-  detail::pop_gl_matrices();
-}
-
 void sg_renderer::render_projection(const std::vector<primitive*>& primitives, object_manipulator& /*manipulator*/,
                                     primitive* /*selected*/, const math::matrix<4, 4, double>& model_matrix,
                                     view_control& view, const sg_render_options& options) {

@@ -11,13 +11,15 @@
 #include "oxel/gl/texture.h"
 #include "oxel/math/matrix.h"
 #include "oxel/sg/depth_renderer.h"
+#include "oxel/sg/object_manipulator.h"
 #include "oxel/sg/scene_shading_shaders.h"
 #include "oxel/sg/sg_render_options.h"
 
 namespace oxel::sg {
 
-class object_manipulator;
+class object;
 class primitive;
+class projector;
 class scene_graph;
 class view_control;
 
@@ -100,6 +102,48 @@ class sg_renderer {
   const std::set<int>& get_dirty_projector_ids() const { return dirty_projector_ids_; }
   int get_current_pass() const { return current_pass_; }
 
+  // ---- The projector output programs' parameters ----
+  // A projector output's programs can take this many projectors covering one
+  // object and this many shadow boxes; counts above are cut there, with one
+  // WARNING naming the object.
+  static constexpr int max_povs = 32;
+  static constexpr int max_shadow_boxes = 4;
+  // Once per frame: the world boxes of the visible objects that are shadow
+  // projections or shadow blockers, as eight corners each.
+  void set_shader_shadow_boxes(const std::vector<primitive*>& primitives);
+  // Once per frame: the blend mask with its size, the mask's curve and the
+  // video's colour correction (the projector's brightness and contrast
+  // when `projector` is a projector, else 0 and 1, both times `opacity`).
+  void set_shader_output_parameters(const gl::texture_rectangle* mask_texture,
+                                    const blending::blend_settings* settings, double opacity,
+                                    const primitive* projector);
+  // Per object: its transform (world matrix x `object_matrix`), blending
+  // settings and texture split mode; switches alpha blending on for a
+  // translucent object.
+  void set_shader_object_parameters(const object* o, bool use_blend, const math::matrix<4, 4, double>& object_matrix);
+  // Per object and projector: the projectors covering the object on the
+  // projector's blend channel (from the cache), the view's matrices after
+  // `adjust_matrix`, the texture and its split, then the object's own
+  // parameters. An object without povs blends from the mask.
+  void set_shader_reference_parameters(const object* o, view_control& view, bool use_blend,
+                                       const math::matrix<4, 4, double>& adjust_matrix,
+                                       const gl::texture_rectangle* texture,
+                                       const blending::blending_cache* blending_cache,
+                                       const blending::blending_cache_info* blending_cache_info,
+                                       const primitive* projector);
+  // The visible child objects of `o` (those `projector` sees, when given),
+  // each with its parameters, drawn as a mesh only or in the colour.
+  void render_children(object* o, const std::array<double, 4>& colour, bool mesh_only, bool wireframe, bool use_blend,
+                       projector* projector_p);
+  // Row-major to GL's column order and back.
+  static void transpose_in_place(double m[16]);
+
+  // The floor grid: 41 unit-spaced lines along each of x and z on y = 0,
+  // from -20 to 20, dark grey, with the two centre lines black and wider.
+  static void draw_grid(double alpha);
+  // The world axes, one unit long: x red, y green, z blue.
+  static void draw_world_axes(double alpha);
+
   // Render mode 1 draws every primitive with the grid picture in place of its
   // own texture, when that picture is loaded.
   static constexpr int grid_render_mode = 1;
@@ -129,6 +173,9 @@ class sg_renderer {
                          primitive* selected, const math::matrix<4, 4, double>& model_matrix, view_control& view,
                          const sg_render_options& options);
 
+  // Whether an object's count was cut and reported already.
+  bool report_cut_count(const primitive& p, const char* what, int count, int limit);
+
   scene_shader_set shaders_;
   depth_renderer depth_renderer_;
   std::map<int, depth_map_entry> depth_maps_;
@@ -141,46 +188,12 @@ class sg_renderer {
   gl::framebuffer coverage_target_;
   gl::texture_2d coverage_texture_;
   gl::texture_2d coverage_ramp_;
+  // The objects whose pov or shadow box count was cut and reported.
+  std::set<int> reported_cuts_;
 };
 
 // The grid picture ("grid_color.png"), loaded by the application at start-up
 // as 8-bit RGB and given fresh storage at shutdown while a GL context exists.
 extern gl::texture_rectangle grid_texture;
-
-// A manipulator of the editor: axis handles to drag a primitive or a
-// calibration point with.
-class object_manipulator {
- public:
-  object_manipulator() = default;
-  object_manipulator(const object_manipulator&) = delete;
-  object_manipulator& operator=(const object_manipulator&) = delete;
-
-  void set_scene_graph(scene_graph* scene) { scene_ = scene; }
-  scene_graph* get_scene_graph() const { return scene_; }
-
-  // The calibration pick of the editor: binds the device's current pixel
-  // to the nearest projected calibration point (or, when asked, adds a point
-  // at the nearest vertex of the view's reference model). The mouse is
-  // normalised over the editor viewport, y downwards; matrices are GL's
-  // column order. False when nothing lies within 2 / (width + height).
-  bool pick_calibration_point(primitive* device, const std::array<double, 2>& mouse, bool set_pixel,
-                              bool include_model_vertices, const double modelview[16], const double projection[16],
-                              const int viewport[4], view_control& view);
-  // The drag along the active axis since the last handled mouse event:
-  // 0.01 of the mouse move projected on the axis's screen direction (0.0001
-  // in fine mode).
-  double get_drag_amount(int x, int y) const;
-
-  double handle_length = 0.5;
-  std::array<double, 2> axis_screen_direction{0.0, 0.0};
-  int active_axis = -1;  // -1 none, 0 the centre handle, 1 X, 2 Y, 3 Z
-  std::array<int, 2> last_mouse{0, 0};
-  bool fine_mode = false;
-  double drag_start = -1.0;
-  double drag_value = -1.0;
-
- private:
-  scene_graph* scene_ = nullptr;
-};
 
 }  // namespace oxel::sg

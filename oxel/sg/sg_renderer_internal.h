@@ -44,3 +44,22 @@ void draw_plain(const std::vector<primitive*>& primitives, bool wireframe);
 void pop_gl_matrices();
 
 }  // namespace oxel::sg::detail
+
+namespace oxel::sg::detail {
+
+// The uniforms of the projector output programs, by index.
+namespace projection_vp {
+inline constexpr int projection = 0, modelview = 1, obj_transform = 2;
+}
+namespace projector_fp {
+inline constexpr int video_texture = 0, alpha_texture = 1, video_tex_ratio = 2, alpha_tex_ratio = 3,
+                     mask_color_correction = 4, video_color_correction = 5, split_params = 6, projection_params = 7,
+                     projection_params_2 = 8, blend_params = 9, blend_params_2 = 10, blend_params_3 = 11,
+                     object_transform = 12, pov_center = 13, povs = 14, bbox_shadows_params = 15, bbox_shadows = 16,
+                     mvp = 17;
+}
+
+// Static menu entry that lets objects split the canvas by their splitting setting.
+inline constexpr int menu_object_splitting = 42;
+
+}  // namespace oxel::sg::detail

@@ -192,6 +192,7 @@ void sg_ui::pick_at_pointer() {
     const std::size_t n = i + 1;
     render_options id_colour;
     id_colour.transparency = false;
+    id_colour.id_colour = true;
     id_colour.color = {static_cast<double>(n & 255) / 255.0, static_cast<double>((n >> 8) & 255) / 255.0,
                        static_cast<double>((n >> 16) & 255) / 255.0, 1.0};
     p->render(id_colour);

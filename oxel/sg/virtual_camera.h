@@ -13,6 +13,19 @@
 
 namespace oxel::sg {
 
+class mesh_model;
+
+// The ten world points of a camera's view shape: the eye, a point on its
+// axis and the far rectangle, plus the near rectangle of an orthographic
+// box; rectangles in the order bottom-left, bottom-right, top-right,
+// top-left as seen through the view. What a view does not give stays zero.
+struct frustum_points {
+  vector3 apex{0.0, 0.0, 0.0};
+  vector3 axis_end{0.0, 0.0, 0.0};
+  std::array<vector3, 4> corners{};
+  std::array<vector3, 4> near_corners{};
+};
+
 // A camera of the scene that any code can draw through: its own view and
 // lens record, kept in step with its transform (moving, scaling or turning
 // the primitive moves, lengthens or turns the view), and the renderer
@@ -59,15 +72,37 @@ class virtual_camera : public primitive {
   // modelview for the parent's world matrix; pop_gl_view pops them.
   void push_gl_view(double aspect);
   void pop_gl_view();
-  // The view's pyramid in the colour, in the parent's space.
+  // The current view's shape in world coordinates, sent back through the
+  // view's own GL matrices (a GL context must be current): a pyramid cut at
+  // `pyramid_length` (or the shorter `max_plength`) for a perspective view
+  // of 0 to 180 degrees, the box from the near plane for an orthographic
+  // one, only the eye and axis point otherwise. False, with nothing written,
+  // for a view with more than three active correspondences but no solved
+  // calibration.
+  bool compute_frustum(frustum_points& out);
+  // Appends the shape to the mesh: the pyramid's eye and far corners with
+  // its four sides, or the box's two rectangles; nothing for other views.
+  void build_frustum_mesh(mesh_model& target);
+  // Where the body model stands in the parent's space: the view's pose,
+  // a quarter turn about z in portrait mode, and a half turn about y while
+  // the view is uncalibrated (its model looks along +z).
+  matrix4 get_device_model_matrix();
+  // The view's shape in world coordinates: translucent additive faces with
+  // depth writes off (the caller's), outlined in the projection colour, the
+  // up marker on the image's top edge, the eye, the axis and the lens
+  // points; wire shapes for the cylinder, sphere and cube-map views.
   void draw_frustum(const std::array<double, 4>& color);
 
   std::int32_t get_linked_camera_data_id() const { return linked_camera_data_id; }
   std::pair<int, int> get_projector_resolution() const { return projector_resolution; }
 
   std::vector<vector3> projection_study_points;  // not saved
+  // The lens centre and corners, drawn with the frustum. Not saved.
+  std::vector<vector3> lens_points;
   std::int32_t linked_camera_data_id = -1;
   bool target_editing = false;  // not saved
+  // The translate gizmo stands at the look-at point. Not saved.
+  bool point_of_interest = false;
   device_model body_model;
   bool enable_shading = false;
   std::array<double, 4> projection_color{1.0, 1.0, 1.0, 1.0};
@@ -91,6 +126,9 @@ class virtual_camera : public primitive {
   // projector's block; false for a token that is none of them.
   void write_camera_elements(std::ostream& out) const;
   bool read_camera_element(std::istream& in, const std::string& token, const char* source);
+  // The view's shape as draw_frustum draws it, or with `flat` only its
+  // outline, eye and axis, all in `color`, unblended (the pick's drawing).
+  void draw_view_shape(const std::array<double, 4>& color, bool flat);
 
  private:
   view_control view_;

@@ -104,45 +104,6 @@ void virtual_camera::pop_gl_view() {
   glPopMatrix();
 }
 
-void virtual_camera::draw_frustum(const std::array<double, 4>& color) {
-  view_control& view = get_current_view_control();
-  const matrix4 to_parent = math::matrix<4, 4, double>::from_3x4(view.get_view_matrix(), {0.0, 0.0, 0.0, 1.0});
-  const matrix4 m = get_parent_world_matrix() * to_parent;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  const matrix4 columns = m.transpose();
-  glMultMatrixd(columns.data());
-  const double length = view.pyramid_length;
-  const double fovy = view.get_view_fovy() > 0.0 ? view.get_view_fovy() : 30.0;
-  const double half_h = length * std::tan(fovy / camera_degrees / 2.0);
-  const double half_w = half_h * view.view_aspect_ratio;
-  const auto f = [](double v) { return static_cast<float>(v); };
-  const float r = f(color[0]), g = f(color[1]), b = f(color[2]), a = f(color[3]);
-  const gl::vertex_c4f_v3f apex{r, g, b, a, 0.0f, 0.0f, 0.0f};
-  const gl::vertex_c4f_v3f corners[4] = {{r, g, b, a, f(-half_w), f(-half_h), f(-length)},
-                                         {r, g, b, a, f(half_w), f(-half_h), f(-length)},
-                                         {r, g, b, a, f(half_w), f(half_h), f(-length)},
-                                         {r, g, b, a, f(-half_w), f(half_h), f(-length)}};
-  std::vector<gl::vertex_c4f_v3f> lines;
-  for (int i = 0; i < 4; ++i) {
-    lines.push_back(apex);
-    lines.push_back(corners[i]);
-    lines.push_back(corners[i]);
-    lines.push_back(corners[(i + 1) % 4]);
-  }
-  singleton<gl::engine>::get_instance()->draw_colored_vertices(lines, GL_LINES);
-  glPopMatrix();
-}
-
-void virtual_camera::render(const render_options& options) {
-  if (get_opacity() == 0.0) return;
-  glPushMatrix();
-  glDepthMask(GL_FALSE);
-  draw_frustum(options.color);
-  glDepthMask(GL_TRUE);
-  glPopMatrix();
-}
-
 void virtual_camera::write_camera_elements(std::ostream& out) const {
   out << "<vc_object>\n";
   write_primitive_block(out);

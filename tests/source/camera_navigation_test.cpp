@@ -252,9 +252,10 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
   // The eye pictures of the scripted pose's first two steps (software GL):
   // each eye's matrices with the camera's look-at transform after them; the
-  // scene renderer draws the editor's background and the scene's other
-  // camera's frustum into them.
-  const std::uint32_t goldens[2][2] = {{0x695edc49u, 0xff6d9559u}, {0x4d64750du, 0xc6b46481u}};
+  // scene renderer's primitive pass draws the editor's background, floor
+  // grid and axes and the scene's other camera (its translucent pyramid,
+  // outline, up marker, eye and axis) into them.
+  const std::uint32_t goldens[2][2] = {{0x8610b761u, 0x6a826e9au}, {0xed8a1983u, 0x8f889b7fu}};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].step, i + 1);
     EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;

@@ -37,6 +37,8 @@
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/shadow/shadow_manager.h"
@@ -1483,14 +1485,16 @@ oxel::show::layer* add_solid_colour_layer(oxel::show::sub_sequence& root, const 
 // layer's FX Stack clip runs them in order, with their parameter values, on
 // the first layer's picture (both its inputs); with a `backdrop`, a layer of
 // that solid colour lies below both. `fill_scene`, when given, puts the
-// project's scene together before the effects are made. With `free_run` the
-// effects' clip plays on its layer's free-running clock, so their time runs
-// on while the show stands.
+// project's scene together before the effects are made, and `fill_screens`
+// the sub-sequences of its screens. With `free_run` the effects' clip plays
+// on its layer's free-running clock, so their time runs on while the show
+// stands.
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
                                 const std::vector<stack_step>& then = {},
                                 const std::optional<std::array<double, 3>>& backdrop = std::nullopt,
                                 const std::function<void(oxel::sg::scene_graph&)>& fill_scene = {},
-                                bool free_run = false) {
+                                bool free_run = false,
+                                const std::function<void(oxel::show::sequence&)>& fill_screens = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1507,7 +1511,13 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
     station.ui.draw_canvas_view = false;
     if (fill_scene) fill_scene(model.get_data().get_scene_graph());
     if (::testing::Test::HasFatalFailure()) return;
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::sequence* shown = show.get_sequence_interface().get_current_sequence();
+    if (fill_screens) {
+      shown->update_screens();
+      fill_screens(*shown);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    oxel::show::sub_sequence* root = shown->sub_sequences.front();
     if (backdrop) {
       ASSERT_NE(add_solid_colour_layer(*root, *backdrop), nullptr);
     }
@@ -2147,6 +2157,101 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
+}
+
+// The camera effect in the texture mode draws the scene through the
+// renderer's primitive pass: a camera at (0, 0, 2) sees a unit plane at the
+// origin textured with what its screen's own layer shows (orange), and, to
+// the right of it, a projector's pyramid (0.5 long, looking along -z from
+// (0.6, 0, 1)), whose translucent faces add their dark grey to what lies
+// behind them (the black background, the plane's left part) and whose
+// edges are in its green projection colour.
+TEST_F(program, the_camera_effect_in_the_texture_mode_shows_a_textured_plane_and_a_projectors_frustum) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int camera_id = 1;
+  static constexpr int plane_id = 2;
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto scene = [](oxel::sg::scene_graph& sg) {
+    ASSERT_EQ(sg.add_primitive("Virtual Camera", nullptr)->get_id(), camera_id);
+    auto* plane = dynamic_cast<oxel::sg::object*>(sg.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->get_id(), plane_id);
+    plane->display_mode = oxel::sg::display_led_surface;  // a screen that shows its own layers
+    auto* device = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+    ASSERT_NE(device, nullptr);
+    device->set_translation({0.6, 0.0, 1.0}, true);
+    device->look_at({0.6, 0.0, 0.5});
+    device->set_silhouette_opacity(1.0);
+  };
+  const auto plane_content = [](oxel::show::sequence& shown) {
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(plane_id);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(add_solid_colour_layer(*screen, {0.8, 0.4, 0.1}), nullptr);
+  };
+  // "virtual camera" (2), "render mode" (5) texture, "render camera/projectors" (8).
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, camera_id}, {5, 3.0}, {8, 1.0}}}},
+                             std::array<double, 3>{0.8, 0.1, 0.1}, scene, false, plane_content);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // The pyramid's apex lies at x = 1610 on the middle row, its far
+  // rectangle spans x = 1072..1712 and y = 360..720, the plane x = 690..1230:
+  // below the middle row, one face covers both the plane's right part and
+  // the black beside it.
+  struct probe {
+    int x, y;
+    std::function<bool(const std::vector<std::uint8_t>&)> wanted;
+    const char* what;
+  };
+  const auto near_colour = [](const std::array<int, 3>& c, int tolerance) {
+    return [c, tolerance](const std::vector<std::uint8_t>& p) {
+      for (std::size_t k = 0; k < 3; ++k)
+        if (std::abs(p[k] - c[k]) > tolerance) return false;
+      return true;
+    };
+  };
+  const probe probes[] = {
+      {960, 540, near_colour({204, 102, 26}, 3), "the plane's texture"},
+      {1150, 600, near_colour({230, 128, 52}, 4), "a face of the pyramid added to the plane"},
+      {1300, 600, near_colour({26, 26, 26}, 4), "a face of the pyramid added to the background"},
+      {5, 5, near_colour({0, 0, 0}, 2), "the background"},
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    shown = true;
+    for (const probe& p : probes) {
+      const std::vector<std::uint8_t> picture = x.capture(p.x, p.y, 1, 1);
+      seen += std::string(p.what) + ": ";
+      for (const int v : picture) seen += std::to_string(v) + ",";
+      seen += " ";
+      shown = shown && picture.size() == 3u && p.wanted(picture);
+    }
+  }
+  // The green edge from the apex to the far rectangle's top left corner
+  // crosses the column x = 1440 about row 483.
+  bool edge = false;
+  if (shown) {
+    const std::vector<std::uint8_t> column = x.capture(1440, 400, 1, 140);
+    for (std::size_t i = 0; i + 2 < column.size(); i += 3)
+      edge = edge || (column[i + 1] > 150 && column[i] < column[i + 1] - 60 && column[i + 2] < column[i + 1] - 60);
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  EXPECT_TRUE(edge) << "no green edge";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // A tracking effect ahead of the camera effect in an FX Stack drives the

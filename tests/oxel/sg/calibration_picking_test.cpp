@@ -223,12 +223,13 @@ TEST(point_matcher, matches_every_source_to_its_nearest_target_and_keeps_the_pai
 
 TEST(object_manipulator, the_drag_amount_is_the_move_along_the_axis_direction_scaled) {
   object_manipulator m;
-  m.axis_screen_direction = {0.6, -0.8};
-  m.last_mouse = {100, 50};
-  EXPECT_DOUBLE_EQ(m.get_drag_amount(110, 40), (10 * 0.6 + -10 * -0.8) * 0.01);
-  m.fine_mode = true;
-  EXPECT_DOUBLE_EQ(m.get_drag_amount(110, 40), (10 * 0.6 + -10 * -0.8) * 0.0001);
-  EXPECT_DOUBLE_EQ(m.get_drag_amount(100, 50), 0.0);
+  m.axis_screen_dir = {0.6, -0.8, 0.0};
+  m.last_mouse_x = 100;
+  m.last_mouse_y = 50;
+  EXPECT_DOUBLE_EQ(m.axis_drag_amount(110, 40), (10 * 0.6 + -10 * -0.8) * 0.01);
+  m.shift_down = true;
+  EXPECT_DOUBLE_EQ(m.axis_drag_amount(110, 40), (10 * 0.6 + -10 * -0.8) * 0.0001);
+  EXPECT_DOUBLE_EQ(m.axis_drag_amount(100, 50), 0.0);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ TEST_F(editor_view_gl, the_scene_is_drawn_through_the_renderer_over_the_editors_
   scene->add_primitive("Cube Full", nullptr);
   editor->rendering_mode = sg_render_options::texture;
   editor->m_bg = {0.25, 0.5, 0.75};
+  editor->show_grid = false;
+  editor->show_axis = false;
   editor->render_scene(size, size, false, -1);
   const rgba background{64, 128, 191, 255};
   std::vector<std::uint8_t> bytes(size * size * 4);
@@ -142,6 +144,20 @@ TEST_F(editor_view_gl, the_scene_is_drawn_through_the_renderer_over_the_editors_
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {63, 0}, {0, 63}, {63, 63}, {5, 32}, {32, 58}})
     EXPECT_TRUE(near(at(x, y), background)) << x << ", " << y;
   EXPECT_DOUBLE_EQ(editor->view_control.view_aspect_ratio, 1.0) << "the view takes the viewport's shape";
+
+  // With its grid and axes on, the editor shows the floor's black centre
+  // line across the middle rows and the green y axis above the cube, which
+  // hides the axis's lower part inside it.
+  editor->show_grid = true;
+  editor->show_axis = true;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  editor->render_scene(size, size, false, -1);
+  glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  EXPECT_TRUE(near(at(5, 31), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(5, 32), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(5, 36), background));
+  EXPECT_TRUE(near(at(32, 54), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(at(32, 38), {255, 255, 255, 255}));
 }
 
 TEST_F(editor_view_gl, the_256th_primitive_is_drawn_in_green_1_and_picked_at_position_255) {

@@ -230,7 +230,7 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     for (const object_manipulator* m : {&scene.primary_manipulator_, &scene.secondary_manipulator_}) {
       EXPECT_EQ(m->get_scene_graph(), &scene);
       EXPECT_DOUBLE_EQ(m->handle_length, 0.5);
-      EXPECT_EQ(m->active_axis, -1);
+      EXPECT_EQ(m->hit_handle, object_manipulator::no_handle);
     }
     ASSERT_EQ(scene.get_scene_presets().get_scene_preset_count(), 1);
     EXPECT_EQ(scene.get_scene_presets().get_scene_preset(0)->name, "Scene Preset 0");

@@ -314,13 +314,15 @@ TEST_F(sg_renderer_frame, every_mode_hands_back_the_callers_matrices_and_states)
   glLineWidth(2);
   const gl_state before = read();
   sg_renderer renderer;
-  for (int mode : {0, 1, 2, 3, 7}) {
+  for (int mode : {0, 1, 2, 7, 3}) {
     sg_render_options options;
     options.rendering_mode = mode;
+    glClear(GL_DEPTH_BUFFER_BIT);  // as every caller does each frame
     render(renderer, {cube}, options);
     EXPECT_TRUE(read() == before) << "mode " << mode;
   }
-  // The cube was drawn: white in the middle, the background around it.
+  // The cube was drawn, filled in the texture mode: white in the middle, the
+  // background around it.
   const std::vector<rgba> pixels = read_all();
   EXPECT_EQ(pixels[static_cast<std::size_t>(32 * size + 32)], (rgba{255, 255, 255, 255}));
   EXPECT_EQ(pixels[0], (rgba{0, 0, 0, 255}));

@@ -208,9 +208,12 @@ TEST_F(offline_render_test, job_edges_one_frame_no_format_cancel_msaa_and_scene_
     EXPECT_EQ(rendering->target_framebuffer->get_samples(), 4);
   }
   {  // Mode 1 renders the show's 3D scene through its editor, needing no
-     // sub-sequence: an empty scene is the editor's background.
+     // sub-sequence: an empty scene, with the editor's grid and axes off, is
+     // the editor's background.
     sg::scene_graph scene;
     scene.sg_ui_.m_bg = {0.25, 0.5, 0.75};
+    scene.sg_ui_.show_grid = false;
+    scene.sg_ui_.show_axis = false;
     show->get_sequence_interface().set_scene_graph(&scene);
     rendering->rendering_mode = 1;
     rendering->sub_sequence_id = 12345;

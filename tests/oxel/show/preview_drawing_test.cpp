@@ -228,12 +228,15 @@ TEST_F(preview_drawing, a_move_shows_the_previous_step_as_a_brown_point) {
 }
 
 // The window's 3D mode draws the show's scene through its editor into the
-// canvas: an empty scene is the editor's background.
+// canvas: an empty scene, with the editor's grid and axes off, is the
+// editor's background.
 TEST_F(preview_drawing, the_3d_mode_draws_the_scene_through_the_editor) {
   singleton<oglui::oglui_interface>::destroy_instance();
   singleton<oglui::oglui_interface>::get_instance()->set_surface_size(800, 600);
   sg::scene_graph scene;
   scene.sg_ui_.m_bg = {0.25, 0.5, 0.75};
+  scene.sg_ui_.show_grid = false;
+  scene.sg_ui_.show_axis = false;
   data->sequence_iface.set_scene_graph(&scene);
   manager.ui_id_base = 20000000;
   manager.preview_windows.clear();

@@ -112,6 +112,8 @@ TEST_F(camera_fx_test, the_box_renders_at_its_place_through_the_camera) {
 
 TEST_F(camera_fx_test, alpha_takes_effect_when_the_framebuffer_is_next_rebuilt) {
   fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  // The editor's view in the texture mode, where the box is filled.
+  scene->sg_ui_.rendering_mode = sg::sg_render_options::texture;
   draw();
   fx.set_parameter_value(camera_fx::alpha_parameter, 1, false);
   draw();
@@ -151,6 +153,24 @@ TEST_F(camera_fx_test, a_quality_beyond_this_gl_is_capped_with_one_log_line) {
   EXPECT_EQ(fx.get_framebuffer(), first) << "the capped count is kept";
   EXPECT_EQ(first->get_samples(), most);
   EXPECT_EQ(log.count(WARNING, "camera_fx : quality of 16 samples"), 1);
+}
+
+// With "show grid" the texture mode draws the floor grid and the axes: seen
+// edge on from (0, 0, 2), the green y axis rises above the box.
+TEST_F(camera_fx_test, the_grid_setting_shows_the_grid_and_the_axes) {
+  fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, camera->get_id(), false);
+  fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  fx.set_parameter_value(camera_fx::camera_aspect_parameter, 0, false);
+  fx.set_parameter_value(camera_fx::render_mode_parameter, sg::sg_render_options::texture, false);
+  draw();
+  EXPECT_EQ(read_pixel(32, 58), black);
+  EXPECT_EQ(read_pixel(32, 40), white) << "the box";
+  fx.set_parameter_value(camera_fx::show_grid_parameter, 1, false);
+  draw();
+  const rgba axis = read_pixel(32, 58);
+  EXPECT_GT(axis[1], 100) << "the y axis";
+  EXPECT_LT(axis[0], 64);
+  EXPECT_EQ(read_pixel(32, 40), white) << "the box in front";
 }
 
 TEST_F(camera_fx_test, without_a_scene_nothing_is_drawn_and_no_framebuffer_is_made) {
