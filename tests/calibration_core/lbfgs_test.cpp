@@ -244,6 +244,43 @@ TEST(lbfgs, first_directions_are_minus_the_gradient) {
   }
 }
 
+// Without the minimum-norm combination an accepted step t d from x0 meets
+// f <= f0 + c1 t g0.d and |g.d| <= c2 |g0.d|; t d is the move x - x0 itself.
+TEST(lbfgs, every_accepted_step_meets_the_strong_wolfe_conditions) {
+  for (const int number : {0, 3, 4}) {
+    SCOPED_TRACE(number);
+    LBFGS::Parameters p(number);
+    p.max_iterations = 200;
+    std::vector<double> x = rosenbrock_start(10);
+    x[3] = 0.2;
+    std::vector<double> previous_x, previous_g;
+    double previous_f = 0.0;
+    int checked = 0;
+    std::vector<double> g0(x.size());
+    previous_f = rosenbrock(x, g0);
+    previous_x = x;
+    previous_g = g0;
+    const LBFGS::Result result = LBFGS(p).minimize(x, rosenbrock, [&](const LBFGS::IterationInfo& info) {
+      double g0_move = 0.0, g_move = 0.0;
+      for (std::size_t i = 0; i < info.x.size(); ++i) {
+        const double move = info.x[i] - previous_x[i];
+        g0_move += previous_g[i] * move;
+        g_move += info.gradient[i] * move;
+      }
+      EXPECT_LT(g0_move, 0.0) << info.iteration;
+      EXPECT_LE(info.value, previous_f + p.sufficient_decrease * g0_move) << info.iteration;
+      EXPECT_LE(std::fabs(g_move), p.curvature * std::fabs(g0_move)) << info.iteration;
+      previous_x = info.x;
+      previous_g = info.gradient;
+      previous_f = info.value;
+      ++checked;
+      return true;
+    });
+    EXPECT_GT(checked, 10);
+    if (number != 0) EXPECT_TRUE(result.success);
+  }
+}
+
 TEST(lbfgs, the_first_trial_step_has_unit_length) {
   for (const int number : {1, 3, 4}) {
     SCOPED_TRACE(number);
