@@ -9,16 +9,18 @@ std::string xml_stream::encode_text(const std::string& text) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == '%' || c == '<' || c == '>' || c == '&') {
-      out += '%';
-      out += digits[byte >> 4];
-      out += digits[byte & 0xf];
-    } else {
-      out += c;
-    }
+  // The bytes between two escaped ones go over as one run: undo steps
+  // encode whole primitives' texts.
+  std::size_t plain = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte >= 0x20 && byte != 0x7f && byte != '%' && byte != '<' && byte != '>' && byte != '&') continue;
+    out.append(text, plain, k - plain);
+    const char code[] = {'%', digits[byte >> 4], digits[byte & 0xf]};
+    out.append(code, sizeof code);
+    plain = k + 1;
   }
+  out.append(text, plain, std::string::npos);
   return out;
 }
 

@@ -172,6 +172,10 @@ void cloth::build() {
   const int w = num_particles_width;
   const int h = num_particles_height;
   constraints.clear();
+  // Neighbours, diagonals and their second-step twins: reserved at once.
+  const auto pairs = [](long long a, long long b) { return a > 0 && b > 0 ? a * b : 0; };
+  constraints.reserve(static_cast<std::size_t>(pairs(w - 1, h) + pairs(w, h - 1) + 2 * pairs(w - 1, h - 1) +
+                                               pairs(w - 2, h) + pairs(w, h - 2) + 2 * pairs(w - 2, h - 2)));
   particles.clear();
   particles.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   particles.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -399,6 +403,15 @@ void cloth::draw(gl::texture& texture, bool use_lighting) {
   texture.disable();
 }
 
+int cloth::held_constraint_iterations(double count, const char* what) {
+  if (count >= min_constraint_iterations && count <= max_constraint_iterations) return static_cast<int>(count);
+  const int kept = std::isnan(count) || count < min_constraint_iterations ? min_constraint_iterations
+                                                                          : max_constraint_iterations;
+  log_warning.begin_message("cloth") << what << " " << count << " is outside " << min_constraint_iterations << " to "
+                                     << max_constraint_iterations << "; " << kept << " is used" << log_end;
+  return kept;
+}
+
 std::istream& cloth::read(std::istream& in) {
   const std::istream::pos_type start = in.tellg();
   std::string token;
@@ -439,7 +452,11 @@ std::istream& cloth::read(std::istream& in) {
     else if (token == "<damping>") read_value(in, "damping", damping);
     else if (token == "<time_step_size_2>") read_value(in, "time_step_size_2", time_step_size_2);
     else if (token == "<bottom_mass>") read_value(in, "bottom_mass", bottom_mass);
-    else if (token == "<constraint_iterations>") read_value(in, "constraint_iterations", constraint_iterations);
+    else if (token == "<constraint_iterations>") {
+      double count = constraint_iterations;
+      read_value(in, "constraint_iterations", count);
+      constraint_iterations = held_constraint_iterations(count, "<constraint_iterations>");
+    }
     else if (token == "<cloth_frame_mode>") read_value(in, "cloth_frame_mode", mode);
     if (in.fail()) break;
   }

@@ -28,6 +28,13 @@ class cloth : public threading::thread {
   // The grid counts the saved form accepts (the curtain's range).
   static constexpr int min_particles = 2;
   static constexpr int max_particles = 200;
+  // The relaxation passes a step makes (the curtain's range): a count from a
+  // show outside it is held to it.
+  static constexpr int min_constraint_iterations = 1;
+  static constexpr int max_constraint_iterations = 50;
+  // `count` held to the constraint iterations' range, with one warning
+  // naming `what` when it was outside.
+  static int held_constraint_iterations(double count, const char* what);
 
   // One grid node.
   struct particle {

@@ -73,8 +73,9 @@ class picture {
   // then V, then U) of `source`, whose pixels are B, G, R bytes with the
   // bottom row first. This picture takes the source's sides (its buffer is
   // kept when they already match); the planes fill its first bytes, top row
-  // first: Y w × h, then V and U (w / 2) × (h / 2) each, one value per 2 × 2
-  // block (a last odd row or column has no chroma). Studio-range BT.601.
+  // first: Y w × h, then V and U ((w + 1) / 2) × ((h + 1) / 2) each, one
+  // value per 2 × 2 block (the mean of the pixels a block holds at an odd
+  // last row or column). Studio-range BT.601.
   void convert_bgr_to_yv12(const picture<3>& source) requires(depth_ == 3);
 
   // Binary PPM: reads "P6" (RGB) and "P5" (grey) files, writes "P6".

@@ -112,25 +112,30 @@ void convert_yv12_row_pair_plain(const yv12_row_pair& rows, int first, int width
     const auto [b1, g1, r1] = pixel(rows.bgr1 + 3 * x);
     rows.y1[x] = static_cast<std::uint8_t>(luma(b1, g1, r1));
   }
-  if (rows.bgr1 == nullptr) return;
-  // A last odd column takes no part in the chroma.
-  for (int c = first / 2; c < width / 2; ++c) {
+  // A block of a last odd column or row holds the pixels it has: its chroma
+  // is their mean.
+  for (int c = first / 2; c < (width + 1) / 2; ++c) {
     int cb = 0;
     int cr = 0;
-    for (const std::uint8_t* row : {rows.bgr0, rows.bgr1})
-      for (int x = 2 * c; x < 2 * c + 2; ++x) {
+    int count = 0;
+    for (const std::uint8_t* row : {rows.bgr0, rows.bgr1}) {
+      if (row == nullptr) continue;
+      for (int x = 2 * c; x < 2 * c + 2 && x < width; ++x) {
         const auto [b, g, r] = pixel(row + 3 * x);
         cb += blue_difference(b, g, r) & 0xff;
         cr += red_difference(b, g, r) & 0xff;
+        ++count;
       }
-    rows.v[c] = static_cast<std::uint8_t>(cr / 4);
-    rows.u[c] = static_cast<std::uint8_t>(cb / 4);
+    }
+    rows.v[c] = static_cast<std::uint8_t>(cr / count);
+    rows.u[c] = static_cast<std::uint8_t>(cb / count);
   }
 }
 
 void convert_yv12_row_pair(const yv12_row_pair& rows, int width) {
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3)
+  // A last odd row alone (one per frame) takes the plain rows.
+  if (ssse3 && rows.bgr1 != nullptr)
     convert_pair_ssse3(rows, width);
   else
     convert_yv12_row_pair_plain(rows, 0, width);
@@ -152,8 +157,10 @@ void picture<depth_>::convert_bgr_to_yv12(const picture<3>& source) requires(dep
   if (source.empty() || empty()) return;
 
   const std::size_t row_bytes = static_cast<std::size_t>(w) * 3;
-  const int chroma_w = w / 2;
-  const int chroma_h = h / 2;
+  // Odd sides keep their last column and row: the planes are half the size
+  // rounded up, as the frame readers lay such frames out.
+  const int chroma_w = (w + 1) / 2;
+  const int chroma_h = (h + 1) / 2;
   std::uint8_t* y_plane = data_.data();
   std::uint8_t* v_plane = y_plane + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   std::uint8_t* u_plane = v_plane + static_cast<std::size_t>(chroma_w) * static_cast<std::size_t>(chroma_h);
@@ -162,7 +169,7 @@ void picture<depth_>::convert_bgr_to_yv12(const picture<3>& source) requires(dep
 
   // Per row pair: Y of both rows and the chroma of their 2 x 2 blocks.
   for (int y = 0; y < h; y += 2) {
-    const bool pair = y + 1 < h;  // a last odd row has no chroma
+    const bool pair = y + 1 < h;  // a last odd row has its chroma alone
     const int r = y / 2;
     const detail::yv12_row_pair rows{source_row(y),
                                      pair ? source_row(y + 1) : nullptr,

@@ -6,8 +6,10 @@
 namespace oxel::detail {
 
 // One pair of picture rows (top row first) of `width` BGR pixels: the Y bytes
-// of both rows and the Cr (V) and Cb (U) bytes of their 2 x 2 blocks. Without
-// a second row (the last of an odd height) only the first row's Y is written.
+// of both rows and the Cr (V) and Cb (U) bytes of their 2 x 2 blocks, (width +
+// 1) / 2 of them. Without a second row (the last of an odd height) the first
+// row's Y and the chroma of its pixels alone are written; a block of a last
+// odd column holds that column's pixels.
 struct yv12_row_pair {
   const std::uint8_t* bgr0;
   const std::uint8_t* bgr1;  // null: no second row

@@ -60,11 +60,6 @@ constexpr int key_list_offset = 32;
 constexpr int projector_key_list_offset = 34;
 constexpr int paste_confirmation_offset = 45;
 
-bool is_calibrated_device(const primitive& p) {
-  const std::int32_t t = p.type();
-  return t == projector_type || t == camera_type || t == moving_light_type;
-}
-
 xml_stream_ptr number_element(const std::string& tag, int value) {
   return xml_stream::make_shared_element(tag, std::to_string(value));
 }

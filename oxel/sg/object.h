@@ -64,7 +64,9 @@ class object : public primitive {
   bool use_alpha = false;
   std::uint32_t display_mode = display_projection_surface;
   std::uint32_t hierarchy_mode = 0;
-  std::string calibration_texture_name;
+  // "default", what an empty saved name reads back as, so that a new
+  // object saves and loads unchanged.
+  std::string calibration_texture_name = "default";
   double visibility = 1.0;
   math::quad canvas_quad = math::quad::make_unit();
 

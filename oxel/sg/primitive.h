@@ -565,4 +565,10 @@ class primitive : public composite<primitive> {
 // Rotations reduced by the floating-point remainder of 360, keeping the sign.
 double reduce_angle(double degrees);
 
+// Projectors, cameras and moving lights: the devices whose views are calibrated.
+inline bool is_calibrated_device(const primitive& p) {
+  const std::int32_t t = p.type();
+  return t == projector_type || t == camera_type || t == moving_light_type;
+}
+
 }  // namespace oxel::sg

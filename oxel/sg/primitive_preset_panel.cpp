@@ -104,11 +104,6 @@ bool is_device(const primitive& p) {
   return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
 }
 
-bool is_calibrated_device(const primitive& p) {
-  const std::int32_t t = p.type();
-  return t == projector_type || t == camera_type || t == moving_light_type;
-}
-
 void refresh_view(primitive& p) {
   if (p.is_type_of(virtual_camera_type))
     if (auto* camera = dynamic_cast<virtual_camera*>(&p)) camera->refresh();

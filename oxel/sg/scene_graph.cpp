@@ -15,6 +15,7 @@
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/primitive_factory.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
 
@@ -171,6 +172,7 @@ void scene_graph::clear() {
   for (const primitive* p : root_primitive_.get_flattened())
     sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
   root_primitive_.clear();
+  reference_bases_.clear();
   sg_renderer_.invalidate_depth_maps();
   mark_for_update();
 }
@@ -225,6 +227,48 @@ void scene_graph::add_surfaces_to_current_views(const std::vector<std::int32_t>&
       key->add_visibility_id(id);
     }
   }
+}
+
+namespace {
+
+// Runs `visit` on every projector key of every device of the list.
+template <class Visit>
+void for_each_device_key(const std::vector<primitive*>& list, Visit visit) {
+  for (primitive* p : list) {
+    if (p == nullptr || !is_calibrated_device(*p)) continue;
+    primitive_animation_key_set& keys = p->get_animation_keys();
+    for (int k = 0; k < keys.get_key_count(); ++k) {
+      primitive_animation_key* key = keys.get_key(k);
+      if (key != nullptr && key->get_key_type() == key_projector) visit(static_cast<projector_animation_key&>(*key));
+    }
+  }
+}
+
+}  // namespace
+
+void scene_graph::rebase_view_calibrations(primitive* p) {
+  if (p == nullptr) return;
+  const matrix4 base = p->get_base_matrix();
+  for_each_device_key(root_primitive_.get_flattened(),
+                      [&](projector_animation_key& key) { key.rebind_reference_primitive(p->get_id(), base); });
+}
+
+void scene_graph::rebase_moved_view_references() {
+  std::map<std::int32_t, matrix4> seen;
+  std::vector<primitive*> moved;
+  for_each_device_key(root_primitive_.get_flattened(), [&](projector_animation_key& key) {
+    for (const view_control& view : key.get_views()) {
+      if (view.prim_ref_id == -1 || seen.count(view.prim_ref_id) != 0) continue;
+      primitive* reference = get_primitive(view.prim_ref_id);
+      if (reference == nullptr) continue;
+      const matrix4 base = reference->get_base_matrix();
+      seen[view.prim_ref_id] = base;
+      const auto last = reference_bases_.find(view.prim_ref_id);
+      if (last != reference_bases_.end() && !(last->second == base)) moved.push_back(reference);
+    }
+  });
+  reference_bases_ = std::move(seen);
+  for (primitive* reference : moved) rebase_view_calibrations(reference);
 }
 
 // ---- Queries ----

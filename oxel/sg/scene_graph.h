@@ -60,6 +60,14 @@ class scene_graph : public notifier {
   int deselect_all();
   int clear_animation_selection();
   void add_surfaces_to_current_views(const std::vector<std::int32_t>& ids);
+  // The views of every projector, camera and moving light calibrated against
+  // the primitive take its base matrix as their reference pose and, in point
+  // mode, are computed again. Null does nothing.
+  void rebase_view_calibrations(primitive* p);
+  // Rebases the views against a primitive whose base matrix changed (it
+  // moved or was frozen) since the last call; the scene update runs it every
+  // frame. A reference first seen keeps the views as they were read.
+  void rebase_moved_view_references();
 
   // ---- Queries ----
   primitive* get_primitive(std::int32_t id);
@@ -157,8 +165,13 @@ class scene_graph : public notifier {
                         const std::array<double, 4>& color, double line_width);
 
   // ---- The <sg> section ----
+  // Why a section was not read whole; the read keeps what it could read and
+  // says so in one log line.
+  enum class read_error { none, cut_short, mismatched_tag, legacy_count };
   std::ostream& write_xml(std::ostream& out);
-  std::istream& read_xml(std::istream& in);
+  // Reads the section when one starts here (otherwise nothing changes and
+  // the stream stays where it was).
+  read_error read_xml(std::istream& in);
 
   std::int32_t get_next_primitive_id() const { return next_primitive_id_; }
   // The last read section held the presets' block.
@@ -183,11 +196,14 @@ class scene_graph : public notifier {
 
  public:
   std::map<int, bool> active_projectors_;
+  // The base matrix of each view reference primitive at the last rebase check.
+  std::map<std::int32_t, matrix4> reference_bases_;
   std::map<int, bool> fx_primitives_;
 
  private:
   void register_in_presets(primitive& p);
-  void read_legacy_list(std::istream& in);
+  struct read_faults;
+  void read_legacy_list(std::istream& in, read_faults& faults);
   void keep_unknown(std::istream& in, const std::string& token, std::streampos token_start);
   primitive* add_made(const std::shared_ptr<primitive>& made, primitive* parent);
 

@@ -1,7 +1,8 @@
 // The <sg> section of the project file.
 #include <cmath>
+#include <limits>
 
-#include "oxel/assert.h"
+#include "oxel/log_stream.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/notification_center.h"
 #include "oxel/sg/scene_graph.h"
@@ -12,14 +13,6 @@ namespace oxel::sg {
 namespace {
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-// Reads the next token and checks it against the closing tag it must be.
-void expect_close(std::istream& in, const char* close) {
-  std::string token;
-  in >> token;
-  report_assertion(token == std::string(close), (std::string("token == ::std::string( \"") + close + "\" )").c_str(),
-                   "oxel/sg/scene_graph", __LINE__, nullptr);
-}
 
 // Skips tokens up to the closing tag, which is left in the stream.
 void skip_to(std::istream& in, const std::string& close) {
@@ -44,7 +37,44 @@ std::int32_t next_free_id(null_primitive& root) {
 
 }  // namespace
 
+// The faults of one section read: the first is logged, with the count of the
+// others, once the read is through.
+struct scene_graph::read_faults {
+  read_error first = read_error::none;
+  std::string first_text;
+  int count = 0;
+
+  void note(read_error kind, const std::string& text) {
+    if (count++ == 0) {
+      first = kind;
+      first_text = text;
+    }
+  }
+  // Reads the next token and checks it against the closing tag it must be.
+  void expect_close(std::istream& in, const char* close) {
+    std::string token;
+    in >> token;
+    if (token != close)
+      note(read_error::mismatched_tag, std::string("token == ::std::string( \"") + close + "\" )");
+  }
+  read_error report() const {
+    if (count == 0) return read_error::none;
+    log_error.begin_message("scene_graph") << "oxel/sg/scene_graph : " << first_text << " fails"
+                                           << (count > 1 ? " (" + std::to_string(count - 1) + " more)" : "")
+                                           << log_end;
+    return first;
+  }
+};
+
 std::ostream& scene_graph::write_xml(std::ostream& out) {
+  // Reals with as many digits as read back to the same value, so that a
+  // scene loaded and saved again writes the same text.
+  const std::streamsize precision = out.precision(std::numeric_limits<double>::max_digits10);
+  struct precision_restore {
+    std::ostream& out;
+    std::streamsize kept;
+    ~precision_restore() { out.precision(kept); }
+  } restore{out, precision};
   out << "<sg>\n";
   // The root's block carries the whole tree.
   out << "<root_primitive>\n";
@@ -69,14 +99,15 @@ std::ostream& scene_graph::write_xml(std::ostream& out) {
   return out;
 }
 
-std::istream& scene_graph::read_xml(std::istream& in) {
+scene_graph::read_error scene_graph::read_xml(std::istream& in) {
   const std::streampos start = in.tellg();
   std::string token;
   if (!(in >> token) || token != "<sg>") {
     in.clear();
     in.seekg(start);
-    return in;
+    return read_error::none;
   }
+  read_faults faults;
   clear();
   legacy_size_ = 0;
   unknown_blocks_.clear();
@@ -92,47 +123,47 @@ std::istream& scene_graph::read_xml(std::istream& in) {
       root_primitive_.set_id(0);
       root_primitive_.invalidate();
       skip_to(in, "</root_primitive>");
-      expect_close(in, "</root_primitive>");
+      faults.expect_close(in, "</root_primitive>");
     } else if (token == "<world_size>") {
       in >> world_size_[0] >> world_size_[1] >> world_size_[2];
-      expect_close(in, "</world_size>");
+      faults.expect_close(in, "</world_size>");
     } else if (token == "<automation>") {
       automation_.read(in);
       sg_ui_.refresh_automation_panel();
-      expect_close(in, "</automation>");
+      faults.expect_close(in, "</automation>");
     } else if (token == "<sg_ui>") {
       sg_ui_.read_data(in);
       skip_to(in, "</sg_ui>");
-      expect_close(in, "</sg_ui>");
+      faults.expect_close(in, "</sg_ui>");
     } else if (token == "<sg_ui_view_control>") {
-      // Older files: the view the editor looks through, read by the view's
-      // own reader once views persist; never written.
+      // Older files: the view the editor looks through; never written.
+      sg_ui_.get_active_view_control().load_xml(in);
       skip_to(in, "</sg_ui_view_control>");
-      expect_close(in, "</sg_ui_view_control>");
+      faults.expect_close(in, "</sg_ui_view_control>");
     } else if (token == "<sg_animation_key_interface>") {
       sg_animation_key_interface_.read_xml(in);
       presets_read_ = true;
       skip_to(in, "</sg_animation_key_interface>");
-      expect_close(in, "</sg_animation_key_interface>");
+      faults.expect_close(in, "</sg_animation_key_interface>");
     } else if (token == "<next_ad_id>") {
       in >> next_ad_id();
-      expect_close(in, "</next_ad_id>");
+      faults.expect_close(in, "</next_ad_id>");
     } else if (token == "<next_primitive_id>") {
       in >> stored_counter;
       counter_read = true;
-      expect_close(in, "</next_primitive_id>");
+      faults.expect_close(in, "</next_primitive_id>");
     } else if (token == "<sg_size>") {
       std::int32_t size = 0;
       in >> size;
-      expect_close(in, "</sg_size>");
+      faults.expect_close(in, "</sg_size>");
       legacy_size_ = size;
     } else if (token == "<sg_list>") {
-      read_legacy_list(in);
+      read_legacy_list(in, faults);
     } else {
       keep_unknown(in, token, token_start);
     }
   }
-  OXEL_ASSERT(token == ::std::string("</sg>"));
+  if (token != "</sg>") faults.note(read_error::cut_short, "token == ::std::string( \"</sg>\" )");
   // A stored counter at or below an id of the tree would hand that id out
   // again: the counter is never below the largest id + 1.
   const std::int32_t from_tree = next_free_id(root_primitive_);
@@ -140,7 +171,7 @@ std::istream& scene_graph::read_xml(std::istream& in) {
   coverage_dirty_ = true;
   send_notification_text(this, "DIRTY_NOTIFICATION_MESSAGE");
   singleton<calibration::structured_light_auto_calibration>::get_instance()->refresh_panel();
-  return in;
+  return faults.report();
 }
 
 void scene_graph::keep_unknown(std::istream& in, const std::string& token, std::streampos token_start) {
@@ -166,7 +197,7 @@ void scene_graph::keep_unknown(std::istream& in, const std::string& token, std::
   unknown_blocks_.push_back(raw);
 }
 
-void scene_graph::read_legacy_list(std::istream& in) {
+void scene_graph::read_legacy_list(std::istream& in, read_faults& faults) {
   clear();
   int entries = 0;
   std::string token;
@@ -178,10 +209,10 @@ void scene_graph::read_legacy_list(std::istream& in) {
       type = 0;
     } else if (token == "<key>") {
       in >> key;
-      expect_close(in, "</key>");
+      faults.expect_close(in, "</key>");
     } else if (token == "<type>") {
       in >> type;
-      expect_close(in, "</type>");
+      faults.expect_close(in, "</type>");
     } else if (token == "<data>") {
       ++entries;
       const std::streampos data_start = in.tellg();
@@ -190,11 +221,11 @@ void scene_graph::read_legacy_list(std::istream& in) {
           type == projector_type || type == led_processor_type)
         made = create_primitive(type, "");
       if (!made) {
-        expect_close(in, "</data>");
+        faults.expect_close(in, "</data>");
         continue;
       }
       skip_to(in, "</data>");
-      expect_close(in, "</data>");
+      faults.expect_close(in, "</data>");
       const std::streampos data_end = in.tellg();
       // The class's own block, then its parent's id.
       in.seekg(data_start);
@@ -205,7 +236,7 @@ void scene_graph::read_legacy_list(std::istream& in) {
       while (in.tellg() < data_end && in >> token && token != "</data>") {
         if (token == "<parent_id>") {
           in >> parent_id;
-          expect_close(in, "</parent_id>");
+          faults.expect_close(in, "</parent_id>");
         }
       }
       in.seekg(data_end);
@@ -217,8 +248,8 @@ void scene_graph::read_legacy_list(std::istream& in) {
       // next entry
     }
   }
-  OXEL_ASSERT(token == ::std::string("</sg_list>"));
-  OXEL_ASSERT(legacy_size_ == entries, "sg_size == iter");
+  if (token != "</sg_list>") faults.note(read_error::cut_short, "token == ::std::string( \"</sg_list>\" )");
+  if (legacy_size_ != entries) faults.note(read_error::legacy_count, "sg_size == iter");
 }
 
 }  // namespace oxel::sg

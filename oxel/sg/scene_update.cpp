@@ -85,6 +85,7 @@ void scene_graph::update() {
     bool fading = false;
     for (primitive* child : root_primitive_.get_children()) fading = update_fades(*child, now) || fading;
     if (fading) sg_renderer_.get_depth_renderer().request_update();
+    rebase_moved_view_references();
   }
   {
     const monitoring::profiler_scope section("scene_graph::update() - update_automation");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "oxel/media/fx/light_fx.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -42,6 +43,8 @@ int take_clip_id(const show_data* data) {
 std::shared_ptr<layer_container> copy_with_new_id(const layer_container& clip, const show_data* data) {
   auto copy = std::make_shared<layer_container>(clip);
   copy->set_id(take_clip_id(data));
+  // A new clip: its effects take what must stay unique (a published source).
+  if (copy->state.fxs) copy->state.fxs->take_own_identity();
   return copy;
 }
 

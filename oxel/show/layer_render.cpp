@@ -104,11 +104,12 @@ int resize_mode(const layer_container& clip) { return clip.values.resize ? 1 : 0
 bool is_valid(const gl::texture* t) { return t != nullptr && t->is_valid(); }
 
 // The virtual projector's effect, made once per process and shared by every
-// Virtual Projector clip; null when the effect factory cannot make it.
+// Virtual Projector clip; null while the effect factory cannot make it, and
+// asked for again until it can (a clip may render before the effects are
+// registered). Main thread only, as the layers' rendering.
 media::fx::light_fx* virtual_projector_fx() {
-  static std::once_flag once;
   static std::shared_ptr<media::fx::light_fx> fx;
-  std::call_once(once, [] { fx = singleton<media::fx::light_fx_factory>::get_instance()->create_fx("Zephrin"); });
+  if (!fx) fx = singleton<media::fx::light_fx_factory>::get_instance()->create_fx("Zephrin");
   return fx.get();
 }
 

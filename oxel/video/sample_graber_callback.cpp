@@ -129,11 +129,20 @@ bool sample_graber_callback::get_picture(picture<3>& out, int pixel_format) {
     const std::uint8_t* s = buffer_.data();
     for (std::size_t i = 0; i < pixels; ++i, s += 3, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
   } else if (pixel_format == pixel_format_uyvy) {
+    // Rows of whole pixel pairs: an odd width's last pair gives one pixel.
+    const std::size_t pair_row = static_cast<std::size_t>(4 * ((width_ + 1) / 2));
+    if (buffer_.size() < pair_row * static_cast<std::size_t>(height_)) return false;
     std::uint8_t* d = out.data();
-    const std::uint8_t* s = buffer_.data();
-    for (std::size_t i = 0; i + 1 < pixels; i += 2, s += 4, d += 6) {
-      uyvy_pixel(s[1], s[0], s[2], d);
-      uyvy_pixel(s[3], s[0], s[2], d + 3);
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* s = buffer_.data() + pair_row * static_cast<std::size_t>(y);
+      for (int x = 0; x < width_; x += 2, s += 4) {
+        uyvy_pixel(s[1], s[0], s[2], d);
+        d += 3;
+        if (x + 1 < width_) {
+          uyvy_pixel(s[3], s[0], s[2], d);
+          d += 3;
+        }
+      }
     }
     out.flip_vertical();
   } else {

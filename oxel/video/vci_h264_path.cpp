@@ -80,7 +80,10 @@ void shader_alpha_fp()
   vec2 at = gl_TexCoord[0].xy;
   float a = 1.0;
   if (alpha_size.x > 0.0 && alpha_size.y > 0.0) {
+    // The alpha plane is stored bottom-up: the picture's row y is the
+    // plane's row counted from its end.
     vec2 p = floor(floor(at) / native_size * alpha_size);
+    p.y = alpha_size.y - 1.0 - p.y;
     a = texture2DRect(texture_alpha, p + vec2(0.5)).r;
   }
   gl_FragColor = vec4(nv12_rgb(texture, size, at), a);

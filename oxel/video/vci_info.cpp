@@ -385,7 +385,9 @@ std::uint64_t vci_frame_bytes(int pixel_format, std::int64_t width, std::int64_t
   switch (pixel_format) {
     case 1:
     case 9: return w * h * 3;
-    case 2: return w * h + 2 * ((w / 2) * (h / 2));
+    // YV12: chroma planes half the size rounded up, so odd sides keep their
+    // last column and row.
+    case 2: return w * h + 2 * (((w + 1) / 2) * ((h + 1) / 2));
     case 10: return w * h + 3 * ((w / 2) * (h / 2));
     case 3:
     case 11:

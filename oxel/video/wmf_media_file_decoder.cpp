@@ -430,6 +430,29 @@ int wmf_media_file_decoder::get_encoding() {
   }
 }
 
+bool wmf_media_file_decoder::render_frame(gl::texture& texture, int frame, bool force) {
+  (void)force;  // the upload below always happens
+  if (wmf_file_) {
+    const int count = get_duration_in_frame();
+    const std::int64_t wanted = std::clamp<std::int64_t>(frame, 0, count > 0 ? count - 1 : frame);
+    const std::int64_t current = get_current_frame(false);
+    const auto frame_of = [this](std::int64_t time) {
+      return static_cast<std::int64_t>(std::floor(get_frame_rate() * static_cast<double>(time) * 1e-7 + 1e-4));
+    };
+    if (is_playing()) {
+      // The next read gives the clock's frame or the one after it.
+      if (wanted < current || wanted > current + 1) set_current_frame(wanted, false);
+    } else if (refresh_) {
+      if (frame_of(sought_time_) != wanted) set_current_frame(wanted, false);
+    } else if (wanted == current + 1) {
+      process_next_frame();
+    } else if (wanted != current) {
+      set_current_frame(wanted, false);
+    }
+  }
+  return render_current_frame(texture);
+}
+
 bool wmf_media_file_decoder::render_current_frame(gl::texture& texture) {
   if (is_playing() || refresh_) process_next_frame();
   if (decode_kind_ == kind_prores) {

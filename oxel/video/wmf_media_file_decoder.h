@@ -56,6 +56,9 @@ class wmf_media_file_decoder : public media_file_decoder {
   int get_height() override;
   int get_encoding() override;
   int get_pixel_format() override { return four_channel_ ? pixel_format_bgra : pixel_format_bgr; }
+  // The frame at that index: read on when it is the next one (or, playing,
+  // the clock's own), sought otherwise. Every call uploads.
+  bool render_frame(gl::texture& texture, int frame, bool force) override;
   bool render_current_frame(gl::texture& texture) override;
   bool get_picture_rgba(picture<4>& out) override;
   bool get_picture_rgb(picture<3>& out) override;

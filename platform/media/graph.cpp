@@ -68,7 +68,9 @@ void graph::release() {
 
 std::size_t graph::get_sample_size() const {
   const std::size_t pixels = static_cast<std::size_t>(info_.width) * info_.height;
-  return subtype_ == graph_subtype::rgb24 ? pixels * 3 : pixels * 2;
+  // UYVY rows hold whole pixel pairs.
+  const std::size_t pair_rows = static_cast<std::size_t>(4 * ((info_.width + 1) / 2)) * info_.height;
+  return subtype_ == graph_subtype::rgb24 ? pixels * 3 : pair_rows;
 }
 
 result graph::run() {

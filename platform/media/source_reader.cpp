@@ -119,7 +119,6 @@ result source_reader::open(const std::string& path) {
 
 result source_reader::set_output(sample_output output) {
   if (!state_) return AVERROR(EINVAL);
-  if (output == sample_output::uyvy && (info_.width & 1)) return AVERROR(EINVAL);
   if (output != sample_output::compressed && !state_->codec) {
     const AVCodecParameters* par = state_->format->streams[state_->stream_index]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
@@ -202,10 +201,6 @@ result source_reader::read_decoded(sample& out) {
         av_frame_unref(f);
         continue;
       }
-      if (output_ == sample_output::uyvy && (f->width & 1)) {
-        av_frame_unref(f);
-        continue;
-      }
       const AVPixelFormat target = output_ == sample_output::rgb32   ? AV_PIX_FMT_BGRA
                                    : output_ == sample_output::rgb24 ? AV_PIX_FMT_BGR24
                                                                      : AV_PIX_FMT_UYVY422;
@@ -216,7 +211,9 @@ result source_reader::read_decoded(sample& out) {
         av_frame_unref(f);
         return AVERROR(EINVAL);
       }
-      const int row = f->width * pixel_bytes;
+      // UYVY rows hold whole pixel pairs: an odd width ends with a pair whose
+      // second pixel repeats the last one.
+      const int row = output_ == sample_output::uyvy ? 4 * ((f->width + 1) / 2) : f->width * pixel_bytes;
       out.bytes.resize(static_cast<std::size_t>(row) * f->height);
       std::uint8_t* planes[4] = {out.bytes.data(), nullptr, nullptr, nullptr};
       int strides[4] = {row, 0, 0, 0};

@@ -10,6 +10,8 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/sg/calibration_preset_internal.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       answer.i_value = mode;
       answer.s_data = text;
       presets.process_event(answer);
+      // Each paste starts from an empty history: the steps of earlier
+      // inputs would pile up to the history's limit and name scenes gone.
+      oxel::singleton<oxel::undo_manager>::get_instance()->clear();
     }
   }
   return 0;

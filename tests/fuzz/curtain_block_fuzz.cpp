@@ -1,7 +1,8 @@
 // Fuzz entry point of the curtain's saved blocks: any bytes read as a cloth's
 // "<cloth>" block and as a curtain effect's block, without a crash and
 // without a grid or a number of cloths the bytes make unbounded; what was
-// read is written and read again into a fresh cloth or curtain.
+// read is written and read again into a cloth or curtain set back to its
+// defaults.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -15,26 +16,32 @@ namespace {
 
 using oxel::physics::cloth;
 
-void read_cloth_twice(const std::string& text) {
-  cloth c(cloth::vector3(), 1.0, 1.0, 20, 20, 1);
-  std::istringstream in(text);
-  c.read(in);
-  std::ostringstream out;
-  c.write(out);
-  cloth again(cloth::vector3(), 1.0, 1.0, 20, 20, 1);
-  std::istringstream back(out.str());
-  again.read(back);
-}
+// The cloths and curtains keep their worker threads from input to input:
+// a curtain's cloths are only made or ended when an input changes their
+// number, and each is set back to the defaults' text after the input.
+struct default_cloth : cloth {
+  default_cloth() : cloth(cloth::vector3(), 1.0, 1.0, 20, 20, 1) {}
+};
+void save_cloth(std::ostream& out, default_cloth& c) { c.write(out); }
+void load_cloth(std::istream& in, default_cloth& c) { c.read(in); }
+void save_curtain(std::ostream& out, oxel::media::fx::curtain_fx& c) { c.write(out); }
+void load_curtain(std::istream& in, oxel::media::fx::curtain_fx& c) { c.read(in); }
 
-void read_curtain_twice(const std::string& text) {
-  oxel::media::fx::curtain_fx curtain;
+template <class T, class Save, class Load>
+void read_twice(const std::string& text, Save save, Load load) {
+  using kept = oxel::fuzz::reused<T, Save, Load>;
+  static kept first(save, load);
+  static kept again(save, load);
   std::istringstream in(text);
-  curtain.read(in);
+  load(in, first.get());
   std::ostringstream out;
-  curtain.write(out);
-  oxel::media::fx::curtain_fx again;
-  std::istringstream back(out.str());
-  again.read(back);
+  save(out, first.get());
+  const std::string written = out.str();
+  first.set_back(written);
+  if (written == first.fresh_text()) return;
+  std::istringstream back(written);
+  load(back, again.get());
+  again.set_back();
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ void read_curtain_twice(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  read_cloth_twice(text);
-  read_curtain_twice(text);
+  read_twice<default_cloth>(text, &save_cloth, &load_cloth);
+  read_twice<oxel::media::fx::curtain_fx>(text, &save_curtain, &load_curtain);
   return 0;
 }

@@ -4,7 +4,8 @@
 // toon), of the glass, warp map and equalize filters, of the GPU fluid and of
 // the smoke and of the particle generator (its base block: the particle number
 // sizes its pool), as one parameter block and as a warp grid, without a crash;
-// what was read is written and read again.
+// what was read is written and read again. The effects are made once and set
+// back to their defaults after every input.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -33,16 +34,27 @@ class full_block_fx : public oxel::media::fx::transform_fx {
   bool writes_full_parameters() const override { return true; }
 };
 
+void save_fx(std::ostream& out, oxel::media::fx::light_fx& fx) { oxel::media::fx::write_fx(out, &fx); }
+void load_fx(std::istream& in, oxel::media::fx::light_fx& fx) { oxel::media::fx::read_fx(in, &fx); }
+
+// Two effects of the kind, kept for every input and set back to their
+// defaults after each. An input the kind's reader leaves (the effect writes
+// its defaults' text) is not read back: that read is the same every time.
 template <typename Fx>
 void read_twice(const std::string& text) {
-  Fx fx;
+  using kept = oxel::fuzz::reused<Fx, decltype(&save_fx), decltype(&load_fx)>;
+  static kept first(&save_fx, &load_fx);
+  static kept again(&save_fx, &load_fx);
   std::istringstream in(text);
-  oxel::media::fx::read_fx(in, &fx);
+  oxel::media::fx::read_fx(in, &first.get());
   std::ostringstream out;
-  oxel::media::fx::write_fx(out, &fx);
-  Fx again;
-  std::istringstream back(out.str());
-  oxel::media::fx::read_fx(back, &again);
+  oxel::media::fx::write_fx(out, &first.get());
+  const std::string written = out.str();
+  first.set_back(written);
+  if (written == first.fresh_text()) return;
+  std::istringstream back(written);
+  oxel::media::fx::read_fx(back, &again.get());
+  again.set_back();
 }
 
 }  // namespace

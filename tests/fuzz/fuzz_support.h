@@ -4,6 +4,9 @@
 // log files and kept in the log's history, which floods the disk and makes
 // every input look like a leak to the fuzzer's per-input leak check.
 
+#include <sstream>
+#include <string>
+
 #include "oxel/log_manager.h"
 
 namespace oxel::fuzz {
@@ -18,5 +21,44 @@ inline void silence_log() {
   }();
   (void)silenced;
 }
+
+// One object kept for every input and set back, after each, to the state
+// its own saved text gives. Building the effects, scenes and simulations
+// afresh for every input costs far more than reading it (worker threads
+// started and stopped, grids, particle pools, whole scenes), while the
+// readers reached are the same. Setting it back within the input frees
+// what the input made, so that the fuzzer's leak check (which runs an input
+// again when it allocated more than it freed) is not set off by the next
+// input's reset. `Save` and `Load` write and read the object's text form.
+template <class T, class Save, class Load>
+class reused {
+ public:
+  reused(Save save, Load load) : save_(save), load_(load) {
+    std::ostringstream out;
+    save_(out, object_);
+    fresh_ = out.str();
+  }
+  // The object in its fresh state.
+  T& get() { return object_; }
+  const std::string& fresh_text() const { return fresh_; }
+  // Sets the object back after an input: `written` is its text now, and
+  // when that is the fresh text there is nothing to set back.
+  void set_back(const std::string& written) {
+    if (written == fresh_) return;
+    std::istringstream in(fresh_);
+    load_(in, object_);
+  }
+  void set_back() {
+    std::ostringstream out;
+    save_(out, object_);
+    set_back(out.str());
+  }
+
+ private:
+  T object_;
+  Save save_;
+  Load load_;
+  std::string fresh_;
+};
 
 }  // namespace oxel::fuzz

@@ -2966,9 +2966,12 @@ struct timeline_clip {
 // A project whose show's one layer holds two FX Stack clips in colours of
 // their own: "first" over the show's first quarter, "second" over its third
 // quarter. Returns the show's duration in frames (0 when it failed).
-// `shape`, when given, changes each clip before the save.
-std::int64_t write_two_clip_project(const std::string& project, bool with_clips = true,
-                                    const std::function<void(oxel::show::layer_container&)>& shape = nullptr) {
+// `shape`, when given, changes each clip before the save; `arrange` the
+// scene and the sequence once the clips stand.
+std::int64_t write_two_clip_project(
+    const std::string& project, bool with_clips = true,
+    const std::function<void(oxel::show::layer_container&)>& shape = nullptr,
+    const std::function<void(oxel::sg::scene_graph&, oxel::show::sequence&)>& arrange = nullptr) {
   fs::create_directories(project + "/config");
   if (!platform::window::init_video()) return 0;
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -3002,6 +3005,7 @@ std::int64_t write_two_clip_project(const std::string& project, bool with_clips 
       clip->state.cc_v2 = c.colour;
       if (shape) shape(*clip);
     }
+    if (arrange) arrange(model.get_data().get_scene_graph(), *s);
     double speed = 0.0;
     oxel::show::type::show_update_event still;
     still.kind = oxel::show::type::show_update_event::set_play_speed;
@@ -3908,16 +3912,29 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
 }
 
 // The Timeline Editor's windows and files in the running program: the Show
-// menu's Shift+Alt+T shows the Screen Mixer; with the focus in it, L, J, L
-// and K pressed through xdotool (the X server's own key input) strobe the
-// show forward, backward, forward and pause it; Edit > Push/Agglutinate opens its window, whose Push moves the clips
+// menu's Shift+Alt+T shows the Screen Mixer, in which a click on the name of
+// a screen on its own clock starts that clock and the cell of the region it
+// runs in shows a growing bar of how far it is; with the focus in the mixer,
+// L, J, L and K pressed through xdotool (the X server's own key input) strobe
+// the show forward, backward, forward and pause it; Edit > Push/Agglutinate opens its window, whose Push moves the clips
 // later; the sequence tab's Export writes a ".seq" file and File > Import
 // Sequence reads it back as a second sequence, as the saved project shows.
 TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports_and_imports_a_sequence) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is not installed (scripts/packages.txt)";
-  const std::int64_t duration = write_two_clip_project(project());
+  // A region of the show's first 8 seconds (the bar grows 10 pixels a
+  // second) and the screen of a cube on its own clock.
+  const auto arrange = [](oxel::sg::scene_graph& scene, oxel::show::sequence& s) {
+    oxel::show::time_region intro;
+    intro.name = "Intro";
+    intro.duration.from_milliseconds(8000.0);
+    s.sub_sequences.front()->add_time_region(intro, true);
+    oxel::sg::primitive* cube = scene.add_primitive("Cube Full", nullptr);
+    ASSERT_NE(cube, nullptr);
+    s.add_sub_sequence(cube->get_id())->ite = true;
+  };
+  const std::int64_t duration = write_two_clip_project(project(), true, nullptr, arrange);
   ASSERT_GT(duration, 0);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3970,6 +3987,34 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
     shown = wait_until(mixer_shown);
   }
   ASSERT_TRUE(shown) << "Shift+Alt+T shows the Screen Mixer";
+  // The progress bar: the longest run of its green along a line of the
+  // mixer's table. The screen's name cell is the table's second row, left.
+  const auto bar_length = [&] {
+    constexpr int left = 100, top = 100, width = 600, height = 200;
+    const std::vector<std::uint8_t> pixels = x.capture(left, top, width, height);
+    int longest = 0;
+    for (int row = 0; row < height; ++row) {
+      int run = 0;
+      for (int column = 0; column < width; ++column) {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(row) * width + column) * 3];
+        const bool green = p[1] > 170 && p[0] < 120 && p[2] < 120;
+        run = green ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return longest;
+  };
+  EXPECT_EQ(bar_length(), 0) << "the screen's clock stands at the region's start";
+  // A click is given again only when no bar came within 5 s (a click
+  // that came late would stop the clock again).
+  int bar = 0;
+  for (int attempt = 0; attempt < 2 && bar == 0; ++attempt) {
+    click(160, 155);
+    for (int look = 0; look < 20 && (bar = bar_length()) == 0; ++look) process->collect(250);
+  }
+  EXPECT_GT(bar, 0) << "a click on the screen's name starts its clock and the lit cell shows its bar";
+  EXPECT_TRUE(wait_until([&] { return bar_length() > bar; })) << "the bar grows with the clock";
+  click(160, 155);  // the screen's clock stops again
   // The mixer window has the focus; the keys come through the X server. A
   // key a starved program missed (the speed saved unchanged) is pressed again.
   click(400, 108);

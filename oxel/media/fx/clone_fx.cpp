@@ -48,7 +48,7 @@ void set_clone_blend(int mode) {
 clone_fx::clone_fx() : light_fx(get_display_name(), "clone_fx", 1) {
   using T = fx_parameter;
   constexpr int s = fx_parameter_type::slider;
-  add_parameter(T("iterations", iterations_id, s, 1, 1, 20, 1, ""));
+  add_parameter(T("iterations", iterations_id, s, 1, 1, max_copies, 1, ""));
   add_parameter(T("fade_in_time", fade_in_time_id, s, 0, 0, 120, 0, "iteration fade in time in seconds"));
   add_parameter(T("resize_x", resize_x_id, s, 1, 0, 1, 1, ""));
   add_parameter(T("resize_y", resize_y_id, s, 1, 0, 1, 1, ""));
@@ -78,10 +78,14 @@ clone_fx::clone_fx() : light_fx(get_display_name(), "clone_fx", 1) {
   add_parameter(T("displacement_angle", displacement_angle_id, s, 0, -180, 180, 0, ""));
 }
 
-void clone_fx::init_gl() {
+std::size_t clone_fx::get_copy_count() const {
   const double n = get_parameter(iterations_id).value;
-  copy_start_ms_.assign(n > 0 ? static_cast<std::size_t>(n) : 0, 0);
+  // The slider's range: a count from a show above it would allocate and draw without end.
+  if (!(n > 0)) return 0;
+  return static_cast<std::size_t>(std::min(n, static_cast<double>(max_copies)));
 }
+
+void clone_fx::init_gl() { copy_start_ms_.assign(get_copy_count(), 0); }
 
 std::int64_t clone_fx::get_fade_in_ms() const {
   return static_cast<std::int64_t>(get_parameter(fade_in_time_id).value * 1000.0);
@@ -127,8 +131,7 @@ void clone_fx::render(int width, int height) {
   const double t = rotation_mode ? 0.0 : value(displacement_x_id);
   const double u = rotation_mode ? 0.0 : value(displacement_y_id);
 
-  const double n_value = value(iterations_id);
-  const std::size_t n = n_value > 0 ? static_cast<std::size_t>(static_cast<int>(n_value)) : 0;
+  const std::size_t n = get_copy_count();
   const std::int64_t fade_ms = get_fade_in_ms();
   const std::int64_t now = time.get_milliseconds();
   copy_start_ms_.resize(n, now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class clone_fx : public light_fx {
 
   // "fade_in_time" in milliseconds, truncated.
   std::int64_t get_fade_in_ms() const;
+  // The most copies drawn ("iterations"'s range); more from a show are held to it.
+  static constexpr int max_copies = 20;
+  // "iterations" held to 0 .. max_copies.
+  std::size_t get_copy_count() const;
   // The effect time (ms) at which each copy was added; 0: long ago.
   const std::vector<std::int64_t>& get_copy_start_ms() const { return copy_start_ms_; }
   // The fade-in weight of each copy at the last render, 0 to 1.

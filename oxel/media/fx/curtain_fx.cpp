@@ -211,7 +211,9 @@ void curtain_fx::apply_to_cloths(int id) {
         }
         break;
       }
-      case cu_constraint_iterations_id: c.constraint_iterations = static_cast<int>(value); break;
+      case cu_constraint_iterations_id:
+        c.constraint_iterations = cloth::held_constraint_iterations(value, "constraint_iterations");
+        break;
       case cu_cloth_damping_id: c.damping = value; break;
       case cu_step_time_id: c.time_step_size_2 = value; break;
       default:

@@ -153,9 +153,10 @@ void keystone_fx::render(int /*width*/, int /*height*/) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glEnable(GL_BLEND);
-  // Over a transparent target the picture keeps the opacity 0.5.
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // The view draws with the caller's blend state; its colour, line width and
+  // stipple are its own.
+  glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT);
+  glDisable(GL_LINE_STIPPLE);
   glEnable(GL_TEXTURE_RECTANGLE);
   glBindTexture(GL_TEXTURE_RECTANGLE, input->get_id());
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -171,10 +172,7 @@ void keystone_fx::render(int /*width*/, int /*height*/) {
   for (const vector2* p : {&pos_left_down, &pos_left_up, &pos_right_up, &pos_right_down})
     glVertex2d(p->x() / 100.0, p->y() / 100.0);
   glEnd();
-  glLineWidth(1.0f);
-  glColor4f(1, 1, 1, 1);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_BLEND);
+  glPopAttrib();
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -210,6 +208,7 @@ void keystone_fx::build_panel(oglui::container& panel, bool single_column) {
 }
 
 void keystone_fx::refresh_panel(oglui::container& panel) {
+  light_fx::refresh_panel(panel);
   const int base = get_ui_id_base();
   for (const corner_row& c : corners)
     if (auto* s = dynamic_cast<oglui::slider_2d*>(panel.find_item(base + c.id, oglui::type_slider_2d)))

@@ -128,6 +128,10 @@ class light_fx {
 
   // An equal new effect owned by the caller; null for an effect that cannot be copied.
   virtual std::unique_ptr<light_fx> clone() const { return nullptr; }
+  // Called on a copy that becomes an effect of its own (in a pasted or
+  // duplicated clip): what must stay unique among the effects (the name of
+  // a published source) is taken afresh.
+  virtual void take_own_identity() {}
   // The date a countdown effect counts to.
   virtual void set_countdown_date_time(const date_time& /*date*/) {}
 

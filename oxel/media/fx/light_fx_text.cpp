@@ -89,7 +89,9 @@ void light_fx::read(std::istream& in) {
     const std::istream::pos_type before = in.tellg();
     if (!(in >> token)) break;
     if (token == end_tag) break;
-    if (token.find("<fx_parameter>") != std::string::npos) {
+    // Only the tag itself opens a block: a word that merely holds it ("x<fx_parameter>")
+    // is no block, and reading it as one would never move past it.
+    if (token == "<fx_parameter>") {
       rewind(in, before);
       if (first_block) {
         first_block = false;

@@ -65,6 +65,13 @@ ndi_source_fx::ndi_source_fx() : light_fx(get_display_name(), "ndi_source_fx", 1
 
 ndi_source_fx::~ndi_source_fx() { sender_.reset(); }
 
+void ndi_source_fx::take_own_identity() {
+  instance_number_ = ++last_instance_number();
+  set_parameter_string(source_name_id, "ndi_source_fx" + std::to_string(instance_number_), false);
+  // A sender of the copied name would clash with the original's.
+  sender_.reset();
+}
+
 std::string ndi_source_fx::selected_server() const {
   const fx_parameter server = get_parameter(server_id);
   const int key = detail::to_int(server.value);

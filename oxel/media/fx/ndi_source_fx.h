@@ -43,6 +43,8 @@ class ndi_source_fx : public light_fx {
   void apply_parameters() override;
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
+  // A copy takes the next instance number and the source name it gives.
+  void take_own_identity() override;
 
   int get_instance_number() const { return instance_number_; }
   const std::string& get_host_name() const { return host_name_; }

@@ -75,11 +75,8 @@ void notch_plugin_fx::declare_fixed_parameters(int filename_value, int layer_val
 }
 
 std::string notch_plugin_fx::get_block_file_name(int idx) {
-  media_system* system = graph::graph_module::get_media_system();
-  if (system == nullptr) return "";
-  const std::vector<media> media_list = system->get_media_library().get_playlist_media_items("Plugin");
-  if (!OXEL_ASSERT(idx >= 0, "idx >= 0")) return "";
-  if (!OXEL_ASSERT(idx < static_cast<int>(media_list.size()), "idx < media_list.size()")) return "";
+  const std::vector<media> media_list = plugin_items();
+  if (idx < 0 || idx >= static_cast<int>(media_list.size())) return "";
   return media_list[static_cast<std::size_t>(idx)].get_name();
 }
 
@@ -333,7 +330,19 @@ void notch_plugin_fx::render(int width, int height) {
   prepare_surfaces(width, height, input->get_width(), input->get_height());
   if (!manager.has_device()) return;
   notch_gl_device& gl_side = *manager.get_gl_device();
-  const std::string name = get_block_file_name(detail::to_int(get_parameter(filename_id).value));
+  const int position = detail::to_int(get_parameter(filename_id).value);
+  const std::string name = get_block_file_name(position);
+  // A saved position past the playlist (a file taken out of it) keeps the
+  // block: said once per position, not every frame.
+  if (name.empty() && graph::graph_module::get_media_system() != nullptr) {
+    if (position != reported_position) {
+      log_warning.begin_message("fx.notch") << "Notch FX - the \"Plugin\" playlist has no file at position "
+                                            << position << log_end;
+      reported_position = position;
+    }
+  } else {
+    reported_position = no_reported_position;
+  }
   if (!name.empty() && name != block_file_name) {
     block_file_name = name;
     reload = true;

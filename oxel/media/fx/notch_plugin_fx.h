@@ -111,6 +111,9 @@ class notch_plugin_fx : public light_fx {
   bool parameters_dirty = true;
   bool reload = false;
   double previous_time = 0.0;
+  // The "filename" position last said to name no file of the playlist.
+  static constexpr int no_reported_position = -1000000;
+  int reported_position = no_reported_position;
 };
 
 }  // namespace oxel::media::fx

@@ -11,6 +11,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/singleton.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::media::fx {
@@ -271,7 +272,8 @@ void particle_gen_fx::analyse_input(int width, int height) {
   if (pack_buffers_[0] != 0 && pack_buffers_[1] != 0) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffers_[pack_index_]);
-    glReadPixels(0, 0, analysis_size, analysis_size, GL_BGR, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(sg::fx_capture_origin.x, sg::fx_capture_origin.y, analysis_size, analysis_size, GL_BGR,
+                 GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffers_[1 - pack_index_]);
     if (const void* mapped = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY)) {
       std::memcpy(analysis_picture_.data(), mapped, static_cast<std::size_t>(bytes));

@@ -266,6 +266,11 @@ std::unique_ptr<light_fx> stack_fx::clone() const {
   return copy;
 }
 
+void stack_fx::take_own_identity() {
+  for (entry& e : entries)
+    if (e.fx) e.fx->take_own_identity();
+}
+
 light_fx* stack_fx::find_fx(const std::string& fx_name) const {
   for (const entry& e : entries)
     if (e.active && e.fx && e.fx->get_name() == fx_name) return e.fx.get();

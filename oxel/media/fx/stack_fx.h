@@ -41,6 +41,8 @@ class stack_fx : public light_fx {
   // A stack of its own: copies of the effects (made again by name and given
   // their saved settings), the ids, flags and selection; no GL objects.
   std::unique_ptr<light_fx> clone() const override;
+  // Each stacked effect takes its own.
+  void take_own_identity() override;
 
   // The chain renders its active effects in order into its own framebuffer,
   // each taking the previous one's picture as its first input and the

@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/recorder_support.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::media::fx {
@@ -77,7 +78,7 @@ void vci_recorder_fx::render(int width, int height) {
   if (!recording_ ||
       !detail::frame_due(timing::get_system_time_ms_64(), start_time_, frame_rate, frames_recorded_))
     return;
-  gl::read_pixels_to_picture(0, 0, width, height, picture_, GL_BGR);
+  gl::read_pixels_to_picture(sg::fx_capture_origin.x, sg::fx_capture_origin.y, width, height, picture_, GL_BGR);
   ++frames_recorded_;
   if (!encoder_.is_valid()) {
     stop_recording();

@@ -9,6 +9,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/media/fx/recorder_support.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/timing/clock.h"
 #include "oxel/video/vci_media_file_decoder.h"
 
@@ -195,7 +196,7 @@ bool vci_recorder_v2_fx::read_back(int width, int height) {
   if (!async_readback) {
     // A frame still waiting from the asynchronous read goes first, in its place.
     write_pending();
-    gl::read_pixels_to_picture(0, 0, width, height, picture_, GL_BGR);
+    gl::read_pixels_to_picture(sg::fx_capture_origin.x, sg::fx_capture_origin.y, width, height, picture_, GL_BGR);
     return true;
   }
   if (width != readback_width_ || height != readback_height_ || pack_buffers_[0] == 0)
@@ -203,7 +204,7 @@ bool vci_recorder_v2_fx::read_back(int width, int height) {
   pack_buffer_index_ = 1 - pack_buffer_index_;
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffers_[pack_buffer_index_]);
-  glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, nullptr);
+  glReadPixels(sg::fx_capture_origin.x, sg::fx_capture_origin.y, width, height, GL_BGR, GL_UNSIGNED_BYTE, nullptr);
   // The other buffer holds the picture of the previous paced frame, when there was one.
   const bool ready = pending_;
   if (ready) {

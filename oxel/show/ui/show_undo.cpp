@@ -1,6 +1,9 @@
 #include "oxel/show/ui/show_undo.h"
 
+#include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_edits.h"
 #include "oxel/show/sub_sequence.h"
 
 #include "oxel/mapping/mapping_manager.h"
@@ -112,6 +115,23 @@ std::unique_ptr<undo_action> copy_action_with_current_mappings(const undo_action
   copy->set_undo_data(xml_stream::make_shared_from_stream(in, true));
   copy->set_redo_data(action.get_redo_data());
   return copy;
+}
+
+current_layer_list current_layers_of(const sequence& s) {
+  current_layer_list out;
+  for (const sub_sequence* part : s.sub_sequences) out.emplace_back(part->id, part->current_layer_id);
+  return out;
+}
+
+void select_restored(sequence& seq, const std::vector<int>& ids) {
+  clear_container_selection(seq);
+  for (const int id : ids) {
+    layer* row = nullptr;
+    if (auto clip = find_container_in_sequence(seq, id, &row)) {
+      clip->selected = true;
+      row->sort_containers();
+    }
+  }
 }
 
 void write_current_layers(std::ostream& out, const current_layer_list& layers) {

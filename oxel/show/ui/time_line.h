@@ -141,9 +141,11 @@ class time_line : public undoable_object, public show_controller_module {
   // Layer and sequence edits (time_line_layer_undo.cpp).
   // After a layer was added: where it is and its text (and the current
   // layers before, which its undo brings back).
+  // With `selected_before`, the undo also brings back that clip selection.
   std::unique_ptr<undo_action> push_add_layer_action(int sub_sequence_id, int layer_index, const layer& row,
                                                      const std::string& label,
-                                                     const current_layer_list& current_before = {});
+                                                     const current_layer_list& current_before = {},
+                                                     const std::vector<int>* selected_before = nullptr);
   // Before a layer is removed: where it is, its text and the mapping state.
   std::unique_ptr<undo_action> push_delete_layer_action(int sub_sequence_id, int layer_index, const layer& row,
                                                         const std::string& label);

@@ -113,12 +113,6 @@ void added_layers(const std::vector<layer*>& before, const std::vector<layer*>& 
   }
 }
 
-current_layer_list current_layers_of(const sequence& s) {
-  current_layer_list out;
-  for (const sub_sequence* part : s.sub_sequences) out.emplace_back(part->id, part->current_layer_id);
-  return out;
-}
-
 void copy_mappings(int from_clip, int to_clip) {
   std::ostringstream dropped;
   get_remapped_mappings_text(dropped, from_clip, to_clip);

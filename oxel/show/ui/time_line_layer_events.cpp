@@ -161,11 +161,13 @@ layer* time_line::add_timeline_layer(bool insert, bool record) {
   sub_sequence* screen = s != nullptr ? s->get_current_sub_sequence() : nullptr;
   if (screen == nullptr) return nullptr;
   const current_layer_list current_before{{screen->id, screen->current_layer_id}};
+  const std::vector<int> selected_before = s->get_selected_container_ids();
   layer* row = screen->add_layer(insert);
   clear_container_selection(*s);
   if (row != nullptr && record)
     undo()->push_action(push_add_layer_action(screen->id, screen->get_layer_index(row->id), *row,
-                                              insert ? "Insert Layer" : "Append Layer", current_before));
+                                              insert ? "Insert Layer" : "Append Layer", current_before,
+                                              &selected_before));
   return row;
 }
 

@@ -33,12 +33,19 @@ sequence* find_sequence_of(const show_data* data, int sequence_id) {
 
 bool has_mappings(const xml_stream_ptr& payload) { return payload && payload->find_child("mappings") != nullptr; }
 
-// The layer payload shared by add_layer_action and delete_layer_action.
+// The layer payload shared by add_layer_action and delete_layer_action; with
+// `selected_before`, the clip selection the undo brings back.
 std::string write_layer_payload(const char* name, int sub_sequence_id, int layer_index, const layer& row,
-                                bool with_mappings, const current_layer_list& current_before) {
+                                bool with_mappings, const current_layer_list& current_before,
+                                const std::vector<int>* selected_before = nullptr) {
   std::ostringstream out;
   out << "<" << name << ">\n";
   write_current_layers(out, current_before);
+  if (selected_before != nullptr) {
+    out << "<selection>\n";
+    for (const int id : *selected_before) write_payload_scalar(out, "selected_container_id", id);
+    out << "</selection>\n";
+  }
   write_payload_line(out, "sub_sequence_id", sub_sequence_id);
   write_payload_line(out, "layer_index", layer_index);
   std::ostringstream record;
@@ -97,10 +104,12 @@ void read_object(const xml_stream& element, const char* tag, Reader reader, Obje
 
 std::unique_ptr<undo_action> time_line::push_add_layer_action(int sub_sequence_id, int layer_index, const layer& row,
                                                               const std::string& label,
-                                                              const current_layer_list& current_before) {
+                                                              const current_layer_list& current_before,
+                                                              const std::vector<int>* selected_before) {
   if (!can_record_undo(*this)) return nullptr;
   return make_show_action(*this, add_layer_name, label,
-                          write_layer_payload(add_layer_name, sub_sequence_id, layer_index, row, false, current_before));
+                          write_layer_payload(add_layer_name, sub_sequence_id, layer_index, row, false, current_before,
+                                              selected_before));
 }
 
 std::unique_ptr<undo_action> time_line::push_delete_layer_action(int sub_sequence_id, int layer_index,
@@ -122,6 +131,7 @@ std::unique_ptr<undo_action> time_line::push_modify_layers_action(int sequence_i
   out << "<" << modify_layers_name << ">\n";
   write_payload_scalar(out, "sequence_id", sequence_id);
   if (const sequence* seq = find_sequence_of(get_show_data(), sequence_id)) {
+    write_current_layers(out, current_layers_of(*seq));
     for (const int id : layer_ids) {
       const layer* row = find_layer_in_sequence(*seq, id);
       if (row == nullptr) continue;
@@ -224,7 +234,13 @@ void time_line::apply_add_layer_action(const undo_action& action) {
   const xml_stream_ptr payload = get_matching_payload(action);
   if (!payload) return;
   layer_payload read;
-  if (read_layer_payload(get_show_data(), *payload, read)) remove_recorded_layer(read);
+  if (read_layer_payload(get_show_data(), *payload, read)) {
+    remove_recorded_layer(read);
+    const xml_stream_ptr selection = payload->find_child("selection");
+    if (sequence* seq = selection ? get_show_data()->sequence_iface.find_sequence_of_sub_sequence(read.part->id)
+                                  : nullptr)
+      select_restored(*seq, read_own_ints(*selection, "selected_container_id"));
+  }
   if (show_data* data = get_show_data()) restore_current_layers(*payload, data->sequence_iface);
   restore_mapping_state(*payload);
 }
@@ -268,6 +284,7 @@ void time_line::apply_modify_layers_action(const undo_action& action) {
       read_object(*item, "layer", [](std::istream& in, layer& target) { read_layer(in, target); }, *row);
       row->sort_containers();
     }
+    restore_current_layers(*payload, get_show_data()->sequence_iface);
   }
   restore_mapping_state(*payload);
 }

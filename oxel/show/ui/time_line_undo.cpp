@@ -56,18 +56,6 @@ bool read_clip_text(const xml_stream& item, const char* tag, layer_container& cl
   return true;
 }
 
-// Selects exactly the clips named, each layer's clips sorted by start.
-void select_restored(sequence& seq, const std::vector<int>& ids) {
-  clear_container_selection(seq);
-  for (const int id : ids) {
-    layer* row = nullptr;
-    if (auto clip = find_container_in_sequence(seq, id, &row)) {
-      clip->selected = true;
-      row->sort_containers();
-    }
-  }
-}
-
 // Undo of a duplicate or a split: the new layers go.
 void delete_added_layers(sequence& seq, const xml_stream& payload) {
   for (const int id : read_own_ints(payload, "added_layer_id")) delete_layer(seq, id);
@@ -251,6 +239,7 @@ std::unique_ptr<undo_action> time_line::push_modify_containers_action(int sequen
   out << "<" << modify_containers << ">\n";
   write_scalar(out, "sequence_id", sequence_id);
   if (const sequence* seq = find_sequence(get_show_data(), sequence_id)) {
+    write_current_layers(out, current_layers_of(*seq));
     for (const int id : container_ids) {
       const auto clip = find_container_in_sequence(*seq, id);
       if (!clip) continue;
@@ -345,6 +334,7 @@ void time_line::apply_action(const undo_action& action) {
         restored.push_back(clip->id);
       }
       select_restored(*seq, restored);
+      restore_current_layers(*payload, get_show_data()->sequence_iface);
     }
   }
   // The rows show the restored clips.

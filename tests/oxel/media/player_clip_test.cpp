@@ -87,6 +87,37 @@ TEST_F(clip_gl_test, h264_mp4_plays_every_frame_in_order_and_seeks_exactly) {
   }
 }
 
+// A frame asked for by its index is the frame drawn: forwards, backwards and
+// again, standing or playing (the seek frame and reveal video effects, the
+// particle sprites ask so).
+TEST_F(clip_gl_test, an_mp4_frame_asked_for_by_its_index_is_the_one_drawn) {
+  const int w = 64, h = 48;
+  const std::string path = oxel::test::media_clip(
+      "h264_64x48_20.mp4", "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 20 -c:v libx264 -pix_fmt yuv420p");
+  ASSERT_FALSE(path.empty());
+  oxel::test::cout_capture quiet;
+  oxel::test::ffmpeg_frames reference(path, w, h, "rgb24", 3);
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::vector<std::uint8_t> f; reference.next(f);) frames.push_back(f);
+  ASSERT_EQ(frames.size(), 20u);
+  player p(true);
+  ASSERT_TRUE(p.open(path));
+  ASSERT_NE(dynamic_cast<video::wmf_media_file_decoder*>(p.get_decoder()), nullptr);
+  gl::texture_rectangle target;
+  for (const int frame : {9, 10, 3, 3, 0, 19, 18}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(p.draw_frame(target, frame, false));
+    EXPECT_EQ(p.get_current_frame(false), frame);
+    EXPECT_GE(texture_psnr(target, frames[static_cast<std::size_t>(frame)]), 40.0);
+  }
+  // Playing, a frame away from the clock's is sought too.
+  p.seek(2, false);
+  p.set_play_speed(1.0);
+  ASSERT_TRUE(p.draw_frame(target, 12, false));
+  EXPECT_EQ(p.get_current_frame(false), 12);
+  EXPECT_GE(texture_psnr(target, frames[12]), 40.0);
+}
+
 TEST_F(clip_gl_test, mkv_frames_reach_the_texture_through_the_graph) {
   const int w = 320, h = 240;
   const std::string path = oxel::test::media_clip(

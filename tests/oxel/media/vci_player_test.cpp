@@ -98,6 +98,26 @@ TEST_F(vci_player_test, every_format_plays_frame_exact_in_both_upload_modes) {
   }
 }
 
+// A YV12 clip of odd sides keeps its last column and row: its chroma planes
+// are half the size rounded up, as written and as read, in both upload modes.
+TEST_F(vci_player_test, an_odd_sized_yv12_clip_plays_its_last_column_and_row) {
+  const int w = 33, h = 17, frames = 3;
+  const std::string path = folder.file("odd2.vci");
+  ASSERT_TRUE(video::clips::write_generated_clip(path, 2, w, h, frames));
+  for (const bool pixel_buffer : {true, false}) {
+    SCOPED_TRACE(pixel_buffer ? "pixel buffer" : "memory");
+    config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+    player p(true);
+    ASSERT_TRUE(p.open(path, false, true));
+    gl::texture_rectangle target;
+    for (int k = 0; k < frames; ++k) {
+      ASSERT_TRUE(p.draw_frame_exact(target, k)) << "frame " << k;
+      expect_frame(target, 2, w, h, k);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Full-size frames, every other one starting inside a sector, and a band of
 // a UYVY frame read and shown on its own.
 TEST_F(vci_player_test, full_hd_clips_and_a_band_of_lines) {

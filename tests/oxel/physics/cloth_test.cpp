@@ -294,6 +294,26 @@ TEST(cloth, grid_counts_outside_2_to_200_keep_the_grid_with_one_log_line) {
   }
 }
 
+// The relaxation passes of a step come from a show: outside 1 to 50 they are
+// held to the range with one log line, so a huge count cannot stall a step.
+TEST(cloth, constraint_iterations_outside_1_to_50_are_held_to_the_range_with_one_log_line) {
+  const struct {
+    const char* text;
+    int kept;
+  } cases[] = {{"7", 7}, {"50", 50}, {"51", 50}, {"2000000000", 50}, {"0", 1}, {"-3", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    cloth cl(vector3(), 1.0, 1.0, 3, 3, 1);
+    const oxel::test::log_capture log;
+    std::istringstream in(std::string("<cloth> <constraint_iterations> ") + c.text + " </constraint_iterations> </cloth>");
+    testing::internal::CaptureStdout();
+    cl.read(in);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cl.constraint_iterations, c.kept);
+    EXPECT_EQ(log.count(oxel::WARNING, "constraint_iterations"), std::string(c.text) == std::to_string(c.kept) ? 0 : 1);
+  }
+}
+
 TEST(cloth, read_errors_are_logged_and_reading_goes_on) {
   cloth c(vector3(), 1.0, 1.0, 4, 4, 1);
   const oxel::test::log_capture log;

@@ -166,9 +166,10 @@ TEST(picture_yv12, colours_give_their_studio_range_values) {
   }
 }
 
-// A 3 x 3 source, bottom row first: the picture is flipped, the top-left
-// 2 x 2 block gives the chroma and the odd row and column give none.
-TEST(picture_yv12, odd_sides_flip_and_average_the_top_left_block) {
+// A 3 x 3 source, bottom row first: the picture is flipped, and the chroma
+// planes are 2 x 2: the top-left block, and the blocks of the odd column and
+// row, which average the pixels they hold.
+TEST(picture_yv12, odd_sides_flip_and_keep_the_chroma_of_the_last_column_and_row) {
   // Rows bottom to top: black, white, then a top row of red, white, blue.
   const std::vector<std::uint8_t> bytes = {0,   0,   0,   0,   0,   0,   0,   0,   0,     // bottom
                                            255, 255, 255, 255, 255, 255, 255, 255, 255,  // middle
@@ -179,9 +180,10 @@ TEST(picture_yv12, odd_sides_flip_and_average_the_top_left_block) {
   ASSERT_EQ(yv12.height(), 3);
   const std::uint8_t* y = yv12.data();
   EXPECT_EQ(std::vector<int>(y, y + 9), (std::vector<int>{82, 235, 41, 235, 235, 235, 16, 16, 16}));
-  // Top-left block: red, white over white, white. V: (240 + 128 * 3) / 4, U: (90 + 128 * 3) / 4.
-  EXPECT_EQ(y[9], (240 + 3 * 128) / 4);
-  EXPECT_EQ(y[10], (90 + 3 * 128) / 4);
+  // V then U, each row by row: the top-left block (red, white over white,
+  // white), the right column's (blue over white), then the black bottom row's.
+  EXPECT_EQ(std::vector<int>(y + 9, y + 13), (std::vector<int>{(240 + 3 * 128) / 4, (110 + 128) / 2, 128, 128}));
+  EXPECT_EQ(std::vector<int>(y + 13, y + 17), (std::vector<int>{(90 + 3 * 128) / 4, (240 + 128) / 2, 128, 128}));
 }
 
 // The vector row kernel writes the plain kernel's bytes: random pixels with

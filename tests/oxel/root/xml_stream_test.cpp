@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/xml_stream.h"
@@ -175,6 +176,27 @@ TEST(xml_stream_building, tag_constructor_and_factories) {
   const xml_stream_ptr parent = xml_stream::create("p");
   parent->add_child(nullptr);
   EXPECT_TRUE(parent->get_children().empty());
+}
+
+TEST(xml_stream_text_encoding, escaped_bytes_become_percent_codes_and_decode_back) {
+  struct encoding_case {
+    std::string text;
+    std::string encoded;
+  };
+  const std::vector<encoding_case> cases = {
+      {"", ""},
+      {"plain words", "plain words"},
+      {"<a>\n", "%3Ca%3E%0A"},
+      {"50% & more\r\n\tend", "50%25 %26 more%0D%0A%09end"},
+      {std::string("x\0y\x7f", 4), "x%00y%7F"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+  };
+  for (const encoding_case& c : cases) {
+    EXPECT_EQ(xml_stream::encode_text(c.text), c.encoded) << c.encoded;
+    EXPECT_EQ(xml_stream::decode_text(c.encoded), c.text) << c.encoded;
+  }
+  // A '%' without two hex digits after it stays as it is.
+  EXPECT_EQ(xml_stream::decode_text("%4 %zz %"), "%4 %zz %");
 }
 
 TEST(xml_stream_building, estimate_counts_texts_spare_capacity_and_children) {

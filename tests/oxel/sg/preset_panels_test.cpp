@@ -637,6 +637,8 @@ TEST_F(primitive_preset_panel, a_click_on_the_delete_icon_of_a_key_row_removes_t
   ASSERT_EQ(row->get_custom_id(), wide);
   const oglui::vector2i at = row->get_absolute_position() +
                              oglui::vector2i(row->get_width() - 4 - 8, row->get_height() / 2);
+  // The icon of a row that is not selected shows under the pointer.
+  ui().on_mouse_move(at.x(), at.y());
   ui().on_mouse_button(at.x(), at.y(), 0, oglui::mouse_action::press);
   ui().on_mouse_button(at.x(), at.y(), 0, oglui::mouse_action::release);
   ui().deliver_events();

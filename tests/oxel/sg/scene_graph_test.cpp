@@ -268,6 +268,46 @@ TEST(scene_graph, a_scene_destroyed_after_the_next_one_was_built_leaves_the_serv
   EXPECT_EQ(slac->get_scene_graph(), nullptr);
 }
 
+// A view calibrated against an object keeps the object's base matrix as its
+// reference pose after the object moves (its pose matrix) or is frozen; views
+// against other objects keep theirs.
+TEST(scene_graph, views_calibrated_against_an_object_follow_its_new_base_matrix) {
+  scene_graph scene;
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  primitive* floor = scene.add_primitive("floor", nullptr);
+  auto* device = static_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_TRUE(wall != nullptr && floor != nullptr && device != nullptr);
+  projector_animation_key* key = device->get_current_projector_key();
+  ASSERT_NE(key, nullptr);
+  key->get_current_view()->set_reference_primitive(wall, false);
+  key->add_view().set_reference_primitive(floor, false);
+  const matrix4 floor_base = floor->get_base_matrix();
+  const auto reference_pose = [&](int view) {
+    return key->get_views()[static_cast<std::size_t>(view)].get_calib_interface().transformation_freeze;
+  };
+  // A view read with another reference pose keeps it until its reference moves.
+  matrix4 as_read = matrix4::identity();
+  as_read(1, 3) = 7.0;
+  key->get_views()[0].get_calib_interface().set_transformation_freeze(as_read, false);
+  scene.update();
+  EXPECT_EQ(reference_pose(0), as_read);
+
+  matrix4 moved = matrix4::identity();
+  moved(0, 3) = 2.0;
+  wall->set_pose_matrix(moved);
+  scene.update();
+  EXPECT_EQ(reference_pose(0), wall->get_base_matrix());
+  EXPECT_EQ(reference_pose(0)(0, 3), 2.0);
+  EXPECT_EQ(reference_pose(1), floor_base);
+
+  wall->set_translation({0.0, 3.0, 0.0}, false);
+  wall->freeze_transformation();
+  scene.update();
+  EXPECT_EQ(reference_pose(0), wall->get_base_matrix());
+  EXPECT_EQ(reference_pose(1), floor_base);
+  scene.rebase_view_calibrations(nullptr);  // nothing
+}
+
 TEST(scene_graph, the_editor_names_its_selected_primitive_while_the_scene_holds_it) {
   scene_graph scene;
   EXPECT_EQ(scene.sg_ui_.get_selected_primitive(), nullptr) << "nothing selected";

@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/log_level.h"
 #include "oxel/notification_center.h"
 #include "oxel/notification_listener.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/view_control.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -124,6 +129,48 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_EQ(listener.texts.size(), 2u);
 }
 
+// An older project kept the editor's view in <sg_ui_view_control>: it is read
+// into the view the editor looks through (its free view here).
+TEST(scene_section, an_older_projects_editor_view_reaches_the_editors_view) {
+  scene_graph scene;
+  std::istringstream in(
+      "<sg>\n<sg_ui_view_control>\n<view_control>\n<view_fovy> 33 </view_fovy>\n<pan> 0.5 </pan>\n"
+      "</view_control>\n</sg_ui_view_control>\n</sg>\n");
+  const test::log_capture log;
+  scene.read_xml(in);
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(scene.sg_ui_.get_active_view_control().get_view_fovy(), 33.0);
+  EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.view_control);
+}
+
+// Saving is idempotent: a scene edited in the program (poses, keys and views
+// set to values no short decimal holds) is written, read and written again
+// to the same text.
+TEST(scene_section, a_scene_written_read_and_written_again_gives_the_same_text) {
+  scene_graph scene;
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  wall->set_translation({0.1234567891, 2.0 / 3.0, -1.0 / 7.0}, true);
+  wall->set_rotation({10.0 / 3.0, 47.123456789, -13.0 / 7.0}, true);
+  wall->set_scale({1.0 / 3.0, 1.25, 2.0 / 7.0}, true);
+  auto* device = static_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  device->set_translation({1.0 / 3.0, 1.0 / 7.0, 5.0 / 9.0}, true);
+  device->set_rotation({20.0 / 3.0, 11.0 / 7.0, 3.0 / 11.0}, true);
+  view_control& view = device->get_current_view_control();
+  view.set_frame_rotation_euler(0.31, 1.13, -0.77);
+  view.set_position({1.0 / 3.0, 2.0 / 7.0, 3.0 / 11.0});
+  view.set_pan_tilt(0.123456789, 0.987654321);
+  view.set_view_fovy(100.0 / 3.0);
+  device->get_animation_keys().add_key("second");
+  device->freeze_transformation();
+  scene.sg_ui_.view_control.set_frame_rotation_euler(0.3, 1.1, -0.7);
+  scene.get_scene_presets().add_scene_preset("second");
+  const std::string first = written(scene);
+  scene_graph again;
+  std::istringstream in(first);
+  EXPECT_EQ(again.read_xml(in), scene_graph::read_error::none);
+  EXPECT_EQ(written(again), first);
+}
+
 TEST(scene_section, the_id_counter_is_never_below_an_id_of_the_tree) {
   const std::string list = "<sg_size> 3 </sg_size> <sg_list>\n" + legacy_entry(3, 0) + legacy_entry(7, 1, 3) +
                            legacy_entry(5, 4, 99) + "</sg_list>\n";
@@ -160,12 +207,43 @@ TEST(scene_section, a_section_cut_short_still_finishes_its_read) {
   scene_graph scene;
   scene_listener listener;
   std::istringstream in("<sg> <world_size> 4 5 6 </world_size>");
-  {
-    test::expect_assertions expected;
-    scene.read_xml(in);
-  }
+  const test::log_capture log;
+  EXPECT_EQ(scene.read_xml(in), scene_graph::read_error::cut_short);
   EXPECT_EQ(scene.get_world_size(), (std::array<double, 3>{4.0, 5.0, 6.0}));
   EXPECT_EQ(listener.texts.size(), 1u);
+  EXPECT_EQ(log.count(ERROR, "</sg>"), 1);
+}
+
+// Broken sections: each read gives its typed error and one log line of the
+// section reader, never an assertion, and keeps what came before the fault.
+TEST(scene_section, a_broken_section_gives_a_typed_error_and_one_log_line) {
+  const struct {
+    const char* what;
+    std::string text;
+    scene_graph::read_error error;
+  } cases[] = {
+      {"whole", "<sg> <world_size> 1 2 3 </world_size> </sg>", scene_graph::read_error::none},
+      {"a wrong closing tag", "<sg> <world_size> 1 2 3 </world> <next_ad_id> 4 </next_ad_id> </sg>",
+       scene_graph::read_error::mismatched_tag},
+      {"two wrong closing tags", "<sg> <world_size> 1 2 3 </world> <next_ad_id> 4 </next> </sg>",
+       scene_graph::read_error::mismatched_tag},
+      {"cut inside a value", "<sg> <next_primitive_id> 12", scene_graph::read_error::mismatched_tag},
+      {"an older list of the wrong size",
+       "<sg> <sg_size> 3 </sg_size> <sg_list> <sg_list_iter> <key> 2 </key> <type> 0 </type> <data> </data> "
+       "</sg_list_iter> </sg_list> </sg>",
+       scene_graph::read_error::legacy_count},
+      {"an older list cut short", "<sg> <sg_list> <sg_list_iter> <key> 2", scene_graph::read_error::mismatched_tag},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene_graph scene;
+    std::istringstream in(c.text);
+    const test::log_capture log;
+    const std::uint64_t assertions = reported_assertion_count();
+    EXPECT_EQ(scene.read_xml(in), c.error);
+    EXPECT_EQ(reported_assertion_count(), assertions);
+    EXPECT_EQ(log.count(ERROR, "oxel/sg/scene_graph"), c.error == scene_graph::read_error::none ? 0 : 1);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "oxel/show/layer.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/show/show_player.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -328,6 +329,29 @@ TEST_F(layer_compositing, the_blend_state_is_restored_afterwards) {
   clip.values.blend_mode = 1;
   row->draw_clip(clip, canvas, canvas, false, none, nullptr, 1.0, true);
   expect_pixel(read_pixel(32, 32), {0, 0, 0, 1}, "no picture");
+}
+
+// The effect that draws the Virtual Projector clips, shared by the process,
+// is made once the factory knows it, also when a clip asked for it first,
+// before the effects were registered (runs in a process of its own).
+class virtual_projector_layer : public gl::test::texture_test {};
+
+TEST_F(virtual_projector_layer, its_effect_asked_for_before_registration_is_made_once_registered) {
+  singleton<media::fx::light_fx_factory>::destroy_instance();
+  layer row(nullptr);
+  row.player = std::make_unique<null_player>(0);
+  const auto clip = row.create_container(-1, timing::time(0.0), clip_kind_virtual_projector);
+  row.current_container_id = clip->id;
+  gl::texture_rectangle input;
+  const std::vector<std::uint8_t> bytes(16 * 16 * 4, 200);
+  input.create(16, 16, bytes.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  row.render(32, 32, 1.0, &input, nullptr, -1, math::quad());
+  EXPECT_FALSE(row.output_valid) << "no effect is known yet";
+  singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  row.render(32, 32, 1.0, &input, nullptr, -1, math::quad());
+  EXPECT_TRUE(row.output_valid);
+  row.release_outputs();
+  singleton<media::fx::light_fx_factory>::destroy_instance();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
@@ -113,6 +114,9 @@ class media_clip_playback : public gl::test::texture_test {
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
     video::yuv_hw_converter::release_all_programs();
+    // Compiled in this test's GL context when an earlier suite left the
+    // effects registered: the next context compiles them again.
+    media::fx::unload_layer_programs();
     texture_test::TearDown();
   }
 
@@ -239,6 +243,9 @@ class playing_show : public gl::test::texture_test {
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
     video::yuv_hw_converter::release_all_programs();
+    // Compiled in this test's GL context when an earlier suite left the
+    // effects registered: the next context compiles them again.
+    media::fx::unload_layer_programs();
     texture_test::TearDown();
   }
   void command(int offset) {

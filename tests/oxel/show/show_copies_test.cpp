@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/ndi_source_fx.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
@@ -168,6 +171,49 @@ TEST_F(show_copies, a_copied_clip_owns_equal_keyframes_and_is_marked_changed) {
   EXPECT_NE(copy.keyframe_lists.at(0).front().get(), clip.keyframe_lists.at(0).front().get());
   EXPECT_EQ(*copy.keyframe_lists.at(0).front(), *clip.keyframe_lists.at(0).front());
   EXPECT_EQ(copy.id, clip.id);
+}
+
+// A pasted or duplicated FX Stack clip is a new clip: its network video
+// output takes its own number and source name, so the two never publish
+// one source; the original keeps its own.
+TEST_F(show_copies, a_copied_clip_holding_ndi_out_has_its_own_number_and_source_name) {
+  singleton<media::fx::light_fx_factory>::destroy_instance();
+  singleton<media::fx::light_fx_factory>::get_instance()->register_descriptor(
+      "ndi_out", [] { return std::make_unique<media::fx::ndi_source_fx>(); });
+  sub_sequence* root = source->sub_sequences.front();
+  layer* row = root->add_layer(false);
+  auto clip = row->create_container(row->id, timing::time(0.0), clip_kind_fx_stack);
+  clip->duration = timing::time(1e6);
+  auto& stack = dynamic_cast<media::fx::stack_fx&>(*clip->state.fxs);
+  ASSERT_NE(stack.add_fx("ndi_out"), nullptr);
+  const auto& original = dynamic_cast<const media::fx::ndi_source_fx&>(*stack.entries[0].fx);
+  stack.entries[0].fx->set_parameter_string(media::fx::ndi_source_fx::source_name_id, "stage_left", false);
+  const auto output_of = [](const layer_container& c) -> const media::fx::ndi_source_fx* {
+    const auto* s = dynamic_cast<const media::fx::stack_fx*>(c.state.fxs.get());
+    return s != nullptr && !s->entries.empty() ? dynamic_cast<const media::fx::ndi_source_fx*>(s->entries[0].fx.get())
+                                               : nullptr;
+  };
+  const auto pasted = root->add_container_copy(row->id, *clip);
+  ASSERT_NE(pasted, nullptr);
+  clip->selected = true;
+  root->duplicate_selected_containers();
+  std::shared_ptr<layer_container> duplicated;
+  for (layer* r : root->layers)
+    for (const auto& c : r->containers)
+      if (c != clip && c != pasted && c->state.mm == clip_kind_fx_stack) duplicated = c;
+  ASSERT_NE(duplicated, nullptr);
+  std::set<int> numbers{original.get_instance_number()};
+  std::set<std::string> names{"stage_left"};
+  for (const auto& copy : {pasted, duplicated}) {
+    const media::fx::ndi_source_fx* output = output_of(*copy);
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(numbers.insert(output->get_instance_number()).second) << "a number of its own";
+    const std::string name = output->get_parameter(media::fx::ndi_source_fx::source_name_id).s_value;
+    EXPECT_EQ(name, "ndi_source_fx" + std::to_string(output->get_instance_number()));
+    EXPECT_TRUE(names.insert(name).second) << "a source name of its own";
+  }
+  EXPECT_EQ(original.get_parameter(media::fx::ndi_source_fx::source_name_id).s_value, "stage_left");
+  singleton<media::fx::light_fx_factory>::destroy_instance();
 }
 
 TEST_F(show_copies, clips_compare_by_start_only_when_both_exist) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <random>
 #include <memory>
@@ -35,7 +36,8 @@ class show_undo : public test_support::show_test {
     show_test::SetUp();
     manager()->clear();
     manager()->is_enable_ = true;
-    mappings()->remove_all_mappings();
+    // A fresh manager: mapping ids count from 0 whatever earlier suites added.
+    singleton<mapping::mapping_manager>::destroy_instance();
     // Made after the id counters were reset, so ids do not repeat.
     data = std::make_unique<show_data>();
     timeline = std::make_unique<time_line>();
@@ -113,6 +115,7 @@ TEST_F(show_undo, mapping_state_text_reads_back_byte_for_byte_and_refuses_anothe
   EXPECT_EQ(get_mapping_state_text(), text);
   EXPECT_EQ(mappings()->get_next_mapping_id(), next_id);
   EXPECT_EQ(mappings()->get_mapping_count(), 3u);
+  ASSERT_NE(mappings()->find_mapping(0), nullptr);
   EXPECT_FALSE(mappings()->find_mapping(0)->active) << "a dynamic mapping waits for its clip";
 
   test::log_capture log;
@@ -674,6 +677,50 @@ TEST_F(show_undo, modify_layers_restores_the_layers_still_there_and_the_mapping_
   EXPECT_EQ(manager()->get_last_redo_action()->get_undo_data()->find_children("layer_iter").size(), 2u);
   manager()->redo();
   EXPECT_EQ(row_a->name, "renamed a");
+}
+
+// An edit that changed the current layer (a clip dragged to another layer,
+// a layer picked in the rows) gives it back on undo and takes it again on redo.
+TEST_F(show_undo, modify_clips_layers_and_sequence_steps_restore_the_current_layer) {
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<undo_action>()> record;
+  } steps[] = {
+      {"modify clips", [&] { return timeline->push_modify_containers_action(seq->id, {a1}, "Move Clip"); }},
+      {"modify layers", [&] { return timeline->push_modify_layers_action(seq->id, {row_a->id}, "Move Clip", false); }},
+      {"modify sequence", [&] { return timeline->push_modify_sequence_action(seq->id, "Rename Sequence", false); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    manager()->clear();
+    root->current_layer_id = row_a->id;
+    manager()->push_action(step.record());
+    ASSERT_EQ(manager()->get_undo_count(), 1u);
+    root->current_layer_id = row_b->id;
+    manager()->undo();
+    EXPECT_EQ(root->current_layer_id, row_a->id);
+    manager()->redo();
+    EXPECT_EQ(root->current_layer_id, row_b->id);
+  }
+}
+
+// Insert Layer clears the clip selection; its undo removes the layer and
+// selects the clips again.
+TEST_F(show_undo, undoing_insert_layer_restores_the_clip_selection) {
+  root->current_layer_id = row_a->id;
+  clip(a1)->selected = true;
+  clip(b1)->selected = true;
+  layer* inserted = timeline->insert_layer(true);
+  ASSERT_NE(inserted, nullptr);
+  const int inserted_id = inserted->id;
+  EXPECT_TRUE(seq->get_selected_container_ids().empty());
+  ASSERT_EQ(manager()->get_last_undo_action()->get_label(), "Insert Layer");
+  manager()->undo();
+  EXPECT_FALSE(find_layer_in_sequence(*seq, inserted_id));
+  std::vector<int> selected = seq->get_selected_container_ids();
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (std::vector<int>{a1, b1}));
+  EXPECT_EQ(root->current_layer_id, row_a->id);
 }
 
 TEST_F(show_undo, screen_properties_come_from_the_named_screen_and_a_cleared_link_resets_its_state) {

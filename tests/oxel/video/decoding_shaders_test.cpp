@@ -115,5 +115,41 @@ TEST_F(decoding_shaders_test, nv12_alpha_is_one_without_an_alpha_plane) {
   }
 }
 
+// The alpha plane is read bottom-up: output row y (0 at the bottom) takes the
+// plane's row (plane height - 1 - y x plane height / height), here for a
+// plane of half the picture's size whose rows each hold their own level.
+TEST_F(decoding_shaders_test, nv12_alpha_plane_is_read_bottom_up) {
+  constexpr int w = 8;
+  constexpr int h = 8;
+  std::vector<rgba_f> surface(static_cast<std::size_t>(w * h), {0.5f, 0, 0, 1});
+  surface.resize(static_cast<std::size_t>(w * h * 3 / 2), {0.5f, 0, 0, 1});
+  const rect_texture nv12(w, h * 3 / 2, surface);
+  constexpr int aw = w / 2;
+  constexpr int ah = h / 2;
+  const auto level_of_row = [](int row) { return static_cast<float>(40 * (row + 1)) / 255.0f; };
+  std::vector<rgba_f> plane;
+  for (int row = 0; row < ah; ++row)
+    for (int x = 0; x < aw; ++x) plane.push_back({level_of_row(row), 0, 0, 1});
+  const rect_texture alpha_plane(aw, ah, plane);
+  gl::cg::fragment_program program;
+  program.load(nv12_shader_source, "shader_alpha_fp");
+  ASSERT_TRUE(program.is_loaded());
+  shader_target target(w, h, false);
+  ASSERT_TRUE(target.complete());
+  program.bind();
+  program.set_texture_parameter(0, nv12.name());
+  program.set_texture_parameter(1, alpha_plane.name());
+  program.set_parameter_2f(2, w, h);
+  program.set_parameter_2f(3, w, h);
+  program.set_parameter_2f(4, aw, ah);
+  gl::test::draw_texel_quad(w, h);
+  program.unbind();
+  const auto pixels = target.read();
+  for (int y = 0; y < h; ++y) {
+    const int plane_row = ah - 1 - y * ah / h;
+    EXPECT_NEAR(pixels[static_cast<std::size_t>(y * w + 3)][3], level_of_row(plane_row) * 255.0f, 1.0f) << "row " << y;
+  }
+}
+
 }  // namespace
 }  // namespace oxel::video

@@ -144,17 +144,35 @@ TEST(dshow_media_file_decoder, failures_are_logged_and_leave_the_decoder_closed)
   picture<3> frame;
   EXPECT_FALSE(d.get_picture_rgb(frame));
 
-  // A format the grabber cannot deliver (UYVY of an odd width) is retried as RGB24.
+  // UYVY of an odd width is delivered as it is, rows of whole pixel pairs:
+  // no retry, and the picture keeps its last column.
   const std::string odd = oxel::test::media_clip(
       "odd_width_65.mkv", "-f lavfi -i testsrc2=size=64x48:rate=30 -t 0.2 -vf scale=65:48 -c:v ffv1 -pix_fmt yuv444p");
   ASSERT_FALSE(odd.empty());
   dshow_media_file_decoder uyvy(dshow_subtype::uyvy);
   oxel::test::log_capture log;
   ASSERT_TRUE(uyvy.open_file(odd));
-  EXPECT_EQ(log.count(ERROR, "Retrying with RGB24"), 1);
+  EXPECT_EQ(log.count(ERROR, "Retrying with RGB24"), 0);
   EXPECT_EQ(uyvy.get_wanted_subtype(), dshow_subtype::uyvy);
   EXPECT_EQ(uyvy.get_width(), 65);
+  uyvy.pause();
+  uyvy.set_current_frame(2, false);
   ASSERT_TRUE(eventually([&] { return uyvy.get_picture_rgb(frame); }));
+  const auto expected = reference_frame(odd, 65, 48, 2);
+  ASSERT_EQ(frame.byte_count(), expected.size());
+  // The pattern's sharp edges lose more to 4:2:2 at this width than the 64-wide clip's.
+  const double own = oxel::test::psnr_rgb(frame.data(), expected.data(), 65 * 48, 3, 3);
+  EXPECT_GE(own, 22.0);
+  const auto neighbour = reference_frame(odd, 65, 48, 4);
+  EXPECT_LT(oxel::test::psnr_rgb(frame.data(), neighbour.data(), 65 * 48, 3, 3), own);
+  // The last column on its own against the reference.
+  std::vector<std::uint8_t> got_column, want_column;
+  for (int y = 0; y < 48; ++y)
+    for (int c = 0; c < 3; ++c) {
+      got_column.push_back(frame.data()[(static_cast<std::size_t>(y) * 65 + 64) * 3 + c]);
+      want_column.push_back(expected[(static_cast<std::size_t>(y) * 65 + 64) * 3 + c]);
+    }
+  EXPECT_GE(oxel::test::psnr_rgb(got_column.data(), want_column.data(), 48, 3, 3), 20.0);
 }
 
 TEST(dshow_media_file_decoder, pixel_format_codes_name_the_requested_subtype) {

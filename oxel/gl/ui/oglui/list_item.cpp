@@ -53,7 +53,7 @@ void list_item::post_rename() {
 
 bool list_item::on_mouse(mouse_state& mouse) {
   if (mouse.button != 0) return false;
-  const bool on_icon = icon_shown_ && is_in_icon_area(mouse.pointer_local);
+  const bool on_icon = is_icon_drawn() && is_in_icon_area(mouse.pointer_local);
   switch (mouse.state) {
     case mouse_action::press:
       icon_press_active_ = on_icon;

@@ -79,6 +79,9 @@ class toggle : public item {
   bool is_icon_shown() const { return icon_shown_; }
   int get_icon_style() const { return icon_style_; }
   bool is_icon_hovered() const { return icon_hovered_; }
+  // The icon is drawn only while the toggle is on or under the pointer; a
+  // click where it is not drawn is no click on it.
+  bool is_icon_drawn() const { return icon_shown_ && (value_ || hovered_); }
   // Shares the texture as the picture at the left, sized by `scale` (0 to 1).
   void set_icon_texture(const gl::texture_rectangle& texture, double scale);
   const gl::texture_rectangle& get_icon_texture() const { return picture_; }

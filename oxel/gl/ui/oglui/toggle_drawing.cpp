@@ -178,7 +178,7 @@ void toggle::draw_text_parts(const vector2i& origin, float a) {
                   static_cast<float>(d), false, false, false);
   }
 
-  if (icon_shown_ && (value_ || hovered_)) {
+  if (is_icon_drawn()) {
     if (gl::texture_rectangle* icon = detail::find_skin_texture(
             ui->get_skin(), icon_style_, icon_hovered_ ? skin_state_selected : skin_state_free)) {
       ui->set_shader_state(icon_pressed_ ? 1 : 0, a, 1.0f, false);

@@ -28,7 +28,7 @@ bool toggle::is_in_icon_area(const vector2i& point) const {
 bool toggle::on_mouse(mouse_state& mouse) {
   using namespace detail;
   if (mouse.button != mouse_button::left) return false;
-  const bool on_icon = icon_shown_ && is_in_icon_area(mouse.pointer_local);
+  const bool on_icon = is_icon_drawn() && is_in_icon_area(mouse.pointer_local);
   switch (mouse.state) {
     case mouse_action::press:
       icon_pressed_ = icon_press_active_ = pressed_ = false;

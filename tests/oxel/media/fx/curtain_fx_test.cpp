@@ -233,6 +233,16 @@ TEST_F(curtain_fx_test, a_saved_size_is_held_to_1_to_30_and_spreads_the_cloths) 
   }
 }
 
+// The relaxation passes a value event carries (the panel's slider, or the
+// network copy of one) reach the cloths held to the cloth's range.
+TEST_F(curtain_fx_test, constraint_iterations_from_a_value_event_are_held_to_1_to_50) {
+  curtain_fx fx;
+  fx.set_ui_id_base(panel_base);
+  ASSERT_TRUE(panel_change(fx, 14, 1e9));
+  ASSERT_FALSE(fx.get_cloths().empty());
+  for (const auto& c : fx.get_cloths()) EXPECT_EQ(c->constraint_iterations, cloth::max_constraint_iterations);
+}
+
 // A size from a mapping or a keyframe (apply, not the panel) resizes that
 // curtain alone; growing appends 20 x 20 cloths hung by their top row,
 // shrinking destroys the last ones, the same size keeps every cloth.

@@ -157,6 +157,19 @@ TEST(effect_saved_form, full_blocks_replace_the_list_and_read_in_any_tag_order) 
   EXPECT_EQ(rest_of(one), "\ntail");
 }
 
+// A word that holds the block's tag without being it is an unknown word:
+// the read goes on past it (it once went on reading it for ever) and the
+// parameters are kept.
+TEST(effect_saved_form, a_word_holding_the_parameter_tag_is_skipped_as_an_unknown_word) {
+  probe_fx fx;
+  fx.add_parameter(fx_parameter("gain", 1, kind::slider, 0.0, 0, 1, 0, ""));
+  std::istringstream in("<probe_fx>\nx<fx_parameter>\n<fx_parameter>x\ngain 0.25\n</probe_fx>\ntail");
+  fx.read(in);
+  ASSERT_EQ(std::as_const(fx).get_parameters().size(), 1u);
+  EXPECT_EQ(std::as_const(fx).get_parameters()[0].value, 0.25);
+  EXPECT_EQ(rest_of(in), "\ntail");
+}
+
 TEST(effect_saved_form, another_block_or_no_effect_leaves_the_stream_where_it_was) {
   transform_fx fx;
   fx.set_parameter_value(3, 0.5, true);

@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -191,13 +192,45 @@ TEST_F(keystone_drawing, the_central_half_holds_the_whole_picture_or_with_invert
   }
 }
 
-TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent) {
-  keystone_fx fx;
-  fx.set_parameter_value(14, 1.0, true);
-  const std::vector<rgba_f> pixels = draw(fx);
-  const rgba_f& centre = pixels[static_cast<std::size_t>(24 * size + 24)];
-  EXPECT_NEAR(centre[0], 0.5 * (4.0 * 24 + 2.0), 1.0);
-  EXPECT_NEAR(centre[3], 128.0, 1.5);
+// The view draws the picture at opacity 0.5 through the caller's blend state,
+// which it leaves as it found it: without blending the target takes the
+// picture and the opacity; blended over the cleared target, half the picture.
+TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent_with_the_callers_blending) {
+  for (const bool blending : {false, true}) {
+    SCOPED_TRACE(blending ? "blending" : "no blending");
+    keystone_fx fx;
+    fx.set_parameter_value(14, 1.0, true);
+    const rect_texture picture(size, size, grid_texels(size));
+    shader_target target(size, size, false);
+    ASSERT_TRUE(target.complete());
+    fx.set_input(0, test::external_texture(picture.name(), size, size));
+    if (blending) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glLineWidth(3.0f);
+    fx.process(size, size);
+    const std::vector<rgba_f> pixels = target.read();
+    const rgba_f& centre = pixels[static_cast<std::size_t>(24 * size + 24)];
+    EXPECT_NEAR(centre[0], (blending ? 0.5 : 1.0) * (4.0 * 24 + 2.0), 1.0);
+    EXPECT_NEAR(centre[3], blending ? 64.0 : 128.0, 1.5);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, blending);
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    if (blending) {
+      EXPECT_EQ(source, GL_SRC_ALPHA);
+      EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    GLfloat width = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 3.0f);
+    glDisable(GL_BLEND);
+    glLineWidth(1.0f);
+    fx.release_gl_resources();
+  }
 }
 
 TEST_F(keystone_drawing, the_calibration_view_outlines_the_corners_in_green_whatever_invert_says) {
@@ -213,7 +246,7 @@ TEST_F(keystone_drawing, the_calibration_view_outlines_the_corners_in_green_what
     for (const auto& [x, y] : {std::pair{12, 24}, {24, 36}, {36, 24}, {24, 12}})
       EXPECT_EQ(at(x, y), (rgba_f{0, 255, 0, 255})) << "the outline at " << x << "," << y;
     for (const auto& [x, y] : {std::pair{24, 24}, {4, 30}, {44, 6}}) {
-      EXPECT_NEAR(at(x, y)[0], 0.5 * (4.0 * x + 2.0), 1.0) << "the picture unwarped at " << x << "," << y;
+      EXPECT_NEAR(at(x, y)[0], 4.0 * x + 2.0, 1.0) << "the picture unwarped at " << x << "," << y;
       EXPECT_NEAR(at(x, y)[3], 128.0, 1.5);
     }
   }
@@ -339,6 +372,20 @@ TEST_F(keystone_panel, a_corner_slider_moves_the_corner_reports_it_and_refits) {
   EXPECT_EQ(fx.soft_edge, 25.0);
   oglui::event unknown(oglui::event_type::value_changed, base + 40);
   EXPECT_FALSE(fx.on_panel_event(unknown, changed));
+}
+
+// The refresh runs the base refresh first: a panel's plain parameter slider
+// (as the generic panel builds them) shows its parameter too.
+TEST_F(keystone_panel, the_refresh_also_refreshes_plain_parameter_widgets) {
+  fx.build_panel(panel, false);
+  auto* plain = new oglui::slider("corner_1_y", base + 10, 0.0, -400.0, 400.0);
+  panel.add_item(plain);
+  fx.set_parameter_value(10, 42.0, true);
+  fx.refresh_panel(panel);
+  EXPECT_EQ(plain->get_value(), 42.0);
+  auto* corner1 = dynamic_cast<oglui::slider_2d*>(panel.find_item(base + 9, oglui::type_slider_2d));
+  ASSERT_NE(corner1, nullptr);
+  EXPECT_EQ(corner1->get_value().y(), 42.0);
 }
 
 TEST_F(keystone_panel, the_panel_places_the_corners_like_the_picture_and_shows_invert) {

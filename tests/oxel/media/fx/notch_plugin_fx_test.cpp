@@ -343,10 +343,13 @@ TEST_F(notch_plugin_render, two_effects_share_the_block_and_a_choice_past_the_pl
   notch_instance* first = fx->get_instance();
   ASSERT_NE(first, nullptr);
   {
-    // Position 5 of a playlist of one: the block stays.
-    const oxel::test::expect_assertions expected;
+    // Position 5 of a playlist of one: the block stays, and the log says so
+    // once, however many frames are drawn.
+    const oxel::test::log_capture log;
     fx->set_parameter_value(notch_plugin_fx::filename_id, 5, false);
-    draw();
+    for (int frame = 0; frame < 3; ++frame) draw();
+    EXPECT_EQ(log.count(WARNING, "no file at position 5"), 1);
+    EXPECT_EQ(log.count(ERROR), 0);
   }
   EXPECT_EQ(fx->get_instance(), first);
   EXPECT_EQ(fx->get_block_file(), block);

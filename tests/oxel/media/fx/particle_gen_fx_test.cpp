@@ -10,6 +10,7 @@
 
 #include "oxel/log_manager.h"
 #include "oxel/media/fx/particle_gen_fx.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/picture/picture.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -139,6 +140,27 @@ TEST_F(particle_generator, point_lists_are_cut_by_the_particle_number_after_one_
   fx.release_gl_resources();
   dark.release_gl_resources();
   flow.release_gl_resources();
+}
+
+// Drawn into a part of a larger target, the analysis reads the input back
+// from that part's origin.
+TEST_F(particle_generator, the_analysis_reads_from_the_capture_origin) {
+  struct origin_reset {
+    ~origin_reset() { sg::fx_capture_origin = {}; }
+  } reset;
+  particle_gen_fx fx;
+  fx.set_parameter_value(source_generation_id, 1, true);
+  const rect_texture white(8, 8, test::flat(8, 8, {1, 1, 1, 1}));
+  shader_target target(200, 200, false);
+  for (int k = 0; k < 2; ++k) {  // the second analysis reads the first one's buffer
+    glViewport(100, 100, 96, 96);
+    sg::fx_capture_origin = {100, 100};
+    feed(fx, white, 8, 8);
+    fx.process(96, 96);
+  }
+  EXPECT_EQ(fx.get_emission_points().size(), 25u);
+  EXPECT_EQ(fx.get_attraction_points().size(), 25u);
+  fx.release_gl_resources();
 }
 
 // The wall modes, the image force and the trails reach the cloud from the

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "oxel/media/fx/recorder_support.h"
 #include "oxel/media/fx/vci_recorder_fx.h"
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/video/vci_media_file_decoder.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -312,6 +315,51 @@ TEST_F(recorder_test, the_asynchronous_read_back_records_the_same_bytes) {
   EXPECT_EQ(clip_frames(detail::recording_path(3)), std::vector<std::vector<std::uint8_t>>(clips[0].begin(),
                                                                                           clips[0].begin() + 2));
   fx.release_gl_resources();
+}
+
+// Drawn into a part of a larger target (the scene renderer's effect
+// content), the recorders read their frame from that part's origin.
+TEST_F(recorder_test, frames_are_read_from_the_capture_origin) {
+  constexpr int target_width = size + 8;
+  constexpr int target_height = size + 4;
+  constexpr int origin_x = 5;
+  constexpr int origin_y = 3;
+  struct origin_reset {
+    ~origin_reset() { sg::fx_capture_origin = {}; }
+  } reset;
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<light_fx>()> make;
+  } rows[] = {
+      {"VCI Recorder", [] { return std::make_unique<vci_recorder_fx>(); }},
+      {"VCI Recorder V2", [] { return std::make_unique<vci_recorder_v2_fx>(); }},
+  };
+  int slot = 1;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::unique_ptr<light_fx> fx = r.make();
+    fx->set_parameter_value(3, 1, true);  // length: one frame
+    if (auto* first = dynamic_cast<vci_recorder_fx*>(fx.get())) first->start_recording(slot);
+    if (auto* second = dynamic_cast<vci_recorder_v2_fx*>(fx.get())) second->start_recording(slot);
+    const rect_texture input(size, size, pattern(9, size, size));
+    feed(*fx, input, size, size);
+    shader_target target(target_width, target_height, false);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(origin_x, origin_y, size, size);
+    sg::fx_capture_origin = {origin_x, origin_y};
+    fx->process(size, size);
+    const auto stored = clip_frames(detail::recording_path(slot));
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].size(), static_cast<std::size_t>(size * size * 3));
+    // Blue-green-red bytes of the frame's bottom-left pixel: the bottom half of pattern 9.
+    const rgba_f c = test::bytes_of(test::frame_colour(9));
+    EXPECT_EQ(stored[0][0], c[2]);
+    EXPECT_EQ(stored[0][1], c[1]);
+    EXPECT_EQ(stored[0][2], c[0]);
+    fx->release_gl_resources();
+    ++slot;
+  }
 }
 
 TEST_F(recorder_test, a_recorded_slot_plays_back_upright_and_stop_during_playback_shows_the_live_input_again) {

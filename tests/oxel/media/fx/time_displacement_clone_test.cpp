@@ -134,6 +134,21 @@ TEST(time_displacement_sizes, values_from_a_show_are_kept_to_the_declared_ranges
 
 class clone_test : public test::time_fx_test {};
 
+// The number of copies from a show is held to the slider's 1 to 20: a huge
+// one allocates and draws no more than 20.
+TEST_F(clone_test, a_copy_count_from_a_show_is_held_to_twenty) {
+  clone_fx fx;
+  fx.set_parameter_value(1, 1e9, true);
+  fx.init_gl();
+  EXPECT_EQ(fx.get_copy_start_ms().size(), 20u);
+  const rect_texture input(8, 8, test::flat(8, 8, {1, 1, 1, 1}));
+  shader_target target(8, 8, false);
+  feed(fx, input, 8, 8);
+  fx.process(8, 8);
+  EXPECT_EQ(fx.get_last_weights().size(), 20u);
+  fx.release_gl_resources();
+}
+
 TEST(clone_fade, fade_in_time_truncates_to_milliseconds) {
   clone_fx fx;
   for (const auto& [seconds, ms] : {std::pair{0.0015, 1}, std::pair{0.0009, 0}, std::pair{2.0, 2000}}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <memory>
@@ -37,10 +38,13 @@ class list_row_actions : public list_fixture {
     return l.get_list_item(row)->get_absolute_position() + vector2i(90, 10);
   }
   void button(const vector2i& p, int action) { ui().on_mouse_button(p.x(), p.y(), 0, action); }
+  void move_to(const vector2i& p) { ui().on_mouse_move(p.x(), p.y()); }
 };
 
+// A row shows its icon while it is selected or under the pointer.
 TEST_F(list_row_actions, a_click_on_a_rows_icon_is_reported_without_selecting_the_row) {
   list* l = list_with_icons();
+  move_to(on_icon(*l, 1));
   button(on_icon(*l, 1), press);
   button(on_icon(*l, 1), release);
   EXPECT_EQ(l->get_selected_index(), -1);
@@ -52,10 +56,37 @@ TEST_F(list_row_actions, a_click_on_a_rows_icon_is_reported_without_selecting_th
   EXPECT_EQ(events[0].caller_id, 101);
   events.clear();
 
+  move_to(on_icon(*l, 2));
   button(on_icon(*l, 2), press);
   button(on_row(*l, 2), drag);
   button(on_row(*l, 2), release);
   EXPECT_TRUE(take_types().empty()) << "leaving the icon before the release cancels the click";
+}
+
+// Where the icon is not drawn (the row neither selected nor under the
+// pointer: the pointer came there without a move) a click is a click on the
+// row, which selects it; then its icon shows, and a click on it is reported.
+TEST_F(list_row_actions, a_click_where_a_rows_icon_is_hidden_is_no_click_on_it) {
+  list* l = list_with_icons();
+  l->select_item(0);
+  move_to(on_icon(*l, 0));
+  EXPECT_TRUE(l->get_list_item(0)->is_icon_drawn());
+  EXPECT_FALSE(l->get_list_item(2)->is_icon_drawn());
+  button(on_icon(*l, 2), press);
+  button(on_icon(*l, 2), release);
+  ui().deliver_events();
+  EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                           [](const event& e) { return e.event_type == event_type::button_pressed; }));
+  EXPECT_EQ(l->get_selected_index(), 2);
+  events.clear();
+
+  ASSERT_TRUE(l->get_list_item(2)->is_icon_drawn());
+  button(on_icon(*l, 2), press);
+  button(on_icon(*l, 2), release);
+  ui().deliver_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event_type, event_type::button_pressed);
+  EXPECT_EQ(events[0].i_value, 2);
 }
 
 TEST_F(list_row_actions, a_double_click_renames_an_editable_row_but_not_on_its_icon) {

@@ -122,7 +122,15 @@ TEST_F(toggle_input, the_icon_is_a_button_of_its_own_that_leaves_the_state_alone
   give_skin_picture(icon_style, skin_state_free, 16, 16);
   target->set_icon(true, icon_style);
   EXPECT_EQ(target->get_icon_size(), vector2i(16, 16));
-  // Local icon area: 80 < x < 96 and 2 < y < 18.
+  // Local icon area: 80 < x < 96 and 2 < y < 18. The icon of an off toggle
+  // shows under the pointer only: a click that came without a move is a
+  // click on the toggle.
+  click(50 + 88, 40 + 10);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event_type, event_type::value_changed);
+  target->set_value(false);
+  events.clear();
+  ui().on_mouse_move(50 + 88, 40 + 10);
   click(50 + 88, 40 + 10);
   EXPECT_FALSE(target->get_value());
   ASSERT_EQ(events.size(), 1u);
