@@ -13,7 +13,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sub_sequence.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/timing/frame_rate.h"

@@ -14,7 +14,7 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_edits.h"
 #include "oxel/show/show_mappings.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/show/ui/show_undo.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"

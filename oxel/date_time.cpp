@@ -30,6 +30,13 @@ std::string date_time::get_time_string() const {
   return two_digits(hour) + time_separator + two_digits(minute) + time_separator + two_digits(second);
 }
 
+std::string date_time::to_string_12h() const {
+  auto two_digits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  const bool afternoon = hour >= 12;
+  const int shown = hour > 12 ? hour - 12 : hour;
+  return to_string() + " " + two_digits(shown) + time_separator + two_digits(minute) + (afternoon ? " PM" : " AM");
+}
+
 date_time date_time::from_time_point(std::time_t seconds, long nanoseconds) {
   std::tm local{};
   localtime_r(&seconds, &local);

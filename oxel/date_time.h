@@ -52,6 +52,11 @@ struct date_time {
   std::string to_string() const;
   // Hours, minutes and seconds, two digits each, joined by the time separator.
   std::string get_time_string() const;
+  // The date (as to_string gives it), one blank, the hour on the 12-hour
+  // clock with two digits, the time separator, the minute with two digits,
+  // one blank and "AM" or "PM": 13:05 gives "01:05 PM", 12:30 "12:30 PM",
+  // 0:10 "00:10 AM".
+  std::string to_string_12h() const;
 };
 
 // Field-by-field comparison: year, month, day, hour, minute, second, millisecond.

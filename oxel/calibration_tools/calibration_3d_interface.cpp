@@ -421,7 +421,7 @@ bool calibration_3d_interface::read(std::istream& in) {
     expect_close(in, close);
   };
   const auto read_matrix = [&](const char* close, matrix4& field) {
-    math::read_matrix4(in, field);
+    in >> field;
     expect_close(in, close);
   };
 
@@ -451,7 +451,7 @@ bool calibration_3d_interface::read(std::istream& in) {
       pose_inv_read = true;
     } else if (token == "<affine_matrix>") {
       matrix4 m;
-      math::read_matrix4(in, m);
+      in >> m;
       set_affine_matrix(m);
       expect_close(in, "</affine_matrix>");
       derived_missing = false;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <string>
+
+#include "oxel/graph/auto_parameter_visitor.h"
 
 namespace oxel {
 
@@ -18,6 +22,8 @@ class auto_parameter {
       : id(id), s_value(std::move(name)), is_expandable(expandable) {}
   virtual ~auto_parameter() = default;
 
+  // Calls the visitor's visit of the parameter's kind.
+  virtual void accept(auto_parameter_visitor& visitor) = 0;
   // The kind's type name ("auto_parameter_float", ...), by which owners,
   // editors and the factory tell the kinds apart.
   virtual std::string type() const = 0;
@@ -25,6 +31,13 @@ class auto_parameter {
   virtual int get_component_count() const = 0;
   // The value as the editors and the mapping tags show it.
   virtual std::string get_value_text() const = 0;
+  // The tagged text. The base's is the "<auto_parameter>" element (id, type,
+  // name and flags); each kind wraps it in "<base>" inside its own element.
+  // A text that does not start with the element's opening tag is left
+  // unread (the stream put back) and the parameter unchanged; values read
+  // are taken as they are, never clamped.
+  virtual void read(std::istream& in);
+  virtual void write(std::ostream& out) const;
 
   virtual bool needs_refresh() const { return refresh_state == refresh_value; }
   virtual bool needs_rebuild() const { return refresh_state == refresh_rebuild; }

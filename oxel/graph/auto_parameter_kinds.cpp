@@ -1,9 +1,12 @@
 #include "oxel/graph/auto_parameter_kinds.h"
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
+#include "oxel/assert.h"
 #include "oxel/string_utils.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel {
 
@@ -20,27 +23,201 @@ std::string components_text(const std::array<float, N>& values) {
   return out.str();
 }
 
+bool closes(std::istream& in, std::string& token, const char* tag, unsigned line) {
+  in >> token;
+  return xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), line);
+}
+
+// A kind's element: "<T>", the base element inside "<base>", the value part, "</T>".
+void write_kind(std::ostream& out, const auto_parameter& p, const std::function<void(std::ostream&)>& value_part) {
+  out << '<' << p.type() << ">\n"
+      << "<base>\n";
+  p.auto_parameter::write(out);
+  out << "\n</base>\n";
+  if (value_part) value_part(out);
+  out << "</" << p.type() << ">\n";
+}
+
+// Reads a kind's element: the base through "<base>", every other element
+// through `element`, which gets the token and answers whether it knew it.
+void read_kind(std::istream& in, auto_parameter& p, const std::function<void(std::string& token)>& element) {
+  const std::string open = '<' + p.type() + '>';
+  const std::string close = "</" + p.type() + '>';
+  const auto start = in.tellg();
+  std::string token;
+  in >> token;
+  if (token != open) {
+    if (start != std::streampos(-1)) {
+      in.clear();
+      in.seekg(start);
+    }
+    return;
+  }
+  while (in.good() && token != close) {
+    in >> token;
+    if (token == "<base>") {
+      p.auto_parameter::read(in);
+      closes(in, token, "</base>", __LINE__);
+    } else if (element) {
+      element(token);
+    }
+  }
+  xml_utils::check_closing_tag(token, close, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+}
+
 }  // namespace
 
 std::string auto_parameter_bool::get_value_text() const { return value ? "True" : "False"; }
 
+void auto_parameter_bool::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) { o << "<value>\n" << value << "\n</value>\n"; });
+}
+
+void auto_parameter_bool::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token != "<value>") return;
+    in >> value;
+    closes(in, token, "</value>", __LINE__);
+  });
+}
+
 std::string auto_parameter_int::get_value_text() const { return string_utils::to_string(value); }
 
-std::string auto_parameter_float::get_value_text() const { return string_utils::to_string(value); }
+void auto_parameter_int::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) {
+    o << "<value>\n" << value << ' ' << default_value << ' ' << min_value << ' ' << max_value << "\n</value>\n";
+  });
+}
+
+void auto_parameter_int::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token != "<value>") return;
+    in >> value >> default_value >> min_value >> max_value;
+    closes(in, token, "</value>", __LINE__);
+  });
+}
+
+std::string auto_parameter_float::get_value_text() const {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+void auto_parameter_float::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) {
+    o << "<value>\n"
+      << (std::isfinite(value) ? value : default_value) << ' ' << default_value << ' ' << min_value << ' '
+      << max_value << "\n</value>\n";
+  });
+}
+
+void auto_parameter_float::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token != "<value>") return;
+    in >> value >> default_value >> min_value >> max_value;
+    closes(in, token, "</value>", __LINE__);
+  });
+}
 
 template <int N>
 std::string auto_parameter_float_vector<N>::get_value_text() const {
   return components_text(value);
 }
 
+template <int N>
+void auto_parameter_float_vector<N>::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) {
+    o << "<value>\n";
+    for (int i = 0; i < N; ++i) o << (std::isfinite(value[i]) ? value[i] : default_value[i]) << ' ';
+    for (const components* part : {&default_value, &min_value, &max_value})
+      for (int i = 0; i < N; ++i) o << (*part)[i] << (part == &max_value && i == N - 1 ? "" : " ");
+    o << "\n</value>\n";
+  });
+}
+
+template <int N>
+void auto_parameter_float_vector<N>::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token != "<value>") return;
+    for (components* part : {&value, &default_value, &min_value, &max_value})
+      for (int i = 0; i < N; ++i) in >> (*part)[i];
+    closes(in, token, "</value>", __LINE__);
+  });
+}
+
 template class auto_parameter_float_vector<2>;
 template class auto_parameter_float_vector<3>;
+template class auto_parameter_float_vector<4>;
+
+void auto_parameter_text::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) { o << "<text>\n" << text << "\n</text>\n"; });
+}
+
+void auto_parameter_text::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token == "<text>") text = string_utils::read_multiline_text(in, "</text>");
+  });
+}
+
+void auto_parameter_time::write(std::ostream& out) const { write_kind(out, *this, nullptr); }
+
+void auto_parameter_time::read(std::istream& in) { read_kind(in, *this, nullptr); }
+
+auto_parameter_selection::auto_parameter_selection(std::string name, int id, std::vector<item> choices,
+                                                   std::int32_t selected)
+    : auto_parameter(std::move(name), id, true), value(selected), items(std::move(choices)) {
+  for (const item& choice : items)
+    if (choice.value == value) selected_name = choice.name;
+}
+
+void auto_parameter_selection::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) {
+    o << "<value>\n"
+      << value << "\n</value>\n"
+      << "<selected_name>\n"
+      << selected_name << "\n</selected_name>\n"
+      << "<items>\n";
+    for (const item& choice : items)
+      o << "<item>\n"
+        << "<name>\n"
+        << choice.name << "\n</name>\n"
+        << "<value>\n"
+        << choice.value << "\n</value>\n"
+        << "\n</item>\n";
+    o << "\n</items>\n";
+  });
+}
+
+void auto_parameter_selection::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token == "<value>") {
+      in >> value;
+      closes(in, token, "</value>", __LINE__);
+    } else if (token == "<selected_name>") {
+      selected_name = string_utils::read_multiline_text(in, "</selected_name>");
+    } else if (token == "<items>") {
+      items.clear();
+      while (in.good() && token != "</items>") {
+        in >> token;
+        if (token != "<item>") continue;
+        item choice;
+        while (in.good() && token != "</item>") {
+          in >> token;
+          if (token == "<name>") {
+            choice.name = string_utils::read_multiline_text(in, "</name>");
+          } else if (token == "<value>") {
+            in >> choice.value;
+            closes(in, token, "</value>", __LINE__);
+          }
+        }
+        if (xml_utils::check_closing_tag(token, "</item>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__))
+          items.push_back(choice);
+      }
+      xml_utils::check_closing_tag(token, "</items>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    }
+  });
+}
 
 std::string auto_parameter_color_picker::get_value_text() const { return components_text(value); }
-
-std::string auto_parameter_selection::get_value_text() const {
-  if (value < 0 || static_cast<std::size_t>(value) >= entries.size()) return {};
-  return entries[static_cast<std::size_t>(value)];
-}
 
 }  // namespace oxel

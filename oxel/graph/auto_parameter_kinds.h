@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "oxel/graph/auto_parameter.h"
-#include "oxel/timing/time.h"
+#include "oxel/graph/auto_parameter_visitor.h"
+#include "oxel/show/clock/time_engine.h"
 
 // The kinds of auto parameter. Default construction gives what the factory
 // creates: id -1, empty name, values 0, the number kinds with their usual ranges.
@@ -15,15 +16,24 @@ namespace oxel {
 // A flag; shown as "True" or "False".
 class auto_parameter_bool : public auto_parameter {
  public:
+  auto_parameter_bool() = default;
+  auto_parameter_bool(std::string name, int id, bool v) : auto_parameter(std::move(name), id, false), value(v) {}
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_bool(*this); }
   std::string type() const override { return "auto_parameter_bool"; }
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
   bool value = false;
 };
 
-// A button without a value; pressing it notifies the owner. Shown by its name.
+// A button without a value; pressing it notifies the owner. Shown by its
+// name; its text is the base element alone.
 class auto_parameter_button : public auto_parameter {
  public:
+  auto_parameter_button() = default;
+  auto_parameter_button(std::string name, int id) : auto_parameter(std::move(name), id, false) {}
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_button(*this); }
   std::string type() const override { return "auto_parameter_button"; }
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override { return s_value; }
@@ -33,43 +43,70 @@ class auto_parameter_button : public auto_parameter {
 // kind itself never clamps).
 class auto_parameter_int : public auto_parameter {
  public:
+  auto_parameter_int() = default;
+  auto_parameter_int(std::string name, int id, std::int32_t v, std::int32_t def, std::int32_t min, std::int32_t max)
+      : auto_parameter(std::move(name), id, false), value(v), default_value(def), min_value(min), max_value(max) {}
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_int(*this); }
   std::string type() const override { return "auto_parameter_int"; }
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
   std::int32_t value = 0;
   std::int32_t default_value = 0;
   std::int32_t min_value = 0;
   std::int32_t max_value = 100;
 };
 
-// A 32-bit real with a default and a slider range.
+// A 32-bit real with a default and a slider range; a value that is not
+// finite is saved as the default.
 class auto_parameter_float : public auto_parameter {
  public:
+  auto_parameter_float() = default;
+  auto_parameter_float(std::string name, int id, float v, float def, float min, float max)
+      : auto_parameter(std::move(name), id, false), value(v), default_value(def), min_value(min), max_value(max) {}
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_float(*this); }
   std::string type() const override { return "auto_parameter_float"; }
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
   float value = 0.0f;
   float default_value = 0.0f;
   float min_value = 0.0f;
   float max_value = 1.0f;
 };
 
-// N reals with per-component defaults, ranges and labels.
+// N reals with per-component defaults, ranges and labels (the labels come
+// from the owner and are not saved).
 template <int N>
 class auto_parameter_float_vector : public auto_parameter {
  public:
+  using components = std::array<float, N>;
+  auto_parameter_float_vector() = default;
+  // Value and default both start as `v`.
+  auto_parameter_float_vector(std::string name, int id, const components& v, const components& min,
+                              const components& max, std::array<std::string, N> component_labels)
+      : auto_parameter(std::move(name), id, false),
+        value(v),
+        default_value(v),
+        min_value(min),
+        max_value(max),
+        labels(std::move(component_labels)) {}
   int get_component_count() const override { return N; }
   // The components separated by single blanks; a component that is not finite shows as 0.
   std::string get_value_text() const override;
-  std::array<float, N> value{};
-  std::array<float, N> default_value{};
-  std::array<float, N> min_value{};
-  std::array<float, N> max_value = filled(1.0f);
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  components value{};
+  components default_value{};
+  components min_value{};
+  components max_value = filled(1.0f);
   std::array<std::string, N> labels;
 
  private:
-  static constexpr std::array<float, N> filled(float v) {
-    std::array<float, N> a{};
+  static constexpr components filled(float v) {
+    components a{};
     a.fill(v);
     return a;
   }
@@ -77,52 +114,88 @@ class auto_parameter_float_vector : public auto_parameter {
 
 class auto_parameter_float2 : public auto_parameter_float_vector<2> {
  public:
+  using auto_parameter_float_vector<2>::auto_parameter_float_vector;
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_float2(*this); }
   std::string type() const override { return "auto_parameter_float2"; }
 };
 
 class auto_parameter_float3 : public auto_parameter_float_vector<3> {
  public:
+  using auto_parameter_float_vector<3>::auto_parameter_float_vector;
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_float3(*this); }
   std::string type() const override { return "auto_parameter_float3"; }
+};
+
+// Made only by its owner: the registry has no creator for it.
+class auto_parameter_float4 : public auto_parameter_float_vector<4> {
+ public:
+  using auto_parameter_float_vector<4>::auto_parameter_float_vector;
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_float4(*this); }
+  std::string type() const override { return "auto_parameter_float4"; }
 };
 
 // A text; expandable when built with a name by its owner.
 class auto_parameter_text : public auto_parameter {
  public:
+  auto_parameter_text() = default;
+  auto_parameter_text(std::string name, int id, std::string t)
+      : auto_parameter(std::move(name), id, true), text(std::move(t)) {}
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_text(*this); }
   std::string type() const override { return "auto_parameter_text"; }
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override { return text; }
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
   std::string text;
 };
 
-// A choice among named entries; `value` is the index of the chosen one.
+// A choice among named items; `value` is the chosen item's value (not its
+// position) and `selected_name` its name.
 class auto_parameter_selection : public auto_parameter {
  public:
+  struct item {
+    std::int32_t value = -1;
+    std::string name;
+  };
+  auto_parameter_selection() = default;
+  // The selected name is that of the last item with the selected value;
+  // empty when no item has it.
+  auto_parameter_selection(std::string name, int id, std::vector<item> choices, std::int32_t selected);
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_selection(*this); }
   std::string type() const override { return "auto_parameter_selection"; }
   int get_component_count() const override { return 1; }
-  // The chosen entry's name; empty when the index names no entry.
-  std::string get_value_text() const override;
-  std::vector<std::string> entries;
-  std::int32_t value = 0;
+  std::string get_value_text() const override { return selected_name; }
+  // The selected name is kept as read, not looked up in the items.
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  std::int32_t value = -1;
+  std::string selected_name;
+  std::vector<item> items;
 };
 
-// A running clock at its own frame rate; its three ids are the time, a
-// play/pause button and a speed.
+// A running clock; its three ids are the time, a play/pause button and a
+// speed. The clock is not saved.
 class auto_parameter_time : public auto_parameter {
  public:
+  // A stopped clock at 30 frames per second.
+  auto_parameter_time() : clock(30000, false) {}
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_time(*this); }
   std::string type() const override { return "auto_parameter_time"; }
   int get_component_count() const override { return 3; }
-  // The clock's time as a timecode.
-  std::string get_value_text() const override { return time.to_string(); }
-  bool needs_refresh() const override { return auto_parameter::needs_refresh() || play_speed != 0.0; }
-  // Thousandths of a frame per second.
-  std::int64_t frame_rate_milli = 30000;
-  timing::time time;
-  double play_speed = 0.0;
+  // The clock's date and time in the 12-hour form.
+  std::string get_value_text() const override { return clock.get_countdown_date_time().to_string_12h(); }
+  // Also while the clock runs, so that its time text follows it.
+  bool needs_refresh() const override { return auto_parameter::needs_refresh() || clock.get_play_speed() != 0.0; }
+  // The base element alone.
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  show::time_engine clock;
 };
 
 // A colour of three components, red, green and blue.
 class auto_parameter_color_picker : public auto_parameter {
  public:
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_color_picker(*this); }
   std::string type() const override { return "auto_parameter_color_picker"; }
   int get_component_count() const override { return 4; }
   std::string get_value_text() const override;
@@ -133,6 +206,7 @@ class auto_parameter_color_picker : public auto_parameter {
 // that edit them; here they carry the base part.
 class auto_parameter_float_interpolation : public auto_parameter {
  public:
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_float_interpolation(*this); }
   std::string type() const override { return "auto_parameter_float_interpolation"; }
   int get_component_count() const override { return 4; }
   std::string get_value_text() const override { return {}; }
@@ -140,6 +214,7 @@ class auto_parameter_float_interpolation : public auto_parameter {
 
 class auto_parameter_float3_interpolation : public auto_parameter {
  public:
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_float3_interpolation(*this); }
   std::string type() const override { return "auto_parameter_float3_interpolation"; }
   int get_component_count() const override { return 8; }
   std::string get_value_text() const override { return {}; }
@@ -147,6 +222,7 @@ class auto_parameter_float3_interpolation : public auto_parameter {
 
 class auto_parameter_color_interpolation : public auto_parameter {
  public:
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_color_interpolation(*this); }
   std::string type() const override { return "auto_parameter_color_interpolation"; }
   int get_component_count() const override { return 10; }
   std::string get_value_text() const override { return {}; }
@@ -154,6 +230,7 @@ class auto_parameter_color_interpolation : public auto_parameter {
 
 class auto_parameter_condition : public auto_parameter {
  public:
+  void accept(auto_parameter_visitor& visitor) override { visitor.visit_condition(*this); }
   std::string type() const override { return "auto_parameter_condition"; }
   int get_component_count() const override { return 6; }
   std::string get_value_text() const override { return {}; }

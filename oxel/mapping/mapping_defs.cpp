@@ -89,14 +89,11 @@ void write_external_event_data(std::string& out, const external_event_data& even
   out += "\n<parameter_list>\n";
   for (const auto& [key, parameter] : event.parameters) {
     if (!parameter) continue;
-    // The parameter kinds do not write themselves yet: their type, slot,
-    // name and value text identify them.
-    out += "\n<auto_parameter>\n";
-    element(out, "type", parameter->type());
-    element(out, "id", parameter->get_id());
-    element(out, "name", parameter->s_value);
-    element(out, "value", parameter->get_value_text());
-    out += "\n</auto_parameter>\n";
+    // The parameter's base element: id, type, name and flags.
+    std::ostringstream base;
+    parameter->auto_parameter::write(base);
+    out += '\n';
+    out += base.str();
   }
   out += "\n</parameter_list>\n";
   out += "\n</parameters>\n";

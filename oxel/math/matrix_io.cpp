@@ -35,5 +35,6 @@ std::ostream& operator<<(std::ostream& out, const matrix<4, 4, double>& m) { ret
 
 std::istream& read_matrix3(std::istream& in, matrix<3, 3, double>& m) { return read_rows(in, m); }
 std::istream& read_matrix4(std::istream& in, matrix<4, 4, double>& m) { return read_rows(in, m); }
+std::istream& operator>>(std::istream& in, matrix<4, 4, double>& m) { return read_matrix4(in, m); }
 
 }  // namespace oxel::math

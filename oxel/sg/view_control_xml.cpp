@@ -90,7 +90,7 @@ void fix_data::load_xml(std::istream& in) {
       in >> pee;
       xml::expect_close(in, "</pee>", source);
     } else if (token == "<pe>") {
-      math::read_matrix4(in, pe);
+      in >> pe;
       xml::expect_close(in, "</pe>", source);
     } else if (token == "<bpd>") {
       bpd.read(in);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "oxel/show/sub_sequence.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 
 namespace oxel::sg {
 class scene_graph;

@@ -6,7 +6,7 @@
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/time_code_parameters.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/timing/time.h"
 
 namespace oxel::show {

@@ -14,7 +14,9 @@ namespace {
 void add_reference(std::string& text, const char* tag, int id) {
   if (id == -1) return;
   text += tag;
-  text += " " + std::to_string(id) + " ";
+  text += ' ';
+  text += std::to_string(id);
+  text += ' ';
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/math/quad.h"
 #include "oxel/show/layer.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/show/time_region.h"
 
 namespace oxel::show {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 
 #include "oxel/math/vector.h"
@@ -22,6 +24,13 @@ struct light_tracker {
   float mat = 0.0f;
   // The blob's identity; negative when it has none.
   std::int32_t id = -1;
+
+  // The record's "<LT>" element: id, pos, dir, rot, val and mat (name and
+  // time stamp are not part of it); a component that is not finite is written as 0.
+  void write_xml(std::ostream& out) const;
+  // Reads one "<LT>" element; when the next token is not "<LT>" the stream is
+  // put back and nothing is read. Fields without an element keep their value.
+  void read_xml(std::istream& in);
 };
 
 }  // namespace oxel::vision

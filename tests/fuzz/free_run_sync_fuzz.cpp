@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "oxel/show/free_run_sync_datagram.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/free_run_sync_datagram.h"
+#include "oxel/show/clock/time_engine.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/show_ids.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"

@@ -30,7 +30,7 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/time_code_parameters.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/show/time_region.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/singleton.h"

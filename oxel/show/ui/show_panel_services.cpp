@@ -6,7 +6,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
-#include "oxel/graph/graph_data_types.h"
+#include "oxel/graph/graph_data.h"
 #include "oxel/physics/particle.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"

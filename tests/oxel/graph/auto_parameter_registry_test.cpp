@@ -26,6 +26,7 @@ const char* const framework_kinds[] = {
 class probe_parameter : public auto_parameter {
  public:
   explicit probe_parameter(int mark) : mark(mark) {}
+  void accept(auto_parameter_visitor& /*visitor*/) override {}
   std::string type() const override { return "probe_parameter"; }
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override { return std::to_string(mark); }
@@ -46,7 +47,8 @@ TEST(auto_parameter_registry, makes_each_framework_kind_by_its_type_name_in_its_
     EXPECT_TRUE(p->is_enabled);
     EXPECT_FALSE(p->is_expandable);
     EXPECT_TRUE(p->auto_undo_redo);
-    EXPECT_FALSE(p->needs_refresh());
+    // A new clock runs at speed 1 until its owner stops it.
+    EXPECT_EQ(p->needs_refresh(), p->type() == "auto_parameter_time");
     EXPECT_FALSE(p->needs_rebuild());
   }
 }
@@ -63,7 +65,9 @@ TEST(auto_parameter_registry, number_kinds_start_at_zero_with_their_slider_range
   EXPECT_EQ(in.min_value, 0);
   EXPECT_EQ(in.max_value, 100);
   auto t = get_auto_parameter_registry().create("auto_parameter_time");
-  EXPECT_EQ(dynamic_cast<const auto_parameter_time&>(*t).frame_rate_milli, 30000);
+  EXPECT_EQ(dynamic_cast<const auto_parameter_time&>(*t).clock.get_frame_rate(), 30000);
+  EXPECT_EQ(dynamic_cast<const auto_parameter_time&>(*t).clock.get_current_time().get_usec(), 0.0)
+      << "a clock never started reads 0";
   EXPECT_EQ(t->get_component_count(), 3);
 }
 
@@ -120,16 +124,13 @@ TEST(auto_parameter_value_text, shows_each_kind_as_the_editors_do) {
   text.text = "two words";
   auto_parameter_button button;
   button.s_value = "Reset Time";
-  auto_parameter_selection mode;
-  mode.entries = {"Linear", "Circular"};
-  mode.value = 1;
-  auto_parameter_selection out_of_range;
-  out_of_range.entries = {"Linear"};
-  out_of_range.value = 1;
+  const auto_parameter_selection shape("Shape", 0, {{0, "Sword Shape"}, {1, "Ball Shape"}}, 1);
+  const auto_parameter_selection no_match("Shape", 0, {{0, "Sword Shape"}, {1, "Ball Shape"}}, 5);
+  const auto_parameter_selection last_wins("Mode", 0, {{3, "First"}, {0, "Other"}, {3, "Second"}}, 3);
   const std::pair<const auto_parameter*, const char*> cases[] = {
       {&on, "True"},          {&off, "False"},   {&count, "-42"},  {&gain, "0.125"},
       {&position, "1 0 3"},   {&broken, "0 2.5"}, {&text, "two words"}, {&button, "Reset Time"},
-      {&mode, "Circular"},    {&out_of_range, ""},
+      {&shape, "Ball Shape"}, {&no_match, ""},    {&last_wins, "Second"},
   };
   for (const auto& [parameter, expected] : cases) EXPECT_EQ(parameter->get_value_text(), expected) << parameter->type();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <memory>
 #include <string>
 
@@ -64,8 +66,15 @@ TEST(mapping_records, mapping_record_form_holds_every_saved_field_in_order) {
             0u);
   EXPECT_NE(text.find("\n<string_id>\n</cid> 7 \n</string_id>\n"), std::string::npos);
   EXPECT_NE(text.find("\n<l_values> 3 5 8 </l_values>\n</local_event_data>\n\n</local_event>\n"), std::string::npos);
-  EXPECT_NE(text.find("\n<auto_parameter>\n\n<type>\n" + p->type()), std::string::npos);
-  EXPECT_NE(text.find("\n<name>\nchannel\n</name>\n\n<value>\n14\n</value>\n"), std::string::npos);
+  // The parameter's own base element, which the parameter reads back.
+  const auto base = text.find("\n<auto_parameter>\n<id>\n");
+  ASSERT_NE(base, std::string::npos);
+  EXPECT_NE(text.find("<type>\n" + p->type() + "\n</type>\n<s_value>\nchannel\n</s_value>\n", base), std::string::npos);
+  std::istringstream saved(text.substr(base));
+  oxel::auto_parameter_int back;
+  back.auto_parameter::read(saved);
+  EXPECT_EQ(back.s_value, "channel");
+  EXPECT_EQ(back.id, p->id);
   EXPECT_NE(text.find("\n<mapping_mode>\n3\n</mapping_mode>\n</external_event_data>\n\n</external_event>\n"),
             std::string::npos);
   const std::string tail = "\n<dynamic>\n1\n</dynamic>\n\n</mapping_data>\n";

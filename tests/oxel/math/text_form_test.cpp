@@ -98,5 +98,22 @@ TEST(math_text_form, matrices_are_written_row_by_row) {
   EXPECT_EQ(three, (matrix<3, 3, double>(9, 8, 7, 6, 5, 4, 3, 2, 1)));
 }
 
+TEST(math_text_form, a_matrix_extracts_as_one_value_over_one_line_or_four) {
+  for (const char* text : {"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 7",
+                           "1 0 0 0\n0 1 0 0\n  0 0 1 0\n0 0 0 1\n7"}) {
+    std::istringstream in(text);
+    matrix<4, 4, double> m = matrix<4, 4, double>::zero();
+    int after = 0;
+    in >> m >> after;
+    EXPECT_EQ(m, (matrix<4, 4, double>())) << text;
+    EXPECT_EQ(after, 7) << "extractions chain";
+  }
+  std::istringstream order("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16");
+  matrix<4, 4, double> m;
+  order >> m;
+  EXPECT_EQ(m(1, 0), 5.0) << "row by row";
+  EXPECT_EQ(m(0, 3), 4.0);
+}
+
 }  // namespace
 }  // namespace oxel::math

@@ -139,5 +139,22 @@ TEST(date_time, time_string_pads_each_field_to_two_digits) {
   }
 }
 
+TEST(date_time, the_12_hour_text_shows_the_date_then_the_hour_with_am_or_pm) {
+  struct clock_case {
+    std::uint16_t hour, minute;
+    const char* text;
+  };
+  for (const clock_case c : {clock_case{13, 5, "2024/03/05 01:05 PM"}, clock_case{12, 30, "2024/03/05 12:30 PM"},
+                             clock_case{0, 10, "2024/03/05 00:10 AM"}, clock_case{9, 59, "2024/03/05 09:59 AM"},
+                             clock_case{23, 0, "2024/03/05 11:00 PM"}}) {
+    date_time t(2024, 3, 5, 2, c.hour, c.minute, 7, 0);
+    EXPECT_EQ(t.to_string_12h(), c.text);
+  }
+  date_time dotted(2024, 12, 24, 2, 18, 45, 0, 0);
+  dotted.date_separator = "-";
+  dotted.time_separator = ".";
+  EXPECT_EQ(dotted.to_string_12h(), "2024-12-24 06.45 PM");
+}
+
 }  // namespace
 }  // namespace oxel

@@ -149,6 +149,7 @@ TEST(automation, the_event_parameters_show_the_pair_that_the_first_choice_select
   };
   EXPECT_FALSE(automation::update_event_parameters(event)) << "no parameters";
   auto mode = std::make_shared<auto_parameter_selection>();
+  mode->value = 0;  // a new selection has no value (-1): choose the first
   add(mode, 0);
   add(std::make_shared<auto_parameter_text>(), 1);
   add(std::make_shared<auto_parameter_selection>(), 2);

@@ -15,7 +15,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/free_run_sync.h"
-#include "oxel/show/free_run_sync_datagram.h"
+#include "oxel/show/clock/free_run_sync_datagram.h"
 #include "oxel/show/media_show_player.h"
 #include "oxel/show/show_data.h"
 #include "oxel/singleton.h"

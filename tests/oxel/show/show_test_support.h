@@ -4,7 +4,7 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/show/show_ids.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/timing/clock.h"
 #include "oxel/timing/frame_rate.h"
 #include "tests/support/fake_clock.h"

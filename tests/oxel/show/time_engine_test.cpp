@@ -4,7 +4,7 @@
 #include "oxel/log_level.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/time_code_parameters.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
 #include "oxel/socket/network_adapter_manager.h"

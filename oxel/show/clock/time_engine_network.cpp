@@ -3,8 +3,8 @@
 
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
-#include "oxel/show/free_run_sync_datagram.h"
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/free_run_sync_datagram.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "oxel/socket/socket_udp.h"

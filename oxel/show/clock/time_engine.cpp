@@ -1,4 +1,4 @@
-#include "oxel/show/time_engine.h"
+#include "oxel/show/clock/time_engine.h"
 
 #include <atomic>
 #include <cmath>

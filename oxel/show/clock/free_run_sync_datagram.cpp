@@ -1,4 +1,4 @@
-#include "oxel/show/free_run_sync_datagram.h"
+#include "oxel/show/clock/free_run_sync_datagram.h"
 
 #include <algorithm>
 #include <cstring>

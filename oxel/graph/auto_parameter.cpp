@@ -1,0 +1,80 @@
+#include "oxel/graph/auto_parameter.h"
+
+#include <limits>
+
+#include "oxel/assert.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel {
+
+void auto_parameter::write(std::ostream& out) const {
+  out << "<auto_parameter>\n"
+      << "<id>\n"
+      << id << "\n</id>\n"
+      << "<type>\n"
+      << type() << "\n</type>\n"
+      << "<s_value>\n"
+      << s_value << "\n</s_value>\n"
+      << "<is_visible>\n"
+      << is_visible << "\n</is_visible>\n"
+      << "<is_enabled>\n"
+      << is_enabled << "\n</is_enabled>\n"
+      << "<is_expandable>\n"
+      << is_expandable << "\n</is_expandable>\n"
+      << "<auto_undo_redo>\n"
+      << auto_undo_redo << "\n</auto_undo_redo>\n"
+      << "</auto_parameter>\n";
+}
+
+void auto_parameter::read(std::istream& in) {
+  const auto start = in.tellg();
+  std::string token;
+  in >> token;
+  if (token != "<auto_parameter>") {
+    if (start != std::streampos(-1)) {
+      in.clear();
+      in.seekg(start);
+    }
+    return;
+  }
+  const auto closes = [&](const char* tag) {
+    in >> token;
+    xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  };
+  const auto flag = [&](bool& field, const char* tag) {
+    in >> field;
+    closes(tag);
+  };
+  while (in.good() && token != "</auto_parameter>") {
+    in >> token;
+    if (token == "<id>") {
+      in >> id;
+      closes("</id>");
+    } else if (token == "<s_value>") {
+      // The name is the whole next line that is not empty, blanks included.
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      std::string line;
+      while (std::getline(in, line) && line.empty()) {
+      }
+      if (line == "</s_value>") {
+        s_value.clear();
+        token = line;
+      } else {
+        s_value = line;
+        in >> token;
+      }
+      xml_utils::check_closing_tag(token, "</s_value>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    } else if (token == "<is_visible>") {
+      flag(is_visible, "</is_visible>");
+    } else if (token == "<is_enabled>") {
+      flag(is_enabled, "</is_enabled>");
+    } else if (token == "<is_expandable>") {
+      flag(is_expandable, "</is_expandable>");
+    } else if (token == "<auto_undo_redo>") {
+      flag(auto_undo_redo, "</auto_undo_redo>");
+    }
+  }
+  xml_utils::check_closing_tag(token, "</auto_parameter>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+}
+
+}  // namespace oxel
