@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <set>
@@ -31,8 +33,9 @@ inline int first_ephemeral_port() {
 }
 
 // Where the drawn ports start: above the fixed ports the program and its
-// devices use by default.
+// devices use by default, but for those listed after it, which tests bind.
 constexpr int lowest_test_port = 20000;
+constexpr int fixed_ports_in_range[] = {25100};  // the stage automation's default for one protocol
 
 // The file whose byte N stands for port N.
 inline std::string port_reservation_file() {
@@ -73,7 +76,9 @@ inline int free_port_run(int count, std::set<int>& taken) {
     }
     bool free = true;
     for (int port = first; port < first + count && free; ++port) {
-      free = taken.count(port) == 0;
+      free = taken.count(port) == 0 &&
+             std::find(std::begin(fixed_ports_in_range), std::end(fixed_ports_in_range), port) ==
+                 std::end(fixed_ports_in_range);
       for (const int kind : {SOCK_STREAM, SOCK_DGRAM}) {
         raw_fd fd(::socket(AF_INET, kind, 0));
         sockaddr_in a = loopback_address(port);
