@@ -77,7 +77,7 @@ double ffmpeg_ms_per_frame(int width, int height, int layers, int frames, int bl
   std::string graph;
   std::vector<std::string> streams;
   for (int i = 0; i < layers; ++i) {
-    const std::string in = "[" + std::to_string(i) + ":v]";
+    const std::string in = std::string(1, '[').append(std::to_string(i)).append(":v]");
     if (!corrected) {
       streams.push_back(in);
       continue;

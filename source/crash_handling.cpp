@@ -110,6 +110,18 @@ void append(char* target, std::size_t size, const char* text) {
   target[used + i] = '\0';
 }
 
+// A 32-bit value as eight upper-case hexadecimal digits, zeros in front.
+void append_hex8(char* target, std::size_t size, std::uint32_t value) {
+  char padded[9];
+  for (int i = 7; i >= 0; --i) {
+    const unsigned digit = value & 0xFu;
+    padded[i] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+    value >>= 4;
+  }
+  padded[8] = '\0';
+  append(target, size, padded);
+}
+
 // Civil date of a count of days since 1970-01-01 (proleptic Gregorian).
 void civil_from_days(long days, int& year, int& month, int& day) {
   days += 719468;
@@ -320,15 +332,7 @@ const char* exception_code_text(const exception_record* record, char* buffer,
       append(buffer, buffer_size, "Access violation ");
       append(buffer, buffer_size, record->parameters[0] != 0 ? "writing" : "reading");
       append(buffer, buffer_size, " 0x");
-      char hex[24];
-      format_unsigned(record->parameters[1] & 0xFFFFFFFFu, 16, hex);
-      char padded[24] = "00000000";
-      const std::size_t length = std::strlen(hex);
-      for (std::size_t i = 0; i < length; ++i) {
-        const char c = hex[i];
-        padded[8 - length + i] = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
-      }
-      append(buffer, buffer_size, padded);
+      append_hex8(buffer, buffer_size, static_cast<std::uint32_t>(record->parameters[1] & 0xFFFFFFFFu));
       return buffer;
     }
     case 0xC0000006: return "In page error";
@@ -353,13 +357,7 @@ const char* exception_code_text(const exception_record* record, char* buffer,
   if (buffer == nullptr || buffer_size == 0) return "Unknown";
   buffer[0] = '\0';
   append(buffer, buffer_size, "Unknown (0x");
-  char hex[24];
-  format_unsigned(code, 16, hex);
-  char padded[24] = "00000000";
-  const std::size_t length = std::strlen(hex);
-  for (std::size_t i = 0; i < length; ++i)
-    padded[8 - length + i] = hex[i] >= 'a' ? static_cast<char>(hex[i] - 'a' + 'A') : hex[i];
-  append(buffer, buffer_size, padded);
+  append_hex8(buffer, buffer_size, code);
   append(buffer, buffer_size, ")");
   return buffer;
 }

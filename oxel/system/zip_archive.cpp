@@ -109,9 +109,11 @@ zip_archive::zip_archive(const std::string& archive_path, const std::vector<zip_
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     for (const std::string& path : detail::select_archive_paths(win32::collect_files({folder}))) {
       // The walk answers paths below the folder: they keep their part below it.
-      const std::string below = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-                                    ? path.substr(folder.size())
-                                    : "/" + last_component(path);
+      std::string below(1, '/');
+      if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+        below = path.substr(folder.size());
+      else
+        below += last_component(path);
       const std::string name = detail::archive_name_of(file.name + below);
       if (std::find(stored.begin(), stored.end(), name) != stored.end()) continue;
       stored.push_back(name);

@@ -59,7 +59,7 @@ std::string timecode_number_to_string(std::int64_t number) {
   // A negative number (a code before zero) keeps its sign in front.
   std::uint64_t n = static_cast<std::uint64_t>(number);
   if (number < 0) {
-    text = "-";
+    text.push_back('-');
     n = 0 - n;
   }
   const std::uint64_t parts[] = {(n / 1000000) % 100, (n / 10000) % 100, (n / 100) % 100, n % 100};

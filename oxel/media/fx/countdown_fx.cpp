@@ -41,7 +41,11 @@ int countdown_month_length(int year, int month) {
   return 31;
 }
 
-std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string two_digits(int value) {
+  std::string text = std::to_string(value);
+  if (value < 10) text.insert(text.begin(), '0');
+  return text;
+}
 
 // The integer members fed by sliders, with their ids.
 auto countdown_int_members(countdown_fx& fx) {

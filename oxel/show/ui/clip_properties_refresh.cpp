@@ -318,9 +318,10 @@ void layer_interface::update_shared_properties_w() {
   // 10 to 12. The parameter items of the open boxes.
   std::vector<std::int64_t> parameters;
   if (open_box(page, base + blending_box_offset) != nullptr) parameters.push_back(5);
-  if (open_box(page, base + rotation_box_offset) != nullptr) parameters.insert(parameters.end(), {142, 143, 123});
+  if (open_box(page, base + rotation_box_offset) != nullptr)
+    for (const std::int64_t p : {142, 143, 123}) parameters.push_back(p);
   if (open_box(page, base + cropping_box_offset) != nullptr)
-    parameters.insert(parameters.end(), {134, 135, 136, 137, 138, 139, 140, 141});
+    for (std::int64_t p = 134; p <= 141; ++p) parameters.push_back(p);
   if (open_box(page, base + blending_box_offset) != nullptr) parameters.push_back(4);
   for (const std::int64_t p : parameters) {
     parameter_entry* state = d.find_parameter_state(p);

@@ -274,7 +274,10 @@ void table_widget::select_cells(const std::vector<cell_index>& cells) {
 std::string table_widget::join_selected_row_headers() const {
   std::string joined;
   const std::vector<int> rows = selection_.get_selected_rows();
-  for (std::size_t i = 0; i < rows.size(); ++i) joined += (i > 0 ? "|" : "") + get_row_header(rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) joined.push_back('|');
+    joined += get_row_header(rows[i]);
+  }
   return joined;
 }
 
