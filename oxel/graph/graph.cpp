@@ -1,32 +1,288 @@
 #include "oxel/graph/graph.h"
 
 #include <algorithm>
-#include <iterator>
-#include <sstream>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "oxel/graph/graph_manager.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::graph {
 
-namespace {
+graph::graph(std::string name, int id) : name_(std::move(name)), id_(id) {}
 
-std::map<int, graph_manager::module_creator>& module_creators() {
-  static std::map<int, graph_manager::module_creator> creators;
-  return creators;
+graph::~graph() { clear(); }
+
+std::int32_t graph::take_id(std::int32_t& counter) {
+  const std::int32_t id = counter == std::numeric_limits<std::int32_t>::min() ? 0 : std::abs(counter);
+  ++counter;
+  return id;
 }
 
-// The picture modules the graph itself knows: a source has one picture
-// output, an output one picture input.
-std::unique_ptr<graph_module> make_picture_module(int type, const std::string& name) {
-  auto module = std::make_unique<graph_module>(type);
-  module->name = name;
-  if (type == graph_module::texture_source_type) module->output_slot_types = {graph_module::texture_data_type};
-  else module->input_slot_types = {graph_module::texture_data_type};
-  return module;
+void graph::append_module(std::unique_ptr<graph_module> module) { modules_.push_back(std::move(module)); }
+
+// ---- Evaluation ----
+
+void graph::update(bool editor_pass, float dt) {
+  if (!updated_by_show_ && !updated_by_editor_) {
+    const std::int64_t now = timing::get_system_time_ms_64();
+    if (dt == 0.0f) dt = static_cast<float>(static_cast<double>(now - last_update_ms_) * 0.001);
+    last_update_ms_ = now;
+    if (dt > static_cast<float>(static_cast<double>(max_step_ms_) * 0.001)) dt = default_step_;
+    evaluate(dt);
+  }
+  if (editor_pass) updated_by_editor_ = true;
+  else updated_by_show_ = true;
 }
 
-}  // namespace
+void graph::reset() {
+  updated_by_show_ = false;
+  updated_by_editor_ = false;
+}
+
+void graph::evaluate(float dt) {
+  // Depths are kept for this evaluation only: recomputing them for every
+  // module would grow exponentially with the width of a lattice.
+  depth_memo depths;
+  std::map<int, std::vector<graph_module*>> levels;
+  int deepest = 0;
+  for (const auto& m : modules_) {
+    const int depth = depth_of(m.get(), depths);
+    levels[depth].push_back(m.get());
+    deepest = std::max(deepest, depth);
+    m->clear_inputs();
+  }
+  for (int depth = 0; depth <= deepest; ++depth) {
+    const auto level = levels.find(depth);
+    if (level == levels.end()) continue;
+    for (graph_module* m : level->second) {
+      if (!m->is_pass_through()) {
+        m->update_parameter_slots();
+        m->process(dt);
+      } else if (!m->input_slots.empty() && !m->output_slots.empty()) {
+        m->output_slots.front().value = m->input_slots.front().value;
+      }
+      for (const graph_slot& out : m->output_slots)
+        for (const link& l : links_) {
+          if (l.src_module_id != m->get_module_id() || l.src_slot_idx != out.slot_id) continue;
+          graph_module* target = find_module_by_id(l.dst_module_id);
+          graph_slot* in = target != nullptr ? target->find_slot(l.dst_slot_idx) : nullptr;
+          if (in == nullptr) continue;
+          if (!in->value) in->value = out.value;
+          else if (out.value) in->value = in->value->merge(out.value);
+        }
+    }
+  }
+}
+
+int graph::get_module_depth(const graph_module* module) const {
+  depth_memo depths;
+  return depth_of(module, depths);
+}
+
+int graph::depth_of(const graph_module* module, depth_memo& depths) const {
+  if (module == nullptr) return 0;
+  if (const auto found = depths.find(module); found != depths.end()) return found->second;
+  if (is_root_module(module)) return depths[module] = 0;
+  int deepest_source = 0;
+  for (const graph_slot& in : module->input_slots)
+    for (const link& l : links_)
+      if (l.dst_module_id == module->get_module_id() && l.dst_slot_idx == in.slot_id) {
+        const graph_module* source = find_module_by_id(l.src_module_id);
+        if (source != nullptr && source != module) deepest_source = std::max(deepest_source, depth_of(source, depths));
+      }
+  return depths[module] = 1 + deepest_source;
+}
+
+bool graph::is_root_module(const graph_module* module) const {
+  if (module == nullptr) return true;
+  for (const graph_slot& in : module->input_slots)
+    for (const link& l : links_)
+      if ((l.dst_module_id == module->get_module_id() && l.dst_slot_idx == in.slot_id) ||
+          (l.src_module_id == module->get_module_id() && l.src_slot_idx == in.slot_id))
+        return false;
+  return true;
+}
+
+// ---- Modules ----
+
+std::vector<graph_module*> graph::get_modules() const {
+  std::vector<graph_module*> out;
+  out.reserve(modules_.size());
+  for (const auto& m : modules_) out.push_back(m.get());
+  return out;
+}
+
+graph_module* graph::find_module_by_id(int module_id) const {
+  for (const auto& m : modules_)
+    if (m->get_module_id() == module_id) return m.get();
+  return nullptr;
+}
+
+std::vector<graph_module*> graph::get_modules_of_type(int type_id) const {
+  std::vector<graph_module*> out;
+  for (const auto& m : modules_)
+    if (m->is_type(type_id)) out.push_back(m.get());
+  return out;
+}
+
+std::vector<graph_module*> graph::get_selected_modules() const {
+  std::vector<graph_module*> out;
+  for (const auto& m : modules_)
+    if (m->is_selected) out.push_back(m.get());
+  return out;
+}
+
+void graph::select_all_modules() {
+  for (const auto& m : modules_) m->is_selected = true;
+}
+
+void graph::deselect_all_modules() {
+  for (const auto& m : modules_) m->is_selected = false;
+}
+
+void graph::remove_module(graph_module* module) {
+  if (module == nullptr) return;
+  const int id = module->get_module_id();
+  std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
+  std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
+}
+
+void graph::clear() {
+  modules_.clear();
+  links_.clear();
+}
+
+// ---- Links ----
+
+const graph::link* graph::find_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) const {
+  for (const link& l : links_)
+    if (l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
+        l.dst_slot_idx == dst_slot_idx)
+      return &l;
+  return nullptr;
+}
+
+const graph::link* graph::find_link_by_id(int link_id) const {
+  for (const link& l : links_)
+    if (l.link_id == link_id) return &l;
+  return nullptr;
+}
+
+std::vector<graph::link> graph::get_links_of_module(int module_id) const {
+  std::vector<link> out;
+  for (const link& l : links_)
+    if (l.src_module_id == module_id || l.dst_module_id == module_id) out.push_back(l);
+  return out;
+}
+
+std::vector<graph::link> graph::get_links_of_slot(int module_id, int slot_id) const {
+  std::vector<link> out;
+  for (const link& l : links_)
+    if ((l.src_module_id == module_id && l.src_slot_idx == slot_id) ||
+        (l.dst_module_id == module_id && l.dst_slot_idx == slot_id))
+      out.push_back(l);
+  return out;
+}
+
+std::vector<graph_module*> graph::get_connected_modules(int module_id, int slot_id) const {
+  std::vector<graph_module*> out;
+  for (const link& l : get_links_of_slot(module_id, slot_id)) {
+    const bool leaving = l.src_module_id == module_id && l.src_slot_idx == slot_id;
+    if (graph_module* other = find_module_by_id(leaving ? l.dst_module_id : l.src_module_id)) out.push_back(other);
+  }
+  return out;
+}
+
+std::vector<graph::link> graph::get_selected_links() const {
+  std::vector<link> out;
+  for (const link& l : links_)
+    if (l.is_selected) out.push_back(l);
+  return out;
+}
+
+void graph::select_all_links() {
+  for (link& l : links_) l.is_selected = true;
+}
+
+void graph::deselect_all_links() {
+  for (link& l : links_) l.is_selected = false;
+}
+
+const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
+  graph_module* source = find_module_by_id(src_module_id);
+  graph_module* destination = find_module_by_id(dst_module_id);
+  if (source == nullptr || destination == nullptr) return nullptr;
+  const graph_slot* from = source->find_slot(src_slot_idx);
+  const graph_slot* to = destination->find_slot(dst_slot_idx);
+  if (from == nullptr || to == nullptr) return nullptr;
+  if (!from->multiple_links && !get_links_of_slot(src_module_id, src_slot_idx).empty()) return nullptr;
+  if (!to->multiple_links && !get_links_of_slot(dst_module_id, dst_slot_idx).empty()) return nullptr;
+  if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
+  if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
+  links_.push_back({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
+  if (is_reachable(destination, source)) {
+    remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
+    return nullptr;
+  }
+  return &links_.back();
+}
+
+const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
+  graph_module* source = find_module_by_id(src_module_id);
+  graph_module* destination = find_module_by_id(dst_module_id);
+  if (source == nullptr || destination == nullptr) return nullptr;
+  const auto usable = [this](int module_id, const graph_slot& s) {
+    return s.multiple_links || get_links_of_slot(module_id, s.slot_id).empty();
+  };
+  for (const graph_slot& p : source->output_slots) {
+    if (!usable(src_module_id, p)) continue;
+    for (const graph_slot& q : destination->input_slots) {
+      if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
+      if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
+      links_.push_back({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
+      if (is_reachable(destination, source)) {
+        remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
+        return nullptr;
+      }
+      return &links_.back();
+    }
+  }
+  return nullptr;
+}
+
+bool graph::is_reachable(const graph_module* from, const graph_module* to) const {
+  if (from == nullptr || to == nullptr) return false;
+  // Modules already searched without reaching `to` are not searched again:
+  // the answer is the same, and wide lattices stay linear.
+  std::unordered_set<const graph_module*> searched;
+  const std::function<bool(const graph_module*)> reaches = [&](const graph_module* m) -> bool {
+    if (m == to) return true;
+    if (!searched.insert(m).second) return false;
+    for (const graph_slot& out : m->output_slots)
+      for (const graph_module* next : get_connected_modules(m->get_module_id(), out.slot_id))
+        if (reaches(next)) return true;
+    return false;
+  };
+  return reaches(from);
+}
+
+void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
+  std::erase_if(links_, [&](const link& l) {
+    return l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
+           l.dst_slot_idx == dst_slot_idx;
+  });
+}
+
+void graph::remove_link_by_id(int link_id) {
+  const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
+  if (found != links_.end()) links_.erase(found);
+}
+
+// ---- Users ----
 
 std::shared_ptr<graph_user_token> graph::add_user() {
   auto token = std::make_shared<graph_user_token>();
@@ -35,70 +291,9 @@ std::shared_ptr<graph_user_token> graph::add_user() {
   return token;
 }
 
-bool graph::remove_user(const std::shared_ptr<graph_user_token>& token) { return users_.erase(token) != 0; }
-
-graph_module* graph::add_module(std::unique_ptr<graph_module> module) {
-  const int id = modules_.empty() ? 0 : modules_.rbegin()->first + 1;
-  return add_module(id, std::move(module));
-}
-
-graph_module* graph::add_module_copy(const graph_module& model) {
-  std::unique_ptr<graph_module> copy = graph_manager::make_module(model.get_module_type(), model.name);
-  if (!copy) return nullptr;
-  std::stringstream saved;
-  model.write(saved);
-  copy->read(saved);
-  const auto position = model.get_position();
-  copy->set_position(position[0], position[1]);
-  copy->set_pass_through(model.is_pass_through());
-  return add_module(std::move(copy));
-}
-
-const graph::link* graph::connect_modules(int from_module_id, int to_module_id) {
-  const graph_module* from = find_module_by_id(from_module_id);
-  const graph_module* to = find_module_by_id(to_module_id);
-  if (from == nullptr || to == nullptr || from == to) return nullptr;
-  for (std::size_t out = 0; out < from->output_slot_types.size(); ++out)
-    for (std::size_t in = 0; in < to->input_slot_types.size(); ++in) {
-      if (to->input_slot_types[in] != from->output_slot_types[out]) continue;
-      const bool taken = std::any_of(links_.begin(), links_.end(), [&](const link& l) {
-        return l.to_module == to_module_id && l.to_slot == static_cast<int>(in);
-      });
-      if (taken) continue;
-      links_.push_back({from_module_id, static_cast<int>(out), to_module_id, static_cast<int>(in)});
-      return &links_.back();
-    }
-  return nullptr;
-}
-
-std::vector<graph_module*> graph::get_modules() const {
-  std::vector<graph_module*> modules;
-  for (const auto& [id, module] : modules_) modules.push_back(module.get());
-  return modules;
-}
-
-std::vector<graph_module*> graph::get_modules_of_type(int type) const {
-  std::vector<graph_module*> modules;
-  for (const auto& [id, module] : modules_)
-    if (module && (type == 0 || module->get_module_type() == type)) modules.push_back(module.get());
-  return modules;
-}
-
-void graph_manager::register_module_creator(int type, module_creator creator) {
-  module_creators()[type] = std::move(creator);
-}
-
-std::unique_ptr<graph_module> graph_manager::make_module(int type, const std::string& name) {
-  const auto found = module_creators().find(type);
-  if (found != module_creators().end() && found->second) return found->second(name);
-  if (type == graph_module::texture_source_type || type == graph_module::texture_output_type)
-    return make_picture_module(type, name);
-  if (type == graph_module::auto_parameters_type) {
-    auto module = std::make_unique<numeric_source_module>(numeric_source_module::kind::real, 1);
-    module->name = name;
-    return module;
-  }
-  return nullptr;
+void graph::release_user(const std::shared_ptr<graph_user_token>& token) {
+  if (users_.erase(token) == 0 || !users_.empty()) return;
+  for (const auto& m : modules_) m->release();
 }
 
 }  // namespace oxel::graph
