@@ -4,13 +4,32 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "oxel/timing/clock.h"
 
 namespace oxel::graph {
+
+// The module and link lists indexed for evaluation: per link the list
+// positions of its modules and, per module, the links that touch it (in link
+// order).
+// Depths found in one evaluation are kept for the others of that evaluation:
+// recomputing them for every module would grow exponentially with the width
+// of a lattice.
+struct graph::evaluation_plan {
+  std::uint64_t version = ~std::uint64_t{0};
+  std::vector<int> module_ids;
+  std::vector<std::vector<std::size_t>> touching;
+  // Per link, the list position of its source and destination modules
+  // (none: the module count).
+  std::vector<std::size_t> source_of;
+  std::vector<std::size_t> destination_of;
+  // Scratch of one evaluation.
+  std::vector<int> depth;
+  std::vector<std::size_t> level_start;
+  std::vector<std::size_t> order;
+};
 
 graph::graph(std::string name, int id) : name_(std::move(name)), id_(id) {}
 
@@ -22,7 +41,10 @@ std::int32_t graph::take_id(std::int32_t& counter) {
   return id;
 }
 
-void graph::append_module(std::unique_ptr<graph_module> module) { modules_.push_back(std::move(module)); }
+void graph::append_module(std::unique_ptr<graph_module> module) {
+  modules_.push_back(std::move(module));
+  lists_changed();
+}
 
 // ---- Evaluation ----
 
@@ -43,58 +65,104 @@ void graph::reset() {
   updated_by_editor_ = false;
 }
 
-void graph::evaluate(float dt) {
-  // Depths are kept for this evaluation only: recomputing them for every
-  // module would grow exponentially with the width of a lattice.
-  depth_memo depths;
-  std::map<int, std::vector<graph_module*>> levels;
-  int deepest = 0;
-  for (const auto& m : modules_) {
-    const int depth = depth_of(m.get(), depths);
-    levels[depth].push_back(m.get());
-    deepest = std::max(deepest, depth);
-    m->clear_inputs();
+graph::evaluation_plan& graph::get_plan() {
+  if (!plan_) plan_ = std::make_unique<evaluation_plan>();
+  evaluation_plan& plan = *plan_;
+  // A module's id can change behind the lists (a reader restores saved ids).
+  bool fresh = plan.version == lists_version_ && plan.module_ids.size() == modules_.size();
+  for (std::size_t i = 0; fresh && i < modules_.size(); ++i) fresh = plan.module_ids[i] == modules_[i]->get_module_id();
+  if (fresh) return plan;
+  plan.version = lists_version_;
+  plan.module_ids.clear();
+  std::unordered_map<int, std::size_t> position_of;
+  plan.touching.assign(modules_.size(), {});
+  for (std::size_t i = 0; i < modules_.size(); ++i) {
+    plan.module_ids.push_back(modules_[i]->get_module_id());
+    position_of.emplace(modules_[i]->get_module_id(), i);
   }
-  for (int depth = 0; depth <= deepest; ++depth) {
-    const auto level = levels.find(depth);
-    if (level == levels.end()) continue;
-    for (graph_module* m : level->second) {
-      if (!m->is_pass_through()) {
-        m->update_parameter_slots();
-        m->process(dt);
-      } else if (!m->input_slots.empty() && !m->output_slots.empty()) {
-        m->output_slots.front().value = m->input_slots.front().value;
-      }
-      for (const graph_slot& out : m->output_slots)
-        for (const link& l : links_) {
-          if (l.src_module_id != m->get_module_id() || l.src_slot_idx != out.slot_id) continue;
-          graph_module* target = find_module_by_id(l.dst_module_id);
-          graph_slot* in = target != nullptr ? target->find_slot(l.dst_slot_idx) : nullptr;
-          if (in == nullptr) continue;
-          if (!in->value) in->value = out.value;
-          else if (out.value) in->value = in->value->merge(out.value);
-        }
+  const std::size_t none = modules_.size();
+  plan.source_of.assign(links_.size(), none);
+  plan.destination_of.assign(links_.size(), none);
+  for (std::size_t k = 0; k < links_.size(); ++k) {
+    const auto src = position_of.find(links_[k].src_module_id);
+    const auto dst = position_of.find(links_[k].dst_module_id);
+    if (src != position_of.end()) plan.source_of[k] = src->second;
+    if (dst != position_of.end()) plan.destination_of[k] = dst->second;
+    if (plan.source_of[k] != none) plan.touching[plan.source_of[k]].push_back(k);
+    if (plan.destination_of[k] != none && plan.destination_of[k] != plan.source_of[k])
+      plan.touching[plan.destination_of[k]].push_back(k);
+  }
+  return plan;
+}
+
+int graph::plan_depth(evaluation_plan& plan, std::size_t position) const {
+  int& known = plan.depth[position];
+  if (known >= 0) return known;
+  const graph_module& module = *modules_[position];
+  const int id = module.get_module_id();
+  const auto is_input = [&module](std::int32_t slot_id) {
+    for (const graph_slot& in : module.input_slots)
+      if (in.slot_id == slot_id) return true;
+    return false;
+  };
+  bool root = true;
+  int deepest_source = 0;
+  for (const std::size_t k : plan.touching[position]) {
+    const link& l = links_[k];
+    const bool arriving = l.dst_module_id == id && is_input(l.dst_slot_idx);
+    if (arriving || (l.src_module_id == id && is_input(l.src_slot_idx))) root = false;
+    if (!arriving || l.src_module_id == id || plan.source_of[k] == modules_.size()) continue;
+    deepest_source = std::max(deepest_source, plan_depth(plan, plan.source_of[k]));
+  }
+  return known = root ? 0 : 1 + deepest_source;
+}
+
+void graph::evaluate(float dt) {
+  evaluation_plan& plan = get_plan();
+  const std::size_t count = modules_.size();
+  plan.depth.assign(count, -1);
+  int deepest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    deepest = std::max(deepest, plan_depth(plan, i));
+    modules_[i]->clear_inputs();
+  }
+  // Level by level, each level in list order (a counting sort by depth).
+  plan.level_start.assign(static_cast<std::size_t>(deepest) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++plan.level_start[static_cast<std::size_t>(plan.depth[i]) + 1];
+  for (std::size_t d = 1; d < plan.level_start.size(); ++d) plan.level_start[d] += plan.level_start[d - 1];
+  plan.order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) plan.order[plan.level_start[static_cast<std::size_t>(plan.depth[i])]++] = i;
+  for (const std::size_t i : plan.order) {
+    graph_module& m = *modules_[i];
+    if (!m.is_pass_through()) {
+      m.update_parameter_slots();
+      m.process(dt);
+    } else if (!m.input_slots.empty() && !m.output_slots.empty()) {
+      m.output_slots.front().value = m.input_slots.front().value;
     }
+    for (const graph_slot& out : m.output_slots)
+      for (const std::size_t k : plan.touching[i]) {
+        const link& l = links_[k];
+        if (l.src_module_id != m.get_module_id() || l.src_slot_idx != out.slot_id) continue;
+        const std::size_t target = plan.destination_of[k];
+        graph_slot* in = target != count ? modules_[target]->find_slot(l.dst_slot_idx) : nullptr;
+        if (in == nullptr) continue;
+        if (!in->value) in->value = out.value;
+        else if (out.value) in->value = in->value->merge(out.value);
+      }
   }
 }
 
 int graph::get_module_depth(const graph_module* module) const {
-  depth_memo depths;
-  return depth_of(module, depths);
-}
-
-int graph::depth_of(const graph_module* module, depth_memo& depths) const {
-  if (module == nullptr) return 0;
-  if (const auto found = depths.find(module); found != depths.end()) return found->second;
-  if (is_root_module(module)) return depths[module] = 0;
+  if (module == nullptr || is_root_module(module)) return 0;
   int deepest_source = 0;
   for (const graph_slot& in : module->input_slots)
     for (const link& l : links_)
       if (l.dst_module_id == module->get_module_id() && l.dst_slot_idx == in.slot_id) {
         const graph_module* source = find_module_by_id(l.src_module_id);
-        if (source != nullptr && source != module) deepest_source = std::max(deepest_source, depth_of(source, depths));
+        if (source != nullptr && source != module) deepest_source = std::max(deepest_source, get_module_depth(source));
       }
-  return depths[module] = 1 + deepest_source;
+  return 1 + deepest_source;
 }
 
 bool graph::is_root_module(const graph_module* module) const {
@@ -149,11 +217,13 @@ void graph::remove_module(graph_module* module) {
   const int id = module->get_module_id();
   std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
   std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
+  lists_changed();
 }
 
 void graph::clear() {
   modules_.clear();
   links_.clear();
+  lists_changed();
 }
 
 // ---- Links ----
@@ -224,6 +294,7 @@ const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_m
   if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
   if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
   links_.push_back({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
+  lists_changed();
   if (is_reachable(destination, source)) {
     remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
     return nullptr;
@@ -244,6 +315,7 @@ const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
       if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
       if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
       links_.push_back({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
+      lists_changed();
       if (is_reachable(destination, source)) {
         remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
         return nullptr;
@@ -275,11 +347,13 @@ void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, 
     return l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
            l.dst_slot_idx == dst_slot_idx;
   });
+  lists_changed();
 }
 
 void graph::remove_link_by_id(int link_id) {
   const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
   if (found != links_.end()) links_.erase(found);
+  lists_changed();
 }
 
 // ---- Users ----

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "oxel/graph/graph_module.h"
@@ -129,9 +128,13 @@ class graph {
   static std::int32_t take_id(std::int32_t& counter);
   void append_module(std::unique_ptr<graph_module> module);
   void evaluate(float dt);
-  // Depths found in one evaluation are kept for its other modules.
-  using depth_memo = std::unordered_map<const graph_module*, int>;
-  int depth_of(const graph_module* module, depth_memo& depths) const;
+  // What an evaluation needs of the module and link lists, indexed; kept
+  // while neither list changes.
+  struct evaluation_plan;
+  evaluation_plan& get_plan();
+  int plan_depth(evaluation_plan& plan, std::size_t position) const;
+  // Every change of the module or link list makes the plan stale.
+  void lists_changed() { ++lists_version_; }
 
   std::string name_;
   int id_;
@@ -146,6 +149,8 @@ class graph {
   bool updated_by_editor_ = false;
   std::set<std::shared_ptr<graph_user_token>> users_;
   bool visible_ = true;
+  std::uint64_t lists_version_ = 0;
+  std::unique_ptr<evaluation_plan> plan_;
 };
 
 }  // namespace oxel::graph

@@ -1,6 +1,6 @@
 #include "oxel/graph/graph_module.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>

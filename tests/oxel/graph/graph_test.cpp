@@ -139,6 +139,11 @@ TEST_F(graph_test, a_chain_runs_in_depth_order_whatever_the_list_order) {
   g.reset();
   g.update(false, 0.1f);
   EXPECT_FLOAT_EQ(output_of(*last), 1111.0f) << "inputs are emptied before each evaluation";
+  g.remove_link(third->get_module_id(), 1, last->get_module_id(), 0);
+  g.reset();
+  g.update(false, 0.1f);
+  EXPECT_FLOAT_EQ(output_of(*last), 1000.0f) << "an evaluation follows the links as they are now";
+  EXPECT_EQ(g.get_module_depth(last), 0);
 }
 
 TEST_F(graph_test, values_travel_shared_and_links_into_a_gathering_input_arrive_as_one_array) {
