@@ -36,8 +36,10 @@ graph::graph(std::string name, int id) : name_(std::move(name)), id_(id) {}
 graph::~graph() { clear(); }
 
 std::int32_t graph::take_id(std::int32_t& counter) {
+  // The counter wraps as a 32-bit number does; the smallest one has no
+  // positive counterpart and gives 0.
   const std::int32_t id = counter == std::numeric_limits<std::int32_t>::min() ? 0 : std::abs(counter);
-  ++counter;
+  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
   return id;
 }
 

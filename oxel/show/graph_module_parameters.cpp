@@ -1,5 +1,6 @@
 #include "oxel/show/graph_module_parameters.h"
 
+#include <cmath>
 #include <string>
 
 #include "oxel/graph/graph_module.h"
@@ -8,8 +9,8 @@ namespace oxel::show {
 
 namespace {
 
-// The float a parameter keeps for the component `index` names, with its
-// bounds; null for the kinds without one.
+// Visits the number a parameter keeps for the component `index` names, as a
+// float with its bounds; false for the kinds without one.
 template <class Visit>
 bool with_component(auto_parameter& p, int index, Visit&& visit) {
   const std::string kind = p.type();
@@ -39,7 +40,8 @@ bool with_component(auto_parameter& p, int index, Visit&& visit) {
     float low = static_cast<float>(n.min_value);
     float high = static_cast<float>(n.max_value);
     visit(v, low, high);
-    n.value = static_cast<std::int32_t>(v);
+    // A number beyond the integers (or not finite) leaves the value.
+    if (std::isfinite(v) && std::fabs(v) < 2.0e9f) n.value = static_cast<std::int32_t>(v);
   } else {
     return false;
   }
