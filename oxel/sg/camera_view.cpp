@@ -11,6 +11,7 @@
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/font/font_manager.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/splines/warp.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/input_device/input_device_manager.h"
@@ -40,18 +41,8 @@ constexpr int lens_cells = 20;
 
 view_colour with_alpha(const math::vector<3, double>& rgb, double alpha) { return {rgb[0], rgb[1], rgb[2], alpha}; }
 
-// The unit square as the whole viewport.
-void push_unit_square_view() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-}
-
-void pop_square_view() {
+// Pops both matrices a drawing step pushed.
+void pop_view_matrices() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -322,7 +313,7 @@ bool draw_linked_camera_image(sg_ui& editor, primitive* p) {
       const double t = flipped ? 1.0 - qy : qy;
       const double sx = qx * w, sy = t * h;
       const double dx = 0.02 * w, dy = (flipped ? -0.02 : 0.02) * h;
-      push_unit_square_view();
+      const gl::unit_view unit;
       glEnable(GL_TEXTURE_RECTANGLE);
       image.bind();
       glBegin(GL_TRIANGLE_STRIP);
@@ -339,11 +330,10 @@ bool draw_linked_camera_image(sg_ui& editor, primitive* p) {
       glDisable(GL_TEXTURE_RECTANGLE);
       glColor4d(1.0, 0.0, 0.0, 1.0);
       draw_quad_outline(qx - 0.1, qy - 0.1, qx + 0.1, qy + 0.1);
-      pop_square_view();
     }
   }
   if (kind == moving_light_type) {
-    push_unit_square_view();
+    const gl::unit_view unit;
     glColor4d(0.0, 1.0, 0.0, 1.0);
     glBegin(GL_LINES);
     glVertex2d(0.0, 0.5);
@@ -351,7 +341,6 @@ bool draw_linked_camera_image(sg_ui& editor, primitive* p) {
     glVertex2d(0.5, 0.0);
     glVertex2d(0.5, 1.0);
     glEnd();
-    pop_square_view();
   }
   return true;
 }
@@ -419,7 +408,7 @@ void draw_camera_tracking_overlay(sg_ui& /*editor*/, primitive* camera, int widt
     fonts.create_text(std::to_string(b.id), static_cast<float>(x + 10.0), static_cast<float>(y + 14.0),
                       gl::font_style("tahoma", 18), 6);
   }
-  pop_square_view();
+  pop_view_matrices();
 }
 
 void draw_lens_distortion(sg_ui& /*editor*/, view_control& view) {
@@ -429,7 +418,7 @@ void draw_lens_distortion(sg_ui& /*editor*/, view_control& view) {
   glDisable(GL_DEPTH_TEST);
   gl::texture_rectangle copy = copy_viewport_and_clear();
   const double w = copy.get_width(), h = copy.get_height();
-  push_unit_square_view();
+  const gl::unit_view unit;
   glColor4d(1.0, 1.0, 1.0, 1.0);
   glEnable(GL_TEXTURE_RECTANGLE);
   copy.bind();
@@ -447,7 +436,6 @@ void draw_lens_distortion(sg_ui& /*editor*/, view_control& view) {
   }
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
   glDisable(GL_TEXTURE_RECTANGLE);
-  pop_square_view();
 }
 
 void draw_warp_output(sg_ui& editor, gl::splines::warp& warp, bool show_points, const math::matrix<4, 4, double>& orientation) {
@@ -472,7 +460,7 @@ void draw_warp_output(sg_ui& editor, gl::splines::warp& warp, bool show_points, 
   warp.draw_textured(1.0f, false);
   copy.disable();
   copy.reset_texture_matrix();
-  pop_square_view();
+  pop_view_matrices();
   if (show_points) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -485,7 +473,7 @@ void draw_warp_output(sg_ui& editor, gl::splines::warp& warp, bool show_points, 
     glPushMatrix();
     glLoadIdentity();
     warp.draw(1.0f, false);
-    pop_square_view();
+    pop_view_matrices();
   }
   if (smooth == GL_FALSE) glDisable(GL_POINT_SMOOTH);
 }
