@@ -377,6 +377,41 @@ TEST_F(camera_view, the_warp_redraws_the_view_through_its_grid_and_orientation) 
   EXPECT_TRUE(is_red(at(read_all(), 40, 27))) << "the red third reaches further right";
 }
 
+TEST_F(camera_view, calibration_previews_show_only_the_chosen_projector) {
+  virtual_camera* first = add("Projector");
+  virtual_camera* second = add("Projector");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  editor->task_mode = sg_render_options::calibration;
+  editor->cdo.enable = true;
+  struct row {
+    const char* what;
+    std::int32_t chosen;
+    bool calib_view;
+    bool first_drawn, second_drawn;
+  };
+  const row rows[] = {
+      {"none chosen, both shown for calibration", -1, true, true, true},
+      {"none chosen, neither shown for calibration", -1, false, false, false},
+      {"the first chosen", first->get_id(), false, true, false},
+  };
+  const auto drawn = [this](primitive* p) {
+    const std::vector<rgba> pixels = view_of(p, true, true);
+    return count(pixels, [](const rgba& q) { return q[0] > 250 && q[1] < 5 && q[2] > 250; }) < view_w * view_h;
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    editor->selected_calibration_display_id = r.chosen;
+    for (virtual_camera* device : {first, second}) dynamic_cast<projector*>(device)->calib_view = r.calib_view;
+    EXPECT_EQ(drawn(first), r.first_drawn);
+    EXPECT_EQ(drawn(second), r.second_drawn);
+  }
+  // Outside Calibration every preview draws, on a black ground.
+  editor->task_mode = sg_render_options::modeling;
+  const std::vector<rgba> pixels = view_of(second, true, true);
+  EXPECT_TRUE(is_grey_level(at(pixels, 2, 2), 0, 2));
+}
+
 TEST_F(camera_view, the_auto_calibration_displays_replace_the_view) {
   structured_light_auto_calibration& service = *singleton<structured_light_auto_calibration>::get_instance();
   virtual_camera* camera = add("Camera");
