@@ -162,6 +162,7 @@ bool draw_blend_mask(sg_ui& editor, primitive& p) {
   glColor4d(1.0, 1.0, 1.0, 1.0);
   gl::cg::fragment_program& grey = display_float_tex_program();
   grey.bind();
+  grey.set_texture_parameter(0, device.mask_texture.get_id());
   device.mask_texture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
   grey.unbind();
   return true;
