@@ -4987,25 +4987,45 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   const std::array<int, 4> cue_rows{ex + 10, ey + 320, 160, 40};
   const auto one_cue = steady_area(cue_rows);
 
+  // A starved program takes a click or the keys late, or misses them: the
+  // "Record" toggle is clicked until its button changed, and an opacity is
+  // typed again until the field shows it, each again only after a bounded
+  // wait (a late click given twice would toggle back).
+  const auto toggle_record = [&] {
+    const std::array<int, 4> button{ex + 360, ey + 56, 40, 16};
+    const std::vector<std::uint8_t> before = steady_area(button);
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+      click(ex + 380, ey + 64);
+      changed = wait_area(button, [&](const auto& seen) { return seen != before; }) != before;
+    }
+    steady_area(button);
+    return changed;
+  };
+  const auto type_opacity = [&](const std::vector<std::string>& keys, const auto& shown) {
+    std::vector<std::uint8_t> seen;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x.send_double_click(window, 90, 456);
+      process->collect(500);
+      type(keys);
+      seen = wait_area(opacity_text, shown);
+      if (shown(seen)) break;
+    }
+    return steady_area(opacity_text);
+  };
+
   // Recorded: the opacity typed into the Clip Editor while "Record" is on.
-  click(ex + 380, ey + 64);
-  process->collect(300);
+  EXPECT_TRUE(toggle_record()) << "\"Record\" turns on";
   const std::vector<std::uint8_t> opacity_zero = steady_area(opacity_text);
-  x.send_double_click(window, 90, 456);
-  process->collect(500);
-  type({"0", "period", "8", "Return"});
-  const auto opacity_high = changed_area(opacity_text, opacity_zero);
+  const auto opacity_high =
+      type_opacity({"0", "period", "8", "Return"}, [&](const auto& seen) { return seen != opacity_zero; });
   EXPECT_TRUE(opacity_high != opacity_zero) << "the Clip Editor takes 0.8";
-  click(ex + 380, ey + 64);
-  process->collect(300);
+  EXPECT_TRUE(toggle_record()) << "\"Record\" turns off";
   // The recorded row's timing to 0; the opacity back to 0; "Execute Cue".
   x.send_double_click(window, ex + 549, ey + 123);
   process->collect(500);
   type({"0", "Return"});
-  x.send_double_click(window, 90, 456);
-  process->collect(500);
-  type({"0", "Return"});
-  const auto opacity_back = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_zero; });
+  const auto opacity_back = type_opacity({"0", "Return"}, [&](const auto& seen) { return seen == opacity_zero; });
   EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
   click(ex + 151, ey + 331);
   const auto fired = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_high; });
