@@ -29,16 +29,6 @@ class primitive;
 class projector;
 class scene_graph;
 
-// A new action of the owner under that name whose undo data holds the saved
-// text; null when the owner records no undo.
-std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
-                                              const std::string& name);
-// The text an action of make_undo_action holds (its undo data by default).
-std::string get_undo_text(const undo_action& action, bool redo = false);
-// The undo of an edit of primitives: the text `sg_ui::save_primitives` wrote
-// before it ("primitive_undo_action"); null when the owner records no undo.
-std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, const std::string& text);
-
 // The calibration display options of the editor (saved as <cdo> inside
 // <sg_cdo>; `enable` and `silent_calibration` are never saved).
 struct calibration_display_options {
@@ -207,16 +197,60 @@ class sg_ui : public undoable_object, public notification_listener {
   const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
   int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
 
-  // ---- Undo of primitives ----
-  // The state of primitives before an edit, for its undo: a <primitive_save>
-  // block with, per primitive, its saved block and its entry in the current
-  // scene preset (when the preset has one for it).
-  void save_primitives(const std::vector<primitive*>& primitives, std::ostream& out) const;
-  std::string save_primitives(const std::vector<primitive*>& primitives) const;
-  // Reads such a block back: each primitive still in the scene takes its
-  // block in place (`primitive::restore`) and its entry returns to that
-  // preset, or leaves it when it had none. The ids the block names.
-  std::vector<std::int32_t> restore_primitives(std::istream& in);
+  // ---- State records ----
+  // The texts below are empty while the editor records no undo
+  // (`can_record_undo`): they exist to be recorded.
+  // <primitive_selection>: `selected_sg_model` and the listed ids.
+  std::string write_primitive_selection(const std::vector<primitive*>& primitives) const;
+  // <primitive_save>: per primitive its id, type, saved block and its entry
+  // in the current scene preset when it has one.
+  std::string write_primitive_save(const std::vector<primitive*>& primitives) const;
+  // <sgui_data>: the editor's view state, the camera's saved block (when one
+  // is given) and each listed primitive's (null entries are passed).
+  std::string write_sgui_data(const primitive* camera, const std::vector<primitive*>& primitives) const;
+  // Readers: each stops at its closing tag or the end of the text, reads the
+  // fields it knows, logs one ERROR per closing tag that is not where it
+  // should be and goes on. A named primitive is loaded only when it exists
+  // with the recorded type.
+  void read_primitive_selection(std::istream& in);
+  // The ids of the primitives it restored.
+  std::vector<std::int32_t> read_primitive_save(std::istream& in);
+  void read_sgui_data(std::istream& in);
+  // A view edit another instance sent (ui_id_base + 2307, text in s_value):
+  // as read_sgui_data, into the active view, without the last click.
+  void apply_remote_sgui_data(const oglui::event& e);
+  // A <vcd> record: one view of a camera-family primitive.
+  void read_vcd(const std::string& text);
+  // A primitive file's text: new primitives under the root with fresh ids,
+  // the only ones selected; then the bulk-addition event (+ 14000).
+  void import_primitives(const std::string& text);
+  // Exactly the listed primitives that exist become selected.
+  void select_primitives(const std::vector<std::int32_t>& ids);
+  // The view a record names: a plain virtual camera's own view, else the
+  // view at `view_index` of the device's projector key `key_id`; null when
+  // the primitive is of another kind or the key or view is missing.
+  static sg::view_control* find_camera_view(primitive* p, std::int32_t key_id, int view_index);
+
+  // ---- Undo actions ----
+  // The undo manager is enabled and so is the editor's own undo flag.
+  bool can_record_undo() const;
+  // Each builder gives null while can_record_undo is false.
+  std::unique_ptr<undo_action> make_sg_undo_action();
+  std::unique_ptr<undo_action> make_root_primitive_undo_action();
+  std::unique_ptr<undo_action> make_primitive_undo_action(const std::string& text);
+  std::unique_ptr<undo_action> make_sg_ui_undo_action(const std::string& text);
+  std::unique_ptr<undo_action> make_sg_view_undo_action(const std::string& text);
+  std::unique_ptr<undo_action> make_named_undo_action(const std::string& text, const std::string& name);
+  // The <vcd> of that view now; null when the view cannot be found.
+  std::unique_ptr<undo_action> make_sg_vc_undo_action(primitive* p, std::int32_t key_id, int view_index);
+  // The inverses that are built from what the action's record names.
+  std::unique_ptr<undo_action> make_inverse_primitive_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_view_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_vc_action(const undo_action& action);
+  // The record text an editor action holds.
+  static std::string get_undo_text(const undo_action& action);
+  // The editor's whole saved data as text (<sg_ui_data>).
+  std::string write_data_text() const;
 
   // ---- The <sg_ui_data> record ----
   void write_data(std::ostream& out) const;
