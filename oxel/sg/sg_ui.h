@@ -177,11 +177,21 @@ class sg_ui : public undoable_object, public notification_listener {
   std::array<std::int32_t, 2> get_fvs() const { return fvs; }
   // Shows or hides the editor's top container.
   void show_container(bool show);
-  // Fits the editor's view panel and its side windows to the 3D widget
-  // (the view window, item 1102; nothing while it is missing).
+  // Fits the 3D widget, the scene-preset window, the left column and the
+  // toolbars to the view window (item 1102; nothing while it is missing),
+  // then the floating view's side windows.
   void layout_view_panel();
-  // Stores the view size; the view window takes it when it exists.
+  void layout_floating_view_panels();
+  // Stores the view size; the view window takes it when it exists, the view
+  // aspect follows it, then the panel is laid out again.
   void set_view_size(const std::array<std::int32_t, 2>& size);
+  // After a project is loaded: the stored size again.
+  void apply_view_size() { set_view_size(view_size); }
+  // Gives the keyboard focus to the primitive list (item 3) when it exists.
+  void focus_primitive_list();
+  // The next frame writes the texture layout under that name (".png" added
+  // when the name holds none); an empty name requests nothing.
+  void request_uv_export(const std::string& path);
   // The name filters of the primitive list (which then is rebuilt) and of
   // the display list.
   void filter_primitive_list(const std::string& text);
@@ -302,15 +312,41 @@ class sg_ui : public undoable_object, public notification_listener {
   // The editor's window exists and shows; it is the newest top-level window.
   bool is_window_visible() const;
   bool is_window_on_top() const;
-  // The editor's commands (1104 "Frame Object", 1105 "Frame All", 1106
-  // "Reset View", from the id base); the preset panels' events go on to the
-  // scene presets. True when taken.
+  // Every event of the editor's items (ids from ui_id_base): routed by its
+  // command number (the id minus the base) to the editor's commands, with
+  // the undo each records; what the editor does not take goes on to the
+  // scene presets. True when the editor or the presets took it; the scene
+  // is then marked for redrawing. Main thread only.
   bool process_event(oglui::event& e);
   // Refreshes the editor's panels from the scene.
   void update_oglui();
   // The next frame saves the 3D view under that name (".png" added when the
   // name holds none); an empty name requests nothing.
   void request_snapshot(const std::string& path);
+
+  // ---- Commands of the dispatcher ----
+  // The handlers of the editor's other command families; each answers
+  // whether it took the event. They take none yet: their events go on to
+  // the scene presets.
+  bool apply_property_event(oglui::event& e);
+  bool process_fixture_panel_event(oglui::event& e);
+  bool process_manual_calibration_event(oglui::event& e);
+  bool process_structured_light_event(oglui::event& e);
+  // The command table; `undo_possible` as process_event noted it.
+  bool run_command(int command, oglui::event& e, bool undo_possible);
+  // The view, mode, display, panel and file commands that share the
+  // settings undo; false for a number none of them has.
+  bool run_display_command(int command, oglui::event& e, bool& records);
+  void run_output_display_option(int command, oglui::event& e);
+  // The editor's container resized (event type 9) or files dropped on it (10).
+  void on_container_event(const oglui::event& e);
+  // The background colour of the task mode (null for a mode without one).
+  math::vector<3, double>* task_mode_background();
+  void open_color_picker(const std::string& title, const math::vector<3, double>& color, int result_command);
+  // A file command: the file dialog with that filter ("PNG File(*.png)"),
+  // whose choice arrives as the event of `result_command`. Without "Use new
+  // file dialog" the event first waits until full screen is left.
+  void run_file_command(const oglui::event& e, int result_command, const std::string& filter, bool save);
 
   // ---- Item offsets from ui_id_base ----
   static constexpr int view_widget_item = 32;        // the 3D view (widget_gl)
@@ -393,6 +429,15 @@ class sg_ui : public undoable_object, public notification_listener {
   math::vector<3, double> o_bg{0.0, 0.0, 0.15};
   double twister_sigma = 0.0;
   std::int32_t model_library_count = -1;
+  // While set, mouse manipulation works as view mode (sg_tm 3).
+  bool temporary_view_mode = false;
+  std::int32_t fixture_type = -3;
+  std::int32_t solo_display_id = -1;
+  std::int32_t preview_mode = 0;
+  // The media kind (5 for 3D models) the media library gives a dropped
+  // path; unset: dropped files are not classified. The application links
+  // its media system's library here.
+  std::function<int(const std::string&)> media_link;
 
   // The toolkit's size of the editor's area (fit_view_widget_to_aspect).
   int width = 0;
