@@ -3,7 +3,6 @@
 // command runs, records the undo it needs, and what the editor does not
 // take goes on to the scene presets. Events replayed from another server
 // (network flag) run the same commands, without dialogs, focus or undo.
-#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,7 +20,6 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
-#include "oxel/string_utils.h"
 #include "oxel/undo_manager.h"
 
 namespace oxel::sg {
