@@ -16,6 +16,7 @@
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
@@ -260,6 +261,30 @@ TEST_F(editor_commands, presence_and_visibility_of_one_primitive_record_their_un
   EXPECT_EQ(undo().get_last_undo_action()->get_name(), "primitive_undo_action");
   undo().undo();
   EXPECT_EQ(p->get_opacity(), 1.0);
+}
+
+TEST_F(editor_commands, replicated_records_apply_only_when_another_server_sent_them) {
+  primitive* camera = scene.add_primitive("Virtual Camera", nullptr);
+  oglui::event view = command(2307, 42);
+  view.s_value = "<sgui_data>\n<cur_p_index> " + std::to_string(camera->get_id()) + " </cur_p_index>\n</sgui_data>\n";
+  sg::view_control moved;
+  moved.set_position({1.0, 2.0, 3.0});
+  std::ostringstream moved_text;
+  moved.save_xml(moved_text);
+  oglui::event camera_view = command(2306, 42);
+  camera_view.s_value = "<vcd>\n<vc_id> " + std::to_string(camera->get_id()) +
+                        " </vc_id>\n<ak_id> -1 </ak_id>\n<vc_index> -1 </vc_index>\n<vc_vc> " + moved_text.str() +
+                        " </vc_vc>\n</vcd>\n";
+  editor().selected_sg_model = -1;
+  EXPECT_TRUE(send(view));
+  EXPECT_TRUE(send(camera_view));
+  EXPECT_EQ(editor().selected_sg_model, -1) << "a local event carries nothing to apply";
+  view.network_event = camera_view.network_event = true;
+  EXPECT_TRUE(send(view));
+  EXPECT_TRUE(send(camera_view));
+  EXPECT_EQ(editor().selected_sg_model, camera->get_id());
+  expect_near(static_cast<virtual_camera*>(camera)->get_view_control().get_position(), {1.0, 2.0, 3.0});
+  EXPECT_EQ(undo().get_undo_count(), 0u);
 }
 
 // The editor's window as the application builds it: the container, its
