@@ -447,6 +447,9 @@ class sg_ui : public undoable_object, public notification_listener {
 
  private:
   void on_notification(const notifier* sender, const std::string& text) override;
+  // The <sgui_data> reader of both forms: a replicated record moves the
+  // active view, carries no last click and sends no notification.
+  void read_view_state(std::istream& in, bool replicated);
   // The 3D view, when it exists and is displayed.
   oglui::widget_gl* find_view_widget() const;
 

@@ -260,7 +260,15 @@ void read_primitive_block(std::istream& in, scene_graph* scene, const primitive_
 
 }  // namespace
 
-void sg_ui::read_sgui_data(std::istream& in) {
+void sg_ui::read_sgui_data(std::istream& in) { read_view_state(in, false); }
+
+void sg_ui::apply_remote_sgui_data(const oglui::event& e) {
+  if (e.id != ui_id_base + replicated_primitive_command || e.s_value.empty()) return;
+  std::istringstream in(e.s_value);
+  read_view_state(in, true);
+}
+
+void sg_ui::read_view_state(std::istream& in, bool replicated) {
   std::string token;
   if (!(in >> token) || token != "<sgui_data>") return;
   bool closed = false;
@@ -272,42 +280,18 @@ void sg_ui::read_sgui_data(std::istream& in) {
     if (token == "<cur_p_index>") {
       read_int(in, selected_sg_model, "</cur_p_index>");
     } else if (token == "<sg_vc>") {
-      view_control.load_xml(in);
+      // Another server moved the view this editor looks through.
+      (replicated ? get_active_view_control() : view_control).load_xml(in);
       xml::expect_close(in, "</sg_vc>", record_source);
-    } else if (token == "<sg_last_x>") {
+    } else if (token == "<sg_last_x>" && !replicated) {
       read_int(in, sg_last_x, "</sg_last_x>");
-    } else if (token == "<sg_last_y>") {
+    } else if (token == "<sg_last_y>" && !replicated) {
       read_int(in, sg_last_y, "</sg_last_y>");
     } else if (token == "<vc_data>") {
       read_primitive_block(in, sg_, camera_block);
     } else if (token == "<cur_p_data>") {
       read_primitive_block(in, sg_, edited_block);
-      if (sg_ != nullptr) send_notification_text(sg_, transformation_notification);
-    }
-  }
-  check_record_end(token, closed, "</sgui_data>");
-}
-
-void sg_ui::apply_remote_sgui_data(const oglui::event& e) {
-  if (e.id != ui_id_base + replicated_primitive_command || e.s_value.empty()) return;
-  std::istringstream in(e.s_value);
-  std::string token;
-  if (!(in >> token) || token != "<sgui_data>") return;
-  bool closed = false;
-  while (in >> token) {
-    if (token == "</sgui_data>") {
-      closed = true;
-      break;
-    }
-    if (token == "<cur_p_index>") {
-      read_int(in, selected_sg_model, "</cur_p_index>");
-    } else if (token == "<sg_vc>") {
-      get_active_view_control().load_xml(in);
-      xml::expect_close(in, "</sg_vc>", record_source);
-    } else if (token == "<vc_data>") {
-      read_primitive_block(in, sg_, camera_block);
-    } else if (token == "<cur_p_data>") {
-      read_primitive_block(in, sg_, edited_block);
+      if (!replicated && sg_ != nullptr) send_notification_text(sg_, transformation_notification);
     }
   }
   check_record_end(token, closed, "</sgui_data>");
