@@ -438,7 +438,6 @@ class sg_ui : public undoable_object, public notification_listener {
   bool temporary_view_mode = false;
   std::int32_t fixture_type = -3;
   std::int32_t solo_display_id = -1;
-  std::int32_t preview_mode = 0;
   // The media kind (5 for 3D models) the media library gives a dropped
   // path; unset: dropped files are not classified. The application links
   // its media system's library here.
