@@ -24,7 +24,7 @@ void media_controller::register_commands(int base_id) {
   // 7 text edited, 9 resized, 10 drop, 12 value changed, 13 selection
   // changed, 14 item moved, 18 box closed, 24 menu opening, 38 column header
   // clicked, -1 message box choice. on_nothing stands for the commands of the
-  // settings, playlists, tasks overview, preview and synchronisation panels
+  // settings, tasks overview, preview and synchronisation panels
   // to come, and for the two entries that do nothing.
   add(0, 9, &c::on_layout);
   add(1, 0, &c::on_import);
@@ -41,18 +41,18 @@ void media_controller::register_commands(int base_id) {
   add(11, 12, &c::on_group);
   add(8, 7, &c::on_search);
   add(9, 0, &c::on_nothing);   // Settings
-  add(15, 13, &c::on_nothing);  // system playlist selected
-  add(16, 13, &c::on_nothing);  // user playlist selected
-  add(16, 14, &c::on_nothing);  // user playlists reordered
-  add(16, 0, &c::on_nothing);   // as Delete playlist
-  add(17, 0, &c::on_nothing);   // Create Playlist
+  add(15, 13, &c::on_select_playlist);
+  add(16, 13, &c::on_select_playlist);
+  add(16, 14, &c::on_playlists_reordered);
+  add(16, 0, &c::on_delete_playlist);  // the row's delete icon
+  add(17, 0, &c::on_create_playlist);
   add(18, 0, &c::on_nothing);
   add(19, 0, &c::on_nothing);
-  add(20, 0, &c::on_nothing);  // Delete playlist
-  add(22, 0, &c::on_nothing);  // Duplicate playlist
-  add(21, 0, &c::on_nothing);  // Rename playlist
-  add(16, 7, &c::on_nothing);  // playlist renamed
-  add(16, 10, &c::on_nothing);  // media dropped on a playlist
+  add(20, 0, &c::on_delete_playlist);
+  add(22, 0, &c::on_duplicate_playlist);
+  add(21, 0, &c::on_rename_playlist);
+  add(16, 7, &c::on_playlist_name_edited);
+  add(16, 10, &c::on_medias_dropped);
   add(23, 13, &c::on_media_selected);
   add(24, 13, &c::on_media_selected);
   add(23, 5, &c::on_media_double_clicked);

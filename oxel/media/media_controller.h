@@ -90,6 +90,15 @@ class media_controller : public media_system_module {
   void on_import(oglui::event& e);
   void on_import_files(oglui::event& e);
   void on_convert(oglui::event& e);
+  // The playlists (media_controller_playlists.cpp).
+  void on_select_playlist(oglui::event& e);
+  void on_create_playlist(oglui::event& e);
+  void on_delete_playlist(oglui::event& e);
+  void on_duplicate_playlist(oglui::event& e);
+  void on_rename_playlist(oglui::event& e);
+  void on_playlist_name_edited(oglui::event& e);
+  void on_playlists_reordered(oglui::event& e);
+  void on_medias_dropped(oglui::event& e);
   // The file manager (media_controller_file_manager.cpp).
   void on_refresh_library(oglui::event& e);
   void on_cancel_refresh(oglui::event& e);

@@ -72,7 +72,7 @@ oglui::widget* media_view_tasks::build(int base_id) {
   bar->add_item(clear);
   controls->add_item(bar);
   bool show_completed = false;
-  if (media_system* system = view_.get_media_system()) show_completed = system->get_view().preferences.show_completed_tasks;
+  if (media_system* system = view_.get_media_system()) show_completed = system->get_view().preferences.show_tasks_completed;
   auto* completed = new oglui::toggle("Show Completed", base_id + show_completed_offset, show_completed);
   completed->set_string_id("Task List");
   controls->add_item(completed);
