@@ -1,5 +1,5 @@
 // The media controller's command table, its dispatch and the handlers of the
-// window itself: layout, view switches, questions and the task buttons.
+// window itself: layout, view switches and questions.
 #include "oxel/media/media_controller.h"
 
 #include "oxel/gl/ui/oglui/event.h"
@@ -24,7 +24,7 @@ void media_controller::register_commands(int base_id) {
   // 7 text edited, 9 resized, 10 drop, 12 value changed, 13 selection
   // changed, 14 item moved, 18 box closed, 24 menu opening, 38 column header
   // clicked, -1 message box choice. on_nothing stands for the commands of the
-  // settings, tasks overview, preview and synchronisation panels
+  // settings, preview and synchronisation panels
   // to come, and for the two entries that do nothing.
   add(0, 9, &c::on_layout);
   add(1, 0, &c::on_import);
@@ -70,16 +70,16 @@ void media_controller::register_commands(int base_id) {
   add(31, 12, &c::on_column_toggled);
   add(34, 12, &c::on_thumbnail_size);
   add(35, 24, &c::on_media_menu_opening);
-  add(42, 24, &c::on_nothing);  // task list menu opening
-  add(45, 0, &c::on_nothing);   // Move On Top
-  add(46, 0, &c::on_nothing);   // Cancel
-  add(43, 0, &c::on_nothing);   // Retry
-  add(44, 0, &c::on_nothing);   // Remove
+  add(42, 24, &c::on_task_menu_opening);
+  add(45, 0, &c::on_move_tasks_on_top);
+  add(46, 0, &c::on_cancel_tasks);
+  add(43, 0, &c::on_retry_tasks);
+  add(44, 0, &c::on_remove_tasks);
   add(49, 0, &c::on_pause_all);
   add(50, 0, &c::on_resume_all);
-  add(51, 0, &c::on_nothing);  // Cancel All
-  add(52, 0, &c::on_nothing);  // Clear
-  add(53, 12, &c::on_nothing);  // Show Completed
+  add(51, 0, &c::on_cancel_all);
+  add(52, 0, &c::on_clear_tasks);
+  add(53, 12, &c::on_show_completed);
   for (const int offset : {54, 55, 56, 179, 57}) add(offset, 12, &c::on_nothing);  // import and conversion options
   add(58, 13, &c::on_nothing);  // Conversion codec
   add(62, 13, &c::on_nothing);  // Frame-Rate (Override)
@@ -194,15 +194,6 @@ void media_controller::on_dialog_answered(oglui::event& e) {
 
 void media_controller::on_apply_to_next_changed(oglui::event& e) {
   if (media_system* system = get_media_system()) system->get_view().dialogs.apply_to_next = e.b_value;
-}
-
-void media_controller::on_pause_all(oglui::event& e) {
-  if (media_system* system = get_media_system()) system->get_view().tasks.pause_all_tasks(e.string_id);
-}
-
-void media_controller::on_resume_all(oglui::event& e) {
-  (void)e;
-  if (media_system* system = get_media_system()) system->get_view().tasks.resume_all_tasks();
 }
 
 }  // namespace oxel::media

@@ -82,8 +82,17 @@ class media_controller : public media_system_module {
   void on_task_view(oglui::event& e);
   void on_dialog_answered(oglui::event& e);
   void on_apply_to_next_changed(oglui::event& e);
+  // The tasks overview (media_controller_tasks.cpp).
+  void on_task_menu_opening(oglui::event& e);
+  void on_retry_tasks(oglui::event& e);
+  void on_remove_tasks(oglui::event& e);
+  void on_move_tasks_on_top(oglui::event& e);
+  void on_cancel_tasks(oglui::event& e);
   void on_pause_all(oglui::event& e);
   void on_resume_all(oglui::event& e);
+  void on_cancel_all(oglui::event& e);
+  void on_clear_tasks(oglui::event& e);
+  void on_show_completed(oglui::event& e);
   // The commands whose panels come later, and the entries that do nothing.
   void on_nothing(oglui::event& e);
   // Import and conversion (media_controller_import.cpp).

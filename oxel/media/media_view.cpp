@@ -226,19 +226,42 @@ void media_view::on_task_notification(const media_task_notification& note) {
   preferences.user_playlists_prefered_order = std::move(order);
 }
 
-std::shared_ptr<oglui::contextual_menu> media_view::get_media_menu() {
-  if (media_menu_) return media_menu_;
-  media_menu_ = std::make_shared<oglui::contextual_menu>("", base_id_ + media_menu_offset);
-  const std::pair<const char*, int> entries[] = {
-      {"Force Refresh", force_refresh_offset},  {"Convert", media_view_toolbar::convert_offset},
-      {"Delete", media_view_detail::delete_media_offset}, {"Remove From Playlist", remove_from_playlist_offset},
-      {"Show In Folder", show_in_folder_offset}, {"Sync Selected", sync_selected_offset}};
+namespace {
+
+// A menu of 180 x 24 entries numbered from the base id.
+std::shared_ptr<oglui::contextual_menu> make_menu(int id, int base_id,
+                                                  std::initializer_list<std::pair<const char*, int>> entries) {
+  auto menu = std::make_shared<oglui::contextual_menu>("", id);
   for (const auto& [label, offset] : entries) {
-    oglui::menu_button entry(label, base_id_ + offset);
+    oglui::menu_button entry(label, base_id + offset);
     entry.set_size(180, 24);
-    media_menu_->add_button(entry);
+    menu->add_button(entry);
   }
+  return menu;
+}
+
+}  // namespace
+
+std::shared_ptr<oglui::contextual_menu> media_view::get_media_menu() {
+  if (!media_menu_)
+    media_menu_ = make_menu(base_id_ + media_menu_offset, base_id_,
+                            {{"Force Refresh", force_refresh_offset},
+                             {"Convert", media_view_toolbar::convert_offset},
+                             {"Delete", media_view_detail::delete_media_offset},
+                             {"Remove From Playlist", remove_from_playlist_offset},
+                             {"Show In Folder", show_in_folder_offset},
+                             {"Sync Selected", sync_selected_offset}});
   return media_menu_;
+}
+
+std::shared_ptr<oglui::contextual_menu> media_view::get_task_menu() {
+  if (!task_menu_)
+    task_menu_ = make_menu(base_id_ + media_view_tasks::task_menu_offset, base_id_,
+                           {{"Retry", media_view_tasks::retry_offset},
+                            {"Remove", media_view_tasks::remove_offset},
+                            {"Move On Top", media_view_tasks::move_on_top_offset},
+                            {"Cancel", media_view_tasks::cancel_offset}});
+  return task_menu_;
 }
 
 }  // namespace oxel::media

@@ -140,6 +140,9 @@ class media_view : public media_system_module {
 
   // The media list's context menu, made on first use and shared by both lists.
   std::shared_ptr<oglui::contextual_menu> get_media_menu();
+  // The tasks overview's row menu (base + 42: Retry, Remove, Move On Top,
+  // Cancel), made on first use.
+  std::shared_ptr<oglui::contextual_menu> get_task_menu();
 
   int get_base_id() const { return base_id_; }
   oglui::widget* get_root() const { return body_; }
@@ -153,6 +156,7 @@ class media_view : public media_system_module {
   int base_id_ = -999999999;
   oglui::widget* body_ = nullptr;
   std::shared_ptr<oglui::contextual_menu> media_menu_;
+  std::shared_ptr<oglui::contextual_menu> task_menu_;
 };
 
 }  // namespace oxel::media
