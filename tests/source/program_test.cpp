@@ -2989,6 +2989,92 @@ TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
         << "key slider " << k;
 }
 
+// The preview's "UV Preview" draws the current screen's mesh in its texture
+// space over the picture: the screen is a unit plane of 10 x 10 squares, so
+// its white lines cross the previewed picture (a uniform orange) at every
+// tenth of it, and switched off ("U" over the preview) none are left.
+TEST_F(program, the_uv_preview_draws_the_screens_texture_space_lines_over_the_preview) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int plane_id = 1;
+  const auto scene = [](oxel::sg::scene_graph& sg) {
+    auto* plane = dynamic_cast<oxel::sg::object*>(sg.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->get_id(), plane_id);
+    plane->display_mode = oxel::sg::display_led_surface;
+  };
+  const auto plane_screen = [](oxel::show::sequence& shown) {
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(plane_id);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(add_solid_colour_layer(*screen, {0.8, 0.4, 0.1}), nullptr);
+    shown.current_screen_id = plane_id;
+  };
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, scene, false, plane_screen);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "v");
+  // The previewed picture, once it stands still past the fade-in.
+  const std::array<int, 3> orange{204, 102, 26};
+  std::array<int, 4> frame{-1, -1, -1, -1};
+  std::vector<std::uint8_t> shown;
+  for (int look = 0; look < 40; ++look) {
+    process->collect(250);
+    shown = x.capture(0, 0, 1920, 1080);
+    const std::array<int, 4> box = colour_box(shown, 1920, orange);
+    if (box[0] >= 0 && box == frame) break;
+    frame = box;
+  }
+  if (frame[0] < 0) {
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "no preview canvas on the screen; the program said:\n" << result.output;
+  }
+  // White pixels inside the frame (its edges left out).
+  const auto white_inside = [&frame](const std::vector<std::uint8_t>& rgb) {
+    int n = 0;
+    for (int y = frame[1] + 3; y <= frame[3] - 3; ++y)
+      for (int x = frame[0] + 3; x <= frame[2] - 3; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 1920 + x) * 3;
+        n += rgb[i] > 230 && rgb[i + 1] > 230 && rgb[i + 2] > 230 ? 1 : 0;
+      }
+    return n;
+  };
+  const int width = frame[2] - frame[0];
+  const int lines_before = white_inside(shown);
+  // "U" over the canvas switches the overlay on, and again off.
+  const int cx = (frame[0] + frame[2]) / 2;
+  const int cy = (frame[1] + frame[3]) / 2;
+  x.send_pointer(window, cx, cy, 1, 1);
+  x.send_chord(window, {}, "u");
+  int lines_on = lines_before;
+  for (int look = 0; look < 40 && lines_on < 9 * width; ++look) {
+    process->collect(250);
+    lines_on = white_inside(x.capture(0, 0, 1920, 1080));
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.send_chord(window, {}, "u");
+  int lines_off = lines_on;
+  for (int look = 0; look < 40 && lines_off > width; ++look) {
+    process->collect(250);
+    lines_off = white_inside(x.capture(0, 0, 1920, 1080));
+  }
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  EXPECT_LT(lines_before, width) << "no overlay before it is switched on";
+  // Nine grid lines each way and the diagonals, each about the frame's width.
+  EXPECT_GE(lines_on, 9 * width) << "the overlay is switched on";
+  EXPECT_LT(lines_off, width) << "the overlay is switched off again";
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // The clips of a project's timeline, in frames.
@@ -4095,15 +4181,40 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   // The tab's Export writes the sequence file; File > Import Sequence reads
   // it back as a second sequence.
   const std::string exported = project() + "/config/exported.seq";
+  // The file dialog's "File name" field, white while the dialog is open,
+  // with the typed name dark on it. A starved program draws the dialog late:
+  // the name is typed only once the field is there and the button clicked
+  // only once the name shows, and a dialog an attempt left open is
+  // cancelled before the next attempt.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto wait_long = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
   const auto dialog = [&](int menu_x, int menu_y, bool right, int entry_x, int entry_y, const std::string& name) {
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 0);
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 2);
     process->collect(300);
     click(entry_x, entry_y);
-    process->collect(500);
+    if (!wait_long(dialog_open)) return;
     type(name);
-    process->collect(300);
+    wait_long([&] { return name_field_count(false) > 60; });
     click(1125, 719);  // "Export" / "Import"
+    if (!wait_long([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
   };
   bool written = false;
   for (int attempt = 0; attempt < 3 && !written; ++attempt) {
