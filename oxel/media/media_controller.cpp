@@ -24,7 +24,7 @@ void media_controller::register_commands(int base_id) {
   // 7 text edited, 9 resized, 10 drop, 12 value changed, 13 selection
   // changed, 14 item moved, 18 box closed, 24 menu opening, 38 column header
   // clicked, -1 message box choice. on_nothing stands for the commands of the
-  // settings, preview and synchronisation panels
+  // settings and synchronisation panels
   // to come, and for the two entries that do nothing.
   add(0, 9, &c::on_layout);
   add(1, 0, &c::on_import);
@@ -93,9 +93,9 @@ void media_controller::register_commands(int base_id) {
   add(71, 18, &c::on_dialog_answered);
   add(72, 12, &c::on_apply_to_next_changed);
   add(14, 0, &c::on_show_errors);
-  add(36, 0, &c::on_nothing);   // Play
-  add(37, 0, &c::on_nothing);   // Mute Audio
-  add(38, 12, &c::on_nothing);  // position slider
+  add(36, 0, &c::on_play);
+  add(37, 0, &c::on_mute_audio);
+  add(38, 12, &c::on_preview_position);
   add(74, 12, &c::on_nothing);  // Task Group Selection
   add(76, 13, &c::on_nothing);  // splitting object
   for (const int offset : {52, 74, 76}) keep_.insert(base_id_ + offset);
@@ -185,6 +185,20 @@ void media_controller::on_sort(oglui::event& e) {
   }
   if (sorting.property_type == -1) return;
   change_preferences(system, [&sorting](media_view_preferences& p) { p.sorting_preferences = sorting; });
+}
+
+void media_controller::on_play(oglui::event& e) {
+  (void)e;
+  if (media_system* system = get_media_system()) system->get_view().preview.toggle_play();
+}
+
+void media_controller::on_mute_audio(oglui::event& e) {
+  (void)e;
+  if (media_system* system = get_media_system()) system->get_view().preview.toggle_mute();
+}
+
+void media_controller::on_preview_position(oglui::event& e) {
+  if (media_system* system = get_media_system()) system->get_view().preview.seek(e.d_value);
 }
 
 void media_controller::on_dialog_answered(oglui::event& e) {

@@ -82,6 +82,10 @@ class media_controller : public media_system_module {
   void on_task_view(oglui::event& e);
   void on_dialog_answered(oglui::event& e);
   void on_apply_to_next_changed(oglui::event& e);
+  // The preview's player.
+  void on_play(oglui::event& e);
+  void on_mute_audio(oglui::event& e);
+  void on_preview_position(oglui::event& e);
   // The tasks overview (media_controller_tasks.cpp).
   void on_task_menu_opening(oglui::event& e);
   void on_retry_tasks(oglui::event& e);

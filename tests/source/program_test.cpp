@@ -6073,8 +6073,9 @@ void write_playlist_project(const std::string& project) {
 // clips; the tasks overview shows its idle lanes, and with "Show Completed"
 // the two finished imports; "Create Playlist" adds "New Playlist", a media
 // row dragged onto it joins it, and the playlist selected lists that media
-// alone; the saved library holds the playlist with it.
-TEST_F(program, the_file_manager_makes_a_playlist_and_lists_the_finished_imports) {
+// alone; the saved library holds the playlist with it. The clip selected
+// shows its first frame in the preview, which "Play" changes.
+TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_finished_imports) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_playlist_project(project());
@@ -6239,6 +6240,40 @@ TEST_F(program, the_file_manager_makes_a_playlist_and_lists_the_finished_imports
   });
   shot("6_playlist");
   EXPECT_TRUE(alone) << "the playlist's list shows another media";
+
+  // The clip's row selected: the preview shows its first frame, FFmpeg's
+  // decode of frame 0 (its centre pixel), over the picture's middle.
+  std::array<int, 3> first_frame{-1, -1, -1};
+  {
+    oxel::test::ffmpeg_frames frames(project() + "/turn.mp4", 64, 48, "rgb24", 3);
+    std::vector<std::uint8_t> frame;
+    ASSERT_TRUE(frames.next(frame)) << "ffmpeg decodes no frame";
+    const std::size_t centre = (24 * 64 + 32) * 3;
+    first_frame = {frame[centre], frame[centre + 1], frame[centre + 2]};
+  }
+  // A part of the picture away from the big play icon in its middle.
+  const std::array<int, 4> picture{1380, 80, 120, 100};
+  const auto shows = [](const std::array<int, 3>& colour) {
+    return [colour](const std::vector<std::uint8_t>& rgb) {
+      for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        for (std::size_t c = 0; c < 3; ++c)
+          if (std::abs(rgb[i + c] - colour[c]) > 10) return false;
+      return !rgb.empty();
+    };
+  };
+  bool previewed = false;
+  for (int attempt = 0; attempt < 3 && !previewed; ++attempt) {
+    click(560, 136);
+    previewed = wait_for(picture, shows(first_frame));
+  }
+  shot("7_preview");
+  EXPECT_TRUE(previewed) << "the preview does not show frame 0 of the clip";
+  // "Play" (the button over the picture, under the big icon) plays the clip:
+  // from its sixth frame on it is blue.
+  click(1604, 250);
+  const bool played = wait_for(picture, shows({60, 40, 220}));
+  shot("8_played");
+  EXPECT_TRUE(played) << "the picture stays while the clip plays";
   const auto result = finish();
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
