@@ -97,7 +97,6 @@ class media_view_tasks : public media_sub_view {
   std::set<std::string> get_selected_task_ids(int type) const;
   std::vector<std::shared_ptr<media_task>> get_selected_tasks(int type) const;
   void post(std::shared_ptr<media_task> task) const;
-  std::string get_transfer_text(const media_task& conversion) const;
   double get_transfer_progress(const media_task& task) const;
 
   std::vector<std::shared_ptr<media_task>> finished_imports_;
