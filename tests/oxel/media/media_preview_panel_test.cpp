@@ -38,7 +38,7 @@ oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_in
 
 // A built window over a library holding a clip, a still, a sound and two
 // models in one media folder, with a GL context current.
-class preview_panel : public gl::test::display_test {
+class media_preview_panel : public gl::test::display_test {
  protected:
   void SetUp() override {
     display_test::SetUp();
@@ -109,7 +109,7 @@ class preview_panel : public gl::test::display_test {
 };
 
 // The mode by what is selected, and the holders each shows.
-TEST_F(preview_panel, the_mode_follows_the_selection) {
+TEST_F(media_preview_panel, the_mode_follows_the_selection) {
   struct mode_case {
     std::set<std::string> selected;
     int mode;
@@ -142,7 +142,7 @@ TEST_F(preview_panel, the_mode_follows_the_selection) {
 
 // A fresh clip is paused at its first frame with the sound at 100; "Play"
 // plays and pauses it again, "Mute Audio" silences and restores the sound.
-TEST_F(preview_panel, play_and_mute_toggle_the_decoder) {
+TEST_F(media_preview_panel, play_and_mute_toggle_the_decoder) {
   select({"clip.mp4"});
   player& p = preview().get_player();
   ASSERT_TRUE(p.is_open());
@@ -177,7 +177,7 @@ TEST_F(preview_panel, play_and_mute_toggle_the_decoder) {
 
 // An RGBA frame is copied into an RGB texture fitted to the picture's
 // width; an RGB frame is shown as it is.
-TEST_F(preview_panel, an_rgba_frame_is_fitted_into_an_rgb_copy) {
+TEST_F(media_preview_panel, an_rgba_frame_is_fitted_into_an_rgb_copy) {
   ASSERT_EQ(preview().get_picture()->get_size()[0], 520);
   ASSERT_EQ(preview().get_picture()->get_size()[1], 390);
   gl::texture_rectangle wide;
@@ -199,7 +199,7 @@ TEST_F(preview_panel, an_rgba_frame_is_fitted_into_an_rgb_copy) {
 // A media a running task holds is not opened: the previous preview stays;
 // when the task lets go of the previewed file, the preview closes it and the
 // next update opens it anew.
-TEST_F(preview_panel, a_locked_media_keeps_the_previous_preview_until_the_lock_ends) {
+TEST_F(media_preview_panel, a_locked_media_keeps_the_previous_preview_until_the_lock_ends) {
   select({"still.png"});
   ASSERT_EQ(preview().get_mode(), 1);
   media_library& library = system.get_media_library();
@@ -223,7 +223,7 @@ TEST_F(preview_panel, a_locked_media_keeps_the_previous_preview_until_the_lock_e
 
 // A model is looked at from its box's centre plus twice the half diagonal
 // along x, the first time it is shown.
-TEST_F(preview_panel, a_model_is_framed_from_its_bounding_box) {
+TEST_F(media_preview_panel, a_model_is_framed_from_its_bounding_box) {
   select({"frame.obj"});
   ASSERT_EQ(preview().get_mode(), 4);
   ASSERT_TRUE(singleton<sg::model_library>::get_instance()->find_model("frame.obj"));
