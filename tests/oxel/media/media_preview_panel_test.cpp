@@ -60,7 +60,8 @@ class media_preview_panel : public gl::test::display_test {
     std::ofstream(folder.file("frame.obj")) << "o one\nv -1 0 0\nv 3 0 0\nv 1 1 0\nf 1 2 3\n"
                                              << "o two\nv 1 2 0\nv 1 1 4\nv 0 1 0\nf 4 5 6\n";
     std::ofstream(folder.file("broken.obj")) << "v 0 0 0\nf 1 2 9\n";
-    for (const char* name : {"clip.mp4", "still.png", "tone.mp4", "frame.obj", "broken.obj"}) {
+    std::ofstream(folder.file("broken.mp4")) << "not a clip";
+    for (const char* name : {"clip.mp4", "still.png", "tone.mp4", "frame.obj", "broken.obj", "broken.mp4"}) {
       media item;
       ASSERT_TRUE(fill_file_properties(item, name, folder_id)) << name;
       if (item.get_name() == "tone.mp4") {  // a file of sound alone
@@ -108,7 +109,8 @@ class media_preview_panel : public gl::test::display_test {
   std::unique_ptr<gl::gl_window> window_;
 };
 
-// The mode by what is selected, and the holders each shows.
+// The mode by what is selected, and the holders each shows; a file or a
+// model that does not open shows "No Preview Available".
 TEST_F(media_preview_panel, the_mode_follows_the_selection) {
   struct mode_case {
     std::set<std::string> selected;
@@ -118,7 +120,7 @@ TEST_F(media_preview_panel, the_mode_follows_the_selection) {
   const mode_case cases[] = {
       {{"clip.mp4"}, 2, true},   {{"still.png"}, 1, false},           {{"tone.mp4"}, 3, true},
       {{"frame.obj"}, 4, false}, {{"clip.mp4", "still.png"}, 0, false}, {{}, 0, false},
-      {{"broken.obj"}, 0, false},
+      {{"broken.obj"}, 0, false}, {{"broken.mp4"}, 0, false},
   };
   for (const auto& c : cases) {
     select({"clip.mp4"});
