@@ -97,6 +97,7 @@ cloth::~cloth() {
     std::lock_guard lock(mutex_);
     running_ = false;
   }
+  stop_.notify_all();
   // The base reports a worker that never started as finished too.
   for (;;) {
     {
@@ -113,11 +114,12 @@ void cloth::run(void* /*argument*/) {
   for (;;) {
     bool requested = false;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       if (!running_) break;
       requested = step_requested_;
+      // The poll's wait; ending the cloth cuts it short.
+      if (stop_.wait_for(lock, poll_interval, [this] { return !running_; })) break;
     }
-    std::this_thread::sleep_for(poll_interval);
     if (requested) step();
   }
   std::lock_guard lock(mutex_);

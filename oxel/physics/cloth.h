@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -163,6 +164,8 @@ class cloth : public threading::thread {
   bool step_requested_ = false;
   bool running_ = true;
   bool finished_ = false;
+  // Wakes the worker from its poll wait when the cloth is ended.
+  std::condition_variable_any stop_;
   long long step_count_ = 0;
 };
 
