@@ -157,7 +157,6 @@ class cloth : public threading::thread {
   // Adds n * (unit(n) . force) to the three particles; skipped for a missing
   // particle or a degenerate triangle. The caller holds the lock.
   void add_wind_to_triangle(particle* p1, particle* p2, particle* p3, const vector3& force);
-  void add_constraint(particle* p1, particle* p2);
 
   std::recursive_mutex mutex_;
   int frame_mode_ = -1;
