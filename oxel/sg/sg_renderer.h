@@ -71,15 +71,19 @@ class sg_renderer {
   // The depth maps of the `projectors` against the `occluders`, when the
   // depth renderer's update-needed flag is set: the projectors that get a
   // map this time (every visible projector or moving light when
-  // `all_projectors_` is set, else the dirty ones) form the depth set, the
-  // entries of the others are dropped, the dirty set is emptied and the flag
-  // lowered. Drawing the maps and their tables comes with the projection
-  // pass; `force` is for it.
+  // `all_projectors_` is set, else the dirty ones) form the depth set and
+  // the entries of the others are dropped. Each device of the set takes the
+  // layer of its place in the set; it is drawn (the objects that cast
+  // shadows, from the device) when it is dirty, when `force` is set or a
+  // dirty device came before it in the list, when the texture was made
+  // anew, or when its layer holds no map of its own yet. Then both tables
+  // are filled, one row per entry, the dirty set is emptied and the flag
+  // lowered.
   void update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& occluders,
                          bool force);
   // Marks the projector's depth map to be drawn again (any id is accepted)
   // and raises the update-needed flag.
-  void mark_depth_map_dirty(int projector_id);
+  void request_depth_map_update(int projector_id);
   // Forgets every depth map and raises the update-needed flag, so that the
   // next frame draws them all again (after an undo, or when the scene is
   // emptied).
@@ -173,6 +177,8 @@ class sg_renderer {
                          primitive* selected, const math::matrix<4, 4, double>& model_matrix, view_control& view,
                          const sg_render_options& options);
 
+  // The pov and params tables from the entries, in ascending id order.
+  void fill_depth_tables();
   // Whether an object's count was cut and reported already.
   bool report_cut_count(const primitive& p, const char* what, int count, int limit);
 
