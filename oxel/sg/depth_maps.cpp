@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "oxel/assert.h"
@@ -34,6 +35,9 @@ matrix4 view_projection_of(const view_control& view) {
   std::copy(view.get_view_projection(), view.get_view_projection() + 16, m.data());
   return m;
 }
+
+// What an uncovered texel holds: a depth beyond anything, no caster.
+constexpr float nothing_depth = 1.0e6f;
 
 bool casts_depth_map(const primitive* p) {
   return p != nullptr && p->get_opacity() > 0.0 &&
@@ -146,7 +150,11 @@ void sg_renderer::update_depth_maps(const std::vector<primitive*>& projectors,
         glEnable(GL_DEPTH_TEST);
         pass_open = true;
       }
+      std::array<GLfloat, 4> clear_colour{};
+      glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour.data());
+      glClearColor(nothing_depth, nothing_depth, 0.0f, 0.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
       glViewport(0, 0, w, h);
       device->push_gl_view(v.view_aspect_ratio);
       v.capture_gl_matrices(parent);

@@ -88,6 +88,9 @@ class depth_renderer {
   // One row per depth map: the device's parameters in six RGBA columns.
   float_table& get_params_table() { return params_table_; }
   const float_table& get_params_table() const { return params_table_; }
+  // The float textures the tables are uploaded into for the shader pass.
+  gl::texture_rectangle& get_pov_texture() { return pov_texture_; }
+  gl::texture_rectangle& get_params_texture() { return params_texture_; }
 
  private:
   depth_programs programs_;
@@ -96,6 +99,8 @@ class depth_renderer {
   gl::texture_3d depth_tex_3d_;
   float_table pov_table_{0, 0, 16, {}};
   float_table params_table_{0, 0, 4, {}};
+  gl::texture_rectangle pov_texture_;
+  gl::texture_rectangle params_texture_;
   std::array<int, 4> saved_viewport_{};
   // The depth test's enable as the open pass found it.
   bool depth_test_saved_ = false;

@@ -44,18 +44,6 @@ void sg_renderer::invalidate_depth_maps() {
   depth_renderer_.request_update();
 }
 
-void sg_renderer::render_projection(const std::vector<primitive*>& primitives, object_manipulator& /*manipulator*/,
-                                    primitive* /*selected*/, const math::matrix<4, 4, double>& model_matrix,
-                                    view_control& view, const sg_render_options& options) {
-  const monitoring::profiler_scope section("sg_renderer::render_projection()");
-  const detail::frame_states kept;
-  const gl::state_keeper texture_2d(gl::graphic_state::texture_2d);
-  view.push_gl_matrices(model_matrix, options.aspect_ratio, math::matrix<4, 4, double>::identity());
-  if (options.draw_background) detail::draw_background(options);
-  detail::draw_plain(primitives, false);
-  detail::pop_gl_matrices();
-}
-
 const gl::texture_rectangle* sg_renderer::get_texture_override(int render_mode) {
   return render_mode == grid_render_mode && grid_texture.is_valid() ? &grid_texture : nullptr;
 }

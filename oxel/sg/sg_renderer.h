@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,6 +23,15 @@ class primitive;
 class projector;
 class scene_graph;
 class view_control;
+
+// The time base of the beams' moving haze: seconds since the first reading,
+// starting again from 0 once more than `restart_ms` have passed, so that
+// single-precision seconds stay fine-grained.
+struct beam_clock {
+  static constexpr std::uint32_t restart_ms = 16777216;
+  std::optional<std::uint32_t> base_ms;
+  double seconds(std::uint32_t now_ms);
+};
 
 // The scene renderer, one per scene graph: it draws the scene's primitives
 // through a view into the current GL viewport, for the editor, the views
@@ -105,6 +115,39 @@ class sg_renderer {
   const std::set<int>& get_depth_projector_ids() const { return depth_projector_ids_; }
   const std::set<int>& get_dirty_projector_ids() const { return dirty_projector_ids_; }
   int get_current_pass() const { return current_pass_; }
+
+  // ---- The projection pass ----
+  // The shading takes this many lights; further ones are left out, with one
+  // WARNING.
+  static constexpr int max_lights = 100;
+  // Every primitive whose label holds "Light" is a point light at its
+  // translation, of its opacity's power and its ambient colour: the first
+  // `max_lights` go to the shading program; with none the program keeps
+  // the lights it had. The pass becomes the shading pass.
+  void set_scene_lights(const std::vector<primitive*>& primitives);
+  // mvp = view_projection x object_matrix and the object matrix, into the
+  // vertex program of the current pass.
+  void set_pass_matrices(const math::matrix<4, 4, double>& view_projection,
+                         const math::matrix<4, 4, double>& object_matrix);
+  // The current pass's pair of programs.
+  void bind_pass_programs();
+  void unbind_pass_programs();
+  // The uniforms of one primitive in the current pass: a device's beam
+  // (power, lens, its depth map and the haze clock), an LED surface's video
+  // and LED pitch, or a shaded primitive's material.
+  void set_pass_primitive_parameters(const vector3& camera_centre, primitive* p);
+  // Once per frame of the single pass: the depth maps and both tables as
+  // textures, the projector count, the heat map mode, the shadow and
+  // blending switches and the study's lux range.
+  void set_single_pass_parameters(view_control& view, const sg_render_options& options);
+  // Per object of the single pass: normal flip, video, UV quad, material and
+  // blending settings.
+  void set_single_pass_object_parameters(const object* o);
+  // The diagonal of the primitive's model box, in world units with `world`;
+  // 1 without a model or for an empty box.
+  static double get_model_extent(const primitive* p, bool world);
+  // The beams' process-wide haze clock.
+  static beam_clock& get_beam_clock();
 
   // ---- The projector output programs' parameters ----
   // A projector output's programs can take this many projectors covering one
@@ -196,6 +239,8 @@ class sg_renderer {
   gl::texture_2d coverage_ramp_;
   // The objects whose pov or shadow box count was cut and reported.
   std::set<int> reported_cuts_;
+  // Whether a scene of too many lights was reported.
+  bool lights_cut_reported_ = false;
 };
 
 // The grid picture ("grid_color.png"), loaded by the application at start-up

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -134,7 +135,7 @@ TEST_F(depth_maps, forced_devices_take_the_layers_of_their_places_with_one_table
 TEST_F(depth_maps, a_layer_holds_only_the_visible_shadow_casters_inside_the_devices_resolution) {
   virtual_camera* device = add_device("Projector", {0.0, 0.0, 3.0});
   device->get_current_view_control().view_aspect_ratio = 1.0;
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
   renderer().set_all_projectors(true);
   struct row {
     const char* name;
@@ -150,6 +151,9 @@ TEST_F(depth_maps, a_layer_holds_only_the_visible_shadow_casters_inside_the_devi
     update(true);
     const std::vector<float> layers = read_layers();
     ASSERT_FALSE(layers.empty());
+    std::array<GLfloat, 4> clear{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+    EXPECT_EQ(clear, (std::array<GLfloat, 4>{0.25f, 0.5f, 0.75f, 1.0f})) << "the caller's clear colour";
     const int centre = r.resolution / 2;
     const float* middle = texel(layers, 0, centre, centre);
     if (r.cube_seen) {
@@ -161,9 +165,10 @@ TEST_F(depth_maps, a_layer_holds_only_the_visible_shadow_casters_inside_the_devi
     } else {
       EXPECT_EQ(middle[2], 0.0f);
     }
-    // The plane fills the view's edge but is no caster.
+    // The plane fills the view's edge but is no caster: nothing there, a
+    // depth beyond any surface.
     const float* edge = texel(layers, 0, r.resolution / 8, centre);
-    EXPECT_EQ(edge[0], 0.0f);
+    EXPECT_EQ(edge[0], 1.0e6f);
     EXPECT_EQ(edge[2], 0.0f);
     if (r.resolution < 512) {
       const float* outside = texel(layers, 0, 384, 384);
