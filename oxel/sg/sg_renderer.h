@@ -198,13 +198,16 @@ class sg_renderer {
   // null when it keeps its own.
   static const gl::texture_rectangle* get_texture_override(int render_mode);
 
-  // Resets the coverage quad of every 3D object (exact type 0); then, with
-  // a current GL context, draws through each projector every such object
-  // it shows whose texture owner (a child object's parent) is splitting,
-  // into a 128 x 128 target, extending the owner's quad by the texture
-  // coordinates seen; finally grows every quad by 0.05.
-  void compute_coverage(scene_graph& scene, const std::vector<primitive*>& objects,
-                        const std::vector<primitive*>& projectors);
+  // The coverage box of every object of `primitives` that a projector of
+  // `projectors` lights: each splitting object a projector sees is drawn
+  // alone through it into a 128 x 128 target that shows texture
+  // coordinates as colour (a child of hierarchy mode 2 as its parent, with
+  // the parent's children that projector sees), and the coordinates read
+  // back extend the drawn object's box, across the texture's u seam where
+  // that is narrower; every box then gets its margin. A null or
+  // non-projector entry is reported and skipped. Needs a current GL
+  // context; without one every box is left empty.
+  void compute_coverage_bboxes(const std::vector<primitive*>& projectors, const std::vector<primitive*>& primitives);
 
  private:
   // The frame of the rendering modes 0 and 3 (and any mode but 1 and 2).
@@ -233,10 +236,9 @@ class sg_renderer {
   int current_pass_ = pass_shading;
   bool all_projectors_ = false;
   bool shaders_loaded_ = false;
-  // The coverage target and the texture that colours texture coordinates.
+  // The coverage target and its 8-bit colour texture.
   gl::framebuffer coverage_target_;
-  gl::texture_2d coverage_texture_;
-  gl::texture_2d coverage_ramp_;
+  gl::texture_rectangle coverage_texture_;
   // The objects whose pov or shadow box count was cut and reported.
   std::set<int> reported_cuts_;
   // Whether a scene of too many lights was reported.

@@ -2072,6 +2072,8 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
     oxel::sg::primitive* box = scene.add_primitive("Cube Full", nullptr);
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->get_id(), box_id);
+    // The effect's shaded mode lights it by its ambient colour alone.
+    box->ambiant_c = {1.0, 1.0, 1.0};
   };
   const std::array<int, 3> red{204, 26, 26};
   struct row {
@@ -2207,6 +2209,78 @@ TEST_F(program, the_camera_effect_in_the_texture_mode_shows_a_textured_plane_and
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_TRUE(shown) << "the screen shows " << seen;
   EXPECT_TRUE(edge) << "no green edge";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// The camera effect in the shaded mode lights the scene with its projectors:
+// a projector 3 units in front of a 2 x 2 plane, looking at it through a
+// square 20 degree lens, lights a square of 1.06 units in its orange; the
+// camera at (0, 0, 2) sees it about the output's middle and the unlit plane
+// (no ambient light) black beyond it.
+TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_where_a_projector_lights_the_plane) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int camera_id = 1;
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto scene = [](oxel::sg::scene_graph& sg) {
+    ASSERT_EQ(sg.add_primitive("Virtual Camera", nullptr)->get_id(), camera_id);
+    auto* plane = dynamic_cast<oxel::sg::object*>(sg.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    plane->set_scale({2.0, 2.0, 1.0}, true);
+    plane->ambiant_c = {0.0, 0.0, 0.0};
+    auto* device = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+    ASSERT_NE(device, nullptr);
+    device->set_translation({0.0, 0.0, 3.0}, true);
+    device->look_at({0.0, 0.0, 0.0});
+    device->get_current_view_control().view_fovy = 20.0;
+    device->get_current_view_control().view_aspect_ratio = 1.0;
+    device->projection_color = {1.0, 0.5, 0.0, 1.0};
+    device->texture_projection_mix = 0.0;
+  };
+  // "virtual camera" (2), "render mode" (5) shaded.
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, camera_id}, {5, 1.0}}}},
+                             std::array<double, 3>{0.8, 0.1, 0.1}, scene);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // The lit plane: the orange times its diffuse 0.9, facing the projector.
+  struct probe {
+    int x, y;
+    std::array<int, 3> colour;
+    const char* what;
+  };
+  const probe probes[] = {
+      {960, 540, {230, 115, 0}, "the lit middle"},
+      {960 + 200, 540 - 200, {230, 115, 0}, "inside the lit square"},
+      {960, 540 + 420, {0, 0, 0}, "the plane beyond the light"},
+      {5, 5, {0, 0, 0}, "the background"},
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    shown = true;
+    for (const probe& p : probes) {
+      const std::vector<std::uint8_t> picture = x.capture(p.x, p.y, 1, 1);
+      seen += std::string(p.what) + ": ";
+      for (const int v : picture) seen += std::to_string(v) + ",";
+      seen += " ";
+      shown = shown && picture.size() == 3u;
+      for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - p.colour[k]) <= 4;
+    }
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
