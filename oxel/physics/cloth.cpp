@@ -469,7 +469,9 @@ std::istream& cloth::read(std::istream& in) {
       std::abs(cloth_height - old_cloth_height) > geometry_tolerance || moved ||
       static_cast<std::size_t>(num_particles_width) * static_cast<std::size_t>(num_particles_height) !=
           particles.size()) {
-    std::cout << "CLOTH INIT LOAD" << std::endl;
+    // The line goes out in one write: the log's writer thread prints to the
+    // console too, and could put its lines between the text and its end.
+    std::cout << "CLOTH INIT LOAD\n" << std::flush;
     build();
   }
   set_frame_mode(mode);

@@ -70,8 +70,15 @@ TEST_F(model_cluster, the_stations_become_the_media_servers_once_their_address_i
   EXPECT_EQ(model.get_data().get_media_system().get_network(), service);
   EXPECT_EQ(network.get_network_communication(), service);
   model.update_media_servers();
-  EXPECT_EQ(network.get_remote_names(), std::vector<std::string>{"beta"});
-  EXPECT_EQ(network.get_remote_addresses(), std::vector<std::string>{"127.0.0.1:7002"});
+  // beta's address stands in the file; localhost's is known once the
+  // service's thread looked it up, which it may have done already.
+  const std::vector<std::string> names = network.get_remote_names();
+  const std::vector<std::string> addresses = network.get_remote_addresses();
+  ASSERT_FALSE(names.empty());
+  ASSERT_EQ(addresses.size(), names.size());
+  EXPECT_EQ(names.front(), "beta");
+  EXPECT_EQ(addresses.front(), "127.0.0.1:7002");
+  EXPECT_LE(names.size(), 2u);
   EXPECT_EQ(network.get_local_address(), "127.0.0.1:7001");
   // Every other station is a host the service links to; it listens on its own entry's port.
   const std::vector<std::string> hosts = service->get_hosts();

@@ -4168,15 +4168,40 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   // The tab's Export writes the sequence file; File > Import Sequence reads
   // it back as a second sequence.
   const std::string exported = project() + "/config/exported.seq";
+  // The file dialog's "File name" field, white while the dialog is open,
+  // with the typed name dark on it. A starved program draws the dialog late:
+  // the name is typed only once the field is there and the button clicked
+  // only once the name shows, and a dialog an attempt left open is
+  // cancelled before the next attempt.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto wait_long = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
   const auto dialog = [&](int menu_x, int menu_y, bool right, int entry_x, int entry_y, const std::string& name) {
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 0);
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 2);
     process->collect(300);
     click(entry_x, entry_y);
-    process->collect(500);
+    if (!wait_long(dialog_open)) return;
     type(name);
-    process->collect(300);
+    wait_long([&] { return name_field_count(false) > 60; });
     click(1125, 719);  // "Export" / "Import"
+    if (!wait_long([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
   };
   bool written = false;
   for (int attempt = 0; attempt < 3 && !written; ++attempt) {

@@ -33,11 +33,13 @@
 #include "oxel/picture/picture.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using oxel::media::media;
+using oxel::test::free_port;
 
 media item(const std::string& name, oxel::timing::time duration, bool recent) {
   media m = media::make_named(name);
@@ -112,18 +114,6 @@ std::string file_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 // The program's way: the project's folders registered, the media system
 // started with its own timers, the helper's folder taken from the install's
 // bin32 by the frame's timer update, and the import posted through the media
@@ -143,7 +133,7 @@ TEST(varelo_model_media, an_import_posted_after_start_lands_in_content_and_in_th
   registry->set_folder(folder_content, root.file("content") + "/");
   registry->set_folder(folder_tmp, root.file("tmp") + "/");
   // Ports of this run instead of the fixed helper and lane ports.
-  media::media_32_bits_task_manager::set_next_port(free_port());
+  media::media_32_bits_task_manager::set_next_port(free_port(10));
   const int lane_base_port = media::media_import_task_executor::transfer_base_port;
   media::media_import_task_executor::transfer_base_port = 0;
   {

@@ -17,6 +17,7 @@
 
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/socket/identity_marker.h"
+#include "tests/support/free_ports.h"
 
 namespace oxel::test {
 
@@ -33,13 +34,6 @@ inline int listening_socket(int& port) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   port = ntohs(address.sin_port);
   return fd;
-}
-
-// A port nothing listens on right now (the system's choice for port 0).
-inline int free_port() {
-  int port = 0;
-  ::close(listening_socket(port));
-  return port;
 }
 
 // Stands in for the helper: records every request and answers through the

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <set>
 #include <string>
 
@@ -13,15 +18,59 @@
 
 namespace oxel::test {
 
+// Ports handed to tests come from below the kernel's ephemeral range, which
+// neither port 0 nor an outgoing connection ever takes, and are reserved on
+// this machine until the process ends: each is a byte lock (an open file
+// description lock, dropped when the process ends) in one file that every
+// test process shares. A port found free is thus not handed to another test
+// running beside this one before the program that gets it binds it.
+inline int first_ephemeral_port() {
+  int low = 0, high = 0;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+  return low > 1024 ? low : 32768;
+}
+
+// Where the drawn ports start: above the fixed ports the program and its
+// devices use by default.
+constexpr int lowest_test_port = 20000;
+
+// The file whose byte N stands for port N.
+inline std::string port_reservation_file() {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder && *folder ? folder : "/tmp") + "/oxel_test_ports.lock";
+}
+
+inline bool reserve_port(int port) {
+  static std::mutex mutex;
+  static std::set<int> reserved;  // the lock's owner is this process, which may ask again
+  static const int file = ::open(port_reservation_file().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  std::lock_guard lock(mutex);
+  if (reserved.count(port) != 0) return false;
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = port;
+  range.l_len = 1;
+  if (file < 0 || ::fcntl(file, F_OFD_SETLK, &range) != 0) return false;
+  reserved.insert(port);
+  return true;
+}
+
 // The first of `count` ports in a row that are free on 127.0.0.1 now (TCP
-// and UDP alike) and not among `taken`, which gets them; 0 when none was found.
+// and UDP alike), reserved for this process and not among `taken`, which
+// gets them; 0 when none was found.
 inline int free_port_run(int count, std::set<int>& taken) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    raw_fd probe = listen_on_loopback();
-    if (!probe) return 0;
-    const int first = local_port_of(probe.get());
-    probe.reset();
-    if (first + count > 65000) continue;
+  static std::mutex mutex;
+  static std::mt19937 random{std::random_device{}()};
+  const int high = first_ephemeral_port() - count;
+  if (high <= lowest_test_port) return 0;
+  std::uniform_int_distribution<int> pick(lowest_test_port, high);
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    int first = 0;
+    {
+      std::lock_guard lock(mutex);
+      first = pick(random);
+    }
     bool free = true;
     for (int port = first; port < first + count && free; ++port) {
       free = taken.count(port) == 0;
@@ -31,11 +80,20 @@ inline int free_port_run(int count, std::set<int>& taken) {
         free = free && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
       }
     }
+    // Reserved only once the whole run was found free; a run of which some
+    // port is another test's keeps what it reserved (a few ports lost).
+    for (int port = first; port < first + count && free; ++port) free = reserve_port(port);
     if (!free) continue;
     for (int port = first; port < first + count; ++port) taken.insert(port);
     return first;
   }
   return 0;
+}
+
+// One free port reserved as above (the first of `count` in a row).
+inline int free_port(int count = 1) {
+  std::set<int> taken;
+  return free_port_run(count, taken);
 }
 
 // Gives the program started on `project` network ports of its own

@@ -83,7 +83,7 @@ TEST(media_32_bits_task_manager_ports, clients_take_consecutive_ports_and_start_
   }
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   client::set_program_folder(folder.path());
-  const int base = free_port();
+  const int base = free_port(10);
   client::set_next_port(base);
   std::vector<std::unique_ptr<client>> clients;
   for (int i = 0; i < 7; ++i) clients.push_back(std::make_unique<client>());
@@ -238,7 +238,7 @@ TEST_F(fake_helper_test, a_helper_that_never_answers_or_is_missing_fails_the_req
 
   // A folder without the program: nothing listens, the wait ends with the port in the log.
   client::set_program_folder(folder.path());
-  client::set_next_port(free_port());
+  client::set_next_port(free_port(10));
   client lonely;
   fake_sleep lonely_sleep;
   lonely.set_sleep_function(lonely_sleep.function());
@@ -315,7 +315,7 @@ class real_helper_test : public ::testing::Test {
  protected:
   void SetUp() override {
     client::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
-    client::set_next_port(free_port());
+    client::set_next_port(free_port(10));
   }
   void TearDown() override {
     client::set_program_folder("");

@@ -36,6 +36,7 @@
 #include "oxel/timing/clock.h"
 #include "oxel/xml_stream.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
 #include "tests/oxel/media/media_task_test_support.h"
@@ -49,18 +50,7 @@ namespace {
 
 using task_test::code_recorder;
 using task_test::scripted_executor;
-
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using test::free_port;
 
 // Ticks until the predicate holds (at most 2 s).
 template <typename Predicate>
@@ -77,7 +67,7 @@ std::shared_ptr<media_task> library_task() { return make_select_playlist_task("l
 
 TEST(media_task_manager, initialize_builds_the_ten_executors_in_order) {
   media_import_task_executor::reset_lane_count();
-  media_32_bits_task_manager::set_next_port(free_port());
+  media_32_bits_task_manager::set_next_port(free_port(10));
   const int first_port = media_32_bits_task_manager::get_next_port();
   media_system system;
   system.start(false);
@@ -277,7 +267,7 @@ TEST(media_task_manager, executors_refuse_other_kinds_and_skip_tasks_that_exclud
   media_system system;
   // Tasks made here carry this server's name in their id.
   const std::string here = system.get_network_manager().get_local_name();
-  media_32_bits_task_manager::set_next_port(free_port());
+  media_32_bits_task_manager::set_next_port(free_port(10));
   media_import_task_executor import;
   media_convert_task_executor convert;
   media_apk_task_executor apk;
@@ -402,7 +392,7 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
   registry->set_folder(94, root.file("content") + "/");
   registry->set_folder(95, root.file("tmp") + "/");
   media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
-  media_32_bits_task_manager::set_next_port(free_port());
+  media_32_bits_task_manager::set_next_port(free_port(10));
   media_import_task_executor::transfer_base_port = 0;
   {
     code_recorder codes;
@@ -505,7 +495,7 @@ TEST(media_import, three_servers_receive_the_file_through_the_ring) {
   const std::vector<std::string> addresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
   std::vector<std::unique_ptr<media_system>> systems;
   std::vector<std::unique_ptr<media_import_task_executor>> lanes;
-  media_32_bits_task_manager::set_next_port(free_port());
+  media_32_bits_task_manager::set_next_port(free_port(10));
   for (int i = 0; i < 3; ++i) {
     systems.push_back(std::make_unique<media_system>());
     media_system_preferences preferences = systems[i]->get_system_preferences();
@@ -587,7 +577,7 @@ class import_folders {
     registry()->set_folder(94, root_.file("content") + "/");
     registry()->set_folder(95, root_.file("tmp") + "/");
     media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
-    media_32_bits_task_manager::set_next_port(free_port());
+    media_32_bits_task_manager::set_next_port(free_port(10));
     media_import_task_executor::transfer_base_port = 0;
     media_system_preferences preferences = system_.get_system_preferences();
     preferences.tmp_directory = 95;
@@ -787,7 +777,7 @@ TEST(media_import, destination_names_stay_inside_the_media_folder) {
   test::temp_folder root;
   auto* registry = singleton<system::folder_registry>::get_instance();
   registry->set_folder(96, root.path() + "/");
-  media_32_bits_task_manager::set_next_port(free_port());
+  media_32_bits_task_manager::set_next_port(free_port(10));
   media_import_task_executor::transfer_base_port = 0;
   media_import_task_executor lane;
   for (const char* source : {"/tmp/..", "/tmp/a/"}) {
