@@ -51,10 +51,9 @@ void varelo_model::wire_up() {
   const std::string& assets = folders->get_folder(folder_assets);
   if (!assets.empty()) singleton<sg::device_model_library>::get_instance()->set_folder(assets + "models");
   set_canvas_view_mode(1);
-  // The model library: the built-in shapes, the "models" folder, then the
-  // project's own model folder.
+  // The model library holds the built-in shapes and the "models" folder from
+  // its first use; the project's own model folder joins it.
   auto* models = singleton<sg::model_library>::get_instance();
-  models->reload();
   const std::string& project_models = folders->get_folder(folder_models);
   if (!project_models.empty()) models->add_folder(project_models);
   // The auto-calibration keeps its models in the project's "models" folder.

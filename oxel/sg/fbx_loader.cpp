@@ -68,7 +68,7 @@ void load_mesh(const aiMesh& mesh, const matrix4& m, mesh_model& model) {
       if (face.mIndices[k] < mesh.mNumVertices) corners.push_back(vertex_of[face.mIndices[k]]);
     if (corners.size() != face.mNumIndices) continue;
     // A polygon that repeats a vertex is rejected here.
-    const std::int32_t facet = model.add_facet(corners);
+    const std::int32_t facet = model.add_polygon(corners);
     if (facet < 0) continue;
     mesh_model::element_circulator corner(model, model.get_mapped_index(facet));
     for (unsigned k = 0; k < face.mNumIndices && !corner.done(); ++k, corner.next()) {

@@ -18,7 +18,7 @@ std::int32_t twin(std::int32_t h) { return h ^ 1; }
 
 }  // namespace
 
-// The working lists of add_facet.
+// The working lists of add_polygon.
 struct mesh_model::facet_scratch {
   std::vector<std::int32_t> h;
   std::vector<char> is_new;
@@ -44,12 +44,12 @@ void mesh_model::element_circulator::next() {
 }
 
 mesh_model::mesh_model()
-    : vertex_halfedge_(vertices_.add_attribute<std::int32_t>(-1)),
-      positions_(vertices_.add_attribute<point>(point{0.0, 0.0, 0.0})),
-      links_(halfedges_.add_attribute<links>(links{})),
-      normal_index_(halfedges_.add_attribute<std::int32_t>(-1)),
-      texcoord_index_(halfedges_.add_attribute<std::int32_t>(-1)),
-      facet_halfedge_(facets_.add_attribute<std::int32_t>(-1)) {
+    : vertex_half_edge_(vertices_.add_attribute<std::int32_t>(-1)),
+      vertex_position_(vertices_.add_attribute<point>(point{0.0, 0.0, 0.0})),
+      half_edge_link_(half_edges_.add_attribute<links>(links{})),
+      half_edge_normal_index_(half_edges_.add_attribute<std::int32_t>(-1)),
+      half_edge_texcoord_index_(half_edges_.add_attribute<std::int32_t>(-1)),
+      face_half_edge_(faces_.add_attribute<std::int32_t>(-1)) {
   reset_box();
 }
 
@@ -66,7 +66,7 @@ void mesh_model::reset_box() {
 
 std::int32_t mesh_model::add_vertex(const point& p) {
   const auto v = static_cast<std::int32_t>(vertices_.add_element());
-  positions_[static_cast<std::size_t>(v)] = p;
+  vertex_position_[static_cast<std::size_t>(v)] = p;
   return v;
 }
 
@@ -76,7 +76,7 @@ std::vector<std::int32_t> mesh_model::duplicate_vertices(std::span<const std::in
   for (const std::int32_t old : vertices) {
     const std::size_t v = vertices_.add_element();
     vertices_.copy_element(static_cast<std::size_t>(old), v);
-    vertex_halfedge_[v] = -1;
+    vertex_half_edge_[v] = -1;
     copies.push_back(static_cast<std::int32_t>(v));
   }
   return copies;
@@ -85,8 +85,8 @@ std::vector<std::int32_t> mesh_model::duplicate_vertices(std::span<const std::in
 std::int32_t mesh_model::new_edge(std::int32_t a, std::int32_t b) {
   if (a == b) return -1;
   edges_.add_element();
-  const auto h = static_cast<std::int32_t>(halfedges_.add_element());
-  halfedges_.add_element();
+  const auto h = static_cast<std::int32_t>(half_edges_.add_element());
+  half_edges_.add_element();
   link(h).origin = a;
   link(h + 1).origin = b;
   return h;
@@ -98,7 +98,7 @@ void mesh_model::adjust_outgoing_halfedge(std::int32_t vertex) {
   std::int32_t h = start;
   for (std::int32_t guard = get_halfedge_count(); guard > 0; --guard) {
     if (!has_facet(h)) {
-      vertex_halfedge_[static_cast<std::size_t>(vertex)] = h;
+      vertex_half_edge_[static_cast<std::size_t>(vertex)] = h;
       return;
     }
     h = link(twin(h)).next;
@@ -106,7 +106,7 @@ void mesh_model::adjust_outgoing_halfedge(std::int32_t vertex) {
   }
 }
 
-std::int32_t mesh_model::add_facet(std::span<const std::int32_t> v) {
+std::int32_t mesh_model::add_polygon(std::span<const std::int32_t> v) {
   const std::size_t n = v.size();
   if (n < 3) return -1;
   for (const std::int32_t x : v)
@@ -124,7 +124,7 @@ std::int32_t mesh_model::add_facet(std::span<const std::int32_t> v) {
   to_adjust.clear();
   const auto on_copies = [&] {
     const std::vector<std::int32_t> copies = duplicate_vertices(v);
-    return add_facet(std::span<const std::int32_t>(copies));
+    return add_polygon(std::span<const std::int32_t>(copies));
   };
   for (std::size_t i = 0; i < n; ++i) {
     if (std::find(v.begin() + static_cast<std::ptrdiff_t>(i) + 1, v.end(), v[i]) != v.end()) return -1;
@@ -168,8 +168,8 @@ std::int32_t mesh_model::add_facet(std::span<const std::int32_t> v) {
 
   for (std::size_t i = 0; i < n; ++i)
     if (is_new[i]) h[i] = new_edge(v[i], v[(i + 1) % n]);
-  const auto f = static_cast<std::int32_t>(facets_.add_element());
-  facet_halfedge_[static_cast<std::size_t>(f)] = h[0];
+  const auto f = static_cast<std::int32_t>(faces_.add_element());
+  face_half_edge_[static_cast<std::size_t>(f)] = h[0];
 
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
@@ -178,7 +178,7 @@ std::int32_t mesh_model::add_facet(std::span<const std::int32_t> v) {
     const std::int32_t x = v[j];
     const std::int32_t a = twin(inner);
     const std::int32_t c = twin(outer);
-    auto& x_halfedge = vertex_halfedge_[static_cast<std::size_t>(x)];
+    auto& x_halfedge = vertex_half_edge_[static_cast<std::size_t>(x)];
     if (is_new[i] && !is_new[j]) {
       next_links.emplace_back(link(outer).previous, a);
       x_halfedge = a;
@@ -228,10 +228,10 @@ std::vector<std::int32_t> mesh_model::get_facet_vertices(std::int32_t facet) con
   return out;
 }
 
-mesh_attribute<point>& mesh_model::get_color_attribute() {
-  if (!colours_)
-    colours_ = std::make_unique<mesh_attribute_handle<point>>(vertices_.add_attribute<point>(point{0.0, 0.0, 0.0}));
-  return **colours_;
+mesh_attribute<point>& mesh_model::get_vertex_colours() {
+  if (!vertex_colour_)
+    vertex_colour_ = std::make_unique<mesh_attribute_handle<point>>(vertices_.add_attribute<point>(point{0.0, 0.0, 0.0}));
+  return **vertex_colour_;
 }
 
 point mesh_model::get_corner_area_vector(std::int32_t h) const {
@@ -313,10 +313,10 @@ void mesh_model::triangulate_facet(std::int32_t f) {
     if (u == w) continue;  // no diagonal between one vertex and itself
     const std::int32_t g = new_edge(u, w);
     const std::int32_t g2 = twin(g);
-    const auto t = static_cast<std::int32_t>(facets_.add_element());
-    halfedges_.copy_element(static_cast<std::size_t>(d), static_cast<std::size_t>(g));
-    halfedges_.copy_element(static_cast<std::size_t>(c), static_cast<std::size_t>(g2));
-    facets_.copy_element(static_cast<std::size_t>(f), static_cast<std::size_t>(t));
+    const auto t = static_cast<std::int32_t>(faces_.add_element());
+    half_edges_.copy_element(static_cast<std::size_t>(d), static_cast<std::size_t>(g));
+    half_edges_.copy_element(static_cast<std::size_t>(c), static_cast<std::size_t>(g2));
+    faces_.copy_element(static_cast<std::size_t>(f), static_cast<std::size_t>(t));
     link(b).next = g2;
     link(g2).previous = b;
     link(g2).next = d;
@@ -324,19 +324,19 @@ void mesh_model::triangulate_facet(std::int32_t f) {
     link(d).facet = t;
     link(b).facet = t;
     link(g2).facet = t;
-    facet_halfedge_[static_cast<std::size_t>(t)] = b;
+    face_half_edge_[static_cast<std::size_t>(t)] = b;
     link(e).next = g;
     link(g).previous = e;
     link(g).next = c;
     link(c).previous = g;
     link(g).facet = f;
-    facet_halfedge_[static_cast<std::size_t>(f)] = g;
+    face_half_edge_[static_cast<std::size_t>(f)] = g;
   }
   set_dirty();
 }
 
-void mesh_model::triangulate_concave_facets() {
-  for (mesh_model* child : get_children()) child->triangulate_concave_facets();
+void mesh_model::triangulate_concave_faces() {
+  for (mesh_model* child : get_children()) child->triangulate_concave_faces();
   for (std::int32_t f = 0; f < get_facet_count(); ++f)
     if (is_facet_concave(f)) triangulate_facet(f);
 }
@@ -368,10 +368,10 @@ void mesh_model::clear() {
   composite<mesh_model>::clear();
   normals_.clear();
   texcoords_.clear();
-  colours_.reset();
-  facets_.resize(0);
+  vertex_colour_.reset();
+  faces_.resize(0);
   edges_.resize(0);
-  halfedges_.resize(0);
+  half_edges_.resize(0);
   vertices_.resize(0);
   reset_box();
   set_dirty();
@@ -387,7 +387,7 @@ void mesh_model::append_transformed(const mesh_model& source, const math::matrix
   for (std::int32_t f = 0; f < source.get_facet_count(); ++f) {
     std::vector<std::int32_t> ring = source.get_facet_vertices(f);
     for (std::int32_t& v : ring) v += offset;
-    add_facet(ring);
+    add_polygon(ring);
   }
 }
 
@@ -395,24 +395,24 @@ void mesh_model::assign_geometry(const mesh_model& source) {
   if (&source == this) return;
   clear();
   vertices_.resize(source.vertices_.size());
-  halfedges_.resize(source.halfedges_.size());
+  half_edges_.resize(source.half_edges_.size());
   edges_.resize(source.edges_.size());
-  facets_.resize(source.facets_.size());
-  vertex_halfedge_->assign(*source.vertex_halfedge_);
-  positions_->assign(*source.positions_);
-  links_->assign(*source.links_);
-  normal_index_->assign(*source.normal_index_);
-  texcoord_index_->assign(*source.texcoord_index_);
-  facet_halfedge_->assign(*source.facet_halfedge_);
+  faces_.resize(source.faces_.size());
+  vertex_half_edge_->assign(*source.vertex_half_edge_);
+  vertex_position_->assign(*source.vertex_position_);
+  half_edge_link_->assign(*source.half_edge_link_);
+  half_edge_normal_index_->assign(*source.half_edge_normal_index_);
+  half_edge_texcoord_index_->assign(*source.half_edge_texcoord_index_);
+  face_half_edge_->assign(*source.face_half_edge_);
   normals_ = source.normals_;
   texcoords_ = source.texcoords_;
   compute_bounding_box();
 }
 
-std::vector<point> mesh_model::get_vertex_positions() const { return positions_->values(); }
+std::vector<point> mesh_model::get_vertex_positions() const { return vertex_position_->values(); }
 
 void mesh_model::draw_points(const std::vector<point>* replacement) const {
-  const std::vector<point>& source = replacement != nullptr ? *replacement : positions_->values();
+  const std::vector<point>& source = replacement != nullptr ? *replacement : vertex_position_->values();
   std::vector<float> positions;
   std::vector<float> colours;
   std::vector<float> uvs;
@@ -423,8 +423,8 @@ void mesh_model::draw_points(const std::vector<point>* replacement) const {
     if (textured && i < texcoords_.size()) {
       uvs.push_back(static_cast<float>(texcoords_[i].x()));
       uvs.push_back(static_cast<float>(texcoords_[i].y()));
-    } else if (!textured && colours_ && i < (*colours_)->size()) {
-      const point& c = (**colours_)[i];
+    } else if (!textured && vertex_colour_ && i < (*vertex_colour_)->size()) {
+      const point& c = (**vertex_colour_)[i];
       for (int k = 0; k < 3; ++k) colours.push_back(static_cast<float>(c[k] / 255.0));
       colours.push_back(1.0f);
     }

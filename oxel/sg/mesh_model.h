@@ -70,18 +70,18 @@ class mesh_model : public composite<mesh_model> {
   std::int32_t add_vertex(const point& p);
   std::int32_t add_triangle(std::int32_t a, std::int32_t b, std::int32_t c) {
     const std::array<std::int32_t, 3> v{a, b, c};
-    return add_facet(v);
+    return add_polygon(v);
   }
   std::int32_t add_quad(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
     const std::array<std::int32_t, 4> v{a, b, c, d};
-    return add_facet(v);
+    return add_polygon(v);
   }
   // The new facet, or -1 with nothing added (fewer than 3 vertices, a repeated
   // vertex, a border that cannot be relinked). A facet that would make the
   // mesh non-manifold is added on fresh copies of its vertices.
-  std::int32_t add_facet(std::span<const std::int32_t> vertices);
-  std::int32_t add_facet(const std::vector<std::int32_t>& vertices) {
-    return add_facet(std::span<const std::int32_t>(vertices));
+  std::int32_t add_polygon(std::span<const std::int32_t> vertices);
+  std::int32_t add_polygon(const std::vector<std::int32_t>& vertices) {
+    return add_polygon(std::span<const std::int32_t>(vertices));
   }
   std::vector<std::int32_t> duplicate_vertices(std::span<const std::int32_t> vertices);
   std::vector<std::int32_t> duplicate_vertices(const std::vector<std::int32_t>& vertices) {
@@ -92,33 +92,33 @@ class mesh_model : public composite<mesh_model> {
   void adjust_outgoing_halfedge(std::int32_t vertex);
 
   // ---- Queries ----
-  std::int32_t get_facet_count() const { return static_cast<std::int32_t>(facets_.size()); }
+  std::int32_t get_facet_count() const { return static_cast<std::int32_t>(faces_.size()); }
   // The facet set, for attributes of its own (the samplers' facet normals).
-  mesh_attribute_set& facet_attributes() { return facets_; }
+  mesh_attribute_set& facet_attributes() { return faces_; }
   std::int32_t get_element_count() const { return static_cast<std::int32_t>(vertices_.size()); }
-  std::int32_t get_halfedge_count() const { return static_cast<std::int32_t>(halfedges_.size()); }
+  std::int32_t get_halfedge_count() const { return static_cast<std::int32_t>(half_edges_.size()); }
   std::int32_t get_edge_count() const { return static_cast<std::int32_t>(edges_.size()); }
   bool is_valid_index(std::int32_t facet) const { return facet >= 0 && facet < get_facet_count(); }
   bool is_valid_vertex(std::int32_t v) const { return v >= 0 && v < get_element_count(); }
   bool is_valid_halfedge(std::int32_t h) const { return h >= 0 && h < get_halfedge_count(); }
-  std::int32_t get_mapped_index(std::int32_t facet) const { return facet_halfedge_[static_cast<std::size_t>(facet)]; }
+  std::int32_t get_mapped_index(std::int32_t facet) const { return face_half_edge_[static_cast<std::size_t>(facet)]; }
   std::int32_t get_halfedge_vertex(std::int32_t h) const { return link(h).origin; }
   const links& get_links(std::int32_t h) const { return link(h); }
-  std::int32_t get_vertex_halfedge(std::int32_t v) const { return vertex_halfedge_[static_cast<std::size_t>(v)]; }
+  std::int32_t get_vertex_halfedge(std::int32_t v) const { return vertex_half_edge_[static_cast<std::size_t>(v)]; }
   std::int32_t get_facet_degree(std::int32_t facet) const;
   // The origins of the facet's ring, from its first halfedge.
   std::vector<std::int32_t> get_facet_vertices(std::int32_t facet) const;
-  const point& get_vertex_position(std::int32_t v) const { return positions_[static_cast<std::size_t>(v)]; }
-  void set_vertex_position(std::int32_t v, const point& p) { positions_[static_cast<std::size_t>(v)] = p; }
-  mesh_attribute<point>& positions() { return *positions_; }
+  const point& get_vertex_position(std::int32_t v) const { return vertex_position_[static_cast<std::size_t>(v)]; }
+  void set_vertex_position(std::int32_t v, const point& p) { vertex_position_[static_cast<std::size_t>(v)] = p; }
+  mesh_attribute<point>& positions() { return *vertex_position_; }
   const std::vector<point>& get_normals() const { return normals_; }
   std::vector<point>& get_normals() { return normals_; }
   const std::vector<point>& get_texcoords() const { return texcoords_; }
   std::vector<point>& get_texcoords() { return texcoords_; }
-  std::int32_t get_normal_index(std::int32_t h) const { return normal_index_[static_cast<std::size_t>(h)]; }
-  void set_normal_index(std::int32_t h, std::int32_t i) { normal_index_[static_cast<std::size_t>(h)] = i; }
-  std::int32_t get_texcoord_index(std::int32_t h) const { return texcoord_index_[static_cast<std::size_t>(h)]; }
-  void set_texcoord_index(std::int32_t h, std::int32_t i) { texcoord_index_[static_cast<std::size_t>(h)] = i; }
+  std::int32_t get_normal_index(std::int32_t h) const { return half_edge_normal_index_[static_cast<std::size_t>(h)]; }
+  void set_normal_index(std::int32_t h, std::int32_t i) { half_edge_normal_index_[static_cast<std::size_t>(h)] = i; }
+  std::int32_t get_texcoord_index(std::int32_t h) const { return half_edge_texcoord_index_[static_cast<std::size_t>(h)]; }
+  void set_texcoord_index(std::int32_t h, std::int32_t i) { half_edge_texcoord_index_[static_cast<std::size_t>(h)] = i; }
   const point& get_halfedge_texcoord(std::int32_t h) const {
     return texcoords_[static_cast<std::size_t>(get_texcoord_index(h))];
   }
@@ -131,9 +131,9 @@ class mesh_model : public composite<mesh_model> {
   const point& get_center() const { return center_; }
   double get_radius() const { return radius_; }
   math::quad get_texcoord_bounds() const { return texcoord_bounds_; }
-  bool has_color_attribute() const { return colours_ != nullptr; }
+  bool has_color_attribute() const { return vertex_colour_ != nullptr; }
   // Created (every vertex (0, 0, 0)) on first request.
-  mesh_attribute<point>& get_color_attribute();
+  mesh_attribute<point>& get_vertex_colours();
   // 0.5 ((c - p) x (n - p)) over the corner where the halfedge starts.
   point get_corner_area_vector(std::int32_t h) const;
   // Unit normal of the facet's fan from its first corner; zero when degenerate.
@@ -142,7 +142,7 @@ class mesh_model : public composite<mesh_model> {
   std::int32_t find_best_ear(std::int32_t facet, const point& direction) const;
   void triangulate_facet(std::int32_t facet);
   // Sub-models first, then every concave facet of this model.
-  void triangulate_concave_facets();
+  void triangulate_concave_faces();
   void compute_bounding_box();
   void set_dirty() { display_list_dirty_ = true; }
   bool is_display_list_dirty() const { return display_list_dirty_; }
@@ -179,24 +179,24 @@ class mesh_model : public composite<mesh_model> {
 
  private:
   struct facet_scratch;
-  links& link(std::int32_t h) { return links_[static_cast<std::size_t>(h)]; }
-  const links& link(std::int32_t h) const { return links_[static_cast<std::size_t>(h)]; }
+  links& link(std::int32_t h) { return half_edge_link_[static_cast<std::size_t>(h)]; }
+  const links& link(std::int32_t h) const { return half_edge_link_[static_cast<std::size_t>(h)]; }
   bool has_facet(std::int32_t h) const { return is_valid_index(link(h).facet); }
   void reset_box();
 
   mesh_attribute_set vertices_;
-  mesh_attribute_set halfedges_;
+  mesh_attribute_set half_edges_;
   mesh_attribute_set edges_;
-  mesh_attribute_set facets_;
-  mesh_attribute_handle<std::int32_t> vertex_halfedge_;
-  mesh_attribute_handle<point> positions_;
-  std::unique_ptr<mesh_attribute_handle<point>> colours_;
-  mesh_attribute_handle<links> links_;
-  mesh_attribute_handle<std::int32_t> normal_index_;
-  mesh_attribute_handle<std::int32_t> texcoord_index_;
+  mesh_attribute_set faces_;
+  mesh_attribute_handle<std::int32_t> vertex_half_edge_;
+  mesh_attribute_handle<point> vertex_position_;
+  std::unique_ptr<mesh_attribute_handle<point>> vertex_colour_;
+  mesh_attribute_handle<links> half_edge_link_;
+  mesh_attribute_handle<std::int32_t> half_edge_normal_index_;
+  mesh_attribute_handle<std::int32_t> half_edge_texcoord_index_;
   std::vector<point> normals_;
   std::vector<point> texcoords_;
-  mesh_attribute_handle<std::int32_t> facet_halfedge_;
+  mesh_attribute_handle<std::int32_t> face_half_edge_;
   point bbox_min_;
   point bbox_max_;
   point center_;

@@ -58,7 +58,8 @@ const mesh_model& builtin_mesh(int shape_id) {
 
 }  // namespace
 
-model_library::model_library() : root_(std::make_shared<mesh_model>()) {}
+// A library starts filled: the built-in shapes, then its "models" folder.
+model_library::model_library() : root_(std::make_shared<mesh_model>()) { reload(); }
 
 model_library::~model_library() {
   std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@ namespace oxel::sg {
 // unique) and its list of model folders, which starts with "models".
 class model_library {
  public:
+  // Registers the built-in models and loads the folder list (reload).
   model_library();
   model_library(const model_library&) = delete;
   model_library& operator=(const model_library&) = delete;

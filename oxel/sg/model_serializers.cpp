@@ -23,7 +23,7 @@ bool read_model_file(const std::string& path, mesh_model& model) {
   else if (extension == ".dxf") read = read_dxf(path, model);
   else return false;
   if (read) {
-    model.triangulate_concave_facets();
+    model.triangulate_concave_faces();
     model.compute_bounding_box();
   }
   return read;

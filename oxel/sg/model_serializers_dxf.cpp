@@ -36,7 +36,7 @@ void read_dxf_face(std::istream& in, const math::matrix<4, 4, double>& to_y_up, 
     if (!OXEL_ASSERT(is_group_code(line), "::oxel::string_utils::is_num( token )")) return;
     const int code = std::atoi(line.c_str());
     if (code < 10 || code > 83) {
-      model.add_facet(corners);
+      model.add_polygon(corners);
       // The code line belongs to the next entity: the main loop reads it.
       in.clear();
       in.seekg(code_start);

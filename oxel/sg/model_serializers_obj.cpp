@@ -114,7 +114,7 @@ bool read_obj(const std::string& path, mesh_model& model) {
   for (const obj_face& face : data.faces) {
     corners.clear();
     for (const std::uint64_t i : face.positions) corners.push_back(static_cast<std::int32_t>(i - 1));
-    const std::int32_t facet = model.add_facet(corners);
+    const std::int32_t facet = model.add_polygon(corners);
     if (facet < 0) continue;
     mesh_model::element_circulator corner(model, model.get_mapped_index(facet));
     for (std::size_t k = 0; !corner.done(); ++k, corner.next()) {

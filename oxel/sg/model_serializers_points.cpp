@@ -95,7 +95,7 @@ bool detail::read_xyz(const std::string& path, mesh_model& model, std::uint64_t 
   if (with_ids) std::cout << "XYZ with ID" << std::endl;
   // Very large clouds keep about one line in a hundred.
   const bool sampled = size > sampling_size;
-  mesh_attribute<mesh_model::point>& colours = model.get_color_attribute();
+  mesh_attribute<mesh_model::point>& colours = model.get_vertex_colours();
   const auto parse_line = [&](const char* at, const char* end) {
     if (sampled && std::rand() % 100 != 0) return;
     add_xyz_point(at, end, with_ids, model, colours);

@@ -93,7 +93,7 @@ struct xsi_mesh_reader {
     std::vector<std::int32_t> corners;
     corners.reserve(local.size());
     for (const std::int32_t v : local) corners.push_back(vertex_base + v);
-    return model.add_facet(corners);
+    return model.add_polygon(corners);
   }
 
   // The element list line says which index blocks follow the vertex one.
@@ -112,23 +112,28 @@ struct xsi_mesh_reader {
     }
   }
 
-  void read_triangle_list() {
+  // A list starts with its count line and its element line; the face lists
+  // then carry two more lines before their indices.
+  bool read_list_header(int& count, std::string& elements, int skipped) {
     std::string text;
-    if (!line(text)) return;
-    const int count = xsi_count(text);
-    std::string elements;
+    if (!line(text)) return false;
+    count = xsi_count(text);
     line(elements);
-    skip(2);
-    read_face_list(count, {}, elements);
+    skip(skipped);
+    return true;
+  }
+
+  void read_triangle_list() {
+    int count = 0;
+    std::string elements;
+    if (read_list_header(count, elements, 2)) read_face_list(count, {}, elements);
   }
 
   void read_polygon_list() {
-    std::string text;
-    if (!line(text)) return;
-    const int count = xsi_count(text);
+    int count = 0;
     std::string elements;
-    line(elements);
-    skip(2);
+    if (!read_list_header(count, elements, 2)) return;
+    std::string text;
     std::vector<int> sizes;
     for (int f = 0; f < count && line(text); ++f) sizes.push_back(std::min(xsi_count(text), 1 << 16));
     if (sizes.empty()) return;
@@ -176,11 +181,10 @@ struct xsi_mesh_reader {
   }
 
   void read_strip_list() {
-    std::string text;
-    if (!line(text)) return;
-    const int count = xsi_count(text);
+    int count = 0;
     std::string elements;
-    line(elements);
+    if (!read_list_header(count, elements, 0)) return;
+    std::string text;
     for (int s = 0; s < count; ++s) {
       bool found = false;
       while (line(text))

@@ -92,6 +92,49 @@ class object_manipulator {
   bool pick_calibration_point(primitive* device, const std::array<double, 2>& mouse, bool set_pixel,
                               bool include_model_vertices, const double modelview[16], const double projection[16],
                               const int viewport[4], view_control& view);
+  // Mouse event states and the button the drags take.
+  static constexpr int mouse_pressed = 0, mouse_released = 1, mouse_dragged = 3;
+  static constexpr int left_button = 0;
+  // Hit-test kinds: translate handles, rotation rings, scale or pivot handles.
+  static constexpr int translate_handles = 0, rotation_rings = 1, scale_handles = 2;
+  // A handle or ring is grabbed from this many pixels at most (rings: less).
+  static constexpr double grab_pixels = 20.0;
+
+  // The drags of the editor's 3D view, each from the matrices of the last
+  // `draw`: a press of the left button grabs the handle under the pointer
+  // (x, y in pixels from the view's top left), each drag step with it held
+  // changes the primitive and reports the change (new minus old) in
+  // `change`, which a step that changes nothing leaves as it is. Nothing
+  // for a null primitive. Translate moves the primitive, the look-at point
+  // of a point-of-interest camera, or in point mode the selected point
+  // (picking the nearest one when the press misses the gizmo).
+  void drag_translate(primitive* p, int x, int y, int state, int button, int mode, int reference,
+                      math::vector<3, double>& change);
+  // Turns about the grabbed ring's axis (the world's with "World"), 2h
+  // radians a step for h = a quarter of the pointer's move along x + y
+  // times 0.05 (and 0.01 with Shift), always from the orientation at the
+  // press.
+  void drag_rotate(primitive* p, int x, int y, int state, int button, int reference,
+                   math::vector<3, double>& change);
+  // Scales along the grabbed axis, or all three for the centre.
+  void drag_scale(primitive* p, int x, int y, int state, int button, int reference, math::vector<3, double>& change);
+  // Moves the pivot (the centre offset), keeping the primitive in place.
+  void drag_pivot(primitive* p, int x, int y, int state, int button, int reference, math::vector<3, double>& change);
+  // The handle under the pointer for the kind into `hit_handle`, with its
+  // screen direction into `axis_screen_dir`: the nearest of the centre and
+  // the three tips within 20 pixels (ties keep the earlier), or the nearest
+  // ring closer than 20 pixels (ties: X, then Y).
+  void hit_test(int x, int y, int kind);
+  // The pointer's distance in pixels to the nearest of the ring's 37
+  // samples (axis 1 X, 2 Y, 3 Z).
+  double ring_distance(int x, int y, int axis) const;
+  // Selects the point of the primitive's point list whose projection lies
+  // nearest to the pointer, however far.
+  void pick_nearest_point(primitive* p, int x, int y);
+  // A point of the manipulator frame (or, with `object_frame`, of the
+  // primitive's own) in mouse coordinates: pixels from the viewport's top left.
+  math::vector<2, double> to_screen(const math::vector<3, double>& point, bool object_frame) const;
+
   // The drag along the grabbed axis since the last handled mouse event: 0.01
   // of the pointer's move along the axis's screen direction (0.0001 with
   // Shift held).

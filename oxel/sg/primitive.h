@@ -421,6 +421,16 @@ class primitive : public composite<primitive> {
   // highlighted.
   vector3 get_selected_point() { return get_selected_vertex_world(); }
   void draw_point_list() { draw_vertex_weights(); }
+  // The point edit mode's companions: the point at `index` of the list moved
+  // to `position` (the primitive's own coordinates), and the selected
+  // indices replaced by `indices` or, with `add`, extended by them (without
+  // vertex tracking the points' weights then follow the selection).
+  void move_point(std::int32_t index, const vector3& position) { move_vertex(index, position); }
+  void select_points(const std::vector<std::int32_t>& indices, bool add);
+  const std::vector<std::int32_t>& get_selected_vertex_indices() const { return selected_vertex_indices_; }
+  // Set by the editor while the point list must not be edited.
+  bool are_points_locked() const { return points_locked; }
+  bool points_locked = false;  // not saved
   // The positions of the vertex info list, in list order.
   std::vector<vector3> get_vertex_info_positions() const;
   std::int32_t get_sel_vertex_index() const { return sel_vertex_index_; }
@@ -510,6 +520,7 @@ class primitive : public composite<primitive> {
   std::int32_t selected_ps_item_ = -1;
   std::vector<vertex_info> vertex_info_list_;
   std::int32_t sel_vertex_index_ = 0;
+  std::vector<std::int32_t> selected_vertex_indices_;
   gl::texture_rectangle texture_;
   content_map content_map_;
   math::quad texture_quad_ = math::quad::make_unit();

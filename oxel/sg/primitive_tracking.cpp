@@ -133,6 +133,16 @@ std::vector<vector3> primitive::get_vertex_info_positions() const {
   return positions;
 }
 
+void primitive::select_points(const std::vector<std::int32_t>& indices, bool add) {
+  if (!add) selected_vertex_indices_.clear();
+  for (const std::int32_t index : indices)
+    if (std::find(selected_vertex_indices_.begin(), selected_vertex_indices_.end(), index) ==
+        selected_vertex_indices_.end())
+      selected_vertex_indices_.push_back(index);
+  // Moving a point carries the points weighted to the selection.
+  if (!v_tracking_) compute_vertex_weights(indices, add);
+}
+
 vector3 primitive::get_selected_vertex_world() {
   if (vertex_info_list_.empty()) rebuild_vertex_info();
   if (sel_vertex_index_ < 0 || sel_vertex_index_ >= static_cast<std::int32_t>(vertex_info_list_.size()))

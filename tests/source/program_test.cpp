@@ -2291,15 +2291,19 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_where_a_projector_lig
 // The project's own models folder is read at start-up, each file by its own
 // reader: an OBJ square left of the middle and an IDX survey of points right
 // of it, placed in the scene as objects, show through the camera effect's
-// virtual camera at (0, 0, 2) (one unit of the plane z = 0 spans 480 pixels):
-// the square white where it lies, the points lit among the black around
-// them, and the black background in the middle and the corner.
+// virtual camera at (0, 0, 2) (one unit of the plane z = 0 spans 480 pixels).
+// The square's screen holds a Virtual Projector clip: a virtual projector at
+// the camera's place throws an orange layer of that screen onto the square,
+// which the clip bakes into the square's texture, so the square shows orange
+// where it lies (black without the clip); the points are lit among the black
+// around them, and the background stays black in the middle and the corner.
 TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   fs::create_directories(project() + "/models");
   std::ofstream(project() + "/models/square.obj") << "v -1.5 -0.5 0\nv -0.5 -0.5 0\nv -0.5 0.5 0\nv -1.5 0.5 0\n"
-                                                     "f 1 2 3 4 # the square\n";
+                                                     "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                                     "f 1/1 2/2 3/3 4/4 # the square\n";
   {
     // Survey lines: number, name, "X" a, "Y" b, "Z" c; stored as (a, c, -b).
     std::ofstream survey(project() + "/models/survey.idx");
@@ -2311,14 +2315,39 @@ TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) 
     survey << "\n";
   }
   constexpr int force_root_rendering = 23;  // the static menu entry
+  static constexpr int square_id = 2;
+  static constexpr int survey_id = 3;
+  static constexpr int projector_id = 4;
   const auto camera_and_models = [](oxel::sg::scene_graph& scene) {
     ASSERT_EQ(scene.add_primitive("Virtual Camera", nullptr)->get_id(), 1);
-    ASSERT_NE(scene.add_primitive("square.obj", nullptr), nullptr);
-    ASSERT_NE(scene.add_primitive("survey.idx", nullptr), nullptr);
+    for (const auto& [name, id] : {std::pair{"square.obj", square_id}, std::pair{"survey.idx", survey_id}}) {
+      auto* screen = dynamic_cast<oxel::sg::object*>(scene.add_primitive(name, nullptr));
+      ASSERT_NE(screen, nullptr) << name;
+      ASSERT_EQ(screen->get_id(), id);
+      screen->display_mode = oxel::sg::display_led_surface;  // shows its own layers
+    }
+    ASSERT_EQ(scene.add_primitive("Virtual Projector", nullptr)->get_id(), projector_id);
+  };
+  const auto projected_square = [](oxel::show::sequence& shown) {
+    // The points have no texture space: their screen shows a white layer.
+    oxel::show::sub_sequence* points = shown.find_sub_sequence_by_screen(survey_id);
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(add_solid_colour_layer(*points, {1.0, 1.0, 1.0}), nullptr);
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(square_id);
+    ASSERT_NE(screen, nullptr);
+    oxel::show::layer* source = add_solid_colour_layer(*screen, {0.8, 0.4, 0.1});
+    ASSERT_NE(source, nullptr);
+    source->alpha = 0.0;  // shown only through the projection
+    oxel::show::layer* row = screen->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_virtual_projector);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fs1 = source->id;
+    clip->state.vri = projector_id;
   };
   oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
-  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, 1}}}}, std::array<double, 3>{0.8, 0.1, 0.1},
-                             camera_and_models);
+  // The camera effect's "virtual camera" (2) and "render mode" (5) texture.
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, 1}, {5, 3.0}}}},
+                             std::array<double, 3>{0.8, 0.1, 0.1}, camera_and_models, false, projected_square);
   oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
   if (HasFatalFailure()) return;
   const auto process = start({"-no_splash", "-no_gui"});
@@ -2327,6 +2356,9 @@ TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) 
   const auto is = [](const std::vector<std::uint8_t>& picture, std::size_t at, int value) {
     return std::abs(picture[at] - value) <= 2 && std::abs(picture[at + 1] - value) <= 2 &&
            std::abs(picture[at + 2] - value) <= 2;
+  };
+  const auto orange = [](const std::vector<std::uint8_t>& p) {
+    return p.size() == 3u && std::abs(p[0] - 204) <= 3 && std::abs(p[1] - 102) <= 3 && std::abs(p[2] - 26) <= 3;
   };
   bool shown = false;
   std::string seen;
@@ -2344,11 +2376,14 @@ TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) 
       if (points[k] > 100 || points[k + 1] > 100 || points[k + 2] > 100) ++lit;
       if (is(points, k, 0)) ++black;
     }
-    seen = "square " + std::to_string(square.empty() ? -1 : square[0]) + ", middle " +
+    seen = "square " + (square.size() == 3u ? std::to_string(square[0]) + "," + std::to_string(square[1]) + "," +
+                                                  std::to_string(square[2])
+                                            : std::string("none")) +
+           ", middle " +
            std::to_string(middle.empty() ? -1 : middle[0]) + ", corner " +
            std::to_string(corner.empty() ? -1 : corner[0]) + ", lit points " + std::to_string(lit) + ", black " +
            std::to_string(black);
-    shown = square.size() == 3u && middle.size() == 3u && corner.size() == 3u && is(square, 0, 255) &&
+    shown = orange(square) && middle.size() == 3u && corner.size() == 3u &&
             is(middle, 0, 0) && is(corner, 0, 0) && lit >= 4 && black >= 48 * 48 / 2;
   }
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
@@ -3060,6 +3095,92 @@ TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
   for (int k = 0; k < 6; ++k)
     EXPECT_NEAR(saved_clip_value(text, "Keyed", 522 + k), picked[static_cast<std::size_t>(k)], 1e-5)
         << "key slider " << k;
+}
+
+// The preview's "UV Preview" draws the current screen's mesh in its texture
+// space over the picture: the screen is a unit plane of 10 x 10 squares, so
+// its white lines cross the previewed picture (a uniform orange) at every
+// tenth of it, and switched off ("U" over the preview) none are left.
+TEST_F(program, the_uv_preview_draws_the_screens_texture_space_lines_over_the_preview) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int plane_id = 1;
+  const auto scene = [](oxel::sg::scene_graph& sg) {
+    auto* plane = dynamic_cast<oxel::sg::object*>(sg.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->get_id(), plane_id);
+    plane->display_mode = oxel::sg::display_led_surface;
+  };
+  const auto plane_screen = [](oxel::show::sequence& shown) {
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(plane_id);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(add_solid_colour_layer(*screen, {0.8, 0.4, 0.1}), nullptr);
+    shown.current_screen_id = plane_id;
+  };
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, scene, false, plane_screen);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "v");
+  // The previewed picture, once it stands still past the fade-in.
+  const std::array<int, 3> orange{204, 102, 26};
+  std::array<int, 4> frame{-1, -1, -1, -1};
+  std::vector<std::uint8_t> shown;
+  for (int look = 0; look < 40; ++look) {
+    process->collect(250);
+    shown = x.capture(0, 0, 1920, 1080);
+    const std::array<int, 4> box = colour_box(shown, 1920, orange);
+    if (box[0] >= 0 && box == frame) break;
+    frame = box;
+  }
+  if (frame[0] < 0) {
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "no preview canvas on the screen; the program said:\n" << result.output;
+  }
+  // White pixels inside the frame (its edges left out).
+  const auto white_inside = [&frame](const std::vector<std::uint8_t>& rgb) {
+    int n = 0;
+    for (int y = frame[1] + 3; y <= frame[3] - 3; ++y)
+      for (int x = frame[0] + 3; x <= frame[2] - 3; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 1920 + x) * 3;
+        n += rgb[i] > 230 && rgb[i + 1] > 230 && rgb[i + 2] > 230 ? 1 : 0;
+      }
+    return n;
+  };
+  const int width = frame[2] - frame[0];
+  const int lines_before = white_inside(shown);
+  // "U" over the canvas switches the overlay on, and again off.
+  const int cx = (frame[0] + frame[2]) / 2;
+  const int cy = (frame[1] + frame[3]) / 2;
+  x.send_pointer(window, cx, cy, 1, 1);
+  x.send_chord(window, {}, "u");
+  int lines_on = lines_before;
+  for (int look = 0; look < 40 && lines_on < 9 * width; ++look) {
+    process->collect(250);
+    lines_on = white_inside(x.capture(0, 0, 1920, 1080));
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.send_chord(window, {}, "u");
+  int lines_off = lines_on;
+  for (int look = 0; look < 40 && lines_off > width; ++look) {
+    process->collect(250);
+    lines_off = white_inside(x.capture(0, 0, 1920, 1080));
+  }
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  EXPECT_LT(lines_before, width) << "no overlay before it is switched on";
+  // Nine grid lines each way and the diagonals, each about the frame's width.
+  EXPECT_GE(lines_on, 9 * width) << "the overlay is switched on";
+  EXPECT_LT(lines_off, width) << "the overlay is switched off again";
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_panels.h"
+#include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 
@@ -173,10 +174,15 @@ void preview_window_manager::draw_canvas(gl::texture* texture, double width, dou
   }
   const sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
   if (mode == 0 && win->uv_preview && current != nullptr && data->sequence_iface.scene_graph != nullptr) {
-    // The screen's mesh in texture space; the scene renderer that draws it
-    // comes later, until then the lookup finds what there is to draw and
-    // nothing is drawn.
-    (void)data->sequence_iface.scene_graph->get_primitive(current->current_screen_id);
+    // The screen's mesh laid out in its texture space, over the picture.
+    sg::scene_graph& scene = *data->sequence_iface.scene_graph;
+    if (sg::primitive* screen = scene.get_primitive(current->current_screen_id)) {
+      gl::state_keeper blend(gl::graphic_state::blend);
+      g.enable_blend(true);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      scene.sg_renderer_.render_texture_space(screen, win->uv_blend, false, nullptr);
+      g.set_color(1, 1, 1, 1);
+    }
   }
   stream_draw(d.frame, outline_of({0, 0}, {1, 1}), GL_LINES);
 

@@ -24,7 +24,7 @@ std::shared_ptr<mesh_model> make(const std::vector<point>& positions, const std:
   for (const point& p : positions) m->add_vertex(p);
   if (with_normal) m->get_normals().push_back({0.0, 0.0, 1.0});
   for (const auto& polygon : polygons) {
-    const std::int32_t f = m->add_facet(std::vector<std::int32_t>(polygon.begin(), polygon.end()));
+    const std::int32_t f = m->add_polygon(std::vector<std::int32_t>(polygon.begin(), polygon.end()));
     if (f < 0 || !with_normal) continue;
     for (mesh_model::element_circulator c(*m, m->get_mapped_index(f)); !c.done(); c.next()) m->set_normal_index(*c, 0);
   }
@@ -46,7 +46,7 @@ void expect_consistent(const mesh_model& m) {
 TEST(mesh_model, building_facets_shares_edges_links_borders_and_splits_non_manifold_edges) {
   auto m = make({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {});
   EXPECT_EQ(m->add_triangle(0, 1, 1), -1);
-  EXPECT_EQ(m->add_facet({0, 1}), -1);
+  EXPECT_EQ(m->add_polygon({0, 1}), -1);
   EXPECT_EQ(m->get_facet_count(), 0);
   EXPECT_EQ(m->get_halfedge_count(), 0);
 
@@ -116,7 +116,7 @@ TEST(mesh_model, concave_facets_become_triangles_and_convex_ones_stay) {
   for (const l_case& l : cases) {
     auto m = make(l.corners, {{0, 1, 2, 3, 4, 5}});
     EXPECT_TRUE(m->is_facet_concave(0));
-    m->triangulate_concave_facets();
+    m->triangulate_concave_faces();
     ASSERT_EQ(m->get_facet_count(), 4);
     expect_consistent(*m);
     double area = 0.0;
@@ -139,7 +139,7 @@ TEST(mesh_model, concave_facets_become_triangles_and_convex_ones_stay) {
   for (int i = 0; i < 5; ++i) pentagon.push_back({std::cos(i * 1.2566), std::sin(i * 1.2566), 0.0});
   auto convex = make(pentagon, {{0, 1, 2, 3, 4}});
   EXPECT_FALSE(convex->is_facet_concave(0));
-  convex->triangulate_concave_facets();
+  convex->triangulate_concave_faces();
   EXPECT_EQ(convex->get_facet_count(), 1);
   EXPECT_EQ(convex->get_facet_degree(0), 5);
 }
@@ -164,7 +164,7 @@ TEST(mesh_model, normals_boxes_clear_and_copies) {
   EXPECT_EQ(empty.get_bbox_max(), (point{0, 0, 0}));
   EXPECT_EQ(empty.get_radius(), 1.0);
 
-  square->get_color_attribute()[2] = {255.0, 0.0, 0.0};
+  square->get_vertex_colours()[2] = {255.0, 0.0, 0.0};
   square->add_child(std::make_shared<mesh_model>());
   square->clear();
   EXPECT_FALSE(square->has_color_attribute());
@@ -175,15 +175,15 @@ TEST(mesh_model, normals_boxes_clear_and_copies) {
   EXPECT_EQ(square->get_radius(), 1.0);
   square->add_vertex({1, 2, 3});
   square->add_vertex({4, 5, 6});
-  EXPECT_EQ(square->get_color_attribute()[1], (point{0, 0, 0})) << "a new colour attribute";
+  EXPECT_EQ(square->get_vertex_colours()[1], (point{0, 0, 0})) << "a new colour attribute";
 
   // Copies keep positions and colours; the copy is not on any facet.
   auto coloured = make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
-  coloured->get_color_attribute()[1] = {1.0, 2.0, 3.0};
+  coloured->get_vertex_colours()[1] = {1.0, 2.0, 3.0};
   const auto copies = coloured->duplicate_vertices({1});
   ASSERT_EQ(copies, (std::vector<std::int32_t>{3}));
   EXPECT_EQ(coloured->get_vertex_position(3), (point{1, 0, 0}));
-  EXPECT_EQ(coloured->get_color_attribute()[3], (point{1, 2, 3}));
+  EXPECT_EQ(coloured->get_vertex_colours()[3], (point{1, 2, 3}));
   EXPECT_EQ(coloured->get_vertex_halfedge(3), -1);
 
   mesh_model moved;
@@ -204,7 +204,7 @@ TEST(mesh_model, assigned_geometry_is_the_source_mesh_and_grows_on_its_own) {
   auto source = make({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 1}, {3, 3, 0}}, {{0, 1, 2, 3}, {1, 4, 2}}, true);
   source->get_texcoords() = {{0.5, 0.25, 0.0}};
   source->set_texcoord_index(source->get_mapped_index(1), 0);
-  source->get_color_attribute()[1] = {9.0, 9.0, 9.0};
+  source->get_vertex_colours()[1] = {9.0, 9.0, 9.0};
   source->compute_bounding_box();
 
   mesh_model copy;

@@ -119,6 +119,7 @@ TEST(mesh_sampler, facet_normals_are_a_unit_facet_attribute) {
 
 TEST(model_library, removing_a_name_loaded_twice_removes_the_first_in_flattened_order_and_every_name_entry) {
   model_library library;
+  const std::size_t built_in = library.get_model_count();
   auto plain = std::make_shared<mesh_model>();
   plain->name = "a.b";
   library.add_model(plain);
@@ -135,10 +136,11 @@ TEST(model_library, removing_a_name_loaded_twice_removes_the_first_in_flattened_
   library.remove_model("a.b");
   EXPECT_EQ(library.find_model("a.b"), inner.get()) << "the sub-model, later in flattened order, stays";
   EXPECT_EQ(plain->get_parent(), nullptr);
-  EXPECT_EQ(library.get_model_names(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(library.get_model_names().back(), "a");
+  EXPECT_EQ(library.get_model_count(), built_in + 1);
   EXPECT_EQ(library.get_name_count("a.b"), 0u) << "every name entry goes";
   library.remove_model("absent");
-  EXPECT_EQ(library.get_model_count(), 1u);
+  EXPECT_EQ(library.get_model_count(), built_in + 1);
 }
 
 TEST(automation, the_event_parameters_show_the_pair_that_the_first_choice_selects) {

@@ -93,6 +93,26 @@ TEST(model_library, reload_registers_the_built_in_models_in_order) {
   EXPECT_TRUE(get_shape_tables(32).positions.empty());
 }
 
+// A library is filled when it is made: the built-in shapes first, then the
+// model files of its "models" folder (relative to the working folder).
+TEST(model_library, a_new_library_holds_the_built_in_models_then_its_models_folder) {
+  scratch_folder folder;
+  std::filesystem::create_directories(folder.path / "models");
+  std::ofstream(folder.file("models/stage.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path);
+  std::vector<std::string> names;
+  {
+    model_library fresh;
+    names = fresh.get_model_names();
+  }
+  std::filesystem::current_path(before);
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names.front(), "Null");
+  EXPECT_EQ(names[18], "Automation");
+  EXPECT_EQ(names.back(), "stage.obj");
+}
+
 TEST(model_library, built_in_shapes_follow_their_rules) {
   library()->reload();
   struct shape {

@@ -235,7 +235,7 @@ TEST(point_files, xyz_points_get_colours_and_spherical_texture_coordinates) {
   ASSERT_EQ(model.get_element_count(), 3) << "the last line needs no line end; a blank line is no point";
   EXPECT_EQ(model.get_vertex_position(2), (point{1.0, 3.0, 2.0}));
   ASSERT_TRUE(model.has_color_attribute());
-  EXPECT_EQ(model.get_color_attribute()[0], (point{10.0, 20.0, 30.0}));
+  EXPECT_EQ(model.get_vertex_colours()[0], (point{10.0, 20.0, 30.0}));
   ASSERT_EQ(model.get_texcoords().size(), 3u);
   EXPECT_NEAR(model.get_texcoords()[0].x(), 0.75, 1e-12);
   EXPECT_NEAR(model.get_texcoords()[0].y(), 0.5, 1e-12);

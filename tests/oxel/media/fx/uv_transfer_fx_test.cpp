@@ -34,6 +34,14 @@ void write_triangle(const std::string& path, float u0, float v0, float size) {
   out << "f 1/1 2/2 3/3\n";
 }
 
+// A library made holds the built-in shapes: the effect's choices count from
+// the test's own models, so those go.
+sg::model_library* library_without_built_in_models() {
+  sg::model_library* library = singleton<sg::model_library>::get_instance();
+  for (const std::string& name : library->get_model_names()) library->remove_model(name);
+  return library;
+}
+
 // Two small models in the library: A's triangle at (0.1, 0.1), B's at (0.5, 0.5).
 class uv_transfer_models : public gl::test::texture_test {
  protected:
@@ -43,7 +51,7 @@ class uv_transfer_models : public gl::test::texture_test {
     singleton<sg::model_library>::destroy_instance();
     write_triangle(folder.file("a.obj"), 0.125f, 0.125f, 0.375f);
     write_triangle(folder.file("b.obj"), 0.5f, 0.5f, 0.375f);
-    auto* library = singleton<sg::model_library>::get_instance();
+    auto* library = library_without_built_in_models();
     for (const char* name : {"a.obj", "b.obj"}) {
       auto model = library->load_model(folder.file(name));
       ASSERT_NE(model, nullptr) << name;
@@ -192,7 +200,7 @@ TEST_F(uv_transfer_panel, a_new_effect_and_its_combos_with_and_without_models) {
   fx.build_panel(panel, false);
   EXPECT_TRUE(entries(2).empty()) << "no scene: no model names";
 
-  auto* library = singleton<sg::model_library>::get_instance();
+  auto* library = library_without_built_in_models();
   for (const char* name : {"wall", "floor", "dome"}) {
     auto model = std::make_shared<sg::mesh_model>();
     model->name = name;
