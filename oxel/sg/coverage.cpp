@@ -47,13 +47,6 @@ void extend_coverage(math::quad& q, const std::uint8_t* bgr, int pixel_count) {
     for (int k = 0; k < 4; ++k) q.set_vertex(k, q.get_vertex(k) + math::vector<2, double>{1.0, 0.0});
 }
 
-void add_coverage_margin(math::quad& q) {
-  if (!q.is_valid()) return;
-  const math::vector<2, double> lo = q.get_vertex(0), hi = q.get_vertex(2);
-  q.extend({lo[0] - std::min(lo[0], 0.05), lo[1] - std::min(lo[1], 0.05)});
-  q.extend({hi[0] + std::min(1.0 - hi[0], 0.05), hi[1] + std::min(1.0 - hi[1], 0.05)});
-}
-
 }  // namespace detail
 
 namespace {
@@ -126,7 +119,7 @@ void sg_renderer::compute_coverage_bboxes(const std::vector<primitive*>& project
     device->pop_gl_view();
   }
   for (primitive* p : primitives)
-    if (object* o = as_object(p)) detail::add_coverage_margin(o->coverage_bbox);
+    if (object* o = as_object(p)) o->coverage_bbox.grow_clamped(0.05);
   if (can_draw) {
     glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
     shaders_.tex_coord_fp.unbind();

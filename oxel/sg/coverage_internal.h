@@ -18,8 +18,4 @@ constexpr int coverage_size = 128;
 // At the end a box whose minimum x lies below 0 is shifted right by 1.
 void extend_coverage(math::quad& q, const std::uint8_t* bgr, int pixel_count);
 
-// The margin of a measured box: 0.05 on each side, but no corner pushed
-// below 0 or above 1; nothing for an empty box.
-void add_coverage_margin(math::quad& q);
-
 }  // namespace oxel::sg::detail

@@ -161,11 +161,11 @@ TEST(scene_coverage, the_margin_is_a_twentieth_but_never_past_0_or_1) {
   };
   for (const row& r : rows) {
     math::quad q = math::quad::from_origin_size({r.x0, r.y0}, {r.x1 - r.x0, r.y1 - r.y0});
-    detail::add_coverage_margin(q);
+    q.grow_clamped(0.05);
     expect_quad(q, r.wx0, r.wy0, r.wx1, r.wy1, r.what);
   }
   math::quad empty;
-  detail::add_coverage_margin(empty);
+  empty.grow_clamped(0.05);
   EXPECT_FALSE(empty.is_valid());
 }
 
