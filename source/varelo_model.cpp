@@ -217,7 +217,7 @@ void varelo_model::pre_update() {
 void varelo_model::timer_update() {
   frame_calls_.push_back("timer_update");
   // A new frame: the node graphs update again before the scene draws them.
-  if (singleton<graph::graph_manager>::exists()) singleton<graph::graph_manager>::get_instance()->clear_updated_flags();
+  if (singleton<graph::graph_manager>::exists()) singleton<graph::graph_manager>::get_instance()->reset_all();
   update_projector_filter();
   fps_counter_.add(1.0);
   data_->update_station_keys();

@@ -2,6 +2,8 @@
 // show, the scene and media links of the show, the folders of the services
 // the project data serves, and the project saves and loads that the input
 // recording asks for.
+#include <GL/glew.h>
+
 #include <memory>
 
 #include "header/program_folders.h"
@@ -16,6 +18,7 @@
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/ui/show_interface.h"
@@ -113,6 +116,16 @@ void varelo_model::link_show() {
   singleton<calibration::structured_light_auto_calibration>::get_instance()->set_scene_graph(scene);
   graph::graph_module::set_scene_graph(scene);
   graph::graph_module::set_media_system(&media);
+  // Graph modules draw through a camera's view with the aspect of the
+  // viewport they draw in.
+  graph::graph_module::set_camera_view_hook({[](sg::virtual_camera& camera) {
+                                               GLint viewport[4] = {0, 0, 1, 1};
+                                               glGetIntegerv(GL_VIEWPORT, viewport);
+                                               camera.push_gl_view(viewport[3] > 0 ? static_cast<double>(viewport[2]) /
+                                                                                         viewport[3]
+                                                                                   : 1.0);
+                                             },
+                                             [](sg::virtual_camera& camera) { camera.pop_gl_view(); }});
   if (show_ == nullptr) return;
   // This program's own stations: the show's panels take the mode flag.
   show_->set_interface_mode(get_local_station().varelo_type == 0);

@@ -1,32 +1,364 @@
 #include "oxel/graph/graph.h"
 
 #include <algorithm>
-#include <iterator>
-#include <sstream>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "oxel/graph/graph_manager.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::graph {
 
-namespace {
+// The module and link lists indexed for evaluation: per link the list
+// positions of its modules and, per module, the links that touch it (in link
+// order).
+// Depths found in one evaluation are kept for the others of that evaluation:
+// recomputing them for every module would grow exponentially with the width
+// of a lattice.
+struct graph::evaluation_plan {
+  std::uint64_t version = ~std::uint64_t{0};
+  std::vector<int> module_ids;
+  std::vector<std::vector<std::size_t>> touching;
+  // Per link, the list position of its source and destination modules
+  // (none: the module count).
+  std::vector<std::size_t> source_of;
+  std::vector<std::size_t> destination_of;
+  // Scratch of one evaluation.
+  std::vector<int> depth;
+  std::vector<std::size_t> level_start;
+  std::vector<std::size_t> order;
+};
 
-std::map<int, graph_manager::module_creator>& module_creators() {
-  static std::map<int, graph_manager::module_creator> creators;
-  return creators;
+graph::graph(std::string name, int id) : name_(std::move(name)), id_(id) {}
+
+graph::~graph() { clear(); }
+
+std::int32_t graph::take_id(std::int32_t& counter) {
+  // The counter wraps as a 32-bit number does; the smallest one has no
+  // positive counterpart and gives 0.
+  const std::int32_t id = counter == std::numeric_limits<std::int32_t>::min() ? 0 : std::abs(counter);
+  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+  return id;
 }
 
-// The picture modules the graph itself knows: a source has one picture
-// output, an output one picture input.
-std::unique_ptr<graph_module> make_picture_module(int type, const std::string& name) {
-  auto module = std::make_unique<graph_module>(type);
-  module->name = name;
-  if (type == graph_module::texture_source_type) module->output_slot_types = {graph_module::texture_data_type};
-  else module->input_slot_types = {graph_module::texture_data_type};
-  return module;
+void graph::append_module(std::unique_ptr<graph_module> module) {
+  modules_.push_back(std::move(module));
+  lists_changed();
 }
 
-}  // namespace
+// ---- Evaluation ----
+
+void graph::update(bool editor_pass, float dt) {
+  if (!updated_by_show_ && !updated_by_editor_) {
+    const std::int64_t now = timing::get_system_time_ms_64();
+    if (dt == 0.0f) dt = static_cast<float>(static_cast<double>(now - last_update_ms_) * 0.001);
+    last_update_ms_ = now;
+    if (dt > static_cast<float>(static_cast<double>(max_step_ms_) * 0.001)) dt = default_step_;
+    evaluate(dt);
+  }
+  if (editor_pass) updated_by_editor_ = true;
+  else updated_by_show_ = true;
+}
+
+void graph::reset() {
+  updated_by_show_ = false;
+  updated_by_editor_ = false;
+}
+
+graph::evaluation_plan& graph::get_plan() {
+  if (!plan_) plan_ = std::make_unique<evaluation_plan>();
+  evaluation_plan& plan = *plan_;
+  // A module's id can change behind the lists (a reader restores saved ids).
+  bool fresh = plan.version == lists_version_ && plan.module_ids.size() == modules_.size();
+  for (std::size_t i = 0; fresh && i < modules_.size(); ++i) fresh = plan.module_ids[i] == modules_[i]->get_module_id();
+  if (fresh) return plan;
+  plan.version = lists_version_;
+  plan.module_ids.clear();
+  std::unordered_map<int, std::size_t> position_of;
+  plan.touching.assign(modules_.size(), {});
+  for (std::size_t i = 0; i < modules_.size(); ++i) {
+    plan.module_ids.push_back(modules_[i]->get_module_id());
+    position_of.emplace(modules_[i]->get_module_id(), i);
+  }
+  const std::size_t none = modules_.size();
+  plan.source_of.assign(links_.size(), none);
+  plan.destination_of.assign(links_.size(), none);
+  for (std::size_t k = 0; k < links_.size(); ++k) {
+    const auto src = position_of.find(links_[k].src_module_id);
+    const auto dst = position_of.find(links_[k].dst_module_id);
+    if (src != position_of.end()) plan.source_of[k] = src->second;
+    if (dst != position_of.end()) plan.destination_of[k] = dst->second;
+    if (plan.source_of[k] != none) plan.touching[plan.source_of[k]].push_back(k);
+    if (plan.destination_of[k] != none && plan.destination_of[k] != plan.source_of[k])
+      plan.touching[plan.destination_of[k]].push_back(k);
+  }
+  return plan;
+}
+
+int graph::plan_depth(evaluation_plan& plan, std::size_t position) const {
+  int& known = plan.depth[position];
+  if (known >= 0) return known;
+  const graph_module& module = *modules_[position];
+  const int id = module.get_module_id();
+  const auto is_input = [&module](std::int32_t slot_id) {
+    for (const graph_slot& in : module.input_slots)
+      if (in.slot_id == slot_id) return true;
+    return false;
+  };
+  bool root = true;
+  int deepest_source = 0;
+  for (const std::size_t k : plan.touching[position]) {
+    const link& l = links_[k];
+    const bool arriving = l.dst_module_id == id && is_input(l.dst_slot_idx);
+    if (arriving || (l.src_module_id == id && is_input(l.src_slot_idx))) root = false;
+    if (!arriving || l.src_module_id == id || plan.source_of[k] == modules_.size()) continue;
+    deepest_source = std::max(deepest_source, plan_depth(plan, plan.source_of[k]));
+  }
+  return known = root ? 0 : 1 + deepest_source;
+}
+
+void graph::evaluate(float dt) {
+  evaluation_plan& plan = get_plan();
+  const std::size_t count = modules_.size();
+  plan.depth.assign(count, -1);
+  int deepest = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    deepest = std::max(deepest, plan_depth(plan, i));
+    modules_[i]->clear_inputs();
+  }
+  // Level by level, each level in list order (a counting sort by depth).
+  plan.level_start.assign(static_cast<std::size_t>(deepest) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) ++plan.level_start[static_cast<std::size_t>(plan.depth[i]) + 1];
+  for (std::size_t d = 1; d < plan.level_start.size(); ++d) plan.level_start[d] += plan.level_start[d - 1];
+  plan.order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) plan.order[plan.level_start[static_cast<std::size_t>(plan.depth[i])]++] = i;
+  for (const std::size_t i : plan.order) {
+    graph_module& m = *modules_[i];
+    if (!m.is_pass_through()) {
+      m.update_parameter_slots();
+      m.process(dt);
+    } else if (!m.input_slots.empty() && !m.output_slots.empty()) {
+      m.output_slots.front().value = m.input_slots.front().value;
+    }
+    for (const graph_slot& out : m.output_slots)
+      for (const std::size_t k : plan.touching[i]) {
+        const link& l = links_[k];
+        if (l.src_module_id != m.get_module_id() || l.src_slot_idx != out.slot_id) continue;
+        const std::size_t target = plan.destination_of[k];
+        graph_slot* in = target != count ? modules_[target]->find_slot(l.dst_slot_idx) : nullptr;
+        if (in == nullptr) continue;
+        if (!in->value) in->value = out.value;
+        else if (out.value) in->value = in->value->merge(out.value);
+      }
+  }
+}
+
+int graph::get_module_depth(const graph_module* module) const {
+  if (module == nullptr || is_root_module(module)) return 0;
+  int deepest_source = 0;
+  for (const graph_slot& in : module->input_slots)
+    for (const link& l : links_)
+      if (l.dst_module_id == module->get_module_id() && l.dst_slot_idx == in.slot_id) {
+        const graph_module* source = find_module_by_id(l.src_module_id);
+        if (source != nullptr && source != module) deepest_source = std::max(deepest_source, get_module_depth(source));
+      }
+  return 1 + deepest_source;
+}
+
+bool graph::is_root_module(const graph_module* module) const {
+  if (module == nullptr) return true;
+  for (const graph_slot& in : module->input_slots)
+    for (const link& l : links_)
+      if ((l.dst_module_id == module->get_module_id() && l.dst_slot_idx == in.slot_id) ||
+          (l.src_module_id == module->get_module_id() && l.src_slot_idx == in.slot_id))
+        return false;
+  return true;
+}
+
+// ---- Modules ----
+
+std::vector<graph_module*> graph::get_modules() const {
+  std::vector<graph_module*> out;
+  out.reserve(modules_.size());
+  for (const auto& m : modules_) out.push_back(m.get());
+  return out;
+}
+
+graph_module* graph::find_module_by_id(int module_id) const {
+  for (const auto& m : modules_)
+    if (m->get_module_id() == module_id) return m.get();
+  return nullptr;
+}
+
+std::vector<graph_module*> graph::get_modules_of_type(int type_id) const {
+  std::vector<graph_module*> out;
+  for (const auto& m : modules_)
+    if (m->is_type(type_id)) out.push_back(m.get());
+  return out;
+}
+
+std::vector<graph_module*> graph::get_selected_modules() const {
+  std::vector<graph_module*> out;
+  for (const auto& m : modules_)
+    if (m->is_selected) out.push_back(m.get());
+  return out;
+}
+
+void graph::select_all_modules() {
+  for (const auto& m : modules_) m->is_selected = true;
+}
+
+void graph::deselect_all_modules() {
+  for (const auto& m : modules_) m->is_selected = false;
+}
+
+void graph::remove_module(graph_module* module) {
+  if (module == nullptr) return;
+  const int id = module->get_module_id();
+  std::erase_if(links_, [id](const link& l) { return l.src_module_id == id || l.dst_module_id == id; });
+  std::erase_if(modules_, [module](const auto& m) { return m.get() == module; });
+  lists_changed();
+}
+
+void graph::clear() {
+  modules_.clear();
+  links_.clear();
+  lists_changed();
+}
+
+// ---- Links ----
+
+const graph::link* graph::find_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) const {
+  for (const link& l : links_)
+    if (l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
+        l.dst_slot_idx == dst_slot_idx)
+      return &l;
+  return nullptr;
+}
+
+const graph::link* graph::find_link_by_id(int link_id) const {
+  for (const link& l : links_)
+    if (l.link_id == link_id) return &l;
+  return nullptr;
+}
+
+std::vector<graph::link> graph::get_links_of_module(int module_id) const {
+  std::vector<link> out;
+  for (const link& l : links_)
+    if (l.src_module_id == module_id || l.dst_module_id == module_id) out.push_back(l);
+  return out;
+}
+
+std::vector<graph::link> graph::get_links_of_slot(int module_id, int slot_id) const {
+  std::vector<link> out;
+  for (const link& l : links_)
+    if ((l.src_module_id == module_id && l.src_slot_idx == slot_id) ||
+        (l.dst_module_id == module_id && l.dst_slot_idx == slot_id))
+      out.push_back(l);
+  return out;
+}
+
+std::vector<graph_module*> graph::get_connected_modules(int module_id, int slot_id) const {
+  std::vector<graph_module*> out;
+  for (const link& l : get_links_of_slot(module_id, slot_id)) {
+    const bool leaving = l.src_module_id == module_id && l.src_slot_idx == slot_id;
+    if (graph_module* other = find_module_by_id(leaving ? l.dst_module_id : l.src_module_id)) out.push_back(other);
+  }
+  return out;
+}
+
+std::vector<graph::link> graph::get_selected_links() const {
+  std::vector<link> out;
+  for (const link& l : links_)
+    if (l.is_selected) out.push_back(l);
+  return out;
+}
+
+void graph::select_all_links() {
+  for (link& l : links_) l.is_selected = true;
+}
+
+void graph::deselect_all_links() {
+  for (link& l : links_) l.is_selected = false;
+}
+
+const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
+  graph_module* source = find_module_by_id(src_module_id);
+  graph_module* destination = find_module_by_id(dst_module_id);
+  if (source == nullptr || destination == nullptr) return nullptr;
+  const graph_slot* from = source->find_slot(src_slot_idx);
+  const graph_slot* to = destination->find_slot(dst_slot_idx);
+  if (from == nullptr || to == nullptr) return nullptr;
+  if (!from->multiple_links && !get_links_of_slot(src_module_id, src_slot_idx).empty()) return nullptr;
+  if (!to->multiple_links && !get_links_of_slot(dst_module_id, dst_slot_idx).empty()) return nullptr;
+  if (to->data_type != from->data_type && to->data_type != graph_data_type::any) return nullptr;
+  if (const link* existing = find_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx)) return existing;
+  links_.push_back({src_module_id, src_slot_idx, dst_module_id, dst_slot_idx, false, take_id(next_link_id_)});
+  lists_changed();
+  if (is_reachable(destination, source)) {
+    remove_link(src_module_id, src_slot_idx, dst_module_id, dst_slot_idx);
+    return nullptr;
+  }
+  return &links_.back();
+}
+
+const graph::link* graph::auto_connect(int src_module_id, int dst_module_id) {
+  graph_module* source = find_module_by_id(src_module_id);
+  graph_module* destination = find_module_by_id(dst_module_id);
+  if (source == nullptr || destination == nullptr) return nullptr;
+  const auto usable = [this](int module_id, const graph_slot& s) {
+    return s.multiple_links || get_links_of_slot(module_id, s.slot_id).empty();
+  };
+  for (const graph_slot& p : source->output_slots) {
+    if (!usable(src_module_id, p)) continue;
+    for (const graph_slot& q : destination->input_slots) {
+      if (!usable(dst_module_id, q) || q.data_type != p.data_type) continue;
+      if (const link* existing = find_link(src_module_id, p.slot_id, dst_module_id, q.slot_id)) return existing;
+      links_.push_back({src_module_id, p.slot_id, dst_module_id, q.slot_id, false, take_id(next_link_id_)});
+      lists_changed();
+      if (is_reachable(destination, source)) {
+        remove_link(src_module_id, p.slot_id, dst_module_id, q.slot_id);
+        return nullptr;
+      }
+      return &links_.back();
+    }
+  }
+  return nullptr;
+}
+
+bool graph::is_reachable(const graph_module* from, const graph_module* to) const {
+  if (from == nullptr || to == nullptr) return false;
+  // Modules already searched without reaching `to` are not searched again:
+  // the answer is the same, and wide lattices stay linear.
+  std::unordered_set<const graph_module*> searched;
+  const std::function<bool(const graph_module*)> reaches = [&](const graph_module* m) -> bool {
+    if (m == to) return true;
+    if (!searched.insert(m).second) return false;
+    for (const graph_slot& out : m->output_slots)
+      for (const graph_module* next : get_connected_modules(m->get_module_id(), out.slot_id))
+        if (reaches(next)) return true;
+    return false;
+  };
+  return reaches(from);
+}
+
+void graph::remove_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
+  std::erase_if(links_, [&](const link& l) {
+    return l.src_module_id == src_module_id && l.src_slot_idx == src_slot_idx && l.dst_module_id == dst_module_id &&
+           l.dst_slot_idx == dst_slot_idx;
+  });
+  lists_changed();
+}
+
+void graph::remove_link_by_id(int link_id) {
+  const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
+  if (found != links_.end()) links_.erase(found);
+  lists_changed();
+}
+
+// ---- Users ----
 
 std::shared_ptr<graph_user_token> graph::add_user() {
   auto token = std::make_shared<graph_user_token>();
@@ -35,70 +367,9 @@ std::shared_ptr<graph_user_token> graph::add_user() {
   return token;
 }
 
-bool graph::remove_user(const std::shared_ptr<graph_user_token>& token) { return users_.erase(token) != 0; }
-
-graph_module* graph::add_module(std::unique_ptr<graph_module> module) {
-  const int id = modules_.empty() ? 0 : modules_.rbegin()->first + 1;
-  return add_module(id, std::move(module));
-}
-
-graph_module* graph::add_module_copy(const graph_module& model) {
-  std::unique_ptr<graph_module> copy = graph_manager::make_module(model.get_module_type(), model.name);
-  if (!copy) return nullptr;
-  std::stringstream saved;
-  model.write(saved);
-  copy->read(saved);
-  const auto position = model.get_position();
-  copy->set_position(position[0], position[1]);
-  copy->set_pass_through(model.is_pass_through());
-  return add_module(std::move(copy));
-}
-
-const graph::link* graph::connect_modules(int from_module_id, int to_module_id) {
-  const graph_module* from = find_module_by_id(from_module_id);
-  const graph_module* to = find_module_by_id(to_module_id);
-  if (from == nullptr || to == nullptr || from == to) return nullptr;
-  for (std::size_t out = 0; out < from->output_slot_types.size(); ++out)
-    for (std::size_t in = 0; in < to->input_slot_types.size(); ++in) {
-      if (to->input_slot_types[in] != from->output_slot_types[out]) continue;
-      const bool taken = std::any_of(links_.begin(), links_.end(), [&](const link& l) {
-        return l.to_module == to_module_id && l.to_slot == static_cast<int>(in);
-      });
-      if (taken) continue;
-      links_.push_back({from_module_id, static_cast<int>(out), to_module_id, static_cast<int>(in)});
-      return &links_.back();
-    }
-  return nullptr;
-}
-
-std::vector<graph_module*> graph::get_modules() const {
-  std::vector<graph_module*> modules;
-  for (const auto& [id, module] : modules_) modules.push_back(module.get());
-  return modules;
-}
-
-std::vector<graph_module*> graph::get_modules_of_type(int type) const {
-  std::vector<graph_module*> modules;
-  for (const auto& [id, module] : modules_)
-    if (module && (type == 0 || module->get_module_type() == type)) modules.push_back(module.get());
-  return modules;
-}
-
-void graph_manager::register_module_creator(int type, module_creator creator) {
-  module_creators()[type] = std::move(creator);
-}
-
-std::unique_ptr<graph_module> graph_manager::make_module(int type, const std::string& name) {
-  const auto found = module_creators().find(type);
-  if (found != module_creators().end() && found->second) return found->second(name);
-  if (type == graph_module::texture_source_type || type == graph_module::texture_output_type)
-    return make_picture_module(type, name);
-  if (type == graph_module::auto_parameters_type) {
-    auto module = std::make_unique<numeric_source_module>(numeric_source_module::kind::real, 1);
-    module->name = name;
-    return module;
-  }
-  return nullptr;
+void graph::release_user(const std::shared_ptr<graph_user_token>& token) {
+  if (users_.erase(token) == 0 || !users_.empty()) return;
+  for (const auto& m : modules_) m->release();
 }
 
 }  // namespace oxel::graph

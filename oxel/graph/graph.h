@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -13,76 +12,110 @@
 
 namespace oxel::graph {
 
-struct graph_user_token;
+class graph_manager;
 
-// One node graph, as far as its users see it: its id and the tokens of the
-// clips and editors registered as its users.
+// A holder's registration as a user of a graph: compared by address.
+struct graph_user_token {
+  int graph_id = -1;
+};
+
+// One node graph: modules joined by links from one module's slot to
+// another's. The graph owns its modules, checks every link (capacity, data
+// type, no cycle) and evaluates itself at most once between two resets, in
+// dependency order, pushing each module's outputs along its links.
 class graph {
  public:
-  // A link from an output slot of one module to an input slot of another.
+  // A link names its ends by module id and slot id; it holds no pointers.
   struct link {
-    int from_module = -1;
-    int from_slot = -1;
-    int to_module = -1;
-    int to_slot = -1;
+    std::int32_t src_module_id = -1;
+    std::int32_t src_slot_idx = -1;
+    std::int32_t dst_module_id = -1;
+    std::int32_t dst_slot_idx = -1;
+    bool is_selected = false;
+    std::int32_t link_id = -1;
   };
 
-  explicit graph(int id) : id_(id) {}
+  graph(std::string name, int id);
+  // Deletes every module; the users' tokens stay with their holders.
+  virtual ~graph();
+  graph(const graph&) = delete;
+  graph& operator=(const graph&) = delete;
+
   int get_id() const { return id_; }
   const std::string& get_name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
-  // A new token, held in the graph's user set until it is removed.
-  std::shared_ptr<graph_user_token> add_user();
-  // Takes the token out of the user set; false when the graph does not hold it.
-  bool remove_user(const std::shared_ptr<graph_user_token>& token);
-  std::size_t get_user_count() const { return users_.size(); }
-  // The graph's refresh step before an editor reads it; it marks the graph
-  // updated for the rest of the frame.
-  void update(bool /*full*/, bool /*propagate*/) {
-    ++updates_;
-    updated_ = true;
-  }
-  int get_update_count() const { return updates_; }
-  // Whether the graph ran its update since the manager's last frame start.
-  bool is_updated() const { return updated_; }
-  void clear_updated() { updated_ = false; }
-  // The graph's modules by id: adding replaces a module of the same id.
-  graph_module* add_module(int module_id, std::unique_ptr<graph_module> module) {
-    auto& slot = modules_[module_id];
-    slot = std::move(module);
-    if (slot) slot->set_module_id(module_id);
-    return slot.get();
-  }
-  graph_module* find_module_by_id(int module_id) const {
-    const auto found = modules_.find(module_id);
-    return found != modules_.end() ? found->second.get() : nullptr;
-  }
-  // Takes the module under the next free id.
-  graph_module* add_module(std::unique_ptr<graph_module> module);
-  // A new module of the template's type (made by the manager's creators),
-  // holding the template's saved form under an id of its own; null when no
-  // creator makes that type. The caller keeps the template.
-  graph_module* add_module_copy(const graph_module& model);
-  // Links the first output of `from` to the first free input of `to` with the
-  // same data type; null (and no link) when there is none or a module is missing.
-  const link* connect_modules(int from_module_id, int to_module_id);
-  const std::vector<link>& get_links() const { return links_; }
-  // The modules in id order.
+
+  // ---- Evaluation ----
+  // Evaluates the graph unless a pass already did since the last reset;
+  // `dt` 0 measures the step, and a step over a second becomes 0.016.
+  virtual void update(bool editor_pass, float dt);
+  // Reopens the once-per-step latch.
+  virtual void reset();
+  bool is_updated_by_show() const { return updated_by_show_; }
+  bool is_updated_by_editor() const { return updated_by_editor_; }
+  bool is_updated() const { return updated_by_show_ || updated_by_editor_; }
+  // A root (no input slot with a link) has depth 0; any other module 1 +
+  // the deepest module feeding it.
+  int get_module_depth(const graph_module* module) const;
+  bool is_root_module(const graph_module* module) const;
+
+  // ---- Modules ----
+  // Modules enter only through graph_manager::create_graph_module.
+  const std::vector<std::unique_ptr<graph_module>>& get_module_list() const { return modules_; }
   std::vector<graph_module*> get_modules() const;
-  // The modules of that type in id order; type 0 gives every module.
-  std::vector<graph_module*> get_modules_of_type(int type) const;
+  graph_module* find_module_by_id(int module_id) const;
+  // In list order, the modules whose is_type accepts the id (0: all).
+  std::vector<graph_module*> get_modules_of_type(int type_id) const;
+  std::vector<graph_module*> get_selected_modules() const;
+  void select_all_modules();
+  void deselect_all_modules();
+  // Removes the module's links, then deletes it; null does nothing.
+  void remove_module(graph_module* module);
+  // Deletes every module and link; the id counters keep their values.
+  void clear();
+
+  // ---- Links ----
+  const std::vector<link>& get_links() const { return links_; }
+  const link* find_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) const;
+  const link* find_link_by_id(int link_id) const;
+  std::vector<link> get_links_of_module(int module_id) const;
+  // The links leaving (output) or arriving at (input) one slot.
+  std::vector<link> get_links_of_slot(int module_id, int slot_id) const;
+  // The module at the other end of each link of the slot.
+  std::vector<graph_module*> get_connected_modules(int module_id, int slot_id) const;
+  std::vector<link> get_selected_links() const;
+  void select_all_links();
+  void deselect_all_links();
+  // A checked new link, or the existing one with these ends; null for a
+  // missing module or slot, a full single-link slot, different data types
+  // (unless the destination takes "Any") or a cycle.
+  const link* connect(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx);
+  // Links the first free output and input of one data type, as connect.
+  const link* auto_connect(int src_module_id, int dst_module_id);
+  // Whether following links from `from` reaches `to`.
+  bool is_reachable(const graph_module* from, const graph_module* to) const;
+  void remove_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx);
+  void remove_link_by_id(int link_id);
+
+  // ---- Users ----
+  std::shared_ptr<graph_user_token> add_user();
+  // Removes a token the graph handed out; the last one out releases every
+  // module. An unknown token changes nothing.
+  void release_user(const std::shared_ptr<graph_user_token>& token);
+  std::size_t get_user_count() const { return users_.size(); }
 
   // Whether the graph list's filter shows the graph.
   bool is_visible() const { return visible_; }
   void set_visible(bool visible) { visible_ = visible; }
 
   // The graph's saved form: "<graph_save>", its name, its modules (type, id,
-  // position, pass-through, name and the module's own form) and links,
-  // "</graph_save>". The id is not part of it.
+  // position, pass-through, name and the module's own form) and links
+  // (slots counted by their place in the lists), "</graph_save>". The id is
+  // not part of it.
   void write_save(std::ostream& out) const;
   // Reads what follows a "<graph_save>" token into this empty graph, up to
-  // "</graph_save>": modules of types no creator makes and links between
-  // missing modules are left out; the caps below bound what a file can ask.
+  // "</graph_save>": modules of types the manager cannot make and links that
+  // connect refuses are left out; the caps below bound what a file can ask.
   // False (logged) for a record that ends early or breaks a cap.
   bool read_save(std::istream& in);
   static constexpr int max_saved_modules = 4096;
@@ -90,14 +123,34 @@ class graph {
   static constexpr int max_module_id = 1000000;
 
  private:
-  int id_;
-  std::set<std::shared_ptr<graph_user_token>> users_;
-  int updates_ = 0;
-  bool updated_ = false;
-  std::map<int, std::unique_ptr<graph_module>> modules_;
-  std::vector<link> links_;
+  friend class graph_manager;
+  // The next id of a counter: its absolute value, then it grows by one.
+  static std::int32_t take_id(std::int32_t& counter);
+  void append_module(std::unique_ptr<graph_module> module);
+  void evaluate(float dt);
+  // What an evaluation needs of the module and link lists, indexed; kept
+  // while neither list changes.
+  struct evaluation_plan;
+  evaluation_plan& get_plan();
+  int plan_depth(evaluation_plan& plan, std::size_t position) const;
+  // Every change of the module or link list makes the plan stale.
+  void lists_changed() { ++lists_version_; }
+
   std::string name_;
+  int id_;
+  std::int32_t next_module_id_ = 0;
+  std::int32_t next_link_id_ = 0;
+  std::vector<std::unique_ptr<graph_module>> modules_;
+  std::vector<link> links_;
+  std::int64_t last_update_ms_ = 0;
+  std::int64_t max_step_ms_ = 1000;
+  float default_step_ = 0.016f;
+  bool updated_by_show_ = false;
+  bool updated_by_editor_ = false;
+  std::set<std::shared_ptr<graph_user_token>> users_;
   bool visible_ = true;
+  std::uint64_t lists_version_ = 0;
+  std::unique_ptr<evaluation_plan> plan_;
 };
 
 }  // namespace oxel::graph

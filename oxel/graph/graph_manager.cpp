@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/graph/graph_base_module/graph_output_modules.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
+#include "oxel/graph/numeric_source_module.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -26,7 +30,27 @@ std::vector<std::string> filter_words(const std::string& filter) {
   return words;
 }
 
+std::map<int, graph_manager::module_creator>& module_creators() {
+  static std::map<int, graph_manager::module_creator> creators;
+  return creators;
+}
+
 }  // namespace
+
+void graph_manager::register_module_creator(int type, module_creator creator) {
+  module_creators()[type] = std::move(creator);
+}
+
+std::unique_ptr<graph_module> graph_manager::make_module(int type, const std::string& name) {
+  const auto found = module_creators().find(type);
+  if (found != module_creators().end() && found->second) return found->second(name);
+  switch (type) {
+    case graph_module::texture_source_type: return std::make_unique<graph_source_module>(name);
+    case graph_module::texture_output_type: return std::make_unique<graph_output_module>(name);
+    case graph_module::numeric_source_family: return std::make_unique<numeric_source_module>(name);
+    default: return nullptr;
+  }
+}
 
 bool name_matches_filter(const std::string& name, const std::string& filter) {
   const std::string lower = string_utils::to_lower(name);
@@ -42,9 +66,8 @@ int graph_manager::next_id() const {
 }
 
 graph* graph_manager::create_graph() {
-  graphs_.push_back(std::make_unique<graph>(next_id()));
+  graphs_.push_back(std::make_unique<graph>("Graph " + std::to_string(++graph_number_), next_id()));
   graph* created = graphs_.back().get();
-  created->set_name("Graph " + std::to_string(++graph_number_));
   selected_graph_id_ = created->get_id();
   return created;
 }
@@ -52,7 +75,13 @@ graph* graph_manager::create_graph() {
 graph_module* graph_manager::create_graph_module(graph& target, int type, const std::string& name) {
   std::unique_ptr<graph_module> module = make_module(type, name);
   if (!module) return nullptr;
-  return target.add_module(std::move(module));
+  module->set_owner(&target);
+  module->set_module_id(graph::take_id(target.next_module_id_));
+  module->rebuild_auto_parameters();
+  module->rebuild_slots();
+  graph_module* placed = module.get();
+  target.append_module(std::move(module));
+  return placed;
 }
 
 graph* graph_manager::get_graph_by_index(int index) const {
@@ -67,7 +96,7 @@ int graph_manager::get_graph_index(int id) const {
 }
 
 graph* graph_manager::add_graph(int id) {
-  auto made = std::make_unique<graph>(id);
+  auto made = std::make_unique<graph>(std::string(), id);
   graph* g = made.get();
   const int at = get_graph_index(id);
   if (at >= 0) graphs_[static_cast<std::size_t>(at)] = std::move(made);
@@ -126,7 +155,7 @@ int graph_manager::read_graphs(const std::string& text) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line != "<graph_save>") continue;
-    auto made = std::make_unique<graph>(next_id());
+    auto made = std::make_unique<graph>(std::string(), next_id());
     // A broken record gives no graph; the records after it are still read.
     if (!made->read_save(in)) continue;
     selected_graph_id_ = made->get_id();
@@ -169,7 +198,7 @@ std::string graph_manager::read_graph_list(const std::string& text) {
     } else if (line == "<graph_save>") {
       if (!any) clear();
       any = true;
-      auto made = std::make_unique<graph>(id >= 0 && get_graph_index(id) < 0 ? id : next_id());
+      auto made = std::make_unique<graph>(std::string(), id >= 0 && get_graph_index(id) < 0 ? id : next_id());
       id = -1;
       if (!made->read_save(in)) continue;
       graphs_.push_back(std::move(made));

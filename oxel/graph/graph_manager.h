@@ -9,11 +9,6 @@
 
 namespace oxel::graph {
 
-// A clip's registration as a user of a graph; released through the manager.
-struct graph_user_token {
-  int graph_id = -1;
-};
-
 // The node graphs of the program, in the order the graph list shows them,
 // each with the visible flag of the list's filter; one of them is selected.
 // "Rows" count the visible graphs only.
@@ -29,9 +24,11 @@ class graph_manager {
   // Appends a new graph named "Graph " and the next graph number, selects
   // it and returns it.
   graph* create_graph();
-  // A new module of that type in the graph, placed where new modules go;
-  // null for a type the manager cannot make.
-  graph_module* create_graph_module(graph& target, int type, const std::string& name);
+  // The one way modules enter a graph: a new module of that type, owned by
+  // the graph, numbered by its counter, with its parameters and slots built,
+  // appended to its list; null (the graph unchanged) for a type the manager
+  // cannot make.
+  static graph_module* create_graph_module(graph& target, int type, const std::string& name);
   int get_graph_count() const { return static_cast<int>(graphs_.size()); }
   // In list order; null outside the list.
   graph* get_graph_by_index(int index) const;
@@ -49,16 +46,16 @@ class graph_manager {
   void remove_graph(int id);
   graph* find_graph(int id) { return find_graph_by_id(id); }
   graph* find_graph_by_id(int id) const;
-  // Ends a clip's registration as a user of that graph; nothing for an unknown graph.
+  // Ends a holder's registration as a user of that graph; nothing for an unknown graph.
   void release_user_token(int graph_id, const std::shared_ptr<graph_user_token>& token) {
-    if (graph* g = find_graph_by_id(graph_id)) g->remove_user(token);
+    if (graph* g = find_graph_by_id(graph_id)) g->release_user(token);
   }
-  // One refresh of every graph.
-  void refresh_graphs() {}
-  // The start of a frame: no graph has updated in it yet.
-  void clear_updated_flags() {
-    for (auto& g : graphs_) g->clear_updated();
+  // Reopens every graph for one more evaluation: at the start of each
+  // application step, and before the layers of a sub-sequence render.
+  void reset_all() {
+    for (auto& g : graphs_) g->reset();
   }
+  void refresh_graphs() { reset_all(); }
   // Deletes every graph and selects none.
   void clear() {
     graphs_.clear();

@@ -14,7 +14,10 @@ namespace oxel::graph {
 class graph_plugin_module : public graph_module {
  public:
   static constexpr int plugin_type = 1119;
-  explicit graph_plugin_module(std::string path) : graph_module(plugin_type), path_(std::move(path)) {}
+  graph_plugin_module(std::string path, std::string name) : graph_module(std::move(name)), path_(std::move(path)) {}
+  int get_type() const override { return plugin_type; }
+  // The plug-in type also answers 0, as every module does.
+  bool is_type(int type_id) const override { return type_id == plugin_type || type_id == 0; }
   const std::string& get_plugin_path() const { return path_; }
 
  private:
@@ -37,9 +40,7 @@ class graph_module_plugins {
   const std::map<std::string, std::string>& get_plugin_files() const { return libraries_.get_files_by_name(); }
   // A plug-in module for `name`, with the registered path or an empty one.
   std::unique_ptr<graph_plugin_module> create_module(const std::string& name) const {
-    auto module = std::make_unique<graph_plugin_module>(libraries_.get_path(name));
-    module->name = name;
-    return module;
+    return std::make_unique<graph_plugin_module>(libraries_.get_path(name), name);
   }
 
  private:

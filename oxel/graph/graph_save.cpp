@@ -1,4 +1,5 @@
 // The saved form of one graph, as graph files and duplicates carry it.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,41 +42,63 @@ bool refuse(const std::string& reason) {
   return false;
 }
 
+// Saved links count slots by their place in the module's output and input
+// lists; -1 when the slot is not in that list.
+int place_of(const std::vector<graph_slot>& slots, std::int32_t slot_id) {
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].slot_id == slot_id) return static_cast<int>(i);
+  return -1;
+}
+
+std::int32_t slot_at(const std::vector<graph_slot>& slots, int place) {
+  return place >= 0 && place < static_cast<int>(slots.size()) ? slots[static_cast<std::size_t>(place)].slot_id : -1;
+}
+
 }  // namespace
 
 void graph::write_save(std::ostream& out) const {
   out << "<graph_save>\n<name>\n" << name_ << "\n</name>\n";
-  for (const auto& [id, module] : modules_) {
-    if (!module) continue;
+  for (const auto& module : modules_) {
     const auto at = module->get_position();
     out << "<module>\n"
-        << module->get_module_type() << ' ' << id << ' ' << at[0] << ' ' << at[1] << ' '
+        << module->get_type() << ' ' << module->get_module_id() << ' ' << at[0] << ' ' << at[1] << ' '
         << (module->is_pass_through() ? 1 : 0) << "\n<module_name>\n"
-        << module->name << "\n</module_name>\n<module_data>\n";
+        << module->get_module_name() << "\n</module_name>\n<module_data>\n";
     module->write(out);
     out << "</module_data>\n</module>\n";
   }
-  for (const link& l : links_)
-    out << "<link>\n" << l.from_module << ' ' << l.from_slot << ' ' << l.to_module << ' ' << l.to_slot << "\n</link>\n";
+  for (const link& l : links_) {
+    const graph_module* from = find_module_by_id(l.src_module_id);
+    const graph_module* to = find_module_by_id(l.dst_module_id);
+    const int from_place = from != nullptr ? place_of(from->output_slots, l.src_slot_idx) : -1;
+    const int to_place = to != nullptr ? place_of(to->input_slots, l.dst_slot_idx) : -1;
+    if (from_place < 0 || to_place < 0) continue;
+    out << "<link>\n"
+        << l.src_module_id << ' ' << from_place << ' ' << l.dst_module_id << ' ' << to_place << "\n</link>\n";
+  }
   out << "</graph_save>\n";
 }
 
 bool graph::read_save(std::istream& in) {
+  struct saved_link {
+    int from_module = -1;
+    int from_place = -1;
+    int to_module = -1;
+    int to_place = -1;
+  };
   std::string line;
   int modules = 0;
-  std::vector<link> read_links;
+  std::vector<saved_link> read_links;
   while (next_line(in, line)) {
     if (line == "</graph_save>") {
-      // Links are checked against the modules once all are read (a later
-      // module may replace one of the same id).
-      for (const link& l : read_links) {
+      // Links are made once every module is read, through the same checks
+      // as a link the operator draws.
+      for (const saved_link& l : read_links) {
         const graph_module* from = find_module_by_id(l.from_module);
         const graph_module* to = find_module_by_id(l.to_module);
-        if (from == nullptr || to == nullptr || l.from_slot < 0 || l.to_slot < 0 ||
-            l.from_slot >= static_cast<int>(from->output_slot_types.size()) ||
-            l.to_slot >= static_cast<int>(to->input_slot_types.size()))
-          continue;
-        links_.push_back(l);
+        if (from == nullptr || to == nullptr) continue;
+        connect(l.from_module, slot_at(from->output_slots, l.from_place), l.to_module,
+                slot_at(to->input_slots, l.to_place));
       }
       return true;
     }
@@ -107,21 +130,24 @@ bool graph::read_save(std::istream& in) {
         }
       }
       if (line != "</module>") return refuse("unfinished module");
-      std::unique_ptr<graph_module> module = graph_manager::make_module(type, module_name);
-      if (!module) continue;
-      module->name = module_name;
+      // A later module of the same id replaces the earlier one.
+      remove_module(find_module_by_id(id));
+      graph_module* module = graph_manager::create_graph_module(*this, type, module_name);
+      if (module == nullptr) continue;
+      module->set_module_id(id);
+      next_module_id_ = std::max(next_module_id_, id + 1);
+      module->set_module_name(module_name);
       std::istringstream own(data);
       module->read(own);
       module->set_position(x, y);
       module->set_pass_through(pass != 0);
-      add_module(id, std::move(module));
     } else if (line == "<link>") {
       if (read_links.size() >= static_cast<std::size_t>(max_saved_links)) return refuse("too many links");
       std::string text;
       if (!read_block(in, "</link>", text)) return refuse("unfinished link");
       std::istringstream fields(text);
-      link l;
-      if (fields >> l.from_module >> l.from_slot >> l.to_module >> l.to_slot) read_links.push_back(l);
+      saved_link l;
+      if (fields >> l.from_module >> l.from_place >> l.to_module >> l.to_place) read_links.push_back(l);
     }
   }
   return refuse("no closing </graph_save>");

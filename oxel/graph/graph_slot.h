@@ -10,6 +10,20 @@ namespace oxel::graph {
 
 // One input or output of a module, held by value in the module's lists.
 struct graph_slot {
+  graph_slot() = default;
+  // A slot without a value.
+  graph_slot(std::int32_t id, std::int32_t type, std::string type_name, std::string text, bool multiple, bool visible)
+      : slot_id(id),
+        data_type(type),
+        name(std::move(type_name)),
+        label(std::move(text)),
+        multiple_links(multiple),
+        visibility(visible) {}
+  // The same, named after its data type.
+  static graph_slot of_type(std::int32_t id, std::int32_t type, std::string text, bool multiple, bool visible = true) {
+    return graph_slot(id, type, get_data_type_name(type), std::move(text), multiple, visible);
+  }
+
   // Unique within the module across inputs and outputs; parameter slots use
   // 1,000,000,000 + parameter id (+ component index).
   std::int32_t slot_id = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace oxel::graph {
@@ -12,38 +13,61 @@ constexpr const char* component_names[] = {"X", "Y", "Z"};
 
 }  // namespace
 
-numeric_source_module::numeric_source_module(kind k, int components)
-    : graph_module(auto_parameters_type), kind_(k) {
-  output_slot_types = {1000002000};
-  resize(k == kind::real ? components : 1);
+void numeric_source_module::create_slots() {
+  output_slots.push_back(graph_slot::of_type(0, graph_data_type::numeric, "", true));
 }
 
-void numeric_source_module::resize(int components) {
-  const int count = std::clamp(components, 1, max_components);
-  auto_parameters.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    auto_parameter_float& p = auto_parameters[static_cast<std::size_t>(i)];
-    p.id = i;
-    p.s_value = count > 1 ? component_names[i] : "";
-    p.min_value = kind_ == kind::boolean ? 0.0f : -10.0f;
-    p.max_value = kind_ == kind::boolean ? 1.0f : 10.0f;
+void numeric_source_module::create_auto_parameters() {
+  const bool flag = kind_ == kind::boolean;
+  for (int i = 0; i < components_; ++i)
+    add_auto_parameter(std::make_unique<auto_parameter_float>(components_ > 1 ? component_names[i] : "", i, 0.0f, 0.0f,
+                                                              flag ? 0.0f : -10.0f, flag ? 1.0f : 10.0f));
+}
+
+void numeric_source_module::on_editable_parameter_change(int parameter_id) {
+  auto_parameter_float* p = get_auto_parameter_float(parameter_id);
+  if (p == nullptr) return;
+  float v = std::isfinite(p->value) ? p->value : 0.0f;
+  if (kind_ == kind::boolean) v = v != 0.0f ? 1.0f : 0.0f;
+  if (kind_ == kind::integer) v = std::trunc(v);
+  p->value = v;
+}
+
+void numeric_source_module::process(float /*dt*/) {
+  if (output_slots.empty()) return;
+  if (components_ == 1) {
+    output_slots.front().value = std::make_shared<graph_numeric_data>(static_cast<float>(get_component_value(0)));
+    return;
   }
+  auto vector = std::make_shared<graph_array_data>();
+  vector->data_type = graph_data_type::numeric;
+  for (int i = 0; i < components_; ++i)
+    vector->elements.push_back(std::make_shared<graph_numeric_data>(static_cast<float>(get_component_value(i))));
+  output_slots.front().value = std::move(vector);
+}
+
+void numeric_source_module::configure(kind k, int components) {
+  kind_ = k;
+  components_ = k == kind::real ? std::clamp(components, 1, max_components) : 1;
+  rebuild_auto_parameters();
+  rebuild_slots();
+}
+
+double numeric_source_module::get_component_value(int component) const {
+  const auto_parameter_float* p = get_auto_parameter_float(component);
+  return p != nullptr && component < components_ ? p->value : 0.0;
 }
 
 void numeric_source_module::set_component_value(int component, double v) {
-  set_auto_parameter_value(component, static_cast<float>(v));
-}
-
-void numeric_source_module::set_auto_parameter_value(int index, float v) {
-  if (!std::isfinite(v)) v = 0.0f;
-  if (kind_ == kind::boolean) v = v != 0.0f ? 1.0f : 0.0f;
-  if (kind_ == kind::integer) v = std::trunc(v);
-  graph_module::set_auto_parameter_value(index, v);
+  auto_parameter_float* p = component < components_ ? get_auto_parameter_float(component) : nullptr;
+  if (p == nullptr) return;
+  p->value = static_cast<float>(v);
+  on_editable_parameter_change(component);
 }
 
 void numeric_source_module::write(std::ostream& out) const {
-  out << "<numeric_source>\n" << static_cast<int>(kind_) << ' ' << get_component_count();
-  for (const auto& p : auto_parameters) out << ' ' << p.value;
+  out << "<numeric_source>\n" << static_cast<int>(kind_) << ' ' << components_;
+  for (int i = 0; i < components_; ++i) out << ' ' << static_cast<float>(get_component_value(i));
   out << "\n</numeric_source>\n";
 }
 
@@ -53,12 +77,11 @@ void numeric_source_module::read(std::istream& in) {
   int k = 0;
   int count = 1;
   if (!(in >> k >> count)) return;
-  kind_ = k == 1 ? kind::integer : k == 2 ? kind::boolean : kind::real;
-  resize(kind_ == kind::real ? count : 1);
-  for (int i = 0; i < get_component_count(); ++i) {
+  configure(k == 1 ? kind::integer : k == 2 ? kind::boolean : kind::real, count);
+  for (int i = 0; i < components_; ++i) {
     float v = 0.0f;
     if (!(in >> v)) break;
-    set_auto_parameter_value(i, v);
+    set_component_value(i, v);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "oxel/assert.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/show/graph_module_parameters.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
@@ -51,7 +52,7 @@ graph::graph_module* graph_module_of(const layer_container& clip, std::int64_t i
   graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(clip.state.fxts.fxtid);
   if (g == nullptr) return nullptr;
   graph::graph_module* module = g->find_module_by_id(static_cast<int>((id - fx_graph_parameter_base) / 256));
-  if (module == nullptr || module->get_module_type() != graph::graph_module::auto_parameters_type) return nullptr;
+  if (module == nullptr || !module->is_type(graph::graph_module::numeric_source_family)) return nullptr;
   return module;
 }
 
@@ -121,11 +122,12 @@ parameter_entry* layer_container::add_graph_default_keyframe(std::int64_t parame
   if (!is_graph_parameter(parameter_id)) return nullptr;
   graph::graph_module* module = graph_module_of(*this, parameter_id);
   const int index = static_cast<int>(parameter_id % 256);
-  if (module == nullptr || index >= module->get_auto_parameter_count()) return nullptr;
+  const std::optional<graph_parameter_value> p =
+      module != nullptr ? get_graph_module_parameter(*module, index) : std::nullopt;
+  if (!p) return nullptr;
   return &(default_keyframes[parameter_id] =
-               new_entry(parameter_id, "graph_" + module->name + "_" + std::to_string(index),
-                         module->get_auto_parameter_min(index), module->get_auto_parameter_max(index),
-                         module->get_auto_parameter_value(index)));
+               new_entry(parameter_id, "graph_" + module->get_module_name() + "_" + std::to_string(index), p->minimum,
+                         p->maximum, p->value));
 }
 
 std::vector<parameter_entry*> layer_container::add_auto_parameter_default_keyframes(std::int64_t parameter_id,
@@ -224,7 +226,7 @@ void layer_container::store_keyframed_value(std::int64_t parameter, double real,
   }
   if (is_graph_parameter(parameter)) {
     if (graph::graph_module* module = graph_module_of(*this, parameter))
-      module->set_auto_parameter_value(static_cast<int>(parameter % 256), static_cast<float>(real));
+      set_graph_module_parameter(*module, static_cast<int>(parameter % 256), static_cast<float>(real));
     return;
   }
   const int whole = static_cast<int>(std::trunc(step));

@@ -21,15 +21,22 @@ std::shared_ptr<light_fx> make_fx(const std::string& fx_name) {
 
 }  // namespace
 
-graph_light_fx_module::graph_light_fx_module(const std::string& fx_name) : graph_module(module_type) {
-  name = fx_name;
+graph_light_fx_module::graph_light_fx_module(const std::string& fx_name) : graph_module(fx_name) {
   set_fx(make_fx(fx_name));
 }
 
-void graph_light_fx_module::set_fx(std::shared_ptr<light_fx> fx) {
-  fx_ = std::move(fx);
-  input_slot_types.assign(fx_ ? static_cast<std::size_t>(fx_->get_input_count()) : 0u, texture_data_type);
-  output_slot_types.assign(fx_ ? 1u : 0u, texture_data_type);
+void graph_light_fx_module::set_fx(std::shared_ptr<light_fx> fx) { fx_ = std::move(fx); }
+
+void graph_light_fx_module::create_slots() {
+  if (!fx_) return;
+  for (int i = 0; i < fx_->get_input_count(); ++i)
+    input_slots.push_back(graph::graph_slot::of_type(i, graph::graph_data_type::texture, "", false));
+  output_slots.push_back(graph::graph_slot::of_type(texture_output_slot, graph::graph_data_type::texture, "", true));
+}
+
+void graph_light_fx_module::release() {
+  if (fx_) fx_->release_gl_resources();
+  graph_module::release();
 }
 
 void graph_light_fx_module::copy_parameters_from(const light_fx& other) {
@@ -41,7 +48,7 @@ void graph_light_fx_module::copy_parameters_from(const light_fx& other) {
 }
 
 void graph_light_fx_module::write(std::ostream& out) const {
-  out << "<graph_light_fx_module>\n<fx_name>\n" << (fx_ ? fx_->get_name() : name) << "\n</fx_name>\n";
+  out << "<graph_light_fx_module>\n<fx_name>\n" << (fx_ ? fx_->get_name() : get_module_name()) << "\n</fx_name>\n";
   write_fx(out, fx_.get());
   out << "\n</graph_light_fx_module>\n";
 }
@@ -53,8 +60,9 @@ void graph_light_fx_module::read(std::istream& in) {
     if (token != "<fx_name>"sv) continue;
     std::string fx_name;
     while (in >> token && token != "</fx_name>"sv) fx_name += (fx_name.empty() ? "" : " ") + token;
-    name = fx_name;
+    set_module_name(fx_name);
     set_fx(make_fx(fx_name));
+    rebuild_slots();
     read_fx(in, fx_.get());
   }
   xml_utils::check_closing_tag(token, "</graph_light_fx_module>", "oxel/media/fx/graph_light_fx_module", __LINE__);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -11,14 +12,22 @@
 namespace oxel::media::fx {
 
 // The graph module that runs one effect: a picture input per input of the
-// effect and one picture output. Its effect comes from the effect factory.
+// effect (slot ids 0, 1, ...) and one picture output (slot 1000001). Its
+// effect comes from the effect factory.
 class graph_light_fx_module : public graph::graph_module {
  public:
   static constexpr int module_type = 86;
+  static constexpr std::int32_t texture_output_slot = 1000001;
 
   // Makes the effect of that display name through the factory; without such
   // an effect the module holds none (and has no slots).
   explicit graph_light_fx_module(const std::string& fx_name);
+
+  int get_type() const override { return module_type; }
+  bool is_type(int type_id) const override { return type_id == module_type || type_id == 0; }
+  void create_slots() override;
+  // The effect frees its GL objects; the slots drop their values.
+  void release() override;
 
   light_fx* get_fx() const { return fx_.get(); }
   // Sets the own effect's parameters that have the names of the given

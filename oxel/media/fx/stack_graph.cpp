@@ -3,6 +3,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/singleton.h"
 
@@ -60,18 +61,16 @@ graph::graph* convert_stack_to_graph(int ui_id_base, const std::string& clip_nam
     ++k;
     // An entry kept as its text has no effect to rebuild: it gives no module.
     if (!e.fx) continue;
-    graph::graph_module* module = nullptr;
-    {
-      // An effect the factory cannot make again gives no module either; the
-      // chain goes on from the module before it.
-      const graph_light_fx_module model(e.fx->get_name());
-      if (model.get_fx() != nullptr) module = target->add_module_copy(model);
-    }
+    // An effect the factory cannot make again gives no module either; the
+    // chain goes on from the module before it.
+    if (!singleton<light_fx_factory>::get_instance()->knows(e.fx->get_name())) continue;
+    auto* module = dynamic_cast<graph_light_fx_module*>(
+        manager.create_graph_module(*target, graph_light_fx_module::module_type, e.fx->get_name()));
     if (module == nullptr) continue;
-    if (auto* effect_module = dynamic_cast<graph_light_fx_module*>(module)) effect_module->copy_parameters_from(*e.fx);
+    module->copy_parameters_from(*e.fx);
     module->set_pass_through(!e.active);
     move_by(*module, 0, module_step * k);
-    target->connect_modules(previous, module->get_module_id());
+    target->auto_connect(previous, module->get_module_id());
     previous = module->get_module_id();
     if (e.fx->get_input_count() >= 2) {
       if (second_source == nullptr) {
@@ -80,13 +79,13 @@ graph::graph* convert_stack_to_graph(int ui_id_base, const std::string& clip_nam
         const auto at = source->get_position();
         second_source->set_position(at[0] + second_source_offset, at[1]);
       }
-      target->connect_modules(second_source->get_module_id(), module->get_module_id());
+      target->auto_connect(second_source->get_module_id(), module->get_module_id());
     }
   }
   graph::graph_module* output = manager.create_graph_module(*target, graph::graph_module::texture_output_type,
                                                             "Texture Output");
   move_by(*output, 0, module_step * (static_cast<int>(stack.entries.size()) + 1));
-  target->connect_modules(previous, output->get_module_id());
+  target->auto_connect(previous, output->get_module_id());
 
   oglui::event refresh = make_clip_panel_event(ui_id_base, graph_list_control);
   refresh.event_type = graph_list_changed_event;

@@ -22,6 +22,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/show/graph_module_parameters.h"
 #include "oxel/graph/numeric_source_module.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -152,15 +153,6 @@ void layer_interface::build_fx_graph_properties_w() {
   kind_pages_[clip_kind_fx_graph] = page;
 }
 
-void layer_interface::apply_graph_sources(const layer_container& clip) {
-  graph::graph* g = graphs().find_graph_by_id(clip.state.fxts.fxtid);
-  if (g == nullptr) return;
-  for (graph::graph_module* m : g->get_modules_of_type(graph::graph_module::texture_source_type)) {
-    const auto found = clip.state.fxts.fxtsrcs.find(m->get_module_id());
-    m->source_layer_id = found != clip.state.fxts.fxtsrcs.end() ? found->second : -1;
-  }
-}
-
 void layer_interface::follow_graph_sources_with_snap(layer_container& clip) {
   update_snap_to_source_item(clip.state.fxts);
   // With no source linked the clip's snap goes off with its toggle.
@@ -179,8 +171,8 @@ void layer_interface::update_fx_graph_texture_sources(oglui::container& rows, se
     std::map<int, int> kept;
     for (const graph::graph_module* m : modules) {
       oglui::widget* row = box("", anonymous, 1);
-      row->add_item(new oglui::label(m->name, ui_id_base + source_label));
-      row->add_item(new oglui::combo(m->name, ui_id_base + source_combo));
+      row->add_item(new oglui::label(m->get_module_name(), ui_id_base + source_label));
+      row->add_item(new oglui::combo(m->get_module_name(), ui_id_base + source_combo));
       rows.add_item(row);
       const auto found = clip.state.fxts.fxtsrcs.find(m->get_module_id());
       kept[m->get_module_id()] = found != clip.state.fxts.fxtsrcs.end() ? found->second : -1;
@@ -199,7 +191,7 @@ void layer_interface::update_fx_graph_texture_sources(oglui::container& rows, se
     std::vector<std::pair<std::string, int>> entries{{"No source", -1}};
     for (const auto& candidate : get_source_candidates(seq, clip_ptr)) entries.push_back(candidate);
     for (std::size_t k = 0; k < modules.size(); ++k) {
-      labels[k]->set_label(modules[k]->name);
+      labels[k]->set_label(modules[k]->get_module_name());
       auto* c = dynamic_cast<oglui::combo*>(combos[k]);
       if (c == nullptr) continue;
       fill_combo(*c, entries);
@@ -208,13 +200,12 @@ void layer_interface::update_fx_graph_texture_sources(oglui::container& rows, se
       c->set_string_id(encode_selection_item(seq.id, sub_id, clip.id, clip.state.mm, modules[k]->get_module_id(), -1));
     }
   }
-  apply_graph_sources(clip);
 }
 
 void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, sequence& seq, int sub_id,
                                                       layer_container& clip, const graph::graph& g) {
   std::vector<graph::numeric_source_module*> modules;
-  for (graph::graph_module* m : g.get_modules_of_type(graph::graph_module::auto_parameters_type))
+  for (graph::graph_module* m : g.get_modules_of_type(graph::graph_module::numeric_source_family))
     if (auto* numeric = dynamic_cast<graph::numeric_source_module*>(m)) modules.push_back(numeric);
   if (holder.get_items().size() != modules.size()) {
     holder.delete_all_items(false);
@@ -226,7 +217,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
     graph::numeric_source_module& m = *modules[i];
     oglui::container* module_box = oglui::as_container(boxes[i]);
     if (module_box == nullptr) continue;
-    if (module_box->get_label() != m.name) module_box->set_label(m.name);
+    if (module_box->get_label() != m.get_module_name()) module_box->set_label(m.get_module_name());
     const int components = m.get_component_count();
     if (static_cast<int>(module_box->get_items().size()) != components) {
       module_box->delete_all_items(false);
@@ -234,7 +225,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
         oglui::widget* row = box("", anonymous, 1);
         oglui::item* value_item = nullptr;
         if (m.is_boolean()) {
-          value_item = new oglui::toggle(m.name, ui_id_base + value_toggle, false);
+          value_item = new oglui::toggle(m.get_module_name(), ui_id_base + value_toggle, false);
         } else if (m.is_integer()) {
           auto* text = new oglui::label("", ui_id_base + value_text);
           text->set_editable(true);
@@ -269,7 +260,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
       if (auto* s = dynamic_cast<oglui::slider*>(value_item)) {
         s->set_value(value, true);
       } else if (auto* t = dynamic_cast<oglui::toggle*>(value_item)) {
-        t->set_label(m.name);
+        t->set_label(m.get_module_name());
         t->set_value(value != 0.0);
       } else {
         value_item->set_label(std::to_string(static_cast<long long>(value)));
@@ -389,7 +380,7 @@ bool layer_interface::on_fx_graph_event(oglui::event& e) {
       if (offset == value_toggle) value = e.b_value ? 1.0 : 0.0;
       const float single = static_cast<float>(value);
       if (link.has_unlinked_source(p)) clip.set_default_value(p, single);
-      else module->set_auto_parameter_value(component, single);
+      else set_graph_module_parameter(*module, component, single);
     }
   }
   follow_graph_sources_with_snap(clip);

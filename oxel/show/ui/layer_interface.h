@@ -260,8 +260,6 @@ class layer_interface : public undoable_object, public show_controller_module {
                                        const std::shared_ptr<layer_container>& clip, const graph::graph& g);
   void update_fx_graph_numeric_sources(oglui::container& holder, sequence& seq, int sub_id, layer_container& clip,
                                        const graph::graph& g);
-  // The clip's source map into its graph's texture sources (-1 for an unmapped one).
-  static void apply_graph_sources(const layer_container& clip);
   // "Snap To Source" of the FX Graph page is enabled only while a graph
   // source names a layer; without one it is switched off, the clip's
   // parameter 7 too.

@@ -1,8 +1,16 @@
 // Small callbacks of the preview and effect-graph panels.
 #include "oxel/graph/graph_module.h"
+#include "oxel/show/graph_module_parameters.h"
 #include "oxel/show/ui/show_panels.h"
 
 namespace oxel::show {
+
+namespace {
+
+// The particle modules that take a weighted value.
+constexpr int weighted_value_type = 104;
+
+}  // namespace
 
 void preview_window_manager::reset_view(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= preview_windows.size()) return;
@@ -13,12 +21,17 @@ void preview_window_manager::reset_view(int index) {
 }
 
 void fx_graph_interface::on_value(double value) {
+  // A blob renderer takes the value as its point size (parameter 0); a
+  // weighted-value module as its value (parameter 0) with weight 1
+  // (parameter 1).
   graph::graph_module* module = get_selected_module();
   if (module == nullptr) return;
-  if (module->get_module_type() == graph::graph_module::blob_renderer_type)
-    module->set_value(value);
-  else if (module->get_module_type() == graph::graph_module::weighted_value_type)
-    module->set_value(value, 1.0);
+  if (module->is_type(graph::graph_module::blob_renderer_type)) {
+    set_graph_module_parameter(*module, 0, static_cast<float>(value));
+  } else if (module->is_type(weighted_value_type)) {
+    set_graph_module_parameter(*module, 0, static_cast<float>(value));
+    set_graph_module_parameter(*module, 1, 1.0f);
+  }
 }
 
 }  // namespace oxel::show

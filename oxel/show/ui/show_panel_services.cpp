@@ -202,14 +202,14 @@ void fx_graph_interface::update(const timing::time& now) {
   auto* graphs = singleton<graph::graph_manager>::get_instance();
   if (registered_graph_id != -1 && (!displayed || !editor_enabled || shown_graph_id != registered_graph_id)) {
     graph::graph* registered = graphs->find_graph_by_id(registered_graph_id);
-    if (registered != nullptr && viewer_token) registered->remove_user(viewer_token);
+    if (registered != nullptr && viewer_token) registered->release_user(viewer_token);
     viewer_token.reset();
     registered_graph_id = -1;
   }
   if (!displayed) return;
   graph::graph* shown = editor_enabled ? graphs->find_graph_by_id(shown_graph_id) : nullptr;
   if (shown == nullptr) return;
-  shown->update(true, false);
+  shown->update(true, 0.0f);
   last_evaluation_time = now;
   registered_graph_id = shown->get_id();
   if (!viewer_token) viewer_token = shown->add_user();

@@ -9,6 +9,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/graph/graph_module.h"
+#include "oxel/show/graph_module_parameters.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -152,7 +153,8 @@ bool fx_graph_interface::get_oglui_value(oglui::event& e) const {
   // The graph editor's parameter items stand for the selected module's auto parameters.
   const graph::graph_module* module = get_selected_module();
   if (module == nullptr) return true;
-  e.d_value = module->get_auto_parameter_value(e.id - first);
+  const auto p = get_graph_module_parameter(*module, e.id - first);
+  e.d_value = p ? p->value : 0.0;
   return true;
 }
 

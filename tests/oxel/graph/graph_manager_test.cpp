@@ -32,14 +32,14 @@ graph_manager named(const std::vector<std::string>& graph_names) {
 // A graph of a source, a three-component numeric source and an output, linked.
 graph* fill(graph_manager& m, graph& g) {
   m.create_graph_module(g, graph_module::texture_source_type, "Texture Source");
-  auto numeric = std::make_unique<numeric_source_module>(numeric_source_module::kind::real, 3);
-  numeric->name = "Offset xyz";
+  auto* numeric =
+      static_cast<numeric_source_module*>(m.create_graph_module(g, graph_module::numeric_source_family, "Offset xyz"));
+  numeric->configure(numeric_source_module::kind::real, 3);
   numeric->set_position(10, 5);
   numeric->set_component_value(2, 1.5);
-  g.add_module(std::move(numeric));
   graph_module* out = m.create_graph_module(g, graph_module::texture_output_type, "Texture Output");
   out->set_position(40, 80);
-  g.connect_modules(0, 2);
+  g.auto_connect(0, 2);
   return &g;
 }
 
@@ -91,7 +91,7 @@ TEST(graph_manager, a_duplicate_reads_the_saved_record_under_its_own_id) {
   original->write_save(a);
   copy->write_save(b);
   EXPECT_EQ(a.str(), b.str());
-  const auto numerics = copy->get_modules_of_type(numeric_source_module::auto_parameters_type);
+  const auto numerics = copy->get_modules_of_type(graph_module::numeric_source_family);
   ASSERT_EQ(numerics.size(), 1u);
   const auto* n = dynamic_cast<const numeric_source_module*>(numerics[0]);
   ASSERT_NE(n, nullptr);
@@ -115,19 +115,25 @@ TEST(graph_manager, exported_rows_import_as_new_graphs_after_the_others) {
 }
 
 TEST(numeric_source_module, kinds_hold_their_values_as_choices_integers_or_reals) {
-  numeric_source_module flag(numeric_source_module::kind::boolean, 3);
+  numeric_source_module flag("flag");
+  flag.configure(numeric_source_module::kind::boolean, 3);
   EXPECT_EQ(flag.get_component_count(), 1) << "a boolean source has one component";
   flag.set_component_value(0, 0.2);
   EXPECT_DOUBLE_EQ(flag.get_component_value(0), 1.0);
-  numeric_source_module whole(numeric_source_module::kind::integer, 1);
-  whole.set_auto_parameter_value(0, 3.7f);
-  EXPECT_DOUBLE_EQ(whole.get_component_value(0), 3.0);
-  numeric_source_module xy(numeric_source_module::kind::real, 9);
+  numeric_source_module whole("whole");
+  whole.configure(numeric_source_module::kind::integer, 1);
+  whole.get_auto_parameter_float(0)->value = 3.7f;
+  whole.on_editable_parameter_change(0);
+  EXPECT_DOUBLE_EQ(whole.get_component_value(0), 3.0) << "a clip's value reaches the module through its parameter";
+  numeric_source_module xy("xy");
+  xy.configure(numeric_source_module::kind::real, 9);
   EXPECT_EQ(xy.get_component_count(), 3);
-  EXPECT_EQ(xy.auto_parameters[1].s_value, "Y");
-  EXPECT_DOUBLE_EQ(xy.get_auto_parameter_min(0), -10.0);
-  numeric_source_module one(numeric_source_module::kind::real, 1);
-  EXPECT_EQ(one.auto_parameters[0].s_value, "") << "a one-component source has no component name";
+  EXPECT_EQ(xy.get_auto_parameters()[1]->s_value, "Y");
+  EXPECT_FLOAT_EQ(xy.get_auto_parameter_float(0)->min_value, -10.0f);
+  EXPECT_EQ(xy.input_slots.size(), 3u) << "one hidden slot per component";
+  numeric_source_module one("one");
+  one.configure(numeric_source_module::kind::real, 1);
+  EXPECT_EQ(one.get_auto_parameters()[0]->s_value, "") << "a one-component source has no component name";
 }
 
 // Broken or hostile records: the graphs before and after them still come in.
@@ -169,8 +175,8 @@ TEST(graph_manager, records_skip_unknown_modules_and_links_to_missing_slots) {
   const graph* g = m.get_graph_by_index(0);
   EXPECT_EQ(g->get_modules().size(), 2u);
   EXPECT_EQ(g->find_module_by_id(0), nullptr);
-  EXPECT_EQ(g->find_module_by_id(1)->name, "src");
-  EXPECT_EQ(g->find_module_by_id(2)->get_auto_parameter_count(), 3) << "components kept within 1..3";
+  EXPECT_EQ(g->find_module_by_id(1)->get_module_name(), "src");
+  EXPECT_EQ(g->find_module_by_id(2)->get_auto_parameters().size(), 3u) << "components kept within 1..3";
   EXPECT_TRUE(g->get_links().empty());
 }
 

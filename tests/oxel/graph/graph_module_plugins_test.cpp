@@ -36,11 +36,11 @@ TEST(graph_module_plugins, registers_pgr_files_of_the_tree_by_name_and_makes_mod
                                                                             {"edge", folder.file("c/d/edge.pgr")}}));
 
   const auto blur = plugins.create_module("blur");
-  EXPECT_EQ(blur->get_module_type(), 1119);
+  EXPECT_EQ(blur->get_type(), 1119);
   EXPECT_EQ(blur->get_plugin_path(), folder.file("b/blur.pgr"));
-  EXPECT_EQ(blur->name, "blur");
+  EXPECT_EQ(blur->get_module_name(), "blur");
   const auto unknown = plugins.create_module("loud");
-  EXPECT_EQ(unknown->get_module_type(), 1119);
+  EXPECT_EQ(unknown->get_type(), 1119);
   EXPECT_EQ(unknown->get_plugin_path(), "");
 
   // A second scan starts a new table.

@@ -12,6 +12,7 @@
 #include "oxel/font/font_manager.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_manager.h"
+#include "tests/support/graph_test_module.h"
 #include "oxel/sg/capture_origin.h"
 #include "oxel/sg/drawing_hooks.h"
 #include "oxel/sg/mesh_model.h"
@@ -407,9 +408,9 @@ TEST_F(primitive_render, the_volumetric_pass_gives_its_effects_the_views_corner_
 TEST_F(primitive_render, a_particle_system_draws_the_renderers_of_its_graph_when_it_updated_this_frame) {
   graph::graph_manager& manager = *singleton<graph::graph_manager>::get_instance();
   graph::graph* source = manager.add_graph(42);
-  source->add_module(1, std::make_unique<graph::graph_module>(particle_renderer_module_type));
-  source->add_module(2, std::make_unique<graph::graph_module>(7));
-  source->add_module(3, std::make_unique<graph::graph_module>(particle_renderer_module_type));
+  test::add_test_module(*source, particle_renderer_module_type);
+  test::add_test_module(*source, 7);
+  test::add_test_module(*source, particle_renderer_module_type);
   particle_system_primitive sparks("sparks");
   sparks.graph_id = 42;
   sparks.set_translation({5.0, 6.0, 0.0}, false);
@@ -431,11 +432,11 @@ TEST_F(primitive_render, a_particle_system_draws_the_renderers_of_its_graph_when
   });
   sparks.render(options);
   EXPECT_TRUE(calls.empty()) << "the graph did not update in this frame";
-  source->update(false, false);
+  source->update(false, 0.0f);
   sparks.render(options);
   ASSERT_EQ(calls.size(), 2u) << "one call per particle renderer";
-  EXPECT_EQ(calls[0].module, 1);
-  EXPECT_EQ(calls[1].module, 3);
+  EXPECT_EQ(calls[0].module, 0);
+  EXPECT_EQ(calls[1].module, 2);
   EXPECT_DOUBLE_EQ(calls[0].opacity, 0.5);
   EXPECT_DOUBLE_EQ(calls[0].brightness, 0.75);
   EXPECT_DOUBLE_EQ(calls[0].alpha, 0.25);
@@ -444,10 +445,10 @@ TEST_F(primitive_render, a_particle_system_draws_the_renderers_of_its_graph_when
   GLdouble after[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, after);
   EXPECT_DOUBLE_EQ(after[12], 0.0) << "the matrix is popped";
-  manager.clear_updated_flags();
+  manager.reset_all();
   sparks.render(options);
   sparks.graph_id = 7;
-  source->update(false, false);
+  source->update(false, 0.0f);
   sparks.render(options);
   EXPECT_EQ(calls.size(), 2u) << "next frame without an update, then a graph that does not exist";
   set_particle_render_hook({});

@@ -107,9 +107,10 @@ class fx_graph_page : public test_support::show_test {
     return e;
   }
   graph::numeric_source_module* add_numeric(graph::graph& g, graph::numeric_source_module::kind k, int components) {
-    auto made = std::make_unique<graph::numeric_source_module>(k, components);
-    made->name = "input";
-    return static_cast<graph::numeric_source_module*>(g.add_module(std::move(made)));
+    auto* made = static_cast<graph::numeric_source_module*>(
+        graph::graph_manager::create_graph_module(g, graph::graph_module::numeric_source_family, "input"));
+    made->configure(k, components);
+    return made;
   }
 
   media::media_system media;
@@ -143,7 +144,6 @@ TEST_F(fx_graph_page, a_new_texture_source_rebuilds_the_rows_and_a_gone_one_leav
   auto* combo = static_cast<oglui::combo*>(items(40004)[0]);
   EXPECT_EQ(combo->get_item_count(), 3) << "No source and the two layers below";
   EXPECT_EQ(combo->get_selected_id(), root->layers[1]->id);
-  EXPECT_EQ(first->source_layer_id, root->layers[1]->id) << "the map reaches the graph every refresh";
 
   graph::graph_module* second = graphs().create_graph_module(*g, 78, "Texture Source");
   refresh();

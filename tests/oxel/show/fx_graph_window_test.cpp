@@ -216,15 +216,15 @@ TEST_F(fx_graph_window, export_appends_fxt_unless_the_path_holds_it_and_import_r
 }
 
 TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_view) {
-  graph::graph g(1);
-  g.add_module(std::make_unique<graph::graph_module>(78))->set_position(30, 40);
-  g.add_module(std::make_unique<graph::graph_module>(83))->set_position(10, 5);
+  graph::graph g("", 1);
+  graph::graph_manager::create_graph_module(g, 78, "")->set_position(30, 40);
+  graph::graph_manager::create_graph_module(g, 83, "")->set_position(10, 5);
   EXPECT_EQ(get_centring_shift(g, 400, 300, 20), (std::array<int, 2>{190, 135}));
-  EXPECT_EQ(get_centring_shift(graph::graph(2), 400, 300, 20), (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(get_centring_shift(graph::graph("", 2), 400, 300, 20), (std::array<int, 2>{0, 0}));
 
   graph::graph* current = graphs().create_graph();
-  current->add_module(std::make_unique<graph::graph_module>(78))->set_position(10, 5);
-  current->add_module(std::make_unique<graph::graph_module>(83))->set_position(10, 65);
+  graph::graph_manager::create_graph_module(*current, 78, "")->set_position(10, 5);
+  graph::graph_manager::create_graph_module(*current, 83, "")->set_position(10, 65);
   panel.center_graph_modules(true);
   EXPECT_EQ(current->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140})) << "moved by (190, 135)";
   EXPECT_EQ(current->find_module_by_id(1)->get_position(), (std::array<int, 2>{200, 200}));
@@ -233,9 +233,16 @@ TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_vi
 TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_and_the_text_beside_them) {
   graph::graph* kept = graphs().add_graph(7);
   kept->set_name("Main - Graph 1");
-  auto source = std::make_unique<graph::numeric_source_module>(graph::numeric_source_module::kind::real, 2);
+  // Ids 0 to 3 were taken and given back: the module keeps id 4.
+  graph::numeric_source_module* source = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    if (source != nullptr) kept->remove_module(source);
+    source = static_cast<graph::numeric_source_module*>(
+        graph::graph_manager::create_graph_module(*kept, graph::graph_module::numeric_source_family, "xy"));
+  }
+  source->configure(graph::numeric_source_module::kind::real, 2);
   source->set_component_value(1, 2.5);
-  kept->add_module(4, std::move(source));
+  ASSERT_EQ(source->get_module_id(), 4);
   graphs().select_graph_by_id(7);
   panel.graph_manager_text = "old text";
   std::ostringstream out;
@@ -251,7 +258,8 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_and_the_te
   const graph::graph* read = graphs().find_graph_by_id(7);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->get_name(), "Main - Graph 1");
-  EXPECT_DOUBLE_EQ(read->find_module_by_id(4)->get_auto_parameter_value(1), 2.5);
+  ASSERT_NE(read->find_module_by_id(4), nullptr);
+  EXPECT_FLOAT_EQ(read->find_module_by_id(4)->get_auto_parameter_float(1)->value, 2.5f);
   EXPECT_EQ(graphs().get_selected_graph(), read);
   std::ostringstream again;
   write_fx_graph_interface(again, loaded);

@@ -6,6 +6,7 @@
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/graph/numeric_source_module.h"
 #include "oxel/log_level.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -16,6 +17,7 @@
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/graph_test_module.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -333,32 +335,33 @@ TEST_F(keyframes, effect_parameters_of_a_stack_get_tracks_and_values_by_type) {
 TEST_F(keyframes, graph_module_auto_parameters_get_tracks_and_values) {
   auto* graphs = singleton<graph::graph_manager>::get_instance();
   graph::graph* g = graphs->add_graph(7);
-  auto module = std::make_unique<graph::graph_module>(graph::graph_module::auto_parameters_type);
-  module->name = "noise";
-  module->auto_parameters.resize(2);
-  module->auto_parameters[1].min_value = -2.0f;
-  module->auto_parameters[1].max_value = 2.0f;
-  module->auto_parameters[1].value = 0.5f;
-  graph::graph_module* m = g->add_module(3, std::move(module));
-  g->add_module(4, std::make_unique<graph::graph_module>(graph::graph_module::weighted_value_type));
+  test::add_test_module(*g, 104);
+  auto* m = static_cast<graph::numeric_source_module*>(
+      graph::graph_manager::create_graph_module(*g, graph::graph_module::numeric_source_family, "noise"));
+  m->configure(graph::numeric_source_module::kind::real, 2);
+  auto_parameter_float* second = m->get_auto_parameter_float(1);
+  second->min_value = -2.0f;
+  second->max_value = 2.0f;
+  second->value = 0.5f;
+  ASSERT_EQ(m->get_module_id(), 1);
 
   layer_container c;
   c.start = at_frames(0);
   c.state.set_kind(clip_kind_fx_graph);
   c.state.fxts.fxtid = 7;
-  const std::int64_t id = fx_graph_parameter_base + 256 * 3 + 1;
+  const std::int64_t id = fx_graph_parameter_base + 256 * 1 + 1;
   const parameter_entry* entry = c.add_graph_default_keyframe(id);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->name, "graph_noise_1");
   EXPECT_EQ(entry->value_min, -2.0);
   EXPECT_EQ(entry->default_keyframe.d_value, 0.5);
-  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 4), nullptr);  // other module type
-  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 3 + 9), nullptr);  // no such index
+  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 0), nullptr);  // other module type
+  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 1 + 9), nullptr);  // no such index
   EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 8), nullptr);  // no such module
 
   c.set_default_value(id, 1.5);
   c.apply_keyframed_values(at_frames(3));
-  EXPECT_EQ(m->get_auto_parameter_value(1), 1.5);
+  EXPECT_EQ(m->get_component_value(1), 1.5);
 }
 
 TEST_F(keyframes, correction_auto_parameters_get_one_track_per_component) {

@@ -3,6 +3,7 @@
 
 #include "oxel/graph/graph_module.h"
 #include "oxel/show/ui/show_panels.h"
+#include "tests/support/graph_test_module.h"
 
 namespace oxel::show {
 namespace {
@@ -29,18 +30,21 @@ TEST(panel_callbacks, the_selected_module_takes_the_value_by_its_type) {
   fx_graph_interface panel;
   panel.on_value(0.5);  // nothing selected
 
+  // Each module has two float parameters, ids 0 and 1, both at 0.75.
   struct value_case {
     int type;
-    double value, weight;
+    float value, weight;
   };
-  for (const value_case& c : {value_case{graph::graph_module::blob_renderer_type, 0.25, 0.0},
-                              value_case{graph::graph_module::weighted_value_type, 0.25, 1.0},
-                              value_case{78, 0.0, 0.0}}) {
-    graph::graph_module module(c.type);
+  for (const value_case& c : {value_case{graph::graph_module::blob_renderer_type, 0.25f, 0.75f},
+                              value_case{104, 0.25f, 1.0f}, value_case{7, 0.75f, 0.75f}}) {
+    test::graph_test_module module(c.type, "m");
+    module.add_auto_parameter(std::make_unique<auto_parameter_float>("value", 0, 0.75f, 0.0f, 0.0f, 1.0f));
+    module.add_auto_parameter(std::make_unique<auto_parameter_float>("weight", 1, 0.75f, 0.0f, 0.0f, 1.0f));
     panel.select_module(&module);
     panel.on_value(0.25);
-    EXPECT_DOUBLE_EQ(module.value, c.value) << c.type;
-    EXPECT_DOUBLE_EQ(module.weight, c.weight) << c.type;
+    EXPECT_FLOAT_EQ(module.get_auto_parameter_float(0)->value, c.value) << c.type;
+    EXPECT_FLOAT_EQ(module.get_auto_parameter_float(1)->value, c.weight) << c.type;
+    EXPECT_EQ(module.changes.empty(), c.type == 7) << "the module hears of each change it takes";
   }
   panel.select_module(nullptr);
 }

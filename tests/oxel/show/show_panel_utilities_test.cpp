@@ -476,6 +476,7 @@ TEST_F(preview_toolbar, switches_flip_the_window_and_its_items) {
 }  // namespace oxel::show
 
 #include "oxel/graph/graph_manager.h"
+#include "tests/support/graph_test_module.h"
 
 namespace oxel::show {
 namespace {
@@ -510,11 +511,16 @@ TEST_F(graph_registrations, the_graph_panel_holds_one_viewer_token_while_shown) 
   auto* window = new oglui::widget("FX Graph", panel.get_editor_window_id(), true, false, false,
                                    oglui::vector2i(0, 0));
   ui->add_container(window);
+  const test::graph_test_module* counted = test::add_test_module(*first, 7);
   panel.shown_graph_id = 1;
   panel.update(timing::time(1e6));
   panel.update(timing::time(1e6));
   EXPECT_EQ(first->get_user_count(), 1u);
-  EXPECT_EQ(first->get_update_count(), 2);
+  EXPECT_EQ(counted->processed, 1) << "the shown graph evaluates once per step";
+  EXPECT_TRUE(first->is_updated_by_editor());
+  graphs()->reset_all();
+  panel.update(timing::time(1e6));
+  EXPECT_EQ(counted->processed, 2) << "and again in the next step";
   EXPECT_EQ(panel.registered_graph_id, 1);
   EXPECT_DOUBLE_EQ(panel.last_evaluation_time.get_usec(), 1e6);
 

@@ -8,6 +8,7 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/graph/graph_module.h"
+#include "tests/support/graph_test_module.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -119,9 +120,11 @@ TEST_F(show_value_queries, layer_alpha_reads_the_named_layer_and_leaves_an_unkno
 }
 
 TEST_F(show_value_queries, graph_editor_items_read_the_selected_module_and_unknown_items_answer_false) {
-  graph::graph_module module(71);
-  module.auto_parameters.resize(3);
-  module.auto_parameters[2].value = 0.5f;
+  test::graph_test_module module(71, "m");
+  module.add_auto_parameter(std::make_unique<auto_parameter_float>("a", 0, 0.0f, 0.0f, 0.0f, 1.0f));
+  module.add_auto_parameter(std::make_unique<auto_parameter_float2>(
+      "b", 1, std::array<float, 2>{0.25f, 0.5f}, std::array<float, 2>{}, std::array<float, 2>{1.0f, 1.0f},
+      std::array<std::string, 2>{"X", "Y"}));
   show->get_fx_tree_interface().select_module(&module);
   oglui::event q(31, base + 51000000 + 22001 + 2);
   ASSERT_TRUE(ask(q));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -54,8 +55,8 @@ class stack_graph_test : public ::testing::Test {
     for (bool moved = true; moved;) {
       moved = false;
       for (const auto& l : g.get_links())
-        if (l.from_module == path.back()->get_module_id() && l.to_slot == 0) {
-          path.push_back(g.find_module_by_id(l.to_module));
+        if (l.src_module_id == path.back()->get_module_id() && l.dst_slot_idx == 0) {
+          path.push_back(g.find_module_by_id(l.dst_module_id));
           moved = true;
           break;
         }
@@ -74,8 +75,8 @@ TEST_F(stack_graph_test, an_empty_stack_links_the_source_to_the_output_one_step_
   EXPECT_EQ(singleton<graph::graph_manager>::get_instance()->get_selected_graph(), g);
   const auto path = chain(*g);
   ASSERT_EQ(path.size(), 2u);
-  EXPECT_EQ(path[0]->get_module_type(), graph::graph_module::texture_source_type);
-  EXPECT_EQ(path[1]->get_module_type(), graph::graph_module::texture_output_type);
+  EXPECT_EQ(path[0]->get_type(), graph::graph_module::texture_source_type);
+  EXPECT_EQ(path[1]->get_type(), graph::graph_module::texture_output_type);
   EXPECT_EQ(path[1]->get_position()[1] - path[0]->get_position()[1], 60);
   // The graph list is told to refresh.
   ASSERT_EQ(events.size(), 1u);
@@ -94,7 +95,7 @@ TEST_F(stack_graph_test, effects_become_a_chain_of_modules_with_their_settings) 
   graph::graph* g = convert_stack_to_graph(0, "Stack", stack);
   const auto path = chain(*g);
   ASSERT_EQ(path.size(), 5u);
-  EXPECT_EQ(path[4]->get_module_type(), graph::graph_module::texture_output_type);
+  EXPECT_EQ(path[4]->get_type(), graph::graph_module::texture_output_type);
   const double levels[] = {0.1, 0.2, 0.3};
   for (int k = 1; k <= 3; ++k) {
     auto* module = dynamic_cast<graph_light_fx_module*>(path[static_cast<std::size_t>(k)]);
@@ -110,23 +111,24 @@ TEST_F(stack_graph_test, effects_become_a_chain_of_modules_with_their_settings) 
   const auto modules = g->get_modules();
   std::vector<graph::graph_module*> sources;
   for (auto* m : modules)
-    if (m->get_module_type() == graph::graph_module::texture_source_type) sources.push_back(m);
+    if (m->get_type() == graph::graph_module::texture_source_type) sources.push_back(m);
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[1]->get_position()[0] - sources[0]->get_position()[0], 160);
   std::vector<int> fed;
   for (const auto& l : g->get_links())
-    if (l.from_module == sources[1]->get_module_id()) fed.push_back(l.to_module);
+    if (l.src_module_id == sources[1]->get_module_id()) fed.push_back(l.dst_module_id);
   EXPECT_EQ(fed, (std::vector<int>{path[1]->get_module_id(), path[3]->get_module_id()}));
   // The stack keeps its effects.
   EXPECT_EQ(stack.get_parameter(623).value, 0.2);
 }
 
 TEST_F(stack_graph_test, a_pass_through_needs_the_same_type_in_and_out) {
-  graph::graph_module source(graph::graph_module::texture_source_type);
-  source.output_slot_types = {graph::graph_module::texture_data_type};
+  graph::graph_source_module source("Texture Source");
+  source.rebuild_slots();
   EXPECT_FALSE(source.set_pass_through(true));
   EXPECT_FALSE(source.is_pass_through());
   graph_light_fx_module effect("one");
+  effect.rebuild_slots();
   EXPECT_TRUE(effect.set_pass_through(true));
   EXPECT_TRUE(effect.set_pass_through(false));
   graph_light_fx_module unknown("nothing of that name");

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/graph_module.h"
+
+namespace oxel::test {
+
+// A module of any type id for tests: the slots it is given, a process step
+// it is given, and a record of its change notifications and releases.
+class graph_test_module : public graph::graph_module {
+ public:
+  graph_test_module(int type, std::string name) : graph_module(std::move(name)), type_(type) {}
+  int get_type() const override { return type_; }
+  bool is_type(int type_id) const override { return type_id == type_ || type_id == 0; }
+  void create_slots() override {
+    input_slots.insert(input_slots.end(), own_inputs.begin(), own_inputs.end());
+    output_slots.insert(output_slots.end(), own_outputs.begin(), own_outputs.end());
+  }
+  void process(float dt) override {
+    ++processed;
+    last_dt = dt;
+    if (on_process) on_process(*this, dt);
+  }
+  void on_editable_parameter_change(int parameter_id) override { changes.push_back(parameter_id); }
+  void release() override {
+    ++releases;
+    graph_module::release();
+  }
+
+  // Replaces the own slots (parameter slots follow them).
+  void set_slots(std::vector<graph::graph_slot> inputs, std::vector<graph::graph_slot> outputs) {
+    own_inputs = std::move(inputs);
+    own_outputs = std::move(outputs);
+    rebuild_slots();
+  }
+
+  std::vector<graph::graph_slot> own_inputs;
+  std::vector<graph::graph_slot> own_outputs;
+  std::function<void(graph_test_module&, float)> on_process;
+  int processed = 0;
+  float last_dt = -1.0f;
+  std::vector<int> changes;
+  int releases = 0;
+
+ private:
+  int type_;
+};
+
+// A new test module of that type in the graph, made the way every module
+// enters a graph.
+inline graph_test_module* add_test_module(graph::graph& g, int type, const std::string& name = "") {
+  graph::graph_manager::register_module_creator(
+      type, [type](const std::string& n) { return std::make_unique<graph_test_module>(type, n); });
+  return static_cast<graph_test_module*>(graph::graph_manager::create_graph_module(g, type, name));
+}
+
+// A single-link input or multi-link output slot of one data type.
+inline graph::graph_slot test_slot(std::int32_t id, std::int32_t type, bool multiple = false) {
+  return graph::graph_slot::of_type(id, type, "", multiple);
+}
+
+}  // namespace oxel::test
