@@ -4993,6 +4993,75 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
 
 namespace {
 
+// A project whose scene holds one primitive, selected (id 1); the editor
+// looks at it from its first view.
+void write_selected_primitive_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  oxel::sg::primitive* p = scene.add_primitive("Null", nullptr);
+  scene.deselect_all();
+  p->sel = true;
+  EXPECT_TRUE(model.save(project + "/config/default_save"));
+  model.attach_show(nullptr);
+}
+
+}  // namespace
+
+// In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
+// brings the view back; the Delete key asks, "OK" (Enter) deletes the
+// selected primitive, and Ctrl+Z brings it back. The saved projects show
+// each step.
+TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_selected_primitive_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  const std::string saved = project() + "/config/default_save.vrx";
+  const oxel::math::vector<3, double> first_view = oxel::sg::sg_ui().view_control.get_position();
+  const auto editor_looks_from = [](const oxel::math::vector<3, double>& eye) {
+    return [eye](oxel::sg::scene_graph& scene) {
+      return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) < 1e-6;
+    };
+  };
+  // "Frame All", in the row under the scene presets, looks at the scene's
+  // centre from 5 in front of it.
+  x.send_pointer(window, 334, 290, 1, 0);
+  x.send_pointer(window, 334, 290, 1, 2);
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_looks_from({0.0, 0.0, 5.0})))
+      << "the saved editor view is the framed one";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_looks_from(first_view)))
+      << "after the undo the saved editor view is the first one again";
+  const auto holds_the_primitive = [](bool held) {
+    return [held](oxel::sg::scene_graph& scene) { return (scene.get_primitive(1) != nullptr) == held; };
+  };
+  // The box dims the screen: Enter answers once it shows.
+  const std::vector<std::uint8_t> before_delete = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {}, "Delete");
+  for (int look = 0; look < 40 && x.capture(0, 0, 1920, 1080) == before_delete; ++look) process->collect(250);
+  x.send_chord(window, {}, "Return");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(false)))
+      << "\"OK\" deletes the selected primitive";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(true)))
+      << "after the undo the saved scene holds it again";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
 using oxel::test::write_paused_project;
 
 // A project whose show's one layer holds two Media clips in colours of their
