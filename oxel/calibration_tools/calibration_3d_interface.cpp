@@ -123,6 +123,18 @@ bool calibration_3d_interface::set_current_point_active(bool active, const vecto
   return true;
 }
 
+vector2 calibration_3d_interface::distort_point(const vector2& point) const {
+  if (!has_lens_distortion()) return point;
+  const vector3 n = intrinsic_inverse_matrix.get_sub_matrix3(0, 0).transform({point.x(), point.y(), 1.0});
+  if (n.z() == 0.0) return point;
+  const double x = n.x() / n.z(), y = n.y() / n.z();
+  const double r2 = x * x + y * y;
+  const double f = 1.0 + lens_K1 * r2 + lens_K2 * r2 * r2;
+  const vector3 back = intrinsic_matrix.get_sub_matrix3(0, 0).transform({x * f, y * f, 1.0});
+  if (back.z() == 0.0) return point;
+  return {back.x() / back.z(), back.y() / back.z()};
+}
+
 vector3 calibration_3d_interface::get_current_pixel() const {
   if (!current_in_range() || current_point >= static_cast<int>(pixels.size())) return {0.0, 0.0, 0.0};
   return pixels[static_cast<std::size_t>(current_point)];

@@ -130,6 +130,10 @@ class calibration_3d_interface {
   double get_focal_length() const { return focal_length; }
   // k1 or k2 is not 0.
   bool has_lens_distortion() const { return lens_K1 != 0.0 || lens_K2 != 0.0; }
+  // The image point (normalised) through the lens: into the camera's frame
+  // by the inverse intrinsic matrix, scaled by 1 + k1 r^2 + k2 r^4, back by
+  // the intrinsic matrix. Unchanged without distortion.
+  vector2 distort_point(const vector2& point) const;
   void set_k1(double k1) { lens_K1 = k1; }
   void set_k2(double k2) { lens_K2 = k2; }
   void set_shift_x(double cx) { lens_shift[0] = cx; }

@@ -92,6 +92,29 @@ class structured_light_auto_calibration {
     return selected_device_;
   }
 
+  // ---- The displays the camera and projector views show ----
+  // While the acquisition shows what a camera sees, the camera's view shows
+  // it instead of the scene. The pattern state is set while the patterns of
+  // a sequence are out; the pattern preview shows the current pattern
+  // without running one. No engine runs here: each display is a flat grey
+  // of the level given with it, filling the viewport.
+  bool is_camera_display_on() const;
+  void set_camera_display(bool on, float grey);
+  void draw_camera_display() const;
+  bool get_pattern_state() const;
+  void set_pattern_state(bool on, float grey);
+  // The pattern for the projector of that primitive id at its resolution.
+  void draw_pattern(std::int32_t projector_id, int width, int height);
+  struct pattern_request {
+    std::int32_t projector_id = -1;
+    int width = 0;
+    int height = 0;
+  };
+  pattern_request get_last_pattern_request() const;
+  bool is_pattern_preview_on() const;
+  void set_pattern_preview(bool on, float grey);
+  void draw_pattern_preview(int width, int height) const;
+
   // The scene registers itself when built and unregisters (null) when destroyed.
   void set_scene_graph(sg::scene_graph* scene) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -123,6 +146,17 @@ class structured_light_auto_calibration {
   int updates_ = 0;
   int acquisition_steps_ = 0;
   std::vector<view_settings_request> view_settings_requests_;
+  // Each display under its own mutex.
+  mutable std::mutex camera_display_mutex_;
+  bool camera_display_ = false;
+  float camera_display_grey_ = 0.0f;
+  mutable std::mutex pattern_mutex_;
+  bool pattern_state_ = false;
+  float pattern_grey_ = 0.0f;
+  pattern_request last_pattern_;
+  mutable std::mutex preview_mutex_;
+  bool pattern_preview_ = false;
+  float pattern_preview_grey_ = 0.0f;
 };
 
 }  // namespace oxel::calibration

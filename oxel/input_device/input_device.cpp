@@ -29,6 +29,26 @@ void input_device::set_frame(int width, int height, const std::uint8_t* bgra) {
   has_pending_ = true;
 }
 
+bool input_device::is_image_flipped() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return image_flipped_;
+}
+
+void input_device::set_image_flipped(bool flipped) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  image_flipped_ = flipped;
+}
+
+std::vector<detected_blob> input_device::get_blobs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return blobs_;
+}
+
+void input_device::set_blobs(std::vector<detected_blob> blobs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  blobs_ = std::move(blobs);
+}
+
 gl::texture_rectangle& input_device::get_texture() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (has_pending_) {

@@ -9,6 +9,16 @@
 
 namespace oxel::input_device {
 
+// One bright spot the device's picture shows: its normalised position (x
+// right, y up unless the picture is flipped), its level (0 to 1) and the
+// tracker's id for it.
+struct detected_blob {
+  double x = 0.0;
+  double y = 0.0;
+  double level = 0.0;
+  int id = -1;
+};
+
 // The kinds of input device the effects tell apart.
 enum input_device_kind : int {
   unknown_device_kind = 0,
@@ -35,6 +45,15 @@ class input_device {
   bool is_capturing() const;
   void set_capturing(bool on);
 
+  // Whether the device's picture comes upside down (its blobs' y then runs
+  // downwards), under the device mutex.
+  bool is_image_flipped() const;
+  void set_image_flipped(bool flipped);
+  // The blobs detected in the latest picture; the capture thread replaces
+  // them, under the device mutex.
+  std::vector<detected_blob> get_blobs() const;
+  void set_blobs(std::vector<detected_blob> blobs);
+
   // Keeps a copy of the frame as the pending one; any thread.
   void set_frame(int width, int height, const std::uint8_t* bgra);
   // Uploads the pending frame once, under the device mutex, and returns the
@@ -49,6 +68,8 @@ class input_device {
   int id_;
   int kind_;
   bool capturing_ = false;
+  bool image_flipped_ = false;
+  std::vector<detected_blob> blobs_;
   std::string name_;
   std::vector<std::uint8_t> pending_;
   int pending_width_ = 0;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "oxel/math/vector.h"
 
 #include "oxel/device/optitrack.h"
 #include "oxel/input_device/input_device.h"
@@ -19,8 +23,19 @@ class optitrack_input_device : public input_device {
   // Applies the record to the camera, under the device mutex.
   void set_camera_settings(const device::optitrack_settings& settings);
 
+  // The markers of the camera's latest frame (normalised positions, as the
+  // blobs') and the radius of each as a fraction of the picture's width:
+  // 0.001 while no camera measures it.
+  static constexpr double unmeasured_marker_radius = 0.001;
+  std::vector<math::vector<2, double>> get_markers() const;
+  double get_marker_radius(std::size_t index) const;
+  // What the camera's frames bring: the markers and their radii.
+  void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
+
  private:
   device::optitrack_settings settings_;
+  std::vector<math::vector<2, double>> markers_;
+  std::vector<double> marker_radii_;
 };
 
 // The device as a tracking camera; null for a null device or another kind.

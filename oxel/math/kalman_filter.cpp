@@ -22,14 +22,15 @@ vec3 absolute(const vec3& v) { return vec3(std::fabs(v[0]), std::fabs(v[1]), std
 
 vec3 block(const vector<9, double>& x, int i) { return vec3(x[3 * i], x[3 * i + 1], x[3 * i + 2]); }
 
-// V diag(1 / sigma) U^T, singular values not above the floor counting as 0.
+// V diag(1 / sigma) U^T, singular values not above the floor counting as 0;
+// zero when the decomposition met a value that is not finite.
 matrix<3, 3, double> pseudo_inverse(const matrix<3, 3, double>& s) {
   svd3x3 svd(s);
-  if (!svd.decompose()) return matrix<3, 3, double>::zero();
+  svd.decompose();
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(svd.w[i])) return matrix<3, 3, double>::zero();
   svd.sort();
-  matrix<3, 3, double> inverse_w = matrix<3, 3, double>::zero();
-  for (int i = 0; i < 3; ++i) inverse_w(i, i) = svd.w[i] > singular_value_floor ? 1.0 / svd.w[i] : 0.0;
-  return svd.v * inverse_w * svd.u.transpose();
+  return svd.pseudo_inverse(singular_value_floor);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ class led_processor_quad {
   std::int32_t orientation = 0;
   bool flip = false;
   bool flap = false;
+  // The source primitive's opacity, refreshed by the editor before the
+  // processor is drawn. Not saved.
+  double alpha = 1.0;
 
   // The <lpq> block.
   void write(std::ostream& out) const;

@@ -358,6 +358,11 @@ class sg_ui : public undoable_object, public notification_listener {
   math::vector<3, double> ps_bg{1.0, 1.0, 1.0};
   math::vector<3, double> o_bg{0.0, 0.0, 0.15};
   double twister_sigma = 0.0;
+  // The camera view window's picture of an object: 0 its texture, 1 its
+  // texture-space layout. Not saved.
+  std::int32_t preview_mode = 0;
+  // Cameras show the scene through their views as projectors do. Not saved.
+  bool camera_projection_display = false;
   std::int32_t model_library_count = -1;
 
   // The toolkit's size of the editor's area (fit_view_widget_to_aspect).

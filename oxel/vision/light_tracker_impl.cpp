@@ -1,21 +1,30 @@
 #include <cmath>
 #include <string>
 
-#include "oxel/assert.h"
-#include "oxel/xml_utils.h"
+#include "oxel/log_stream.h"
 #include "oxel/vision/light_tracker.h"
 
 namespace oxel::vision {
 
 namespace {
 
+constexpr const char* reader_source = "oxel/vision/light_tracker_impl";
+
 void write_components(std::ostream& out, const math::vector<3, double>& v) {
   for (int i = 0; i < 3; ++i) out << (i > 0 ? " " : "") << (std::isfinite(v[i]) ? v[i] : 0.0);
 }
 
+// A closing token other than the expected one is logged (a fault of the
+// text, not of the program); reading goes on.
+void check_token(const std::string& token, const std::string& expected) {
+  if (token == expected) return;
+  log_error.begin_message("xml") << reader_source << " : token == ::std::string( \"" << expected << "\" ) fails"
+                                 << log_end;
+}
+
 }  // namespace
 
-void light_tracker::write_xml(std::ostream& out) const {
+std::ostream& light_tracker::write_xml(std::ostream& out) const {
   out << "\n<LT>\n"
       << "<id>\n"
       << id << "\n</id>\n"
@@ -33,24 +42,23 @@ void light_tracker::write_xml(std::ostream& out) const {
       << "<mat>\n"
       << mat << "\n</mat>\n"
       << "\n</LT>\n";
+  return out;
 }
 
-void light_tracker::read_xml(std::istream& in) {
+std::istream& light_tracker::read_xml(std::istream& in) {
   const auto start = in.tellg();
   std::string token;
   in >> token;
   if (token != "<LT>") {
-    if (start != std::streampos(-1)) {
-      in.clear();
-      in.seekg(start);
-    }
-    return;
+    in.clear();
+    if (start != std::streampos(-1)) in.seekg(start);
+    return in;
   }
   const auto closes = [&](const char* tag) {
     in >> token;
-    xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    check_token(token, tag);
   };
-  while (in.good() && token != "</LT>") {
+  while (!in.fail() && token != "</LT>") {
     in >> token;
     if (token == "<id>") {
       in >> id;
@@ -68,6 +76,8 @@ void light_tracker::read_xml(std::istream& in) {
       closes("</mat>");
     }
   }
+  check_token(token, "</LT>");
+  return in;
 }
 
 }  // namespace oxel::vision

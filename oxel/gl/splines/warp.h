@@ -105,8 +105,9 @@ class warp {
   // Draws the mesh textured with whatever rectangle or 2D texture is bound,
   // texture coordinates the regular mesh positions (0 to 1, through the
   // caller's texture matrix), positions the warped ones in a unit view of
-  // its own. Rebuilds the mesh first when the grid changed.
-  void draw_textured(float value);
+  // its own (in the caller's view without `unit_ortho`). Rebuilds the mesh
+  // first when the grid changed.
+  void draw_textured(float value, bool unit_ortho = true);
 
   // The <warp> block: divisors, control-point counts and text, active flag
   // and selection.

@@ -30,9 +30,9 @@ void warp::draw(float /*value*/, bool unit_ortho) {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void warp::draw_textured(float /*value*/) {
+void warp::draw_textured(float /*value*/, bool unit_ortho) {
   if (dirty || mesh.size() != static_cast<std::size_t>(divisor_x) * static_cast<std::size_t>(divisor_y)) recompute();
-  const gl::unit_view view(true);
+  const gl::unit_view view(unit_ortho);
   for (int j = 0; j + 1 < divisor_y; ++j) {
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i < divisor_x; ++i) {

@@ -41,6 +41,6 @@ void graph_blob_kalman_filter_module::filter_blobs(std::vector<oxel::vision::lig
     filter.measure(blob.pos, time_stamp_ms);
     blob.pos = filter.predict_position(settings_.extrapolation_time);
     blob.dir = filter.get_velocity();
-    blob.time_stamp = time_stamp_ms;
+    blob.last_seen_ms = time_stamp_ms;
   }
 }

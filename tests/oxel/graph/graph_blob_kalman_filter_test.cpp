@@ -54,7 +54,7 @@ TEST(blob_filter_entry, without_smoothing_blobs_pass_unchanged_and_entries_stay)
   module.filter_blobs(second, 1500);
 
   EXPECT_EQ(second[0].pos, vec3(0.5, 0, 0));
-  EXPECT_EQ(second[0].time_stamp, 1500);
+  EXPECT_EQ(second[0].last_seen_ms, 1500);
   // Speed from the last two positions: 0.5 in 0.5 s.
   EXPECT_NEAR(second[0].dir[0], 1.0, 1e-9);
   EXPECT_EQ(module.get_filters().size(), 2u);
