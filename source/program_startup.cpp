@@ -59,8 +59,8 @@
 #include "oxel/system/win32/event_log.h"
 #include "oxel/system/win32/restart.h"
 #include "oxel/system/win32/system_tools.h"
-#include "oxel/tracking/ostrel_config_interface.h"
-#include "oxel/tracking/ostrel_manager.h"
+#include "oxel/io/kalvex/ostrel_io_module.h"
+#include "oxel/io/kalvex/ostrel_manager.h"
 #include "oxel/undo_manager.h"
 #include "oxel/video/wmf_startup.h"
 #include "platform/os/desktop.h"
@@ -221,7 +221,7 @@ void tear_down(bool composition_was_on) {
   destroy<oxel::undo_manager>();
   destroy<oxel::config_singleton>();
   destroy<network_switch_interface>();
-  destroy<ostrel_config_interface>();
+  destroy<oxel::io::kalvex::ostrel_io_module>();
   // The toolkit, the fonts, the texture manager and the grid texture went
   // with the application, while their GL context was current.
   destroy<oxel::gl::nvapi_wrapper>();
@@ -239,7 +239,7 @@ void tear_down(bool composition_was_on) {
   destroy<oxel::system::folder_registry>();
   destroy<dx_input>();
   oxel::win32::system_tools::destroy_instance();
-  destroy<ostrel_manager>();
+  destroy<oxel::io::kalvex::ostrel_manager>();
 
   platform::os::remove_console_control_handler();
   platform::os::show_taskbar(true);

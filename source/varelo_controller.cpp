@@ -245,6 +245,10 @@ void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
                        oxel::oglui::key_shortcut("Reset POI", "3D Scene", 'R',
                                                  scene_editor_id_base + oxel::sg::sg_ui::reset_view_command,
                                                  oxel::bit_field<std::uint32_t>(2u), false));
+  // The Delete key deletes the selected primitives (the editor's "Delete", 16).
+  ui->add_key_shortcut(window->get_id(),
+                       oxel::oglui::key_shortcut("Delete Primitive", "3D Scene", 46, scene_editor_id_base + 16,
+                                                 oxel::bit_field<std::uint32_t>(2u), false));
   auto* right = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
   right->add_item(presets.create_preset_fade_panel(150));
   right->add_item(presets.create_blending_panel(150));

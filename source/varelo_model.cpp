@@ -680,6 +680,8 @@ bool varelo_model::load(const std::string& path, bool skip_data) {
     }
   }
   load_side_files(strip_at_last(path, extension));
+  // The editor's view takes its saved size once the workspace is in place.
+  if (replaced) data_->get_scene_graph().sg_ui_.apply_view_size();
   return replaced;
 }
 

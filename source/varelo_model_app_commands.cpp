@@ -404,34 +404,32 @@ bool varelo_model::on_station_command(oglui::event& e) {
 }
 
 void varelo_model::on_scene_editor_event(oglui::event& e) {
-  // The scene presets' panels number their items from the editor's base + 500.
-  // The editor's view commands ("Frame Object", "Frame All", "Reset View")
-  // and, forwarded by it, the events of the preset panels.
+  // The editor numbers its items from 120000000 and the scene presets'
+  // panels from its base + 500; the editor hands them what it does not take.
   sg::sg_ui& editor = data_->get_scene_graph().sg_ui_;
   editor.ui_id_base = 120000000;
   editor.ui_container_id = 120000001;
-  if ((e.id >= 120000500 && e.id <= 120000699) || (e.id >= 120001104 && e.id <= 120001106)) {
-    sg::sg_animation_key_interface& presets = data_->get_scene_graph().get_scene_presets();
-    presets.ui_id_base = 120000500;
-    presets.editor_id_base = 120000000;
+  sg::sg_animation_key_interface& presets = data_->get_scene_graph().get_scene_presets();
+  presets.ui_id_base = 120000500;
+  presets.editor_id_base = 120000000;
+  const bool delete_selected = e.id == 120000016;
+  const bool delete_one = e.id == 120000003 && e.event_type == 0;
+  // Of the list's key events only the Delete key (46, no data) deletes.
+  const bool delete_key = e.id == 120000003 && e.event_type == 6 && e.i_value == 46 && e.a_data == 0.0 &&
+                          e.b_data == 0.0 && e.c_data == 0.0;
+  if (!delete_selected && !delete_one && !delete_key) {
+    // The editor's own bulk-addition notice needs nothing here.
+    if (e.id == 120014000 && !e.network_event) return;
     editor.process_event(e);
     return;
   }
-  const bool delete_selected = e.id == 120000016;
-  const bool delete_one = e.id == 120000003 && e.event_type == 0;
-  // Of the editor's key events only the Delete key (46, no data) deletes;
-  // the other keys are the editor's own and ask nothing.
-  const bool delete_key = e.id == 120000003 && e.event_type == 6 && e.i_value == 46 && e.a_data == 0.0 &&
-                          e.b_data == 0.0 && e.c_data == 0.0;
-  if (!delete_selected && !delete_one && !delete_key) return;  // the editor's own events
   sg::scene_graph& scene = data_->get_scene_graph();
-  // The primitives the deletion names: the one of the event, or the
-  // selection (the scene keeps no selection of its own yet).
-  std::vector<int> listed;
-  if (delete_one && scene.get_primitive(e.i_value) != nullptr) listed.push_back(e.i_value);
   if (!e.b_value) {
     if (e.network_event) return;
-    const std::string text = listed.size() < 2
+    // The primitives the deletion names: the one of the event, or the selection.
+    std::size_t listed = scene.get_selected_primitive_ids().size();
+    if (delete_one) listed = scene.get_primitive(e.i_value) != nullptr ? 1 : 0;
+    const std::string text = listed < 2
                                  ? "Deleting this primitive will also erase its Timeline data.\nAre you sure you "
                                    "want to proceed?"
                                  : "Deleting theses primitives will also erase their Timeline data.\nAre you "
@@ -445,13 +443,9 @@ void varelo_model::on_scene_editor_event(oglui::event& e) {
     toolkit()->push_modal_container(box, true);
     return;
   }
+  // Confirmed: the project as it was, then the editor deletes.
   singleton<undo_manager>::get_instance()->push_action(save_data());
-  // One named primitive, or the editor's selection with its subtrees.
-  if (delete_one)
-    for (int primitive_id : listed) scene.remove_primitive(primitive_id);
-  else
-    scene.remove_selected_primitives();
-  scene.mark_for_update();
+  editor.process_event(e);
 }
 
 }  // namespace oxel

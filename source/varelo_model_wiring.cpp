@@ -112,6 +112,10 @@ void varelo_model::link_show() {
   media.set_callbacks(callbacks);
 
   sg::scene_graph* scene = &data_->get_scene_graph();
+  // Files dropped on the 3D editor are classified by the media library.
+  scene->sg_ui_.media_link = [&media](const std::string& path) {
+    return media.get_media_library().get_media(path).get_media_type();
+  };
   singleton<media::fx::light_fx_factory>::get_instance()->scene = scene;
   singleton<calibration::structured_light_auto_calibration>::get_instance()->set_scene_graph(scene);
   graph::graph_module::set_scene_graph(scene);

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "oxel/io/kalvex/ostrel_io_module.h"
+#include "oxel/singleton.h"
+
 namespace oxel::io {
 
 namespace {
@@ -14,6 +17,11 @@ bool io_module_interface::load(const std::string& path) {
   if (!in) return false;
   text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
+}
+
+void io_module_interface::update() {
+  ++updates_;
+  if (singleton<kalvex::ostrel_io_module>::exists()) singleton<kalvex::ostrel_io_module>::get_instance()->update();
 }
 
 bool io_module_interface::write(std::ostream& out) const {

@@ -19,8 +19,9 @@ class io_module_interface {
   bool load(const std::string& path);
   // Writes the kept text, or an empty module list when none was read.
   bool write(std::ostream& out) const;
-  // The per-frame update and end of frame of every module.
-  void update() { ++updates_; }
+  // The per-frame update and end of frame of every module that exists
+  // (the beacons' module routes their replies).
+  void update();
   void end_frame() {}
   // Enables every module whose type is not 1.
   void enable_modules() {}

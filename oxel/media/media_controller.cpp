@@ -1,5 +1,5 @@
 // The media controller's command table, its dispatch and the handlers of the
-// window itself: layout, view switches, questions and the task buttons.
+// window itself: layout, view switches and questions.
 #include "oxel/media/media_controller.h"
 
 #include "oxel/gl/ui/oglui/event.h"
@@ -24,7 +24,7 @@ void media_controller::register_commands(int base_id) {
   // 7 text edited, 9 resized, 10 drop, 12 value changed, 13 selection
   // changed, 14 item moved, 18 box closed, 24 menu opening, 38 column header
   // clicked, -1 message box choice. on_nothing stands for the commands of the
-  // settings, playlists, tasks overview, preview and synchronisation panels
+  // settings and synchronisation panels
   // to come, and for the two entries that do nothing.
   add(0, 9, &c::on_layout);
   add(1, 0, &c::on_import);
@@ -41,18 +41,18 @@ void media_controller::register_commands(int base_id) {
   add(11, 12, &c::on_group);
   add(8, 7, &c::on_search);
   add(9, 0, &c::on_nothing);   // Settings
-  add(15, 13, &c::on_nothing);  // system playlist selected
-  add(16, 13, &c::on_nothing);  // user playlist selected
-  add(16, 14, &c::on_nothing);  // user playlists reordered
-  add(16, 0, &c::on_nothing);   // as Delete playlist
-  add(17, 0, &c::on_nothing);   // Create Playlist
+  add(15, 13, &c::on_select_playlist);
+  add(16, 13, &c::on_select_playlist);
+  add(16, 14, &c::on_playlists_reordered);
+  add(16, 0, &c::on_delete_playlist);  // the row's delete icon
+  add(17, 0, &c::on_create_playlist);
   add(18, 0, &c::on_nothing);
   add(19, 0, &c::on_nothing);
-  add(20, 0, &c::on_nothing);  // Delete playlist
-  add(22, 0, &c::on_nothing);  // Duplicate playlist
-  add(21, 0, &c::on_nothing);  // Rename playlist
-  add(16, 7, &c::on_nothing);  // playlist renamed
-  add(16, 10, &c::on_nothing);  // media dropped on a playlist
+  add(20, 0, &c::on_delete_playlist);
+  add(22, 0, &c::on_duplicate_playlist);
+  add(21, 0, &c::on_rename_playlist);
+  add(16, 7, &c::on_playlist_name_edited);
+  add(16, 10, &c::on_medias_dropped);
   add(23, 13, &c::on_media_selected);
   add(24, 13, &c::on_media_selected);
   add(23, 5, &c::on_media_double_clicked);
@@ -70,16 +70,16 @@ void media_controller::register_commands(int base_id) {
   add(31, 12, &c::on_column_toggled);
   add(34, 12, &c::on_thumbnail_size);
   add(35, 24, &c::on_media_menu_opening);
-  add(42, 24, &c::on_nothing);  // task list menu opening
-  add(45, 0, &c::on_nothing);   // Move On Top
-  add(46, 0, &c::on_nothing);   // Cancel
-  add(43, 0, &c::on_nothing);   // Retry
-  add(44, 0, &c::on_nothing);   // Remove
+  add(42, 24, &c::on_task_menu_opening);
+  add(45, 0, &c::on_move_tasks_on_top);
+  add(46, 0, &c::on_cancel_tasks);
+  add(43, 0, &c::on_retry_tasks);
+  add(44, 0, &c::on_remove_tasks);
   add(49, 0, &c::on_pause_all);
   add(50, 0, &c::on_resume_all);
-  add(51, 0, &c::on_nothing);  // Cancel All
-  add(52, 0, &c::on_nothing);  // Clear
-  add(53, 12, &c::on_nothing);  // Show Completed
+  add(51, 0, &c::on_cancel_all);
+  add(52, 0, &c::on_clear_tasks);
+  add(53, 12, &c::on_show_completed);
   for (const int offset : {54, 55, 56, 179, 57}) add(offset, 12, &c::on_nothing);  // import and conversion options
   add(58, 13, &c::on_nothing);  // Conversion codec
   add(62, 13, &c::on_nothing);  // Frame-Rate (Override)
@@ -93,9 +93,9 @@ void media_controller::register_commands(int base_id) {
   add(71, 18, &c::on_dialog_answered);
   add(72, 12, &c::on_apply_to_next_changed);
   add(14, 0, &c::on_show_errors);
-  add(36, 0, &c::on_nothing);   // Play
-  add(37, 0, &c::on_nothing);   // Mute Audio
-  add(38, 12, &c::on_nothing);  // position slider
+  add(36, 0, &c::on_play);
+  add(37, 0, &c::on_mute_audio);
+  add(38, 12, &c::on_preview_position);
   add(74, 12, &c::on_nothing);  // Task Group Selection
   add(76, 13, &c::on_nothing);  // splitting object
   for (const int offset : {52, 74, 76}) keep_.insert(base_id_ + offset);
@@ -187,6 +187,20 @@ void media_controller::on_sort(oglui::event& e) {
   change_preferences(system, [&sorting](media_view_preferences& p) { p.sorting_preferences = sorting; });
 }
 
+void media_controller::on_play(oglui::event& e) {
+  (void)e;
+  if (media_system* system = get_media_system()) system->get_view().preview.toggle_play();
+}
+
+void media_controller::on_mute_audio(oglui::event& e) {
+  (void)e;
+  if (media_system* system = get_media_system()) system->get_view().preview.toggle_mute();
+}
+
+void media_controller::on_preview_position(oglui::event& e) {
+  if (media_system* system = get_media_system()) system->get_view().preview.seek(e.d_value);
+}
+
 void media_controller::on_dialog_answered(oglui::event& e) {
   if (media_system* system = get_media_system())
     system->get_view().dialogs.answer(e.event_type == -1 ? e.i_value : -1);
@@ -194,15 +208,6 @@ void media_controller::on_dialog_answered(oglui::event& e) {
 
 void media_controller::on_apply_to_next_changed(oglui::event& e) {
   if (media_system* system = get_media_system()) system->get_view().dialogs.apply_to_next = e.b_value;
-}
-
-void media_controller::on_pause_all(oglui::event& e) {
-  if (media_system* system = get_media_system()) system->get_view().tasks.pause_all_tasks(e.string_id);
-}
-
-void media_controller::on_resume_all(oglui::event& e) {
-  (void)e;
-  if (media_system* system = get_media_system()) system->get_view().tasks.resume_all_tasks();
 }
 
 }  // namespace oxel::media

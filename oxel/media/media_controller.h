@@ -82,14 +82,36 @@ class media_controller : public media_system_module {
   void on_task_view(oglui::event& e);
   void on_dialog_answered(oglui::event& e);
   void on_apply_to_next_changed(oglui::event& e);
+  // The preview's player.
+  void on_play(oglui::event& e);
+  void on_mute_audio(oglui::event& e);
+  void on_preview_position(oglui::event& e);
+  // The tasks overview (media_controller_tasks.cpp).
+  void on_task_menu_opening(oglui::event& e);
+  void on_retry_tasks(oglui::event& e);
+  void on_remove_tasks(oglui::event& e);
+  void on_move_tasks_on_top(oglui::event& e);
+  void on_cancel_tasks(oglui::event& e);
   void on_pause_all(oglui::event& e);
   void on_resume_all(oglui::event& e);
+  void on_cancel_all(oglui::event& e);
+  void on_clear_tasks(oglui::event& e);
+  void on_show_completed(oglui::event& e);
   // The commands whose panels come later, and the entries that do nothing.
   void on_nothing(oglui::event& e);
   // Import and conversion (media_controller_import.cpp).
   void on_import(oglui::event& e);
   void on_import_files(oglui::event& e);
   void on_convert(oglui::event& e);
+  // The playlists (media_controller_playlists.cpp).
+  void on_select_playlist(oglui::event& e);
+  void on_create_playlist(oglui::event& e);
+  void on_delete_playlist(oglui::event& e);
+  void on_duplicate_playlist(oglui::event& e);
+  void on_rename_playlist(oglui::event& e);
+  void on_playlist_name_edited(oglui::event& e);
+  void on_playlists_reordered(oglui::event& e);
+  void on_medias_dropped(oglui::event& e);
   // The file manager (media_controller_file_manager.cpp).
   void on_refresh_library(oglui::event& e);
   void on_cancel_refresh(oglui::event& e);

@@ -345,8 +345,12 @@ void media_library::lock_media(const std::string& name) {
 }
 
 void media_library::unlock_media(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  locked_.erase(name);
+  {
+    std::lock_guard lock(mutex_);
+    locked_.erase(name);
+  }
+  // The preview opens again a file it closed while a task held it.
+  notify_media_changed(name);
 }
 
 bool media_library::is_media_locked(const std::string& name) const {

@@ -182,8 +182,8 @@ class media_library {
   std::size_t get_thumbnail_texture_count() const;
 
   // A running task holds the item: users must let go of its file. Each name
-  // is held or not (locking twice and unlocking once frees it). Locking calls
-  // the callbacks with the name.
+  // is held or not (locking twice and unlocking once frees it). Locking and
+  // unlocking call the callbacks with the name.
   void lock_media(const std::string& name);
   void unlock_media(const std::string& name);
   // True while a running media task holds the item of that name.

@@ -172,6 +172,12 @@ std::string make_random_name(std::size_t length) {
   return name;
 }
 
+std::string make_unique_name(const std::string& base, const std::function<bool(const std::string&)>& taken) {
+  std::string candidate = base;
+  for (int n = 2; taken && taken(candidate); ++n) candidate = base + " (" + std::to_string(n) + ")";
+  return candidate;
+}
+
 std::int64_t find_last_separator(const std::string& path) {
   const std::size_t at = path.find_last_of("/\\");
   return at == std::string::npos ? -1 : static_cast<std::int64_t>(at);

@@ -118,16 +118,7 @@ class media_system {
   std::vector<std::string> get_server_list() const;
   std::vector<std::string> get_station_list() const;
 
-  // A value kept per task id for the media manager window's task list:
-  // finished tasks stay listed while their record does.
-  void set_task_record(const std::string& task_id, std::int32_t value);
-  // The record of the task; negative when it has none.
-  std::int32_t get_task_record(const std::string& task_id) const;
-  void erase_task_record(const std::string& task_id);
-
  private:
-  mutable std::mutex records_mutex_;
-  std::map<std::string, std::int32_t> task_records_;
   socket::network_communication* network_ = nullptr;
 
   mutable std::recursive_mutex mutex_;

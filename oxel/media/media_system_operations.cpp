@@ -81,20 +81,4 @@ std::vector<std::string> media_system::get_station_list() const {
   return network_ ? network_->get_stations() : std::vector<std::string>();
 }
 
-void media_system::set_task_record(const std::string& task_id, std::int32_t value) {
-  std::lock_guard lock(records_mutex_);
-  task_records_[task_id] = value;
-}
-
-std::int32_t media_system::get_task_record(const std::string& task_id) const {
-  std::lock_guard lock(records_mutex_);
-  const auto found = task_records_.find(task_id);
-  return found == task_records_.end() ? -1 : found->second;
-}
-
-void media_system::erase_task_record(const std::string& task_id) {
-  std::lock_guard lock(records_mutex_);
-  task_records_.erase(task_id);
-}
-
 }  // namespace oxel::media

@@ -1,5 +1,6 @@
 #include "oxel/media/media_task.h"
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 
@@ -160,6 +161,20 @@ double media_task::get_progress() const {
   std::lock_guard lock(mutex_);
   return progress_;
 }
+std::string media_task::get_status_text() const {
+  std::lock_guard lock(mutex_);
+  const std::string percent = percent_text(progress_);
+  switch (state_) {
+    case 0: return "Pending";
+    case 1: return percent;
+    case 2: return "Paused " + percent;
+    case 3: return "Done";
+    case 4: return "Cancelled";
+    case 5: return "Error";
+    default: return {};
+  }
+}
+
 void media_task::set_progress(double progress) {
   std::lock_guard lock(mutex_);
   progress_ = progress;
@@ -271,6 +286,11 @@ xml_stream_ptr make_task_progress_message(const std::string& task_id, double pro
   text << progress;
   message->add_child(xml_stream::make_shared_element("progress", text.str()));
   return message;
+}
+
+std::string percent_text(double percent) {
+  const double held = percent >= 0.0 ? std::min(percent, 100.0) : 0.0;  // NaN too
+  return std::to_string(static_cast<int>(held)) + "%";
 }
 
 }  // namespace oxel::media

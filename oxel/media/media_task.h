@@ -55,6 +55,9 @@ class media_task {
   void set_state(std::int32_t state);
   double get_progress() const;
   void set_progress(double progress);
+  // "Pending", percent_text of the progress while running, "Paused N%",
+  // "Done", "Cancelled", "Error"; empty before the task is queued.
+  std::string get_status_text() const;
   std::string get_error_message() const;
   void set_error_message(const std::string& text);
   bool is_undoable() const;
@@ -108,5 +111,9 @@ std::shared_ptr<media_task> create_media_task(int type, const xml_stream& envelo
 xml_stream_ptr make_task_message(const media_task& task);
 // The "task_progress" message: the task id and the progress in percent.
 xml_stream_ptr make_task_progress_message(const std::string& task_id, double progress);
+
+// The whole part of a percentage followed by "%" ("12%" for 12.5); values
+// from other servers are held to 0..100 first.
+std::string percent_text(double percent);
 
 }  // namespace oxel::media

@@ -12,6 +12,7 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_executor.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_utils.h"
 #include "oxel/media/tables/media_extensions.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/singleton.h"
@@ -56,15 +57,6 @@ std::shared_ptr<media_task_create_playlist> make_create_playlist(const std::stri
   task->set_playlist_name(name);
   task->set_media_names(medias);
   return task;
-}
-
-// The first of name, "name (2)", "name (3)", ... that no playlist holds.
-std::string free_playlist_name(const media_library& library, const std::string& name) {
-  if (!library.has_playlist(name)) return name;
-  for (int n = 2;; ++n) {
-    const std::string candidate = name + " (" + std::to_string(n) + ")";
-    if (!library.has_playlist(candidate)) return candidate;
-  }
 }
 
 // A user playlist with the names taken out; system playlists follow their filters.
@@ -219,7 +211,8 @@ int media_library_task_executor::execute(const std::shared_ptr<media_task>& task
       auto& t = static_cast<media_task_duplicate_playlist&>(*task);
       const std::string name = t.get_playlist_name();
       if (library.has_user_playlist(name)) {
-        const std::string copy = free_playlist_name(library, name);
+        const std::string copy =
+            make_unique_name(name, [&library](const std::string& n) { return library.has_playlist(n); });
         library.set_user_playlist(media_playlist(copy, library.get_playlist_medias(name)));
         t.set_inverse_task(make_delete_playlist_task(copy));
       }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -14,6 +15,10 @@ class media;
 
 // `length` characters drawn uniformly from 0-9, A-Z and a-z.
 std::string make_random_name(std::size_t length);
+
+// The first of `base`, "base (2)", "base (3)", ... for which `taken` is false:
+// new and renamed playlists get a name no playlist holds.
+std::string make_unique_name(const std::string& base, const std::function<bool(const std::string&)>& taken);
 
 // The position of the last '/' or '\' of the path; -1 when it holds neither.
 std::int64_t find_last_separator(const std::string& path);

@@ -21,8 +21,8 @@ namespace oxel::media {
 
 namespace text = ::oxel::media::detail;
 
-// The view's own listener: when an import or a conversion starts, the tasks
-// overview appears.
+// The view's own listener: it keeps the saved order of the user playlists,
+// and when an import or a conversion starts, the tasks overview appears.
 class media_view::listener : public queued_notification_listener {
  public:
   explicit listener(media_view& view) : queued_notification_listener(media_task_manager::notifier_name), view_(view) {}
@@ -33,6 +33,7 @@ class media_view::listener : public queued_notification_listener {
     if (system && sender && sender != &system->get_task_manager().get_notifier()) return;
     if (!payload || payload->get_type_name() != media_task_notification::type_name) return;
     const auto& note = static_cast<const media_task_notification&>(*payload);
+    view_.on_task_notification(note);
     const std::shared_ptr<media_task>& task = note.get_task();
     if (note.get_code() != media_task_notification::code_started || !task) return;
     if (task->get_type() != media_task_import::type && task->get_type() != media_task_convert::type) return;
@@ -160,19 +161,107 @@ bool media_view::get_playlist_medias(const std::string& playlist_name, std::vect
   return true;
 }
 
-std::shared_ptr<oglui::contextual_menu> media_view::get_media_menu() {
-  if (media_menu_) return media_menu_;
-  media_menu_ = std::make_shared<oglui::contextual_menu>("", base_id_ + media_menu_offset);
-  const std::pair<const char*, int> entries[] = {
-      {"Force Refresh", force_refresh_offset},  {"Convert", media_view_toolbar::convert_offset},
-      {"Delete", media_view_detail::delete_media_offset}, {"Remove From Playlist", remove_from_playlist_offset},
-      {"Show In Folder", show_in_folder_offset}, {"Sync Selected", sync_selected_offset}};
-  for (const auto& [label, offset] : entries) {
-    oglui::menu_button entry(label, base_id_ + offset);
-    entry.set_size(180, 24);
-    media_menu_->add_button(entry);
+namespace {
+
+// The names of `saved` that `names` holds, in saved order, then the rest of
+// `names` in their order.
+std::vector<std::string> in_saved_order(const std::vector<std::string>& saved, std::vector<std::string> names) {
+  std::vector<std::string> ordered;
+  for (const std::string& name : saved) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) continue;
+    ordered.push_back(name);
+    names.erase(found);
   }
+  ordered.insert(ordered.end(), names.begin(), names.end());
+  return ordered;
+}
+
+}  // namespace
+
+std::vector<std::string> media_view::get_system_playlist_names() const {
+  const media_system* system = get_media_system();
+  if (!system) return {};
+  return in_saved_order(preferences.system_playlists_prefered_order,
+                        system->get_media_library().get_system_playlist_names());
+}
+
+std::vector<std::string> media_view::get_user_playlist_names() {
+  const media_system* system = get_media_system();
+  if (!system) return {};
+  preferences.user_playlists_prefered_order =
+      in_saved_order(preferences.user_playlists_prefered_order, system->get_media_library().get_user_playlist_names());
+  return preferences.user_playlists_prefered_order;
+}
+
+void media_view::on_task_notification(const media_task_notification& note) {
+  const std::shared_ptr<media_task>& task = note.get_task();
+  if (!task || note.get_code() != media_task_notification::code_done) return;
+  std::vector<std::string> order = preferences.user_playlists_prefered_order;
+  switch (task->get_type()) {
+    case media_task_create_playlist::type:
+      order.push_back(static_cast<const media_task_create_playlist&>(*task).get_playlist_name());
+      break;
+    case media_task_delete_playlist::type: {
+      const std::string name = static_cast<const media_task_delete_playlist&>(*task).get_playlist_name();
+      order.erase(std::remove(order.begin(), order.end(), name), order.end());
+      break;
+    }
+    case media_task_rename_playlist::type: {
+      const auto& rename = static_cast<const media_task_rename_playlist&>(*task);
+      std::replace(order.begin(), order.end(), rename.get_old_playlist_name(), rename.get_new_playlist_name());
+      break;
+    }
+    case media_task_reorder_playlist::type: {
+      const std::vector<std::int32_t> indices = static_cast<const media_task_reorder_playlist&>(*task).get_indices();
+      const std::vector<std::string> before = order;
+      for (std::size_t i = 0; i < std::min(indices.size(), before.size()); ++i)
+        if (indices[i] >= 0 && static_cast<std::size_t>(indices[i]) < before.size())
+          order[i] = before[static_cast<std::size_t>(indices[i])];
+      break;
+    }
+    default:
+      return;
+  }
+  preferences.user_playlists_prefered_order = std::move(order);
+}
+
+namespace {
+
+// A menu of 180 x 24 entries numbered from the base id.
+std::shared_ptr<oglui::contextual_menu> make_menu(int id, int base_id,
+                                                  std::initializer_list<std::pair<const char*, int>> entries) {
+  auto menu = std::make_shared<oglui::contextual_menu>("", id);
+  for (const auto& [label, offset] : entries) {
+    oglui::menu_button entry(label, base_id + offset);
+    entry.set_size(180, 24);
+    menu->add_button(entry);
+  }
+  return menu;
+}
+
+}  // namespace
+
+std::shared_ptr<oglui::contextual_menu> media_view::get_media_menu() {
+  if (!media_menu_)
+    media_menu_ = make_menu(base_id_ + media_menu_offset, base_id_,
+                            {{"Force Refresh", force_refresh_offset},
+                             {"Convert", media_view_toolbar::convert_offset},
+                             {"Delete", media_view_detail::delete_media_offset},
+                             {"Remove From Playlist", remove_from_playlist_offset},
+                             {"Show In Folder", show_in_folder_offset},
+                             {"Sync Selected", sync_selected_offset}});
   return media_menu_;
+}
+
+std::shared_ptr<oglui::contextual_menu> media_view::get_task_menu() {
+  if (!task_menu_)
+    task_menu_ = make_menu(base_id_ + media_view_tasks::task_menu_offset, base_id_,
+                           {{"Retry", media_view_tasks::retry_offset},
+                            {"Remove", media_view_tasks::remove_offset},
+                            {"Move On Top", media_view_tasks::move_on_top_offset},
+                            {"Cancel", media_view_tasks::cancel_offset}});
+  return task_menu_;
 }
 
 }  // namespace oxel::media

@@ -22,6 +22,8 @@ class widget;
 
 namespace oxel::media {
 
+class media_task_notification;
+
 // The order of a media list: the property sorted by and the direction.
 struct media_sorting_preferences {
   std::int32_t property_type = media_property_extension;
@@ -34,7 +36,9 @@ struct media_sorting_preferences {
 struct media_view_preferences {
   std::string search_text;  // not saved
   media_sorting_preferences sorting_preferences;
-  std::vector<std::string> user_playlist_order;
+  std::vector<std::string> user_playlists_prefered_order;
+  // The order of the system playlists: kept in memory, never saved.
+  std::vector<std::string> system_playlists_prefered_order;
   std::int32_t width = 1000;
   std::int32_t height = 800;
   bool hide_original_format = false;
@@ -42,7 +46,7 @@ struct media_view_preferences {
   std::int32_t view_mode = 0;  // 0 detail, 1 thumbnail
   bool preview_view_visible = true;
   bool task_view_visible = true;
-  bool show_completed_tasks = false;
+  bool show_tasks_completed = false;
 
   void write(std::ostream& out) const;
   // An absent record (another token next) leaves the stream and the fields.
@@ -123,8 +127,22 @@ class media_view : public media_system_module {
   bool get_playlist_medias(const std::string& playlist_name, std::vector<media>& out,
                            const std::string& search) const;
 
+  // The library's system playlists in display order: those of the saved
+  // system order first, in that order, then the others by name.
+  std::vector<std::string> get_system_playlist_names() const;
+  // The user playlists the same way; the result becomes the saved order, so
+  // deleted playlists leave it and new ones join its end.
+  std::vector<std::string> get_user_playlist_names();
+  // Keeps the saved user order in step with a finished playlist task:
+  // created names join its end, deleted ones leave, renamed ones are
+  // replaced, a reorder moves the entries.
+  void on_task_notification(const media_task_notification& note);
+
   // The media list's context menu, made on first use and shared by both lists.
   std::shared_ptr<oglui::contextual_menu> get_media_menu();
+  // The tasks overview's row menu (base + 42: Retry, Remove, Move On Top,
+  // Cancel), made on first use.
+  std::shared_ptr<oglui::contextual_menu> get_task_menu();
 
   int get_base_id() const { return base_id_; }
   oglui::widget* get_root() const { return body_; }
@@ -138,6 +156,7 @@ class media_view : public media_system_module {
   int base_id_ = -999999999;
   oglui::widget* body_ = nullptr;
   std::shared_ptr<oglui::contextual_menu> media_menu_;
+  std::shared_ptr<oglui::contextual_menu> task_menu_;
 };
 
 }  // namespace oxel::media

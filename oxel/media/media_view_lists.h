@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "oxel/media/media_sub_view.h"
 
@@ -23,8 +24,9 @@ namespace oxel::media {
 class media_library;
 
 // The playlists panel: the system and the user playlists with "Create
-// Playlist" and the user playlists' menu. Its record is empty. What the lists
-// show and their commands come with the playlists panel itself.
+// Playlist" and the user playlists' menu; the library's current playlist is
+// the selected row. Every action on a playlist is a task the controller
+// posts; the lists follow once the task is done. Its record is empty.
 class media_view_playlist : public media_sub_view {
  public:
   static constexpr int system_playlists_offset = 15;
@@ -37,14 +39,31 @@ class media_view_playlist : public media_sub_view {
   using media_sub_view::media_sub_view;
 
   oglui::widget* build(int base_id) override;
+  void forget_widgets() override;
+  // While displayed: one row per playlist in display order, each row's
+  // string id its name, the current playlist's row selected.
+  void update() override;
   // A finished playlist task raises the dirty flag.
   void on_notification(const std::shared_ptr<notification_object>& payload) override;
   void write(std::ostream& out) const override;
   bool read(std::istream& in) override;
 
+  // "Rename playlist": the user list's current row goes into editing.
+  void start_rename();
+
+  oglui::list* get_system_list() const { return system_list_; }
+  oglui::list* get_user_list() const { return user_list_; }
+
  private:
   std::shared_ptr<oglui::contextual_menu> menu_;
+  oglui::list* system_list_ = nullptr;
+  oglui::list* user_list_ = nullptr;
 };
+
+// The index list of a reorder task for the user playlists' row `from`
+// dragged to position `to`: the old row indices in their new order, up to the
+// higher of the two.
+std::vector<std::int32_t> make_reorder_indices(int from, int to);
 
 // The detail view: a table (base + 23) with a row per media item of the
 // current playlist and a column per media property, with its header menu of

@@ -64,14 +64,14 @@ void media_view_preferences::write(std::ostream& out) const {
   write_element(out, "view_mode", view_mode);
   write_flag(out, "preview_view_visible", preview_view_visible);
   write_flag(out, "task_view_visible", task_view_visible);
-  write_flag(out, "show_tasks_completed", show_completed_tasks);
+  write_flag(out, "show_tasks_completed", show_tasks_completed);
   out << "<sorting_preferences>\n";
   write_element(out, "property_type", sorting_preferences.property_type);
   write_flag(out, "ascending", sorting_preferences.ascending);
   out << "\n</sorting_preferences>\n";
   out << "<user_playlists_prefered_order>\n";
   // A name that would not read back as itself is left out of the order.
-  for (const std::string& name : user_playlist_order)
+  for (const std::string& name : user_playlists_prefered_order)
     if (text::is_writable_view_name(name, "</playlist_name>")) write_element(out, "playlist_name", name);
   out << "\n</user_playlists_prefered_order>\n";
   out << "\n</media_view_preferences>\n";
@@ -97,7 +97,7 @@ bool media_view_preferences::read(std::istream& in) {
     } else if (token == "<task_view_visible>") {
       task_view_visible = read_flag(in, "</task_view_visible>", where);
     } else if (token == "<show_tasks_completed>") {
-      show_completed_tasks = read_flag(in, "</show_tasks_completed>", where);
+      show_tasks_completed = read_flag(in, "</show_tasks_completed>", where);
     } else if (token == "<sorting_preferences>") {
       std::string inner;
       while (in && inner != "</sorting_preferences>") {
@@ -108,11 +108,12 @@ bool media_view_preferences::read(std::istream& in) {
           sorting_preferences.ascending = read_flag(in, "</ascending>", where);
       }
     } else if (token == "<user_playlists_prefered_order>") {
-      user_playlist_order.clear();
+      user_playlists_prefered_order.clear();
       std::string inner;
       while (in && inner != "</user_playlists_prefered_order>") {
         if (!(in >> inner)) break;
-        if (inner == "<playlist_name>") user_playlist_order.push_back(text::read_free_text(in, "</playlist_name>"));
+        if (inner == "<playlist_name>")
+          user_playlists_prefered_order.push_back(text::read_free_text(in, "</playlist_name>"));
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -97,6 +98,7 @@ cloth::~cloth() {
     std::lock_guard lock(mutex_);
     running_ = false;
   }
+  stop_.notify_all();
   // The base reports a worker that never started as finished too.
   for (;;) {
     {
@@ -113,11 +115,12 @@ void cloth::run(void* /*argument*/) {
   for (;;) {
     bool requested = false;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       if (!running_) break;
       requested = step_requested_;
+      // The poll's wait; ending the cloth cuts it short.
+      if (stop_.wait_for(lock, poll_interval, [this] { return !running_; })) break;
     }
-    std::this_thread::sleep_for(poll_interval);
     if (requested) step();
   }
   std::lock_guard lock(mutex_);
@@ -159,14 +162,6 @@ void cloth::step() {
   ++step_count_;
 }
 
-void cloth::add_constraint(particle* p1, particle* p2) {
-  if (p1 == nullptr || p2 == nullptr) {
-    OXEL_ASSERT(false, "p1_ != 0 && p2_ != 0");
-    return;
-  }
-  constraints.emplace_back(p1, p2);
-}
-
 void cloth::build() {
   std::lock_guard lock(mutex_);
   const int w = num_particles_width;
@@ -182,29 +177,34 @@ void cloth::build() {
   // A single column or row lies on the grid's first line rather than dividing by zero.
   const double across = w > 1 ? cloth_width / (w - 1) : 0.0;
   const double down = h > 1 ? cloth_height / (h - 1) : 0.0;
+  // The loops stay inside the grid: its nodes are addressed directly (a grid
+  // of 200 x 200 makes some 300 000 constraints).
+  particle* const grid = particles.data();
+  const auto at = [grid, w](int x, int y) { return grid + (static_cast<std::ptrdiff_t>(y) * w + x); };
+  const auto link = [this](particle* a, particle* b) { constraints.emplace_back(a, b); };
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
-      particle& p = *get_particle(x, y);
+      particle& p = *at(x, y);
       p = particle();
       p.position = position + vector3(x * across, y * down, 0.0);
       p.old_position = p.position;
     }
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
-      if (x < w - 1) add_constraint(get_particle(x, y), get_particle(x + 1, y));
-      if (y < h - 1) add_constraint(get_particle(x, y), get_particle(x, y + 1));
+      if (x < w - 1) link(at(x, y), at(x + 1, y));
+      if (y < h - 1) link(at(x, y), at(x, y + 1));
       if (x < w - 1 && y < h - 1) {
-        add_constraint(get_particle(x, y), get_particle(x + 1, y + 1));
-        add_constraint(get_particle(x + 1, y), get_particle(x, y + 1));
+        link(at(x, y), at(x + 1, y + 1));
+        link(at(x + 1, y), at(x, y + 1));
       }
     }
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
-      if (x < w - 2) add_constraint(get_particle(x, y), get_particle(x + 2, y));
-      if (y < h - 2) add_constraint(get_particle(x, y), get_particle(x, y + 2));
+      if (x < w - 2) link(at(x, y), at(x + 2, y));
+      if (y < h - 2) link(at(x, y), at(x, y + 2));
       if (x < w - 2 && y < h - 2) {
-        add_constraint(get_particle(x, y), get_particle(x + 2, y + 2));
-        add_constraint(get_particle(x + 2, y), get_particle(x, y + 2));
+        link(at(x, y), at(x + 2, y + 2));
+        link(at(x + 2, y), at(x, y + 2));
       }
     }
   const int mode = frame_mode_;

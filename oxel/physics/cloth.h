@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -156,13 +157,14 @@ class cloth : public threading::thread {
   // Adds n * (unit(n) . force) to the three particles; skipped for a missing
   // particle or a degenerate triangle. The caller holds the lock.
   void add_wind_to_triangle(particle* p1, particle* p2, particle* p3, const vector3& force);
-  void add_constraint(particle* p1, particle* p2);
 
   std::recursive_mutex mutex_;
   int frame_mode_ = -1;
   bool step_requested_ = false;
   bool running_ = true;
   bool finished_ = false;
+  // Wakes the worker from its poll wait when the cloth is ended.
+  std::condition_variable_any stop_;
   long long step_count_ = 0;
 };
 

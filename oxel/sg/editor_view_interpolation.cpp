@@ -247,23 +247,6 @@ void sg_ui::show_container(bool show) {
   if (oglui::item* window = ui->get_item(ui_container_id, oglui::type_widget)) window->set_visible(show);
 }
 
-// The layout of the view window and its side windows comes with the
-// editor's window (item 1102); until that window is built there is nothing
-// to lay out.
-void sg_ui::layout_view_panel() {}
-
-void sg_ui::set_view_size(const std::array<std::int32_t, 2>& size) {
-  view_size = size;
-  oglui::oglui_interface* ui = toolkit();
-  if (ui != nullptr)
-    if (oglui::item* window =
-            ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, oglui::type_widget)) {
-      window->set_size(size[0], size[1]);
-      if (window->get_height() > 0) view_aspect = static_cast<double>(window->get_width()) / window->get_height();
-    }
-  layout_view_panel();
-}
-
 void sg_ui::filter_primitive_list(const std::string& text) {
   dirty = true;
   search_filter = text;
@@ -292,17 +275,6 @@ bool sg_ui::is_window_on_top() const {
   const oglui::container* top = ui->get_top_container();
   const oglui::container* window = dynamic_cast<oglui::container*>(ui->get_item(ui_container_id, oglui::type_widget));
   return top == window;
-}
-
-bool sg_ui::process_event(oglui::event& e) {
-  switch (e.id - ui_id_base) {
-    case frame_object_command: frame_selected_primitive(); return true;
-    case frame_all_command: frame_all(); return true;
-    case reset_view_command: reset_view(); return true;
-    default: break;
-  }
-  if (sg_ == nullptr) return false;
-  return sg_->get_scene_presets().process_event(e);
 }
 
 }  // namespace oxel::sg

@@ -309,7 +309,7 @@ void sg_animation_key_interface::refresh_blending_parameters_panel() {
 void sg_animation_key_interface::push_preset_undo(const std::string& before, const oglui::event& e) {
   if (before.empty() || sg_ == nullptr) return;
   if (is_slider_step(e)) return;
-  singleton<undo_manager>::get_instance()->push_action(make_undo_action(&sg_->sg_ui_, before, "scene_preset_undo"));
+  singleton<undo_manager>::get_instance()->push_action(sg_->sg_ui_.make_named_undo_action(before, "scene_preset_undo"));
 }
 
 bool sg_animation_key_interface::process_event(oglui::event& e) {
@@ -417,12 +417,12 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
       primitive* device = get_editor_device();
       named = device != nullptr ? std::vector<primitive*>{device} : std::vector<primitive*>{};
     }
-    primitives_before = sg_->sg_ui_.save_primitives(named);
+    primitives_before = sg_->sg_ui_.write_primitive_save(named);
   }
   const auto push_primitive_undo = [&](bool slider_rule) {
     if (primitives_before.empty()) return;
     if (slider_rule && is_slider_step(e)) return;
-    singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(&sg_->sg_ui_, primitives_before));
+    singleton<undo_manager>::get_instance()->push_action(sg_->sg_ui_.make_primitive_undo_action(primitives_before));
   };
   // Copy and paste of calibration presets on the key lists act on the
   // editor's device, and never for an event from the network.

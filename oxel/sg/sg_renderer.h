@@ -84,6 +84,10 @@ class sg_renderer {
   // next frame draws them all again (after an undo, or when the scene is
   // emptied).
   void invalidate_depth_maps();
+  // Asks for the scene to be drawn again; the editor's frame lowers it.
+  void request_redraw() { redraw_requested_ = true; }
+  bool is_redraw_requested() const { return redraw_requested_; }
+  void clear_redraw_request() { redraw_requested_ = false; }
 
   // Set by the application at every step: every visible projector gets a
   // depth map, not only the dirty ones.
@@ -183,6 +187,7 @@ class sg_renderer {
   std::set<int> dirty_projector_ids_;
   int current_pass_ = pass_shading;
   bool all_projectors_ = false;
+  bool redraw_requested_ = false;
   bool shaders_loaded_ = false;
   // The coverage target and the texture that colours texture coordinates.
   gl::framebuffer coverage_target_;

@@ -3,10 +3,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/texture.h"
@@ -18,13 +16,9 @@
 #include "oxel/sg/calibration_display_keys.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
-#include "oxel/sg/sg_xml.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
-#include "oxel/undo_action.h"
-#include "oxel/xml_stream.h"
-#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
@@ -62,167 +56,6 @@ void sg_ui::on_notification(const notifier* /*sender*/, const std::string& text)
 void sg_ui::on_text_notification(const std::string& text) {
   const std::lock_guard<std::mutex> lock(notification_mutex);
   pending_notifications.push_back(text);
-}
-
-namespace {
-constexpr const char* undo_text_tag = "undo_text";
-constexpr const char* preset_undo_name = "scene_preset_undo";
-constexpr const char* primitive_undo_name = "primitive_undo_action";
-constexpr const char* save_source = "oxel/sg/sg_ui";
-
-// The ids a <primitive_save> block names (its <ps_ids> list).
-std::vector<std::int32_t> saved_primitive_ids(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::int32_t> ids;
-  std::string token;
-  if (!xml_utils::read_open_tag(in, "primitive_save") || !xml_utils::read_open_tag(in, "ps_ids")) return ids;
-  while (in >> token && token != "</ps_ids>") ids.push_back(std::atoi(token.c_str()));
-  return ids;
-}
-}  // namespace
-
-std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, const std::string& text) {
-  return make_undo_action(owner, text, primitive_undo_name);
-}
-
-void sg_ui::save_primitives(const std::vector<primitive*>& primitives, std::ostream& out) const {
-  sg_animation_key_interface* presets = sg_ != nullptr ? &sg_->get_scene_presets() : nullptr;
-  const std::int32_t preset_id = presets != nullptr ? presets->cur : -1;
-  out << "<primitive_save>\n<ps_ids>\n";
-  for (const primitive* p : primitives) out << p->get_id() << "\n";
-  out << "</ps_ids>\n<ps_preset>\n" << preset_id << "\n</ps_preset>\n";
-  for (const primitive* p : primitives) {
-    out << "<ps_iter>\n<id>\n" << p->get_id() << "\n</id>\n<data>\n";
-    p->save(out);
-    out << "\n</data>\n";
-    if (presets != nullptr)
-      if (scene_state_key* preset = presets->find_scene_preset(preset_id))
-        if (const scene_animation_key_data* entry = preset->find_entry(p->get_id())) {
-          out << "<ps_entry>\n";
-          entry->write_xml(out);
-          out << "</ps_entry>\n";
-        }
-    out << "</ps_iter>\n";
-  }
-  out << "</primitive_save>\n";
-}
-
-std::string sg_ui::save_primitives(const std::vector<primitive*>& primitives) const {
-  std::ostringstream out;
-  save_primitives(primitives, out);
-  return out.str();
-}
-
-std::vector<std::int32_t> sg_ui::restore_primitives(std::istream& in) {
-  std::vector<std::int32_t> ids;
-  if (sg_ == nullptr || !xml_utils::read_open_tag(in, "primitive_save")) return ids;
-  sg_animation_key_interface& presets = sg_->get_scene_presets();
-  scene_state_key* preset = nullptr;
-  std::string token;
-  while (in >> token && token != "</primitive_save>") {
-    if (token == "<ps_ids>") {
-      while (in >> token && token != "</ps_ids>") ids.push_back(std::atoi(token.c_str()));
-    } else if (token == "<ps_preset>") {
-      std::int32_t preset_id = -1;
-      in >> preset_id;
-      xml::expect_close(in, "</ps_preset>", save_source);
-      preset = presets.find_scene_preset(preset_id);
-    } else if (token == "<ps_iter>") {
-      std::int32_t id = -1;
-      bool had_entry = false;
-      primitive* p = nullptr;
-      while (in >> token && token != "</ps_iter>") {
-        if (token == "<id>") {
-          in >> id;
-          xml::expect_close(in, "</id>", save_source);
-          p = sg_->get_primitive(id);
-        } else if (token == "<data>") {
-          if (p != nullptr) {
-            p->restore(in);
-          } else {
-            // A primitive removed since: its block is passed.
-            int depth = 1;
-            while (depth > 0 && in >> token) {
-              if (token == "<data>") ++depth;
-              else if (token == "</data>") --depth;
-            }
-            continue;
-          }
-          xml::expect_close(in, "</data>", save_source);
-        } else if (token == "<ps_entry>") {
-          scene_animation_key_data saved(-1, -1, -1);
-          saved.read_xml(in);
-          xml::expect_close(in, "</ps_entry>", save_source);
-          had_entry = true;
-          if (preset == nullptr || p == nullptr) continue;
-          if (scene_animation_key_data* entry = preset->find_entry(id)) {
-            // The run-time mask stays with the entry.
-            gl::texture_rectangle mask = std::move(entry->mask);
-            *entry = saved;
-            entry->mask = std::move(mask);
-          } else {
-            preset->add_entry(saved);
-          }
-        }
-      }
-      if (!had_entry && preset != nullptr && p != nullptr) preset->remove_entry(id);
-    }
-  }
-  return ids;
-}
-
-std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
-                                              const std::string& name) {
-  if (owner == nullptr || !owner->is_undo_enabled()) return nullptr;
-  auto action = std::make_unique<undo_action>(owner, name);
-  // The saved block travels as one encoded value, so that it reads back byte for byte.
-  action->set_undo_data(xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(text)));
-  return action;
-}
-
-std::string get_undo_text(const undo_action& action, bool redo) {
-  const xml_stream_ptr data = redo ? action.get_redo_data() : action.get_undo_data();
-  return data != nullptr && data->get_tag() == undo_text_tag ? xml_stream::decode_text(data->get_value_text()) : "";
-}
-
-std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& action) {
-  if (sg_ == nullptr) return nullptr;
-  if (action.get_name() == primitive_undo_name) {
-    // The same primitives as they are now.
-    std::vector<primitive*> now;
-    for (const std::int32_t id : saved_primitive_ids(get_undo_text(action)))
-      if (primitive* p = sg_->get_primitive(id)) now.push_back(p);
-    auto inverse = std::make_unique<undo_action>(this, primitive_undo_name);
-    inverse->set_undo_data(
-        xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(save_primitives(now))));
-    return inverse;
-  }
-  if (action.get_name() != preset_undo_name) return nullptr;
-  std::ostringstream now;
-  sg_->get_scene_presets().write_xml(now);
-  auto inverse = std::make_unique<undo_action>(this, preset_undo_name);
-  inverse->set_undo_data(xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(now.str())));
-  return inverse;
-}
-
-void sg_ui::apply_action(const undo_action& action) {
-  if (sg_ == nullptr) return;
-  sg_animation_key_interface& presets = sg_->get_scene_presets();
-  if (action.get_name() == primitive_undo_name) {
-    std::istringstream in(get_undo_text(action));
-    // Cameras and devices show the view of their restored key.
-    for (const std::int32_t id : restore_primitives(in))
-      if (primitive* p = sg_->get_primitive(id); p != nullptr && p->is_type_of(virtual_camera_type))
-        if (auto* camera = dynamic_cast<virtual_camera*>(p)) camera->refresh();
-    presets.update_ui();
-    return;
-  }
-  if (action.get_name() != preset_undo_name) return;
-  const std::int32_t before = presets.cur;
-  std::istringstream in(get_undo_text(action));
-  presets.read_xml(in);
-  if (presets.cur != before) presets.apply_scene_preset(presets.cur);
-  presets.update_ui();
 }
 
 namespace {

@@ -29,16 +29,6 @@ class primitive;
 class projector;
 class scene_graph;
 
-// A new action of the owner under that name whose undo data holds the saved
-// text; null when the owner records no undo.
-std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
-                                              const std::string& name);
-// The text an action of make_undo_action holds (its undo data by default).
-std::string get_undo_text(const undo_action& action, bool redo = false);
-// The undo of an edit of primitives: the text `sg_ui::save_primitives` wrote
-// before it ("primitive_undo_action"); null when the owner records no undo.
-std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, const std::string& text);
-
 // The calibration display options of the editor (saved as <cdo> inside
 // <sg_cdo>; `enable` and `silent_calibration` are never saved).
 struct calibration_display_options {
@@ -187,11 +177,21 @@ class sg_ui : public undoable_object, public notification_listener {
   std::array<std::int32_t, 2> get_fvs() const { return fvs; }
   // Shows or hides the editor's top container.
   void show_container(bool show);
-  // Fits the editor's view panel and its side windows to the 3D widget
-  // (the view window, item 1102; nothing while it is missing).
+  // Fits the 3D widget, the scene-preset window, the left column and the
+  // toolbars to the view window (item 1102; nothing while it is missing),
+  // then the floating view's side windows.
   void layout_view_panel();
-  // Stores the view size; the view window takes it when it exists.
+  void layout_floating_view_panels();
+  // Stores the view size; the view window takes it when it exists, the view
+  // aspect follows it, then the panel is laid out again.
   void set_view_size(const std::array<std::int32_t, 2>& size);
+  // After a project is loaded: the stored size again.
+  void apply_view_size() { set_view_size(view_size); }
+  // Gives the keyboard focus to the primitive list (item 3) when it exists.
+  void focus_primitive_list();
+  // The next frame writes the texture layout under that name (".png" added
+  // when the name holds none); an empty name requests nothing.
+  void request_uv_export(const std::string& path);
   // The name filters of the primitive list (which then is rebuilt) and of
   // the display list.
   void filter_primitive_list(const std::string& text);
@@ -207,16 +207,60 @@ class sg_ui : public undoable_object, public notification_listener {
   const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
   int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
 
-  // ---- Undo of primitives ----
-  // The state of primitives before an edit, for its undo: a <primitive_save>
-  // block with, per primitive, its saved block and its entry in the current
-  // scene preset (when the preset has one for it).
-  void save_primitives(const std::vector<primitive*>& primitives, std::ostream& out) const;
-  std::string save_primitives(const std::vector<primitive*>& primitives) const;
-  // Reads such a block back: each primitive still in the scene takes its
-  // block in place (`primitive::restore`) and its entry returns to that
-  // preset, or leaves it when it had none. The ids the block names.
-  std::vector<std::int32_t> restore_primitives(std::istream& in);
+  // ---- State records ----
+  // The texts below are empty while the editor records no undo
+  // (`can_record_undo`): they exist to be recorded.
+  // <primitive_selection>: `selected_sg_model` and the listed ids.
+  std::string write_primitive_selection(const std::vector<primitive*>& primitives) const;
+  // <primitive_save>: per primitive its id, type, saved block and its entry
+  // in the current scene preset when it has one.
+  std::string write_primitive_save(const std::vector<primitive*>& primitives) const;
+  // <sgui_data>: the editor's view state, the camera's saved block (when one
+  // is given) and each listed primitive's (null entries are passed).
+  std::string write_sgui_data(const primitive* camera, const std::vector<primitive*>& primitives) const;
+  // Readers: each stops at its closing tag or the end of the text, reads the
+  // fields it knows, logs one ERROR per closing tag that is not where it
+  // should be and goes on. A named primitive is loaded only when it exists
+  // with the recorded type.
+  void read_primitive_selection(std::istream& in);
+  // The ids of the primitives it restored.
+  std::vector<std::int32_t> read_primitive_save(std::istream& in);
+  void read_sgui_data(std::istream& in);
+  // A view edit another instance sent (ui_id_base + 2307, text in s_value):
+  // as read_sgui_data, into the active view, without the last click.
+  void apply_remote_sgui_data(const oglui::event& e);
+  // A <vcd> record: one view of a camera-family primitive.
+  void read_vcd(const std::string& text);
+  // A primitive file's text: new primitives under the root with fresh ids,
+  // the only ones selected; then the bulk-addition event (+ 14000).
+  void import_primitives(const std::string& text);
+  // Exactly the listed primitives that exist become selected.
+  void select_primitives(const std::vector<std::int32_t>& ids);
+  // The view a record names: a plain virtual camera's own view, else the
+  // view at `view_index` of the device's projector key `key_id`; null when
+  // the primitive is of another kind or the key or view is missing.
+  static sg::view_control* find_camera_view(primitive* p, std::int32_t key_id, int view_index);
+
+  // ---- Undo actions ----
+  // The undo manager is enabled and so is the editor's own undo flag.
+  bool can_record_undo() const;
+  // Each builder gives null while can_record_undo is false.
+  std::unique_ptr<undo_action> make_sg_undo_action();
+  std::unique_ptr<undo_action> make_root_primitive_undo_action();
+  std::unique_ptr<undo_action> make_primitive_undo_action(const std::string& text);
+  std::unique_ptr<undo_action> make_sg_ui_undo_action(const std::string& text);
+  std::unique_ptr<undo_action> make_sg_view_undo_action(const std::string& text);
+  std::unique_ptr<undo_action> make_named_undo_action(const std::string& text, const std::string& name);
+  // The <vcd> of that view now; null when the view cannot be found.
+  std::unique_ptr<undo_action> make_sg_vc_undo_action(primitive* p, std::int32_t key_id, int view_index);
+  // The inverses that are built from what the action's record names.
+  std::unique_ptr<undo_action> make_inverse_primitive_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_view_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_vc_action(const undo_action& action);
+  // The record text an editor action holds.
+  static std::string get_undo_text(const undo_action& action);
+  // The editor's whole saved data as text (<sg_ui_data>).
+  std::string write_data_text() const;
 
   // ---- The <sg_ui_data> record ----
   void write_data(std::ostream& out) const;
@@ -268,15 +312,41 @@ class sg_ui : public undoable_object, public notification_listener {
   // The editor's window exists and shows; it is the newest top-level window.
   bool is_window_visible() const;
   bool is_window_on_top() const;
-  // The editor's commands (1104 "Frame Object", 1105 "Frame All", 1106
-  // "Reset View", from the id base); the preset panels' events go on to the
-  // scene presets. True when taken.
+  // Every event of the editor's items (ids from ui_id_base): routed by its
+  // command number (the id minus the base) to the editor's commands, with
+  // the undo each records; what the editor does not take goes on to the
+  // scene presets. True when the editor or the presets took it; the scene
+  // is then marked for redrawing. Main thread only.
   bool process_event(oglui::event& e);
   // Refreshes the editor's panels from the scene.
   void update_oglui();
   // The next frame saves the 3D view under that name (".png" added when the
   // name holds none); an empty name requests nothing.
   void request_snapshot(const std::string& path);
+
+  // ---- Commands of the dispatcher ----
+  // The handlers of the editor's other command families; each answers
+  // whether it took the event. They take none yet: their events go on to
+  // the scene presets.
+  bool apply_property_event(oglui::event& e);
+  bool process_fixture_panel_event(oglui::event& e);
+  bool process_manual_calibration_event(oglui::event& e);
+  bool process_structured_light_event(oglui::event& e);
+  // The command table; `undo_possible` as process_event noted it.
+  bool run_command(int command, oglui::event& e, bool undo_possible);
+  // The view, mode, display, panel and file commands that share the
+  // settings undo; false for a number none of them has.
+  bool run_display_command(int command, oglui::event& e, bool& records);
+  void run_output_display_option(int command, oglui::event& e);
+  // The editor's container resized (event type 9) or files dropped on it (10).
+  void on_container_event(const oglui::event& e);
+  // The background colour of the task mode (null for a mode without one).
+  math::vector<3, double>* task_mode_background();
+  void open_color_picker(const std::string& title, const math::vector<3, double>& color, int result_command);
+  // A file command: the file dialog with that filter ("PNG File(*.png)"),
+  // whose choice arrives as the event of `result_command`. Without "Use new
+  // file dialog" the event first waits until full screen is left.
+  void run_file_command(const oglui::event& e, int result_command, const std::string& filter, bool save);
 
   // ---- Item offsets from ui_id_base ----
   static constexpr int view_widget_item = 32;        // the 3D view (widget_gl)
@@ -364,6 +434,14 @@ class sg_ui : public undoable_object, public notification_listener {
   // Cameras show the scene through their views as projectors do. Not saved.
   bool camera_projection_display = false;
   std::int32_t model_library_count = -1;
+  // While set, mouse manipulation works as view mode (sg_tm 3).
+  bool temporary_view_mode = false;
+  std::int32_t fixture_type = -3;
+  std::int32_t solo_display_id = -1;
+  // The media kind (5 for 3D models) the media library gives a dropped
+  // path; unset: dropped files are not classified. The application links
+  // its media system's library here.
+  std::function<int(const std::string&)> media_link;
 
   // The toolkit's size of the editor's area (fit_view_widget_to_aspect).
   int width = 0;
@@ -373,6 +451,9 @@ class sg_ui : public undoable_object, public notification_listener {
 
  private:
   void on_notification(const notifier* sender, const std::string& text) override;
+  // The <sgui_data> reader of both forms: a replicated record moves the
+  // active view, carries no last click and sends no notification.
+  void read_view_state(std::istream& in, bool replicated);
   // The 3D view, when it exists and is displayed.
   oglui::widget_gl* find_view_widget() const;
 

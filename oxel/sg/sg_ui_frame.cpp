@@ -100,6 +100,7 @@ void sg_ui::render() {
         else
           render_scene(width, height, true, -1);
         ui->end_gl_widget_draw(ui_container_id, ui_id_base + view_widget_item);
+        if (sg_ != nullptr) sg_->sg_renderer_.clear_redraw_request();
       }
     }
   }

@@ -206,6 +206,17 @@ void view_control::dolly(double amount) {
 
 // ---- Lens and GL ----
 
+void view_control::travel(double amount) {
+  const vector3 target = get_look_at_point();
+  const vector3 eye = get_position();
+  set_position(eye + (target - eye) * (0.1 * amount));
+  aim_at(target);
+}
+
+void view_control::pan_by_distance(double amount) {
+  set_position(get_position() + get_view_matrix().get_column(0) * (amount * distance));
+}
+
 void view_control::set_view_fovy(double degrees) {
   view_fovy = degrees;
   if ((calib_interface.has_enough_active_points() && calib_interface.has_computed_calibration()) ||

@@ -9,10 +9,6 @@
 
 namespace oxel {
 
-namespace {
-void sleep_ms(std::int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-}  // namespace
-
 timer::timer(int period_ms) : threading::thread("timer"), period_ms_(period_ms) {}
 
 timer::~timer() {
@@ -41,7 +37,8 @@ void timer::stop_timer() {
     std::lock_guard wake(wake_mutex_);
   }
   wake_.notify_all();
-  while (is_running()) sleep_ms(1);
+  std::unique_lock state(state_mutex_);
+  stopped_.wait(state, [this] { return !running_; });
 }
 
 void timer::set_callback(std::function<void()> callback) {
@@ -95,16 +92,23 @@ void timer::run(void*) {
     run_loop();
   } catch (...) {
     // A throwing callback must still leave the timer idle, or stop_timer waits forever.
-    std::lock_guard state(state_mutex_);
-    running_ = false;
+    {
+      std::lock_guard state(state_mutex_);
+      running_ = false;
+    }
+    stopped_.notify_all();
     throw;
   }
+  {
+    std::lock_guard callbacks(callback_mutex_);
+    if (post_) post_();
+  }
+  // Only now is the loop over for stop_timer: the post function has run.
   {
     std::lock_guard state(state_mutex_);
     running_ = false;
   }
-  std::lock_guard callbacks(callback_mutex_);
-  if (post_) post_();
+  stopped_.notify_all();
 }
 
 bool timer::wait_or_stop(std::int64_t ms) {

@@ -52,6 +52,8 @@ class timer : public threading::thread {
   bool stop_requested_ = true;
   std::mutex wake_mutex_;
   std::condition_variable wake_;
+  // Told when the loop has ended (running_ false), so that a stop returns at once.
+  std::condition_variable_any stopped_;
 };
 
 }  // namespace oxel

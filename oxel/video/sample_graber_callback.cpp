@@ -118,28 +118,36 @@ bool sample_graber_callback::fill_texture(gl::texture& texture, int pixel_format
   return true;
 }
 
-bool sample_graber_callback::get_picture(picture<3>& out, int pixel_format) {
+bool sample_graber_callback::get_picture(picture<3>& out, int pixel_format, bool raw) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!new_frame_ || width_ <= 0 || height_ <= 0 || buffer_.empty()) return false;
   if (out.width() != width_ || out.height() != height_) out = picture<3>(width_, height_);
   const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
   if (pixel_format == pixel_format_bgr) {
-    // B, G, R rows, already bottom first: only the byte order changes.
+    // B, G, R rows, already bottom first: only the byte order changes, and
+    // not even that for a raw grab.
     std::uint8_t* d = out.data();
     const std::uint8_t* s = buffer_.data();
-    for (std::size_t i = 0; i < pixels; ++i, s += 3, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
-  } else if (pixel_format == pixel_format_uyvy) {
-    // Rows of whole pixel pairs: an odd width's last pair gives one pixel.
+    if (raw)
+      std::copy(s, s + pixels * 3, d);
+    else
+      for (std::size_t i = 0; i < pixels; ++i, s += 3, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
+  } else if (pixel_format == pixel_format_uyvy || pixel_format == pixel_format_yuy2) {
+    // Rows of whole pixel pairs (U Y0 V Y1, or Y0 U Y1 V): an odd width's
+    // last pair gives one pixel.
+    const bool yuy2 = pixel_format == pixel_format_yuy2;
     const std::size_t pair_row = static_cast<std::size_t>(4 * ((width_ + 1) / 2));
     if (buffer_.size() < pair_row * static_cast<std::size_t>(height_)) return false;
     std::uint8_t* d = out.data();
     for (int y = 0; y < height_; ++y) {
       const std::uint8_t* s = buffer_.data() + pair_row * static_cast<std::size_t>(y);
       for (int x = 0; x < width_; x += 2, s += 4) {
-        uyvy_pixel(s[1], s[0], s[2], d);
+        const int u = yuy2 ? s[1] : s[0];
+        const int v = yuy2 ? s[3] : s[2];
+        uyvy_pixel(yuy2 ? s[0] : s[1], u, v, d);
         d += 3;
         if (x + 1 < width_) {
-          uyvy_pixel(s[3], s[0], s[2], d);
+          uyvy_pixel(yuy2 ? s[2] : s[3], u, v, d);
           d += 3;
         }
       }

@@ -43,8 +43,10 @@ class sample_graber_callback : public platform::media::graph_sink {
   // Modes 2 and 3 are the fields of interlaced sources. False without a new
   // frame or for an unknown code.
   bool fill_texture(gl::texture& texture, int pixel_format, int mode);
-  // The newest frame as R, G, B bytes, bottom row first (codes 1 and 3).
-  bool get_picture(picture<3>& out, int pixel_format);
+  // The newest frame as R, G, B bytes, bottom row first (codes 1, 3 and 6:
+  // B, G, R rows, U Y V Y and Y U Y V pairs); `raw` keeps B, G, R frames in
+  // their byte order.
+  bool get_picture(picture<3>& out, int pixel_format, bool raw = false);
 
   void set_wait(bool wait);
   bool get_wait() const;

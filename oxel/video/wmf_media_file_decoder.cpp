@@ -21,22 +21,14 @@
 #include "oxel/gl/state_keeper.h"
 #include "oxel/video/mp4_frame_rate_probe.h"
 #include "oxel/video/qt_animation.h"
+#include "oxel/video/wmf_startup.h"
+#include "oxel/singleton.h"
 #include "prores/prores_decoder.h"
 
 namespace oxel::video {
 namespace {
 
 namespace av = platform::media;
-
-// The platform's libraries are set up once per process, by the first decoder.
-struct start_up_record {
-  std::mutex mutex;
-  bool started = false;
-};
-start_up_record& start_up() {
-  static start_up_record record;
-  return record;
-}
 
 void print(const std::string& line) { std::cout << line << std::endl; }
 void print_error(const std::string& line, int code) {
@@ -60,14 +52,26 @@ std::size_t pixels_of(int width, int height) {
 
 }  // namespace
 
-wmf_media_file_decoder::wmf_media_file_decoder() {
-  auto& record = start_up();
-  std::lock_guard<std::mutex> lock(record.mutex);
-  if (record.started) return;
+void wmf_startup::start() {
+  std::lock_guard lock(mutex_);
+  if (started_) return;
+  started_ = true;
+  ++starts_;
   const int r = av::start_up();
   if (r < 0) print_error("MFStartup error : ", r);
-  record.started = true;
 }
+
+bool wmf_startup::is_started() const {
+  std::lock_guard lock(mutex_);
+  return started_;
+}
+
+int wmf_startup::get_start_count() const {
+  std::lock_guard lock(mutex_);
+  return starts_;
+}
+
+wmf_media_file_decoder::wmf_media_file_decoder() { singleton<wmf_startup>::get_instance()->start(); }
 
 wmf_media_file_decoder::~wmf_media_file_decoder() { close_file(); }
 

@@ -26,7 +26,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
-#include "oxel/tracking/ostrel_manager.h"
+#include "oxel/io/kalvex/ostrel_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -223,7 +223,7 @@ TEST(application_globals, the_globals_are_built_before_main_without_a_thread_a_l
   EXPECT_EQ(thread_count(), 1) << "no global starts a thread";
   EXPECT_FALSE(oxel::singleton<oxel::log_manager>::exists()) << "so no log line was written either";
   EXPECT_FALSE(oxel::singleton<oxel::oglui::oglui_interface>::exists());
-  EXPECT_FALSE(oxel::singleton<ostrel_manager>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::io::kalvex::ostrel_manager>::exists());
   EXPECT_FALSE(oxel::singleton<htc_vive>::exists());
   EXPECT_FALSE(oxel::singleton<oculus_rift>::exists());
   EXPECT_FALSE(oxel::singleton<network_switch_interface>::exists());

@@ -37,6 +37,7 @@
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
@@ -4837,6 +4838,75 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
 
 namespace {
 
+// A project whose scene holds one primitive, selected (id 1); the editor
+// looks at it from its first view.
+void write_selected_primitive_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  oxel::sg::primitive* p = scene.add_primitive("Null", nullptr);
+  scene.deselect_all();
+  p->sel = true;
+  EXPECT_TRUE(model.save(project + "/config/default_save"));
+  model.attach_show(nullptr);
+}
+
+}  // namespace
+
+// In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
+// brings the view back; the Delete key asks, "OK" (Enter) deletes the
+// selected primitive, and Ctrl+Z brings it back. The saved projects show
+// each step.
+TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_selected_primitive_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  const std::string saved = project() + "/config/default_save.vrx";
+  const oxel::math::vector<3, double> first_view = oxel::sg::sg_ui().view_control.get_position();
+  const auto editor_looks_from = [](const oxel::math::vector<3, double>& eye) {
+    return [eye](oxel::sg::scene_graph& scene) {
+      return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) < 1e-6;
+    };
+  };
+  // "Frame All", in the row under the scene presets, looks at the scene's
+  // centre from 5 in front of it.
+  x.send_pointer(window, 334, 290, 1, 0);
+  x.send_pointer(window, 334, 290, 1, 2);
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_looks_from({0.0, 0.0, 5.0})))
+      << "the saved editor view is the framed one";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_looks_from(first_view)))
+      << "after the undo the saved editor view is the first one again";
+  const auto holds_the_primitive = [](bool held) {
+    return [held](oxel::sg::scene_graph& scene) { return (scene.get_primitive(1) != nullptr) == held; };
+  };
+  // The box dims the screen: Enter answers once it shows.
+  const std::vector<std::uint8_t> before_delete = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {}, "Delete");
+  for (int look = 0; look < 40 && x.capture(0, 0, 1920, 1080) == before_delete; ++look) process->collect(250);
+  x.send_chord(window, {}, "Return");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(false)))
+      << "\"OK\" deletes the selected primitive";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(true)))
+      << "after the undo the saved scene holds it again";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
 using oxel::test::write_paused_project;
 
 // A project whose show's one layer holds two Media clips in colours of their
@@ -6065,6 +6135,253 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   ASSERT_FALSE(record.empty()) << text.substr(0, 4000);
   EXPECT_NE(record.find("<type>\n2\n</type>\n<value>\n.mp4\n</value>"), std::string::npos) << record;
   EXPECT_NE(record.find("<type>\n6\n</type>\n<value>\n64 48\n</value>"), std::string::npos) << record;
+}
+
+namespace {
+
+// A project that imports without converting ("Auto Convert After Import"
+// off), and in its folder two clips: "flat.mp4" of one colour and
+// "turn.mp4", whose picture changes colour after its fifth frame.
+void write_playlist_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    oxel::media::media_system& media = model.get_data().get_media_system();
+    oxel::media::media_system_preferences preferences = media.get_system_preferences();
+    preferences.auto_convert = false;
+    media.set_system_preferences(preferences);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+  const std::string flat = oxel::test::media_clip(
+      "playlist_flat_64x48.mp4", "-f lavfi -i color=c=0xC81E5A:size=64x48:rate=10 -frames:v 10 -c:v libx264 -pix_fmt yuv420p");
+  const std::string turn = oxel::test::media_clip(
+      "playlist_turn_64x48.mp4",
+      "-f lavfi -i color=c=0x28C850:size=64x48:rate=10:d=0.5 -f lavfi -i color=c=0x3C28DC:size=64x48:rate=10:d=2 "
+      "-filter_complex concat=n=2:v=1:a=0 -c:v libx264 -pix_fmt yuv420p -g 5");
+  ASSERT_FALSE(flat.empty() || turn.empty()) << "ffmpeg made no clip";
+  fs::copy_file(flat, project + "/flat.mp4", fs::copy_options::overwrite_existing);
+  fs::copy_file(turn, project + "/turn.mp4", fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+// A project that imports without converting: the File Manager imports two
+// clips; the tasks overview shows its idle lanes, and with "Show Completed"
+// the two finished imports; "Create Playlist" adds "New Playlist", a media
+// row dragged onto it joins it, and the playlist selected lists that media
+// alone; the saved library holds the playlist with it. The clip selected
+// shows its first frame in the preview, which "Play" changes.
+TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_finished_imports) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_playlist_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const auto finish = [&] {
+    x.request_close(window);
+    return process->finish(60000);
+  };
+  const char* shots = std::getenv("VARELO_TEST_SHOTS");
+  const auto shot = [&](const std::string& name) {
+    if (shots) x.write_ppm(std::string(shots) + "/" + name + ".ppm", x.capture(0, 0, 1920, 1080), 1920, 1080);
+  };
+  const auto wait_for = [&](const std::array<int, 4>& area, const auto& done) {
+    for (int look = 0; look < 40; ++look) {
+      process->collect(250);
+      if (done(x.capture(area[0], area[1], area[2], area[3]))) return true;
+    }
+    return false;
+  };
+  const auto click = [&](int at_x, int at_y, int button = 1) {
+    x.send_pointer(window, at_x, at_y, button, 0);
+    x.send_pointer(window, at_x, at_y, button, 2);
+  };
+  const std::array<int, 4> toolbar{700, 20, 600, 60};
+  const std::vector<std::uint8_t> hidden = x.capture(toolbar[0], toolbar[1], toolbar[2], toolbar[3]);
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "f");
+    shown = wait_for(toolbar, [&](const std::vector<std::uint8_t>& now) { return now != hidden; });
+  }
+  shot("1_file_manager");
+  if (!shown) {
+    const auto result = finish();
+    FAIL() << "Alt+F shows no File Manager\n" << result.output;
+  }
+  // The window's title bar dragged 600 pixels to the left, so that its side
+  // column (the preview above the tasks overview) is on the screen.
+  x.send_pointer(window, 800, 24, 1, 0);
+  for (int step = 1; step <= 6; ++step) x.send_pointer(window, 800 - 100 * step, 24, 1, 1);
+  x.send_pointer(window, 200, 24, 1, 2);
+  process->collect(1000);
+  shot("2_moved");
+
+  // Each clip imported in turn: "Import", the file's row in the toolkit's
+  // dialog (under the project's seven folders), "Open".
+  const std::array<int, 4> name_field{900, 668, 200, 10};
+  const auto all_white = [](const std::vector<std::uint8_t>& rgb) {
+    return !rgb.empty() && std::all_of(rgb.begin(), rgb.end(), [](std::uint8_t v) { return v > 240; });
+  };
+  for (const int file_y : {552, 572}) {
+    bool dialog = false;
+    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+      click(118, 52);
+      dialog = wait_for(name_field, all_white);
+    }
+    ASSERT_TRUE(dialog) << "no import dialog";
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+      click(870, file_y);
+      chosen = wait_for(name_field, [&](const std::vector<std::uint8_t>& rgb) { return !all_white(rgb); });
+    }
+    ASSERT_TRUE(chosen) << "the dialog's list did not take the click";
+    click(1002, 718);
+    process->collect(1500);
+  }
+  // Both rows listed, "flat.mp4" above "turn.mp4", each with its picture.
+  const std::array<int, 4> rows{290, 125, 400, 60};
+  const auto has_colour = [&](const std::array<int, 3>& colour) {
+    return [&, colour](const std::vector<std::uint8_t>& rgb) { return near_colour_box(rgb, rows[2], colour, 12)[0] >= 0; };
+  };
+  const bool listed = wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
+    return has_colour({200, 30, 90})(rgb) && has_colour({60, 40, 220})(rgb);
+  });
+  shot("3_imported");
+  if (!listed) {
+    const auto result = finish();
+    FAIL() << "the two imported clips are not listed\n" << result.output;
+  }
+
+  // The tasks overview: its six idle lanes with their texts, nothing below.
+  const auto bright = [](const std::vector<std::uint8_t>& rgb) {
+    return std::count_if(rgb.begin(), rgb.end(), [](std::uint8_t v) { return v > 150; });
+  };
+  // A row's status cell as the mask of its text (rows alternate their ground).
+  const auto status_cell = [&](int row) {
+    std::vector<bool> text;
+    for (const std::uint8_t v : x.capture(1440, 500 + 20 * row, 140, 16)) text.push_back(v > 150);
+    return text;
+  };
+  const auto bright_cell = [&](int row) {
+    const std::vector<bool> text = status_cell(row);
+    return std::count(text.begin(), text.end(), true);
+  };
+  for (int row = 0; row < 6; ++row) EXPECT_GT(bright_cell(row), 20) << "lane " << row;
+  EXPECT_EQ(status_cell(0), status_cell(2)) << "the import lanes read alike";
+  EXPECT_EQ(status_cell(3), status_cell(5)) << "the conversion lanes read alike";
+  EXPECT_NE(status_cell(0), status_cell(3));
+  EXPECT_EQ(bright_cell(7), 0) << "no queue row while completed tasks are hidden";
+  // "Show Completed" lists the two finished imports, both reading "Imported".
+  click(1860, 488);
+  const bool completed = wait_for({1440, 640, 140, 36}, [&](const std::vector<std::uint8_t>& rgb) {
+    return bright(rgb) > 40;
+  });
+  shot("4_completed");
+  EXPECT_TRUE(completed) << "no finished import listed";
+  EXPECT_GT(bright_cell(7), 20);
+  // Rows of the other parity lie on the other ground: the edges of the
+  // letters may differ.
+  const auto differing = [&](int a, int b) {
+    const std::vector<bool> first = status_cell(a);
+    const std::vector<bool> second = status_cell(b);
+    long count = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) count += first[i] != second[i] ? 1 : 0;
+    return count;
+  };
+  EXPECT_LT(differing(7, 8), bright_cell(7) / 10) << "both queue rows read the same status";
+  EXPECT_NE(status_cell(7), status_cell(0));
+
+  // "Create Playlist" adds the user playlist "New Playlist" under its button.
+  const std::array<int, 4> user_rows{110, 446, 170, 40};
+  const std::vector<std::uint8_t> no_user_rows = x.capture(user_rows[0], user_rows[1], user_rows[2], user_rows[3]);
+  bool created = false;
+  for (int attempt = 0; attempt < 3 && !created; ++attempt) {
+    click(198, 429);
+    created = wait_for(user_rows, [&](const std::vector<std::uint8_t>& rgb) { return rgb != no_user_rows; });
+  }
+  shot("5_created");
+  ASSERT_TRUE(created) << "no user playlist row";
+
+  // The "turn.mp4" row dragged in steps onto the new playlist's row.
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string playlist_open = "<media_playlist>\n<playlist_name>\nNew Playlist\n</playlist_name>\n";
+  const auto saved_playlist = [&] {
+    count_in_saved_show(x, window, *process, saved, "<media_playlist>");
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return block_holding(text, "<media_playlist>", "</media_playlist>", playlist_open);
+  };
+  std::string playlist;
+  for (int attempt = 0; attempt < 3 && playlist.find("turn.mp4") == std::string::npos; ++attempt) {
+    x.send_pointer(window, 400, 167, 1, 0);
+    for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{{390, 177}, {330, 260}, {260, 380}, {210, 450}, {200, 458}})
+      x.send_pointer(window, to_x, to_y, 1, 1);
+    process->collect(300);
+    x.send_pointer(window, 200, 458, 1, 2);
+    process->collect(1000);
+    playlist = saved_playlist();
+  }
+  EXPECT_NE(playlist.find("<media_name>\nturn.mp4\n</media_name>"), std::string::npos) << playlist;
+  EXPECT_EQ(playlist.find("flat.mp4"), std::string::npos) << playlist;
+
+  // Selected, the playlist lists "turn.mp4" alone.
+  click(200, 458);
+  const bool alone = wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
+    return has_colour({60, 40, 220})(rgb) && !has_colour({200, 30, 90})(rgb);
+  });
+  shot("6_playlist");
+  EXPECT_TRUE(alone) << "the playlist's list shows another media";
+
+  // The clip's row selected: the preview shows its first frame, FFmpeg's
+  // decode of frame 0 (its centre pixel), over the picture's middle.
+  std::array<int, 3> first_frame{-1, -1, -1};
+  {
+    oxel::test::ffmpeg_frames frames(project() + "/turn.mp4", 64, 48, "rgb24", 3);
+    std::vector<std::uint8_t> frame;
+    ASSERT_TRUE(frames.next(frame)) << "ffmpeg decodes no frame";
+    const std::size_t centre = (24 * 64 + 32) * 3;
+    first_frame = {frame[centre], frame[centre + 1], frame[centre + 2]};
+  }
+  // A part of the picture away from the big play icon in its middle.
+  const std::array<int, 4> picture{1380, 80, 120, 100};
+  const auto shows = [](const std::array<int, 3>& colour) {
+    return [colour](const std::vector<std::uint8_t>& rgb) {
+      for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        for (std::size_t c = 0; c < 3; ++c)
+          if (std::abs(rgb[i + c] - colour[c]) > 10) return false;
+      return !rgb.empty();
+    };
+  };
+  bool previewed = false;
+  for (int attempt = 0; attempt < 3 && !previewed; ++attempt) {
+    click(560, 136);
+    previewed = wait_for(picture, shows(first_frame));
+  }
+  shot("7_preview");
+  EXPECT_TRUE(previewed) << "the preview does not show frame 0 of the clip";
+  // "Play" (the button over the picture, under the big icon) plays the clip:
+  // from its sixth frame on it is blue.
+  click(1604, 250);
+  const bool played = wait_for(picture, shows({60, 40, 220}));
+  shot("8_played");
+  EXPECT_TRUE(played) << "the picture stays while the clip plays";
+  const auto result = finish();
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // A project whose object follows axis 0 of a desk speaking COD (source 0..10

@@ -84,12 +84,25 @@ class screen_program : public oxel::test::program_fixture {
     }
     return screen;
   }
+  static bool logs_shown(const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; }
   // The Logs window (Alt+L) out of the way when it is shown.
   void hide_logs(unsigned long window) {
-    const auto shown = [](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
-    if (!shown(wait_for_tree([](const item_tree& t) { return !t.empty(); }))) return;
+    if (!logs_shown(wait_for_tree([](const item_tree& t) { return !t.empty(); }))) return;
     x_.send_chord(window, {"Alt_L"}, "l");
-    wait_for_tree([&](const item_tree& t) { return !shown(t); });
+    wait_for_tree([](const item_tree& t) { return !logs_shown(t); });
+  }
+  // As wait_for_screen, and a warning that brings the Logs window up over
+  // what is looked at meanwhile (the Timeline warns when it opens) has it
+  // hidden again before the next look.
+  std::vector<std::uint8_t> wait_for_screen_without_logs(
+      unsigned long window, const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
+    std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);
+    for (int look = 0; look < 80 && !done(screen); ++look) {
+      process_->collect(250);
+      if (logs_shown(item_tree::read(tree_file()))) hide_logs(window);
+      screen = x_.capture(0, 0, screen_width, screen_height);
+    }
+    return screen;
   }
   void shoot(const std::string& name) {
     if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
@@ -341,7 +354,7 @@ TEST_F(screen_program, previews_show_the_picture_upright_and_a_drag_moves_the_cl
   ASSERT_NE(embedded, nullptr) << "no Clip Editor preview";
   const rectangle editor_picture = picture_part(embedded->area);
   const int editor_column = editor_picture.x + editor_picture.width * 4 / 5;
-  screen = wait_for_screen([&](const auto& s) {
+  screen = wait_for_screen_without_logs(window, [&](const auto& s) {
     return band_above_body(s, editor_picture, editor_column, 20) && text_upright(s, editor_picture);
   });
   shoot("clip_editor_preview");
@@ -433,7 +446,6 @@ TEST_F(screen_program, the_logs_window_a_warning_brings_up_takes_no_click_meant_
   const rectangle rows = list->client;
 
   // The Logs window, dragged by its title bar over the effect list, then hidden.
-  const auto logs_shown = [](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
   if (!logs_shown(tree)) x_.send_chord(window, {"Alt_L"}, "l");
   tree = wait_for_tree(logs_shown);
   const auto* logs = tree.find(oxel::log_panel::widget_id);

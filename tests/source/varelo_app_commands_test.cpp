@@ -341,8 +341,9 @@ TEST_F(app_commands, deleting_a_scene_primitive_asks_then_records_the_project_be
   model->oglui_callback(other_key);
   EXPECT_TRUE(ui().get_modal_containers().empty()) << "a key other than Delete asks nothing";
 
-  oxel::oglui::event remove(0, 120000003, id);
-  remove.event_type = 0;
+  scene.deselect_all();
+  p->sel = true;
+  oxel::oglui::event remove(0, 120000016);
   model->oglui_callback(remove);
   ASSERT_EQ(ui().get_modal_containers().size(), 1u);
   EXPECT_EQ(top_box_title(), "Message Box");
@@ -351,13 +352,19 @@ TEST_F(app_commands, deleting_a_scene_primitive_asks_then_records_the_project_be
   ui().deliver_events();
   ASSERT_FALSE(posted.empty());
   oxel::oglui::event answer = posted.front();
-  EXPECT_EQ(answer.id, 120000003);
+  EXPECT_EQ(answer.id, 120000016);
   EXPECT_TRUE(answer.b_value);
-  oxel::singleton<oxel::undo_manager>::get_instance()->register_object(model.get());
+  oxel::undo_manager& undo = *oxel::singleton<oxel::undo_manager>::get_instance();
+  undo.clear();
+  undo.register_object(model.get());
   model->oglui_callback(answer);
-  EXPECT_EQ(scene.get_primitive(id), nullptr);
-  EXPECT_EQ(oxel::singleton<oxel::undo_manager>::get_instance()->get_undo_count(), 1u) << "save_data first";
-  oxel::singleton<oxel::undo_manager>::get_instance()->unregister_object(model.get());
+  EXPECT_EQ(scene.get_primitive(id), nullptr) << "the editor's Delete";
+  ASSERT_EQ(undo.get_undo_count(), 2u) << "save_data, then the editor's scene";
+  EXPECT_EQ(undo.get_last_undo_action()->get_name(), "sg_undo_action");
+  undo.undo();
+  EXPECT_NE(scene.get_primitive(id), nullptr) << "one undo brings it back";
+  undo.clear();
+  undo.unregister_object(model.get());
 }
 
 TEST_F(app_commands, the_remove_server_notice_puts_every_tag_and_value_on_a_line_of_its_own) {

@@ -24,6 +24,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/media_library.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_manager.h"
@@ -107,6 +108,20 @@ TEST(varelo_model_media, a_busy_auto_calibration_holds_the_media_tasks_until_it_
   busy = false;
   model.timer_update();
   EXPECT_FALSE(tasks.is_paused());
+}
+
+TEST(varelo_model_media, the_3d_editor_classifies_dropped_files_by_the_media_library) {
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  const auto& link = model.get_data().get_scene_graph().sg_ui_.media_link;
+  ASSERT_TRUE(static_cast<bool>(link));
+  media stage;
+  stage.set_name("stage.obj");
+  model.get_data().get_media_system().get_media_library().add_media(stage);
+  EXPECT_EQ(link("stage.obj"), 5);
+  EXPECT_NE(link("elsewhere.obj"), 5) << "a file the library does not hold is no model";
+  model.attach_show(nullptr);
 }
 
 std::string file_bytes(const std::string& path) {

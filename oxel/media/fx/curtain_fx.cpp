@@ -150,9 +150,13 @@ void curtain_fx::set_curtain_size(int requested) {
   curtain_size_ = held;
 }
 
-void curtain_fx::resize_curtain_list() {
-  while (static_cast<int>(curtain_list_.size()) < curtain_size_)
-    curtain_list_.push_back(std::make_unique<cloth>(vector3(), 1.0, 1.0, 20, 20, 1));
+void curtain_fx::resize_curtain_list(bool spread) {
+  // A cloth made where spread_cloths puts it is built once, not twice.
+  const double n = static_cast<double>(curtain_size_);
+  while (static_cast<int>(curtain_list_.size()) < curtain_size_) {
+    const double x = spread && curtain_size_ > 1 ? (static_cast<double>(curtain_list_.size()) + 0.5) / n : 0.0;
+    curtain_list_.push_back(std::make_unique<cloth>(vector3(x, 0.0, 0.0), 1.0, 1.0, 20, 20, 1));
+  }
   while (static_cast<int>(curtain_list_.size()) > curtain_size_) curtain_list_.pop_back();
   OXEL_ASSERT(curtain_size_ == static_cast<int>(curtain_list_.size()), "curtain_size_ == (int)curtain_list_.size()");
 }
@@ -419,7 +423,7 @@ void curtain_fx::read(std::istream& in) {
         // Far outside an int: held like any other size out of range.
         set_curtain_size(value >= 1e9 ? max_curtain_size + 1 : value <= -1e9 ? 0 : static_cast<int>(value));
         applied_curtain_size_ = curtain_size_;
-        resize_curtain_list();
+        resize_curtain_list(true);
         if (curtain_size_ > 1) spread_cloths();
         set_parameter_value(cu_size_id, curtain_size_, false);
       }

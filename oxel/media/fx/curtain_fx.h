@@ -48,8 +48,9 @@ class curtain_fx : public blob_fx {
   void simulate_blob_tracking();
   // Brings the number of cloths to the curtain size: new cloths at the end
   // (1 x 1 from the origin, 20 x 20 particles, top row pinned) or the last
-  // ones destroyed.
-  void resize_curtain_list();
+  // ones destroyed. With `spread` a new cloth is made at the x that
+  // spread_cloths gives it.
+  void resize_curtain_list(bool spread = false);
   // Places cloth i of n at x = (i + 0.5) / n.
   void spread_cloths();
   // Copies the parameter `id` into every cloth.

@@ -7,6 +7,7 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_utils.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -26,8 +27,8 @@ void time_line::create_playlist_with_clips() {
   for (const auto& clip : seq->get_selected_containers())
     if (clip->state.mm == clip_kind_media && !clip->state.mn2.empty()) medias.insert(clip->state.mn2);
   const media::media_library& library = system->get_media_library();
-  std::string name = seq->name;
-  for (int number = 2; library.has_playlist(name); ++number) name = seq->name + " (" + std::to_string(number) + ")";
+  const std::string name =
+      media::make_unique_name(seq->name, [&library](const std::string& n) { return library.has_playlist(n); });
   system->get_task_manager().post_task(media::make_create_playlist_task(name, medias), true);
   request_media_file_interface_update();
 }

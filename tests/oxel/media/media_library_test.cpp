@@ -30,7 +30,7 @@ TEST(media_library, get_media_gives_a_copy_or_an_empty_item) {
   EXPECT_EQ(library.get_media("intro.mov").get_property_value<std::uint64_t>(media_property_size), 4u);
 }
 
-TEST(media_library, a_name_is_locked_until_unlocked_once_and_locking_calls_the_callbacks) {
+TEST(media_library, a_name_is_locked_until_unlocked_once_and_locking_and_unlocking_call_the_callbacks) {
   media_library library;
   std::vector<std::string> heard;
   {
@@ -46,10 +46,10 @@ TEST(media_library, a_name_is_locked_until_unlocked_once_and_locking_calls_the_c
     library.unlock_media("a.mov");
     EXPECT_FALSE(library.is_media_locked("a.mov"));
   }
-  EXPECT_EQ(heard, (std::vector<std::string>{"a.mov locked", "a.mov locked"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"a.mov locked", "a.mov locked", "a.mov free"}));
   EXPECT_EQ(library.get_callback_count(), 0u);
   library.lock_media("c.mov");  // no callback left
-  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.size(), 3u);
 }
 
 }  // namespace oxel::media

@@ -1,6 +1,6 @@
-// The media manager window's tasks overview lists and queue pausing, a task
-// received from another server, the pictures of the lists, and the deletion
-// of a media item's files.
+// The media manager window: a task received from another server, the
+// pictures of the lists, the task kinds' names and the deletion of a media
+// item's files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,103 +29,10 @@ using task_ptr = std::shared_ptr<media_task>;
 
 constexpr std::int32_t media_folder_id = 95;
 
-std::vector<std::string> ids_of(const std::vector<task_ptr>& tasks) {
-  std::vector<std::string> ids;
-  for (const task_ptr& task : tasks) ids.push_back(task->get_id());
-  return ids;
-}
-
-task_ptr task_in_state(int state) {
-  auto task = std::make_shared<media_task_select_medias>();
-  task->set_state(state);
-  return task;
-}
-
 class media_manager_window_test : public ::testing::Test {
  protected:
   media_system system;
-  media_view_tasks& tasks = system.get_view().tasks;
 };
-
-TEST_F(media_manager_window_test, pruning_keeps_only_finished_tasks_that_still_have_a_record) {
-  const task_ptr done_kept = task_in_state(3);
-  const task_ptr done_forgotten = task_in_state(3);
-  const task_ptr failed = task_in_state(5);
-  system.set_task_record(done_kept->get_id(), 0);
-  system.set_task_record(failed->get_id(), 0);
-  for (const task_ptr& task : {done_kept, done_forgotten, failed}) tasks.add_task(media_view_tasks::ended_list, task);
-  tasks.add_task(media_view_tasks::pending_list, task_in_state(0));
-  tasks.dirty = false;
-
-  tasks.prune_tasks(true);
-  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::ended_list)), std::vector<std::string>{done_kept->get_id()});
-  EXPECT_TRUE(tasks.dirty);
-  tasks.forget_task_record(done_kept->get_id());
-  tasks.prune_tasks(true);
-  EXPECT_TRUE(tasks.get_tasks(media_view_tasks::ended_list).empty());
-
-  tasks.add_task(media_view_tasks::ended_list, done_kept);
-  system.set_task_record(done_kept->get_id(), 2);
-  tasks.prune_tasks(false);
-  EXPECT_TRUE(tasks.get_tasks(media_view_tasks::ended_list).empty());
-  EXPECT_EQ(tasks.get_tasks(media_view_tasks::pending_list).size(), 1u);
-  EXPECT_EQ(tasks.get_all_tasks().size(), 1u);
-}
-
-TEST_F(media_manager_window_test, pruning_by_ids_takes_only_the_selected_tasks) {
-  const task_ptr selected_done = task_in_state(3);
-  const task_ptr selected_failed = task_in_state(5);
-  const task_ptr other = task_in_state(5);
-  const task_ptr pending_selected = task_in_state(0);
-  const task_ptr pending_other = task_in_state(0);
-  system.set_task_record(selected_done->get_id(), 0);
-  for (const task_ptr& task : {selected_done, selected_failed, other}) tasks.add_task(media_view_tasks::ended_list, task);
-  for (const task_ptr& task : {pending_selected, pending_other}) tasks.add_task(media_view_tasks::pending_list, task);
-  tasks.set_selected_task_ids({selected_done->get_id(), selected_failed->get_id(), pending_selected->get_id()});
-
-  tasks.prune_tasks_by_ids(true);
-  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::ended_list)),
-            (std::vector<std::string>{selected_done->get_id(), other->get_id()}));
-  tasks.prune_tasks_by_ids(false);
-  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::ended_list)), std::vector<std::string>{other->get_id()});
-  tasks.prune_pending_tasks_by_ids();
-  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::pending_list)), std::vector<std::string>{pending_other->get_id()});
-}
-
-// Pause All of the queues pauses the categories 0 to 3 in that order (not
-// forwarded) and marks the queues paused; the "Task List" command forwards
-// its pause tasks, another page pauses nothing; Resume All forwards four
-// resume tasks and clears the paused flag.
-TEST_F(media_manager_window_test, pausing_and_resuming_post_one_control_task_per_queue) {
-  media_task_manager& manager = system.get_task_manager();
-  std::vector<std::unique_ptr<media_task_executor>> none;
-  manager.set_executors(std::move(none));
-  media_network_manager& network = system.get_network_manager();
-  const auto forwarded = [&network] {
-    std::vector<std::pair<int, std::uint32_t>> kinds;
-    for (const std::string& text : network.get_sent_messages()) {
-      const xml_stream_ptr message = xml_stream::make_shared(text, true);
-      int type = -1;
-      if (!message || message->get_tag() != "task" || !message->find_child("type")->parse_current_value(type)) continue;
-      const std::shared_ptr<media_task> task = create_media_task(type, *message);
-      kinds.emplace_back(type, static_cast<const media_task_category_base&>(*task).get_target_category());
-    }
-    return kinds;
-  };
-  EXPECT_FALSE(tasks.are_queues_paused());
-  tasks.pause_all_queues();
-  EXPECT_TRUE(tasks.are_queues_paused());
-  EXPECT_TRUE(forwarded().empty());
-  tasks.pause_all_tasks("Media");
-  EXPECT_TRUE(forwarded().empty());
-  tasks.pause_all_tasks("Task List");
-  tasks.resume_all_tasks();
-  EXPECT_FALSE(tasks.are_queues_paused());
-  EXPECT_EQ(forwarded(), (std::vector<std::pair<int, std::uint32_t>>{
-                             {21, 0}, {21, 1}, {21, 2}, {21, 3}, {22, 0}, {22, 1}, {22, 2}, {22, 3}}));
-  // Control tasks act at once: none waits in the queue.
-  EXPECT_TRUE(manager.get_pending_tasks().empty());
-}
 
 // A task received from another server runs here without being undone here or
 // sent on; a message without a record changes nothing.

@@ -66,7 +66,7 @@ void fill_golden_data(media_system& system) {
   view.preferences.view_mode = 1;
   view.preferences.preview_view_visible = false;
   view.preferences.sorting_preferences = {media_property_duration, false};
-  view.preferences.user_playlist_order = {"Morning show", "Evening"};
+  view.preferences.user_playlists_prefered_order = {"Morning show", "Evening"};
   view.detail.user_visible = {0, 2, 3, 8};
   view.detail.system_visible["Video"] = {0, 2, 3, 8, 14};
   view.detail.column_widths = {{0, 250u}, {8, 90u}};
@@ -159,7 +159,7 @@ TEST(media_section, the_golden_section_reads_and_writes_back_byte_for_byte) {
   EXPECT_EQ(second.get_system_preferences().import_base_directory, -1);
   const media_view& view = second.get_view();
   EXPECT_EQ(view.preferences.view_mode, 1);
-  EXPECT_EQ(view.preferences.user_playlist_order, (std::vector<std::string>{"Morning show", "Evening"}));
+  EXPECT_EQ(view.preferences.user_playlists_prefered_order, (std::vector<std::string>{"Morning show", "Evening"}));
   EXPECT_EQ(view.detail.system_visible.at("Video"), (std::set<std::int32_t>{0, 2, 3, 8, 14}));
   EXPECT_EQ(view.detail.column_widths, (std::map<std::int32_t, std::uint32_t>{{0, 250u}, {8, 90u}}));
   EXPECT_EQ(view.thumbnail.thumb_size, 96);
@@ -385,7 +385,7 @@ TEST(media_section, view_texts_ending_lines_in_crs_and_view_names_that_would_not
     media_system system;
     fill_golden_data(system);
     media_view& view = system.get_view();
-    view.preferences.user_playlist_order.push_back(name);
+    view.preferences.user_playlists_prefered_order.push_back(name);
     view.detail.system_visible[name] = {0, 2};
     cases.push_back({name, section_text(system), name});
   }
@@ -402,7 +402,7 @@ TEST(media_section, view_texts_ending_lines_in_crs_and_view_names_that_would_not
     ASSERT_TRUE(read_section(again, first));
     EXPECT_EQ(section_text(again), first);
     if (c.bad_name.empty()) continue;
-    EXPECT_EQ(again.get_view().preferences.user_playlist_order,
+    EXPECT_EQ(again.get_view().preferences.user_playlists_prefered_order,
               (std::vector<std::string>{"Morning show", "Evening"}));
     EXPECT_EQ(again.get_view().detail.system_visible.count(c.bad_name), 0u);
     EXPECT_EQ(again.get_view().detail.system_visible.count("Video"), 1u);

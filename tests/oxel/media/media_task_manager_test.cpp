@@ -441,7 +441,7 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
     const auto let_go = [&system] {
       system.update();
       system.get_view().update(false);
-      system.get_view().tasks.prune_tasks(false);
+      system.get_view().tasks.clear(media_view_tasks::task_list_id);
     };
     for (int i = 0; i < 100 && manager.get_finished_tasks().size() > 1; ++i) {
       let_go();

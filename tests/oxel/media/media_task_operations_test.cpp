@@ -149,14 +149,8 @@ TEST(media_task_factories, deletes_carry_the_playlist_follow_up_and_imports_need
   singleton<system::folder_registry>::get_instance()->unregister_folder(94);
 }
 
-TEST(media_system_setters, records_callbacks_and_preference_accessors) {
+TEST(media_system_setters, callbacks_and_preference_accessors) {
   media_system system;
-  EXPECT_LT(system.get_task_record("host1"), 0);
-  system.set_task_record("host1", 0);
-  EXPECT_EQ(system.get_task_record("host1"), 0);
-  system.erase_task_record("host1");
-  EXPECT_LT(system.get_task_record("host1"), 0);
-
   int changes = 0;
   media_system_callbacks functions;
   functions.on_change = [&changes] { ++changes; };

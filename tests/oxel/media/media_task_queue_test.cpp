@@ -291,7 +291,7 @@ TEST(media_task_queue, a_finished_task_stays_while_the_overview_holds_it) {
   for (int i = 0; i < 3; ++i) manager.run_periodic_step();
   EXPECT_EQ(manager.get_finished_tasks().size(), 1u);
   EXPECT_EQ(codes.codes_of(id), (std::vector<int>{3, 8}));
-  view.tasks.prune_tasks(false);
+  view.tasks.clear(media_view_tasks::task_list_id);
   manager.run_periodic_step();
   EXPECT_TRUE(manager.get_finished_tasks().empty());
   EXPECT_EQ(codes.codes_of(id), (std::vector<int>{3, 8, 1, 7}));

@@ -23,14 +23,14 @@ TEST(media_view, defaults_and_a_changed_view_round_trip_byte_for_byte) {
 
   view.preferences.view_mode = 1;
   view.preferences.task_view_visible = false;
-  view.preferences.user_playlist_order = {"Two\nLines", ""};
+  view.preferences.user_playlists_prefered_order = {"Two\nLines", ""};
   view.detail.system_visible["All Playback Media"] = {0, 14};
   const std::string first = written(view);
   media_view read;
   std::istringstream in(first);
   ASSERT_TRUE(read.read(in));
   EXPECT_EQ(written(read), first);
-  EXPECT_EQ(read.preferences.user_playlist_order, view.preferences.user_playlist_order);
+  EXPECT_EQ(read.preferences.user_playlists_prefered_order, view.preferences.user_playlists_prefered_order);
   // Reading applies the visibility rules.
   EXPECT_FALSE(read.detail.is_visible());
   EXPECT_TRUE(read.thumbnail.is_visible());

@@ -44,6 +44,34 @@ TEST(sample_graber_callback, uyvy_picture_uses_bt601_and_clamps) {
   }
 }
 
+// A B, G, R grab swaps the first and third byte of every pixel; the raw
+// grab keeps them. Y U Y V pairs become the same pixels as U Y V Y pairs.
+TEST(sample_graber_callback, bgr_grabs_swap_unless_raw_and_yuy2_pairs_convert_like_uyvy) {
+  sample_graber_callback cb;
+  cb.allocate_buffers(2, 1);
+  const std::uint8_t bgr[6] = {1, 2, 3, 4, 5, 6};
+  for (const bool raw : {false, true}) {
+    cb.on_sample(bgr, sizeof bgr, 0);
+    picture<3> out;
+    ASSERT_TRUE(cb.get_picture(out, pixel_format_bgr, raw));
+    const std::vector<std::uint8_t> got(out.data(), out.data() + 6);
+    EXPECT_EQ(got, raw ? (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}) : (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4}));
+  }
+  // Two different lumas with one chroma: Y0 U Y1 V against U Y0 V Y1.
+  const std::uint8_t yuy2[4] = {81, 128, 240, 160};
+  const std::uint8_t uyvy[4] = {128, 81, 160, 240};
+  picture<3> from_yuy2;
+  picture<3> from_uyvy;
+  cb.on_sample(yuy2, sizeof yuy2, 0);
+  ASSERT_TRUE(cb.get_picture(from_yuy2, pixel_format_yuy2));
+  cb.on_sample(uyvy, sizeof uyvy, 0);
+  ASSERT_TRUE(cb.get_picture(from_uyvy, pixel_format_uyvy));
+  EXPECT_EQ(std::vector<std::uint8_t>(from_yuy2.data(), from_yuy2.data() + 6),
+            std::vector<std::uint8_t>(from_uyvy.data(), from_uyvy.data() + 6));
+  EXPECT_EQ((std::array<std::uint8_t, 3>{from_yuy2.data()[0], from_yuy2.data()[1], from_yuy2.data()[2]}),
+            (std::array<std::uint8_t, 3>{127, 50, 76}));
+}
+
 TEST(sample_graber_callback, ignores_samples_until_sized_and_cuts_long_ones) {
   sample_graber_callback cb;
   const std::vector<std::uint8_t> big(100, 7);

@@ -1,0 +1,139 @@
+// The layout of the editor's window: the 3D view fills its view window, the
+// left column shares its height between the scene presets and the
+// primitive list, the toolbars keep to the view's corners, and the windows
+// docked beside the floating view follow its size. Also the container's
+// own events: a resize sizes the view, a drop adds the dropped models.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/string_utils.h"
+
+namespace oxel::sg {
+
+namespace {
+
+// The toolkit draws its containers without a frame.
+constexpr int container_border = 0;
+// The media kind of the 3D model files.
+constexpr int model_media_kind = 5;
+
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+void set_height_range(oglui::item& it, int height) {
+  it.set_min_size(it.get_min_size().x(), height);
+  it.set_max_size(it.get_max_size().x(), height);
+}
+
+}  // namespace
+
+void sg_ui::layout_view_panel() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
+  oglui::item* window = find(view_window_item);
+  if (window == nullptr) return;
+  const int W = window->get_width();
+  const int H = window->get_height();
+  if (oglui::item* view = find(view_widget_item)) view->set_size(W - 4, H - 4);
+  if (oglui::item* left = find(2346)) {
+    int E = H - 10;
+    oglui::item* presets = find(2322);
+    oglui::item* preset_list = find(506);
+    if (presets != nullptr && preset_list != nullptr) {
+      const auto* column = dynamic_cast<oglui::container*>(left);
+      int list_height = 0;
+      if (column != nullptr && column->is_minimized()) {
+        presets->set_size(300, E);
+        list_height = H - 88;
+      } else {
+        const int height = std::max(200, static_cast<int>(E * 0.3));
+        presets->set_size(300, height);
+        list_height = height - 60;
+      }
+      preset_list->set_size(preset_list->get_width(), list_height);
+      set_height_range(*preset_list, list_height);
+      E -= presets->get_height() + 42;
+    }
+    left->set_min_size(300, E);
+    oglui::item* list = find(3);
+    oglui::item* list_window = find(63);
+    if (list != nullptr && list_window != nullptr) {
+      list->set_min_size(240, E - 20);
+      list_window->set_min_size(300 - 2 * container_border, E);
+      list_window->set_max_size(300 - 2 * container_border, E);
+    }
+  }
+  if (oglui::item* bar = find(1141)) bar->set_position(W - bar->get_width() - 3, 25);
+  if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, 49);
+  if (oglui::item* bar = find(85)) bar->set_position(W - bar->get_width() - 3, 5);
+  if (oglui::item* bar = find(2351)) bar->set_position(bar->get_position().x(), H - bar->get_height() - 20);
+  layout_floating_view_panels();
+}
+
+void sg_ui::layout_floating_view_panels() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  oglui::item* window = ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, 0);
+  auto* frame = dynamic_cast<oglui::container*>(window);
+  oglui::item* floating = frame != nullptr ? frame->find_item(ui_id_base + floating_view_item, 0) : nullptr;
+  if (floating == nullptr) return;
+  const int w = floating->get_width();
+  const int h = floating->get_height();
+  const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
+  if (oglui::item* side = find(542); side != nullptr && side->is_displayed()) {
+    if (task_mode == 1) side->set_size(w + 294, side->get_height());
+    else if (task_mode == 3) side->set_size(w + 140, side->get_height());
+  }
+  if (oglui::item* list = find(11103); list != nullptr && list->is_displayed()) {
+    const oglui::item* header = find(11140);
+    set_height_range(*list, h - (40 + (header != nullptr ? header->get_height() : 0)));
+  }
+  if (oglui::item* list = find(11063); list != nullptr && list->is_displayed()) set_height_range(*list, h - 5);
+  if (oglui::item* overlay = find(53)) overlay->set_size(w, h);
+}
+
+void sg_ui::set_view_size(const std::array<std::int32_t, 2>& size) {
+  view_size = size;
+  oglui::oglui_interface* ui = toolkit();
+  if (ui != nullptr)
+    if (oglui::item* window = ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, 0)) {
+      window->set_size(size[0], size[1]);
+      if (window->get_height() > 0) view_aspect = static_cast<double>(window->get_width()) / window->get_height();
+    }
+  layout_view_panel();
+}
+
+void sg_ui::on_container_event(const oglui::event& e) {
+  if (e.event_type == 9) {
+    if (e.network_event) return;
+    oglui::oglui_interface* ui = toolkit();
+    const auto* container =
+        ui != nullptr ? dynamic_cast<const oglui::container*>(ui->get_item(ui_container_id, 0)) : nullptr;
+    if (container == nullptr) return;
+    const int title = container->get_bar_size().y();
+    const int margin = container->get_margin();
+    set_view_size({static_cast<std::int32_t>(e.a_data) - 2 * container_border,
+                   static_cast<std::int32_t>(e.b_data) - container->get_menu_bar_height() - title -
+                       2 * container_border - 2 * margin});
+    layout_view_panel();
+    return;
+  }
+  if (e.event_type != 10 || sg_ == nullptr) return;
+  for (const std::string& path : string_utils::split(e.caller_string_id, '|', false)) {
+    if (path.empty()) continue;
+    if (media_link && media_link(path) != model_media_kind) continue;
+    sg_->add_primitive(path, nullptr);
+  }
+}
+
+}  // namespace oxel::sg

@@ -1,0 +1,323 @@
+// The beacons' serial frames, exchanges over a pseudo-terminal and the
+// routing of their replies.
+#include "oxel/io/kalvex/ostrel_config_interface.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::io::kalvex {
+namespace {
+
+using bytes = byte_string;
+using config = ostrel_config_interface;
+
+bytes of(std::initializer_list<int> values) {
+  bytes b;
+  for (const int v : values) b.push_back(static_cast<std::uint8_t>(v));
+  return b;
+}
+
+const bytes serial = of({0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56});
+
+// A pseudo-terminal whose slave path stands for the bridge's port, and a
+// beacon of our own on the master side that answers one request.
+class pty_beacon {
+ public:
+  pty_beacon() {
+    char name[256] = {};
+    EXPECT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    path_ = name;
+  }
+  ~pty_beacon() {
+    if (peer_.joinable()) peer_.join();
+    ::close(slave_);
+    ::close(master_);
+  }
+  const std::string& path() const { return path_; }
+  int slave() const { return slave_; }
+
+  // Reads one request (bytes until a pause, the first within `first_wait_ms`) and writes `reply`.
+  void answer_with(bytes reply, int first_wait_ms = 2000) {
+    peer_ = std::thread([this, reply, first_wait_ms] {
+      request_ = read_request(first_wait_ms);
+      if (!reply.empty()) EXPECT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    });
+  }
+  bytes request() {
+    if (peer_.joinable()) peer_.join();
+    return request_;
+  }
+
+ private:
+  bytes read_request(int first_wait_ms) {
+    bytes got;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, got.empty() ? first_wait_ms : 50) <= 0) return got;
+      std::uint8_t buffer[256];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) return got;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::string path_;
+  std::thread peer_;
+  bytes request_;
+};
+
+// A reply frame: start byte, length, frame data 01 .. .. .. .. then the message.
+bytes reply_frame(const bytes& message) {
+  bytes data = of({0x01, 0x00, 0x00, 0x00, 0x00});
+  data += message;
+  return config::wire_frame(data);
+}
+
+bytes identity_message(const std::string& name) {
+  bytes m = of({0xC1, 0x00, 0x01});
+  m += serial;
+  m.append(name.begin(), name.end());
+  return m;
+}
+
+struct routed {
+  std::vector<std::pair<std::string, bytes>> identities, registers;
+  void attach(config& c) {
+    c.on_identify_ostrel_reply = [this](const std::string& p, const bytes& b) { identities.emplace_back(p, b); };
+    c.on_refresh_ostrel_reply = [this](const std::string& p, const bytes& b) { registers.emplace_back(p, b); };
+  }
+};
+
+TEST(ostrel_frames, requests_are_framed_escaped_and_summed) {
+  // A probe: frame data 81 FF FF 00 02 C1 01 01 and eight 00; L = 16; checksum FF - 0x44 = BB.
+  config c(false);
+  c.send_command("/dev/x", bytes(8, 0), true, false, false, false, true);
+  ASSERT_EQ(c.queued_requests(), 1u);
+  EXPECT_EQ(config::wire_frame(of({0x81, 0xFF, 0xFF, 0x00, 0x02, 0xC1, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0})),
+            of({0x7E, 0x00, 0x10, 0x81, 0xFF, 0xFF, 0x00, 0x02, 0xC1, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0xBB}));
+  // Data 7E 7D 11 13: each escaped, L = 4 counting them once, checksum FF - 0x1F = E0.
+  EXPECT_EQ(config::wire_frame(of({0x7E, 0x7D, 0x11, 0x13})),
+            of({0x7E, 0x00, 0x04, 0x7D, 0x5E, 0x7D, 0x5D, 0x7D, 0x31, 0x7D, 0x33, 0xE0}));
+  // A length byte of 0x11 is escaped too.
+  EXPECT_EQ(config::wire_frame(bytes(17, 0)).substr(0, 4), of({0x7E, 0x00, 0x7D, 0x31}));
+}
+
+TEST(ostrel_frames, unescaping_and_serial_texts) {
+  struct unescape_case {
+    bytes in, out;
+  };
+  const unescape_case cases[] = {
+      {of({0x01, 0x7D, 0x5E, 0x02}), of({0x01, 0x7E, 0x02})},
+      {of({0x7D, 0x5D, 0x7D, 0x31, 0x7D, 0x33}), of({0x7D, 0x11, 0x13})},
+      {of({0x01, 0x7D}), of({0x01, 0x7D})},  // a trailing 7D is kept
+      {of({0x7D, 0x41}), of({0x41})},        // any other byte passes through
+  };
+  for (const unescape_case& c : cases) EXPECT_EQ(config::unescape_frame(c.in), c.out);
+  EXPECT_EQ(config::serial_to_string(serial), "1234567890123456");
+  EXPECT_EQ(config::serial_to_string(of({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09})), "0102030405060708");
+  test::log_capture log;
+  EXPECT_EQ(config::serial_to_string(of({'a', 'b', 'c'})), "");
+  EXPECT_EQ(log.count(WARNING, "Could not convert serial number : abc"), 1);
+}
+
+TEST(ostrel_frames, replies_route_by_block) {
+  config c(false);
+  routed r;
+  r.attach(c);
+  c.on_ostrel_message("p", identity_message("AB"));
+  c.on_ostrel_message("p", of({0xC1, 0x00, 0x00, 0x05}));
+  c.on_ostrel_message("p", of({0xC1, 0x00, 0x02, 0x05}));  // another block: ignored
+  c.on_ostrel_message("p", of({0xC1, 0x01, 0x00, 0x05}));  // byte 1 not 0
+  c.on_ostrel_message("p", of({0xC2, 0x00, 0x00, 0x05}));
+  c.on_ostrel_message("p", of({0xC1, 0x00, 0x00}));        // too short
+  ASSERT_EQ(r.identities.size(), 1u);
+  bytes expected = serial;
+  expected += of({'A', 'B'});
+  EXPECT_EQ(r.identities[0].second, expected);
+  ASSERT_EQ(r.registers.size(), 1u);
+  EXPECT_EQ(r.registers[0].second, of({0x05}));
+}
+
+TEST(ostrel_exchange, an_identity_reply_is_routed_on_the_main_thread) {
+  pty_beacon beacon;
+  config c(false);
+  c.set_sleep([](int) {});
+  routed r;
+  r.attach(c);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(beacon.slave(), &before), 0);
+  // The name holds 0x7E and 0x11: the reply comes escaped and is read whole.
+  beacon.answer_with(reply_frame(identity_message(std::string("B") + char(0x7E) + char(0x11) + "N")));
+  c.send_command(beacon.path(), bytes(8, 0), true, false, false, false, true);
+  c.process_next_request();
+  EXPECT_EQ(beacon.request(),
+            of({0x7E, 0x00, 0x10, 0x81, 0xFF, 0xFF, 0x00, 0x02, 0xC1, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0xBB}));
+  EXPECT_TRUE(r.identities.empty()) << "replies wait for the main thread";
+  c.update();
+  ASSERT_EQ(r.identities.size(), 1u);
+  EXPECT_EQ(r.identities[0].first, beacon.path());
+  bytes expected = serial;
+  expected += of({'B', 0x7E, 0x11, 'N'});
+  EXPECT_EQ(r.identities[0].second, expected);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(beacon.slave(), &after), 0);
+  EXPECT_EQ(after.c_cflag, before.c_cflag) << "the line settings are those of before";
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(ostrel_exchange, every_line_setting_of_the_panel_exchanges_and_is_restored) {
+  struct line_case {
+    int baud_rate, byte_size, parity, stop_bits;
+  };
+  const line_case cases[] = {{115200, 8, 0, 2}, {128000, 7, 2, 0}, {7200, 6, 3, 1}, {9600, 5, 4, 0}, {14400, 8, 1, 2}};
+  for (const line_case& l : cases) {
+    SCOPED_TRACE(l.baud_rate);
+    pty_beacon beacon;
+    config c(false);
+    c.set_sleep([](int) {});
+    ostrel_serial_settings settings;
+    settings.baud_rate = l.baud_rate;
+    settings.byte_size = l.byte_size;
+    settings.parity = l.parity;
+    settings.stop_bits = l.stop_bits;
+    c.set_serial_settings(settings);
+    routed r;
+    r.attach(c);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(beacon.slave(), &before), 0);
+    beacon.answer_with(reply_frame(of({0xC1, 0x00, 0x00, 0x01, 0x02})));
+    c.send_command(beacon.path(), serial, true, false, false, false, false);
+    c.process_next_request();
+    beacon.request();
+    c.update();
+    EXPECT_EQ(r.registers.size(), 1u);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(beacon.slave(), &after), 0);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+  }
+}
+
+TEST(ostrel_exchange, a_byte_size_of_four_sends_nothing) {
+  pty_beacon beacon;
+  config c(false);
+  c.set_sleep([](int) {});
+  ostrel_serial_settings settings;
+  settings.byte_size = 4;
+  c.set_serial_settings(settings);
+  test::log_capture log;
+  beacon.answer_with({}, 100);
+  c.send_command(beacon.path(), serial, true, false, false, false, false);
+  c.process_next_request();
+  EXPECT_TRUE(beacon.request().empty());
+  EXPECT_EQ(log.count(WARNING, "Serial byte size 4 is not available on this system"), 1);
+  EXPECT_EQ(log.count(WARNING, "Could not change serial communication settings on " + beacon.path()), 1);
+}
+
+TEST(ostrel_exchange, failures_are_logged_and_queue_nothing) {
+  struct failure_case {
+    const char* name;
+    bytes reply;
+    const char* message;
+  };
+  const failure_case cases[] = {
+      {"wrong header", of({0x7F, 0x00, 0x02, 0x01, 0x02}), "Invalid COM packet header on port "},
+      {"length 0", of({0x7E, 0x00, 0x00}), "Invalid COM packet format (invalid packet size) on port "},
+      {"silent peer", bytes(), "Could not read data on COM port "},
+  };
+  for (const failure_case& f : cases) {
+    SCOPED_TRACE(f.name);
+    pty_beacon beacon;
+    config c(false);
+    c.set_sleep([](int) {});
+    ostrel_serial_settings quick = c.get_serial_settings();
+    quick.rx_timeout_ms = 10;
+    c.set_serial_settings(quick);
+    routed r;
+    r.attach(c);
+    test::log_capture log;
+    beacon.answer_with(f.reply);
+    c.send_command(beacon.path(), serial, true, false, false, false, false);
+    c.process_next_request();
+    beacon.request();
+    c.update();
+    EXPECT_EQ(log.count(WARNING, f.message + beacon.path()), 1);
+    EXPECT_TRUE(r.identities.empty());
+    EXPECT_TRUE(r.registers.empty());
+  }
+}
+
+TEST(ostrel_exchange, missing_ports_and_empty_requests_open_nothing) {
+  config c(false);
+  int sleeps = 0;
+  c.set_sleep([&](int) { ++sleeps; });
+  test::log_capture log;
+  c.send_command("/dev/no-such-bridge", serial, true, false, false, false, false);
+  c.process_next_request();
+  EXPECT_EQ(log.count(WARNING, "Could not open serial communication port /dev/no-such-bridge"), 1);
+  c.queue_serial_frame("", of({1, 2}));
+  sleeps = 0;
+  c.process_next_request();
+  c.process_next_request();  // nothing queued
+  EXPECT_EQ(sleeps, 0) << "nothing was opened";
+  EXPECT_EQ(c.queued_requests(), 0u);
+}
+
+// A sysfs tree: class/tty/<name>/device links into a USB interface whose
+// parent holds idVendor and idProduct.
+class fake_sysfs {
+ public:
+  fake_sysfs() : root_(std::filesystem::temp_directory_path() / ("ostrel_sysfs_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "class" / "tty");
+  }
+  ~fake_sysfs() { std::filesystem::remove_all(root_); }
+  void add(const std::string& tty, const std::string& vendor, const std::string& product) {
+    const auto usb = root_ / "devices" / ("usb_" + tty);
+    const auto interface = usb / "1-1:1.0";
+    std::filesystem::create_directories(interface / tty);
+    std::ofstream(usb / "idVendor") << vendor << "\n";
+    std::ofstream(usb / "idProduct") << product << "\n";
+    std::filesystem::create_directories(root_ / "class" / "tty" / tty);
+    std::filesystem::create_directory_symlink(interface, root_ / "class" / "tty" / tty / "device");
+  }
+  std::string root() const { return root_.string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST(ostrel_ports, only_cp210x_bridges_are_listed) {
+  fake_sysfs sysfs;
+  {
+    test::log_capture log;
+    EXPECT_TRUE(config::find_cp210x_ports(sysfs.root()).empty());
+    EXPECT_EQ(log.count(WARNING, "No CP210X ports available"), 1);
+  }
+  sysfs.add("ttyUSB3", "10c4", "ea60");
+  sysfs.add("ttyUSB0", "0403", "6001");
+  sysfs.add("ttyUSB1", "10c4", "ea71");
+  std::filesystem::create_directories(sysfs.root() + "/class/tty/tty0");  // no device link
+  EXPECT_EQ(config::find_cp210x_ports(sysfs.root()), (std::set<std::string>{"/dev/ttyUSB1", "/dev/ttyUSB3"}));
+}
+
+}  // namespace
+}  // namespace oxel::io::kalvex
