@@ -274,6 +274,8 @@ void varelo_model::timer_update() {
   {
     // Once per frame: preset transitions, fades, stage automation, coverage.
     const monitoring::profiler_scope section("scene_graph_update");
+    // This station always renders every projector's depth map.
+    data_->get_scene_graph().sg_renderer_.set_all_projectors(true);
     data_->get_scene_graph().update();
   }
   {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "oxel/assert.h"
+#include "oxel/blending/mask_blending.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -58,6 +60,39 @@ void blending_options::read(std::istream& in) {
     }
   }
   sg::xml::check_close(token, "</blending_options>", source);
+}
+
+blending_interface::blending_interface() : engine_(std::make_unique<mask_blending>()) {}
+
+blending_interface::~blending_interface() = default;
+
+void blending_interface::compute(sg::scene_graph& scene, sg::scene_state_key* preset) {
+  if (compute_) {
+    compute_(*this, scene, preset);
+    return;
+  }
+  const int type = options.blending_type;
+  if (type == 7 || type == 8) return;
+  if (OXEL_ASSERT(type >= 2 && type <= 6, "blending type with a mask program variant"))
+    engine_->set_mode(mask_blending::mode_of_blending_type(type));
+  engine_->set_mask_size(options.mask_width, options.mask_height);
+  engine_->set_blur(options.blending_blur);
+  engine_->set_zone(options.blending_zone_size / 100.0);
+  engine_->set_save_masks(options.show_blending_debug);
+  if (type != 5 && type != 6) return;
+  engine_->compute_gpu_masks(scene, preset);
+  std::vector<projector_mask> masks;
+  for (const mask_blending::mask_slot& slot : engine_->get_mask_data()) {
+    if (!slot.stored) continue;
+    projector_mask mask;
+    mask.primitive_id = slot.projector_id;
+    mask.width = slot.width;
+    mask.height = slot.height;
+    mask.values = slot.values;
+    masks.push_back(std::move(mask));
+  }
+  set_masks(std::move(masks));
+  set_result_ready(true);
 }
 
 bool blending_interface::is_result_ready() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -15,6 +16,8 @@ class scene_state_key;
 }  // namespace oxel::sg
 
 namespace oxel::blending {
+
+class mask_blending;
 
 // How the projector blending is computed: the <blending_options> record.
 struct blending_options {
@@ -60,13 +63,24 @@ class blending_interface {
   // Empties the stored masks.
   void reset_masks();
 
-  // Runs the mask computation of the blending types (installed by the area
-  // that computes masks; without one nothing is computed).
+  blending_interface();
+  ~blending_interface();
+  blending_interface(const blending_interface&) = delete;
+  blending_interface& operator=(const blending_interface&) = delete;
+
+  // Computes the masks of the blending type, on the main thread with the GL
+  // context current: the GPU types 5 and 6 hand the mask size, blur, zone
+  // and "Blending Debug" (masks also written to "config/") to the mask
+  // engine, which computes every blending projector's mask, and the stored
+  // masks become the engine's, ready to be handed to the projectors. The
+  // other types are not computed here (7 and 8 keep a cache instead). A
+  // function installed with set_compute_function runs in its place.
   using compute_function = std::function<void(blending_interface&, sg::scene_graph&, sg::scene_state_key*)>;
   void set_compute_function(compute_function compute) { compute_ = std::move(compute); }
-  void compute(sg::scene_graph& scene, sg::scene_state_key* preset) {
-    if (compute_) compute_(*this, scene, preset);
-  }
+  void compute(sg::scene_graph& scene, sg::scene_state_key* preset);
+  // The GPU mask engine.
+  mask_blending& get_mask_blending() { return *engine_; }
+
   // Gives each blended projector the preset entry's mask (a float texture
   // made from the stored mask) and releases the others'; clears the ready
   // flag. With blending type 7 every projector's mask is released.
@@ -82,6 +96,7 @@ class blending_interface {
   bool computing_ = false;
   std::vector<projector_mask> masks_;
   compute_function compute_;
+  std::unique_ptr<mask_blending> engine_;
 };
 
 // True when the projector's current projector key sees (not as a blocker)

@@ -220,6 +220,10 @@ void engine::draw_colored_vertices(const std::vector<vertex_c4f_v3f>& vertices, 
   draw_list(vertices, mode);
 }
 
+void engine::draw_colored_normal_vertices(const std::vector<vertex_c4f_n3f_v3f>& vertices, GLenum mode) {
+  draw_list(vertices, mode);
+}
+
 void engine::draw_textured_vertices(const std::vector<vertex_t2f_n3f_v3f>& vertices, GLenum mode) {
   draw_list(vertices, mode);
 }

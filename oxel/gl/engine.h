@@ -72,6 +72,8 @@ class engine {
   void draw_float_vertices(const std::vector<vertex_2f>& vertices, GLenum mode);
   void draw_vertices_3d(const std::vector<vertex_3f>& vertices, GLenum mode);
   void draw_colored_vertices(const std::vector<vertex_c4f_v3f>& vertices, GLenum mode);
+  // Colour, normal and position per vertex (light beams).
+  void draw_colored_normal_vertices(const std::vector<vertex_c4f_n3f_v3f>& vertices, GLenum mode);
   // Texture coordinates, normal and position per vertex (mesh models).
   void draw_textured_vertices(const std::vector<vertex_t2f_n3f_v3f>& vertices, GLenum mode);
   // The vertices' own colours replace the current colour.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
@@ -12,6 +13,21 @@
 namespace oxel::sg {
 
 class primitive;
+
+// A table of floats the shader pass reads as a texture: `height` rows of
+// `width` texels of `channels` floats each, row after row.
+struct float_table {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<float> values;
+
+  // Resizes to width x height (contents zeroed) when either side differs.
+  void resize(int new_width, int new_height);
+  float* row(int y) { return values.data() + static_cast<std::ptrdiff_t>(y) * width * channels; }
+  const float* row(int y) const { return values.data() + static_cast<std::ptrdiff_t>(y) * width * channels; }
+  bool empty() const { return values.empty(); }
+};
 
 // The depth map of one projector or moving light: the view it was drawn
 // through, that view's projection x modelview (row-major), the device (not
@@ -49,11 +65,46 @@ class depth_renderer {
   // The size of the colour texture: 0 x 0 until the first depth pass.
   std::array<std::uint32_t, 2> get_target_size() const { return {width_, height_}; }
 
+  // Gives `depth_tex_3d_` GL_RGB32F storage of width x height x layers unless
+  // it already has exactly that size; true when it was (re)allocated, which
+  // discards every layer.
+  bool allocate_depth_texture(int width, int height, int layers);
+  // Starts drawing depth maps: the colour target at width x height (the
+  // programs compiled the first time), the caller's viewport kept, the
+  // target bound, the depth test on and the depth programs bound.
+  void begin_depth_pass(int width, int height);
+  // Copies the bound target into layer `z` of the depth texture; an index
+  // outside the texture is reported and nothing is copied.
+  void copy_to_layer(int z);
+  // Ends the pass: programs unbound, depth test, target and viewport as the
+  // pass found them.
+  void end_depth_pass();
+  depth_programs& get_programs() { return programs_; }
+
+  // One row per depth map: the 16 values of its view-projection matrix,
+  // row-major (width 1, 16 channels).
+  float_table& get_pov_table() { return pov_table_; }
+  const float_table& get_pov_table() const { return pov_table_; }
+  // One row per depth map: the device's parameters in six RGBA columns.
+  float_table& get_params_table() { return params_table_; }
+  const float_table& get_params_table() const { return params_table_; }
+  // The float textures the tables are uploaded into for the shader pass.
+  gl::texture_rectangle& get_pov_texture() { return pov_texture_; }
+  gl::texture_rectangle& get_params_texture() { return params_texture_; }
+
  private:
   depth_programs programs_;
   gl::framebuffer framebuffer_;
   gl::texture_rectangle colour_texture_;
   gl::texture_3d depth_tex_3d_;
+  float_table pov_table_{0, 0, 16, {}};
+  float_table params_table_{0, 0, 4, {}};
+  gl::texture_rectangle pov_texture_;
+  gl::texture_rectangle params_texture_;
+  std::array<int, 4> saved_viewport_{};
+  // The depth test's enable as the open pass found it.
+  bool depth_test_saved_ = false;
+  bool depth_test_was_on_ = false;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   bool update_needed_ = true;

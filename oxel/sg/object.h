@@ -47,7 +47,7 @@ class object : public primitive {
   // With splitting the object shows only this part of the canvas.
   const math::quad& get_canvas_quad() const { return canvas_quad; }
 
-  math::quad coverage_quad;  // not saved
+  math::quad coverage_bbox;  // not saved
   double blending_threshold = 0.0;
   double convergence = 1.0;
   bool preview_transformation = false;

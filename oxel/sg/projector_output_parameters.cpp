@@ -223,7 +223,7 @@ void sg_renderer::set_shader_reference_parameters(const object* o, view_control&
     const auto height = static_cast<double>(texture->get_height());
     program.set_texture_parameter(fp::video_texture, texture->get_id());
     program.set_parameter_2f(fp::video_tex_ratio, as_float(width), as_float(height));
-    const math::quad& box = o->coverage_quad;
+    const math::quad& box = o->coverage_bbox;
     const math::vector<2, double> box_size = box.get_size();
     if (shows_uv_quad(*o)) {
       set_uv_quad_split(program, *o);

@@ -86,7 +86,7 @@ math::quad scene_graph::get_object_coverage(std::int32_t id) {
   const primitive* p = get_primitive(id);
   const auto* as_object = dynamic_cast<const object*>(p);
   if (p == nullptr || !p->is_type_of(default_object_type) || as_object == nullptr) return math::quad();
-  return as_object->coverage_quad;
+  return as_object->coverage_bbox;
 }
 
 primitive* scene_graph::get_primitive_at(int index) {

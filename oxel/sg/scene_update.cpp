@@ -106,7 +106,7 @@ void scene_graph::update() {
     std::vector<primitive*> kept;
     for (primitive* p : get_projection_primitives(true, true))
       if (active_projectors_.count(p->get_id()) != 0) kept.push_back(p);
-    sg_renderer_.compute_coverage(*this, get_object_primitives(), kept);
+    sg_renderer_.compute_coverage_bboxes(kept, get_object_primitives());
     coverage_dirty_ = false;
   }
   root_primitive_.clear_dirty();

@@ -34,21 +34,7 @@ void sg_renderer::load_shaders() {
   shaders_.load();
 }
 
-void sg_renderer::update_depth_maps(const std::vector<primitive*>& projectors,
-                                    const std::vector<primitive*>& /*occluders*/, bool /*force*/) {
-  if (!depth_renderer_.is_update_needed()) return;
-  depth_projector_ids_.clear();
-  for (const primitive* p : projectors) {
-    if (p == nullptr || !(p->get_opacity() > 0.0)) continue;
-    if (!p->is_type_of(projector_type) && !p->is_type_of(moving_light_type)) continue;
-    if (all_projectors_ || dirty_projector_ids_.count(p->get_id()) != 0) depth_projector_ids_.insert(p->get_id());
-  }
-  std::erase_if(depth_maps_, [this](const auto& entry) { return depth_projector_ids_.count(entry.first) == 0; });
-  dirty_projector_ids_.clear();
-  depth_renderer_.clear_update_request();
-}
-
-void sg_renderer::mark_depth_map_dirty(int projector_id) {
+void sg_renderer::request_depth_map_update(int projector_id) {
   dirty_projector_ids_.insert(projector_id);
   depth_renderer_.request_update();
 }
@@ -56,18 +42,6 @@ void sg_renderer::mark_depth_map_dirty(int projector_id) {
 void sg_renderer::invalidate_depth_maps() {
   depth_maps_.clear();
   depth_renderer_.request_update();
-}
-
-void sg_renderer::render_projection(const std::vector<primitive*>& primitives, object_manipulator& /*manipulator*/,
-                                    primitive* /*selected*/, const math::matrix<4, 4, double>& model_matrix,
-                                    view_control& view, const sg_render_options& options) {
-  const monitoring::profiler_scope section("sg_renderer::render_projection()");
-  const detail::frame_states kept;
-  const gl::state_keeper texture_2d(gl::graphic_state::texture_2d);
-  view.push_gl_matrices(model_matrix, options.aspect_ratio, math::matrix<4, 4, double>::identity());
-  if (options.draw_background) detail::draw_background(options);
-  detail::draw_plain(primitives, false);
-  detail::pop_gl_matrices();
 }
 
 const gl::texture_rectangle* sg_renderer::get_texture_override(int render_mode) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,6 +23,15 @@ class primitive;
 class projector;
 class scene_graph;
 class view_control;
+
+// The time base of the beams' moving haze: seconds since the first reading,
+// starting again from 0 once more than `restart_ms` have passed, so that
+// single-precision seconds stay fine-grained.
+struct beam_clock {
+  static constexpr std::uint32_t restart_ms = 16777216;
+  std::optional<std::uint32_t> base_ms;
+  double seconds(std::uint32_t now_ms);
+};
 
 // The scene renderer, one per scene graph: it draws the scene's primitives
 // through a view into the current GL viewport, for the editor, the views
@@ -71,15 +81,19 @@ class sg_renderer {
   // The depth maps of the `projectors` against the `occluders`, when the
   // depth renderer's update-needed flag is set: the projectors that get a
   // map this time (every visible projector or moving light when
-  // `all_projectors_` is set, else the dirty ones) form the depth set, the
-  // entries of the others are dropped, the dirty set is emptied and the flag
-  // lowered. Drawing the maps and their tables comes with the projection
-  // pass; `force` is for it.
+  // `all_projectors_` is set, else the dirty ones) form the depth set and
+  // the entries of the others are dropped. Each device of the set takes the
+  // layer of its place in the set; it is drawn (the objects that cast
+  // shadows, from the device) when it is dirty, when `force` is set or a
+  // dirty device came before it in the list, when the texture was made
+  // anew, or when its layer holds no map of its own yet. Then both tables
+  // are filled, one row per entry, the dirty set is emptied and the flag
+  // lowered.
   void update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& occluders,
                          bool force);
   // Marks the projector's depth map to be drawn again (any id is accepted)
   // and raises the update-needed flag.
-  void mark_depth_map_dirty(int projector_id);
+  void request_depth_map_update(int projector_id);
   // Forgets every depth map and raises the update-needed flag, so that the
   // next frame draws them all again (after an undo, or when the scene is
   // emptied).
@@ -105,6 +119,39 @@ class sg_renderer {
   const std::set<int>& get_depth_projector_ids() const { return depth_projector_ids_; }
   const std::set<int>& get_dirty_projector_ids() const { return dirty_projector_ids_; }
   int get_current_pass() const { return current_pass_; }
+
+  // ---- The projection pass ----
+  // The shading takes this many lights; further ones are left out, with one
+  // WARNING.
+  static constexpr int max_lights = 100;
+  // Every primitive whose label holds "Light" is a point light at its
+  // translation, of its opacity's power and its ambient colour: the first
+  // `max_lights` go to the shading program; with none the program keeps
+  // the lights it had. The pass becomes the shading pass.
+  void set_scene_lights(const std::vector<primitive*>& primitives);
+  // mvp = view_projection x object_matrix and the object matrix, into the
+  // vertex program of the current pass.
+  void set_pass_matrices(const math::matrix<4, 4, double>& view_projection,
+                         const math::matrix<4, 4, double>& object_matrix);
+  // The current pass's pair of programs.
+  void bind_pass_programs();
+  void unbind_pass_programs();
+  // The uniforms of one primitive in the current pass: a device's beam
+  // (power, lens, its depth map and the haze clock), an LED surface's video
+  // and LED pitch, or a shaded primitive's material.
+  void set_pass_primitive_parameters(const vector3& camera_centre, primitive* p);
+  // Once per frame of the single pass: the depth maps and both tables as
+  // textures, the projector count, the heat map mode, the shadow and
+  // blending switches and the study's lux range.
+  void set_single_pass_parameters(view_control& view, const sg_render_options& options);
+  // Per object of the single pass: normal flip, video, UV quad, material and
+  // blending settings.
+  void set_single_pass_object_parameters(const object* o);
+  // The diagonal of the primitive's model box, in world units with `world`;
+  // 1 without a model or for an empty box.
+  static double get_model_extent(const primitive* p, bool world);
+  // The beams' process-wide haze clock.
+  static beam_clock& get_beam_clock();
 
   // ---- The projector output programs' parameters ----
   // A projector output's programs can take this many projectors covering one
@@ -155,13 +202,16 @@ class sg_renderer {
   // null when it keeps its own.
   static const gl::texture_rectangle* get_texture_override(int render_mode);
 
-  // Resets the coverage quad of every 3D object (exact type 0); then, with
-  // a current GL context, draws through each projector every such object
-  // it shows whose texture owner (a child object's parent) is splitting,
-  // into a 128 x 128 target, extending the owner's quad by the texture
-  // coordinates seen; finally grows every quad by 0.05.
-  void compute_coverage(scene_graph& scene, const std::vector<primitive*>& objects,
-                        const std::vector<primitive*>& projectors);
+  // The coverage box of every object of `primitives` that a projector of
+  // `projectors` lights: each splitting object a projector sees is drawn
+  // alone through it into a 128 x 128 target that shows texture
+  // coordinates as colour (a child of hierarchy mode 2 as its parent, with
+  // the parent's children that projector sees), and the coordinates read
+  // back extend the drawn object's box, across the texture's u seam where
+  // that is narrower; every box then gets its margin. A null or
+  // non-projector entry is reported and skipped. Needs a current GL
+  // context; without one every box is left empty.
+  void compute_coverage_bboxes(const std::vector<primitive*>& projectors, const std::vector<primitive*>& primitives);
 
  private:
   // The frame of the rendering modes 0 and 3 (and any mode but 1 and 2).
@@ -177,6 +227,8 @@ class sg_renderer {
                          primitive* selected, const math::matrix<4, 4, double>& model_matrix, view_control& view,
                          const sg_render_options& options);
 
+  // The pov and params tables from the entries, in ascending id order.
+  void fill_depth_tables();
   // Whether an object's count was cut and reported already.
   bool report_cut_count(const primitive& p, const char* what, int count, int limit);
 
@@ -189,12 +241,13 @@ class sg_renderer {
   bool all_projectors_ = false;
   bool redraw_requested_ = false;
   bool shaders_loaded_ = false;
-  // The coverage target and the texture that colours texture coordinates.
+  // The coverage target and its 8-bit colour texture.
   gl::framebuffer coverage_target_;
-  gl::texture_2d coverage_texture_;
-  gl::texture_2d coverage_ramp_;
+  gl::texture_rectangle coverage_texture_;
   // The objects whose pov or shadow box count was cut and reported.
   std::set<int> reported_cuts_;
+  // Whether a scene of too many lights was reported.
+  bool lights_cut_reported_ = false;
 };
 
 // The grid picture ("grid_color.png"), loaded by the application at start-up

@@ -27,20 +27,6 @@ void draw_background(const sg_render_options& options) {
   engine.pop_modelview();
 }
 
-void draw_plain(const std::vector<primitive*>& primitives, bool wireframe) {
-  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_RECTANGLE);
-  if (wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  for (primitive* p : primitives) {
-    if (p == nullptr || !(p->get_opacity() > 0.0)) continue;
-    glColor4d(1.0, 1.0, 1.0, 1.0);
-    p->render(render_options{});
-  }
-  glPopAttrib();
-}
-
 void pop_gl_matrices() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

@@ -34,11 +34,6 @@ class frame_states {
 // own alpha unused), the depth test off meanwhile and the matrices kept.
 void draw_background(const sg_render_options& options);
 
-// Each primitive of some opacity by its own drawing in white, untextured and
-// unblended; as outlines when `wireframe` is set. The GL enables, polygon
-// mode, colour and blend factors are as they were afterwards.
-void draw_plain(const std::vector<primitive*>& primitives, bool wireframe);
-
 // Pops the projection and the modelview matrix a view pushed; the matrix
 // mode is the modelview afterwards.
 void pop_gl_matrices();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/gl/vertex_layouts.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/primitive_data.h"
@@ -93,6 +94,25 @@ class virtual_camera : public primitive {
   // points; wire shapes for the cylinder, sphere and cube-map views.
   void draw_frustum(const std::array<double, 4>& color);
 
+  // The translucent light beam of a projector (a pyramid beyond the view's
+  // far rectangle, as far again as the throw at which the power gives 500
+  // lux) or of a moving light (a cone through the near plane's inscribed
+  // circle), bright at the lens with the slow pulse of the system clock and
+  // clear at the far end, in the projection colour. The current colour is
+  // left at the lens's; nothing is drawn for another kind of device, a
+  // view that is not a perspective of 0 to 180 degrees, or a projector
+  // whose calibration has more than three active points but is not solved.
+  void draw_projector_beam();
+  void draw_moving_light_beam();
+  // A beam's triangles with the lens at `alpha`: four for a projector,
+  // twenty for a moving light; none where the beam is not drawn.
+  std::vector<gl::vertex_c4f_n3f_v3f> projector_beam_vertices(float alpha);
+  std::vector<gl::vertex_c4f_n3f_v3f> moving_light_beam_vertices(float alpha);
+  // The lens alpha of a beam at the system time `now_ms`.
+  static float beam_pulse_alpha(double opacity, std::uint32_t now_ms);
+  // How far a beam reaches past the view's far rectangle.
+  double beam_length();
+
   std::int32_t get_linked_camera_data_id() const { return linked_camera_data_id; }
   std::pair<int, int> get_projector_resolution() const { return projector_resolution; }
 
@@ -126,6 +146,9 @@ class virtual_camera : public primitive {
   // projector's block; false for a token that is none of them.
   void write_camera_elements(std::ostream& out) const;
   bool read_camera_element(std::istream& in, const std::string& token, const char* source);
+  // The GL colour of the beam's lens at the system time; its alpha.
+  float set_beam_colour();
+  static void draw_beam(const std::vector<gl::vertex_c4f_n3f_v3f>& vertices);
   // The view's shape as draw_frustum draws it, or with `flat` only its
   // outline, eye and axis, all in `color`, unblended (the pick's drawing).
   void draw_view_shape(const std::array<double, 4>& color, bool flat);

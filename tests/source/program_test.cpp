@@ -30,6 +30,7 @@
 #include "header/single_instance_check.h"
 #include "header/varelo_model.h"
 #include "oxel/config_singleton.h"
+#include "oxel/picture/picture.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
@@ -2073,6 +2074,8 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
     oxel::sg::primitive* box = scene.add_primitive("Cube Full", nullptr);
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->get_id(), box_id);
+    // The effect's shaded mode lights it by its ambient colour alone.
+    box->ambiant_c = {1.0, 1.0, 1.0};
   };
   const std::array<int, 3> red{204, 26, 26};
   struct row {
@@ -2215,6 +2218,156 @@ TEST_F(program, the_camera_effect_in_the_texture_mode_shows_a_textured_plane_and
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window);
+}  // namespace
+
+// The camera effect in the shaded mode lights the scene with its projectors:
+// two projectors 3 units in front of a 2 x 2 plane, each looking straight at
+// it through a square 20 degree lens, light squares of 1.06 units, the one
+// at x = 0 in orange, the one at x = 0.6 in blue; the camera at (0, 0, 2)
+// sees them on the output (the 3D Scene window still closed) and the unlit
+// plane (no ambient light) black beyond them. Then, in the 3D Scene window,
+// the blending type "p-space v3.4 (GPU)", "Blending Debug" and "Compute Mask"
+// write both projectors' masks, which share the overlap x 0.07 .. 0.53.
+TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_and_their_masks_share_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int camera_id = 1;
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto scene = [](oxel::sg::scene_graph& sg) {
+    ASSERT_EQ(sg.add_primitive("Virtual Camera", nullptr)->get_id(), camera_id);
+    auto* plane = dynamic_cast<oxel::sg::object*>(sg.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    plane->set_scale({2.0, 2.0, 1.0}, true);
+    plane->ambiant_c = {0.0, 0.0, 0.0};
+    for (const auto& [at, colour] : {std::pair{0.0, std::array<double, 4>{1.0, 0.5, 0.0, 1.0}},
+                                     std::pair{0.6, std::array<double, 4>{0.0, 0.0, 1.0, 1.0}}}) {
+      auto* device = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+      ASSERT_NE(device, nullptr);
+      device->set_translation({at, 0.0, 3.0}, true);
+      device->look_at({at, 0.0, 0.0});
+      oxel::sg::view_control& view = device->get_current_view_control();
+      view.view_fovy = 20.0;
+      view.view_aspect_ratio = 1.0;
+      view.add_visibility_id(plane->get_id());
+      device->projection_color = colour;
+      device->texture_projection_mix = 0.0;
+    }
+  };
+  // "virtual camera" (2), "render mode" (5) shaded.
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, camera_id}, {5, 1.0}}}},
+                             std::array<double, 3>{0.8, 0.1, 0.1}, scene);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // The lit plane: each colour times the plane's diffuse 0.9, facing the
+  // projectors; one unit spans 541 pixels.
+  struct probe {
+    int x, y;
+    std::array<int, 3> colour;
+    const char* what;
+  };
+  const probe probes[] = {
+      {960, 540, {230, 115, 0}, "orange alone"},
+      {960 - 200, 540 - 200, {230, 115, 0}, "inside the orange square"},
+      {960 + 200, 540, {230, 115, 230}, "where both light the plane"},
+      {960 + 433, 540, {0, 0, 230}, "blue alone"},
+      {960, 540 + 420, {0, 0, 0}, "the plane beyond the light"},
+      {1900, 540, {0, 0, 0}, "the background"},
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    shown = true;
+    for (const probe& p : probes) {
+      const std::vector<std::uint8_t> picture = x.capture(p.x, p.y, 1, 1);
+      seen += std::string(p.what) + ": ";
+      for (const int v : picture) seen += std::to_string(v) + ",";
+      seen += " ";
+      shown = shown && picture.size() == 3u;
+      for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - p.colour[k]) <= 4;
+    }
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    process->collect(750);
+  };
+  const std::string saved = project() + "/config/default_save.vrx";
+  // Saves the project with Ctrl+S; true when its blending options hold the text.
+  const auto saved_options_hold = [&](const std::string& text) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+  };
+  // The blending type combo (types 6, 7 and 8), its drop-down's first row
+  // "p-space v3.4 (GPU)"; a click the window did not take yet is given again.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
+    click(596, 152);
+    click(596, 166);
+    chosen = saved_options_hold("<blending_type> 6 </blending_type>");
+  }
+  ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
+  // The type shows "Compute Mask" and the minimised "Options" below it: its
+  // button opens it, with the "Blending Debug" toggle in it.
+  click(665, 190);
+  bool debug = false;
+  for (int attempt = 0; attempt < 6 && !debug; ++attempt) {
+    if (attempt == 3) click(665, 190);  // the window had not taken the first click
+    click(597, 278);
+    // A toggle clicked twice is off again: the click is given again only
+    // once three saves did not show it on.
+    for (int look = 0; look < 3 && !debug; ++look)
+      debug = saved_options_hold("<show_blending_debug> 1 </show_blending_debug>");
+  }
+  ASSERT_TRUE(debug) << "Blending Debug on";
+  const std::array<std::string, 2> masks{project() + "/config/mask_0.ppm", project() + "/config/mask_1.ppm"};
+  bool written = false;
+  for (int attempt = 0; attempt < 6 && !written; ++attempt) {
+    click(596, 168);
+    for (int look = 0; look < 20 && !written; ++look) {
+      process->collect(250);
+      written = fs::exists(masks[0]) && fs::exists(masks[1]);
+    }
+  }
+  ASSERT_TRUE(written) << "Compute Mask wrote both masks";
+  process->collect(500);  // the second file complete
+  // The plane point (0.3, 0) lies at 0.567 of each lens's half width: to the
+  // right in the first projector's mask, to the left in the second's; the
+  // point (-0.3, 0) only in the first.
+  oxel::picture<3> first, second;
+  ASSERT_TRUE(oxel::picture<3>::load_ppm(masks[0], first));
+  ASSERT_TRUE(oxel::picture<3>::load_ppm(masks[1], second));
+  ASSERT_EQ(first.width(), 512);
+  ASSERT_EQ(second.height(), 512);
+  const int shared = first.get_value(401, 256) + second.get_value(111, 256);
+  EXPECT_NEAR(shared, 255, 20) << first.get_value(401, 256) << " + " << second.get_value(111, 256);
+  EXPECT_GT(first.get_value(401, 256), 20);
+  EXPECT_GT(second.get_value(111, 256), 20);
+  EXPECT_NEAR(first.get_value(111, 256), 255, 13) << "the first projector alone";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // The project's own models folder is read at start-up, each file by its own
 // reader: an OBJ square left of the middle and an IDX survey of points right
 // of it, placed in the scene as objects, show through the camera effect's
@@ -2338,7 +2491,9 @@ TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_
   constexpr int force_root_rendering = 23;  // the static menu entry
   const auto camera_and_box = [](oxel::sg::scene_graph& scene) {
     ASSERT_EQ(scene.add_primitive("Virtual Camera", nullptr)->get_id(), camera_id);
-    ASSERT_NE(scene.add_primitive("Cube Full", nullptr), nullptr);
+    oxel::sg::primitive* box = scene.add_primitive("Cube Full", nullptr);
+    ASSERT_NE(box, nullptr);
+    box->ambiant_c = {1.0, 1.0, 1.0};  // the shaded mode lights it by its ambient colour alone
   };
   std::set<int> taken;
   const int port = oxel::test::free_port_run(1, taken);

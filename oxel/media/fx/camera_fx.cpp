@@ -149,7 +149,7 @@ void camera_fx::draw_scene(sg::scene_graph& scene, const scene_view& seen, int w
     for (sg::primitive* p : list)
       if (p->is_type_of(sg::projector_type)) {
         projectors.push_back(p);
-        scene.sg_renderer_.mark_depth_map_dirty(p->get_id());
+        scene.sg_renderer_.request_depth_map_update(p->get_id());
       }
     scene.sg_renderer_.update_depth_maps(projectors, list, seen.rendering_mode == sg::sg_render_options::shadows);
   }

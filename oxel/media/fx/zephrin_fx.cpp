@@ -173,7 +173,7 @@ void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::v
   bool normal_invert = false;
   if (camera != nullptr) {
     sg::view_control& view = camera->get_current_view_control();
-    if (use_shadows) scene->sg_renderer_.mark_depth_map_dirty(camera->get_id());
+    if (use_shadows) scene->sg_renderer_.request_depth_map_update(camera->get_id());
     camera->push_gl_view(view.view_aspect_ratio);
     const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
     projection_mode = view.projection_mode;

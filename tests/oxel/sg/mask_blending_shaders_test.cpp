@@ -453,14 +453,16 @@ TEST_F(mask_blending_shaders_test, the_vertex_entry_places_the_object_in_both_vi
 TEST_F(mask_blending_shaders_test, the_mask_blending_loads_its_seven_programs_with_its_target) {
   blending::mask_blending blending;
   EXPECT_FALSE(blending.programs_valid());
-  EXPECT_TRUE(blending.prepare(64, 48));
+  blending.set_mask_size(64, 48);
+  EXPECT_TRUE(blending.load_programs());
   EXPECT_EQ(blending.mask_texture().get_width(), 64);
   EXPECT_EQ(blending.mask_texture().get_height(), 48);
   blending.mask_framebuffer().bind();
   EXPECT_EQ(glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
   blending.mask_framebuffer().unbind();
   // A second call with a new size keeps the programs and resizes the target.
-  EXPECT_TRUE(blending.prepare(32, 32));
+  blending.set_mask_size(32, 32);
+  EXPECT_TRUE(blending.load_programs());
   EXPECT_EQ(blending.mask_texture().get_width(), 32);
   EXPECT_EQ(blending::mask_blending::mode_of_blending_type(2), blending::mask_blending::blending_mode_3_0);
   EXPECT_EQ(blending::mask_blending::mode_of_blending_type(6), blending::mask_blending::blending_mode_3_4);

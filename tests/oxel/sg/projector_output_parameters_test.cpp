@@ -194,7 +194,7 @@ TEST_F(projector_output_parameters, the_blending_cache_gives_the_covering_projec
 TEST_F(projector_output_parameters, a_split_object_takes_its_coverage_box_in_whole_texture_widths) {
   const gl::texture_rectangle content(GL_RGB8, 4, 1920, 1080, 1);
   first->splitting = true;
-  first->coverage_quad = math::quad::from_origin_size({0.0, 0.25}, {0.3, 0.5});
+  first->coverage_bbox = math::quad::from_origin_size({0.0, 0.25}, {0.3, 0.5});
   reference(first, {}, {true, 0}, &content);
   // 1920 / 0.3 = 6400 and 1080 / 0.5 = 2160, the origin 0 and 540.
   expect_floats(fragment("split_params"), {6400.0f, 2160.0f, 0.0f, 540.0f});

@@ -345,20 +345,20 @@ TEST(object, only_plain_surfaces_are_mapping_surfaces) {
   }
 }
 
-TEST(object, the_coverage_quad_grows_by_the_margin_inside_the_unit_square) {
+TEST(object, the_coverage_bbox_grows_by_the_margin_inside_the_unit_square) {
   object o("box");
-  o.coverage_quad.extend({0.02, 0.3});
-  o.coverage_quad.extend({0.9, 0.98});
-  o.coverage_quad.grow_clamped(0.05);
-  const vector2 low = o.coverage_quad.get_origin();
-  const vector2 size = o.coverage_quad.get_size();
+  o.coverage_bbox.extend({0.02, 0.3});
+  o.coverage_bbox.extend({0.9, 0.98});
+  o.coverage_bbox.grow_clamped(0.05);
+  const vector2 low = o.coverage_bbox.get_origin();
+  const vector2 size = o.coverage_bbox.get_size();
   EXPECT_NEAR(low.x(), 0.0, 1e-12);
   EXPECT_NEAR(low.y(), 0.25, 1e-12);
   EXPECT_NEAR(low.x() + size.x(), 0.95, 1e-12);
   EXPECT_NEAR(low.y() + size.y(), 1.0, 1e-12);
   object fresh("box");
-  fresh.coverage_quad.grow_clamped(0.05);
-  EXPECT_FALSE(fresh.coverage_quad.is_valid());
+  fresh.coverage_bbox.grow_clamped(0.05);
+  EXPECT_FALSE(fresh.coverage_bbox.is_valid());
 }
 
 }  // namespace

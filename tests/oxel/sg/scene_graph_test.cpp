@@ -356,7 +356,7 @@ TEST(scene_graph, effects_marks_and_render_requests_gather_in_the_fx_set_until_t
   scene.mark_primitive(5);
   scene.request_render(2);
   scene.mark_primitive(5);
-  scene.sg_renderer_.mark_depth_map_dirty(99);
+  scene.sg_renderer_.request_depth_map_update(99);
   EXPECT_EQ(scene.take_fx_primitives(), (std::vector<int>{2, 5}));
   EXPECT_TRUE(scene.take_fx_primitives().empty());
   EXPECT_EQ(scene.sg_renderer_.get_dirty_projector_ids().count(99), 1u);

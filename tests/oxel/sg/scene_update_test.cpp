@@ -19,6 +19,8 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -99,12 +101,12 @@ TEST(scene_update, the_coverage_step_clears_its_flag_without_active_projectors) 
   scene_graph scene;
   auto* screen = dynamic_cast<object*>(scene.add_primitive("wall.obj", nullptr));
   ASSERT_NE(screen, nullptr);
-  screen->coverage_quad = math::quad::make_unit();
+  screen->coverage_bbox = math::quad::make_unit();
   scene.set_coverage_dirty();
   scene.update();
   EXPECT_FALSE(scene.is_coverage_dirty());
   EXPECT_FALSE(scene.get_object_coverage(screen->get_id()).is_valid()) << "reset, and nothing covered it";
-  screen->coverage_quad = math::quad::make_unit();
+  screen->coverage_bbox = math::quad::make_unit();
   scene.update();
   EXPECT_TRUE(scene.get_object_coverage(screen->get_id()).is_valid()) << "runs only when flagged";
 }
@@ -116,9 +118,9 @@ struct coverage_pixel {
 };
 
 math::quad covered(const std::vector<coverage_pixel>& pixels, math::quad start = math::quad()) {
-  std::vector<std::uint8_t> bgra;
-  for (const coverage_pixel& p : pixels) bgra.insert(bgra.end(), {std::uint8_t(p.drawn ? 255 : 128), p.v, p.u, 255});
-  detail::extend_coverage(start, bgra.data(), static_cast<int>(pixels.size()));
+  std::vector<std::uint8_t> bgr;
+  for (const coverage_pixel& p : pixels) bgr.insert(bgr.end(), {std::uint8_t(p.drawn ? 255 : 128), p.v, p.u});
+  detail::extend_coverage(start, bgr.data(), static_cast<int>(pixels.size()));
   return start;
 }
 
@@ -130,17 +132,41 @@ void expect_quad(const math::quad& q, double x0, double y0, double x1, double y1
   EXPECT_NEAR(q.get_vertex(2)[1], y1, 1e-9) << what;
 }
 
-TEST(scene_coverage, pixels_extend_the_quad_the_narrow_way_across_a_texture_seam) {
+TEST(scene_coverage, pixels_extend_the_box_the_narrow_way_across_a_texture_seam) {
   EXPECT_FALSE(covered({}).is_valid()) << "nothing drawn";
   EXPECT_FALSE(covered({{51, 51, false}}).is_valid()) << "blue at 128 is background";
   expect_quad(covered({{51, 102}, {153, 153}}), 0.2, 0.4, 0.6, 0.6, "two points less than half apart");
-  // 0.95 then 0.05: 0.05 + 1 spans 0.1 where 0.05 spans 0.9.
-  expect_quad(covered({{0xF2, 0}, {0x0D, 255}}), 0xF2 / 255.0, 0.0, 0x0D / 255.0 + 1.0, 1.0, "across the seam");
-  // 0.05 then 0.95: 0.95 - 1 is nearer; the quad starts below 0 and moves right by 1.
-  expect_quad(covered({{0x0D, 0}, {0xF2, 255}}), 0xF2 / 255.0, 0.0, 0x0D / 255.0 + 1.0, 1.0,
-              "across the seam, shifted");
+  // 0.95 then 0.05: 0.05 + 1 spans 0.1 where 0.05 spans 0.9, also on one
+  // row, where every box is a line.
+  const double u95 = 0xF2 / 255.0, u05 = 0x0D / 255.0 + 1.0;
+  expect_quad(covered({{0xF2, 0}, {0x0D, 255}}), u95, 0.0, u05, 1.0, "across the seam");
+  expect_quad(covered({{0xF2, 77}, {0x0D, 77}}), u95, 77 / 255.0, u05, 77 / 255.0, "across the seam on one row");
+  // 0.05 then 0.95: 0.95 - 1 is nearer; the box starts below 0 and moves right by 1.
+  expect_quad(covered({{0x0D, 0}, {0xF2, 255}}), u95, 0.0, u05, 1.0, "across the seam, shifted");
+  expect_quad(covered({{0x0D, 77}, {0xF2, 77}}), u95, 77 / 255.0, u05, 77 / 255.0, "shifted, on one row");
   expect_quad(covered({{102, 102}}, math::quad::from_origin_size({0.0, 0.0}, {0.2, 0.2})), 0.0, 0.0, 0.4, 0.4,
-              "a quad from an earlier projector grows");
+              "a box from an earlier projector grows");
+}
+
+TEST(scene_coverage, the_margin_is_a_twentieth_but_never_past_0_or_1) {
+  struct row {
+    const char* what;
+    double x0, y0, x1, y1;        // measured
+    double wx0, wy0, wx1, wy1;    // with the margin
+  };
+  const row rows[] = {
+      {"inside", 0.2, 0.3, 0.4, 0.5, 0.15, 0.25, 0.45, 0.55},
+      {"at the edges", 0.0, 0.02, 1.0, 0.97, 0.0, 0.0, 1.0, 1.0},
+      {"across the seam", 0.95, 0.4, 1.05, 0.6, 0.90, 0.35, 1.05, 0.65},
+  };
+  for (const row& r : rows) {
+    math::quad q = math::quad::from_origin_size({r.x0, r.y0}, {r.x1 - r.x0, r.y1 - r.y0});
+    q.grow_clamped(0.05);
+    expect_quad(q, r.wx0, r.wy0, r.wx1, r.wy1, r.what);
+  }
+  math::quad empty;
+  empty.grow_clamped(0.05);
+  EXPECT_FALSE(empty.is_valid());
 }
 
 // A projector that sees the rectangle x -0.5 .. 0, y -0.5 .. 0.5 of the
@@ -227,12 +253,15 @@ TEST_F(scene_coverage_drawn, only_shown_splitting_objects_of_active_projectors_g
 }
 
 TEST_F(scene_coverage_drawn, a_child_object_covers_its_parents_texture) {
+  // Drawn as its parent, which draws the children this projector sees.
   // The parent moves out of sight; its child stands where the plane stood.
   object* child = dynamic_cast<object*>(scene.add_primitive("Plane", plane));
   ASSERT_NE(child, nullptr);
   plane->set_translation({5.0, 0.0, 0.0}, true);
   child->set_translation({-5.0, 0.0, 0.0}, true);
-  child->set_hierarchy_mode(2, false);
+  plane->set_hierarchy_mode(1, true);  // the child follows: mode 2
+  ASSERT_EQ(child->get_hierarchy_mode(), 2u);
+  child->splitting = true;
   view_control& view = device->get_current_projector_key()->get_views()[0];
   view.remove_visibility_id(plane->get_id());
   view.add_visibility_id(child->get_id());
@@ -240,6 +269,37 @@ TEST_F(scene_coverage_drawn, a_child_object_covers_its_parents_texture) {
   ASSERT_TRUE(q.is_valid()) << "the parent's quad";
   EXPECT_NEAR(q.get_vertex(2)[0], 127.0 / 255.0 + 0.05, 0.01);
   EXPECT_FALSE(scene.get_object_coverage(child->get_id()).is_valid()) << "the child has none of its own";
+}
+
+TEST_F(scene_coverage_drawn, two_projectors_give_the_union_of_what_they_light) {
+  // A second projector with the mirrored lens sees the plane's right half.
+  auto* right = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_NE(right, nullptr);
+  view_control& view = right->get_current_projector_key()->get_views()[0];
+  view = device->get_current_projector_key()->get_views()[0];
+  view_control::matrix4 projection = view.get_explicit_projection();
+  projection(0, 3) = -1.0;
+  view.set_explicit_matrices(projection, view.get_explicit_modelview());
+  scene.set_active_projectors({{device->get_id(), true}, {right->get_id(), true}});
+  const math::quad q = run();
+  expect_quad(q, 0.0, 0.0, 1.0, 1.0, "both halves");
+  scene.set_active_projectors({{right->get_id(), true}});
+  const math::quad half = run();
+  ASSERT_TRUE(half.is_valid());
+  EXPECT_NEAR(half.get_vertex(0)[0], 128.0 / 255.0 - 0.05, 0.01) << "the right half alone";
+}
+
+TEST_F(scene_coverage_drawn, a_null_or_other_device_in_the_list_is_reported_and_the_others_measured) {
+  primitive* camera = scene.add_primitive("Virtual Camera", nullptr);
+  ASSERT_NE(camera, nullptr);
+  oxel::test::log_capture log;
+  {
+    const oxel::test::expect_assertions expected;
+    scene.sg_renderer_.compute_coverage_bboxes({nullptr, camera, device}, scene.get_primitive_list());
+  }
+  EXPECT_EQ(log.count(ERROR, "(*it) != 0"), 1);
+  EXPECT_EQ(log.count(ERROR, "(*it)->type() == projector_type"), 1);
+  EXPECT_TRUE(plane->coverage_bbox.is_valid()) << "the projector after them";
 }
 
 // A curve whose segments run straight between the points.

@@ -37,12 +37,12 @@ TEST(sg_renderer_depth_maps, a_projector_marked_twice_is_one_entry_and_raises_th
   depth_renderer& depth = renderer.get_depth_renderer();
   EXPECT_TRUE(depth.is_update_needed()) << "a new renderer draws its maps";
   depth.clear_update_request();
-  renderer.mark_depth_map_dirty(4);
+  renderer.request_depth_map_update(4);
   EXPECT_TRUE(depth.is_update_needed());
   depth.clear_update_request();
-  renderer.mark_depth_map_dirty(4);
+  renderer.request_depth_map_update(4);
   EXPECT_TRUE(depth.is_update_needed()) << "raised whether or not the id was there";
-  renderer.mark_depth_map_dirty(-7);  // any id is accepted
+  renderer.request_depth_map_update(-7);  // any id is accepted
   EXPECT_EQ(renderer.get_dirty_projector_ids(), (std::set<int>{-7, 4}));
 }
 
@@ -91,7 +91,7 @@ TEST(sg_renderer_depth_maps, an_update_keeps_the_dirty_or_all_visible_devices_on
     renderer.invalidate_depth_maps();
     renderer.get_depth_maps()[m].layer = 0;
     renderer.set_all_projectors(r.all);
-    for (int id : r.dirty) renderer.mark_depth_map_dirty(id);
+    for (int id : r.dirty) renderer.request_depth_map_update(id);
     renderer.update_depth_maps(list, list, false);
     EXPECT_EQ(renderer.get_depth_projector_ids(), r.kept);
     EXPECT_EQ(renderer.get_depth_maps().count(m), r.kept.count(m)) << "a device left out loses its map";

@@ -46,6 +46,9 @@ class camera_fx_test : public test::time_fx_test {
     ASSERT_NE(camera, nullptr);
     box = scene->add_primitive("Cube Full", nullptr);
     ASSERT_NE(box, nullptr);
+    // The projection modes shade it by its ambient colour alone (the scene
+    // has no projector and no light): white, as in the editor's modes.
+    box->ambiant_c = {1.0, 1.0, 1.0};
     // Without a camera the effect looks through the editor's view: a new
     // view, at (0, 0, 2) looking at the box.
     scene->sg_ui_.view_control = sg::view_control();
@@ -251,7 +254,9 @@ TEST_F(camera_fx_test, the_editor_view_draws_in_the_editor_modes_and_a_camera_in
   model->add_quad(a, b, c, d);
   model->compute_bounding_box();
   singleton<sg::model_library>::get_instance()->add_model(model);
-  ASSERT_NE(scene->add_primitive("camera_fx_quad", nullptr), nullptr);
+  sg::primitive* quad = scene->add_primitive("camera_fx_quad", nullptr);
+  ASSERT_NE(quad, nullptr);
+  quad->ambiant_c = {1.0, 1.0, 1.0};
   box->set_opacity(0.0, false);
   scene->sg_ui_.view_control = sg::view_control();
   struct row {
