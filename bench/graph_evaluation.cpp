@@ -24,7 +24,7 @@ using oxel::graph::graph_module;
 using oxel::graph::graph_numeric_data;
 using oxel::graph::graph_slot;
 
-constexpr int operator_type = 9100;
+constexpr int operator_type = 30;  // "+", a catalogue type
 constexpr int chain_length = 256;
 constexpr int lattice_side = 16;
 

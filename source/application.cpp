@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_module_plugins.h"
 #include "oxel/log_manager.h"
@@ -101,6 +102,7 @@ void frame_limiter::wait(bool accurate_vsync, double rate) {
 application::application()
     : model_(std::make_unique<oxel::varelo_model>()),
       controller_(std::make_unique<varelo_controller>()) {
+  oxel::graph::register_graph_module_types();
   oxel::threading::main_thread_dispatcher::get_instance().set_owner(
       oxel::threading::get_current_thread_id());
 }

@@ -220,4 +220,84 @@ void auto_parameter_selection::read(std::istream& in) {
 
 std::string auto_parameter_color_picker::get_value_text() const { return components_text(value); }
 
+void auto_parameter_color_picker::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) { o << "<value>\n" << components_text(value) << "\n</value>\n"; });
+}
+
+void auto_parameter_color_picker::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) {
+    if (token != "<value>") return;
+    for (float& v : value) in >> v;
+    closes(in, token, "</value>", __LINE__);
+  });
+}
+
+namespace {
+
+template <std::size_t N>
+void write_element(std::ostream& out, const char* tag, const std::array<float, N>& values) {
+  out << '<' << tag << ">\n" << components_text(values) << "\n</" << tag << ">\n";
+}
+
+template <std::size_t N>
+void read_element(std::istream& in, std::string& token, const char* close, std::array<float, N>& values) {
+  for (float& v : values) in >> v;
+  closes(in, token, close, __LINE__);
+}
+
+// The interpolator's element, then the sliders' range.
+template <std::size_t N>
+void write_interpolation(std::ostream& out, const char* interpolator_tag, const particle_interpolation_fields<N>& f) {
+  out << '<' << interpolator_tag << ">\n";
+  write_element(out, "val", f.interpolator.val);
+  write_element(out, "min", f.interpolator.min);
+  write_element(out, "max", f.interpolator.max);
+  out << "<interpolation>\n"
+      << f.interpolator.interpolation << "\n</interpolation>\n<param>\n"
+      << (std::isfinite(f.interpolator.param) ? f.interpolator.param : 0.0f) << "\n</param>\n</" << interpolator_tag
+      << ">\n";
+  write_element(out, "min", f.min);
+  write_element(out, "max", f.max);
+}
+
+template <std::size_t N>
+void read_interpolation(std::istream& in, std::string& token, const std::string& interpolator_tag,
+                        particle_interpolation_fields<N>& f) {
+  if (token == "<min>") return read_element(in, token, "</min>", f.min);
+  if (token == "<max>") return read_element(in, token, "</max>", f.max);
+  if (token != '<' + interpolator_tag + '>') return;
+  const std::string close = "</" + interpolator_tag + '>';
+  while (in >> token && token != close) {
+    if (token == "<val>") read_element(in, token, "</val>", f.interpolator.val);
+    else if (token == "<min>") read_element(in, token, "</min>", f.interpolator.min);
+    else if (token == "<max>") read_element(in, token, "</max>", f.interpolator.max);
+    else if (token == "<interpolation>") {
+      in >> f.interpolator.interpolation;
+      closes(in, token, "</interpolation>", __LINE__);
+    } else if (token == "<param>") {
+      in >> f.interpolator.param;
+      closes(in, token, "</param>", __LINE__);
+    }
+  }
+  xml_utils::check_closing_tag(token, close, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+}
+
+}  // namespace
+
+void auto_parameter_float_interpolation::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) { write_interpolation(o, "float_interpolator", *this); });
+}
+
+void auto_parameter_float_interpolation::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) { read_interpolation(in, token, "float_interpolator", *this); });
+}
+
+void auto_parameter_float3_interpolation::write(std::ostream& out) const {
+  write_kind(out, *this, [this](std::ostream& o) { write_interpolation(o, "float3_interpolator", *this); });
+}
+
+void auto_parameter_float3_interpolation::read(std::istream& in) {
+  read_kind(in, *this, [&](std::string& token) { read_interpolation(in, token, "float3_interpolator", *this); });
+}
+
 }  // namespace oxel

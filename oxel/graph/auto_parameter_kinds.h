@@ -199,28 +199,56 @@ class auto_parameter_color_picker : public auto_parameter {
   std::string type() const override { return "auto_parameter_color_picker"; }
   int get_component_count() const override { return 4; }
   std::string get_value_text() const override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
   std::array<float, 3> value{};
 };
 
-// The particle system's kinds: their values belong to the particle modules
-// that edit them; here they carry the base part.
-class auto_parameter_float_interpolation : public auto_parameter {
+// The particle system's kinds, whose values its modules and editors use.
+
+// How a value of N components runs over a particle's life: its value, its
+// value at birth (`min`) and at death (`max`), the course between them and
+// that course's parameter.
+template <std::size_t N>
+struct particle_interpolator {
+  enum course : std::int32_t { none = 1, random = 2, linear = 3, strobe = 4, sinusoidal = 5 };
+  std::array<float, N> val{};
+  std::array<float, N> min{};
+  std::array<float, N> max{};
+  std::int32_t interpolation = linear;
+  float param = 1.0f;
+};
+
+// An interpolator and the range of its editors' sliders.
+template <std::size_t N>
+struct particle_interpolation_fields {
+  particle_interpolator<N> interpolator;
+  std::array<float, N> min{};
+  std::array<float, N> max{};
+};
+
+class auto_parameter_float_interpolation : public auto_parameter, public particle_interpolation_fields<1> {
  public:
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_float_interpolation(*this); }
   std::string type() const override { return "auto_parameter_float_interpolation"; }
   int get_component_count() const override { return 4; }
   std::string get_value_text() const override { return {}; }
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
 };
 
-class auto_parameter_float3_interpolation : public auto_parameter {
+class auto_parameter_float3_interpolation : public auto_parameter, public particle_interpolation_fields<3> {
  public:
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_float3_interpolation(*this); }
   std::string type() const override { return "auto_parameter_float3_interpolation"; }
   int get_component_count() const override { return 8; }
   std::string get_value_text() const override { return {}; }
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
 };
 
-class auto_parameter_color_interpolation : public auto_parameter {
+// The fields of the float3 kind; its text is the base element alone.
+class auto_parameter_color_interpolation : public auto_parameter, public particle_interpolation_fields<3> {
  public:
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_color_interpolation(*this); }
   std::string type() const override { return "auto_parameter_color_interpolation"; }
@@ -228,12 +256,23 @@ class auto_parameter_color_interpolation : public auto_parameter {
   std::string get_value_text() const override { return {}; }
 };
 
+// When a particle condition holds: a property compared with one value or
+// two; the editor's close button asks for its removal.
 class auto_parameter_condition : public auto_parameter {
  public:
+  enum property : std::int32_t { channel = 0, lifetime = 1, velocity = 2, input_value = 3 };
+  enum statement : std::int32_t { equal = 0, lower_than = 1, higher_than = 2, between = 3 };
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_condition(*this); }
   std::string type() const override { return "auto_parameter_condition"; }
   int get_component_count() const override { return 6; }
   std::string get_value_text() const override { return {}; }
+  std::int32_t conditional_property = channel;
+  std::int32_t conditional_statement_type = equal;
+  float input = 0.0f;
+  float low_value = 0.0f;
+  float high_value = 1.0f;
+  bool removable = false;
+  bool remove_requested = false;
 };
 
 }  // namespace oxel

@@ -61,6 +61,9 @@ class graph {
 
   // ---- Modules ----
   // Modules enter only through graph_manager::create_graph_module.
+  // The first id from 0 to 1120 whose type string is `type_string` (byte for
+  // byte) made into a module of this graph; null when no id carries it.
+  graph_module* create_module_by_type_name(const std::string& type_string, const std::string& module_name);
   const std::vector<std::unique_ptr<graph_module>>& get_module_list() const { return modules_; }
   std::vector<graph_module*> get_modules() const;
   graph_module* find_module_by_id(int module_id) const;

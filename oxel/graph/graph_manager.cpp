@@ -7,9 +7,8 @@
 #include <sstream>
 
 #include "oxel/assert.h"
-#include "oxel/graph/graph_base_module/graph_output_modules.h"
-#include "oxel/graph/graph_base_module/graph_source_modules.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/graph/module_factory.h"
+#include "oxel/graph/module_type_catalogue.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -30,27 +29,7 @@ std::vector<std::string> filter_words(const std::string& filter) {
   return words;
 }
 
-std::map<int, graph_manager::module_creator>& module_creators() {
-  static std::map<int, graph_manager::module_creator> creators;
-  return creators;
-}
-
 }  // namespace
-
-void graph_manager::register_module_creator(int type, module_creator creator) {
-  module_creators()[type] = std::move(creator);
-}
-
-std::unique_ptr<graph_module> graph_manager::make_module(int type, const std::string& name) {
-  const auto found = module_creators().find(type);
-  if (found != module_creators().end() && found->second) return found->second(name);
-  switch (type) {
-    case graph_module::texture_source_type: return std::make_unique<graph_source_module>(name);
-    case graph_module::texture_output_type: return std::make_unique<graph_output_module>(name);
-    case graph_module::numeric_source_family: return std::make_unique<numeric_source_module>(name);
-    default: return nullptr;
-  }
-}
 
 bool name_matches_filter(const std::string& name, const std::string& filter) {
   const std::string lower = string_utils::to_lower(name);
@@ -73,8 +52,19 @@ graph* graph_manager::create_graph() {
 }
 
 graph_module* graph_manager::create_graph_module(graph& target, int type, const std::string& name) {
-  std::unique_ptr<graph_module> module = make_module(type, name);
-  if (!module) return nullptr;
+  std::unique_ptr<graph_module> module = create_module_object(type, name);
+  if (!module) {
+    OXEL_ASSERT(false, "graph_manager::create_graph_module : invalid module type");
+    return nullptr;
+  }
+  if (module->get_module_name().empty()) {
+    // Counted before the new module joins: the first of a type keeps the
+    // bare display name, the n-th gets " #n".
+    const std::size_t same = target.get_modules_of_type(type).size();
+    std::string named = get_module_type_display_name(type);
+    if (same >= 1) named += " #" + std::to_string(same + 1);
+    module->set_module_name(std::move(named));
+  }
   module->set_owner(&target);
   module->set_module_id(graph::take_id(target.next_module_id_));
   module->rebuild_auto_parameters();
@@ -82,6 +72,12 @@ graph_module* graph_manager::create_graph_module(graph& target, int type, const 
   graph_module* placed = module.get();
   target.append_module(std::move(module));
   return placed;
+}
+
+graph_module* graph::create_module_by_type_name(const std::string& type_string, const std::string& module_name) {
+  for (int type = 0; type <= last_module_type; ++type)
+    if (get_module_type_string(type) == type_string) return graph_manager::create_graph_module(*this, type, module_name);
+  return nullptr;
 }
 
 graph* graph_manager::get_graph_by_index(int index) const {

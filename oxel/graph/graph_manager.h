@@ -18,16 +18,15 @@ class graph_manager {
   // the types they define (the effect module), so the graph knows none of them.
   using module_creator = std::function<std::unique_ptr<graph_module>(const std::string& name)>;
   static void register_module_creator(int type, module_creator creator);
-  // A new module of that type, not yet in a graph; null for a type without creator.
-  static std::unique_ptr<graph_module> make_module(int type, const std::string& name);
 
   // Appends a new graph named "Graph " and the next graph number, selects
   // it and returns it.
   graph* create_graph();
   // The one way modules enter a graph: a new module of that type, owned by
   // the graph, numbered by its counter, with its parameters and slots built,
-  // appended to its list; null (the graph unchanged) for a type the manager
-  // cannot make.
+  // appended to its list. Without a name it takes the type's display name,
+  // with " #n" when it is the n-th module of that type. Null (reported, the
+  // graph unchanged) for a type the factory does not make.
   static graph_module* create_graph_module(graph& target, int type, const std::string& name);
   int get_graph_count() const { return static_cast<int>(graphs_.size()); }
   // In list order; null outside the list.

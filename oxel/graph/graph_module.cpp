@@ -9,23 +9,11 @@
 #include "oxel/gl/engine_types.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/graph/graph_data.h"
+#include "oxel/graph/module_type_catalogue.h"
 
 namespace oxel::graph {
 
 namespace {
-
-// The type strings of the module types this program makes so far.
-std::string module_type_string(int type) {
-  switch (type) {
-    case graph_module::blob_renderer_type: return "blob_renderer";
-    case graph_module::texture_source_type: return "Texture Source";
-    case graph_module::texture_output_type: return "Texture Output";
-    case 79: return "time_source";
-    case 86: return "Light Fx";
-    case 1119: return "plugin";
-    default: return "invalid";
-  }
-}
 
 bool is_kind(const auto_parameter& p, const char* kind) { return p.type() == kind; }
 
@@ -69,7 +57,7 @@ graph_module::graph_module(std::string name) : module_name_(std::move(name)) {}
 
 graph_module::~graph_module() { clear_auto_parameters(); }
 
-std::string graph_module::get_type_name() const { return module_type_string(get_type()); }
+std::string graph_module::get_type_name() const { return get_module_type_string(get_type()); }
 
 std::vector<auto_parameter*> graph_module::get_slot_parameters() const {
   std::vector<auto_parameter*> out;

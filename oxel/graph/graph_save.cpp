@@ -6,6 +6,7 @@
 
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/graph/module_type_catalogue.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -132,6 +133,8 @@ bool graph::read_save(std::istream& in) {
       if (line != "</module>") return refuse("unfinished module");
       // A later module of the same id replaces the earlier one.
       remove_module(find_module_by_id(id));
+      // A type no catalogue entry names is skipped quietly, as an unknown type string is.
+      if (get_module_type_string(type) == "invalid" && type != graph_module::numeric_source_family) continue;
       graph_module* module = graph_manager::create_graph_module(*this, type, module_name);
       if (module == nullptr) continue;
       module->set_module_id(id);

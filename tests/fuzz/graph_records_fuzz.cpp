@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -23,6 +24,8 @@ std::string saved(const oxel::graph::graph_manager& manager) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
+  static const bool registered = (oxel::graph::register_graph_module_types(), true);
+  (void)registered;
   oxel::graph::graph_manager first;
   first.read_graphs(std::string(reinterpret_cast<const char*>(data), size));
   const std::string written = saved(first);

@@ -8,6 +8,8 @@
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_module.h"
+#include "oxel/graph/module_factory.h"
+#include "oxel/graph/module_type_catalogue.h"
 
 namespace oxel::test {
 
@@ -52,11 +54,21 @@ class graph_test_module : public graph::graph_module {
   int type_;
 };
 
+// Makes test modules for a catalogue type id (a creator) or a particle type
+// id (the particle factory, which then makes test modules of every particle id).
+inline void register_test_module_type(int type) {
+  if (type >= graph::first_particle_module_type && type <= graph::last_particle_module_type) {
+    graph::set_particle_module_factory([](int id) { return std::make_unique<graph_test_module>(id, ""); });
+    return;
+  }
+  graph::graph_manager::register_module_creator(
+      type, [type](const std::string& n) { return std::make_unique<graph_test_module>(type, n); });
+}
+
 // A new test module of that type in the graph, made the way every module
 // enters a graph.
 inline graph_test_module* add_test_module(graph::graph& g, int type, const std::string& name = "") {
-  graph::graph_manager::register_module_creator(
-      type, [type](const std::string& n) { return std::make_unique<graph_test_module>(type, n); });
+  register_test_module_type(type);
   return static_cast<graph_test_module*>(graph::graph_manager::create_graph_module(g, type, name));
 }
 

@@ -12,6 +12,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/numeric_source_module.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/graph_module_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::graph {

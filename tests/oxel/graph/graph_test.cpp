@@ -10,7 +10,9 @@
 #include "oxel/graph/graph_data.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/timing/clock.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/graph_module_types.h"
 #include "tests/support/graph_test_module.h"
 
 namespace oxel::graph {
@@ -20,7 +22,7 @@ using test::add_test_module;
 using test::graph_test_module;
 using test::test_slot;
 
-constexpr int operator_type = 9001;
+constexpr int operator_type = 30;  // "+", a catalogue type the tests make
 
 // Input 0 and output 1, both Numeric; each step the output is a new number:
 // the input's first number (0 when empty) plus `step`.
@@ -55,7 +57,10 @@ TEST_F(graph_test, modules_enter_numbered_by_the_counter_with_owner_parameters_a
   EXPECT_EQ(a->get_owner(), &g);
   g.remove_module(a);
   EXPECT_EQ(add_adder(g)->get_module_id(), 2) << "a removed module's id is not handed out again";
-  EXPECT_EQ(graph_manager::create_graph_module(g, 424242, "none"), nullptr);
+  {
+    test::expect_assertions invalid;
+    EXPECT_EQ(graph_manager::create_graph_module(g, 424242, "none"), nullptr);
+  }
   EXPECT_EQ(g.get_modules().size(), 2u) << "an unknown type adds nothing";
   auto* numeric = graph_manager::create_graph_module(g, graph_module::numeric_source_family, "n");
   ASSERT_EQ(numeric->get_auto_parameters().size(), 1u);

@@ -32,6 +32,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/show/show_test_support.h"
+#include "tests/support/graph_module_types.h"
 
 namespace oxel::show {
 namespace {

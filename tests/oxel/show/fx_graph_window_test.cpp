@@ -21,6 +21,7 @@
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
+#include "tests/support/graph_module_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::show {

@@ -17,6 +17,7 @@
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/graph_module_types.h"
 #include "tests/support/graph_test_module.h"
 #include "tests/support/log_capture.h"
 

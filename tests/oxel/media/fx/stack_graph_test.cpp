@@ -14,6 +14,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/support/graph_module_types.h"
 
 namespace oxel::media::fx {
 namespace {
