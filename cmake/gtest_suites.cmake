@@ -8,7 +8,7 @@
 # A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
 # test <prefix>/<suite>.<case>, and its suite's process leaves it out.
 # The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program; each
-# runs under OXEL_PRIVATE_DISPLAY_RUNNER (xvfb-run: a display server of its
+# runs under OXEL_PRIVATE_DISPLAY_RUNNER (tests/support/private_display.sh: an Xvfb server of its
 # own) when there is one, beside the other tests, else alone under the resource
 # lock "varelo_program". A program suite of more than
 # OXEL_PROGRAM_CASES_PER_SHARD cases on private displays is cut into shards
@@ -85,7 +85,7 @@ macro(add_one name filter cases enabled suite_name)
     set(private_display TRUE)
   endif()
   if(private_display)
-    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] -a -s [==[-screen 0 1920x1080x24]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
   else()
     string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
   endif()
