@@ -61,6 +61,21 @@ std::string replace_char(const std::string& text, char from, char to) {
   return replaced;
 }
 
+std::uint32_t one_at_a_time_hash(const std::string& text, hash_bytes bytes) {
+  std::uint32_t h = 0;
+  for (const char c : text) {
+    h += bytes == hash_bytes::as_signed
+             ? static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)))
+             : static_cast<std::uint32_t>(static_cast<unsigned char>(c));
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
 std::string to_lower(const std::string& text) {
   std::string lower = text;
   for (char& c : lower)

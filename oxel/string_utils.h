@@ -46,6 +46,12 @@ std::string to_fixed_string(double value, int decimals);
 
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string to_lower(const std::string& text);
+
+// The one-at-a-time hash of the text's bytes, each added as an unsigned byte
+// or, as some peers and devices read them, as a signed one (the two differ
+// only for bytes above 127). 0 for the empty text.
+enum class hash_bytes { as_unsigned, as_signed };
+std::uint32_t one_at_a_time_hash(const std::string& text, hash_bytes bytes);
 // A copy with every byte upper-cased as the C library's current locale does.
 std::string to_upper(const std::string& text);
 // A copy without any occurrence of the character.

@@ -19,16 +19,7 @@
 namespace oxel::media {
 
 std::uint32_t one_at_a_time_hash(const std::string& text) {
-  std::uint32_t h = 0;
-  for (const unsigned char b : text) {
-    h += b;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
+  return string_utils::one_at_a_time_hash(text, string_utils::hash_bytes::as_unsigned);
 }
 
 media_network_manager::media_network_manager() : notification_listener(media_task_manager::notifier_name) {}

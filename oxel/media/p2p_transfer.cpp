@@ -16,6 +16,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::media {
@@ -62,17 +63,7 @@ sockaddr_in address_of(const std::string& text, int port) {
 }  // namespace
 
 std::uint32_t transfer_hash(const std::string& text) {
-  if (text.empty()) return 0;
-  std::uint32_t h = 0;
-  for (const char c : text) {
-    h += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
+  return string_utils::one_at_a_time_hash(text, string_utils::hash_bytes::as_signed);
 }
 
 p2p_transfer::p2p_transfer(const std::string& endpoint, int port)

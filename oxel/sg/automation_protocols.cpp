@@ -15,6 +15,7 @@
 #include "oxel/sg/automation_protocol_names.h"
 #include "oxel/sg/stage_automation_plugins.h"
 #include "oxel/singleton.h"
+#include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::sg {
@@ -53,15 +54,7 @@ long qpos_field(const std::string& d, std::size_t at, std::size_t size) {
 // The one-at-a-time hash of the name's bytes (taken as signed bytes), as a
 // non-negative id; -2147483648 has no positive counterpart and stays.
 std::int32_t spikemark_axis_id(const std::string& name) {
-  std::uint32_t h = 0;
-  for (const char c : name) {
-    h += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
+  const std::uint32_t h = string_utils::one_at_a_time_hash(name, string_utils::hash_bytes::as_signed);
   const auto id = static_cast<std::int32_t>(h);
   return id == std::numeric_limits<std::int32_t>::min() ? id : std::abs(id);
 }

@@ -261,6 +261,19 @@ TEST(string_utils_md5, lengths_around_the_padding_limits) {
     EXPECT_EQ(string_utils::md5_hex(std::string(length, 'x')), digest) << length;
 }
 
+// One hash, two readings of a byte: they agree on ASCII text (the value the
+// media peers exchange for "media_network_manager") and differ above 127.
+TEST(string_utils_hash, the_byte_readings_agree_on_ascii_and_differ_above_127) {
+  using string_utils::hash_bytes;
+  using string_utils::one_at_a_time_hash;
+  EXPECT_EQ(one_at_a_time_hash("", hash_bytes::as_signed), 0u);
+  EXPECT_EQ(one_at_a_time_hash("", hash_bytes::as_unsigned), 0u);
+  EXPECT_EQ(one_at_a_time_hash("media_network_manager", hash_bytes::as_signed), 0x64859E03u);
+  EXPECT_EQ(one_at_a_time_hash("media_network_manager", hash_bytes::as_unsigned), 0x64859E03u);
+  EXPECT_NE(one_at_a_time_hash("\xe9t\xe9", hash_bytes::as_signed),
+            one_at_a_time_hash("\xe9t\xe9", hash_bytes::as_unsigned));
+}
+
 }  // namespace
 }  // namespace oxel
 
