@@ -114,7 +114,6 @@ class varelo_controller {
   void create_subsystem_windows();
   // The scene presets' panels of the 3D editor's window, numbered from the
   // editor's base + 500, and their refresh from the project's scene.
-  void build_scene_preset_panels(oxel::oglui::widget* window);
   void refresh_scene_editor();
   // The Show menu's Timeline, File Manager and Keyframe Editor entries check,
   // show and hide the show's windows through the show's queries.

@@ -20,6 +20,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/media/media_controller.h"
+#include "oxel/media/media_view_lists.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
@@ -199,64 +200,15 @@ void varelo_controller::create_subsystem_windows() {
   };
   add_window("Mapping Manager", mapping_manager_item, 600, 400);
   add_window("I/O Manager", io_host_id_base, 600, 400);
-  // The 3D editor's window stands a little right of the left edge.
-  if (oxel::oglui::widget* scene = add_window("3D Scene", scene_editor_id_base + 1, 800, 600)) {
-    scene->set_position(150, scene->get_position().y());
-    build_scene_preset_panels(scene);
+  // The 3D editor builds its own window; it takes drags from the File
+  // Manager's media views.
+  if (model_ != nullptr) {
+    const int media_views = show_id_base + oxel::show::media_file_interface::media_manager_base_offset;
+    model_->get_data().get_scene_graph().sg_ui_.build_oglui(
+        scene_editor_id_base, {media_views + oxel::media::media_view_detail::table_offset,
+                               media_views + oxel::media::media_view_thumbnail::list_offset});
   }
   add_window("Shadow", shadow_id_base, 500, 300);
-}
-
-void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
-  if (model_ == nullptr) return;
-  oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
-  presets.ui_id_base = scene_editor_id_base + 500;
-  presets.editor_id_base = scene_editor_id_base;
-  window->set_layout_mode(1);
-  // Left: the presets list; right: the fades and the blending panels.
-  auto* left = new oxel::oglui::widget("", scene_editor_id_base + 26, true, false, true);
-  left->set_margin(0);
-  left->set_spacing(0);
-  auto* box = new oxel::oglui::widget("Scene Presets", scene_editor_id_base + 2322, true, true, true);
-  box->set_margin(0);
-  box->set_minimize_button(true);
-  box->set_background_color(oxel::oglui::color4{0.2, 0.2, 0.2, 1.0});
-  box->add_item(presets.create_panel());
-  box->set_size(300, box->get_height());
-  left->add_item(box);
-  // The editor's view commands.
-  oxel::sg::sg_ui& editor = model_->get_data().get_scene_graph().sg_ui_;
-  editor.ui_id_base = scene_editor_id_base;
-  editor.ui_container_id = scene_editor_id_base + 1;
-  auto* view_row = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
-  view_row->set_layout_mode(1);
-  view_row->set_margin(0);
-  view_row->add_item(new oxel::oglui::button("Frame Object", scene_editor_id_base + oxel::sg::sg_ui::frame_object_command));
-  view_row->add_item(new oxel::oglui::button("Frame All", scene_editor_id_base + oxel::sg::sg_ui::frame_all_command));
-  view_row->add_item(new oxel::oglui::button("Reset View", scene_editor_id_base + oxel::sg::sg_ui::reset_view_command));
-  left->add_item(view_row);
-  // Keys of the window: F frames the selection, R resets the view (first press only).
-  oxel::oglui::oglui_interface* ui = toolkit();
-  ui->add_key_shortcut(window->get_id(),
-                       oxel::oglui::key_shortcut("Focus on Object", "3D Scene", 'F',
-                                                 scene_editor_id_base + oxel::sg::sg_ui::frame_object_command,
-                                                 oxel::bit_field<std::uint32_t>(2u), false));
-  ui->add_key_shortcut(window->get_id(),
-                       oxel::oglui::key_shortcut("Reset POI", "3D Scene", 'R',
-                                                 scene_editor_id_base + oxel::sg::sg_ui::reset_view_command,
-                                                 oxel::bit_field<std::uint32_t>(2u), false));
-  // The Delete key deletes the selected primitives (the editor's "Delete", 16).
-  ui->add_key_shortcut(window->get_id(),
-                       oxel::oglui::key_shortcut("Delete Primitive", "3D Scene", 46, scene_editor_id_base + 16,
-                                                 oxel::bit_field<std::uint32_t>(2u), false));
-  auto* right = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
-  right->add_item(presets.create_preset_fade_panel(150));
-  right->add_item(presets.create_blending_panel(150));
-  right->add_item(presets.create_projector_blending_panel());
-  window->add_item(left);
-  window->add_item(right);
-  // The Primitive Presets widget of the editor's device.
-  window->add_item(presets.create_primitive_preset_panel());
 }
 
 void varelo_controller::refresh_scene_editor() {
@@ -269,7 +221,7 @@ void varelo_controller::refresh_scene_editor() {
   oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
   if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
     if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
-  presets.update_ui();
+  scene.sg_ui_.update_oglui();
   oxel::oglui::oglui_interface* ui = toolkit();
   presets.update_fade_sliders(
       dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 73, oxel::oglui::type_widget)));

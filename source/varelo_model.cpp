@@ -617,7 +617,14 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
 void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   // A project loaded while the program runs keeps its media tasks running.
   const bool media_running = data_ != nullptr && data_->get_media_system().is_started();
+  // The 3D Scene window was built by the editor that goes: the new editor
+  // fills it again, with the same ids.
+  const bool editor_built = data_ != nullptr && data_->get_scene_graph().sg_ui_.editor_menu_bar != nullptr;
+  const std::int32_t editor_base = editor_built ? data_->get_scene_graph().sg_ui_.ui_id_base : 0;
+  const std::vector<std::int32_t> editor_drop_sources =
+      editor_built ? data_->get_scene_graph().sg_ui_.drop_source_ids : std::vector<std::int32_t>{};
   data_ = std::move(parsed);
+  if (editor_built) data_->get_scene_graph().sg_ui_.build_oglui(editor_base, editor_drop_sources);
   register_system_playlists();
   varelo_media::configure_media_system(data_->get_media_system(), true);
   wire_media_network();

@@ -191,10 +191,6 @@ void sg_ui::select_model(std::int32_t id, bool frame) {
   update_oglui();
 }
 
-void sg_ui::update_oglui() {
-  if (sg_ != nullptr) sg_->get_scene_presets().update_ui();
-}
-
 void sg_ui::fit_view_widget_to_aspect(double aspect) {
   if (!(aspect > 0.0)) return;
   oglui::oglui_interface* ui = toolkit();

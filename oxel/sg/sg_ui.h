@@ -20,6 +20,12 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+class container;
+class contextual_menu;
+class list;
+class list_item;
+class menu_bar;
+class widget;
 class widget_gl;
 }
 
@@ -28,6 +34,7 @@ namespace oxel::sg {
 class primitive;
 class projector;
 class scene_graph;
+class scene_state_key;
 
 // The calibration display options of the editor (saved as <cdo> inside
 // <sg_cdo>; `enable` and `silent_calibration` are never saved).
@@ -197,6 +204,60 @@ class sg_ui : public undoable_object, public notification_listener {
   void filter_primitive_list(const std::string& text);
   void filter_display_list(const std::string& text);
 
+  // ---- The editor's toolkit side (oxel/sg/panels) ----
+  // Builds the "3D Scene" window (id base + 1) once: its root with the 3D
+  // view, the strips, the left column and the panel groups, the key
+  // shortcuts and the menu bar. A second call empties the window and fills
+  // it again with the same ids. `drop_sources` are the ids of other
+  // windows' items whose drags the window takes.
+  void build_oglui(std::int32_t base_id, const std::vector<std::int32_t>& drop_sources);
+  // The root (base + 1102) with everything docked in it.
+  oglui::container* create_panels();
+  oglui::container* create_task_mode_panel();
+  oglui::container* create_heat_chart_panel();
+  oglui::container* create_camera_toolbar();
+  // The "Projector View" window (base + 1115) with the primitive presets.
+  oglui::container* create_tool_windows_panel();
+  // The property panels group, holding the "Transformations" window.
+  oglui::container* create_property_panels();
+  // The options group (base + 2347): the preset fade and blending panels.
+  oglui::container* create_options_panels();
+  // The 75 key shortcuts of the window ("Solo Display" and "Hide Display"
+  // on the Projector View window).
+  void create_key_shortcuts();
+  // Builds or rebuilds the menus "Primitive" (from the model library),
+  // "View" and "Options Panels" and attaches the bar to the window.
+  void create_menu_bar(oglui::widget* window);
+  // Each frame: the menu check marks from the editor's state, and the menus
+  // built again when the library's model count changed.
+  void update_menu_toggles();
+  // Each frame: the task and transform toggles of the current modes, the
+  // transformation reference and the "camera" list of the scene's views.
+  void update_main_toolbar();
+  // The "Heat Chart" shows in the Projection Study task mode only.
+  void update_heat_chart();
+  oglui::container* create_scene_primitives_panel();
+  // One row per child of `parent` under `parent_row` (the top level when
+  // null), recursively; with both columns given, each row gets its presence
+  // and visibility toggles, and the rows under a collapsed primitive none.
+  void build_primitive_tree(oglui::list* tree, oglui::list_item* parent_row, oglui::container* presence,
+                            oglui::container* visibility, std::int32_t id_base, scene_state_key* preset,
+                            primitive* parent);
+  // While `dirty` is raised and no search text is active: the tree list
+  // and its toggle columns built again from the scene's root.
+  void refresh_primitive_tree();
+  oglui::container* create_scene_presets_panel();
+  // Empties the window and fills it with the search controls and table.
+  void build_scene_search_panel(oglui::widget* window);
+  // "Advanced Search": the "3D Scene Search" window (base + 401), made when
+  // missing, filled, and brought to the front.
+  void open_search_window();
+  oglui::container* create_transformations_panel();
+  // Custom-item drawings: (item id, string id, x, y, width, height, alpha)
+  // with y downwards in toolkit pixels.
+  void draw_projector_view_overlay(int id, const std::string& string_id, int x, int y, int w, int h, float alpha);
+  void draw_heat_chart(int id, const std::string& string_id, int x, int y, int w, int h, float alpha);
+
   // ---- The add command ----
   // Queues primitive kind or model names, then adds them.
   void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
@@ -318,7 +379,7 @@ class sg_ui : public undoable_object, public notification_listener {
   // scene presets. True when the editor or the presets took it; the scene
   // is then marked for redrawing. Main thread only.
   bool process_event(oglui::event& e);
-  // Refreshes the editor's panels from the scene.
+  // Refreshes the editor's panels from the scene, while its window shows.
   void update_oglui();
   // The next frame saves the 3D view under that name (".png" added when the
   // name holds none); an empty name requests nothing.
@@ -442,6 +503,15 @@ class sg_ui : public undoable_object, public notification_listener {
   // path; unset: dropped files are not classified. The application links
   // its media system's library here.
   std::function<int(const std::string&)> media_link;
+
+  // Items of other windows whose drags the 3D Scene window accepts.
+  std::vector<std::int32_t> drop_source_ids;
+  // The window's menu bar, emptied and filled by each menu build.
+  std::shared_ptr<oglui::menu_bar> editor_menu_bar;
+  // The contextual menu every row of the primitive list shares.
+  std::shared_ptr<oglui::contextual_menu> primitive_menu;
+  // The Transformations window shows the texture-transfer box.
+  bool tex_transfer_enabled = false;
 
   // The toolkit's size of the editor's area (fit_view_widget_to_aspect).
   int width = 0;

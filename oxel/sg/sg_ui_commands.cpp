@@ -181,6 +181,7 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       no_undo();
       break;
     case 2322: case 2346: layout_view_panel(); no_undo(); break;
+    case 408: if (!e.network_event) open_search_window(); no_undo(); break;
     case 2324: case 2325: case 2326:
       if (!e.network_event) vcom = vcom == c - 2323 ? 0 : c - 2323;
       no_undo();

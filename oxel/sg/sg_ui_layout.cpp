@@ -77,6 +77,11 @@ void sg_ui::layout_view_panel() {
   if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, 49);
   if (oglui::item* bar = find(85)) bar->set_position(W - bar->get_width() - 3, 5);
   if (oglui::item* bar = find(2351)) bar->set_position(bar->get_position().x(), H - bar->get_height() - 20);
+  // The Projector View stands left of the options panels, below the strips.
+  if (oglui::item* tools = find(1115)) {
+    const oglui::item* options = find(2347);
+    tools->set_position(W - tools->get_width() - (options != nullptr ? options->get_width() + 6 : 2), 49);
+  }
   layout_floating_view_panels();
 }
 

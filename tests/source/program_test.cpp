@@ -2319,18 +2319,18 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
   // "p-space v3.4 (GPU)"; a click the window did not take yet is given again.
   bool chosen = false;
   for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
-    click(596, 152);
-    click(596, 166);
+    click(720, 261);
+    click(720, 275);
     chosen = saved_options_hold("<blending_type> 6 </blending_type>");
   }
   ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
   // The type shows "Compute Mask" and the minimised "Options" below it: its
   // button opens it, with the "Blending Debug" toggle in it.
-  click(665, 190);
+  click(789, 299);
   bool debug = false;
   for (int attempt = 0; attempt < 6 && !debug; ++attempt) {
-    if (attempt == 3) click(665, 190);  // the window had not taken the first click
-    click(597, 278);
+    if (attempt == 3) click(789, 299);  // the window had not taken the first click
+    click(721, 387);
     // A toggle clicked twice is off again: the click is given again only
     // once three saves did not show it on.
     for (int look = 0; look < 3 && !debug; ++look)
@@ -2340,7 +2340,7 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
   const std::array<std::string, 2> masks{project() + "/config/mask_0.ppm", project() + "/config/mask_1.ppm"};
   bool written = false;
   for (int attempt = 0; attempt < 6 && !written; ++attempt) {
-    click(596, 168);
+    click(720, 277);
     for (int look = 0; look < 20 && !written; ++look) {
       process->collect(250);
       written = fs::exists(masks[0]) && fs::exists(masks[1]);
@@ -4791,6 +4791,44 @@ void read_saved_scene(const std::string& text, oxel::sg::scene_graph& scene) {
 
 }  // namespace
 
+namespace {
+
+// Opens the 3D Scene window (Alt+C) of the running program and waits until
+// it is drawn and holds still; false when the screen never changed.
+bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
+  x.focus(window);
+  x.raise(window);
+  process.collect(500);
+  // The editor's window stays behind the other windows: the Logs window
+  // that the start-up shows is closed first, when its close button shows.
+  const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
+  if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
+    x.send_pointer(window, 760, 23, 1, 0);
+    x.send_pointer(window, 760, 23, 1, 2);
+    process.collect(500);
+  }
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {"Alt_L"}, "c");
+  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  for (int look = 0; look < 40 && shown == before; ++look) {
+    process.collect(250);
+    shown = x.capture(0, 0, 1920, 1080);
+  }
+  // A starved program may draw no frame for a quarter of a second: the
+  // screen holds still when it stays the same for three quarters.
+  for (int look = 0; look < 40; ++look) {
+    process.collect(750);
+    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+    const bool still = now == shown;
+    shown = std::move(now);
+    if (still) break;
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+  return before != shown;
+}
+
+}  // namespace
+
 // The 3D Scene window (Alt+C) lists the scene presets; choosing "finale"
 // recalls it: the projector fades through black to its "wide" key, and the
 // project saved on close holds that key and that preset as current.
@@ -4802,32 +4840,11 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
-  x.raise(window);
-  process->collect(500);
-  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
-  x.send_chord(window, {"Alt_L"}, "c");
-  // The window shows, then fades in: the screen changes, then holds still.
-  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
-  for (int look = 0; look < 40 && shown == before; ++look) {
-    process->collect(250);
-    shown = x.capture(0, 0, 1920, 1080);
-  }
-  // A starved program may draw no frame for a quarter of a second: the
-  // screen holds still when it stays the same for three quarters.
-  for (int look = 0; look < 40; ++look) {
-    process->collect(750);
-    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
-    const bool still = now == shown;
-    shown = std::move(now);
-    if (still) break;
-  }
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
-  ASSERT_NE(before, shown) << "the 3D Scene window was drawn";
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
   // The list's second row, "finale", below "Scene Preset 0" in the window's
   // left column.
-  x.send_pointer(window, 260, 94, 1, 0);
-  x.send_pointer(window, 260, 94, 1, 2);
+  x.send_pointer(window, 120, 596, 1, 0);
+  x.send_pointer(window, 120, 596, 1, 2);
   // The key switches once the projector has faded out: Ctrl+S saves the
   // project until the saved scene holds the recalled preset and key.
   const std::string saved = project() + "/config/default_save.vrx";
@@ -4856,8 +4873,8 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
     // A loaded machine can draw the window before its list takes the
     // pointer: a click that chose nothing is given again.
     if ((attempt == 4 || attempt == 9) && !preset_chosen()) {
-      x.send_pointer(window, 260, 94, 1, 0);
-      x.send_pointer(window, 260, 94, 1, 2);
+      x.send_pointer(window, 120, 596, 1, 0);
+      x.send_pointer(window, 120, 596, 1, 2);
     }
   }
   x.request_close(window);
@@ -4878,31 +4895,6 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
 // keys; choosing "wide" there makes it the projector's key and stores it in
 // the current scene preset, as the project saved on close holds.
 namespace {
-
-// Opens the 3D Scene window (Alt+C) of the running program and waits until
-// it is drawn and holds still; false when the screen never changed.
-bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
-  x.focus(window);
-  x.raise(window);
-  process.collect(500);
-  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
-  x.send_chord(window, {"Alt_L"}, "c");
-  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
-  for (int look = 0; look < 40 && shown == before; ++look) {
-    process.collect(250);
-    shown = x.capture(0, 0, 1920, 1080);
-  }
-  // A starved program may draw no frame for a quarter of a second: the
-  // screen holds still when it stays the same for three quarters.
-  for (int look = 0; look < 40; ++look) {
-    process.collect(750);
-    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
-    const bool still = now == shown;
-    shown = std::move(now);
-    if (still) break;
-  }
-  return before != shown;
-}
 
 // Saves the project with Ctrl+S until the scene it saved passes the check
 // (at most 15 tries, a second apart); true once it does.
@@ -4934,9 +4926,9 @@ TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_c
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The key list's second row, "wide", in the window's right column.
-  x.send_pointer(window, 790, 114, 1, 0);
-  x.send_pointer(window, 790, 114, 1, 2);
+  // The key list's second row, "wide", in the Projector View.
+  x.send_pointer(window, 507, 243, 1, 0);
+  x.send_pointer(window, 507, 243, 1, 2);
   const bool stored = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx",
                                          [wide](oxel::sg::scene_graph& scene) {
     oxel::sg::scene_state_key* first = scene.get_scene_presets().find_scene_preset(0);
@@ -4964,10 +4956,10 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The first row spans x 762 to 834 at y 96; its icon lies 4 to 20 pixels
+  // The first row spans x 479 to 551 at y 225; its icon lies 4 to 20 pixels
   // from the right end.
-  x.send_pointer(window, 822, 96, 1, 0);
-  x.send_pointer(window, 822, 96, 1, 2);
+  x.send_pointer(window, 539, 225, 1, 0);
+  x.send_pointer(window, 539, 225, 1, 2);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto keys_are = [](std::vector<std::int32_t> ids, std::int32_t current) {
     return [ids, current](oxel::sg::scene_graph& scene) {
@@ -4993,37 +4985,65 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
 
 namespace {
 
-// A project whose scene holds one primitive, selected (id 1); the editor
-// looks at it from its first view.
-void write_selected_primitive_project(const std::string& project) {
+// A project whose scene holds a selected cube at the origin (id 1) and a
+// projector 6 units in front of it, aimed at it, whose frustum is drawn in
+// green.
+void write_cube_and_projector_project(const std::string& project) {
   fs::create_directories(project + "/config");
   oxel::varelo_model model;
   oxel::show::show_interface show;
   model.attach_show(&show);
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
-  oxel::sg::primitive* p = scene.add_primitive("Null", nullptr);
+  oxel::sg::primitive* cube = scene.add_primitive("Cube", nullptr);
+  ASSERT_NE(cube, nullptr);
+  ASSERT_EQ(cube->get_id(), 1);
+  auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_NE(device, nullptr);
+  device->set_translation({2.0, 1.0, 6.0}, true);
+  device->look_at({0.0, 0.0, 0.0});
+  device->projection_color = {0.0, 1.0, 0.0, 1.0};
   scene.deselect_all();
-  p->sel = true;
+  cube->sel = true;
   EXPECT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
 }
 
 }  // namespace
 
-// In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
-// brings the view back; the Delete key asks, "OK" (Enter) deletes the
-// selected primitive, and Ctrl+Z brings it back. The saved projects show
-// each step.
-TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
+// Alt+C shows the editor's own 3D Scene window: its menu bar, the scene's
+// primitives in the left column and the 3D view, which draws the grid and
+// the projector's green frustum over the Modeling background. View > "Frame
+// All" moves the editor's view onto the cube and Ctrl+Z brings the view
+// back; the Delete key on the primitive list asks, "OK" (Enter) deletes the
+// selected cube, and Ctrl+Z brings it back. The saved projects show each step.
+TEST_F(program, the_3d_scene_window_shows_the_scene_frames_it_from_its_menu_and_undoes_its_view_and_its_deletion) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_selected_primitive_project(project());
+  write_cube_and_projector_project(project());
   if (HasFatalFailure()) return;
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  // The view between the left column (x < 305) and the Projector View: the
+  // Modeling background (0.2 grey), darker grid lines and green frustum edges.
+  const std::vector<std::uint8_t> view = x.capture(310, 130, 80, 560);
+  int background = 0, grid = 0, frustum = 0;
+  for (std::size_t i = 0; i + 2 < view.size(); i += 3) {
+    const int r = view[i], g = view[i + 1], b = view[i + 2];
+    if (std::abs(r - 51) <= 3 && std::abs(g - 51) <= 3 && std::abs(b - 51) <= 3) ++background;
+    else if (r == g && g == b && r < 45) ++grid;
+    else if (g > r + 15 && g > b + 15) ++frustum;
+  }
+  EXPECT_GT(background, 80 * 560 / 4) << "the Modeling background";
+  EXPECT_GT(grid, 50) << "the grid's lines";
+  EXPECT_GT(frustum, 10) << "the projector's frustum";
+  // The rows of the left column: "Cube" and "Projector" write light text on
+  // the panel's grey.
+  const std::vector<std::uint8_t> rows = x.capture(10, 148, 60, 30);
+  int text = 0;
+  for (std::size_t i = 0; i < rows.size(); i += 3) text += rows[i] > 150 ? 1 : 0;
+  EXPECT_GT(text, 20) << "the primitive rows";
   const std::string saved = project() + "/config/default_save.vrx";
   const oxel::math::vector<3, double> first_view = oxel::sg::sg_ui().view_control.get_position();
   const auto editor_looks_from = [](const oxel::math::vector<3, double>& eye) {
@@ -5031,10 +5051,15 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
       return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) < 1e-6;
     };
   };
-  // "Frame All", in the row under the scene presets, looks at the scene's
-  // centre from 5 in front of it.
-  x.send_pointer(window, 334, 290, 1, 0);
-  x.send_pointer(window, 334, 290, 1, 2);
+  // The window's menu bar: "View", then its "Frame All", which looks at the
+  // scene's centre from 5 in front of it.
+  const std::vector<std::uint8_t> menu_closed = x.capture(0, 0, 820, 800);
+  x.send_pointer(window, 178, 87, 1, 0);
+  x.send_pointer(window, 178, 87, 1, 2);
+  for (int look = 0; look < 40 && x.capture(0, 0, 820, 800) == menu_closed; ++look) process->collect(250);
+  process->collect(250);
+  x.send_pointer(window, 160, 194, 1, 0);
+  x.send_pointer(window, 160, 194, 1, 2);
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_looks_from({0.0, 0.0, 5.0})))
       << "the saved editor view is the framed one";
   x.send_chord(window, {"Control_L"}, "z");
@@ -5043,7 +5068,11 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
   const auto holds_the_primitive = [](bool held) {
     return [held](oxel::sg::scene_graph& scene) { return (scene.get_primitive(1) != nullptr) == held; };
   };
-  // The box dims the screen: Enter answers once it shows.
+  // The cube's row takes the keyboard; the box dims the screen: Enter
+  // answers once it shows.
+  x.send_pointer(window, 40, 156, 1, 0);
+  x.send_pointer(window, 40, 156, 1, 2);
+  process->collect(500);
   const std::vector<std::uint8_t> before_delete = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {}, "Delete");
   for (int look = 0; look < 40 && x.capture(0, 0, 1920, 1080) == before_delete; ++look) process->collect(250);
@@ -5059,6 +5088,7 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
+
 
 namespace {
 

@@ -327,5 +327,57 @@ TEST_F(editor_view_gl, a_static_blend_bake_gives_back_every_setting_it_overrode)
   EXPECT_EQ(computed, 1);
 }
 
+
+// The overlay and the heat chart drawn by their callbacks into the 64 x 64
+// target, y downwards as the toolkit draws them.
+class editor_overlay_gl : public editor_view_gl {
+ protected:
+  void SetUp() override {
+    editor_view_gl::SetUp();
+    if (HasFatalFailure()) return;
+    glViewport(0, 0, size, size);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size, size, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  // The pixel at (x, y) counted from the top.
+  static rgba pixel(int x, int y) {
+    std::uint8_t p[4] = {0, 0, 0, 0};
+    glReadPixels(x, size - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+TEST_F(editor_overlay_gl, the_heat_chart_runs_from_red_at_the_top_to_blue_at_the_bottom) {
+  editor->draw_heat_chart(base + 2352, "", 0, 2, 60, 60, 1.0f);
+  const rgba top = pixel(5, 4);
+  const rgba bottom = pixel(5, 59);
+  EXPECT_GT(top[0], 200);
+  EXPECT_LT(top[2], 60);
+  EXPECT_GT(bottom[2], 200);
+  EXPECT_LT(bottom[0], 60);
+  EXPECT_EQ(pixel(40, 30)[1], 0) << "right of the bar's third";
+}
+
+TEST_F(editor_overlay_gl, the_locked_controls_tint_the_view_grey_in_calibration_and_red_otherwise) {
+  primitive* device = scene->add_primitive("Projector", nullptr);
+  editor->select_model(device->get_id(), false);
+  editor->cdo.lock_control = true;
+  for (const auto& [mode, expected] : {std::pair{1, rgba{26, 26, 26, 255}}, std::pair{0, rgba{51, 0, 0, 255}}}) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    editor->task_mode = mode;
+    editor->draw_projector_view_overlay(base + 53, "", 0, 0, size, size, 1.0f);
+    EXPECT_TRUE(near(pixel(2, 2), expected)) << mode << ": " << int(pixel(2, 2)[0]) << "," << int(pixel(2, 2)[1]);
+  }
+  editor->cdo.lock_control = false;
+  glClear(GL_COLOR_BUFFER_BIT);
+  editor->draw_projector_view_overlay(base + 53, "", 0, 0, size, size, 1.0f);
+  EXPECT_TRUE(near(pixel(2, 2), rgba{0, 0, 0, 255})) << "nothing while the controls are free";
+}
+
 }  // namespace
 }  // namespace oxel::sg

@@ -76,7 +76,9 @@ bool oglui_interface::on_key(int virtual_key, int key_state) {
   const system::modifier_keys keys = system::get_modifier_keys();
   const key_shortcut query("", "", virtual_key, keys.control, keys.alt, keys.shift, invalid_id,
                            bit_field<std::uint32_t>(1u << key_phase_), false);
-  bool handled = key_state == key_phases::first_press && run_hot_key(virtual_key);
+  // Hot keys act on the first press only: the repeats of a held key go on
+  // to the bindings.
+  bool handled = key_phase_ == key_phases::first_press && run_hot_key(virtual_key);
   auto listed_for = [this](int id) -> const std::vector<key_shortcut>* {
     const auto found = item_shortcuts_.find(id);
     return found == item_shortcuts_.end() ? nullptr : &found->second;

@@ -1,0 +1,82 @@
+// The editor's per-frame refresh of its window: the task and transform
+// strips, the transformation reference, the camera list, the menu check
+// marks, the heat chart, the Transformations window and the primitive tree.
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+
+namespace oxel::sg {
+
+namespace {
+
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+}  // namespace
+
+void sg_ui::update_oglui() {
+  if (sg_ == nullptr) return;
+  sg_->get_scene_presets().update_ui();
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  oglui::item* window = ui->get_item(ui_container_id, oglui::type_widget);
+  if (window != nullptr && !window->is_displayed()) return;
+  update_main_toolbar();
+  update_menu_toggles();
+  update_heat_chart();
+  if (oglui::item* panel = ui->get_item_in_container(ui_container_id, ui_id_base + 58, oglui::type_widget))
+    panel->set_visible(v3vwm == 3);
+  refresh_primitive_tree();
+}
+
+void sg_ui::update_main_toolbar() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  const auto group = [&](int offset) {
+    return dynamic_cast<oglui::container*>(ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0));
+  };
+  if (oglui::container* modes = group(85))
+    for (const auto& [offset, mode] : {std::pair{1109, 0}, std::pair{1110, 1}, std::pair{1111, 2}, std::pair{1112, 3}})
+      modes->set_toggle_value_by_id(ui_id_base + offset, task_mode == mode, false);
+  if (oglui::container* tools = group(1141)) {
+    for (int t = 0; t <= 4; ++t) tools->set_toggle_value_by_id(ui_id_base + 34 + t, sg_tm == t, false);
+    if (auto* cameras = dynamic_cast<oglui::combo*>(tools->find_item(ui_id_base + 2372, oglui::type_combo))) {
+      std::vector<primitive*> views;
+      for (primitive* p : sg_->get_primitive_list())
+        if (p != nullptr && p->is_type_of(virtual_camera_type)) views.push_back(p);
+      bool same = cameras->get_item_count() == static_cast<int>(views.size()) + 1;
+      for (std::size_t i = 0; same && i < views.size(); ++i)
+        same = cameras->get_item(static_cast<int>(i) + 1)->id == views[i]->get_id();
+      if (same) {
+        for (std::size_t i = 0; i < views.size(); ++i)
+          cameras->set_item_name(static_cast<int>(i) + 1, views[i]->get_label());
+      } else {
+        cameras->clear();
+        cameras->add_item(oglui::combo_item("Default Camera", -1));
+        for (primitive* p : views) cameras->add_item(oglui::combo_item(p->get_label(), p->get_id()));
+      }
+      cameras->set_selected_by_id(view_camera_id);
+    }
+  }
+  if (auto* reference = dynamic_cast<oglui::combo*>(
+          ui->get_item_in_container(ui_container_id, ui_id_base + 17, oglui::type_combo)))
+    reference->set_selected_by_id(transformation_reference);
+}
+
+void sg_ui::update_heat_chart() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  if (oglui::item* chart = ui->get_item_in_container(ui_container_id, ui_id_base + 2352, oglui::type_custom_item))
+    chart->set_visible(task_mode == 2);
+}
+
+}  // namespace oxel::sg
