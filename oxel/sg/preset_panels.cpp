@@ -2,6 +2,7 @@
 // sliders, the blending options and the projector blending parameters, their
 // refresh from the presets and the scene, and the handling of their events.
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -10,7 +11,10 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -98,18 +102,34 @@ void reset_blending_parameters(blending::blending_parameters_data& p) { p = blen
 
 oglui::container* sg_animation_key_interface::create_panel() {
   auto* panel = make_box("Scene Presets", ui_id_base + presets_panel, false);
+  if (!preset_menu) {
+    preset_menu = std::make_shared<oglui::contextual_menu>("", oglui::invalid_id);
+    preset_menu->add_button(oglui::menu_button("Delete", ui_id_base + delete_preset));
+    preset_menu->add_separator();
+    preset_menu->add_button(oglui::menu_button("Add All Primmitives", ui_id_base + add_all_primitives));
+    preset_menu->add_button(oglui::menu_button("Remove All Primitives", ui_id_base + remove_all_primitives));
+  }
   auto* row = new oglui::widget("", oglui::invalid_id, true, false, true);
   row->set_layout_mode(1);
   row->set_margin(0);
   auto* add = new oglui::button("add animation key", ui_id_base + add_preset);
+  add->set_style(60);
   row->add_item(add);
   auto* locked = new oglui::toggle("auto save locked", ui_id_base + auto_save_toggle, auto_save_locked);
+  locked->set_style(132);
   locked->set_size(add->get_width(), add->get_height());
   row->add_item(locked);
   auto* rows = new oglui::list("", ui_id_base + preset_list, true, false, true);
   rows->set_spacing(0);
   rows->set_margin(2);
   rows->set_editable(true);
+  rows->set_items_draggable(true);
+  rows->set_allow_internal_drops(true);
+  rows->set_layout_alignment(1, 0);
+  // The Delete key sends the list's own id; the handler removes the current preset.
+  rows->set_key_shortcuts({oglui::key_shortcut("Delete Animation Key", "3D Scene", 46, oglui::invalid_id,
+                                               bit_field<std::uint32_t>(2u), false)});
+  rows->set_item_contextual_menu(preset_menu);
   rows->set_min_size(240, 230 - row->get_height());
   rows->set_max_size(240, 230 - row->get_height());
   rows->set_items_size(220, rows->get_items_size().y());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 namespace oxel::oglui {
 class container;
+class contextual_menu;
 struct event;
 }  // namespace oxel::oglui
 
@@ -285,6 +287,8 @@ class sg_animation_key_interface {
   std::int32_t reference_primitive_id = -1;
   std::int32_t caci = 0;
   bool auto_save_locked = false;
+  // The contextual menu of the preset rows, made by the first panel build.
+  std::shared_ptr<oglui::contextual_menu> preset_menu;
 
  private:
   bool process_device_event(primitive& p, projector_animation_key& key, oglui::event& e, const std::string& user_data);

@@ -4799,14 +4799,18 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   x.focus(window);
   x.raise(window);
   process.collect(500);
-  // The editor's window stays behind the other windows: the Logs window
-  // that the start-up shows is closed first, when its close button shows.
-  const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
-  if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
-    x.send_pointer(window, 760, 23, 1, 0);
-    x.send_pointer(window, 760, 23, 1, 2);
-    process.collect(500);
-  }
+  // A starved program may draw no frame for a quarter of a second: the
+  // screen holds still when it stays the same for three quarters.
+  const auto wait_until_still = [&](std::vector<std::uint8_t> shown) {
+    for (int look = 0; look < 40; ++look) {
+      process.collect(750);
+      std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+      const bool still = now == shown;
+      shown = std::move(now);
+      if (still) break;
+    }
+    return shown;
+  };
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {"Alt_L"}, "c");
   std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
@@ -4814,14 +4818,14 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     process.collect(250);
     shown = x.capture(0, 0, 1920, 1080);
   }
-  // A starved program may draw no frame for a quarter of a second: the
-  // screen holds still when it stays the same for three quarters.
-  for (int look = 0; look < 40; ++look) {
-    process.collect(750);
-    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
-    const bool still = now == shown;
-    shown = std::move(now);
-    if (still) break;
+  shown = wait_until_still(std::move(shown));
+  // The editor's window stays behind the other windows: the Logs window that
+  // the start-up shows above it is closed, when its close button shows.
+  const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
+  if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
+    x.send_pointer(window, 760, 23, 1, 0);
+    x.send_pointer(window, 760, 23, 1, 2);
+    shown = wait_until_still(x.capture(0, 0, 1920, 1080));
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
   return before != shown;
@@ -4843,8 +4847,8 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
   // The list's second row, "finale", below "Scene Preset 0" in the window's
   // left column.
-  x.send_pointer(window, 120, 596, 1, 0);
-  x.send_pointer(window, 120, 596, 1, 2);
+  x.send_pointer(window, 120, 604, 1, 0);
+  x.send_pointer(window, 120, 604, 1, 2);
   // The key switches once the projector has faded out: Ctrl+S saves the
   // project until the saved scene holds the recalled preset and key.
   const std::string saved = project() + "/config/default_save.vrx";
@@ -4873,8 +4877,8 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
     // A loaded machine can draw the window before its list takes the
     // pointer: a click that chose nothing is given again.
     if ((attempt == 4 || attempt == 9) && !preset_chosen()) {
-      x.send_pointer(window, 120, 596, 1, 0);
-      x.send_pointer(window, 120, 596, 1, 2);
+      x.send_pointer(window, 120, 604, 1, 0);
+      x.send_pointer(window, 120, 604, 1, 2);
     }
   }
   x.request_close(window);
@@ -5082,6 +5086,24 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_frames_it_from_its_menu_and_
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(true)))
       << "after the undo the saved scene holds it again";
+  // "2" chooses Projection Study, which shows the heat chart at x 320: red
+  // at its top, blue at its bottom.
+  x.send_chord(window, {}, "2");
+  const auto chart_shows = [&] {
+    const std::vector<std::uint8_t> chart = x.capture(320, 100, 34, 620);
+    bool red = false, blue = false;
+    for (std::size_t i = 0; i + 2 < chart.size(); i += 3) {
+      red = red || (chart[i] > 200 && chart[i + 1] < 60 && chart[i + 2] < 60);
+      blue = blue || (chart[i + 2] > 200 && chart[i] < 60 && chart[i + 1] < 60);
+    }
+    return red && blue;
+  };
+  bool chart = chart_shows();
+  for (int look = 0; look < 20 && !chart; ++look) {
+    process->collect(250);
+    chart = chart_shows();
+  }
+  EXPECT_TRUE(chart) << "the heat chart in Projection Study";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

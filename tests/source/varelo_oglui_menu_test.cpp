@@ -359,7 +359,9 @@ TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_wind
     ASSERT_NE(window(id), nullptr) << id;
     EXPECT_FALSE(window(id)->is_visible()) << "hidden until a workspace shows it";
   }
-  EXPECT_EQ(window(120000001)->get_position().x(), 150);
+  // The editor places its own window.
+  EXPECT_EQ(window(120000001)->get_position().x(), 0);
+  EXPECT_EQ(window(120000001)->get_position().y(), 60);
   const std::size_t count = ui().get_top_containers().size();
   controller.create_subsystem_windows();
   EXPECT_EQ(ui().get_top_containers().size(), count) << "built once";

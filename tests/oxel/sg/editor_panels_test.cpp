@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -345,6 +346,25 @@ TEST_F(editor_panels, ctrl_d_on_the_list_duplicates_and_delete_deletes) {
   ui().on_key(17, down);
   ui().on_key(68, down);
   EXPECT_EQ(shortcut_commands(), (std::vector<int>{16, 24}));
+}
+
+// ---- Scene presets ----
+
+TEST_F(editor_panels, the_scene_presets_list_keeps_one_menu_and_sends_its_own_id_on_delete) {
+  const std::shared_ptr<oglui::contextual_menu> menu = scene.get_scene_presets().preset_menu;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(labels(*menu), (std::vector<std::string>{"Delete", "", "Add All Primmitives", "Remove All Primitives"}));
+  editor().build_oglui(base, {});
+  EXPECT_EQ(scene.get_scene_presets().preset_menu, menu) << "made by the first build only";
+  auto* presets = dynamic_cast<oglui::list*>(ui().get_item(base + 506, oglui::type_list));
+  ASSERT_NE(presets, nullptr);
+  EXPECT_TRUE(presets->are_items_draggable());
+  EXPECT_TRUE(presets->allows_internal_drops());
+  ui().set_focus_item(presets);
+  ui().on_key(46, down);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].id, base + 506);
+  EXPECT_EQ(events[0].event_type, oglui::event_type::shortcut_key);
 }
 
 // ---- Search window ----
