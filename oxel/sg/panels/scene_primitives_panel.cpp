@@ -20,6 +20,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/panels/panel_controls.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_animation_key_interface.h"
@@ -100,13 +101,7 @@ oglui::container* sg_ui::create_scene_primitives_panel() {
   auto* search_row = new oglui::widget("", oglui::invalid_id, true, false, true);
   search_row->set_layout_mode(1);
   search_row->set_margin(8);
-  auto* field = new oglui::label("", ui_id_base + 2334);
-  field->set_text_mode(1);
-  field->set_editable(true);
-  field->set_style(15);
-  field->set_colors(white, white);
-  field->set_text_colors(oglui::color4{0.0, 0.0, 0.0, 1.0});
-  field->set_size(260, field->get_height());
+  oglui::label* field = panels::make_text_field(ui_id_base + 2334, 260, 0);
   auto* icon = new oglui::label("", oglui::invalid_id);
   icon->set_style(68);
   search_row->add_item(field);

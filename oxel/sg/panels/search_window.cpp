@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/panels/panel_controls.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -20,8 +21,6 @@
 namespace oxel::sg {
 
 namespace {
-
-constexpr oglui::color4 white{1.0, 1.0, 1.0, 1.0};
 
 // The kinds the type filter offers, by the name of their library model.
 struct kind_entry {
@@ -73,13 +72,7 @@ void sg_ui::build_scene_search_panel(oglui::widget* window) {
   auto* find = new oglui::widget("Find", oglui::invalid_id, true, true, true);
   find->set_margin(10);
   find->set_min_size(200, find->get_min_size().y());
-  auto* field = new oglui::label("", ui_id_base + 402);
-  field->set_text_mode(1);
-  field->set_editable(true);
-  field->set_style(15);
-  field->set_colors(white, white);
-  field->set_text_colors(oglui::color4{0.0, 0.0, 0.0, 1.0});
-  field->set_size(200, 20);
+  oglui::label* field = panels::make_text_field(ui_id_base + 402, 200, 20);
   auto* types = new oglui::combo("Primtive Filter", ui_id_base + 403);
   types->set_size(200, 20);
   types->add_item(oglui::combo_item("All Types", -1));
