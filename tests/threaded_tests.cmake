@@ -18,7 +18,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/media/fx/fluid_solver_test.cpp
   oxel/media/fx/particle_cloud_test.cpp
   oxel/sg/editor_notifications_test.cpp
-  oxel/sg/automation_receiver_test.cpp)
+  oxel/sg/automation_receiver_test.cpp
+  oxel/sg/mask_blending_worker_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
