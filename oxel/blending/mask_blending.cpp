@@ -16,9 +16,7 @@
 
 namespace oxel::blending {
 
-namespace {
-
-bool is_blending_surface(const sg::primitive* p) {
+bool mask_blending::is_blending_surface(const sg::primitive* p) {
   if (p == nullptr || p->type() != sg::default_object_type) return false;
   const auto* o = dynamic_cast<const sg::object*>(p);
   if (o == nullptr) return false;
@@ -26,8 +24,6 @@ bool is_blending_surface(const sg::primitive* p) {
   return mode == sg::blending_use_in_blending || mode == sg::blending_blender ||
          mode == sg::blending_shadow_projection;
 }
-
-}  // namespace
 
 mask_blending::mask_blending() : threading::thread("mask_blending_v4") {}
 
@@ -228,7 +224,7 @@ mask_views gather_mask_views(sg::scene_graph& scene, const std::vector<sg::primi
     for (sg::view_control& v : key->get_views()) {
       seen.projector_by_view[&v] = p;
       for (const std::int32_t id : mask_visible_ids(*key, v)) {
-        if (!is_blending_surface(scene.get_primitive(id))) continue;
+        if (!mask_blending::is_blending_surface(scene.get_primitive(id))) continue;
         std::vector<sg::view_control*>& list = seen.views_by_object[id];
         seen.view_slot_by_object[id][p->get_id()] = static_cast<int>(list.size());
         list.push_back(&v);

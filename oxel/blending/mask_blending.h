@@ -121,6 +121,9 @@ class mask_blending : public threading::thread {
   // blocker, an object taking part in blending; none without a preset.
   static std::vector<sg::primitive*> get_blending_projectors(sg::scene_graph& scene, sg::scene_state_key* preset);
   static bool has_blending_surface(sg::scene_graph& scene, sg::primitive& projector);
+  // An object primitive whose blend mode takes part: "Use in Blending",
+  // "Blender" or "Shadow Projection".
+  static bool is_blending_surface(const sg::primitive* p);
 
   // ---- The CPU stages (modes 30 and 31) ----
   // From a coverage picture to a mask of its size: the weight in the

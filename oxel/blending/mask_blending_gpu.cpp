@@ -54,18 +54,28 @@ matrix4 captured_view_projection(sg::view_control& view, const matrix4& parent) 
   return m;
 }
 
-bool is_blending_object(const sg::primitive* p) {
-  if (p == nullptr || p->type() != sg::default_object_type) return false;
-  const auto* o = dynamic_cast<const sg::object*>(p);
-  if (o == nullptr) return false;
-  const std::uint32_t mode = o->get_blend_mode();
-  return mode == sg::blending_use_in_blending || mode == sg::blending_blender ||
-         mode == sg::blending_shadow_projection;
-}
-
 sg::object* blending_surface(sg::scene_graph& scene, std::int32_t id) {
   sg::primitive* p = scene.get_primitive(id);
-  return is_blending_object(p) ? static_cast<sg::object*>(p) : nullptr;
+  return mask_blending::is_blending_surface(p) ? static_cast<sg::object*>(p) : nullptr;
+}
+
+// The GL states a driver changes and gives back.
+struct kept_pass_states {
+  gl::state_keeper blend{gl::graphic_state::blend};
+  gl::state_keeper cull_face{gl::graphic_state::cull_face};
+  gl::state_keeper blend_src{gl::graphic_state::blend_src};
+  gl::state_keeper blend_dst{gl::graphic_state::blend_dst};
+  gl::state_keeper depth_test{gl::graphic_state::depth_test};
+};
+
+// A projector's pass starts on a cleared target, adding up what it draws.
+void begin_projector_pass(int width, int height) {
+  glViewport(0, 0, width, height);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
 }
 
 // A calibrated view's matrix: its projection at the configured depth range
@@ -166,11 +176,7 @@ void mask_blending::compute_masks_gpu(sg::scene_graph& scene, sg::scene_state_ke
   if (preset == nullptr) return;
   load_programs();
   mask_framebuffer_.bind();
-  const gl::state_keeper blend(gl::graphic_state::blend);
-  const gl::state_keeper cull_face(gl::graphic_state::cull_face);
-  const gl::state_keeper blend_src(gl::graphic_state::blend_src);
-  const gl::state_keeper blend_dst(gl::graphic_state::blend_dst);
-  const gl::state_keeper depth_test(gl::graphic_state::depth_test);
+  const kept_pass_states kept;
   glEnable(GL_DEPTH_TEST);
   const std::vector<sg::primitive*> projectors = get_blending_projectors(scene, preset);
   update_mask_data(projectors);
@@ -204,12 +210,7 @@ void mask_blending::compute_masks_gpu(sg::scene_graph& scene, sg::scene_state_ke
   for (std::size_t n = 0; n < projectors.size(); ++n) {
     sg::primitive* p = projectors[n];
     const int slot = static_cast<int>(n);
-    glViewport(0, 0, mask_width_, mask_height_);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    begin_projector_pass(mask_width_, mask_height_);
     sg::projector_animation_key* key = p->get_current_projector_key();
     bool drawn = false;
     if (key != nullptr) {
@@ -380,11 +381,7 @@ void mask_blending::compute_gpu_masks(sg::scene_graph& scene, sg::scene_state_ke
   if (preset == nullptr) return;
   load_programs();
   mask_framebuffer_.bind();
-  const gl::state_keeper blend(gl::graphic_state::blend);
-  const gl::state_keeper cull_face(gl::graphic_state::cull_face);
-  const gl::state_keeper blend_src(gl::graphic_state::blend_src);
-  const gl::state_keeper blend_dst(gl::graphic_state::blend_dst);
-  const gl::state_keeper depth_test(gl::graphic_state::depth_test);
+  const kept_pass_states kept;
   glEnable(GL_DEPTH_TEST);
   const std::vector<sg::primitive*> projectors = get_blending_projectors(scene, preset);
   update_mask_data(projectors);
@@ -393,12 +390,7 @@ void mask_blending::compute_gpu_masks(sg::scene_graph& scene, sg::scene_state_ke
   covering_warning_logged_ = false;
   for (std::size_t n = 0; n < projectors.size(); ++n) {
     sg::primitive* p = projectors[n];
-    glViewport(0, 0, mask_width_, mask_height_);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    begin_projector_pass(mask_width_, mask_height_);
     sg::projector_animation_key* key = p->get_current_projector_key();
     bool drawn = false;
     if (key != nullptr) {
