@@ -197,10 +197,20 @@ class sg_ui : public undoable_object, public notification_listener {
   void filter_primitive_list(const std::string& text);
   void filter_display_list(const std::string& text);
 
-  // ---- The add command ----
-  // Queues primitive kind or model names, then adds them.
-  void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
-  void add_primitives();
+  // ---- Creation and duplication ----
+  // A primitive under the root for each of `pending_primitive_names` (kept
+  // for the next add), each becoming the selected model; a second
+  // automation primitive is refused with a WARNING.
+  void add_pending_primitives();
+  // Copies of the selected primitives, each after its source or as the
+  // first child of its parent's copy; mirror 1, 2, 3 reflect them in the
+  // plane XY, XZ or YZ. The sources lose the selection, the last copy gets it.
+  void duplicate_selection(int mirror);
+  // A camera-family primitive's array: columns x rows - 1 copies become its
+  // only children, then the camera lays them out.
+  void build_projector_array(std::int32_t id, std::int32_t columns, std::int32_t rows);
+  // Builds the array again when the camera says its copies no longer fit.
+  void refresh_projector_array(std::int32_t id);
   // After the scene read its <automation> block: the automation panel shows
   // the receiver's interface again.
   void refresh_automation_panel();
@@ -334,6 +344,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool process_structured_light_event(oglui::event& e);
   // The command table; `undo_possible` as process_event noted it.
   bool run_command(int command, oglui::event& e, bool undo_possible);
+  // Commands 15 (add by name), 24 and 2361-2363 (duplicate).
+  void run_creation_command(int command, oglui::event& e, bool undo_possible);
   // The view, mode, display, panel and file commands that share the
   // settings undo; false for a number none of them has.
   bool run_display_command(int command, oglui::event& e, bool& records);
@@ -438,6 +450,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool temporary_view_mode = false;
   std::int32_t fixture_type = -3;
   std::int32_t solo_display_id = -1;
+  // Model or kind names the add command (15) adds; kept for the next add.
+  std::vector<std::string> pending_primitive_names;
   // The media kind (5 for 3D models) the media library gives a dropped
   // path; unset: dropped files are not classified. The application links
   // its media system's library here.
@@ -457,7 +471,6 @@ class sg_ui : public undoable_object, public notification_listener {
   // The 3D view, when it exists and is displayed.
   oglui::widget_gl* find_view_widget() const;
 
-  std::vector<std::string> pending_names_;
   std::string automation_panel_interface_;
   int automation_panel_refreshes_ = 0;
   int drawn_outputs_ = 0;

@@ -105,6 +105,9 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
     case 1:
       on_container_event(e);
       return false;
+    case 15: case 24: case 2361: case 2362: case 2363:  // add by name, "Duplicate", mirrored duplicates
+      run_creation_command(c, e, undo_possible);
+      return true;
     case 16:  // "Delete"
       if (undo_possible) push(make_sg_undo_action());
       sg_->remove_selected_primitives();
@@ -350,7 +353,7 @@ bool sg_ui::run_display_command(int c, oglui::event& e, bool& records) {
     // ---- Files and tools ----
     case 39:
       singleton<model_library>::get_instance()->reload();
-      pending_names_.clear();
+      pending_primitive_names.clear();
       break;
     case 44:
       if (!e.network_event)
