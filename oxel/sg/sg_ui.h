@@ -193,9 +193,32 @@ class sg_ui : public undoable_object, public notification_listener {
   // when the name holds none); an empty name requests nothing.
   void request_uv_export(const std::string& path);
   // The name filters of the primitive list (which then is rebuilt) and of
-  // the display list.
+  // the device list: the ids of the primitives, or of the devices, whose
+  // search text holds every word.
   void filter_primitive_list(const std::string& text);
   void filter_display_list(const std::string& text);
+
+  // ---- Selection, lists and search ----
+  // Exactly the listed devices that exist carry the calibration mark.
+  void set_calibration_marks(const std::vector<std::int32_t>& ids);
+  // Without a calibration display the first device of the scene becomes it.
+  void choose_default_calibration_display();
+  // Appends the ids of the candidates whose search text (label, model name,
+  // kind word, a device's fixture number; lower case) holds every word of
+  // the query as a part.
+  void match_primitives(const std::string& query, const std::vector<primitive*>& candidates,
+                        std::vector<std::int32_t>& out) const;
+  // False for "All Types" and the format names "IDX", "XSI", "OBJ", "FBX";
+  // any other filter is a model name.
+  static bool is_model_name_filter(const std::string& format_filter);
+  // Shows the "3D Scene Search" window (made on first use) with its results.
+  void open_scene_search();
+  void update_search_results();
+  void update_search_window();
+  // The primitive list (3), the pick in the view (56), the device list and
+  // its buttons (1113, 2340-2343, 2377, 2378), the list filters (2334-2337)
+  // and the search window (400-408); false for another number.
+  bool run_selection_command(int command, oglui::event& e, bool undo_possible);
 
   // ---- Creation and duplication ----
   // A primitive under the root for each of `pending_primitive_names` (kept
@@ -380,13 +403,16 @@ class sg_ui : public undoable_object, public notification_listener {
   std::vector<std::string> pending_notifications;  // guarded by notification_mutex
   std::string search_filter;
   std::string search_display_filter;
-  // The type filter of the search lists: kind -1 lists all kinds.
-  struct type_filter {
-    std::string name;
-    std::int32_t kind = -1;
-    std::string text = "All Types";
-    std::vector<std::int32_t> result;
-  } filter;
+  std::vector<std::int32_t> filtered_primitive_ids;  // the primitives matching search_filter
+  std::vector<std::int32_t> filtered_display_ids;    // the devices matching search_display_filter
+  // The "3D Scene Search" window: its words, a primitive type (-1 all),
+  // a format or model name used with objects (type 0), and the matches.
+  struct scene_search_record {
+    std::string query;
+    std::int32_t type_filter = -1;
+    std::string format_filter = "All Types";
+    std::vector<std::int32_t> results;
+  } scene_search;
   picture<3> logo_picture;
   gl::texture_rectangle logo_texture;
   std::int32_t ui_id_base = 1;
@@ -470,6 +496,12 @@ class sg_ui : public undoable_object, public notification_listener {
   void read_view_state(std::istream& in, bool replicated);
   // The 3D view, when it exists and is displayed.
   oglui::widget_gl* find_view_widget() const;
+  void on_primitive_list_event(oglui::event& e, bool undo_possible);
+  void on_pick_event(oglui::event& e, bool undo_possible);
+  void on_device_list_command(int command, oglui::event& e);
+  void on_search_command(int command, oglui::event& e);
+  void refresh_device_list_buttons(const oglui::event& e);
+  void go_to_search_result(bool next);
 
   std::string automation_panel_interface_;
   int automation_panel_refreshes_ = 0;

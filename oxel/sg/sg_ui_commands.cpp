@@ -159,6 +159,7 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       run_file_command(e, 2356, "TRD File(*.trd)", false);
       return false;
     default:
+      if (run_selection_command(c, e, undo_possible)) return true;
       break;
   }
   // The commands that share the settings undo: the settings as they were
@@ -242,6 +243,7 @@ bool sg_ui::run_display_command(int c, oglui::event& e, bool& records) {
   const auto mode = [&](int task) {
     task_mode = task;
     cdo.enable = c == 1154;
+    if (task == 1) choose_default_calibration_display();
     update_oglui();
     layout_view_panel();
     records = false;

@@ -237,7 +237,8 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(scene.sg_ui_.cdo.gradient_dst_color, (math::vector<3, double>{0.0, 0.0, 0.0}));
     EXPECT_EQ(scene.sg_ui_.sg_tm, 3);
     EXPECT_EQ(scene.sg_ui_.view_size, (std::array<std::int32_t, 2>{640, 640}));
-    EXPECT_EQ(scene.sg_ui_.filter.text, "All Types");
+    EXPECT_EQ(scene.sg_ui_.scene_search.format_filter, "All Types");
+    EXPECT_EQ(scene.sg_ui_.scene_search.type_filter, -1);
     EXPECT_FALSE(scene.sg_renderer_.are_shaders_loaded());
     EXPECT_EQ(scene.sg_renderer_.get_shaders().loaded_count(), 0) << "nothing compiled before the first frame";
     EXPECT_TRUE(scene.sg_renderer_.get_depth_renderer().is_update_needed());
