@@ -68,12 +68,13 @@ std::string kind_word(const primitive& p, bool devices_only) {
 std::string search_text(primitive& p, bool devices_only) {
   std::string text = string_utils::to_lower(p.get_label()) + " " + string_utils::to_lower(p.get_model_name());
   const std::string kind = kind_word(p, devices_only);
-  if (!kind.empty()) text += " " + kind;
+  if (!kind.empty()) text.append(" ").append(kind);
   const std::int32_t t = p.type();
   if (t == projector_type || t == camera_type || t == moving_light_type)
-    if (const projector_animation_key* key = p.get_current_projector_key())
-      text += " " + std::to_string(singleton<io::dmx::artnet_fixture_manager>::get_instance()->get_fixture_number(
-                        key->fix_id));
+    if (const projector_animation_key* key = p.get_current_projector_key()) {
+      text += ' ';
+      text += std::to_string(singleton<io::dmx::artnet_fixture_manager>::get_instance()->get_fixture_number(key->fix_id));
+    }
   return text;
 }
 
@@ -96,7 +97,10 @@ std::vector<std::int32_t> ids_in(const std::string& text) {
 
 std::string joined(const std::vector<std::int32_t>& ids) {
   std::string text;
-  for (const std::int32_t id : ids) text += (text.empty() ? "" : "|") + std::to_string(id);
+  for (const std::int32_t id : ids) {
+    if (!text.empty()) text += '|';
+    text += std::to_string(id);
+  }
   return text;
 }
 
