@@ -5019,8 +5019,10 @@ void write_cube_and_projector_project(const std::string& project) {
 // the projector's green frustum over the Modeling background. View > "Frame
 // All" moves the editor's view onto the cube and Ctrl+Z brings the view
 // back; the Delete key on the primitive list asks, "OK" (Enter) deletes the
-// selected cube, and Ctrl+Z brings it back. The saved projects show each step.
-TEST_F(program, the_3d_scene_window_shows_the_scene_frames_it_from_its_menu_and_undoes_its_view_and_its_deletion) {
+// selected cube, and Ctrl+Z brings it back; Ctrl+D on the list duplicates it
+// and Ctrl+Z takes the copy away. The saved projects show each step; "2"
+// then shows the heat chart.
+TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_deletion_and_its_duplication) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_cube_and_projector_project(project());
@@ -5086,6 +5088,20 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_frames_it_from_its_menu_and_
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(true)))
       << "after the undo the saved scene holds it again";
+  // Ctrl+D on the cube's row duplicates it under the next label of its
+  // series; Ctrl+Z takes the copy away again.
+  const auto holds_labels = [](std::vector<std::string> labels) {
+    return [labels](oxel::sg::scene_graph& scene) { return scene.get_primitive_labels() == labels; };
+  };
+  x.send_pointer(window, 40, 156, 1, 0);
+  x.send_pointer(window, 40, 156, 1, 2);
+  process->collect(500);
+  x.send_chord(window, {"Control_L"}, "d");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Cube", "Cube 1", "Projector"})))
+      << "the saved scene holds the copy right after its source";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Cube", "Projector"})))
+      << "after the undo the copy is gone";
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom.
   x.send_chord(window, {}, "2");

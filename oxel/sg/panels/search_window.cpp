@@ -1,7 +1,7 @@
-// The "3D Scene Search" window (ui_id_base + 401): a find field, the type
-// and default-object filters filled from the model library, the previous
-// and next buttons and the results table. The chosen type filter stays
-// with the editor between openings.
+// The content of the "3D Scene Search" window (ui_id_base + 401): a find
+// field, the type and default-object filters filled from the model library,
+// the previous and next buttons and the results table. The chosen type
+// filter stays with the editor between openings.
 #include <string>
 #include <vector>
 
@@ -86,7 +86,7 @@ void sg_ui::build_scene_search_panel(oglui::widget* window) {
     if (is_default_object_name(name)) objects->add_item(oglui::combo_item(name, -1));
   for (const char* family : {"IDX", "XSI", "OBJ", "FBX"}) objects->add_item(oglui::combo_item(family, -1));
   objects->set_selected_by_id(-1);
-  types->set_selected_by_id(filter.kind);
+  types->set_selected_by_id(scene_search.type_filter);
   find->add_item(field);
   find->add_item(types);
   find->add_item(objects);
@@ -125,21 +125,6 @@ void sg_ui::build_scene_search_panel(oglui::widget* window) {
 
   window->add_item(left);
   window->add_item(right);
-}
-
-void sg_ui::open_search_window() {
-  if (!singleton<oglui::oglui_interface>::exists()) return;
-  oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
-  auto* window = dynamic_cast<oglui::widget*>(ui->get_item(ui_id_base + 401, oglui::type_widget));
-  if (window == nullptr) {
-    const oglui::vector2i size = ui->get_screen_size();
-    window = new oglui::widget("3D Scene Search", ui_id_base + 401, true, true, false,
-                               oglui::vector2i(size.x() / 2, size.y() / 2));
-    build_scene_search_panel(window);
-    ui->add_container(window);
-    window->set_position(size.x() / 2, size.y() / 2);
-  }
-  ui->set_foreground_container(window);
 }
 
 }  // namespace oxel::sg
