@@ -375,8 +375,8 @@ TEST_F(editor_panels, the_search_filters_list_the_librarys_kinds_and_reuse_the_w
   library.create_builtin_model("Kalvex", 0);
   library.create_builtin_model("shape.FBX", 0);
   library.create_builtin_model("prop", 0);
-  editor().filter.kind = projector_type;
-  editor().open_search_window();
+  editor().scene_search.type_filter = projector_type;
+  editor().open_scene_search();
   oglui::container* search = ui().get_container(base + 401, oglui::type_widget);
   ASSERT_NE(search, nullptr);
   auto* types = dynamic_cast<oglui::combo*>(search->find_item(base + 403, oglui::type_combo));
@@ -405,9 +405,17 @@ TEST_F(editor_panels, the_search_filters_list_the_librarys_kinds_and_reuse_the_w
   EXPECT_EQ(table->get_column(0).width, 40);
   EXPECT_EQ(table->get_column_header(2), "Model Name");
   EXPECT_EQ(table->get_column(2).width, 200);
-  // The operator picks "LED Processor"; the next opening keeps it.
-  editor().filter.kind = led_processor_type;
-  editor().open_search_window();
+  // The operator picks "LED Processor": the editor keeps it, and the next
+  // opening shows it again in the same window.
+  oglui::event chosen;
+  chosen.id = base + 403;
+  chosen.event_type = oglui::event_type::selection_changed;
+  chosen.i_value = led_processor_type;
+  editor().process_event(chosen);
+  EXPECT_EQ(editor().scene_search.type_filter, led_processor_type);
+  types->set_selected_by_id(-1);
+  editor().open_scene_search();
+  EXPECT_EQ(types->get_selected_id(), led_processor_type);
   int windows = 0;
   for (oglui::container* c : ui().get_top_containers()) windows += c->get_id() == base + 401 ? 1 : 0;
   EXPECT_EQ(windows, 1);
