@@ -5013,7 +5013,8 @@ void write_selected_primitive_project(const std::string& project) {
 // In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
 // brings the view back; the Delete key asks, "OK" (Enter) deletes the
 // selected primitive, and Ctrl+Z brings it back; Ctrl+D duplicates it and
-// Ctrl+Z takes the copy away. The saved projects show each step.
+// Ctrl+Z takes the copy away; on the 3D canvas (F11) the wheel moves the
+// editor's view. The saved projects show each step.
 TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplication) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -5064,6 +5065,20 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplica
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Null"})))
       << "after the undo the copy is gone";
+  // F11 shows the 3D scene on the whole canvas; the wheel over it moves the
+  // editor's view nearer its look-at point.
+  const auto editor_moved_from = [](const oxel::math::vector<3, double>& eye) {
+    return [eye](oxel::sg::scene_graph& scene) {
+      return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) > 1e-3;
+    };
+  };
+  x.send_chord(window, {}, "F11");
+  for (int step = 0; step < 3; ++step) {
+    x.send_pointer(window, 1600, 900, 4, 0);
+    x.send_pointer(window, 1600, 900, 4, 2);
+  }
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_moved_from(first_view)))
+      << "the saved editor view moved with the wheel";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
