@@ -40,7 +40,7 @@ void media_controller::register_commands(int base_id) {
   add(10, 12, &c::on_hide_originals);
   add(11, 12, &c::on_group);
   add(8, 7, &c::on_search);
-  add(9, 0, &c::on_nothing);   // Settings
+  add(9, 0, &c::on_settings);
   add(15, 13, &c::on_select_playlist);
   add(16, 13, &c::on_select_playlist);
   add(16, 14, &c::on_playlists_reordered);
@@ -80,15 +80,15 @@ void media_controller::register_commands(int base_id) {
   add(51, 0, &c::on_cancel_all);
   add(52, 0, &c::on_clear_tasks);
   add(53, 12, &c::on_show_completed);
-  for (const int offset : {54, 55, 56, 179, 57}) add(offset, 12, &c::on_nothing);  // import and conversion options
-  add(58, 13, &c::on_nothing);  // Conversion codec
-  add(62, 13, &c::on_nothing);  // Frame-Rate (Override)
-  for (const int offset : {59, 60, 61}) add(offset, 12, &c::on_nothing);  // size limits, GPU conversion
-  for (const int offset : {63, 64, 65, 66, 70}) add(offset, 13, &c::on_nothing);  // conversion choices
-  add(67, 12, &c::on_nothing);  // Keyframe interval
-  add(68, 12, &c::on_nothing);  // Quality
-  add(69, 13, &c::on_nothing);  // Alpha Resolution
-  for (const int offset : {176, 177, 178}) add(offset, 12, &c::on_nothing);  // bit rate, quality, key frames
+  for (const int offset : {54, 55, 56, 179, 57}) add(offset, 12, &c::on_setting_changed);  // import and conversion options
+  add(58, 13, &c::on_setting_changed);  // Conversion codec
+  add(62, 13, &c::on_setting_changed);  // Frame-Rate (Override)
+  for (const int offset : {59, 60, 61}) add(offset, 12, &c::on_setting_changed);  // size limits, GPU conversion
+  for (const int offset : {63, 64, 65, 66, 70}) add(offset, 13, &c::on_setting_changed);  // conversion choices
+  add(67, 12, &c::on_setting_changed);  // Keyframe interval
+  add(68, 12, &c::on_setting_changed);  // Quality
+  add(69, 13, &c::on_setting_changed);  // Alpha Resolution
+  for (const int offset : {176, 177, 178}) add(offset, 12, &c::on_setting_changed);  // bit rate, quality, key frames
   add(71, -1, &c::on_dialog_answered);
   add(71, 18, &c::on_dialog_answered);
   add(72, 12, &c::on_apply_to_next_changed);
@@ -96,8 +96,8 @@ void media_controller::register_commands(int base_id) {
   add(36, 0, &c::on_play);
   add(37, 0, &c::on_mute_audio);
   add(38, 12, &c::on_preview_position);
-  add(74, 12, &c::on_nothing);  // Task Group Selection
-  add(76, 13, &c::on_nothing);  // splitting object
+  add(74, 12, &c::on_setting_changed);  // Task Group Selection
+  add(76, 13, &c::on_setting_changed);  // splitting object
   for (const int offset : {52, 74, 76}) keep_.insert(base_id_ + offset);
 }
 
@@ -199,6 +199,15 @@ void media_controller::on_mute_audio(oglui::event& e) {
 
 void media_controller::on_preview_position(oglui::event& e) {
   if (media_system* system = get_media_system()) system->get_view().preview.seek(e.d_value);
+}
+
+void media_controller::on_settings(oglui::event& e) {
+  (void)e;
+  if (media_system* system = get_media_system()) system->get_view().settings.open();
+}
+
+void media_controller::on_setting_changed(oglui::event& e) {
+  if (media_system* system = get_media_system()) system->get_view().settings.on_edit(e);
 }
 
 void media_controller::on_dialog_answered(oglui::event& e) {

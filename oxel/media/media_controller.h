@@ -82,6 +82,9 @@ class media_controller : public media_system_module {
   void on_task_view(oglui::event& e);
   void on_dialog_answered(oglui::event& e);
   void on_apply_to_next_changed(oglui::event& e);
+  // The settings panel: "Settings" opens it, its widgets edit the preferences.
+  void on_settings(oglui::event& e);
+  void on_setting_changed(oglui::event& e);
   // The preview's player.
   void on_play(oglui::event& e);
   void on_mute_audio(oglui::event& e);

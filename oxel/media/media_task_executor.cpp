@@ -269,7 +269,11 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   const std::string destination_folder = folder_of(task.get_destination_directory());
   const std::string destination_path = destination_folder + destination_name;
 
-  const std::string temp_folder = folder_of(preferences.tmp_directory) + make_random_name(32);
+  // Without a registered temporary folder the name would lead into the
+  // working folder: nothing is made there.
+  const std::string temp_root = folder_of(preferences.tmp_directory);
+  if (temp_root.empty()) return fail(task, prefix, "Create temp folder no temporary folder is registered");
+  const std::string temp_folder = temp_root + make_random_name(32);
   const win32::make_directory_result made = win32::make_directories(temp_folder, true);
   if (made.code == 2) return fail(task, prefix, "Create temp folder " + made.message);
   folder_cleanup cleanup(temp_folder);
@@ -413,9 +417,10 @@ int media_import_task_executor::import_sequence(media_task_import& task) {
   media_library* library = system ? &system->get_media_library() : nullptr;
   auto* registry = singleton<system::folder_registry>::get_instance();
 
-  const std::string temp_folder = folder_of(preferences.tmp_directory) + make_random_name(32);
-  const std::int32_t temp_id = registry->get_largest_id() + 1;
-  registry->set_folder(temp_id, temp_folder + "/");
+  const std::string temp_root = folder_of(preferences.tmp_directory);
+  if (temp_root.empty()) return fail(task, prefix, "Create temp folder no temporary folder is registered");
+  const std::string temp_folder = temp_root + make_random_name(32);
+  const std::int32_t temp_id = registry->register_next_folder(temp_folder + "/");
   struct unregister {
     system::folder_registry* registry;
     std::int32_t id;

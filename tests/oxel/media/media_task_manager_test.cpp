@@ -638,6 +638,39 @@ TEST(media_import, an_image_sequence_lands_as_one_folder_and_a_size_mismatch_fai
   EXPECT_TRUE(library.get_playlist_medias("Show A").count(name));
 }
 
+// Without a folder registered for temporary files, a file import and an
+// image-sequence import fail before making anything: no folder in the
+// working folder, no folder id left registered.
+TEST(media_import, an_import_without_a_registered_temporary_folder_fails_and_makes_nothing) {
+  const std::string still = test::media_clip("sequence_still.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
+  ASSERT_FALSE(still.empty());
+  import_folders folders;
+  for (const char* name : {"shot0001.png", "shot0002.png"})
+    std::filesystem::copy_file(still, folders.file(std::string("source/") + name));
+  const std::vector<file_sequence> found = file_sequence::find_sequences(folders.file("source"));
+  ASSERT_EQ(found.size(), 1u);
+  media_system_preferences preferences = folders.system().get_system_preferences();
+  preferences.tmp_directory = -1;
+  folders.system().set_system_preferences(preferences);
+  media_import_task_executor::reset_lane_count();
+  media_import_task_executor lane;
+  lane.set_media_system(&folders.system());
+  const auto before = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+  const std::int32_t largest = import_folders::registry()->get_largest_id();
+  const std::uint64_t size = std::filesystem::file_size(still);
+  media_task_import sequence(found.front(), 94, {size, size}, "Show A");
+  media_task_import file(folders.file("source/shot0001.png"), 94, size, "Show A");
+  for (media_task_import* task : {&sequence, &file}) {
+    EXPECT_EQ(lane.execute(std::shared_ptr<media_task>(task, [](media_task*) {})), 2);
+    EXPECT_NE(task->get_error_message().find("Create temp folder no temporary folder is registered"),
+              std::string::npos)
+        << task->get_error_message();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), before);
+  EXPECT_EQ(import_folders::registry()->get_largest_id(), largest);
+  EXPECT_TRUE(std::filesystem::is_empty(folders.file("content")));
+}
+
 // A conversion through the real helper: the clip is converted in a temporary
 // folder, moved into the destination folder, measured and added to the
 // library and the playlist. A missing source fails with the helper's reason.
