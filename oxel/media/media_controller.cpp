@@ -23,9 +23,8 @@ void media_controller::register_commands(int base_id) {
   // Event types: 0 click or menu command, 5 double click, 6 key shortcut,
   // 7 text edited, 9 resized, 10 drop, 12 value changed, 13 selection
   // changed, 14 item moved, 18 box closed, 24 menu opening, 38 column header
-  // clicked, -1 message box choice. on_nothing stands for the commands of the
-  // settings and synchronisation panels
-  // to come, and for the two entries that do nothing.
+  // clicked, -1 message box choice. on_nothing stands for the two entries
+  // that do nothing.
   add(0, 9, &c::on_layout);
   add(1, 0, &c::on_import);
   add(2, 0, &c::on_import_files);
@@ -66,7 +65,7 @@ void media_controller::register_commands(int base_id) {
   add(27, 0, &c::on_force_refresh);
   add(28, 0, &c::on_remove_from_playlist);
   add(29, 0, &c::on_show_in_folder);
-  add(30, 0, &c::on_nothing);  // Sync Selected
+  add(30, 0, &c::on_sync_selected);
   add(31, 12, &c::on_column_toggled);
   add(34, 12, &c::on_thumbnail_size);
   add(35, 24, &c::on_media_menu_opening);

@@ -202,6 +202,30 @@ std::string media_task_executor::get_local_name() const {
   return host.empty() ? std::string("localhost") : host;
 }
 
+namespace {
+
+std::mutex pause_wait_mutex;
+media_task_executor::pause_wait pause_wait_function;
+
+}  // namespace
+
+void media_task_executor::set_pause_wait(pause_wait wait) {
+  std::lock_guard lock(pause_wait_mutex);
+  pause_wait_function = std::move(wait);
+}
+
+void media_task_executor::wait_while_paused() {
+  pause_wait wait;
+  {
+    std::lock_guard lock(pause_wait_mutex);
+    wait = pause_wait_function;
+  }
+  if (wait)
+    wait(pause_step_ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_step_ms));
+}
+
 bool media_task_executor::is_excluded_here(const media_task& task) const { return task.is_excluded(get_local_name()); }
 
 // ---------------------------------------------------------------- import
@@ -329,7 +353,7 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   while (percentage < 100.0) {
     diagnostic.clear();
     while (state() == 2) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      wait_while_paused();
       last_progress = now_ms();
     }
     const int s = state();
@@ -435,7 +459,8 @@ int media_import_task_executor::import_sequence(media_task_import& task) {
   if (static_cast<std::int64_t>(sizes.size()) != count) return fail(task, prefix, "Sequence files' size mismatch");
   double progress = count == 0 ? 100.0 : 0.0;
   for (std::int64_t i = 0; i < count; ++i) {
-    while (task.get_state() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A pause is waited out by the file's transfer, which asks the
+    // sequence task's state before each step.
     if (task.get_state() == 4 || task.get_state() == 5) break;
     media_task_import frame(sequence.get_file_path(i), temp_id, sizes[static_cast<std::size_t>(i)],
                             task.get_user_playlist());

@@ -638,6 +638,54 @@ TEST(media_import, an_image_sequence_lands_as_one_folder_and_a_size_mismatch_fai
   EXPECT_TRUE(library.get_playlist_medias("Show A").count(name));
 }
 
+// While the sequence task is paused, the transfer of its current file asks
+// the task's state again at each 100 ms step of the pause clock and goes on
+// once the task runs again; a task cancelled during the pause stops before
+// its next step: nothing of it lands, its temporary folder and id are gone.
+TEST(media_import, a_paused_sequence_waits_in_pause_steps_and_a_cancelled_one_stops) {
+  const std::string still = test::media_clip("sequence_still.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
+  ASSERT_FALSE(still.empty());
+  import_folders folders;
+  for (const char* name : {"take0001.png", "take0002.png"})
+    std::filesystem::copy_file(still, folders.file(std::string("source/") + name));
+  const std::vector<file_sequence> found = file_sequence::find_sequences(folders.file("source"));
+  ASSERT_EQ(found.size(), 1u);
+  const std::uint64_t size = std::filesystem::file_size(still);
+  media_import_task_executor::reset_lane_count();
+  media_import_task_executor lane;
+  lane.set_media_system(&folders.system());
+  struct clock_back {
+    ~clock_back() { media_task_executor::set_pause_wait(nullptr); }
+  } restore;
+  const std::int32_t largest = import_folders::registry()->get_largest_id();
+
+  media_task_import paused(found.front(), 94, {size, size}, "Show A");
+  paused.set_state(2);
+  std::vector<int> steps;
+  media_task_executor::set_pause_wait([&](int ms) {
+    steps.push_back(ms);
+    if (steps.size() == 3) paused.set_state(1);
+  });
+  ASSERT_EQ(lane.execute(std::shared_ptr<media_task>(&paused, [](media_task*) {})), 0) << paused.get_error_message();
+  EXPECT_EQ(steps, (std::vector<int>{100, 100, 100}));
+  const std::string name = found.front().get_sequence_name();
+  EXPECT_EQ(file_bytes(folders.file("content/" + name + "/" + found.front().get_file_name(1))), file_bytes(still));
+
+  std::filesystem::remove_all(folders.file("content/" + name));
+  media_task_import cancelled(found.front(), 94, {size, size}, "Show A");
+  cancelled.set_state(2);
+  steps.clear();
+  media_task_executor::set_pause_wait([&](int ms) {
+    steps.push_back(ms);
+    cancelled.set_state(4);
+  });
+  EXPECT_EQ(lane.execute(std::shared_ptr<media_task>(&cancelled, [](media_task*) {})), 1);
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folders.file("content/" + name)));
+  EXPECT_TRUE(folders.tmp_is_empty());
+  EXPECT_EQ(import_folders::registry()->get_largest_id(), largest);
+}
+
 // Without a folder registered for temporary files, a file import and an
 // image-sequence import fail before making anything: no folder in the
 // working folder, no folder id left registered.
