@@ -370,6 +370,52 @@ TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_p
   EXPECT_EQ(sent.rfind("<sync_medias>", 0), 0u);
 }
 
+// The transfer progress of a task is kept per server: reports of 40 and 70
+// give 40; once both report 100 the task's entry goes and the notification
+// carries -1. This server's own tasks are reported as they are posted (0),
+// progress (their progress) and end (100), whatever way they end.
+TEST(media_network_manager, transfer_progress_is_kept_per_server_and_own_tasks_are_reported) {
+  media_system system;
+  media_network_manager& network = system.get_network_manager();
+  struct progress_listener : notification_listener {
+    progress_listener() : notification_listener(media_network_manager::notifier_name) {}
+    ~progress_listener() override { unsubscribe(); }
+    void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
+      if (!payload || payload->get_type_name() != media_network_progress_notification::type_name) return;
+      std::lock_guard lock(mutex);
+      seen.push_back(static_cast<const media_network_progress_notification&>(*payload).get_progress());
+    }
+    double last() {
+      std::lock_guard lock(mutex);
+      return seen.empty() ? -100.0 : seen.back();
+    }
+    std::mutex mutex;
+    std::vector<double> seen;
+  } heard;
+  const struct {
+    double progress;
+    const char* server;
+    double network;
+  } reports[] = {{40, "srvA", 40}, {70, "srvB", 40}, {100, "srvA", 70}, {100, "srvB", -1}};
+  for (const auto& report : reports) {
+    network.on_network_message(make_task_progress_message("t1", report.progress)->to_string(), report.server);
+    EXPECT_EQ(network.get_network_progress("t1"), report.network) << report.server << " " << report.progress;
+    EXPECT_EQ(heard.last(), report.network);
+  }
+
+  const auto task = make_delete_playlist_task("gone");
+  const auto reported = [&](int code) {
+    network.on_notification_object(nullptr, std::make_shared<media_task_notification>(code, task));
+    return network.get_sent_messages().back();
+  };
+  EXPECT_EQ(reported(media_task_notification::code_posted), make_task_progress_message(task->get_id(), 0)->to_string());
+  task->set_progress(30);
+  EXPECT_EQ(reported(media_task_notification::code_progress),
+            make_task_progress_message(task->get_id(), 30)->to_string());
+  for (const int code : {media_task_notification::code_done, media_task_notification::code_cancelled})
+    EXPECT_EQ(reported(code), make_task_progress_message(task->get_id(), 100)->to_string()) << code;
+}
+
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
