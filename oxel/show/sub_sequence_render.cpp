@@ -91,7 +91,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
   gl::texture* target = &output_texture;
   if (render_output_id >= 0) {
     target = &render_outputs[render_output_id];
-    singleton<graph::graph_manager>::get_instance()->refresh_graphs();
+    singleton<graph::graph_manager>::get_instance()->reset_all();
   }
   singleton<media::fx::light_fx_factory>::get_instance()->view_primitive_id = render_output_id;
 

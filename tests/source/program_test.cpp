@@ -5698,9 +5698,9 @@ void click_and_wait(oxel::test::x_window_client& x, oxel::test::child_process& p
 // The names of the graphs a saved project holds, in order.
 std::vector<std::string> saved_graph_names(const std::string& text) {
   std::vector<std::string> names;
-  for (std::size_t at = text.find("<graph_save>\n<name>\n"); at != std::string::npos;
-       at = text.find("<graph_save>\n<name>\n", at + 1)) {
-    const std::size_t from = at + std::string("<graph_save>\n<name>\n").size();
+  for (std::size_t at = text.find("<graph>\n<name>\n"); at != std::string::npos;
+       at = text.find("<graph>\n<name>\n", at + 1)) {
+    const std::size_t from = at + std::string("<graph>\n<name>\n").size();
     names.push_back(text.substr(from, text.find('\n', from) - from));
   }
   return names;
@@ -6016,10 +6016,10 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
     }
   }
   ASSERT_TRUE(window_shown) << "Alt+X shows the FX Graph window";
-  EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 1"})) << "Ctrl+= adds a graph";
-  EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 1", "Graph 2"}));
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 0"})) << "Ctrl+= adds a graph";
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 0", "Graph 1"}));
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
-  EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 1"})) << "Delete removes the selected graph";
+  EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 0"})) << "Delete removes the selected graph";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
