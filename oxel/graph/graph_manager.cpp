@@ -97,7 +97,8 @@ void graph_manager::reset_all() {
 // ---- Creating and removing ----
 
 graph* graph_manager::create_graph() {
-  ++next_graph_id_;
+  // Wraps as a 32-bit counter does rather than overflow.
+  next_graph_id_ = static_cast<int>(static_cast<unsigned>(next_graph_id_) + 1u);
   graph_collection_.push_back({std::make_unique<graph>("Graph " + std::to_string(next_graph_id_), next_graph_id_), true});
   selected_graph_index_ = get_graph_count() - 1;
   return graph_collection_.back().graph.get();
