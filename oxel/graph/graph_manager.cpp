@@ -12,6 +12,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 #include "platform/os/atomic_file.h"
 
 namespace oxel::graph {
@@ -319,8 +320,8 @@ void graph_manager::read(std::istream& in) {
 }
 
 void graph_manager::read_older_items(std::istream& in, std::string& token, const char* item, const char* close) {
-  const std::string open = "<" + std::string(item) + ">";
-  const std::string item_close = "</" + std::string(item) + ">";
+  const std::string open = xml_utils::get_open_tag(item);
+  const std::string item_close = xml_utils::get_close_tag(item);
   while (token != close && in >> token) {
     if (token != open) continue;
     read_embedded_graph(in);

@@ -103,7 +103,7 @@ class graph_manager {
 
  private:
   struct graph_entry {
-    std::unique_ptr<graph> graph;
+    std::unique_ptr<::oxel::graph::graph> graph;
     bool visible = true;
   };
   // Reads an older item's embedded tree into a new graph.
