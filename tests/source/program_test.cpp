@@ -34,6 +34,8 @@
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
@@ -1535,6 +1537,86 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
   const std::array<int, 3> expected{51, 153, 102};
   const auto result = run_until_output_shows(x, expected);
   if (HasFatalFailure()) return;
+}
+
+namespace {
+
+// The graph manager's element in a saved project, from its opening tag to
+// its closing one; empty when the project holds none.
+std::string saved_graph_manager(const std::string& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string open = "<graph_manager>\n<graph_collection>\n";
+  const std::size_t from = text.find(open);
+  if (from == std::string::npos) return {};
+  const std::size_t to = text.find("</next_graph_id>\n</graph_manager>\n", from);
+  return to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+// A project of two layers: a solid colour, composited invisibly, and above it
+// an FX Graph clip whose graph passes that layer's picture from a "Texture
+// Source" to a "Texture Output".
+void write_graph_clip_project(const std::string& project, const std::array<double, 3>& colour) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* generated = add_solid_colour_layer(*root, colour);
+    ASSERT_NE(generated, nullptr);
+    generated->alpha = 0.0;
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Pass the picture");
+    const oxel::graph::graph_module* source =
+        oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
+    const oxel::graph::graph_module* out =
+        oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    clip->state.fxts.fxtsrcs = {{source->get_module_id(), generated->id}};
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// An FX Graph clip shows its graph's picture on its layer, and the project
+// keeps the graph in the graph manager's element through a load and a save.
+TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_graph_clip_project(project(), {0.2, 0.6, 0.4});
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string written = saved_graph_manager(saved);
+  ASSERT_NE(written.find("<name>\nPass the picture\n</name>"), std::string::npos) << written;
+  // Saved again on close: the text read back is the program's own.
+  fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
+  const auto before = fs::last_write_time(saved);
+  run_until_output_shows(x, {51, 153, 102});
+  if (HasFatalFailure()) return;
+  EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
+  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
 }
 
 namespace {
