@@ -11,7 +11,7 @@ namespace oxel::blending {
 
 // One projector that covers an object on a blend channel, as the projector
 // output programs weigh it against the others.
-struct pov_entry {
+struct blending_cache_entry {
   int projector_id = -1;
   // The projector's position in the blending projector list.
   int projector_index = 0;
@@ -25,7 +25,7 @@ struct pov_entry {
 };
 
 // Blend channel -> object id -> the projectors covering that object on it.
-using blending_cache = std::map<int, std::map<int, std::vector<pov_entry>>>;
+using blending_cache = std::map<int, std::map<int, std::vector<blending_cache_entry>>>;
 
 // What is passed beside the cache: whether blending applies and the blending
 // type the cache was built for (7 takes every object, whatever its sources).

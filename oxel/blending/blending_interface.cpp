@@ -16,52 +16,6 @@ namespace {
 constexpr const char* source = "oxel/blending/blending_interface";
 }  // namespace
 
-void blending_options::write(std::ostream& out) const {
-  out << "<blending_options>\n"
-      << "<preset_mix_time> " << sg::xml::finite(preset_mix_time) << " </preset_mix_time>\n"
-      << "<mask_width> " << mask_width << " </mask_width>\n"
-      << "<mask_height> " << mask_height << " </mask_height>\n"
-      << " <blending_blur> " << sg::xml::finite(blending_blur) << " </blending_blur>\n"
-      << " <blending_zone_size> " << sg::xml::finite(blending_zone_size) << " </blending_zone_size>\n"
-      << " <enable_blending> " << (enable_blending ? 1 : 0) << " </enable_blending>\n"
-      << "<blending_type> " << blending_type << " </blending_type>\n"
-      << "<show_blending_debug> " << (show_blending_debug ? 1 : 0) << " </show_blending_debug>\n"
-      << "</blending_options>\n";
-}
-
-void blending_options::read(std::istream& in) {
-  if (!xml_utils::read_open_tag(in, "blending_options")) return;
-  std::string token;
-  while (in >> token && token != "</blending_options>") {
-    if (token == "<preset_mix_time>") {
-      in >> preset_mix_time;
-      sg::xml::expect_close(in, "</preset_mix_time>", source);
-    } else if (token == "<mask_width>") {
-      in >> mask_width;
-      sg::xml::expect_close(in, "</mask_width>", source);
-    } else if (token == "<mask_height>") {
-      in >> mask_height;
-      sg::xml::expect_close(in, "</mask_height>", source);
-    } else if (token == "<blending_blur>") {
-      in >> blending_blur;
-      sg::xml::expect_close(in, "</blending_blur>", source);
-    } else if (token == "<blending_zone_size>") {
-      in >> blending_zone_size;
-      sg::xml::expect_close(in, "</blending_zone_size>", source);
-    } else if (token == "<enable_blending>") {
-      in >> enable_blending;
-      sg::xml::expect_close(in, "</enable_blending>", source);
-    } else if (token == "<blending_type>") {
-      in >> blending_type;
-      sg::xml::expect_close(in, "</blending_type>", source);
-    } else if (token == "<show_blending_debug>") {
-      in >> show_blending_debug;
-      sg::xml::expect_close(in, "</show_blending_debug>", source);
-    }
-  }
-  sg::xml::check_close(token, "</blending_options>", source);
-}
-
 blending_interface::blending_interface() : engine_(std::make_unique<mask_blending>()) {}
 
 blending_interface::~blending_interface() = default;
@@ -131,6 +85,7 @@ void blending_interface::reset_masks() {
 
 void blending_interface::read_bi(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "bi")) return;
+  engine_->get_blending_cache().clear();
   std::string token;
   while (in >> token && token != "</bi>") {
     if (token == "<bo>") {

@@ -6,8 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-#include <set>
 #include <vector>
+
+#include "oxel/blending/blending_tools.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -18,25 +19,6 @@ class scene_state_key;
 namespace oxel::blending {
 
 class mask_blending;
-
-// How the projector blending is computed: the <blending_options> record.
-struct blending_options {
-  bool unsaved_flag = false;
-  bool enable_blending = true;
-  bool show_blending_debug = false;
-  std::int32_t mask_width = 512;
-  std::int32_t mask_height = 512;
-  std::set<int> gpu_types{6, 7, 8};  // not saved
-  std::int32_t blending_type = 7;
-  double preset_mix_time = 0.0;
-  double blending_blur = 0.0;
-  double blending_zone_size = 0.0;
-
-  void write(std::ostream& out) const;
-  // Reads the record; when the next token does not open it the stream goes
-  // back and nothing changes. Absent tags keep their values.
-  void read(std::istream& in);
-};
 
 // One projector's computed mask: one float per pixel, rows from the bottom.
 struct projector_mask {
@@ -50,7 +32,7 @@ struct projector_mask {
 // computation left and the flag that says they are new.
 class blending_interface {
  public:
-  blending_options options;
+  blending_tools options;
 
   // New masks wait to be handed to the projectors (and none is computing).
   bool is_result_ready() const;
@@ -86,8 +68,8 @@ class blending_interface {
   // flag. With blending type 7 every projector's mask is released.
   void upload_masks(sg::scene_graph& scene, sg::scene_state_key* preset);
 
-  // Reads the <bi> block (its options); the stream goes back when the next
-  // token does not open it.
+  // Reads the <bi> block: clears the blending cache and reads its options;
+  // the stream goes back when the next token does not open it.
   void read_bi(std::istream& in);
 
  private:

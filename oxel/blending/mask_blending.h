@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/blending/blending_cache.h"
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/cg/vertex_program.h"
 #include "oxel/gl/framebuffer.h"
@@ -92,6 +93,11 @@ class mask_blending {
   void finish_projector_mask(int k);
   void blur_mask(int k);
 
+  // Per blend channel and object, the projector views that cover it (the
+  // real-time blending types).
+  blending_cache& get_blending_cache() { return blending_cache_; }
+  const blending_cache& get_blending_cache() const { return blending_cache_; }
+
   const std::vector<mask_slot>& get_mask_data() const { return mask_data_; }
   int get_projector_count() const { return num_projector_; }
 
@@ -110,6 +116,7 @@ class mask_blending {
   gl::texture_rectangle mask_texture_;
   gl::framebuffer mask_framebuffer_;
   std::vector<mask_slot> mask_data_;
+  blending_cache blending_cache_;
   int num_projector_ = 0;
   int blending_mode_ = blending_mode_3_4;
   int programs_mode_ = -1;

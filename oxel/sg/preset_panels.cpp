@@ -75,14 +75,6 @@ enum panel_offset : int {
 // The skin icon that deletes a list row.
 constexpr int delete_icon_style = 23;
 
-// The names of the blending types, by id.
-std::string blending_type_name(int type) {
-  static const char* const names[] = {"original",           "p-space",            "p-space v3",
-                                      "p-space v3.1",       "p-space v3.2",       "p-space v3.3 (GPU)",
-                                      "p-space v3.4 (GPU)", "p-space v3.5 (RT GPU)", "p-space v3.5 (static)"};
-  return type >= 0 && type < 9 ? names[type] : "";
-}
-
 oglui::oglui_interface* toolkit() {
   return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
 }
@@ -144,7 +136,7 @@ oglui::container* sg_animation_key_interface::create_preset_fade_panel(int width
 }
 
 oglui::container* sg_animation_key_interface::create_blending_panel(int width) {
-  const blending::blending_options& o = blending_part.options;
+  const blending::blending_tools& o = blending_part.options;
   auto* panel = make_box("Blending", ui_id_base + blending_options_panel, true);
   panel->set_background_color(oglui::color4{0.2, 0.2, 0.2, 1.0});
   auto* top = new oglui::widget("", oglui::invalid_id, true, false, true);
@@ -154,7 +146,7 @@ oglui::container* sg_animation_key_interface::create_blending_panel(int width) {
   };
   top->add_item(sized(new oglui::toggle("Enable", ui_id_base + enable_toggle, o.enable_blending)));
   auto* types = new oglui::combo("blending type", ui_id_base + type_combo);
-  for (const int type : o.gpu_types) types->add_item(oglui::combo_item(blending_type_name(type), type));
+  for (const int type : o.gpu_types) types->add_item(oglui::combo_item(blending::get_blending_type_name(type), type));
   types->set_selected_by_id(o.blending_type);
   top->add_item(sized(types));
   top->add_item(sized(new oglui::button("Compute Mask", ui_id_base + compute_button)));
@@ -256,7 +248,7 @@ void sg_animation_key_interface::update_fade_sliders(oglui::container* panel) {
 
 void sg_animation_key_interface::refresh_blending_options_panel(oglui::container* panel) {
   if (panel == nullptr) return;
-  const blending::blending_options& o = blending_part.options;
+  const blending::blending_tools& o = blending_part.options;
   for (oglui::item* it : panel->find_items(ui_id_base + options_widget, oglui::type_widget))
     it->set_visible(o.blending_type < 7);
   for (oglui::item* it : panel->find_items(ui_id_base + compute_button, oglui::type_button))
@@ -314,7 +306,7 @@ void sg_animation_key_interface::push_preset_undo(const std::string& before, con
 
 bool sg_animation_key_interface::process_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  blending::blending_options& o = blending_part.options;
+  blending::blending_tools& o = blending_part.options;
   // The state before the change, for the undo.
   std::string before;
   if (sg_ != nullptr && sg_->sg_ui_.is_undo_enabled()) {

@@ -163,7 +163,7 @@ void sg_renderer::set_shader_reference_parameters(const object* o, view_control&
   // object without any blends from the mask, like one missing from the
   // cache, and still gets its view, texture and own parameters.
   const auto* device = dynamic_cast<const virtual_camera*>(projector_p);
-  const std::vector<blending::pov_entry>* povs = nullptr;
+  const std::vector<blending::blending_cache_entry>* povs = nullptr;
   if (device != nullptr && blending_cache_info != nullptr) {
     const auto channel = blending_cache->find(static_cast<int>(device->blend_channel));
     if (channel != blending_cache->end()) {
@@ -185,7 +185,7 @@ void sg_renderer::set_shader_reference_parameters(const object* o, view_control&
     std::vector<float> centres;
     std::vector<double> matrices;
     for (int i = 0; i < n; ++i) {
-      const blending::pov_entry& e = (*povs)[static_cast<std::size_t>(i)];
+      const blending::blending_cache_entry& e = (*povs)[static_cast<std::size_t>(i)];
       z_check = z_check && e.z_check != 0;
       if (e.projector_id == projector_p->get_id()) local_index = i;
       for (const double v : {e.centre.x(), e.centre.y(), e.centre.z(), e.contrast}) centres.push_back(as_float(v));

@@ -207,7 +207,7 @@ TEST_F(camera_view, a_projectors_blend_mask_shows_as_grey) {
   ASSERT_NE(p, nullptr);
   const std::vector<float> mask(4 * 4, 0.5f);
   p->mask_texture.create(4, 4, mask.data(), GL_RED, GL_R32F, GL_FLOAT, false);
-  blending::blending_options& options = scene->get_scene_presets().get_blending().options;
+  blending::blending_tools& options = scene->get_scene_presets().get_blending().options;
   options.enable_blending = true;
   options.blending_type = 8;
   options.show_blending_debug = true;

@@ -33,7 +33,7 @@ class gpu_mask_pass : public drawing_test::drawing_fixture {
     ASSERT_NE(plane, nullptr);
     plane->set_scale({2.0, 2.0, 1.0}, false);
     preset = &scene.get_scene_presets().add_scene_preset("blend");
-    blending::blending_options& o = blending().options;
+    blending::blending_tools& o = blending().options;
     o.blending_type = 6;
     o.mask_width = 64;
     o.mask_height = 64;

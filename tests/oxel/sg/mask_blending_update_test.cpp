@@ -115,21 +115,21 @@ TEST_F(mask_blending_update, an_unknown_projector_gets_a_unit_mask_and_one_witho
   EXPECT_TRUE(s.device->mask_texture.shares_record_with(kept));
 }
 
-TEST(blending_options, new_options_are_on_at_512_with_type_7_and_round_trip) {
-  const blending::blending_options fresh;
+TEST(blending_tools, new_options_are_on_at_512_with_type_7_and_round_trip) {
+  const blending::blending_tools fresh;
   EXPECT_TRUE(fresh.enable_blending);
   EXPECT_FALSE(fresh.show_blending_debug);
   EXPECT_EQ(fresh.mask_width, 512);
   EXPECT_EQ(fresh.mask_height, 512);
   EXPECT_EQ(fresh.blending_type, 7);
-  blending::blending_options changed;
+  blending::blending_tools changed;
   changed.mask_width = 640;
   changed.blending_type = 3;
   changed.blending_blur = 0.5;
   changed.show_blending_debug = true;
   std::ostringstream out;
   changed.write(out);
-  blending::blending_options read;
+  blending::blending_tools read;
   std::istringstream in(out.str());
   read.read(in);
   EXPECT_EQ(read.mask_width, 640);

@@ -95,7 +95,7 @@ TEST_F(preset_panels, new_options_hide_the_compute_button_and_the_options_box_an
 
 TEST_F(preset_panels, the_options_items_edit_the_blending_options) {
   shown(presets().create_blending_panel(150));
-  const blending::blending_options& o = presets().get_blending().options;
+  const blending::blending_tools& o = presets().get_blending().options;
   oglui::event width = event_of(48, oglui::event_type::value_changed);
   width.d_value = 1000.7;
   presets().process_event(width);

@@ -63,8 +63,8 @@ class projector_output_parameters : public drawing_fixture {
     renderer.set_shader_reference_parameters(o, view, true, output_matrix4::identity(), texture, &cache, &info,
                                              device);
   }
-  static blending::pov_entry pov(int id, bool z_check, double x) {
-    blending::pov_entry e;
+  static blending::blending_cache_entry pov(int id, bool z_check, double x) {
+    blending::blending_cache_entry e;
     e.projector_id = id;
     e.z_check = z_check ? 1 : 0;
     e.contrast = 0.75;
