@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
@@ -123,7 +124,15 @@ const varelo_controller::io_module_row varelo_controller::io_modules[13] = {
 
 void varelo_controller::register_io_modules() {
   if (model_ == nullptr) return;
-  for (const io_module_row& row : io_modules) model_->get_io_module_interface().add_module(row.name, row.id_base);
+  oxel::io::io_module_interface& host = model_->get_io_module_interface();
+  for (const io_module_row& row : io_modules) host.add_module(row.name, row.id_base);
+  host.base_id = io_host_id_base;
+  auto* beacons = oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance();
+  // The tests hand the beacons a sysfs tree of their own, whose "dev"
+  // folder holds the ports it names.
+  if (const char* root = std::getenv("VARELO_TEST_SERIAL_ROOT"); root != nullptr && *root != '\0')
+    beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
+  host.register_module(ostrel_module_offset, beacons);
 }
 
 void varelo_controller::register_show_menu_windows() {
@@ -198,7 +207,12 @@ void varelo_controller::create_subsystem_windows() {
     return window;
   };
   add_window("Mapping Manager", mapping_manager_item, 600, 400);
-  add_window("I/O Manager", io_host_id_base, 600, 400);
+  // Until the host shows one page per module, its window holds the beacons' page.
+  if (oxel::oglui::widget* io_window = add_window("I/O Manager", io_host_id_base, 980, 420)) {
+    auto* page = new oxel::oglui::widget("Ostrels", io_host_id_base + ostrel_module_offset, true, false, true);
+    io_window->add_item(page);
+    oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance()->build_ui(page);
+  }
   // The 3D editor's window stands a little right of the left edge.
   if (oxel::oglui::widget* scene = add_window("3D Scene", scene_editor_id_base + 1, 800, 600)) {
     scene->set_position(150, scene->get_position().y());

@@ -127,9 +127,10 @@ void varelo_model::dispatch_command(oglui::event& e) {
     on_menu_event(e);
     return;
   }
-  // The other subsystems' ranges (3D editor, input recording, I/O host,
-  // mappings, the other menus, configuration and log panels) are theirs;
-  // their handlers are not part of the model.
+  // The other subsystems' ranges (3D editor, input recording, mappings,
+  // the other menus, configuration and log panels) are theirs; their
+  // handlers are not part of the model. The I/O host hands its events to
+  // the modules.
   if (id >= 120000000 && id <= 120199999) {
     on_scene_editor_event(e);
     return;
@@ -142,8 +143,11 @@ void varelo_model::dispatch_command(oglui::event& e) {
     oxel::singleton<oxel::color_correction_interface>::get_instance()->oglui_callback(e);
     return;
   }
-  if ((id >= 120500000 && id <= 120509999) ||
-      (id >= 10147000 && id <= 10246999) || (id >= 10500000 && id <= 10599999) ||
+  if (id >= 10147000 && id <= 10246999) {
+    io_module_interface_.on_ui_event(e);
+    return;
+  }
+  if ((id >= 120500000 && id <= 120509999) || (id >= 10500000 && id <= 10599999) ||
       (id >= 120215000 && id <= 120215499) ||
       (id >= 120237000 && id <= 120237099))
     return;

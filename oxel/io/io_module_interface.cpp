@@ -3,8 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "oxel/io/kalvex/ostrel_io_module.h"
-#include "oxel/singleton.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/io/io_module.h"
 
 namespace oxel::io {
 
@@ -21,7 +22,21 @@ bool io_module_interface::load(const std::string& path) {
 
 void io_module_interface::update() {
   ++updates_;
-  if (singleton<kalvex::ostrel_io_module>::exists()) singleton<kalvex::ostrel_io_module>::get_instance()->update();
+  for (const auto& [offset, module] : registered_) module->update();
+}
+
+void io_module_interface::register_module(int offset, io_module* module) {
+  if (module != nullptr) registered_.emplace(offset, module);
+}
+
+void io_module_interface::on_ui_event(const oglui::event& e) {
+  if (base_id == oglui::invalid_id) return;
+  const int offset = e.id - base_id;
+  for (const auto& [first, module] : registered_)
+    if (offset >= first && offset < first + 1000) {
+      module->on_ui_event(e);
+      return;
+    }
 }
 
 bool io_module_interface::write(std::ostream& out) const {

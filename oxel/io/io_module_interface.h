@@ -1,17 +1,24 @@
 #pragma once
 
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace oxel::oglui {
+struct event;
+}  // namespace oxel::oglui
+
 namespace oxel::io {
 
-// The host of the I/O modules, as far as the project files need it: the
-// modules' own text is kept as it was read and written back unchanged, so
-// that a project's ".io" file survives a load and a save. The modules
-// themselves come with the device control subsystem.
+class io_module;
+
+// The host of the I/O modules: their per-step update, the routing of their
+// page events, and as far as the project files need it the modules' text,
+// kept as it was read and written back unchanged so that a project's ".io"
+// file survives a load and a save.
 class io_module_interface {
  public:
   // Reads the file's whole text; false (and the text kept) when it cannot
@@ -19,8 +26,7 @@ class io_module_interface {
   bool load(const std::string& path);
   // Writes the kept text, or an empty module list when none was read.
   bool write(std::ostream& out) const;
-  // The per-frame update and end of frame of every module that exists
-  // (the beacons' module routes their replies).
+  // The per-frame update of every registered module, then the end of frame.
   void update();
   void end_frame() {}
   // Enables every module whose type is not 1.
@@ -38,6 +44,15 @@ class io_module_interface {
   }
   const std::vector<std::pair<std::string, int>>& get_modules() const { return modules_; }
 
+  // A module (not owned) whose page ids start at base_id + offset; its
+  // 1000 ids are its own. A module registered already at the offset is kept.
+  void register_module(int offset, io_module* module);
+  // Hands a page event to the module whose ids hold it; nothing before the
+  // panel's base id is set or outside every module's ids.
+  void on_ui_event(const oglui::event& e);
+  // The toolkit id of the "I/O Manager" panel.
+  int base_id = -999999999;
+
   const std::string& get_text() const { return text_; }
   void set_text(std::string text) { text_ = std::move(text); }
   int get_updates() const { return updates_; }
@@ -46,6 +61,7 @@ class io_module_interface {
   std::string text_;
   int updates_ = 0;
   std::vector<std::pair<std::string, int>> modules_;
+  std::map<int, io_module*> registered_;
 };
 
 }  // namespace oxel::io

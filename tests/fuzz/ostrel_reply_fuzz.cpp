@@ -1,6 +1,6 @@
 // Fuzz entry point of the beacons' replies: any bytes received from a port
-// are unescaped and routed on the main thread without a crash, and a routed
-// answer is never longer than what was received.
+// are unescaped and routed on the main thread into the beacon records
+// without a crash, and no record holds more than a reply can carry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +15,14 @@ namespace {
 using oxel::io::kalvex::byte_string;
 using oxel::io::kalvex::ostrel_config_interface;
 
-void check_routed(const byte_string& received, const byte_string& payload) {
-  if (payload.size() + 8 > received.size()) {
-    std::fprintf(stderr, "ostrel_reply_fuzz: a payload of %zu bytes from %zu received\n", payload.size(),
-                 received.size());
-    std::abort();
+void check_records(const ostrel_config_interface& config, std::size_t received) {
+  for (const auto& [key, record] : config.records) {
+    if (record.serial_bytes.size() != 8 || record.name.size() > 16 || record.ids.size() > 2 ||
+        record.serial_bytes.size() + record.name.size() + 8 > received) {
+      std::fprintf(stderr, "ostrel_reply_fuzz: record %s out of bounds for %zu bytes received\n", key.c_str(),
+                   received);
+      std::abort();
+    }
   }
 }
 
@@ -27,14 +30,11 @@ void check_routed(const byte_string& received, const byte_string& payload) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
-  static ostrel_config_interface config(false);
+  ostrel_config_interface config(false);
   const byte_string received(data, size);
-  config.on_identify_ostrel_reply = [&](const std::string&, const byte_string& payload) {
-    check_routed(received, payload);
-  };
-  config.on_refresh_ostrel_reply = config.on_identify_ostrel_reply;
   if (ostrel_config_interface::unescape_frame(received).size() > received.size()) std::abort();
   config.route_reply("fuzz", received);
+  check_records(config, size);
   ostrel_config_interface::serial_to_string(received);
   return 0;
 }

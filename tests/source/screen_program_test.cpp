@@ -29,6 +29,8 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/vision/lt_id_manager.h"
+#include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
@@ -665,4 +667,83 @@ TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_an
   screen = wait_for_screen([&](const auto& s) { return level(s) >= 77 + 30; });
   EXPECT_GE(level(screen), 77 + 30) << "the saved correction is read back";
   finish(window);
+}
+
+namespace {
+
+// The beacons' page of the I/O Manager window.
+constexpr int ostrel_config_base = 10147000 + 15000 + 100;
+constexpr int refresh_ostrel_list_id = ostrel_config_base + 1;
+constexpr int ostrel_list_id = ostrel_config_base + 2;
+constexpr int frequency_combo_id = ostrel_config_base + 14;
+
+}  // namespace
+
+// A beacon answers on a pseudo-terminal that a sysfs tree of the test's own
+// names as a CP210x bridge: the I/O Manager window (Alt+I) shows the beacon
+// page, "Refresh Ostrel List" lists the beacon by its display id, choosing
+// its row makes it blink its charging light, and a frequency chosen in the
+// "Frequency" box reaches the beacon as its period.
+TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  using oxel::io::kalvex::ostrel_test::beacon_peer;
+  using oxel::io::kalvex::ostrel_test::fake_sysfs;
+  oxel::vision::lt_id_manager ids;
+  ids.set_code_length(14);
+  const int code = ids.id_to_code(17);
+  beacon_peer beacon;
+  beacon.registers[6] = code >> 16;
+  beacon.registers[7] = code & 0xFFFF;
+  beacon.start();
+  fake_sysfs sysfs("program_ostrel");
+  sysfs.add("ttyUSB0", "10c4", "ea60", beacon.path());
+  environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  x_.send_chord(window, {"Alt_L"}, "i");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
+  const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
+  ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
+  shoot("io_manager");
+  const auto click = [&](const rectangle& r) {
+    x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  click(refresh->area);
+  // The identity answer asks for the registers; the row shows once they came.
+  const auto listed = [](const item_tree& t) {
+    return t.find(ostrel_list_id) != nullptr && t.find_label("17 - -1", t.index_of(t.find(ostrel_list_id))) != nullptr;
+  };
+  tree = wait_for_tree(listed);
+  ASSERT_TRUE(listed(tree)) << "the beacon's row (ids \"17 - -1\") is not listed";
+  click(tree.find_label("17 - -1", tree.index_of(tree.find(ostrel_list_id)))->area);
+  const auto flag_writes = [&] {
+    int count = 0;
+    for (const auto& [reg, value] : beacon.writes()) count += reg == 5;
+    return count;
+  };
+  for (int look = 0; look < 80 && flag_writes() < 9; ++look) process_->collect(250);
+  EXPECT_EQ(flag_writes(), 9) << "the chosen beacon blinks its charging light";
+  tree = item_tree::read(tree_file());
+  const auto* frequency = tree.find(frequency_combo_id);
+  ASSERT_NE(frequency, nullptr);
+  click(frequency->area);
+  const auto offered = [](const item_tree& t) {
+    const auto* entry = t.find_label("Prime 17W (360 FPS)");
+    return entry != nullptr && entry->id != frequency_combo_id;
+  };
+  tree = wait_for_tree(offered);
+  ASSERT_TRUE(offered(tree)) << "the Frequency box did not open";
+  shoot("io_manager_frequency");
+  click(tree.find_label("Prime 17W (360 FPS)")->area);
+  const auto period_written = [&] {
+    for (const auto& [reg, value] : beacon.writes())
+      if (reg == 1 && value == 5509) return true;
+    return false;
+  };
+  for (int look = 0; look < 80 && !period_written(); ++look) process_->collect(250);
+  EXPECT_TRUE(period_written()) << "363 Hz is sent as period 5509";
+  finish(window);
+  beacon.stop();
 }

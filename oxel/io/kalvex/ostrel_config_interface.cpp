@@ -164,18 +164,20 @@ bool set_standard_rate(termios& t, int rate) {
 }  // namespace
 
 ostrel_config_interface::ostrel_config_interface(bool start_worker) {
+  id_manager.set_code_length(14);
   worker_timer_.set_callback([this] { process_next_request(); });
   if (start_worker) worker_timer_.start_timer();
 }
 
 ostrel_config_interface::~ostrel_config_interface() { worker_timer_.stop_timer(); }
 
-std::set<std::string> ostrel_config_interface::find_cp210x_ports(const std::string& sysfs_root) {
+std::set<std::string> ostrel_config_interface::find_cp210x_ports(const std::string& sysfs_root,
+                                                                 const std::string& device_dir) {
   std::set<std::string> ports;
   std::error_code error;
   const std::filesystem::path ttys = std::filesystem::path(sysfs_root) / "class" / "tty";
   for (const auto& entry : std::filesystem::directory_iterator(ttys, error))
-    if (is_cp210x(entry.path())) ports.insert("/dev/" + entry.path().filename().string());
+    if (is_cp210x(entry.path())) ports.insert(device_dir + entry.path().filename().string());
   if (ports.empty()) warn("No CP210X ports available");
   return ports;
 }
@@ -280,6 +282,11 @@ void ostrel_config_interface::set_serial_settings(const ostrel_serial_settings& 
 std::size_t ostrel_config_interface::queued_requests() {
   std::lock_guard lock(comm_mutex_);
   return requests_.size();
+}
+
+std::vector<std::pair<std::string, byte_string>> ostrel_config_interface::queued_frames() {
+  std::lock_guard lock(comm_mutex_);
+  return {requests_.begin(), requests_.end()};
 }
 
 void ostrel_config_interface::set_sleep(std::function<void(int ms)> sleep) {
@@ -416,9 +423,9 @@ void ostrel_config_interface::on_ostrel_message(const std::string& port, const b
   if (message.size() < 4 || message[0] != 0xC1 || message[1] != 0) return;
   const byte_string payload = message.substr(3);
   if (message[2] & 1) {
-    if (on_identify_ostrel_reply) on_identify_ostrel_reply(port, payload);
+    on_identify_ostrel_reply(port, payload);
   } else if (message[2] == 0) {
-    if (on_refresh_ostrel_reply) on_refresh_ostrel_reply(port, payload);
+    on_refresh_ostrel_reply(port, payload);
   }
 }
 

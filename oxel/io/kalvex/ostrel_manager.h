@@ -1,6 +1,8 @@
 #pragma once
 
+#include <istream>
 #include <mutex>
+#include <ostream>
 
 namespace oxel::io::kalvex {
 
@@ -28,6 +30,11 @@ class ostrel_manager {
     std::lock_guard lock(mutex_);
     lt_decoding_window_ = window;
   }
+
+  // The `<ostrel_mgr>` record. A stream that does not start with one is left
+  // where it was; a value that does not read keeps the old one.
+  std::istream& read_xml(std::istream& in);
+  std::ostream& write_xml(std::ostream& out) const;
 
  private:
   mutable std::recursive_mutex mutex_;

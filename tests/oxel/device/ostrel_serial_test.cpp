@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::io::kalvex {
@@ -26,14 +27,7 @@ namespace {
 
 using bytes = byte_string;
 using config = ostrel_config_interface;
-
-bytes of(std::initializer_list<int> values) {
-  bytes b;
-  for (const int v : values) b.push_back(static_cast<std::uint8_t>(v));
-  return b;
-}
-
-const bytes serial = of({0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56});
+using namespace ostrel_test;
 
 // A pseudo-terminal whose slave path stands for the bridge's port, and a
 // beacon of our own on the master side that answers one request.
@@ -83,28 +77,6 @@ class pty_beacon {
   bytes request_;
 };
 
-// A reply frame: start byte, length, frame data 01 .. .. .. .. then the message.
-bytes reply_frame(const bytes& message) {
-  bytes data = of({0x01, 0x00, 0x00, 0x00, 0x00});
-  data += message;
-  return config::wire_frame(data);
-}
-
-bytes identity_message(const std::string& name) {
-  bytes m = of({0xC1, 0x00, 0x01});
-  m += serial;
-  m.append(name.begin(), name.end());
-  return m;
-}
-
-struct routed {
-  std::vector<std::pair<std::string, bytes>> identities, registers;
-  void attach(config& c) {
-    c.on_identify_ostrel_reply = [this](const std::string& p, const bytes& b) { identities.emplace_back(p, b); };
-    c.on_refresh_ostrel_reply = [this](const std::string& p, const bytes& b) { registers.emplace_back(p, b); };
-  }
-};
-
 TEST(ostrel_frames, requests_are_framed_escaped_and_summed) {
   // A probe: frame data 81 FF FF 00 02 C1 01 01 and eight 00; L = 16; checksum FF - 0x44 = BB.
   config c(false);
@@ -139,28 +111,31 @@ TEST(ostrel_frames, unescaping_and_serial_texts) {
 
 TEST(ostrel_frames, replies_route_by_block) {
   config c(false);
-  routed r;
-  r.attach(c);
   c.on_ostrel_message("p", identity_message("AB"));
-  c.on_ostrel_message("p", of({0xC1, 0x00, 0x00, 0x05}));
-  c.on_ostrel_message("p", of({0xC1, 0x00, 0x02, 0x05}));  // another block: ignored
-  c.on_ostrel_message("p", of({0xC1, 0x01, 0x00, 0x05}));  // byte 1 not 0
-  c.on_ostrel_message("p", of({0xC2, 0x00, 0x00, 0x05}));
-  c.on_ostrel_message("p", of({0xC1, 0x00, 0x00}));        // too short
-  ASSERT_EQ(r.identities.size(), 1u);
-  bytes expected = serial;
-  expected += of({'A', 'B'});
-  EXPECT_EQ(r.identities[0].second, expected);
-  ASSERT_EQ(r.registers.size(), 1u);
-  EXPECT_EQ(r.registers[0].second, of({0x05}));
+  ASSERT_EQ(c.records.size(), 1u);
+  const ostrel_record& r = c.records.at("p_1234567890123456");
+  EXPECT_EQ(r.name, "AB");
+  EXPECT_EQ(r.port, "p");
+  EXPECT_FALSE(r.registers_valid);
+  bytes registers = of({0xC1, 0x00, 0x00});
+  registers += serial;
+  registers += bytes(16, 0);
+  // Neither another block, a byte 1 other than 0, another command nor a short message reaches the record.
+  for (const int changed : {2, 1, 0}) {
+    bytes wrong = registers;
+    wrong[changed] = changed == 0 ? 0xC2 : 0x02;
+    c.on_ostrel_message("p", wrong);
+  }
+  c.on_ostrel_message("p", of({0xC1, 0x00, 0x00}));
+  EXPECT_FALSE(r.registers_valid);
+  c.on_ostrel_message("p", registers);
+  EXPECT_TRUE(r.registers_valid);
 }
 
 TEST(ostrel_exchange, an_identity_reply_is_routed_on_the_main_thread) {
   pty_beacon beacon;
   config c(false);
   c.set_sleep([](int) {});
-  routed r;
-  r.attach(c);
   termios before{};
   ASSERT_EQ(::tcgetattr(beacon.slave(), &before), 0);
   // The name holds 0x7E and 0x11: the reply comes escaped and is read whole.
@@ -169,13 +144,13 @@ TEST(ostrel_exchange, an_identity_reply_is_routed_on_the_main_thread) {
   c.process_next_request();
   EXPECT_EQ(beacon.request(),
             of({0x7E, 0x00, 0x10, 0x81, 0xFF, 0xFF, 0x00, 0x02, 0xC1, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0xBB}));
-  EXPECT_TRUE(r.identities.empty()) << "replies wait for the main thread";
+  EXPECT_TRUE(c.records.empty()) << "replies wait for the main thread";
   c.update();
-  ASSERT_EQ(r.identities.size(), 1u);
-  EXPECT_EQ(r.identities[0].first, beacon.path());
-  bytes expected = serial;
-  expected += of({'B', 0x7E, 0x11, 'N'});
-  EXPECT_EQ(r.identities[0].second, expected);
+  ASSERT_EQ(c.records.size(), 1u);
+  const ostrel_record& r = c.records.begin()->second;
+  EXPECT_EQ(r.port, beacon.path());
+  EXPECT_EQ(r.serial_bytes, serial);
+  EXPECT_EQ(r.name, std::string("B") + char(0x7E) + char(0x11) + "N");
   termios after{};
   ASSERT_EQ(::tcgetattr(beacon.slave(), &after), 0);
   EXPECT_EQ(after.c_cflag, before.c_cflag) << "the line settings are those of before";
@@ -199,16 +174,14 @@ TEST(ostrel_exchange, every_line_setting_of_the_panel_exchanges_and_is_restored)
     settings.parity = l.parity;
     settings.stop_bits = l.stop_bits;
     c.set_serial_settings(settings);
-    routed r;
-    r.attach(c);
     termios before{};
     ASSERT_EQ(::tcgetattr(beacon.slave(), &before), 0);
-    beacon.answer_with(reply_frame(of({0xC1, 0x00, 0x00, 0x01, 0x02})));
+    beacon.answer_with(reply_frame(identity_message("L")));
     c.send_command(beacon.path(), serial, true, false, false, false, false);
     c.process_next_request();
     beacon.request();
     c.update();
-    EXPECT_EQ(r.registers.size(), 1u);
+    EXPECT_EQ(c.records.size(), 1u);
     termios after{};
     ASSERT_EQ(::tcgetattr(beacon.slave(), &after), 0);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
@@ -251,8 +224,6 @@ TEST(ostrel_exchange, failures_are_logged_and_queue_nothing) {
     ostrel_serial_settings quick = c.get_serial_settings();
     quick.rx_timeout_ms = 10;
     c.set_serial_settings(quick);
-    routed r;
-    r.attach(c);
     test::log_capture log;
     beacon.answer_with(f.reply);
     c.send_command(beacon.path(), serial, true, false, false, false, false);
@@ -260,8 +231,7 @@ TEST(ostrel_exchange, failures_are_logged_and_queue_nothing) {
     beacon.request();
     c.update();
     EXPECT_EQ(log.count(WARNING, f.message + beacon.path()), 1);
-    EXPECT_TRUE(r.identities.empty());
-    EXPECT_TRUE(r.registers.empty());
+    EXPECT_TRUE(c.records.empty());
   }
 }
 
@@ -280,30 +250,6 @@ TEST(ostrel_exchange, missing_ports_and_empty_requests_open_nothing) {
   EXPECT_EQ(sleeps, 0) << "nothing was opened";
   EXPECT_EQ(c.queued_requests(), 0u);
 }
-
-// A sysfs tree: class/tty/<name>/device links into a USB interface whose
-// parent holds idVendor and idProduct.
-class fake_sysfs {
- public:
-  fake_sysfs() : root_(std::filesystem::temp_directory_path() / ("ostrel_sysfs_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "class" / "tty");
-  }
-  ~fake_sysfs() { std::filesystem::remove_all(root_); }
-  void add(const std::string& tty, const std::string& vendor, const std::string& product) {
-    const auto usb = root_ / "devices" / ("usb_" + tty);
-    const auto interface = usb / "1-1:1.0";
-    std::filesystem::create_directories(interface / tty);
-    std::ofstream(usb / "idVendor") << vendor << "\n";
-    std::ofstream(usb / "idProduct") << product << "\n";
-    std::filesystem::create_directories(root_ / "class" / "tty" / tty);
-    std::filesystem::create_directory_symlink(interface, root_ / "class" / "tty" / tty / "device");
-  }
-  std::string root() const { return root_.string(); }
-
- private:
-  std::filesystem::path root_;
-};
 
 TEST(ostrel_ports, only_cp210x_bridges_are_listed) {
   fake_sysfs sysfs;

@@ -1,0 +1,48 @@
+#include <string>
+
+#include "oxel/assert.h"
+#include "oxel/io/kalvex/ostrel_manager.h"
+
+namespace oxel::io::kalvex {
+
+std::istream& ostrel_manager::read_xml(std::istream& in) {
+  const auto start = in.tellg();
+  std::string token;
+  in >> token;
+  if (token != "<ostrel_mgr>") {
+    in.clear();
+    if (start != std::streampos(-1)) in.seekg(start);
+    return in;
+  }
+  const auto read_value = [&](void (ostrel_manager::*set)(int)) {
+    int value = 0;
+    if (in >> value)
+      (this->*set)(value);
+    else
+      in.clear();
+  };
+  while (in >> token && token != "</ostrel_mgr>") {
+    if (token == "<lt_code_length>") {
+      read_value(&ostrel_manager::set_lt_code_length);
+      in >> token;
+      OXEL_ASSERT(token == ::std::string("</lt_code_length>"));
+    } else if (token == "<lt_decoding_window>") {
+      read_value(&ostrel_manager::set_lt_decoding_window);
+      in >> token;
+      OXEL_ASSERT(token == ::std::string("</lt_decoding_window>"));
+    }
+  }
+  return in;
+}
+
+std::ostream& ostrel_manager::write_xml(std::ostream& out) const {
+  out << "<ostrel_mgr>\n"
+      << "<lt_code_length>\n"
+      << get_lt_code_length() << "\n</lt_code_length>\n"
+      << "<lt_decoding_window>\n"
+      << get_lt_decoding_window() << "\n</lt_decoding_window>\n"
+      << "</ostrel_mgr>\n";
+  return out;
+}
+
+}  // namespace oxel::io::kalvex
