@@ -2,9 +2,11 @@
 # one program made of the tests that run code on several threads - the log
 # writer, notifications, threads and timers, timing, sockets, the texture
 # manager, the background blob extraction, the cloth workers, the smoke solver,
-# the particle cloud's worker and the 3D editor's notification queue - linked
+# the particle cloud's worker and the stage automation's receiver - linked
 # with only the areas they reach, so the folder compiles a part of the
-# framework instead of all of it.
+# framework instead of all of it. The 3D editor's notification queue is tested
+# in the sanitizer build only: reaching it would compile the scene graph and the
+# toolkit here, more than half of this folder's compile time.
 set(OXEL_THREADED_TEST_SOURCES
   oxel/root/log_manager_test.cpp
   oxel/root/log_stream_test.cpp
@@ -17,7 +19,6 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/physics/cloth_test.cpp
   oxel/media/fx/fluid_solver_test.cpp
   oxel/media/fx/particle_cloud_test.cpp
-  oxel/sg/editor_notifications_test.cpp
   oxel/sg/automation_receiver_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
@@ -25,13 +26,16 @@ file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/socket/*.cpp)
 list(TRANSFORM OXEL_THREADED_TEST_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(APPEND OXEL_THREADED_TEST_SOURCES ${_threaded_folders})
-# The smoke effect's solver and the particle cloud's worker alone, without the
-# rest of their effects area.
+# The smoke effect's solver, the particle cloud's worker and the stage
+# automation receiver alone, without the rest of their areas.
 list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid_solver.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/media/fx/particle_cloud.cpp)
+     ${PROJECT_SOURCE_DIR}/oxel/media/fx/particle_cloud.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/sg/automation.cpp ${PROJECT_SOURCE_DIR}/oxel/sg/automation_axis.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/sg/automation_protocols.cpp ${PROJECT_SOURCE_DIR}/oxel/sg/automation_protocol_names.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/sg/stage_automation_plugins.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
-set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_sg)
+set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph)
 
 set(exe test_threaded)
 oxel_test_main(${exe} main)

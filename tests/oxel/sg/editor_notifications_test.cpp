@@ -1,6 +1,6 @@
 // The editor's notifications arrive on the senders' threads while its frames
 // run on the main thread: they wait in its queue and are handled in a frame
-// (also run by the thread-sanitizer program).
+// with nothing lost.
 #include <gtest/gtest.h>
 
 #include <atomic>
