@@ -68,6 +68,22 @@ class composite {
     return taken;
   }
 
+  // Unlinks a direct child and hands it over; null when it is none.
+  pointer take_child(const T* child) {
+    const auto found =
+        std::find_if(children_.begin(), children_.end(), [child](const pointer& c) { return c.get() == child; });
+    if (found == children_.end()) return nullptr;
+    pointer taken = *found;
+    unlink(taken.get());
+    return taken;
+  }
+  // The position of a direct child, or -1.
+  int index_of(const T* child) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+      if (children_[i].get() == child) return static_cast<int>(i);
+    return -1;
+  }
+
   // True when the node lies anywhere below this one.
   bool contains(const T* node) const {
     if (node == nullptr) return false;

@@ -47,6 +47,21 @@ std::string to_upper(const std::string& text) {
   return upper;
 }
 
+std::string increment_trailing_number(const std::string& name, char separator) {
+  std::size_t first_digit = name.size();
+  while (first_digit > 1 && std::isdigit(static_cast<unsigned char>(name[first_digit - 1])) != 0) --first_digit;
+  if (first_digit == name.size() || first_digit < 2 || name[first_digit - 1] != separator)
+    return name + separator + '1';
+  // n + 1 in decimal, done on the digits so that no length overflows.
+  std::string number = name.substr(first_digit);
+  number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+  std::size_t i = number.size();
+  while (i > 0 && number[i - 1] == '9') number[--i] = '0';
+  if (i == 0) number.insert(number.begin(), '1');
+  else ++number[i - 1];
+  return name.substr(0, first_digit) + number;
+}
+
 std::string remove_char(const std::string& text, char c) {
   std::string kept;
   kept.reserve(text.size());

@@ -54,6 +54,10 @@ enum class hash_bytes { as_unsigned, as_signed };
 std::uint32_t one_at_a_time_hash(const std::string& text, hash_bytes bytes);
 // A copy with every byte upper-cased as the C library's current locale does.
 std::string to_upper(const std::string& text);
+// The next name of a series: a name ending in a number that follows the
+// separator (not at the start) gets that number plus one ("Projector 1" ->
+// "Projector 2"); any other gets the separator and 1 ("PJ12" -> "PJ12 1").
+std::string increment_trailing_number(const std::string& name, char separator);
 // A copy without any occurrence of the character.
 std::string remove_char(const std::string& text, char c);
 // A copy in which every `from` is replaced by `to`.

@@ -263,6 +263,10 @@ void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
   ui->add_key_shortcut(window->get_id(),
                        oxel::oglui::key_shortcut("Delete Primitive", "3D Scene", 46, scene_editor_id_base + 16,
                                                  oxel::bit_field<std::uint32_t>(2u), false));
+  // Ctrl+D duplicates them ("Duplicate", 24).
+  ui->add_key_shortcut(window->get_id(),
+                       oxel::oglui::key_shortcut("Duplicate Primitive", "3D Scene", 'D', true, false, false,
+                                                 scene_editor_id_base + 24, oxel::bit_field<std::uint32_t>(2u), false));
   auto* right = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
   right->add_item(presets.create_preset_fade_panel(150));
   right->add_item(presets.create_blending_panel(150));

@@ -2,7 +2,8 @@
 # one program made of the tests that run code on several threads - the log
 # writer, notifications, threads and timers, timing, sockets, the texture
 # manager, the background blob extraction, the cloth workers, the smoke solver,
-# the particle cloud's worker and the stage automation's receiver - linked
+# the particle cloud's worker, the stage automation's receiver and the mask
+# blending's worker - linked
 # with only the areas they reach, so the folder compiles a part of the
 # framework instead of all of it. The 3D editor's notification queue is tested
 # in the sanitizer build only: reaching it would compile the scene graph and the
@@ -19,7 +20,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/physics/cloth_test.cpp
   oxel/media/fx/fluid_solver_test.cpp
   oxel/media/fx/particle_cloud_test.cpp
-  oxel/sg/automation_receiver_test.cpp)
+  oxel/sg/automation_receiver_test.cpp
+  oxel/sg/mask_blending_worker_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -32,7 +34,10 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/media/fx/particle_cloud.cpp
      ${PROJECT_SOURCE_DIR}/oxel/sg/automation.cpp ${PROJECT_SOURCE_DIR}/oxel/sg/automation_axis.cpp
      ${PROJECT_SOURCE_DIR}/oxel/sg/automation_protocols.cpp ${PROJECT_SOURCE_DIR}/oxel/sg/automation_protocol_names.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/sg/stage_automation_plugins.cpp)
+     ${PROJECT_SOURCE_DIR}/oxel/sg/stage_automation_plugins.cpp
+     # The mask blending's worker and CPU stages, without its scene and GPU parts.
+     ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending.cpp ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending_cpu.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/blending/blending_tools.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph)

@@ -136,6 +136,8 @@ void input_device_manager::remove_input_device(int id) {
   if (removed) send_notification_text(this, refresh_notification);
 }
 
+void input_device_manager::refresh() { send_notification_text(this, refresh_notification); }
+
 void input_device_manager::clear() {
   bool had_devices = false;
   {

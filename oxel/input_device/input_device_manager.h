@@ -42,6 +42,9 @@ class input_device_manager : public notifier {
   std::shared_ptr<input_device> add_input_device(int id, const std::string& name = "",
                                                  int kind = unknown_device_kind);
   void remove_input_device(int id);
+  // Asks for the device list again: with no discovery of its own the
+  // manager announces the list it holds.
+  void refresh();
   void clear();
 
  private:

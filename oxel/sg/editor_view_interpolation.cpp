@@ -1,7 +1,6 @@
 // The editor's view framing: "Frame Object", "Frame All" and "Reset View"
 // compute a view, and the active view moves there over 1500 ms; with them
-// the selected model, the editor's windows and their sizes, and the list
-// filters.
+// the selected model and the editor's windows and their sizes.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -189,6 +188,7 @@ void sg_ui::select_model(std::int32_t id, bool frame) {
     list_selection_flag = false;
   }
   update_oglui();
+  layout_view_panel();
 }
 
 void sg_ui::update_oglui() {
@@ -246,13 +246,6 @@ void sg_ui::show_container(bool show) {
   if (ui == nullptr) return;
   if (oglui::item* window = ui->get_item(ui_container_id, oglui::type_widget)) window->set_visible(show);
 }
-
-void sg_ui::filter_primitive_list(const std::string& text) {
-  dirty = true;
-  search_filter = text;
-}
-
-void sg_ui::filter_display_list(const std::string& text) { search_display_filter = text; }
 
 oglui::widget_gl* sg_ui::find_view_widget() const {
   oglui::oglui_interface* ui = toolkit();

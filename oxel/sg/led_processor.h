@@ -31,6 +31,7 @@ class led_processor : public primitive {
   // source primitive's pix_res. Not saved.
   std::int32_t coordinate_mode = 1;
   bool calib_view = true;
+  bool calibration_hidden = false;  // hidden while calibrating; not saved
   double brightness = 0.0;
   double contrast = 1.0;
   double out_w = 1920.0;

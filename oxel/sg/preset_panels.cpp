@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/blending/mask_blending.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -374,14 +375,14 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
       break;
     case enable_toggle: o.enable_blending = e.b_value; break;
     case type_combo: o.blending_type = e.i_value; break;
-    case compute_button: compute_blending(); break;
+    case compute_button: compute_blending_masks(); break;
     case width_slider: o.mask_width = static_cast<std::int32_t>(e.d_value); break;
     case height_slider: o.mask_height = static_cast<std::int32_t>(e.d_value); break;
     case blur_slider: o.blending_blur = e.d_value; break;
     case zone_slider: o.blending_zone_size = e.d_value; break;
     case debug_toggle: o.show_blending_debug = e.b_value; break;
     case reset_masks_button:
-      blending_part.reset_masks();
+      blending_part.get_mask_blending().reset_masks();
       for (scene_state_key& p : presets)
         for (scene_animation_key_data& entry : p.get_entries()) entry.mask = gl::texture_rectangle();
       break;

@@ -388,6 +388,9 @@ class primitive : public composite<primitive> {
   void remove_automation_data(std::int32_t ad_id);
   void remove_automation_data_at(int index);
   void add_default_automation_data();
+  // Each automation record takes the next id of the counter, in order; the
+  // current record is the first one (for a copy of a primitive).
+  void renumber_automation_data();
   bool has_active_automation() const;
   std::int32_t get_current_ad_id() const { return current_ad_id_; }
 

@@ -287,6 +287,11 @@ void primitive::remove_automation_data_at(int index) {
   current_ad_id_ = automation_data_list_[static_cast<std::size_t>(current)].ad_id;
 }
 
+void primitive::renumber_automation_data() {
+  for (automation_data& d : automation_data_list_) d.ad_id = static_cast<std::int32_t>(next_ad_id()++);
+  if (!automation_data_list_.empty()) current_ad_id_ = automation_data_list_.front().ad_id;
+}
+
 void primitive::add_default_automation_data() {
   automation_data_list_.emplace_back();
   current_ad_id_ = automation_data_list_.back().ad_id;

@@ -63,6 +63,7 @@ class projector : public virtual_camera {
   std::int32_t view_rotation = 0;
   bool calib_view = true;
   bool selected_for_calibration = false;  // not saved
+  bool calibration_hidden = false;        // hidden while calibrating; not saved
   double brightness = 0.0;
   double contrast = 1.0;
   double mlvi = 1.0;

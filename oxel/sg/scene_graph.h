@@ -23,6 +23,13 @@
 
 namespace oxel::sg {
 
+// Moves the listed primitives of the root's tree (one whose ancestor is
+// listed goes with it) next to the target, in list order: first children
+// of it, or its siblings after or before it. Nothing moves, and false, when
+// the target is not in the tree or lies below a listed primitive.
+bool move_primitives(primitive* root, const std::vector<std::int32_t>& ids, std::int32_t target_id, bool after,
+                     bool as_child);
+
 // The 3D scene: one tree of primitives under an embedded root (id 0), and
 // the objects that live and die with it: the editor, the renderer, two
 // manipulators, the scene presets and the stage-automation receiver. It is
@@ -48,6 +55,17 @@ class scene_graph : public notifier {
   // Inserts a subtree built outside the scene: descendants take ids first.
   void add_primitive_tree(const std::shared_ptr<primitive>& subtree, bool deselect);
   void add_primitives(const std::vector<std::shared_ptr<primitive>>& list);
+  // A detached copy of the source of its own kind (no parent, no children,
+  // nothing shared, the source's id and label); null without a source and,
+  // with a WARNING, for the kinds that are never copied (automation,
+  // tracking, particle systems).
+  std::shared_ptr<primitive> create_primitive(const primitive* source);
+  // A copy of the source with the next id, the next free label of its
+  // series, new automation record ids and an entry in every preset (the
+  // source's blending and structured-light settings where it has one);
+  // placed as the first child of `parent_id` or, for -1, right after its
+  // source. Null when the source is gone or cannot be copied.
+  primitive* duplicate_primitive(std::int32_t source_id, std::int32_t parent_id);
   // A new projector named "Projector", or null.
   primitive* create_projector();
   void remove_primitive(std::int32_t id);

@@ -100,8 +100,14 @@ void scene_graph::update() {
     send_notification_text(this, "DIRTY_NOTIFICATION_MESSAGE");
     coverage_dirty_ = true;
   }
+  // Masks a computation left (the worker's, once it is done) are handed out,
+  // and a loaded project's computed, at the next update even when nothing
+  // else changed.
+  const blending::blending_interface& blending = sg_animation_key_interface_.get_blending();
+  if (!coverage_dirty_ && (blending.is_computed() || blending.is_compute_requested()))
+    sg_animation_key_interface_.update_blending();
   if (coverage_dirty_) {
-    sg_animation_key_interface_.update_mask_blending();
+    sg_animation_key_interface_.update_blending();
     const monitoring::profiler_scope section("scene_graph::update() - coverage_bbox");
     std::vector<primitive*> kept;
     for (primitive* p : get_projection_primitives(true, true))

@@ -9,6 +9,7 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_xml.h"
 #include "oxel/xml_utils.h"
+#include "platform/window/window.h"
 
 namespace oxel::sg {
 
@@ -313,27 +314,31 @@ slac_preset_data* sg_animation_key_interface::get_current_slac_preset_data(std::
   return current != nullptr ? current->find_slac_preset_data(primitive_id) : nullptr;
 }
 
-void sg_animation_key_interface::compute_blending() {
+void sg_animation_key_interface::compute_blending_masks() {
   if (sg_ == nullptr) return;
-  blending_part.compute(*sg_, get_current_scene_preset());
+  blending_part.compute_masks(sg_, get_current_scene_preset());
   if (blending_part.options.blending_type != 8) return;
   for (primitive* p : sg_->get_projection_primitives(true, true))
     if (auto* device = dynamic_cast<projector*>(p)) device->mask_stale = true;
 }
 
-void sg_animation_key_interface::update_mask_blending() {
+void sg_animation_key_interface::update_blending() {
   const monitoring::profiler_scope section("mask_blending - update");
-  if (blending_part.is_result_ready()) {
-    upload_preset_masks();
+  // A loaded project computes its masks at the first update with a GL context.
+  if (blending_part.is_compute_requested() && platform::window::get_current_context() != nullptr &&
+      blending_part.take_compute_request())
+    compute_blending_masks();
+  if (blending_part.is_compute_finished()) {
+    distribute_blending_masks();
   } else if (blending_part.options.blending_type == 7) {
-    compute_blending();
-    upload_preset_masks();
+    compute_blending_masks();
+    distribute_blending_masks();
   }
 }
 
-void sg_animation_key_interface::upload_preset_masks() {
+void sg_animation_key_interface::distribute_blending_masks() {
   if (sg_ == nullptr) return;
-  blending_part.upload_masks(*sg_, get_current_scene_preset());
+  blending_part.distribute_masks(*sg_, get_current_scene_preset());
 }
 
 void sg_animation_key_interface::set_scene_graph(scene_graph* sg) {

@@ -176,11 +176,11 @@ class sg_animation_key_interface {
   slac_preset_data* get_current_slac_preset_data(std::int32_t primitive_id);
   // Hands the scene and the current preset to the blending computation;
   // with blending type 8 every projector's mask is then marked for update.
-  void compute_blending();
-  // When new masks are ready (or, with blending type 7, after computing)
-  // the projectors take the current preset's masks.
-  void update_mask_blending();
-  void upload_preset_masks();
+  void compute_blending_masks();
+  // When a computation has finished (or, with blending type 7, after
+  // computing) the projectors take the current preset's masks.
+  void update_blending();
+  void distribute_blending_masks();
 
   // ---- Recall ----
   // Moves every primitive of the preset to its stored state; cur follows.

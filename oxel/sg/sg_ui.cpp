@@ -103,20 +103,6 @@ primitive* sg_ui::get_selected_primitive() const {
   return sg_ != nullptr && selected_sg_model != -1 ? sg_->get_primitive(selected_sg_model) : nullptr;
 }
 
-void sg_ui::add_primitives() {
-  const std::vector<std::string> names = std::move(pending_names_);
-  pending_names_.clear();
-  if (sg_ == nullptr) return;
-  for (const std::string& name : names) {
-    if (name == "Automation" && sg_->get_automation_primitive() != nullptr) {
-      singleton<log_manager>::get_instance()->add_message("You can only have one instance of an Automation object.",
-                                                          WARNING, "");
-      continue;
-    }
-    if (primitive* added = sg_->add_primitive(name, nullptr)) selected_sg_model = added->get_id();
-  }
-}
-
 void sg_ui::refresh_automation_panel() {
   if (sg_ == nullptr) return;
   const std::string network = sg_->get_automation().get_interface_address();

@@ -193,14 +193,47 @@ class sg_ui : public undoable_object, public notification_listener {
   // when the name holds none); an empty name requests nothing.
   void request_uv_export(const std::string& path);
   // The name filters of the primitive list (which then is rebuilt) and of
-  // the display list.
+  // the device list: the ids of the primitives, or of the devices, whose
+  // search text holds every word.
   void filter_primitive_list(const std::string& text);
   void filter_display_list(const std::string& text);
 
-  // ---- The add command ----
-  // Queues primitive kind or model names, then adds them.
-  void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
-  void add_primitives();
+  // ---- Selection, lists and search ----
+  // Exactly the listed devices that exist carry the calibration mark.
+  void set_calibration_marks(const std::vector<std::int32_t>& ids);
+  // Without a calibration display the first device of the scene becomes it.
+  void choose_default_calibration_display();
+  // Appends the ids of the candidates whose search text (label, model name,
+  // kind word, a device's fixture number; lower case) holds every word of
+  // the query as a part.
+  void match_primitives(const std::string& query, const std::vector<primitive*>& candidates,
+                        std::vector<std::int32_t>& out) const;
+  // False for "All Types" and the format names "IDX", "XSI", "OBJ", "FBX";
+  // any other filter is a model name.
+  static bool is_model_name_filter(const std::string& format_filter);
+  // Shows the "3D Scene Search" window (made on first use) with its results.
+  void open_scene_search();
+  void update_search_results();
+  void update_search_window();
+  // The primitive list (3), the pick in the view (56), the device list and
+  // its buttons (1113, 2340-2343, 2377, 2378), the list filters (2334-2337)
+  // and the search window (400-408); false for another number.
+  bool run_selection_command(int command, oglui::event& e, bool undo_possible);
+
+  // ---- Creation and duplication ----
+  // A primitive under the root for each of `pending_primitive_names` (kept
+  // for the next add), each becoming the selected model; a second
+  // automation primitive is refused with a WARNING.
+  void add_pending_primitives();
+  // Copies of the selected primitives, each after its source or as the
+  // first child of its parent's copy; mirror 1, 2, 3 reflect them in the
+  // plane XY, XZ or YZ. The sources lose the selection, the last copy gets it.
+  void duplicate_selection(int mirror);
+  // A camera-family primitive's array: columns x rows - 1 copies become its
+  // only children, then the camera lays them out.
+  void build_projector_array(std::int32_t id, std::int32_t columns, std::int32_t rows);
+  // Builds the array again when the camera says its copies no longer fit.
+  void refresh_projector_array(std::int32_t id);
   // After the scene read its <automation> block: the automation panel shows
   // the receiver's interface again.
   void refresh_automation_panel();
@@ -334,6 +367,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool process_structured_light_event(oglui::event& e);
   // The command table; `undo_possible` as process_event noted it.
   bool run_command(int command, oglui::event& e, bool undo_possible);
+  // Commands 15 (add by name), 24 and 2361-2363 (duplicate).
+  void run_creation_command(int command, oglui::event& e, bool undo_possible);
   // The view, mode, display, panel and file commands that share the
   // settings undo; false for a number none of them has.
   bool run_display_command(int command, oglui::event& e, bool& records);
@@ -368,13 +403,16 @@ class sg_ui : public undoable_object, public notification_listener {
   std::vector<std::string> pending_notifications;  // guarded by notification_mutex
   std::string search_filter;
   std::string search_display_filter;
-  // The type filter of the search lists: kind -1 lists all kinds.
-  struct type_filter {
-    std::string name;
-    std::int32_t kind = -1;
-    std::string text = "All Types";
-    std::vector<std::int32_t> result;
-  } filter;
+  std::vector<std::int32_t> filtered_primitive_ids;  // the primitives matching search_filter
+  std::vector<std::int32_t> filtered_display_ids;    // the devices matching search_display_filter
+  // The "3D Scene Search" window: its words, a primitive type (-1 all),
+  // a format or model name used with objects (type 0), and the matches.
+  struct scene_search_record {
+    std::string query;
+    std::int32_t type_filter = -1;
+    std::string format_filter = "All Types";
+    std::vector<std::int32_t> results;
+  } scene_search;
   picture<3> logo_picture;
   gl::texture_rectangle logo_texture;
   std::int32_t ui_id_base = 1;
@@ -438,6 +476,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool temporary_view_mode = false;
   std::int32_t fixture_type = -3;
   std::int32_t solo_display_id = -1;
+  // Model or kind names the add command (15) adds; kept for the next add.
+  std::vector<std::string> pending_primitive_names;
   // The media kind (5 for 3D models) the media library gives a dropped
   // path; unset: dropped files are not classified. The application links
   // its media system's library here.
@@ -456,8 +496,13 @@ class sg_ui : public undoable_object, public notification_listener {
   void read_view_state(std::istream& in, bool replicated);
   // The 3D view, when it exists and is displayed.
   oglui::widget_gl* find_view_widget() const;
+  void on_primitive_list_event(oglui::event& e, bool undo_possible);
+  void on_pick_event(oglui::event& e, bool undo_possible);
+  void on_device_list_command(int command, oglui::event& e);
+  void on_search_command(int command, oglui::event& e);
+  void refresh_device_list_buttons(const oglui::event& e);
+  void go_to_search_result(bool next);
 
-  std::vector<std::string> pending_names_;
   std::string automation_panel_interface_;
   int automation_panel_refreshes_ = 0;
   int drawn_outputs_ = 0;

@@ -105,6 +105,9 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
     case 1:
       on_container_event(e);
       return false;
+    case 15: case 24: case 2361: case 2362: case 2363:  // add by name, "Duplicate", mirrored duplicates
+      run_creation_command(c, e, undo_possible);
+      return true;
     case 16:  // "Delete"
       if (undo_possible) push(make_sg_undo_action());
       sg_->remove_selected_primitives();
@@ -156,6 +159,7 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       run_file_command(e, 2356, "TRD File(*.trd)", false);
       return false;
     default:
+      if (run_selection_command(c, e, undo_possible)) return true;
       break;
   }
   // The commands that share the settings undo: the settings as they were
@@ -239,6 +243,7 @@ bool sg_ui::run_display_command(int c, oglui::event& e, bool& records) {
   const auto mode = [&](int task) {
     task_mode = task;
     cdo.enable = c == 1154;
+    if (task == 1) choose_default_calibration_display();
     update_oglui();
     layout_view_panel();
     records = false;
@@ -350,7 +355,7 @@ bool sg_ui::run_display_command(int c, oglui::event& e, bool& records) {
     // ---- Files and tools ----
     case 39:
       singleton<model_library>::get_instance()->reload();
-      pending_names_.clear();
+      pending_primitive_names.clear();
       break;
     case 44:
       if (!e.network_event)

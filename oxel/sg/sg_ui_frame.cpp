@@ -211,7 +211,7 @@ void sg_ui::bake_static_blend(projector& device) {
   sg_animation_key_interface& presets = sg_->get_scene_presets();
   blending::blending_interface& blending = presets.get_blending();
   scene_state_key* preset = presets.get_current_scene_preset();
-  blending.compute(*sg_, preset);
+  blending.compute_masks(sg_, preset);
   // The preview shows the real-time blend of the projector at full brightness.
   const double brightness = device.brightness;
   const bool enable = cdo.enable;

@@ -5014,9 +5014,9 @@ void write_selected_primitive_project(const std::string& project) {
 
 // In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
 // brings the view back; the Delete key asks, "OK" (Enter) deletes the
-// selected primitive, and Ctrl+Z brings it back. The saved projects show
-// each step.
-TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
+// selected primitive, and Ctrl+Z brings it back; Ctrl+D duplicates it and
+// Ctrl+Z takes the copy away. The saved projects show each step.
+TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplication) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_selected_primitive_project(project());
@@ -5055,6 +5055,17 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_and_its_deletion) {
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_the_primitive(true)))
       << "after the undo the saved scene holds it again";
+  // Ctrl+D duplicates it under the next label of its series; Ctrl+Z takes
+  // the copy away again.
+  const auto holds_labels = [](std::vector<std::string> labels) {
+    return [labels](oxel::sg::scene_graph& scene) { return scene.get_primitive_labels() == labels; };
+  };
+  x.send_chord(window, {"Control_L"}, "d");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Null", "Null 1"})))
+      << "the saved scene holds the copy right after its source";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Null"})))
+      << "after the undo the copy is gone";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

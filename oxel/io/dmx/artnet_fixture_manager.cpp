@@ -56,6 +56,12 @@ bool artnet_fixture_manager::get_fixture(std::int32_t id, artnet_fixture& out) c
   return true;
 }
 
+std::int32_t artnet_fixture_manager::get_fixture_number(std::int32_t id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  return f != nullptr ? f->number : -1;
+}
+
 double artnet_fixture_manager::get_fixture_limits_a(std::int32_t id) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   const artnet_fixture* f = find(id);

@@ -23,6 +23,8 @@ struct artnet_fixture_control {
 struct artnet_fixture {
   std::int32_t id = -1;
   std::string name;
+  // The lighting desk's number of the fixture; -1 none.
+  std::int32_t number = -1;
   std::vector<artnet_fixture_control> controls;
   double pan = 0.0;
   double tilt = 0.0;
@@ -42,6 +44,8 @@ class artnet_fixture_manager {
   std::size_t get_fixture_count() const;
   // A copy of the first fixture with that id; false when none.
   bool get_fixture(std::int32_t id, artnet_fixture& out) const;
+  // The fixture's desk number; -1 when no fixture has the id.
+  std::int32_t get_fixture_number(std::int32_t id) const;
 
   // The fixture's current pan (a) or tilt (b); 0 when no fixture has the id.
   double get_fixture_limits_a(std::int32_t id) const;

@@ -75,6 +75,32 @@ TEST(blending_records, the_writers_give_the_saved_texts) {
   EXPECT_EQ(parameters_again, p);
 }
 
+TEST(blending_tools, new_options_are_on_at_512_with_type_7_and_round_trip) {
+  const blending_tools fresh;
+  EXPECT_TRUE(fresh.enable_blending);
+  EXPECT_FALSE(fresh.show_blending_debug);
+  EXPECT_EQ(fresh.mask_width, 512);
+  EXPECT_EQ(fresh.mask_height, 512);
+  EXPECT_EQ(fresh.blending_type, 7);
+  blending_tools changed;
+  changed.mask_width = 640;
+  changed.blending_type = 3;
+  changed.blending_blur = 0.5;
+  changed.show_blending_debug = true;
+  std::ostringstream out;
+  changed.write(out);
+  blending_tools read;
+  std::istringstream in(out.str());
+  read.read(in);
+  EXPECT_EQ(read.mask_width, 640);
+  EXPECT_EQ(read.blending_type, 3);
+  EXPECT_DOUBLE_EQ(read.blending_blur, 0.5);
+  EXPECT_TRUE(read.show_blending_debug);
+  std::istringstream other("<something_else>");
+  read.read(other);
+  EXPECT_EQ(other.tellg(), std::streampos(0));
+}
+
 TEST(blending_records, older_gamma_tags_hold_the_gamma_itself) {
   struct row {
     const char* text;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/blending/mask_blending.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -292,15 +293,18 @@ TEST_F(editor_view_gl, the_snapshot_and_the_texture_layout_are_written_as_pngs_t
 TEST_F(editor_view_gl, a_static_blend_bake_gives_back_every_setting_it_overrode) {
   auto* device = dynamic_cast<projector*>(scene->add_primitive("Projector", nullptr));
   ASSERT_NE(device, nullptr);
-  scene->add_primitive("editor_wall", nullptr);
+  primitive* wall = scene->add_primitive("editor_wall", nullptr);
+  ASSERT_NE(wall, nullptr);
+  device->get_current_view_control().add_visibility_id(wall->get_id());
   blending::blending_interface& blending = scene->get_scene_presets().get_blending();
   blending::blending_parameters_data* parameters = scene->get_scene_presets().get_blending_parameters(device->get_id());
   ASSERT_NE(parameters, nullptr);
   device->brightness = 0.3;
   parameters->alpha_gamma_new = 1.7;
   editor->cdo.enable = true;
-  int computed = 0;
-  blending.set_compute_function([&](blending::blending_interface&, scene_graph&, scene_state_key*) { ++computed; });
+  // A bake rebuilds the blending cache (the projector's view of the wall).
+  const blending::blending_cache& cache = blending.get_mask_blending().get_blending_cache();
+  const auto computed = [&] { return static_cast<int>(cache.size()); };
 
   // Another blending type, or the renderer's depth maps up to date: no bake.
   blending.options.blending_type = 7;
@@ -310,11 +314,11 @@ TEST_F(editor_view_gl, a_static_blend_bake_gives_back_every_setting_it_overrode)
   scene->sg_renderer_.get_depth_renderer().clear_update_request();
   editor->update_static_blends();
   EXPECT_TRUE(device->mask_stale);
-  EXPECT_EQ(computed, 0);
+  EXPECT_EQ(computed(), 0);
 
   scene->sg_renderer_.get_depth_renderer().request_update();
   editor->update_static_blends();
-  EXPECT_EQ(computed, 1);
+  EXPECT_EQ(computed(), 1);
   EXPECT_FALSE(device->mask_stale);
   EXPECT_EQ(device->static_blend_texture.get_width(), 320);
   EXPECT_EQ(device->static_blend_texture.get_height(), 240);
@@ -323,8 +327,9 @@ TEST_F(editor_view_gl, a_static_blend_bake_gives_back_every_setting_it_overrode)
   EXPECT_TRUE(editor->cdo.enable);
   EXPECT_EQ(blending.options.blending_type, 8);
   // Baked once: the next frame leaves it alone.
+  blending.get_mask_blending().get_blending_cache().clear();
   editor->update_static_blends();
-  EXPECT_EQ(computed, 1);
+  EXPECT_EQ(computed(), 0);
 }
 
 }  // namespace

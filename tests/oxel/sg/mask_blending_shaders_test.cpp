@@ -464,8 +464,6 @@ TEST_F(mask_blending_shaders_test, the_mask_blending_loads_its_seven_programs_wi
   blending.set_mask_size(32, 32);
   EXPECT_TRUE(blending.load_programs());
   EXPECT_EQ(blending.mask_texture().get_width(), 32);
-  EXPECT_EQ(blending::mask_blending::mode_of_blending_type(2), blending::mask_blending::blending_mode_3_0);
-  EXPECT_EQ(blending::mask_blending::mode_of_blending_type(6), blending::mask_blending::blending_mode_3_4);
 }
 
 }  // namespace

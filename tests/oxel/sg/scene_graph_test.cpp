@@ -237,7 +237,8 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(scene.sg_ui_.cdo.gradient_dst_color, (math::vector<3, double>{0.0, 0.0, 0.0}));
     EXPECT_EQ(scene.sg_ui_.sg_tm, 3);
     EXPECT_EQ(scene.sg_ui_.view_size, (std::array<std::int32_t, 2>{640, 640}));
-    EXPECT_EQ(scene.sg_ui_.filter.text, "All Types");
+    EXPECT_EQ(scene.sg_ui_.scene_search.format_filter, "All Types");
+    EXPECT_EQ(scene.sg_ui_.scene_search.type_filter, -1);
     EXPECT_FALSE(scene.sg_renderer_.are_shaders_loaded());
     EXPECT_EQ(scene.sg_renderer_.get_shaders().loaded_count(), 0) << "nothing compiled before the first frame";
     EXPECT_TRUE(scene.sg_renderer_.get_depth_renderer().is_update_needed());
@@ -342,13 +343,12 @@ TEST(scene_graph, the_editor_names_its_selected_primitive_while_the_scene_holds_
 TEST(scene_graph, the_editor_add_command_allows_one_automation_primitive) {
   scene_graph scene;
   test::log_capture log;
-  scene.sg_ui_.queue_primitive("Automation");
-  scene.sg_ui_.queue_primitive("Projector");
-  scene.sg_ui_.queue_primitive("Automation");
-  scene.sg_ui_.add_primitives();
+  scene.sg_ui_.pending_primitive_names = {"Automation", "Projector", "Automation"};
+  scene.sg_ui_.add_pending_primitives();
   EXPECT_EQ(scene.get_primitive_list().size(), 2u);
   EXPECT_EQ(log.count(WARNING, "You can only have one instance of an Automation object."), 1);
   EXPECT_EQ(scene.sg_ui_.selected_sg_model, 2) << "the last primitive added is selected";
+  EXPECT_EQ(scene.sg_ui_.pending_primitive_names.size(), 3u) << "the names stay for the next add";
 }
 
 TEST(scene_graph, effects_marks_and_render_requests_gather_in_the_fx_set_until_taken) {
