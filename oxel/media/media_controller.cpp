@@ -23,9 +23,8 @@ void media_controller::register_commands(int base_id) {
   // Event types: 0 click or menu command, 5 double click, 6 key shortcut,
   // 7 text edited, 9 resized, 10 drop, 12 value changed, 13 selection
   // changed, 14 item moved, 18 box closed, 24 menu opening, 38 column header
-  // clicked, -1 message box choice. on_nothing stands for the commands of the
-  // settings and synchronisation panels
-  // to come, and for the two entries that do nothing.
+  // clicked, -1 message box choice. on_nothing stands for the two entries
+  // that do nothing.
   add(0, 9, &c::on_layout);
   add(1, 0, &c::on_import);
   add(2, 0, &c::on_import_files);
@@ -40,7 +39,7 @@ void media_controller::register_commands(int base_id) {
   add(10, 12, &c::on_hide_originals);
   add(11, 12, &c::on_group);
   add(8, 7, &c::on_search);
-  add(9, 0, &c::on_nothing);   // Settings
+  add(9, 0, &c::on_settings);
   add(15, 13, &c::on_select_playlist);
   add(16, 13, &c::on_select_playlist);
   add(16, 14, &c::on_playlists_reordered);
@@ -66,7 +65,7 @@ void media_controller::register_commands(int base_id) {
   add(27, 0, &c::on_force_refresh);
   add(28, 0, &c::on_remove_from_playlist);
   add(29, 0, &c::on_show_in_folder);
-  add(30, 0, &c::on_nothing);  // Sync Selected
+  add(30, 0, &c::on_sync_selected);
   add(31, 12, &c::on_column_toggled);
   add(34, 12, &c::on_thumbnail_size);
   add(35, 24, &c::on_media_menu_opening);
@@ -80,15 +79,15 @@ void media_controller::register_commands(int base_id) {
   add(51, 0, &c::on_cancel_all);
   add(52, 0, &c::on_clear_tasks);
   add(53, 12, &c::on_show_completed);
-  for (const int offset : {54, 55, 56, 179, 57}) add(offset, 12, &c::on_nothing);  // import and conversion options
-  add(58, 13, &c::on_nothing);  // Conversion codec
-  add(62, 13, &c::on_nothing);  // Frame-Rate (Override)
-  for (const int offset : {59, 60, 61}) add(offset, 12, &c::on_nothing);  // size limits, GPU conversion
-  for (const int offset : {63, 64, 65, 66, 70}) add(offset, 13, &c::on_nothing);  // conversion choices
-  add(67, 12, &c::on_nothing);  // Keyframe interval
-  add(68, 12, &c::on_nothing);  // Quality
-  add(69, 13, &c::on_nothing);  // Alpha Resolution
-  for (const int offset : {176, 177, 178}) add(offset, 12, &c::on_nothing);  // bit rate, quality, key frames
+  for (const int offset : {54, 55, 56, 179, 57}) add(offset, 12, &c::on_setting_changed);  // import and conversion options
+  add(58, 13, &c::on_setting_changed);  // Conversion codec
+  add(62, 13, &c::on_setting_changed);  // Frame-Rate (Override)
+  for (const int offset : {59, 60, 61}) add(offset, 12, &c::on_setting_changed);  // size limits, GPU conversion
+  for (const int offset : {63, 64, 65, 66, 70}) add(offset, 13, &c::on_setting_changed);  // conversion choices
+  add(67, 12, &c::on_setting_changed);  // Keyframe interval
+  add(68, 12, &c::on_setting_changed);  // Quality
+  add(69, 13, &c::on_setting_changed);  // Alpha Resolution
+  for (const int offset : {176, 177, 178}) add(offset, 12, &c::on_setting_changed);  // bit rate, quality, key frames
   add(71, -1, &c::on_dialog_answered);
   add(71, 18, &c::on_dialog_answered);
   add(72, 12, &c::on_apply_to_next_changed);
@@ -96,8 +95,8 @@ void media_controller::register_commands(int base_id) {
   add(36, 0, &c::on_play);
   add(37, 0, &c::on_mute_audio);
   add(38, 12, &c::on_preview_position);
-  add(74, 12, &c::on_nothing);  // Task Group Selection
-  add(76, 13, &c::on_nothing);  // splitting object
+  add(74, 12, &c::on_setting_changed);  // Task Group Selection
+  add(76, 13, &c::on_setting_changed);  // splitting object
   for (const int offset : {52, 74, 76}) keep_.insert(base_id_ + offset);
 }
 
@@ -199,6 +198,15 @@ void media_controller::on_mute_audio(oglui::event& e) {
 
 void media_controller::on_preview_position(oglui::event& e) {
   if (media_system* system = get_media_system()) system->get_view().preview.seek(e.d_value);
+}
+
+void media_controller::on_settings(oglui::event& e) {
+  (void)e;
+  if (media_system* system = get_media_system()) system->get_view().settings.open();
+}
+
+void media_controller::on_setting_changed(oglui::event& e) {
+  if (media_system* system = get_media_system()) system->get_view().settings.on_edit(e);
 }
 
 void media_controller::on_dialog_answered(oglui::event& e) {

@@ -57,6 +57,11 @@ class media_controller : public media_system_module {
   // or without their sequence are skipped.
   void import_files(const std::vector<std::string>& paths, const std::vector<file_sequence>& sequences,
                     bool check_conflicts);
+  // "Sync Selected": imports the selected media again, without the conflict
+  // question, so that their files go to the other servers once more. A
+  // converted item sends its original; a ".vci" without one is left out with
+  // a WARNING.
+  void sync_selected_medias();
   // Queues the question for an import of a name the library holds: Merge or
   // Overwrite (which clears the import's merge flag first) post `import`,
   // Keep Existing posts `keep` (may be empty), Cancel nothing.
@@ -82,6 +87,9 @@ class media_controller : public media_system_module {
   void on_task_view(oglui::event& e);
   void on_dialog_answered(oglui::event& e);
   void on_apply_to_next_changed(oglui::event& e);
+  // The settings panel: "Settings" opens it, its widgets edit the preferences.
+  void on_settings(oglui::event& e);
+  void on_setting_changed(oglui::event& e);
   // The preview's player.
   void on_play(oglui::event& e);
   void on_mute_audio(oglui::event& e);
@@ -103,6 +111,7 @@ class media_controller : public media_system_module {
   void on_import(oglui::event& e);
   void on_import_files(oglui::event& e);
   void on_convert(oglui::event& e);
+  void on_sync_selected(oglui::event& e);
   // The playlists (media_controller_playlists.cpp).
   void on_select_playlist(oglui::event& e);
   void on_create_playlist(oglui::event& e);

@@ -4,11 +4,13 @@
 // Convert command.
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/log_stream.h"
 #include "oxel/media/media_controller.h"
 #include "oxel/media/media_pickers.h"
 #include "oxel/media/media_system.h"
@@ -23,6 +25,8 @@
 namespace oxel::media {
 namespace {
 
+constexpr int vci_index = 1;
+constexpr int seq_index = 17;
 constexpr int apk_index = 33;
 constexpr std::int32_t apk_directory = 15;
 // The conversion's source folder key of the Convert command.
@@ -182,6 +186,40 @@ void media_controller::import_files(const std::vector<std::string>& paths, const
       system->get_task_manager().post_task(import, true);
     }
   }
+}
+
+void media_controller::on_sync_selected(oglui::event& e) {
+  (void)e;
+  sync_selected_medias();
+}
+
+void media_controller::sync_selected_medias() {
+  media_system* system = get_media_system();
+  if (!system) return;
+  const media_library& library = system->get_media_library();
+  std::set<std::string> paths;
+  for (const std::string& name : library.get_selected_medias()) {
+    std::string path = get_media_path(library.get_media(name));
+    const media original = library.get_original_media(name);
+    if (!original.get_name().empty()) {
+      path = get_media_path(original);
+    } else if (get_extension_index(string_utils::get_extension(path)) == vci_index) {
+      log_warning.begin_message("") << "The media file '" << file_name_of(path)
+                                    << "' can not be synchronized because the original media is missing." << log_end;
+      continue;
+    }
+    if (!path.empty()) paths.insert(path);
+  }
+  std::vector<std::string> list(paths.begin(), paths.end());
+  std::vector<file_sequence> sequences;
+  for (std::string& path : list) {
+    if (get_extension_index(string_utils::get_extension(path)) != seq_index) continue;
+    const std::vector<file_sequence> found = file_sequence::find_sequences(path);
+    if (found.empty()) continue;
+    sequences.push_back(found.front());
+    path = found.front().get_sequence_name();
+  }
+  if (!list.empty()) import_files(list, sequences, false);
 }
 
 void media_controller::queue_conflict_dialog(std::shared_ptr<media_task_import> import,

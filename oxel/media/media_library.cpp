@@ -140,6 +140,15 @@ bool media_library::has_media(const std::string& name) const {
   return items_.count(key_of(name)) != 0;
 }
 
+media media_library::get_original_media(const std::string& name) const {
+  const std::string stem = string_utils::to_lower(string_utils::remove_extension(name));
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, item] : items_)
+    if (string_utils::to_lower(string_utils::remove_extension(item.get_name())) == stem && is_convertible(item))
+      return item;
+  return media();
+}
+
 std::vector<std::string> media_library::get_media_names() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> names;

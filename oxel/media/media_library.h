@@ -53,6 +53,10 @@ class media_library {
   // A copy of the item of that name, or an empty item.
   media get_media(const std::string& name) const;
   bool has_media(const std::string& name) const;
+  // The item a converted one was made from: the first item, in name order,
+  // whose name without its extension is `name`'s (case ignored) and whose
+  // Extension the conversion takes; an empty item when there is none.
+  media get_original_media(const std::string& name) const;
   // The Names of every item, in the library's order.
   std::vector<std::string> get_media_names() const;
   std::size_t get_media_count() const;

@@ -67,8 +67,8 @@ bool edit_conversion_setting(media_system_preferences& preferences, conversion_s
       const auto& choices = conversion_format_choices();
       const auto it = std::find_if(choices.begin(), choices.end(), [value](const auto& c) { return c.first == value; });
       if (it == choices.end()) return false;
+      // GPU conversion keeps its value: a format without it only shows it off.
       v.vci_pixel_format = it->first;
-      if (!allows_gpu_conversion(v.vci_pixel_format)) v.gpu_conversion = false;
       return true;
     }
     case conversion_setting::gpu_conversion:
@@ -87,7 +87,8 @@ bool edit_conversion_setting(media_system_preferences& preferences, conversion_s
       v.h264_codec = static_cast<std::uint32_t>(value);
       return true;
     case conversion_setting::h264_key_frame_interval:
-      v.h264_key_frame_interval = clamped_count(value, 1, 300);
+      // The slider's value is cut to a whole count of frames.
+      v.h264_key_frame_interval = static_cast<std::uint32_t>(std::clamp(std::trunc(value), 1.0, 300.0));
       return true;
     case conversion_setting::h264_quality:
       v.h264_quality = std::clamp(value, 0.0, 1.0);
@@ -105,13 +106,27 @@ bool edit_conversion_setting(media_system_preferences& preferences, conversion_s
     case conversion_setting::mp4_gop:
       v.mp4_gop = clamped_count(value, 1, 120);
       return true;
+    case conversion_setting::codec:
+      if (value != 1.0 && value != 2.0) return false;
+      v.codec = static_cast<std::int32_t>(value);
+      return true;
+    case conversion_setting::vc4_mipmap_levels:
+    case conversion_setting::vc4_block_size:
+    case conversion_setting::vc4_pixel_format: {
+      if (value < 0 || value > 65536 || value != std::trunc(value)) return false;
+      const auto count = static_cast<std::uint32_t>(value);
+      if (setting == conversion_setting::vc4_mipmap_levels) v.vc4_mipmap_levels = count;
+      if (setting == conversion_setting::vc4_block_size) v.vc4_block_size = count;
+      if (setting == conversion_setting::vc4_pixel_format) v.vc4_pixel_format = count;
+      return true;
+    }
   }
   return false;
 }
 
-media_settings_panel_state refresh_settings_panel(const media_system_preferences& preferences,
-                                                  const media_system_callbacks& callbacks,
-                                                  std::vector<std::string> servers) {
+media_settings_panel_state refresh_settings_panel(
+    const media_system_preferences& preferences, const media_system_callbacks& callbacks,
+    std::vector<std::string> servers, const std::function<std::string(const std::string&)>& display_name) {
   media_settings_panel_state state;
   state.image_sequence_enabled = preferences.image_sequence_enabled;
   state.auto_load_3d_models = preferences.auto_load_3d_models;
@@ -127,7 +142,7 @@ media_settings_panel_state refresh_settings_panel(const media_system_preferences
   std::sort(servers.begin(), servers.end());
   for (const std::string& server : servers) {
     media_settings_server_item item;
-    item.text = server;
+    item.text = display_name ? display_name(server) : server;
     item.value = server;
     const bool fixed = contains(preferences.system_excluded_ip_addresses, server);
     item.checked = !fixed && !contains(preferences.excluded_ip_addresses, server);
@@ -135,14 +150,24 @@ media_settings_panel_state refresh_settings_panel(const media_system_preferences
     state.servers.push_back(std::move(item));
   }
 
-  const std::vector<std::string> names = callbacks.get_object_names ? callbacks.get_object_names()
-                                                                    : std::vector<std::string>();
-  const std::vector<std::int32_t> ids = callbacks.get_object_ids ? callbacks.get_object_ids()
-                                                                 : std::vector<std::int32_t>();
+  std::vector<std::string> names = callbacks.get_object_names ? callbacks.get_object_names()
+                                                              : std::vector<std::string>();
+  std::vector<std::int32_t> ids = callbacks.get_object_ids ? callbacks.get_object_ids() : std::vector<std::int32_t>();
   if (names.size() != ids.size()) {
     log_error.begin_message("media") << "Assertion failed : names.size() == ids.size()" << log_end;
-    return state;
+    names.clear();
+    ids.clear();
   }
+  // "No Splitting" leads the list, also when the objects do not name it.
+  names.erase(std::remove(names.begin(), names.end(), no_splitting_name), names.end());
+  ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
+  if (names.size() != ids.size()) {
+    log_error.begin_message("media") << "Assertion failed : names.size() == ids.size()" << log_end;
+    names.clear();
+    ids.clear();
+  }
+  names.insert(names.begin(), no_splitting_name);
+  ids.insert(ids.begin(), -1);
   for (std::size_t i = 0; i < names.size(); ++i) {
     state.split_objects.emplace_back(names[i], ids[i]);
     if (ids[i] == preferences.split_obj_id) state.selected_split_object = static_cast<std::int32_t>(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,21 +82,33 @@ enum class conversion_setting {
   mp4_mbps,  // in whole Mbit/s
   mp4_quality,
   mp4_gop,
+  codec,  // "Conversion codec": 1 VCI, 2 VCI Compressed
+  // The three further integers of the format, which no widget shows.
+  vc4_mipmap_levels,
+  vc4_block_size,
+  vc4_pixel_format,
 };
 
 // Stores an edit into the preferences' conversion parameters: numbers are
 // limited to the setting's range; a choice that is not offered (a format, a
 // frame rate, a codec, an alpha resolution not in its list) and GPU
 // conversion for a format that does not allow it are refused (false, nothing
-// changes). Choosing a format without GPU conversion turns GPU conversion off.
+// changes). A format without GPU conversion leaves the stored choice, which
+// the panel shows off until a format that allows it is chosen again.
 bool edit_conversion_setting(media_system_preferences& preferences, conversion_setting setting, double value);
+
+// The name of the splitting object entry that splits nothing (id -1).
+inline constexpr const char* no_splitting_name = "No Splitting";
 
 // The settings panel's contents: the check boxes and lists from the
 // preferences, one check item per server (checked unless excluded, fixed
-// only when always excluded) and the split objects that the callbacks list.
-// Names and ids of unequal count are logged and list nothing.
-media_settings_panel_state refresh_settings_panel(const media_system_preferences& preferences,
-                                                  const media_system_callbacks& callbacks,
-                                                  std::vector<std::string> servers);
+// only when always excluded; its text is the server's display name) and the
+// split objects that the callbacks list, "No Splitting" (-1) first whether
+// they list it or not. Names and ids of unequal count are logged and list
+// only "No Splitting".
+media_settings_panel_state refresh_settings_panel(
+    const media_system_preferences& preferences, const media_system_callbacks& callbacks,
+    std::vector<std::string> servers,
+    const std::function<std::string(const std::string&)>& display_name = nullptr);
 
 }  // namespace oxel::media

@@ -202,6 +202,30 @@ std::string media_task_executor::get_local_name() const {
   return host.empty() ? std::string("localhost") : host;
 }
 
+namespace {
+
+std::mutex pause_wait_mutex;
+media_task_executor::pause_wait pause_wait_function;
+
+}  // namespace
+
+void media_task_executor::set_pause_wait(pause_wait wait) {
+  std::lock_guard lock(pause_wait_mutex);
+  pause_wait_function = std::move(wait);
+}
+
+void media_task_executor::wait_while_paused() {
+  pause_wait wait;
+  {
+    std::lock_guard lock(pause_wait_mutex);
+    wait = pause_wait_function;
+  }
+  if (wait)
+    wait(pause_step_ms);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_step_ms));
+}
+
 bool media_task_executor::is_excluded_here(const media_task& task) const { return task.is_excluded(get_local_name()); }
 
 // ---------------------------------------------------------------- import
@@ -269,7 +293,11 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   const std::string destination_folder = folder_of(task.get_destination_directory());
   const std::string destination_path = destination_folder + destination_name;
 
-  const std::string temp_folder = folder_of(preferences.tmp_directory) + make_random_name(32);
+  // Without a registered temporary folder the name would lead into the
+  // working folder: nothing is made there.
+  const std::string temp_root = folder_of(preferences.tmp_directory);
+  if (temp_root.empty()) return fail(task, prefix, "Create temp folder no temporary folder is registered");
+  const std::string temp_folder = temp_root + make_random_name(32);
   const win32::make_directory_result made = win32::make_directories(temp_folder, true);
   if (made.code == 2) return fail(task, prefix, "Create temp folder " + made.message);
   folder_cleanup cleanup(temp_folder);
@@ -325,7 +353,7 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   while (percentage < 100.0) {
     diagnostic.clear();
     while (state() == 2) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      wait_while_paused();
       last_progress = now_ms();
     }
     const int s = state();
@@ -413,9 +441,10 @@ int media_import_task_executor::import_sequence(media_task_import& task) {
   media_library* library = system ? &system->get_media_library() : nullptr;
   auto* registry = singleton<system::folder_registry>::get_instance();
 
-  const std::string temp_folder = folder_of(preferences.tmp_directory) + make_random_name(32);
-  const std::int32_t temp_id = registry->get_largest_id() + 1;
-  registry->set_folder(temp_id, temp_folder + "/");
+  const std::string temp_root = folder_of(preferences.tmp_directory);
+  if (temp_root.empty()) return fail(task, prefix, "Create temp folder no temporary folder is registered");
+  const std::string temp_folder = temp_root + make_random_name(32);
+  const std::int32_t temp_id = registry->register_next_folder(temp_folder + "/");
   struct unregister {
     system::folder_registry* registry;
     std::int32_t id;
@@ -430,7 +459,8 @@ int media_import_task_executor::import_sequence(media_task_import& task) {
   if (static_cast<std::int64_t>(sizes.size()) != count) return fail(task, prefix, "Sequence files' size mismatch");
   double progress = count == 0 ? 100.0 : 0.0;
   for (std::int64_t i = 0; i < count; ++i) {
-    while (task.get_state() == 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A pause is waited out by the file's transfer, which asks the
+    // sequence task's state before each step.
     if (task.get_state() == 4 || task.get_state() == 5) break;
     media_task_import frame(sequence.get_file_path(i), temp_id, sizes[static_cast<std::size_t>(i)],
                             task.get_user_playlist());

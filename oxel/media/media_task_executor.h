@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,14 @@ class media_task_executor : public threading::thread {
   void set_media_system(media_system* system);
   // The library of the executor's media system; null without one.
   media_library* get_library() const;
+
+  // How a transfer waits while its task is paused before it asks the
+  // task's state again: 100 ms of the clock. Tests hand in their own clock
+  // (a null wait brings back the real sleep).
+  static constexpr int pause_step_ms = 100;
+  using pause_wait = std::function<void(int milliseconds)>;
+  static void set_pause_wait(pause_wait wait);
+  static void wait_while_paused();
 
  protected:
   void on_start() override {}

@@ -1,6 +1,9 @@
 #include "oxel/media/media_task_kinds.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdint>
 #include <sstream>
 
 #include "oxel/log_stream.h"
@@ -80,20 +83,32 @@ void read_folder(const xml_stream& kind, const char* tag, std::int32_t& out) {
   if (kind.get_value(tag, value)) out = static_cast<std::int32_t>(value);
 }
 
+// The items of a list field are the record's direct children of the tag, in
+// document order; other children are passed over.
 std::set<std::string> read_name_set(const xml_stream& kind, const char* tag) {
   std::set<std::string> names;
-  for (const xml_stream_ptr& leaf : kind.find_descendants(tag)) names.insert(leaf->get_value_text());
+  for (const xml_stream_ptr& leaf : kind.find_children(tag)) names.insert(leaf->get_value_text());
   return names;
 }
 
-std::vector<std::int32_t> read_folder_list(const xml_stream& kind, const char* tag) {
-  std::vector<std::int32_t> folders;
-  for (const xml_stream_ptr& leaf : kind.find_descendants(tag)) {
+// An integer list (signed playlist indices, or folder ids written unsigned,
+// which give back their 32 bits). An item that is not a whole decimal number
+// in either range is skipped with one log line.
+std::vector<std::int32_t> read_number_list(const xml_stream& kind, const char* tag) {
+  std::vector<std::int32_t> numbers;
+  for (const xml_stream_ptr& leaf : kind.find_children(tag)) {
+    const std::string text = leaf->get_value_text();
     std::int64_t value = 0;
-    std::istringstream in(leaf->get_value_text());
-    if (in >> value) folders.push_back(static_cast<std::int32_t>(value));
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < INT32_MIN || value > UINT32_MAX) {
+      log_error.begin_message("media") << "media_task : \"" << tag << "\" item \"" << text
+                                       << "\" is not a decimal number, skipped" << log_end;
+      continue;
+    }
+    numbers.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
   }
-  return folders;
+  return numbers;
 }
 
 // The names a creator gives, without those that cannot be stored.
@@ -419,7 +434,7 @@ xml_stream_ptr media_task_refresh_library::write_xml() const {
 void media_task_refresh_library::read_xml(const xml_stream& record) {
   std::lock_guard lock(mutex_);
   if (const xml_stream_ptr kind = record.find_child("media_task_refresh_library"))
-    directories_ = read_folder_list(*kind, "directory");
+    directories_ = read_number_list(*kind, "directory");
 }
 std::vector<std::int32_t> media_task_refresh_library::get_directories() const {
   std::lock_guard lock(mutex_);
@@ -445,7 +460,7 @@ void media_task_refresh_media::read_xml(const xml_stream& record) {
   const xml_stream_ptr kind = record.find_child("media_task_refresh_media");
   if (!kind) return;
   media_names_ = read_name_set(*kind, "media_name");
-  directories_ = read_folder_list(*kind, "directory");
+  directories_ = read_number_list(*kind, "directory");
 }
 std::set<std::string> media_task_refresh_media::get_media_names() const {
   std::lock_guard lock(mutex_);
@@ -566,7 +581,7 @@ xml_stream_ptr media_task_reorder_playlist::write_xml() const {
 void media_task_reorder_playlist::read_xml(const xml_stream& record) {
   std::lock_guard lock(mutex_);
   if (const xml_stream_ptr kind = record.find_child("media_task_reorder_playlist"))
-    indices_ = read_folder_list(*kind, "index");
+    indices_ = read_number_list(*kind, "index");
 }
 std::vector<std::int32_t> media_task_reorder_playlist::get_indices() const {
   std::lock_guard lock(mutex_);
@@ -621,14 +636,17 @@ void media_task_task_ids_base::read_xml(const xml_stream& record) {
   std::lock_guard lock(mutex_);
   const xml_stream_ptr kind = record.find_child(tag_);
   if (!kind) return;
-  task_ids_.clear();
-  for (const xml_stream_ptr& leaf : kind->find_descendants("task_id")) task_ids_.push_back(leaf->get_value_text());
+  const std::set<std::string> ids = read_name_set(*kind, "task_id");
+  task_ids_.assign(ids.begin(), ids.end());
 }
 std::vector<std::string> media_task_task_ids_base::get_task_ids() const {
   std::lock_guard lock(mutex_);
   return task_ids_;
 }
 void media_task_task_ids_base::set_task_ids(std::vector<std::string> ids) {
+  // A set of ids: each once, in ascending order.
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   std::lock_guard lock(mutex_);
   task_ids_ = std::move(ids);
 }

@@ -306,6 +306,7 @@ class media_task_task_ids_base : public media_task {
   xml_stream_ptr write_xml() const override;
   void read_xml(const xml_stream& record) override;
 
+  // A set of ids: each once, in ascending order.
   std::vector<std::string> get_task_ids() const;
   void set_task_ids(std::vector<std::string> ids);
 

@@ -207,10 +207,9 @@ void view_control::dolly(double amount) {
 // ---- Lens and GL ----
 
 void view_control::travel(double amount) {
-  const vector3 target = get_look_at_point();
+  // Orientation and distance stay: the look-at point moves with the eye.
   const vector3 eye = get_position();
-  set_position(eye + (target - eye) * (0.1 * amount));
-  aim_at(target);
+  set_position(eye + (get_look_at_point() - eye) * (0.1 * amount));
 }
 
 void view_control::pan_by_distance(double amount) {

@@ -14,6 +14,13 @@ const std::string& folder_registry::get_folder(std::int32_t id) const {
   return found == folders_.end() ? none : found->second;
 }
 
+std::int32_t folder_registry::register_next_folder(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const std::int32_t id = folders_.empty() ? 0 : folders_.rbegin()->first + 1;
+  folders_[id] = path;
+  return id;
+}
+
 void folder_registry::unregister_folder(std::int32_t id) {
   std::lock_guard lock(mutex_);
   folders_.erase(id);

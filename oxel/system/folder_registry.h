@@ -16,6 +16,9 @@ class folder_registry {
   // The path of the id, or a shared empty text for an id without a folder.
   // The reference stays valid until that id is replaced or unregistered.
   const std::string& get_folder(std::int32_t id) const;
+  // Registers the path under the next id after the largest one, chosen and
+  // taken under one lock (so two imports never share an id), and returns it.
+  std::int32_t register_next_folder(const std::string& path);
   void unregister_folder(std::int32_t id);
   bool empty() const;
   // The largest registered id; -1 when none is registered.

@@ -11,6 +11,9 @@ namespace oxel::video {
 // Pixel layouts of the pictures handed to the MP4 encoder.
 enum class mp4_input_subtype { yv12, nv12, rgb32, argb32 };
 
+// Whether the hardware H.264 encoder can be made (here: libavcodec's libx264).
+bool is_nvenc_available();
+
 // Bytes per pixel of an input layout (1.5 for the planar 4:2:0 ones).
 double mp4_bytes_per_pixel(mp4_input_subtype subtype);
 

@@ -28,6 +28,8 @@ constexpr int invalid_argument = -22;
 
 }  // namespace
 
+bool is_nvenc_available() { return platform::nvcodec::is_hardware_encoder_installed(); }
+
 double mp4_bytes_per_pixel(mp4_input_subtype subtype) {
   switch (subtype) {
     case mp4_input_subtype::rgb32:
@@ -41,7 +43,7 @@ double mp4_bytes_per_pixel(mp4_input_subtype subtype) {
 }
 
 wmf_mp4_encoder::wmf_mp4_encoder(std::string path) : path_(std::move(path)) {
-  if (!platform::nvcodec::is_hardware_encoder_installed()) fail(invalid_argument, "Failed to find a suitable encoder");
+  if (!is_nvenc_available()) fail(invalid_argument, "Failed to find a suitable encoder");
 }
 
 wmf_mp4_encoder::~wmf_mp4_encoder() { abandon(); }

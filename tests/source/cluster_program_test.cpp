@@ -255,6 +255,15 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     EXPECT_EQ(network.get_peer_library("beta")->get_media("shared.png").get_property_value<std::uint64_t>(
                   oxel::media::media_property_size),
               source_bytes.size());
+    // "Sync Selected" sends the selected media once more: a copy whose file
+    // was cut short has it whole again, and the other's stays byte-identical.
+    fs::resize_file(copies[0].content("shared.png"), 1000);
+    tester.get_media_library().select_medias({"shared.png"});
+    tester.get_controller().sync_selected_medias();
+    EXPECT_TRUE(collect_until([&] { return file_bytes(copies[0].content("shared.png")) == source_bytes; }, 60))
+        << copies[0].process->output();
+    EXPECT_TRUE(file_bytes(copies[1].content("shared.png")) == source_bytes);
+    EXPECT_TRUE(file_bytes(tester_root + "/content/shared.png") == source_bytes);
     // The copies close (and save their project) while the tester still runs.
     for (program_copy& copy : copies) x.request_close(copy.window);
     for (program_copy& copy : copies) {

@@ -5015,7 +5015,8 @@ void write_selected_primitive_project(const std::string& project) {
 // In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
 // brings the view back; the Delete key asks, "OK" (Enter) deletes the
 // selected primitive, and Ctrl+Z brings it back; Ctrl+D duplicates it and
-// Ctrl+Z takes the copy away. The saved projects show each step.
+// Ctrl+Z takes the copy away; on the 3D canvas (F11) the wheel moves the
+// editor's view. The saved projects show each step.
 TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplication) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -5066,6 +5067,20 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplica
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Null"})))
       << "after the undo the copy is gone";
+  // F11 shows the 3D scene on the whole canvas; the wheel over it moves the
+  // editor's view nearer its look-at point.
+  const auto editor_moved_from = [](const oxel::math::vector<3, double>& eye) {
+    return [eye](oxel::sg::scene_graph& scene) {
+      return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) > 1e-3;
+    };
+  };
+  x.send_chord(window, {}, "F11");
+  for (int step = 0; step < 3; ++step) {
+    x.send_pointer(window, 1600, 900, 4, 0);
+    x.send_pointer(window, 1600, 900, 4, 2);
+  }
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_moved_from(first_view)))
+      << "the saved editor view moved with the wheel";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -6366,7 +6381,9 @@ void write_playlist_project(const std::string& project) {
 // the two finished imports; "Create Playlist" adds "New Playlist", a media
 // row dragged onto it joins it, and the playlist selected lists that media
 // alone; the saved library holds the playlist with it. The clip selected
-// shows its first frame in the preview, which "Play" changes.
+// shows its first frame in the preview, which "Play" changes. "Settings"
+// opens the settings panel: unticking "Enable Image Sequence" and choosing
+// "VCI Compressed" show in the panel and in the saved preferences.
 TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_finished_imports) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -6566,6 +6583,52 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   const bool played = wait_for(picture, shows({60, 40, 220}));
   shot("8_played");
   EXPECT_TRUE(played) << "the picture stays while the clip plays";
+
+  // "Settings" opens the floating "File Manager Settings" panel.
+  const std::array<int, 4> settings_area{600, 20, 280, 580};
+  const std::vector<std::uint8_t> no_settings =
+      x.capture(settings_area[0], settings_area[1], settings_area[2], settings_area[3]);
+  bool settings_shown = false;
+  for (int attempt = 0; attempt < 3 && !settings_shown; ++attempt) {
+    click(599, 53);
+    settings_shown = wait_for(settings_area, [&](const std::vector<std::uint8_t>& rgb) { return rgb != no_settings; });
+  }
+  shot("9_settings");
+  ASSERT_TRUE(settings_shown) << "Settings shows no panel";
+  // "Enable Image Sequence" unticked: its box, filled blue while ticked,
+  // turns dark once the task ran.
+  const std::array<int, 4> sequence_box{624, 72, 12, 12};
+  const auto ticked = [](const std::vector<std::uint8_t>& rgb) {
+    int blue = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) blue += rgb[i + 2] > 150 && rgb[i] < 100 ? 1 : 0;
+    return blue > 20;
+  };
+  EXPECT_TRUE(wait_for(sequence_box, ticked)) << "image sequences are on in a new project";
+  click(630, 78);
+  EXPECT_TRUE(wait_for(sequence_box, [&](const std::vector<std::uint8_t>& rgb) { return !ticked(rgb); }))
+      << "Enable Image Sequence stays ticked";
+  // "VCI Compressed" from the "Conversion codec" list: the compressed
+  // size group (with its "Codec" list) takes the place of the VCI one.
+  const std::array<int, 4> size_group{620, 370, 190, 130};
+  const std::vector<std::uint8_t> vci_group = x.capture(size_group[0], size_group[1], size_group[2], size_group[3]);
+  click(708, 293);
+  process->collect(500);
+  shot("10_codecs");
+  click(674, 327);
+  EXPECT_TRUE(wait_for(size_group, [&](const std::vector<std::uint8_t>& rgb) { return rgb != vci_group; }))
+      << "the VCI size group stays";
+  shot("11_compressed");
+  const std::string preferences_mark = "<media_system_preferences>";
+  count_in_saved_show(x, window, *process, saved, preferences_mark);
+  std::string preferences;
+  {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = text.find(preferences_mark);
+    if (from != std::string::npos) preferences = text.substr(from, text.find("</media_system_preferences>", from) - from);
+  }
+  EXPECT_NE(preferences.find("<image_sequence_enabled>\n0\n</image_sequence_enabled>"), std::string::npos) << preferences;
+  EXPECT_NE(preferences.find("<video_conversion_params>\n<codec>\n2\n</codec>"), std::string::npos) << preferences;
   const auto result = finish();
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;

@@ -61,7 +61,15 @@ TEST(media_settings_conversion, edits_are_limited_to_the_ranges_and_choices_offe
       {conversion_setting::mp4_mbps, 250, true, [](const video& v) { return v.mp4_mbps; }, 100000000},
       {conversion_setting::mp4_mbps, 0, true, [](const video& v) { return v.mp4_mbps; }, 1000000},
       {conversion_setting::mp4_quality, 101, true, [](const video& v) { return v.mp4_quality; }, 100},
+      {conversion_setting::mp4_mbps, 12, true, [](const video& v) { return v.mp4_mbps; }, 12000000},
+      {conversion_setting::mp4_quality, -5, true, [](const video& v) { return v.mp4_quality; }, 0},
       {conversion_setting::mp4_gop, 500, true, [](const video& v) { return v.mp4_gop; }, 120},
+      {conversion_setting::mp4_gop, 150, true, [](const video& v) { return v.mp4_gop; }, 120},
+      {conversion_setting::h264_key_frame_interval, 7.9, true, [](const video& v) { return v.h264_key_frame_interval; }, 7},
+      {conversion_setting::codec, 2, true, [](const video& v) { return v.codec; }, 2},
+      {conversion_setting::codec, 10, false, [](const video& v) { return v.codec; }, 1},
+      {conversion_setting::vc4_block_size, 64, true, [](const video& v) { return v.vc4_block_size; }, 64},
+      {conversion_setting::vc4_mipmap_levels, 2.5, false, [](const video& v) { return v.vc4_mipmap_levels; }, 3},
       {conversion_setting::h264_key_frame_interval, 0, true, [](const video& v) { return v.h264_key_frame_interval; }, 1},
       {conversion_setting::h264_key_frame_interval, 301, true, [](const video& v) { return v.h264_key_frame_interval; }, 300},
       {conversion_setting::h264_quality, 1.5, true, [](const video& v) { return v.h264_quality; }, 1.0},
@@ -81,13 +89,17 @@ TEST(media_settings_conversion, edits_are_limited_to_the_ranges_and_choices_offe
     EXPECT_DOUBLE_EQ(rows[i].stored(preferences.conversion_parameters.video), rows[i].want);
   }
 
-  // A format without GPU conversion turns it off, and it cannot be turned on.
+  // A format without GPU conversion shows it off and refuses turning it on,
+  // but keeps the stored choice, which shows again with a format allowing it.
   media_system_preferences preferences;
-  EXPECT_TRUE(edit_conversion_setting(preferences, conversion_setting::vci_pixel_format, 3));
-  EXPECT_FALSE(preferences.conversion_parameters.video.gpu_conversion);
+  EXPECT_TRUE(edit_conversion_setting(preferences, conversion_setting::vci_pixel_format, 2));
+  EXPECT_FALSE(shown(preferences).gpu_conversion);
   EXPECT_FALSE(edit_conversion_setting(preferences, conversion_setting::gpu_conversion, 1));
-  EXPECT_FALSE(preferences.conversion_parameters.video.gpu_conversion);
+  EXPECT_TRUE(edit_conversion_setting(preferences, conversion_setting::vci_pixel_format, 0));
+  EXPECT_TRUE(shown(preferences).gpu_conversion);
+  EXPECT_TRUE(edit_conversion_setting(preferences, conversion_setting::gpu_conversion, 0));
   EXPECT_TRUE(edit_conversion_setting(preferences, conversion_setting::vci_pixel_format, 1));
+  EXPECT_FALSE(shown(preferences).gpu_conversion);
   EXPECT_TRUE(edit_conversion_setting(preferences, conversion_setting::gpu_conversion, 1));
   EXPECT_TRUE(preferences.conversion_parameters.video.gpu_conversion);
   EXPECT_FALSE(edit_conversion_setting(preferences, conversion_setting::max_mega_pixels, std::nan("")));

@@ -80,6 +80,28 @@ TEST(media_system_preferences_text, a_default_record_writes_no_excluded_servers_
   EXPECT_EQ(out.str().find("no_auto_load_3d_models"), std::string::npos);
 }
 
+// The two folder collections: monitored folders in list order, the
+// preferred import folders by kind, folder ids unsigned; read back alike.
+TEST(media_system_preferences_text, writes_the_folder_collections_in_their_order) {
+  media_system_preferences p;
+  p.monitored_directories = {3, 1, -1};
+  p.prefered_import_directories = {{4, 6}, {2, -1}};
+  std::ostringstream out;
+  p.write(out);
+  const std::string text = out.str();
+  const std::string expected = element("monitored_directory", "3") + element("monitored_directory", "1") +
+                               element("monitored_directory", "4294967295") +
+                               element("import_base_directory", "4294967295") +
+                               element("prefered_import_directory", "2 4294967295") +
+                               element("prefered_import_directory", "4 6") + element("tmp_directory", "4294967295");
+  EXPECT_NE(text.find("<media_system_preferences>\n" + expected), std::string::npos) << text;
+  media_system_preferences back;
+  std::istringstream in(text);
+  ASSERT_TRUE(back.read(in));
+  EXPECT_EQ(back.monitored_directories, (std::vector<std::int32_t>{3, 1, -1}));
+  EXPECT_EQ(back.prefered_import_directories, (std::map<std::int32_t, std::int32_t>{{2, -1}, {4, 6}}));
+}
+
 struct reading_case {
   const char* what;
   std::string body;

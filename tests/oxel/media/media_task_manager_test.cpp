@@ -370,6 +370,52 @@ TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_p
   EXPECT_EQ(sent.rfind("<sync_medias>", 0), 0u);
 }
 
+// The transfer progress of a task is kept per server: reports of 40 and 70
+// give 40; once both report 100 the task's entry goes and the notification
+// carries -1. This server's own tasks are reported as they are posted (0),
+// progress (their progress) and end (100), whatever way they end.
+TEST(media_network_manager, transfer_progress_is_kept_per_server_and_own_tasks_are_reported) {
+  media_system system;
+  media_network_manager& network = system.get_network_manager();
+  struct progress_listener : notification_listener {
+    progress_listener() : notification_listener(media_network_manager::notifier_name) {}
+    ~progress_listener() override { unsubscribe(); }
+    void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
+      if (!payload || payload->get_type_name() != media_network_progress_notification::type_name) return;
+      std::lock_guard lock(mutex);
+      seen.push_back(static_cast<const media_network_progress_notification&>(*payload).get_progress());
+    }
+    double last() {
+      std::lock_guard lock(mutex);
+      return seen.empty() ? -100.0 : seen.back();
+    }
+    std::mutex mutex;
+    std::vector<double> seen;
+  } heard;
+  const struct {
+    double progress;
+    const char* server;
+    double network;
+  } reports[] = {{40, "srvA", 40}, {70, "srvB", 40}, {100, "srvA", 70}, {100, "srvB", -1}};
+  for (const auto& report : reports) {
+    network.on_network_message(make_task_progress_message("t1", report.progress)->to_string(), report.server);
+    EXPECT_EQ(network.get_network_progress("t1"), report.network) << report.server << " " << report.progress;
+    EXPECT_EQ(heard.last(), report.network);
+  }
+
+  const auto task = make_delete_playlist_task("gone");
+  const auto reported = [&](int code) {
+    network.on_notification_object(nullptr, std::make_shared<media_task_notification>(code, task));
+    return network.get_sent_messages().back();
+  };
+  EXPECT_EQ(reported(media_task_notification::code_posted), make_task_progress_message(task->get_id(), 0)->to_string());
+  task->set_progress(30);
+  EXPECT_EQ(reported(media_task_notification::code_progress),
+            make_task_progress_message(task->get_id(), 30)->to_string());
+  for (const int code : {media_task_notification::code_done, media_task_notification::code_cancelled})
+    EXPECT_EQ(reported(code), make_task_progress_message(task->get_id(), 100)->to_string()) << code;
+}
+
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -636,6 +682,87 @@ TEST(media_import, an_image_sequence_lands_as_one_folder_and_a_size_mismatch_fai
   ASSERT_TRUE(library.has_media(name));
   EXPECT_EQ(library.get_media(name).get_property_value<resolution>(media_property_resolution), resolution(64, 48));
   EXPECT_TRUE(library.get_playlist_medias("Show A").count(name));
+}
+
+// While the sequence task is paused, the transfer of its current file asks
+// the task's state again at each 100 ms step of the pause clock and goes on
+// once the task runs again; a task cancelled during the pause stops before
+// its next step: nothing of it lands, its temporary folder and id are gone.
+TEST(media_import, a_paused_sequence_waits_in_pause_steps_and_a_cancelled_one_stops) {
+  const std::string still = test::media_clip("sequence_still.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
+  ASSERT_FALSE(still.empty());
+  import_folders folders;
+  for (const char* name : {"take0001.png", "take0002.png"})
+    std::filesystem::copy_file(still, folders.file(std::string("source/") + name));
+  const std::vector<file_sequence> found = file_sequence::find_sequences(folders.file("source"));
+  ASSERT_EQ(found.size(), 1u);
+  const std::uint64_t size = std::filesystem::file_size(still);
+  media_import_task_executor::reset_lane_count();
+  media_import_task_executor lane;
+  lane.set_media_system(&folders.system());
+  struct clock_back {
+    ~clock_back() { media_task_executor::set_pause_wait(nullptr); }
+  } restore;
+  const std::int32_t largest = import_folders::registry()->get_largest_id();
+
+  media_task_import paused(found.front(), 94, {size, size}, "Show A");
+  paused.set_state(2);
+  std::vector<int> steps;
+  media_task_executor::set_pause_wait([&](int ms) {
+    steps.push_back(ms);
+    if (steps.size() == 3) paused.set_state(1);
+  });
+  ASSERT_EQ(lane.execute(std::shared_ptr<media_task>(&paused, [](media_task*) {})), 0) << paused.get_error_message();
+  EXPECT_EQ(steps, (std::vector<int>{100, 100, 100}));
+  const std::string name = found.front().get_sequence_name();
+  EXPECT_EQ(file_bytes(folders.file("content/" + name + "/" + found.front().get_file_name(1))), file_bytes(still));
+
+  std::filesystem::remove_all(folders.file("content/" + name));
+  media_task_import cancelled(found.front(), 94, {size, size}, "Show A");
+  cancelled.set_state(2);
+  steps.clear();
+  media_task_executor::set_pause_wait([&](int ms) {
+    steps.push_back(ms);
+    cancelled.set_state(4);
+  });
+  EXPECT_EQ(lane.execute(std::shared_ptr<media_task>(&cancelled, [](media_task*) {})), 1);
+  EXPECT_EQ(steps.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folders.file("content/" + name)));
+  EXPECT_TRUE(folders.tmp_is_empty());
+  EXPECT_EQ(import_folders::registry()->get_largest_id(), largest);
+}
+
+// Without a folder registered for temporary files, a file import and an
+// image-sequence import fail before making anything: no folder in the
+// working folder, no folder id left registered.
+TEST(media_import, an_import_without_a_registered_temporary_folder_fails_and_makes_nothing) {
+  const std::string still = test::media_clip("sequence_still.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
+  ASSERT_FALSE(still.empty());
+  import_folders folders;
+  for (const char* name : {"shot0001.png", "shot0002.png"})
+    std::filesystem::copy_file(still, folders.file(std::string("source/") + name));
+  const std::vector<file_sequence> found = file_sequence::find_sequences(folders.file("source"));
+  ASSERT_EQ(found.size(), 1u);
+  media_system_preferences preferences = folders.system().get_system_preferences();
+  preferences.tmp_directory = -1;
+  folders.system().set_system_preferences(preferences);
+  media_import_task_executor::reset_lane_count();
+  media_import_task_executor lane;
+  lane.set_media_system(&folders.system());
+  const auto before = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+  const std::int32_t largest = import_folders::registry()->get_largest_id();
+  const std::uint64_t size = std::filesystem::file_size(still);
+  media_task_import sequence(found.front(), 94, {size, size}, "Show A");
+  media_task_import file(folders.file("source/shot0001.png"), 94, size, "Show A");
+  for (media_task_import* task : {&sequence, &file}) {
+    EXPECT_EQ(lane.execute(std::shared_ptr<media_task>(task, [](media_task*) {})), 2);
+    EXPECT_NE(task->get_error_message().find("Create temp folder no temporary folder is registered"),
+              std::string::npos)
+        << task->get_error_message();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), before);
+  EXPECT_EQ(import_folders::registry()->get_largest_id(), largest);
+  EXPECT_TRUE(std::filesystem::is_empty(folders.file("content")));
 }
 
 // A conversion through the real helper: the clip is converted in a temporary

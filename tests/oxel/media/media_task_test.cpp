@@ -416,5 +416,105 @@ TEST(media_task_records, progress_message_keeps_six_significant_digits) {
             "<task_progress>\n<task_id>\nsrv12\n</task_id>\n<progress>\n33.3333\n</progress>\n</task_progress>\n");
 }
 
+// The list fields of the records: one child element per item, in the field's
+// order and at its place among the record's children; names and task ids
+// as sets in ascending byte order, folder ids unsigned.
+using child_list = std::vector<std::pair<std::string, std::string>>;
+
+child_list children_of(const media_task& task) {
+  child_list children;
+  const xml_stream_ptr record = task.write_xml();
+  for (const xml_stream_ptr& child : record->get_children())
+    children.emplace_back(child->get_tag(), child->get_value_text());
+  return children;
+}
+
+TEST(media_task_records, list_fields_write_one_child_per_item_in_their_place) {
+  struct list_case {
+    const char* what;
+    std::shared_ptr<media_task> task;
+    child_list children;
+  };
+  auto reorder = std::make_shared<media_task_reorder_playlist>();
+  reorder->set_indices({2, 0, 1});
+  auto move = std::make_shared<media_task_move_task_on_top>();
+  move->set_task_ids({"srv-9", "srv-10", "srv-9"});
+  auto select = std::make_shared<media_task_select_medias>();
+  select->set_media_names({"b.mov", "A.mov"});
+  const list_case cases[] = {
+      {"delete", make_delete_medias_task("b"), {{"media_name", "b"}}},
+      {"create without media", make_create_playlist_task("Show", {}), {{"playlist_name_", "Show"}}},
+      {"create", make_create_playlist_task("Show", {"b", "a"}),
+       {{"playlist_name_", "Show"}, {"media_name", "a"}, {"media_name", "b"}}},
+      {"add", make_add_medias_to_playlist_task({"b", "B", "a"}, "Show"),
+       {{"media_name", "B"}, {"media_name", "a"}, {"media_name", "b"}, {"playlist_name_", "Show"}}},
+      {"remove", make_remove_medias_from_playlist_task({"x"}, "Show"), {{"media_name", "x"}, {"playlist_name_", "Show"}}},
+      {"select", select, {{"media_name", "A.mov"}, {"media_name", "b.mov"}, {"double_click_selection_", "0"}}},
+      {"refresh media", std::make_shared<media_task_refresh_media>(std::set<std::string>{"x.mov"}, std::vector<std::int32_t>{3, -1}),
+       {{"media_name", "x.mov"}, {"directory", "3"}, {"directory", "4294967295"}}},
+      {"refresh library", std::make_shared<media_task_refresh_library>(std::vector<std::int32_t>{-1, 1}),
+       {{"directory", "4294967295"}, {"directory", "1"}}},
+      {"reorder", reorder, {{"index", "2"}, {"index", "0"}, {"index", "1"}}},
+      {"move on top", move, {{"task_id", "srv-10"}, {"task_id", "srv-9"}}},
+  };
+  for (const list_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(children_of(*c.task), c.children);
+    // Read back through a task message, the record writes the same children.
+    const std::shared_ptr<media_task> back = rebuilt(message_text(*c.task));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(children_of(*back), c.children);
+  }
+  auto delete_three = make_delete_medias_task("b");
+  delete_three->set_media_names({"b", "B", "a"});
+  EXPECT_EQ(children_of(*delete_three), (child_list{{"media_name", "B"}, {"media_name", "a"}, {"media_name", "b"}}));
+  const auto created = std::dynamic_pointer_cast<media_task_create_playlist>(
+      rebuilt(message_text(*make_create_playlist_task("Show", {}))));
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(created->get_media_names().empty());
+  EXPECT_EQ(created->get_playlist_name(), "Show");
+  const auto refreshed = std::dynamic_pointer_cast<media_task_refresh_library>(
+      rebuilt(message_text(media_task_refresh_library({-1, 1}))));
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(refreshed->get_directories(), (std::vector<std::int32_t>{-1, 1}));
+  const auto reordered = std::dynamic_pointer_cast<media_task_reorder_playlist>(rebuilt(message_text(*reorder)));
+  ASSERT_TRUE(reordered);
+  EXPECT_EQ(reordered->get_indices(), (std::vector<std::int32_t>{2, 0, 1}));
+}
+
+// Reading takes the direct children of the item's tag in document order:
+// repeated names count once, other children are passed over, and an index or
+// folder id that is not a decimal number is skipped with one log line.
+TEST(media_task_records, list_fields_read_back_from_the_record_children) {
+  const auto record_of = [](const char* kind_tag, const child_list& children) {
+    xml_stream_ptr record = xml_stream::create("media_task");
+    xml_stream_ptr kind = xml_stream::create(kind_tag);
+    for (const auto& [tag, value] : children) kind->add_child(xml_stream::make_shared_element(tag, value));
+    record->add_child(kind);
+    return record;
+  };
+  test::log_capture log;
+  media_task_delete_medias deleted;
+  deleted.read_xml(*record_of("media_task_delete_medias",
+                              {{"media_name", "a.mov"}, {"note", "x"}, {"media_name", "a.mov"}, {"media_name", "B.mov"}}));
+  EXPECT_EQ(deleted.get_media_names(), (std::set<std::string>{"B.mov", "a.mov"}));
+  media_task_reorder_playlist reorder;
+  reorder.read_xml(*record_of("media_task_reorder_playlist",
+                              {{"index", "1"}, {"index", "x2"}, {"index", "-3"}, {"index", "4 5"}, {"index", "0"}}));
+  EXPECT_EQ(reorder.get_indices(), (std::vector<std::int32_t>{1, -3, 0}));
+  EXPECT_EQ(log.count(ERROR, "\"index\" item"), 2);
+  media_task_refresh_library refresh(std::vector<std::int32_t>{7});
+  refresh.read_xml(*record_of("media_task_refresh_library",
+                              {{"directory", "4294967295"}, {"directory", "12abc"}, {"directory", "4294967296"}, {"directory", "2"}}));
+  EXPECT_EQ(refresh.get_directories(), (std::vector<std::int32_t>{-1, 2}));
+  EXPECT_EQ(log.count(ERROR, "\"directory\" item"), 2);
+  // A tree without the kind's element leaves the fields as they were.
+  refresh.read_xml(*record_of("media_task_refresh_media", {{"directory", "5"}}));
+  EXPECT_EQ(refresh.get_directories(), (std::vector<std::int32_t>{-1, 2}));
+  media_task_cancel_task cancel;
+  cancel.read_xml(*record_of("media_task_cancel_task", {{"task_id", "b"}, {"task_id", "a"}, {"task_id", "b"}}));
+  EXPECT_EQ(cancel.get_task_ids(), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace oxel::media

@@ -171,8 +171,9 @@ namespace {
 
 // The settings panel follows the preferences: check boxes, the codec and its
 // group, one server item per server (sorted; unchecked when excluded, fixed
-// when always excluded) and the split objects with the preferences' one
-// selected; names and ids of unequal count list nothing.
+// when always excluded) and the split objects, "No Splitting" first, with
+// the preferences' one selected; names and ids of unequal count list only
+// "No Splitting".
 TEST(media_settings_panel, the_panel_shows_the_preferences_servers_and_split_objects) {
   media_system_preferences preferences;
   preferences.auto_convert = false;
@@ -197,15 +198,27 @@ TEST(media_settings_panel, the_panel_shows_the_preferences_servers_and_split_obj
     EXPECT_EQ(state.servers[i].checked, std::get<1>(expected[i])) << i;
     EXPECT_EQ(state.servers[i].enabled, std::get<2>(expected[i])) << i;
   }
-  ASSERT_EQ(state.split_objects.size(), 2u);
-  EXPECT_EQ(state.split_objects[1], (std::pair<std::string, std::int32_t>{"Floor", 12}));
-  EXPECT_EQ(state.selected_split_object, 1);
+  using entry = std::pair<std::string, std::int32_t>;
+  EXPECT_EQ(state.split_objects, (std::vector<entry>{{"No Splitting", -1}, {"Wall", 11}, {"Floor", 12}}));
+  EXPECT_EQ(state.selected_split_object, 2);
+  // Listed by the objects further down, "No Splitting" still leads.
+  callbacks.get_object_names = [] { return std::vector<std::string>{"Wall", "No Splitting"}; };
+  callbacks.get_object_ids = [] { return std::vector<std::int32_t>{11, -1}; };
+  preferences.split_obj_id = -1;
+  state = refresh_settings_panel(preferences, callbacks, {"alpha"},
+                                 [](const std::string& server) { return server + " (10.0.0.1)"; });
+  EXPECT_EQ(state.split_objects, (std::vector<entry>{{"No Splitting", -1}, {"Wall", 11}}));
+  EXPECT_EQ(state.selected_split_object, 0);
+  ASSERT_EQ(state.servers.size(), 1u);
+  EXPECT_EQ(state.servers[0].text, "alpha (10.0.0.1)");
+  EXPECT_EQ(state.servers[0].value, "alpha");
 
   preferences.conversion_parameters.video.codec = 2;
+  preferences.split_obj_id = 12;
   callbacks.get_object_ids = [] { return std::vector<std::int32_t>{11}; };
   state = refresh_settings_panel(preferences, callbacks, {});
   EXPECT_EQ(state.codec_group, 2);
-  EXPECT_TRUE(state.split_objects.empty());
+  EXPECT_EQ(state.split_objects, (std::vector<entry>{{"No Splitting", -1}}));
   EXPECT_EQ(state.selected_split_object, -1);
 }
 
