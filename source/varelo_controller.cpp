@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
@@ -133,6 +134,7 @@ void varelo_controller::register_io_modules() {
   if (const char* root = std::getenv("VARELO_TEST_SERIAL_ROOT"); root != nullptr && *root != '\0')
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
+  host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
 }
 
 void varelo_controller::register_show_menu_windows() {

@@ -17,6 +17,7 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/root/callback_list_test.cpp
   oxel/gl/tex_manager_test.cpp
   oxel/vision/blob_extraction_async_test.cpp
+  oxel/vision/lt_analyzer_test.cpp
   oxel/physics/cloth_test.cpp
   oxel/media/fx/fluid_solver_test.cpp
   oxel/media/fx/particle_cloud_test.cpp

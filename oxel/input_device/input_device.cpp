@@ -8,12 +8,59 @@
 
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
+#include "oxel/gl/state_keeper.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
+#include "oxel/monitoring/profiler_scope.h"
 #include "oxel/notification_center.h"
 #include "oxel/singleton.h"
+#include "oxel/vision/light_tracker_video_decoder.h"
 
 namespace oxel::input_device {
+
+input_device::input_device(int id, int kind)
+    : id_(id), kind_(kind), decoder_(std::make_unique<vision::light_tracker_video_decoder>()) {}
+
+input_device::~input_device() = default;
+
+std::int64_t input_device::get_frame_counter() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frame_counter_;
+}
+
+bool input_device::is_light_tracking() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return light_tracking_;
+}
+
+void input_device::set_light_tracking(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  light_tracking_ = on;
+}
+
+std::vector<vision::light_tracker> input_device::get_lights() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return decoder_->get_lights();
+}
+
+void input_device::update_light_tracking() {
+  bool tracking = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    update();
+    tracking = light_tracking_;
+  }
+  if (!tracking) return;
+  gl::texture_rectangle* picture = nullptr;
+  {
+    const monitoring::profiler_scope section("analyze LT - capture");
+    picture = &get_texture();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (frame_counter_ >= 0 && frame_counter_ == analysed_frame_) return;
+  analysed_frame_ = frame_counter_;
+  decoder_->analyze(*picture);
+}
 
 void input_device::set_frame(int width, int height, const std::uint8_t* bgra) {
   if (width <= 0 || height <= 0 || bgra == nullptr) {
@@ -27,6 +74,7 @@ void input_device::set_frame(int width, int height, const std::uint8_t* bgra) {
   pending_width_ = width;
   pending_height_ = height;
   has_pending_ = true;
+  ++frame_counter_;
 }
 
 bool input_device::is_image_flipped() const {
@@ -56,6 +104,14 @@ gl::texture_rectangle& input_device::get_texture() {
     has_pending_ = false;
   }
   return texture_;
+}
+
+void input_device_manager::update() {
+  const gl::enable_state_keeper depth(GL_DEPTH_TEST);
+  glDisable(GL_DEPTH_TEST);
+  io::io_module::update();
+  // The devices step outside the manager's lock: their steps may ask it for devices.
+  for (const auto& [id, device] : get_input_devices()) device->update_light_tracking();
 }
 
 input_device_manager& input_device_manager::instance() {

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/texture.h"
+#include "oxel/vision/light_tracker.h"
+
+namespace oxel::vision {
+class light_tracker_video_decoder;
+}  // namespace oxel::vision
 
 namespace oxel::input_device {
 
@@ -30,10 +36,10 @@ enum input_device_kind : int {
 // frames come through `set_frame` (BGRA rows, top row first).
 class input_device {
  public:
-  explicit input_device(int id, int kind = unknown_device_kind) : id_(id), kind_(kind) {}
+  explicit input_device(int id, int kind = unknown_device_kind);
   input_device(const input_device&) = delete;
   input_device& operator=(const input_device&) = delete;
-  virtual ~input_device() = default;
+  virtual ~input_device();
   int get_id() const { return id_; }
   // The device's name, by which it finds its hardware again (its model
   // name); empty until the driver names it.
@@ -59,6 +65,24 @@ class input_device {
   // Uploads the pending frame once, under the device mutex, and returns the
   // device's texture (invalid until a frame came). Main thread, GL current.
   gl::texture_rectangle& get_texture();
+  // Counts the frames received; -1 before the first.
+  std::int64_t get_frame_counter() const;
+
+  // Light tracking of the device's picture (its "<analyze_lt>" setting).
+  bool is_light_tracking() const;
+  void set_light_tracking(bool on);
+  // Once per application step (main thread, GL current): the device's own
+  // step, then, with light tracking on, a new frame is handed to its light
+  // tracker; a frame is analysed at most once.
+  void update_light_tracking();
+  // The beacons the light tracker identified last.
+  std::vector<vision::light_tracker> get_lights() const;
+  // The device's light tracker (main thread).
+  const vision::light_tracker_video_decoder& get_light_tracker() const { return *decoder_; }
+  // The device's step, under the device mutex.
+  virtual void update() {}
+  // The step of the device the manager shows.
+  virtual void on_current_device_step() {}
 
  protected:
   // The device mutex: every device operation takes it.
@@ -75,7 +99,11 @@ class input_device {
   int pending_width_ = 0;
   int pending_height_ = 0;
   bool has_pending_ = false;
+  std::int64_t frame_counter_ = -1;
   gl::texture_rectangle texture_;
+  bool light_tracking_ = false;
+  std::int64_t analysed_frame_ = -1;
+  std::unique_ptr<vision::light_tracker_video_decoder> decoder_;
 };
 
 }  // namespace oxel::input_device

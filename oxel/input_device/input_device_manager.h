@@ -6,6 +6,7 @@
 #include <string>
 
 #include "oxel/input_device/input_device.h"
+#include "oxel/io/io_module.h"
 #include "oxel/notifier.h"
 
 namespace oxel::input_device {
@@ -18,9 +19,15 @@ inline constexpr const char* refresh_notification = "im_refresh_notification_mes
 // devices, and `add_input_device` registers one. Every change of the list
 // is announced with `refresh_notification`, on the caller's thread, after
 // the manager's mutex is released.
-class input_device_manager : public notifier {
+class input_device_manager : public notifier, public io::io_module {
  public:
   input_device_manager() : notifier("INPUT_DEVICE_MANAGER") {}
+
+  // The I/O module type the host names "Input Devices".
+  int get_type() const override { return 2; }
+  // Once per application step (main thread, GL current): every device's step
+  // and light tracking, with depth testing off meanwhile.
+  void update() override;
   input_device_manager(const input_device_manager&) = delete;
   input_device_manager& operator=(const input_device_manager&) = delete;
 

@@ -79,4 +79,26 @@ std::int64_t kd_tree::nearest(const point& query, double radius) const {
   return best == order_.size() ? -1 : static_cast<std::int64_t>(order_[best]);
 }
 
+void kd_tree::find_in_radius(const point& query, double radius, std::vector<std::size_t>& found) const {
+  find_in_radius(query, radius * radius, 0, order_.size(), 0, found);
+}
+
+void kd_tree::find_in_radius(const point& query, double radius_squared, std::size_t first, std::size_t last,
+                             int axis, std::vector<std::size_t>& found) const {
+  const std::size_t count = last - first;
+  if (count <= leaf_size) {
+    for (std::size_t i = first; i < last; ++i)
+      if (squared_distance(points_[order_[i]], query) < radius_squared) found.push_back(order_[i]);
+    return;
+  }
+  const std::size_t middle = first + count / 2;
+  const point& m = points_[order_[middle]];
+  if (squared_distance(m, query) < radius_squared) found.push_back(order_[middle]);
+  const double gap = m[axis] - query[axis];
+  const bool near_split = gap * gap <= radius_squared;
+  const int next = (axis + 1) % 3;
+  if (gap > 0.0 || near_split) find_in_radius(query, radius_squared, first, middle, next, found);
+  if (gap < 0.0 || near_split) find_in_radius(query, radius_squared, middle + 1, last, next, found);
+}
+
 }  // namespace oxel::math

@@ -40,8 +40,14 @@ class kd_tree {
   // limit. -1 when there is none.
   std::int64_t nearest(const point& query, double radius) const;
 
+  // Appends the indices (into the points) of every point strictly closer
+  // than `radius` to the query, in the order the tree visits them.
+  void find_in_radius(const point& query, double radius, std::vector<std::size_t>& found) const;
+
  private:
   void arrange(std::size_t first, std::size_t last, int axis);
+  void find_in_radius(const point& query, double radius_squared, std::size_t first, std::size_t last, int axis,
+                      std::vector<std::size_t>& found) const;
 
   std::vector<point> points_;
   std::vector<std::size_t> order_;

@@ -10,7 +10,10 @@ namespace oxel::io::kalvex {
 // window of the light tracker. Every access holds the mutex.
 class ostrel_manager {
  public:
-  ostrel_manager() = default;
+  // Installs itself as the light tracker's source of the two values, and
+  // removes itself again.
+  ostrel_manager();
+  ~ostrel_manager();
   ostrel_manager(const ostrel_manager&) = delete;
   ostrel_manager& operator=(const ostrel_manager&) = delete;
 

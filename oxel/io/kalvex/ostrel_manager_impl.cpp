@@ -2,8 +2,18 @@
 
 #include "oxel/assert.h"
 #include "oxel/io/kalvex/ostrel_manager.h"
+#include "oxel/vision/lt_analyzer.h"
 
 namespace oxel::io::kalvex {
+
+ostrel_manager::ostrel_manager() {
+  vision::set_lt_beacon_settings_source([this] {
+    std::lock_guard lock(mutex_);
+    return std::pair<int, int>{lt_code_length_, lt_decoding_window_};
+  });
+}
+
+ostrel_manager::~ostrel_manager() { vision::set_lt_beacon_settings_source(nullptr); }
 
 std::istream& ostrel_manager::read_xml(std::istream& in) {
   const auto start = in.tellg();

@@ -124,4 +124,18 @@ bool matrix_switcher_device::read_base(std::istream& in) {
   return true;
 }
 
+bool matrix_switcher_device::apply_matrix_state() {
+  for (int output = 0; output < outputs_; ++output)
+    for (int input = 0; input < inputs_; ++input)
+      if (get_crosspoint(input, output) != 0) {
+        route(input, output);
+        break;
+      }
+  return take();
+}
+
+void matrix_switcher_device::route(int, int) {}
+
+bool matrix_switcher_device::take() { return false; }
+
 }  // namespace oxel::io::matrix_switcher

@@ -46,6 +46,15 @@ class matrix_switcher_device {
   std::uint8_t get_crosspoint(int input, int output) const;
   void set_crosspoint(int input, int output, bool routed);
 
+  // Sends the crosspoint table to the router: for each output the first
+  // input routed to it (outputs without one are left out), then the take.
+  // The take's result.
+  bool apply_matrix_state();
+  // The router's own routing of one input to one output, and its take
+  // (switching what was routed); the base sends nothing.
+  virtual void route(int input, int output);
+  virtual bool take();
+
   std::string ip_address;
   std::int32_t port = 0;
   std::int32_t current_internal_preset = 0;

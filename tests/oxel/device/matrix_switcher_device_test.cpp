@@ -126,5 +126,24 @@ TEST(matrix_switcher_device, another_block_is_left_in_the_stream) {
   EXPECT_EQ(token, "<other_router>");
 }
 
+TEST(matrix_switcher_device, the_table_is_routed_output_by_output_then_taken) {
+  struct recording : matrix_switcher_device {
+    std::vector<std::pair<int, int>> routes;
+    void route(int input, int output) override { routes.emplace_back(input, output); }
+    bool take() override {
+      routes.emplace_back(-1, -1);
+      return true;
+    }
+  } router;
+  ASSERT_TRUE(router.set_matrix_size(4, 3));
+  router.set_crosspoint(2, 0, true);
+  router.set_crosspoint(3, 0, true);  // a second input of output 0: only the first is sent
+  router.set_crosspoint(0, 2, true);  // output 1 has none
+  EXPECT_TRUE(router.apply_matrix_state());
+  EXPECT_EQ(router.routes, (std::vector<std::pair<int, int>>{{2, 0}, {0, 2}, {-1, -1}}));
+  matrix_switcher_device plain;
+  EXPECT_FALSE(plain.apply_matrix_state()) << "the base takes nothing";
+}
+
 }  // namespace
 }  // namespace oxel::io::matrix_switcher

@@ -19,6 +19,7 @@
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/io/kalvex/ostrel_manager.h"
 #include "oxel/log_level.h"
+#include "oxel/vision/lt_analyzer.h"
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/expect_assertions.h"
@@ -287,7 +288,10 @@ TEST(ostrel_records, beacon_settings_are_saved_and_read_back) {
   other >> rest;
   EXPECT_EQ(rest, "<other>");
   EXPECT_EQ(settings->get_lt_code_length(), 12);
+  // The light tracker reads them through the manager while it exists.
+  EXPECT_EQ(vision::get_lt_beacon_settings(), (std::pair<int, int>{12, 40}));
   singleton<ostrel_manager>::destroy_instance();
+  EXPECT_EQ(vision::get_lt_beacon_settings(), (std::pair<int, int>{14, 32}));
 }
 
 // The module's page in a window of a fresh toolkit.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -125,6 +126,38 @@ TEST(kd_tree, seeded_random_sets_match_a_brute_force_scan) {
       EXPECT_EQ(dot(d, d), best) << "seed " << seed << " query " << q;
     }
   }
+}
+
+TEST(kd_tree, radius_search_finds_exactly_the_points_strictly_inside) {
+  // Points on a coarse grid meet the radius exactly: those on it are left out.
+  for (const bool coarse : {true, false}) {
+    std::mt19937 random(coarse ? 5u : 6u);
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    std::uniform_int_distribution<int> grid(-3, 3);
+    std::vector<point> points;
+    for (int i = 0; i < 400; ++i)
+      points.push_back(coarse ? point(grid(random), grid(random), grid(random))
+                              : point(coord(random), coord(random), coord(random)));
+    const kd_tree tree(points);
+    for (int q = 0; q < 40; ++q) {
+      const point query = coarse ? point(grid(random), grid(random), 0.0) : point(coord(random), coord(random), 0.0);
+      const double radius = 0.5 + q % 3;
+      std::vector<std::size_t> expected;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const point d = points[i] - query;
+        if (dot(d, d) < radius * radius) expected.push_back(i);
+      }
+      std::vector<std::size_t> found = {12345};  // appended to, not replaced
+      tree.find_in_radius(query, radius, found);
+      ASSERT_EQ(found.front(), 12345u);
+      found.erase(found.begin());
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected) << "query " << q;
+    }
+  }
+  std::vector<std::size_t> none;
+  kd_tree().find_in_radius({0, 0, 0}, 1.0, none);
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
