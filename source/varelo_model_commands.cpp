@@ -429,7 +429,7 @@ void varelo_model::route_mouse_event(const oglui::mouse_event& e, bool suppress_
     if (show_ != nullptr) show_->on_mouse_event(e);
     if (!suppress_forwarding && e.item_id == 20030127) forward();
   } else if (e.item_id >= 120000000 && e.item_id <= 120000999) {
-    data_->get_scene_graph().sg_ui_.on_mouse_event(e);
+    data_->get_scene_graph().sg_ui_.on_view_mouse_event(e);
   } else if (e.item_id >= 10147000 && e.item_id <= 10246999) {
     if (!suppress_forwarding) forward();
   }

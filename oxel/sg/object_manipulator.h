@@ -6,6 +6,10 @@
 #include "oxel/math/quaternion.h"
 #include "oxel/math/vector.h"
 
+namespace oxel::oglui {
+struct mouse_event;
+}
+
 namespace oxel::sg {
 
 class primitive;
@@ -120,6 +124,13 @@ class object_manipulator {
   void drag_scale(primitive* p, int x, int y, int state, int button, int reference, math::vector<3, double>& change);
   // Moves the pivot (the centre offset), keeping the primitive in place.
   void drag_pivot(primitive* p, int x, int y, int state, int button, int reference, math::vector<3, double>& change);
+  // One mouse event of the editor's 3D view on the primitive: the event's
+  // modifiers (cleared by a release), then mode 3 the anchor pick (in task
+  // mode 3), mode 4 nothing, and otherwise with Ctrl alone the pivot drag,
+  // else the translate (modes 0 and 5), rotate or scale drag. The change the
+  // step applied, zero when none.
+  math::vector<3, double> apply_mouse_event(primitive* p, const oglui::mouse_event& e, int mode, int reference,
+                                            int task_mode);
   // The handle under the pointer for the kind into `hit_handle`, with its
   // screen direction into `axis_screen_dir`: the nearest of the centre and
   // the three tips within 20 pixels (ties keep the earlier), or the nearest

@@ -214,6 +214,8 @@ class scene_graph : public notifier {
 
  public:
   std::map<int, bool> active_projectors_;
+  // The viewport of the view the pointer last dragged the gizmo in.
+  std::int32_t stored_pointer_viewport[4] = {0, 0, 0, 0};
   // The base matrix of each view reference primitive at the last rebase check.
   std::map<std::int32_t, matrix4> reference_bases_;
   std::map<int, bool> fx_primitives_;

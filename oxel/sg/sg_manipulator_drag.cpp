@@ -1,10 +1,13 @@
 // The editor's drags of the gizmo: which handle a press grabs, and how each
 // step of a drag moves, turns or scales the primitive, moves its pivot, or
 // moves the selected point of its point list.
+#include <GL/glew.h>
+
 #include <cmath>
 #include <vector>
 
 #include "oxel/gl/camera.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/math/quaternion.h"
 #include "oxel/math/rotation.h"
 #include "oxel/sg/object_manipulator.h"
@@ -241,6 +244,47 @@ void object_manipulator::drag_pivot(primitive* p, int x, int y, int state, int b
   if (in_object) c = m.transform(c);
   change = c - old;
   p->set_tco_keep_pose(c);
+}
+
+math::vector<3, double> object_manipulator::apply_mouse_event(primitive* p, const oglui::mouse_event& e, int mode,
+                                                              int reference, int task_mode) {
+  math::vector<3, double> change{0.0, 0.0, 0.0};
+  if (p == nullptr) return change;
+  const bool release = e.state == mouse_released;
+  ctrl_down = !release && e.ctrl_down;
+  alt_down = !release && e.alt_down;
+  shift_down = !release && e.shift_down;
+  if (mode == vertex_mode) {
+    // The anchor pick works in the view the gizmo was last drawn in.
+    if (task_mode == primitive::marker_tool_mode && (e.state == mouse_released || e.state == 4)) {
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadMatrixd(object_projection);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadMatrixd(object_modelview);
+      glPushAttrib(GL_VIEWPORT_BIT);
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+      p->pick_ps_item(e.x, e.y, e.state, ctrl_down, task_mode);
+      glPopAttrib();
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+    }
+  } else if (mode != no_mode) {
+    if (ctrl_down && !shift_down) drag_pivot(p, e.x, e.y, e.state, e.button, reference, change);
+    else if (mode == translate_mode || mode == point_mode)
+      drag_translate(p, e.x, e.y, e.state, e.button, mode, reference, change);
+    else if (mode == rotate_mode)
+      drag_rotate(p, e.x, e.y, e.state, e.button, reference, change);
+    else if (mode == scale_mode)
+      drag_scale(p, e.x, e.y, e.state, e.button, reference, change);
+  }
+  if (release) hit_handle = no_handle;
+  last_mouse_x = e.x;
+  last_mouse_y = e.y;
+  return change;
 }
 
 }  // namespace oxel::sg

@@ -146,8 +146,4 @@ void sg_ui::render_outputs(const std::vector<output_viewport>& outputs, gl::text
   }
 }
 
-void sg_ui::on_mouse_event(const oglui::mouse_event& e) {
-  if (mouse_handler_) mouse_handler_(e);
-}
-
 }  // namespace oxel::sg

@@ -305,12 +305,16 @@ class sg_ui : public undoable_object, public notification_listener {
   void render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture);
   int get_drawn_outputs() const { return drawn_outputs_; }
 
-  // The editor's mouse handling: until its own tools come the events go to
-  // the installed handler.
-  void on_mouse_event(const oglui::mouse_event& e);
-  void set_mouse_handler(std::function<void(const oglui::mouse_event&)> handler) {
-    mouse_handler_ = std::move(handler);
-  }
+  // One mouse event of the editor's items: over the 3D view it moves the
+  // view (view mode) or drags the selection through the gizmo, requests
+  // picks, records one undo step per gesture at its press, and sends the
+  // change to the other servers (+ 2307). Moves and drags closer than 16 ms
+  // to the last handled event are dropped.
+  void on_view_mouse_event(const oglui::mouse_event& e);
+  // The event on the selected primitive through the main manipulator; the
+  // change it made goes to the other selected primitives too (not in view
+  // mode).
+  void manipulate_selection(const oglui::mouse_event& e, int mode, int reference);
 
   // Copies of the search texts.
   std::string get_search_filter() const { return search_filter; }
@@ -440,6 +444,8 @@ class sg_ui : public undoable_object, public notification_listener {
     double end_tangent = 0.5;
   } view_interpolation;
   oglui::mouse_event last_mouse_event;
+  // The <sgui_data> of the state before the press of the current gesture.
+  std::string view_undo_state;
   std::array<std::int32_t, 2> view_size{640, 640};
   std::int32_t sg_last_x = 0;
   std::int32_t sg_last_y = 0;
@@ -511,7 +517,8 @@ class sg_ui : public undoable_object, public notification_listener {
   // were on at the last frame (-1 before the first).
   int optitrack_presses_seen_ = 0;
   int optitrack_lights_on_ = -1;
-  std::function<void(const oglui::mouse_event&)> mouse_handler_;
+  // The system time of the last handled view mouse event; -1 before the first.
+  std::int64_t last_view_event_ms_ = -1;
 };
 
 }  // namespace oxel::sg

@@ -117,7 +117,8 @@ class view_control {
   // Towards the look-at point by the factor exp(-0.1 x amount), never
   // nearer than 0.01; an orthographic view zooms its size instead.
   void dolly(double amount);
-  // Moves the eye 0.1 x amount of the way to the look-at point, which stays.
+  // Moves the eye 0.1 x amount of the way to the look-at point; the
+  // orientation and the distance stay, so the look-at point moves along.
   void travel(double amount);
   // Moves the eye along the view's x axis by amount x the distance.
   void pan_by_distance(double amount);

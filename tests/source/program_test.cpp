@@ -39,6 +39,8 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/calibration/projection_model.h"
+#include "oxel/math/rotation.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
@@ -5013,7 +5015,8 @@ void write_selected_primitive_project(const std::string& project) {
 // In the 3D Scene window "Frame All" moves the editor's view and Ctrl+Z
 // brings the view back; the Delete key asks, "OK" (Enter) deletes the
 // selected primitive, and Ctrl+Z brings it back; Ctrl+D duplicates it and
-// Ctrl+Z takes the copy away. The saved projects show each step.
+// Ctrl+Z takes the copy away; on the 3D canvas (F11) the wheel moves the
+// editor's view. The saved projects show each step.
 TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplication) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -5064,6 +5067,20 @@ TEST_F(program, the_3d_scene_window_undoes_its_view_its_deletion_and_its_duplica
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Null"})))
       << "after the undo the copy is gone";
+  // F11 shows the 3D scene on the whole canvas; the wheel over it moves the
+  // editor's view nearer its look-at point.
+  const auto editor_moved_from = [](const oxel::math::vector<3, double>& eye) {
+    return [eye](oxel::sg::scene_graph& scene) {
+      return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) > 1e-3;
+    };
+  };
+  x.send_chord(window, {}, "F11");
+  for (int step = 0; step < 3; ++step) {
+    x.send_pointer(window, 1600, 900, 4, 0);
+    x.send_pointer(window, 1600, 900, 4, 2);
+  }
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, editor_moved_from(first_view)))
+      << "the saved editor view moved with the wheel";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -6720,4 +6737,85 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
   ASSERT_TRUE(saved_object_x(saved, closed_x));
   EXPECT_DOUBLE_EQ(closed_x, 2.5) << "the project saved on close holds the moved object";
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// A projector view saved with twelve active correspondences of a known
+// projection (pixels moved by a fixed 1/1024) and without its derived
+// matrices is solved when the project loads: the project saved with Ctrl+S
+// holds the solved flag and a projection that reprojects the points within
+// 2/1024.
+TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solved_when_the_project_loads) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  using vec3 = oxel::math::vector<3, double>;
+  const oxel::calibration::projection_model device(1.0, 1.2, 0.0, {0.02, -0.01}, {0.0, 0.0},
+                                                   oxel::math::rotation_x(0.15) * oxel::math::rotation_y(-0.2),
+                                                   {0.1, -0.05, 4.0});
+  const oxel::math::matrix<4, 4, double> truth = (-device.get_projection_matrix()).to_matrix4();
+  std::vector<vec3> points;
+  for (int i = 0; i < 8; ++i) points.push_back({i & 1 ? 0.5 : -0.5, i & 2 ? 0.5 : -0.5, i & 4 ? 0.5 : -0.5});
+  for (const vec3& p : {vec3{0.0, 0.0, 0.7}, vec3{0.3, -0.2, -0.6}, vec3{-0.4, 0.1, 0.2}, vec3{0.6, 0.6, 0.0}})
+    points.push_back(p);
+  std::vector<vec3> pixels;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const vec3 q = truth.transform_point(points[i]);
+    const double shift = (i % 2 == 0 ? 1.0 : -1.0) / 1024.0;
+    pixels.push_back({q[0] / q[2] + shift, q[1] / q[2] - shift * 0.5, 1.0});
+  }
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
+    auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+    ASSERT_NE(projector, nullptr);
+    projector->get_current_view_control().get_calib_interface().set_correspondences(
+        points, pixels, std::vector<bool>(points.size(), true), false, false, false);
+  });
+  if (HasFatalFailure()) return;
+  // The view's block loses its projection and the matrices derived from it.
+  const std::string saved = project() + "/config/default_save.vrx";
+  std::string text;
+  {
+    std::ifstream in(saved);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t block = text.find("<points_3d_size> 12 </points_3d_size>");
+  ASSERT_NE(block, std::string::npos);
+  for (const std::string tag : {"affine_matrix", "affine_inverse_matrix", "gl_projection_matrix", "gl_modelview_matrix"}) {
+    const std::size_t from = text.find("<" + tag + ">", block);
+    const std::size_t to = text.find("</" + tag + ">", from);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << tag;
+    text.erase(from, to + tag.size() + 3 - from);
+  }
+  std::ofstream(saved) << text;
+
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // The block of the saved view: solved, and its projection.
+  bool solved = false;
+  double worst = 1.0;
+  for (int attempt = 0; attempt < 6 && !solved; ++attempt) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = content.find("<points_3d_size> 12 </points_3d_size>");
+    const std::size_t affine = content.find("<affine_matrix>", at);
+    const std::size_t flag = content.find("<is_3D>", at);
+    if (at == std::string::npos || affine == std::string::npos || flag == std::string::npos) continue;
+    std::istringstream numbers(content.substr(affine + 15));
+    oxel::math::matrix<4, 4, double> projection;
+    for (int k = 0; k < 16; ++k) numbers >> projection.data()[k];
+    solved = content.compare(flag, 11, "<is_3D> 1 <") == 0 && static_cast<bool>(numbers);
+    worst = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const vec3 q = projection.transform_point(points[i]);
+      worst = std::max(worst, std::hypot(q[0] / q[2] - pixels[i][0], q[1] / q[2] - pixels[i][1]));
+    }
+  }
+  EXPECT_TRUE(solved) << "the saved view is solved";
+  EXPECT_LT(worst, 2.0 / 1024.0) << "its projection reprojects the points";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
 }

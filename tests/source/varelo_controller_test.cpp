@@ -249,42 +249,47 @@ TEST_F(controller_test, platform_events_become_window_messages) {
 }
 
 TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
+  // The editor keeps the last event of its 3D view that it handled.
   std::vector<oxel::oglui::mouse_event> seen;
   oxel::sg::sg_ui& editor = model->get_data().get_scene_graph().sg_ui_;
-  editor.set_mouse_handler([&](const oxel::oglui::mouse_event& e) { seen.push_back(e); });
+  editor.ui_id_base = 120000000;  // as the 3D Scene window numbers it
+  const auto report = [&](const oxel::oglui::mouse_event& e) {
+    editor.last_mouse_event = {};
+    controller.on_mouse_report(e);
+    if (editor.last_mouse_event.item_id != 0) seen.push_back(editor.last_mouse_event);
+  };
   oxel::oglui::mouse_event click(1500, 300, 1920, 1080, 0, 0, varelo_controller::canvas_background_item, "",
                                  false, false, false);
   model->set_canvas_view_mode(5);
-  controller.on_mouse_report(click);
+  report(click);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].item_id, varelo_controller::scene_view_item);
   EXPECT_EQ(seen[0].x, 540);
   EXPECT_EQ(seen[0].width, 960);
 
   model->set_canvas_view_mode(3);
-  controller.on_mouse_report(click);
+  report(click);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].x, 1500) << "full-size scene keeps the position";
 
   model->set_canvas_view_mode(1);
-  controller.on_mouse_report(click);
+  report(click);
   EXPECT_EQ(seen.size(), 2u) << "other modes leave the background click alone";
 
   show.view_kinds = {1, 2};
   click.item_id = varelo_controller::show_view_item;
   click.string_id = "1";
-  controller.on_mouse_report(click);
+  report(click);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].item_id, varelo_controller::scene_view_item);
   std::vector<oxel::oglui::mouse_event> show_seen;
   show.mouse_handler = [&](const oxel::oglui::mouse_event& e) { show_seen.push_back(e); };
   click.string_id = "0";
-  controller.on_mouse_report(click);
+  report(click);
   EXPECT_EQ(seen.size(), 3u);
   ASSERT_EQ(show_seen.size(), 1u) << "a 2D view stays with the show";
   EXPECT_EQ(show_seen[0].item_id, varelo_controller::show_view_item);
   EXPECT_TRUE(show_seen[0].output_view) << "marked for the effects that take the output view's pointer";
-  editor.set_mouse_handler(nullptr);
 }
 
 TEST_F(controller_test, brightness_and_contrast_queries_read_the_listed_projectors) {

@@ -177,7 +177,7 @@ TEST_F(editor_commands, view_commands_move_the_active_view) {
   view.aim_at({0.0, 0.0, 0.0});
   send(command(20));
   expect_near(view.get_position(), {0.0, 0.0, 9.7});
-  expect_near(view.get_look_at_point(), {0.0, 0.0, 0.0});
+  expect_near(view.get_look_at_point(), {0.0, 0.0, -0.3});  // the look-at point moves with the view
   const double distance = view.get_distance();
   const vector3 x_axis = view.get_view_matrix().get_column(0);
   const vector3 before = view.get_position();

@@ -117,10 +117,10 @@ TEST(mask_blending_slots, a_projector_without_a_slot_or_a_mask_gets_full_light) 
 // Slots of coverage for the worker: the first costly (many edge and overlap
 // pixels), the others cheap.
 void fill_slots(mask_blending& m, int count) {
-  for (int i = 0; i < count; ++i) m.resize_projector_masks(i, i == 0 ? 96 : 8, i == 0 ? 96 : 8);
+  for (int i = 0; i < count; ++i) m.resize_projector_masks(i, i == 0 ? 64 : 8, i == 0 ? 64 : 8);
   float_picture<3>& first = m.get_mask_data()[0].projector_masks_;
-  for (int y = 0; y < 96; ++y)
-    for (int x = 0; x < 96; ++x) first.at(x, y) = (x / 2) % 2 == 0 ? 1.0f : 2.0f;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) first.at(x, y) = (x / 2) % 2 == 0 ? 1.0f : 2.0f;
   for (int i = 1; i < count; ++i) m.get_mask_data()[static_cast<std::size_t>(i)].projector_masks_.at(3, 3) = 1.0f;
 }
 
