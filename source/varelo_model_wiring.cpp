@@ -118,7 +118,7 @@ void varelo_model::link_show() {
   };
   singleton<media::fx::light_fx_factory>::get_instance()->scene = scene;
   singleton<calibration::structured_light_auto_calibration>::get_instance()->set_scene_graph(scene);
-  graph::graph_module::set_scene_graph(scene);
+  graph::set_scene_graph(scene);
   graph::graph_module::set_media_system(&media);
   // Graph modules draw through a camera's view with the aspect of the
   // viewport they draw in.
@@ -147,7 +147,7 @@ void varelo_model::unlink_process_wide() {
   if (singleton<media::fx::light_fx_factory>::exists() &&
       singleton<media::fx::light_fx_factory>::get_instance()->scene == scene)
     singleton<media::fx::light_fx_factory>::get_instance()->scene = nullptr;
-  if (graph::graph_module::get_scene_graph() == scene) graph::graph_module::set_scene_graph(nullptr);
+  if (graph::get_scene_graph() == scene) graph::set_scene_graph(nullptr);
   if (graph::graph_module::get_media_system() == &data_->get_media_system())
     graph::graph_module::set_media_system(nullptr);
 }

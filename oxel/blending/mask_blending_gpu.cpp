@@ -82,12 +82,13 @@ void begin_projector_pass(int width, int height) {
 // times its modelview, as the projector output draws it.
 matrix4 calibrated_view_matrix(const calibration_3d_interface& view) {
   const config_singleton* config = singleton<config_singleton>::get_instance();
-  return view.set_depth_range(config->get_gl_near_plane(), config->get_gl_far_plane()) * view.gl_modelview_matrix;
+  return view.get_depth_ranged_projection(config->get_gl_near_plane(), config->get_gl_far_plane()) *
+         view.gl_modelview_matrix;
 }
 
 // The device's viewing axis (the third row of its pose).
 math::vector<3, double> calibrated_direction(const calibration_3d_interface& view) {
-  const auto& pose = view.get_solved_model().pose;
+  const auto& pose = view.device_model.get_rotation();
   return {pose(2, 0), pose(2, 1), pose(2, 2)};
 }
 

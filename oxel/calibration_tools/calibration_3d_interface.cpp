@@ -1,18 +1,28 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/calibration/device_resection.h"
+#include "oxel/calibration/dlt_projection.h"
+#include "oxel/calibration/homography_estimator.h"
 #include "oxel/calibration/pan_tilt.h"
-#include "oxel/config_singleton.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
-#include "oxel/math/affine.h"
 #include "oxel/math/matrix_io.h"
+#include "oxel/math/rigid_transform.h"
+#include "oxel/math/vector_io.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::calibration {
@@ -25,9 +35,13 @@ constexpr double degree = 0.017453292519943295;
 
 using vector2 = calibration_3d_interface::vector2;
 using vector3 = calibration_3d_interface::vector3;
+using matrix3 = calibration_3d_interface::matrix3;
+using matrix34 = calibration_3d_interface::matrix34;
 using matrix4 = calibration_3d_interface::matrix4;
 
 double finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+bool is_finite(const vector3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 // A file's faults are logged as ERROR entries, never asserted.
 bool check_close(const std::string& token, const std::string& close) {
@@ -52,98 +66,171 @@ void read_vector(std::istream& in, math::vector<N, double>& v) {
   for (int i = 0; i < N; ++i) in >> v[i];
 }
 
-// The depth row of a GL projection built from a device matrix whose last
-// row gives the depth along the view: -1 at the near plane, 1 at the far.
-matrix4 with_depth_range(const matrix4& m, double near_plane, double far_plane) {
-  matrix4 out = m;
-  const double span = far_plane - near_plane;
-  if (!(span != 0.0)) return out;
-  const double a = (far_plane + near_plane) / span;
-  const double b = -2.0 * far_plane * near_plane / span;
-  for (int c = 0; c < 4; ++c) out(2, c) = a * m(3, c);
-  out(2, 3) += b;
-  return out;
+void log_error_message(const std::string& text) {
+  singleton<log_manager>::get_instance()->add_message(text, ERROR, "");
 }
+
+// Non-finite projections are reported at most once a second per operation;
+// the first one only starts the clock. Shared by every record.
+std::atomic<std::int64_t> project_report_stamp{-1};
+std::atomic<std::int64_t> unproject_report_stamp{-1};
+
+void report_non_finite(std::atomic<std::int64_t>& stamp, const vector3& point) {
+  const std::int64_t now = timing::get_system_time_ms_64();
+  std::int64_t last = stamp.load();
+  if (last < 0) {
+    stamp.compare_exchange_strong(last, now);
+    return;
+  }
+  if (now - last <= 1000 || !stamp.compare_exchange_strong(last, now)) return;
+  std::ostringstream text;
+  text << "Point projection infinite or nan detected :  " << point;
+  report_assertion(false, "0", source, __LINE__, text.str().c_str());
+}
+
+// The rows 0 to 2 of a record's projection, negated: the device model's
+// convention of positive depth in front.
+matrix34 model_rows(const matrix4& m) { return -m.get_block3x4(0, 0); }
 
 }  // namespace
 
 bool calibration_3d_interface::has_enough_active_points() const {
-  return calibration_mode == 0 && count_active_points() > 3;
+  return calibration_mode == 0 && get_active_point_count() > 3;
 }
 
-int calibration_3d_interface::count_active_points() const {
+int calibration_3d_interface::get_active_point_count() const {
   return static_cast<int>(std::count(is_active.begin(), is_active.end(), true));
 }
 
 bool calibration_3d_interface::is_current_point_active() const {
-  return lists_agree() && current_in_range() && is_active[static_cast<std::size_t>(current_point)];
+  if (points_3d.size() != pixels.size() || points_3d.size() != is_active.size()) return false;
+  if (!OXEL_ASSERT(current_point >= 0 && current_point < (int)points_3d.size(),
+                   "current_point >= 0 && current_point < (int)points_3d.size()"))
+    return false;
+  return is_active[static_cast<std::size_t>(current_point)];
 }
 
-std::vector<vector3> calibration_3d_interface::get_points_3d(bool world, const matrix4& parent) const {
+std::vector<vector3> calibration_3d_interface::get_points_3d(bool world) const {
   if (!world) return points_3d;
   std::vector<vector3> out;
   out.reserve(points_3d.size());
-  for (const vector3& p : points_3d) out.push_back(parent.transform_point(p));
+  for (const vector3& p : points_3d) out.push_back(transformation_freeze.transform_point(p));
   return out;
+}
+
+vector3 calibration_3d_interface::get_point_3d(int index) const {
+  if (index < 0 || index >= static_cast<int>(points_3d.size())) return {0.0, 0.0, 0.0};
+  return transformation_freeze.transform_point(points_3d[static_cast<std::size_t>(index)]);
 }
 
 bool calibration_3d_interface::add_point() {
   if (!OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()")) return false;
   if (!OXEL_ASSERT(points_3d.size() == is_active.size(), "points_3d.size() == is_active.size()")) return false;
   points_3d.push_back({0.0, 0.0, 0.0});
-  pixels.push_back({0.0, 0.0, 1.0});
+  pixels.push_back({0.0, 0.0, 0.0});
   is_active.push_back(false);
   current_point = static_cast<int>(points_3d.size()) - 1;
   return true;
 }
 
+void calibration_3d_interface::set_current_point(int index) {
+  if (index >= 0 && index < static_cast<int>(pixels.size())) current_point = index;
+}
+
 void calibration_3d_interface::select_point(int index) {
-  const int count = static_cast<int>(points_3d.size());
+  const int count = static_cast<int>(pixels.size());
   if (index >= count) index = 0;
   if (index < 0) index = count - 1;
   current_point = index;
 }
 
+int calibration_3d_interface::select_nearest_point(const vector2& q) {
+  if (!OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()")) return -1;
+  if (!OXEL_ASSERT(points_3d.size() == is_active.size(), "points_3d.size() == is_active.size()")) return -1;
+  double best = 10000.0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (!is_active[i]) continue;
+    const double dx = pixels[i][0] - q[0], dy = pixels[i][1] - q[1];
+    const double d = dx * dx + dy * dy;
+    if (d < best) {
+      best = d;
+      current_point = static_cast<int>(i);
+    }
+  }
+  return current_point;
+}
+
+void calibration_3d_interface::select_next_active_point(bool forward) {
+  if (!OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()")) return;
+  if (!OXEL_ASSERT(points_3d.size() == is_active.size(), "points_3d.size() == is_active.size()")) return;
+  if (!OXEL_ASSERT(current_point < (int)points_3d.size(), "current_point < (int)points_3d.size()")) return;
+  if (is_active.empty() || current_point < 0) return;
+  const int count = static_cast<int>(pixels.size());
+  const int start = current_point;
+  do {
+    current_point = forward ? (current_point + 1 >= count ? 0 : current_point + 1)
+                            : (current_point - 1 < 0 ? count - 1 : current_point - 1);
+    if (current_point < static_cast<int>(is_active.size()) && is_active[static_cast<std::size_t>(current_point)])
+      return;
+  } while (current_point != start);
+}
+
 bool calibration_3d_interface::set_current_point_3d(const vector3& p) {
-  if (!OXEL_ASSERT(lists_agree() && current_in_range(), "lists agree and current_point in range")) return false;
+  OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()");
+  OXEL_ASSERT(current_point >= 0 && current_point < static_cast<int>(points_3d.size()),
+              "current_point >= 0 && current_point < static_cast< int >( points_3d.size() )");
+  if (points_3d.size() != pixels.size() || !current_in_range()) return false;
   points_3d[static_cast<std::size_t>(current_point)] = p;
   return true;
 }
 
-bool calibration_3d_interface::set_current_pixel(const vector3& pixel) {
-  if (!OXEL_ASSERT(lists_agree() && current_in_range(), "lists agree and current_point in range")) return false;
-  pixels[static_cast<std::size_t>(current_point)] = pixel;
+bool calibration_3d_interface::set_current_pixel(const vector3& pixel, bool recompute) {
+  OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()");
+  OXEL_ASSERT(pixels.size() == is_active.size(), "pixels.size() == is_active.size()");
+  OXEL_ASSERT(current_point >= 0, "current_point >= 0");
+  if (current_point < 0 || current_point >= static_cast<int>(pixels.size()) ||
+      current_point >= static_cast<int>(is_active.size()))
+    return false;
+  const auto index = static_cast<std::size_t>(current_point);
+  pixels[index] = pixel;
+  if (recompute && is_active[index] && calibration_mode == 0) compute_calibration();
   return true;
-}
-
-bool calibration_3d_interface::set_current_point_active(bool active, const vector3& pixel) {
-  if (!OXEL_ASSERT(lists_agree() && current_in_range(), "lists agree and current_point in range")) return false;
-  is_active[static_cast<std::size_t>(current_point)] = active;
-  if (active) pixels[static_cast<std::size_t>(current_point)] = pixel;
-  return true;
-}
-
-vector2 calibration_3d_interface::distort_point(const vector2& point) const {
-  if (!has_lens_distortion()) return point;
-  const vector3 n = intrinsic_inverse_matrix.get_sub_matrix3(0, 0).transform({point.x(), point.y(), 1.0});
-  if (n.z() == 0.0) return point;
-  const double x = n.x() / n.z(), y = n.y() / n.z();
-  const double r2 = x * x + y * y;
-  const double f = 1.0 + lens_K1 * r2 + lens_K2 * r2 * r2;
-  const vector3 back = intrinsic_matrix.get_sub_matrix3(0, 0).transform({x * f, y * f, 1.0});
-  if (back.z() == 0.0) return point;
-  return {back.x() / back.z(), back.y() / back.z()};
 }
 
 vector3 calibration_3d_interface::get_current_pixel() const {
-  if (!current_in_range() || current_point >= static_cast<int>(pixels.size())) return {0.0, 0.0, 0.0};
+  if (!OXEL_ASSERT(current_point >= 0 && current_point < (int)pixels.size(),
+                   "current_point >= 0 && current_point < (int)pixels.size()"))
+    return {0.0, 0.0, 0.0};
   return pixels[static_cast<std::size_t>(current_point)];
+}
+
+bool calibration_3d_interface::set_current_point_active(bool active, const vector3& pixel) {
+  if (!OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()")) return false;
+  if (!OXEL_ASSERT(points_3d.size() == is_active.size(), "points_3d.size() == is_active.size()")) return false;
+  if (!OXEL_ASSERT(current_point >= 0 && current_point < (int)points_3d.size(),
+                   "current_point >= 0 && current_point < (int)points_3d.size()"))
+    return false;
+  const bool had_enough = has_enough_active_points();
+  const auto index = static_cast<std::size_t>(current_point);
+  if (is_active[index] == active) return false;
+  is_active[index] = active;
+  if (had_enough) {
+    vector3 projected = project_point(get_point_3d(current_point), false, false);
+    projected[2] = 1.0;
+    pixels[index] = projected;
+  } else {
+    pixels[index] = {pixel[0], pixel[1], 1.0};
+  }
+  if (calibration_mode == 0) compute_calibration();
+  return true;
 }
 
 bool calibration_3d_interface::set_correspondences(const std::vector<vector3>& points,
                                                    const std::vector<vector3>& pixel_list,
                                                    const std::vector<bool>& activated, bool to_local, bool recompute,
                                                    bool append) {
+  // Lists of different lengths would leave the record's own lists at odds
+  // for good: they are refused.
   if (!OXEL_ASSERT(points.size() == pixel_list.size(), "source.size() == destination.size()")) return false;
   if (!OXEL_ASSERT(points.size() == activated.size(), "source.size() == activated_points.size()")) return false;
   if (!append) {
@@ -157,105 +244,106 @@ bool calibration_3d_interface::set_correspondences(const std::vector<vector3>& p
     pixels.push_back(pixel_list[i]);
     is_active.push_back(activated[i]);
   }
-  if (recompute && !no_recompute) compute_calibration();
+  if (recompute && calibration_mode == 0 && !no_recompute) compute_calibration();
   return true;
 }
 
-void calibration_3d_interface::set_points(const std::vector<vector3>& points, bool reset_matrices) {
-  points_3d = points;
-  pixels.assign(points.size(), vector3{0.0, 0.0, 1.0});
-  is_active.assign(points.size(), false);
+void calibration_3d_interface::set_points(const std::vector<vector3>& points, const std::vector<vector3>& attributes,
+                                          bool reset_matrices) {
   current_point = 0;
   if (reset_matrices) {
     affine_matrix = matrix4::identity();
     affine_inverse_matrix = matrix4::identity();
-    gl_projection_matrix = matrix4::identity();
     gl_modelview_matrix = matrix4::identity();
+    gl_projection_matrix = matrix4::identity();
+  }
+  points_3d = points;
+  pixels.assign(points.size(), vector3{0.0, 0.0, 1.0});
+  is_active.assign(points.size(), false);
+  point_attributes = attributes.size() == points.size() ? attributes
+                                                         : std::vector<vector3>(points.size(), vector3{-1.0, -1.0, -1.0});
+  sort_points_by_azimuth();
+}
+
+void calibration_3d_interface::sort_points_by_azimuth() {
+  struct entry {
+    std::size_t index;
+    double angle;
+    double height;
+  };
+  const std::vector<vector3> world = get_points_3d(true);
+  std::vector<entry> order;
+  order.reserve(world.size());
+  for (std::size_t i = 0; i < world.size(); ++i) order.push_back({i, std::atan2(world[i][0], world[i][2]), world[i][1]});
+  // Angles closer than 0.01 compare by height. That order need not be
+  // transitive, so the merge sort (which stays inside its ranges whatever
+  // the comparison answers) does the work.
+  std::stable_sort(order.begin(), order.end(), [](const entry& a, const entry& b) {
+    const bool close = std::fabs(a.angle - b.angle) < 0.01;
+    return close ? a.height < b.height : a.angle < b.angle;
+  });
+  const auto reorder = [&order](auto& list) {
+    auto copy = list;
+    for (std::size_t i = 0; i < order.size(); ++i) list[i] = copy[order[i].index];
+  };
+  reorder(points_3d);
+  if (point_attributes.size() == points_3d.size()) reorder(point_attributes);
+  if (pixels.size() == points_3d.size()) reorder(pixels);
+  if (is_active.size() == points_3d.size()) {
+    const std::vector<bool> copy = is_active;
+    for (std::size_t i = 0; i < order.size(); ++i) is_active[i] = copy[order[i].index];
   }
 }
 
-void calibration_3d_interface::compute_calibration() {
-  // No solver yet: the attempt is counted and reported as unsolved.
-  ++compute_count;
-  c_err = -1.0;
-  p_err = 0.0;
-  is_3D = false;
+// ---- Lens ----
+
+vector2 calibration_3d_interface::distort_pixel(const vector2& position) const {
+  if (!has_lens_distortion()) return position;
+  const vector3 n = intrinsic_inverse_matrix.transform_vector({position[0], position[1], 1.0});
+  const double r2 = n[0] * n[0] + n[1] * n[1];
+  const double f = 1.0 + lens_K1 * r2 + lens_K2 * r2 * r2;
+  const vector3 back = intrinsic_matrix.transform_vector({n[0] * f, n[1] * f, 1.0});
+  return {back[0], back[1]};
 }
+
+vector2 calibration_3d_interface::undistort_pixel(const vector2& position) const {
+  if (!has_lens_distortion()) return position;
+  vector3 n = intrinsic_inverse_matrix.transform_vector({position[0], position[1], 1.0});
+  const double r = std::sqrt(n[0] * n[0] + n[1] * n[1]);
+  if (r > 1e-8) {
+    double m = r;
+    for (int step = 0; step < 5; ++step) {
+      const double m2 = m * m, m4 = m2 * m2;
+      const double d = 1.0 + 3.0 * lens_K1 * m2 + 5.0 * lens_K2 * m4;
+      if (std::fabs(d) > 1e-8) m = (2.0 * lens_K1 * m2 * m + 4.0 * lens_K2 * m4 * m + r) / d;
+    }
+    n[0] *= m / r;
+    n[1] *= m / r;
+  }
+  const vector3 back = intrinsic_matrix.transform_vector({n[0], n[1], 1.0});
+  return {back[0], back[1]};
+}
+
+// ---- Matrices ----
 
 void calibration_3d_interface::set_affine_matrix(const matrix4& m) {
-  const double length = std::sqrt(m(3, 0) * m(3, 0) + m(3, 1) * m(3, 1) + m(3, 2) * m(3, 2));
-  affine_matrix = m / (length == 0.0 ? 1.0 : length);
+  device_model.from_projection_matrix(model_rows(m));
+  double s = std::sqrt(m(3, 0) * m(3, 0) + m(3, 1) * m(3, 1) + m(3, 2) * m(3, 2));
+  if (!(s > 0.0)) s = 1.0;
+  affine_matrix = m / s;
   affine_inverse_matrix = affine_matrix.inverse();
-  const config_singleton* config = singleton<config_singleton>::get_instance();
-  gl_projection_matrix = with_depth_range(affine_matrix, config->get_gl_near_plane(), config->get_gl_far_plane());
-  gl_modelview_matrix = matrix4::identity();
+  projection_to_gl_matrices(affine_matrix, gl_projection_matrix, gl_modelview_matrix);
   update_intrinsics();
-}
-
-calibration_3d_interface::vector3 calibration_3d_interface::unproject(const vector2& point, double depth,
-                                                                     const matrix4& parent) const {
-  // u d = a0 . X + a03, v d = a1 . X + a13, d = a3 . X + a33: three equations in X.
-  const int rows[3] = {0, 1, 3};
-  const double targets[3] = {point[0] * depth, point[1] * depth, depth};
-  matrix3 m;
-  vector3 b;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) m(i, j) = affine_matrix(rows[i], j);
-    b[i] = targets[i] - affine_matrix(rows[i], 3);
-  }
-  bool regular = true;
-  const matrix3 inverse = m.inverse(regular);
-  const double none = std::numeric_limits<double>::quiet_NaN();
-  const vector3 local = regular ? inverse.transform(b) : vector3{none, none, none};
-  const vector3 world = parent.transform_point(local);
-  if (!std::isfinite(world[0]) || !std::isfinite(world[1]) || !std::isfinite(world[2]))
-    log_warning.begin_message("calibration") << "Point projection infinite or nan detected :  " << point[0] << " "
-                                             << point[1] << " " << depth << log_end;
-  return world;
-}
-
-void calibration_3d_interface::update_pose_from_fixture() {
-  if (linked_fixture_id < 0) return;
-  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  std::int32_t pan_min = 0, pan_max = 65535, tilt_min = 0, tilt_max = 65535;
-  fixtures.get_fixture_pan_tilt_dmx_range(linked_fixture_id, pan_min, pan_max, tilt_min, tilt_max);
-  double pan = fixtures.get_fixture_limits_a(linked_fixture_id);
-  double tilt = fixtures.get_fixture_limits_b(linked_fixture_id);
-  if (fixtures.get_fixture_invert_pan(linked_fixture_id)) pan = pan_max - (pan - pan_min);
-  if (fixtures.get_fixture_invert_tilt(linked_fixture_id)) tilt = tilt_max - (tilt - tilt_min);
-  const math::matrix<3, 3, double> turn =
-      pan_tilt_rotation(pan * degree, tilt * degree, fixtures.get_fixture_pan_direction_flag(linked_fixture_id));
-  set_pose_transform(math::matrix<3, 4, double>(turn, vector3{0.0, 0.0, 0.0}).to_matrix4());
 }
 
 void calibration_3d_interface::update_intrinsics() {
   intrinsic_matrix = matrix4::identity();
   intrinsic_inverse_matrix = matrix4::identity();
   if (!has_enough_active_points()) return;
-  // RQ split of the 3x3 formed by the image rows (0, 1) and the depth row (3):
-  // K upper triangular times a rotation.
-  const vector3 a1{affine_matrix(0, 0), affine_matrix(0, 1), affine_matrix(0, 2)};
-  const vector3 a2{affine_matrix(1, 0), affine_matrix(1, 1), affine_matrix(1, 2)};
-  const vector3 a3{affine_matrix(3, 0), affine_matrix(3, 1), affine_matrix(3, 2)};
-  const double scale = math::length(a3);
-  if (!(scale > 0.0)) return;
-  const vector3 r3 = a3 / scale;
-  const double cy = math::dot(a2, r3);
-  const vector3 y_part = a2 - r3 * cy;
-  const double fy = math::length(y_part);
-  if (!(fy > 0.0)) return;
-  const vector3 r2 = y_part / fy;
-  const double cx = math::dot(a1, r3);
-  const double skew = math::dot(a1, r2);
-  const double fx = math::length(a1 - r2 * skew - r3 * cx);
-  matrix4 k = matrix4::identity();
-  k(0, 0) = fx / scale;
-  k(0, 1) = skew / scale;
-  k(0, 2) = cx / scale;
-  k(1, 1) = fy / scale;
-  k(1, 2) = cy / scale;
-  intrinsic_matrix = k;
-  intrinsic_inverse_matrix = k.inverse();
+  double cx = 0.0, cy = 0.0, fx = 0.0, fy = 0.0;
+  extract_intrinsics(affine_matrix, cx, cy, fx, fy);
+  intrinsic_matrix = matrix4(fx, 0.0, cx, 0.0, 0.0, fy, cy, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+  intrinsic_inverse_matrix = intrinsic_matrix.inverse();
 }
 
 void calibration_3d_interface::set_pose_transform(const matrix4& m) {
@@ -270,35 +358,364 @@ void calibration_3d_interface::set_transformation_freeze(const matrix4& m, bool 
 
 void calibration_3d_interface::set_fovy(double degrees) {
   if (!(degrees > 0.0 && degrees < 180.0)) return;
-  const double old = model.fovy;
-  model.fovy = degrees;
-  // The focal terms of the projection follow the new field of view.
-  if (old > 0.0 && old < 180.0) {
-    const double f = std::tan(old * pi / 360.0) / std::tan(degrees * pi / 360.0);
-    matrix4 m = affine_matrix;
-    for (int r = 0; r < 2; ++r)
-      for (int c = 0; c < 4; ++c) m(r, c) = (m(r, c) - model.principal_point[r] * m(3, c)) * f + model.principal_point[r] * m(3, c);
-    set_affine_matrix(m);
+  // The field of view of get_lens_parameters is 2 (pi / 2 - atan(2 f a)).
+  const double a = device_model.get_aspect_ratio();
+  const double focal = 1.0 / (2.0 * a * std::tan(degrees * pi / 360.0));
+  if (!std::isfinite(focal)) return;
+  projection_model scaled = device_model;
+  scaled.set_focal(focal);
+  set_affine_matrix((-scaled.get_projection_matrix()).to_matrix4());
+}
+
+matrix4 calibration_3d_interface::get_depth_ranged_projection(double near_plane, double far_plane) const {
+  matrix4 m = gl_projection_matrix;
+  if (calibration_mode == 0 && is_3D) {
+    m(2, 2) = -(near_plane + far_plane) / (far_plane - near_plane);
+    m(2, 3) = -2.0 * far_plane * near_plane / (far_plane - near_plane);
   }
+  return m;
 }
 
-matrix4 calibration_3d_interface::set_depth_range(double near_plane, double far_plane) const {
-  return with_depth_range(affine_matrix, near_plane, far_plane);
+matrix4* calibration_3d_interface::set_depth_range(double near_plane, double far_plane) {
+  gl_projection_matrix = get_depth_ranged_projection(near_plane, far_plane);
+  return &gl_projection_matrix;
 }
 
-bool calibration_3d_interface::get_principal_point(vector2& point, double& fovy) const {
-  if (!(has_enough_active_points() && model.computed)) return false;
-  point = model.principal_point;
-  fovy = model.fovy;
+bool calibration_3d_interface::get_lens_parameters(double& offset_x, double& offset_y, double& fovy,
+                                                   double& aspect) const {
+  if (!has_enough_active_points()) return false;
+  projection_model model;
+  model.from_projection_matrix(model_rows(affine_matrix));
+  offset_x = model.get_principal_offset()[0];
+  offset_y = model.get_principal_offset()[1];
+  aspect = model.get_aspect_ratio();
+  const double g = pi / 2.0 - std::atan(2.0 * model.get_focal() * aspect);
+  if (std::isfinite(g)) fovy = g * 57.29577951308232 * 2.0;
   return true;
 }
 
-vector3 calibration_3d_interface::get_position(bool world, const matrix4& parent) const {
-  // The device sits where the pose sends the origin back: -R^T t.
-  const math::matrix<3, 3, double> r = math::linear_part(model.pose);
-  const vector3 t = model.pose.get_column(3);
-  const vector3 position = -(r.transpose().transform(t));
-  return world ? parent.transform_point(position) : position;
+vector3 calibration_3d_interface::get_position(bool apply_pose) const {
+  const vector3 centre = affine_inverse_matrix.get_column3(3);
+  return apply_pose ? pose_inv.transform_point(centre) : centre;
+}
+
+vector3 calibration_3d_interface::get_optical_axis() const {
+  return unproject_pixel({0.5, 0.5}, 1.0, true, true) - unproject_pixel({0.5, 0.5}, 0.0, true, true);
+}
+
+vector3 calibration_3d_interface::project_point(const vector3& point, bool apply_freeze, bool apply_pose) const {
+  vector3 p = point;
+  if (apply_freeze) p = transformation_freeze.transform_point(p);
+  if (apply_pose) p = pose_transform.transform_point(p);
+  vector3 q = affine_matrix.transform_point(p);
+  if (std::fabs(q[2]) > 2.220446049250313e-16) {
+    q[0] /= q[2];
+    q[1] /= q[2];
+  }
+  const vector2 d = distort_pixel({q[0], q[1]});
+  const vector3 result{d[0], d[1], q[2]};
+  if (is_finite(result)) return result;
+  report_non_finite(project_report_stamp, point);
+  return {0.0, 0.0, 0.0};
+}
+
+vector3 calibration_3d_interface::unproject_pixel(const vector2& position, double depth, bool apply_pose_inverse,
+                                                  bool apply_inverse_freeze) const {
+  const vector2 u = undistort_pixel(position);
+  const vector3 h = calibration_mode == 0 && is_3D ? vector3{u[0] * depth, u[1] * depth, depth}
+                                                   : vector3{u[0], u[1], depth};
+  vector3 p = affine_inverse_matrix.transform_point(-h);
+  if (apply_pose_inverse) p = pose_inv.transform_point(p);
+  if (apply_inverse_freeze) p = transformation_freeze.inverse().transform_point(p);
+  if (is_finite(p)) return p;
+  report_non_finite(unproject_report_stamp, vector3{position[0], position[1], depth});
+  return {0.0, 0.0, 0.0};
+}
+
+void calibration_3d_interface::update_pose_from_fixture() {
+  if (linked_fixture_id < 0) return;
+  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  std::int32_t pan_min = 0, pan_max = 65535, tilt_min = 0, tilt_max = 65535;
+  fixtures.get_fixture_pan_tilt_dmx_range(linked_fixture_id, pan_min, pan_max, tilt_min, tilt_max);
+  double pan = fixtures.get_fixture_limits_a(linked_fixture_id);
+  double tilt = fixtures.get_fixture_limits_b(linked_fixture_id);
+  if (fixtures.get_fixture_invert_pan(linked_fixture_id)) pan = pan_max - (pan - pan_min);
+  if (fixtures.get_fixture_invert_tilt(linked_fixture_id)) tilt = tilt_max - (tilt - tilt_min);
+  const matrix3 turn =
+      pan_tilt_rotation(pan * degree, tilt * degree, fixtures.get_fixture_pan_direction_flag(linked_fixture_id));
+  set_pose_transform(matrix34(turn, vector3{0.0, 0.0, 0.0}).to_matrix4());
+}
+
+// ---- Solving ----
+
+void calibration_3d_interface::compute_calibration() {
+  const bool sizes_agree = OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()") &&
+                           OXEL_ASSERT(points_3d.size() == is_active.size(), "points_3d.size() == is_active.size()");
+  if (!sizes_agree) {
+    log_error_message(
+        "calibration_3d_interface::compute_calibration : could not compute calibration, inconsistency in points "
+        "lists.");
+    return;
+  }
+  device_model = projection_model();
+  affine_matrix = matrix4::identity();
+  affine_inverse_matrix = matrix4::identity();
+  gl_modelview_matrix = matrix4::identity();
+  gl_projection_matrix = matrix4::identity();
+  pose_transform = matrix4::identity();
+  pose_inv = matrix4::identity();
+  p_err = 0.0;
+  is_3D = false;
+
+  const std::vector<vector3> world = get_points_3d(true);
+  std::vector<vector3> points, pixel_list;
+  std::vector<int> indices;
+  for (std::size_t i = 0; i < world.size(); ++i) {
+    if (!is_active[i]) continue;
+    points.push_back(world[i]);
+    pixel_list.push_back(pixels[i]);
+    indices.push_back(static_cast<int>(i));
+  }
+  const std::size_t n = points.size();
+  if (n >= 6 && has_non_coplanar_points()) {
+    matrix4 projection = matrix4::identity();
+    build_dlt_system(points, pixel_list, projection);
+    set_affine_matrix(projection);
+    is_3D = true;
+    c_err = compute_error();
+  } else if (n >= 4) {
+    solve_planar(points, pixel_list, indices);
+    is_3D = true;
+    c_err = compute_error();
+  } else {
+    c_err = -1.0;
+  }
+  used_point_count = static_cast<int>(n);
+  const int last = static_cast<int>(pixels.size()) - 1;
+  if (current_point < 0 || current_point > last) current_point = last;
+}
+
+// The plane's homography for the in-plane coordinates and the direction of
+// the image centre for the distance from the plane.
+void calibration_3d_interface::solve_planar(const std::vector<vector3>& points, const std::vector<vector3>& pixel_list,
+                                            const std::vector<int>& indices) {
+  const point_set_principal_axes axes(points);
+  matrix3 r = axes.axes.v;
+  if (r.determinant() < 0.0)
+    for (int row = 0; row < 3; ++row) r(row, 0) = -r(row, 0);
+  const matrix4 plane_to_world(r, axes.centroid);
+  const matrix4 world_to_plane = plane_to_world.inverse();
+
+  homography_estimator::input input;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const vector3 local = world_to_plane.transform_point(points[k]);
+    const auto id = static_cast<std::uint64_t>(indices[k]);
+    input.source_points[id] = {local[0], local[1]};
+    input.destination_points[id] = {pixel_list[k][0], pixel_list[k][1]};
+  }
+  homography_estimator estimator;
+  const matrix3 h = estimator.compute(input).homography;
+
+  const matrix3 hi = h.inverse();
+  const vector3 v = hi.get_row(2);
+  const double w = 0.5 * v[0] + 0.5 * v[1] + v[2];
+  const double d = hi.determinant() / (w * w * w);
+  const double s = d >= 0.0 ? 1.0 : -1.0;
+  const double u = 2.0 * (std::sqrt(s * d) + 0.5);
+  const vector3 l = vector3{0.5, 0.5, 1.0} * (s / u);
+  matrix34 p;
+  for (int row = 0; row < 3; ++row) {
+    p(row, 0) = h(row, 0);
+    p(row, 1) = h(row, 1);
+    p(row, 2) = l[row];
+    p(row, 3) = h(row, 2);
+  }
+  const matrix34 a = (-p) * world_to_plane;
+  set_affine_matrix(a.to_matrix4());
+}
+
+bool calibration_3d_interface::has_non_coplanar_points() const {
+  std::vector<vector3> active;
+  for (std::size_t i = 0; i < points_3d.size() && i < is_active.size(); ++i)
+    if (is_active[i]) active.push_back(points_3d[i]);
+  const std::size_t n = active.size();
+  if (n < 6) return false;
+  const vector3 o = active[0];
+  const auto far_from_origin = [&o](const vector3& p) { return math::length(p - o) > 0.001; };
+  std::size_t k = 1;
+  while (k < n && !far_from_origin(active[k])) ++k;
+  if (k >= n) return false;
+  const vector3 d1 = math::normalized(active[k] - o);
+  if (k + 1 >= n - 1) return false;
+  std::size_t m = k + 1;
+  vector3 d2{0.0, 0.0, 0.0};
+  for (; m < n; ++m) {
+    if (!far_from_origin(active[m])) continue;
+    d2 = math::normalized(active[m] - o);
+    if (std::fabs(math::dot(d1, d2)) < 0.99) break;
+  }
+  if (m >= n) return false;
+  vector3 normal = math::cross(d1, d2);
+  const double length = math::length(normal);
+  normal = length > 0.0 ? normal / length : vector3{0.0, 0.0, 0.0};
+  if (m + 1 >= n - 1) return false;
+  for (std::size_t j = m + 1; j < n; ++j) {
+    if (!far_from_origin(active[j])) continue;
+    if (std::fabs(math::dot(normal, math::normalized(active[j] - o))) > 0.1) return true;
+  }
+  return false;
+}
+
+double calibration_3d_interface::compute_error() const {
+  const bool sizes_agree = OXEL_ASSERT(points_3d.size() == pixels.size(), "points_3d.size() == pixels.size()") &&
+                           OXEL_ASSERT(points_3d.size() == is_active.size(), "points_3d.size() == is_active.size()");
+  if (!sizes_agree) {
+    log_error_message(
+        "calibration_3d_interface::compute_error : could not             compute error, inconsistency in points "
+        "lists.");
+    return -1.0;
+  }
+  const std::vector<vector3> world = get_points_3d(true);
+  std::vector<vector3> points, pixel_list;
+  for (std::size_t i = 0; i < world.size(); ++i) {
+    if (!is_active[i]) continue;
+    const vector2 u = undistort_pixel({pixels[i][0], pixels[i][1]});
+    points.push_back(world[i]);
+    pixel_list.push_back({u[0], u[1], 1.0});
+  }
+  if (points.size() < 4) return 500.0;
+  return compute_projection_error(points, pixel_list, affine_matrix, false);
+}
+
+void calibration_3d_interface::store_lists(const std::vector<vector3>& points, const std::vector<vector3>& pixel_list,
+                                           const std::vector<bool>& active) {
+  OXEL_ASSERT(points.size() == pixel_list.size(), "source.size() == destination.size()");
+  OXEL_ASSERT(points.size() == active.size(), "source.size() == activated_points.size()");
+  points_3d = points;
+  pixels = pixel_list;
+  is_active = active;
+  if (calibration_mode == 0) compute_calibration();
+}
+
+double calibration_3d_interface::clean_closest_points() {
+  const std::vector<vector3> world = get_points_3d(true);
+  const std::vector<vector3> pixel_copy = pixels;
+  std::vector<bool> active = is_active;
+  log_info.begin_message("calibration") << "Clean Closest Points" << log_end;
+  std::set<std::size_t> marked;
+  const std::size_t n = std::min({world.size(), pixel_copy.size(), active.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!active[i]) continue;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (!active[j]) continue;
+      if (math::length(pixel_copy[i] - pixel_copy[j]) < 0.01 && math::length(world[i] - world[j]) > 0.1) {
+        marked.insert(i);
+        marked.insert(j);
+      }
+    }
+  }
+  for (const std::size_t index : marked) active[index] = false;
+  if (!marked.empty()) {
+    log_info.begin_message("calibration") << "Removed : " << marked.size() << " points, " << " left : "
+                                          << std::count(active.begin(), active.end(), true) << log_end;
+    store_lists(world, pixel_copy, active);
+  } else {
+    log_info.begin_message("calibration") << "No points removed" << log_end;
+  }
+  return compute_error();
+}
+
+double calibration_3d_interface::clean_bad_point_pair() {
+  const std::vector<vector3> world = get_points_3d(true);
+  const std::vector<vector3> pixel_copy = pixels;
+  std::vector<bool> active = is_active;
+  double best = -1.0;
+  std::size_t best_i = 0, best_j = 0;
+  const std::size_t n = std::min({world.size(), pixel_copy.size(), active.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!active[i]) continue;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (!active[j]) continue;
+      active[i] = active[j] = false;
+      store_lists(world, pixel_copy, active);
+      const double e = compute_error();
+      if (best < 0.0 || e < best) {
+        best = e;
+        best_i = i;
+        best_j = j;
+      }
+      active[i] = active[j] = true;
+    }
+  }
+  if (best > 0.0) active[best_i] = active[best_j] = false;
+  set_correspondences(world, pixel_copy, active, false, true, false);
+  return compute_error();
+}
+
+void calibration_3d_interface::compute_pose_from_points(const std::vector<vector3>& points,
+                                                        std::vector<vector3>& pixel_list, bool compute_pose_error) {
+  if (!OXEL_ASSERT(points.size() == pixel_list.size(), "points_3d.size() == pixels.size()")) return;
+  const vector3 centre = get_position(false);
+  std::vector<vector3> targets;
+  targets.reserve(points.size());
+  for (std::size_t a = 0; a < points.size(); ++a) {
+    const double h = math::length(points[a] - centre);
+    pixel_list[a][2] = 1.0;
+    const vector3 r = unproject_pixel({pixel_list[a][0], pixel_list[a][1]}, 1.0, false, false);
+    targets.push_back(centre - math::normalized(r - centre) * h);
+  }
+  if (points.size() >= 3) {
+    matrix3 rotation;
+    vector3 translation;
+    if (math::find_rigid_transform(rotation, translation, points, targets))
+      set_pose_transform(matrix34(rotation, translation).to_matrix4());
+  } else if (!points.empty()) {
+    vector3 t{0.0, 0.0, 0.0};
+    for (std::size_t a = 0; a < points.size(); ++a) t += targets[a] - points[a];
+    t = t / static_cast<double>(points.size());
+    pose_transform = matrix4::translation(t[0], t[1], t[2]);
+    pose_inv = matrix4::translation(-t[0], -t[1], -t[2]);
+  }
+  if (compute_pose_error) {
+    p_err = -1.0;
+    if (!points.empty()) p_err = compute_projection_error(points, pixel_list, affine_matrix * pose_transform, false);
+  }
+}
+
+// Fits the pose to all pairs, then to each set that leaves one pair out (up
+// to `trials` of them), and keeps the fit of the lowest error over all pairs.
+void calibration_3d_interface::refine_pose_robust(const std::vector<vector3>& points, std::vector<vector3>& pixel_list,
+                                                  int trials) {
+  const matrix4 saved_pose = pose_transform;
+  const double saved_error = p_err;
+  if (!OXEL_ASSERT(points.size() == pixel_list.size(), "points_3d.size() == pixels.size()")) return;
+  if (points.size() <= 3) {
+    compute_pose_from_points(points, pixel_list, true);
+    return;
+  }
+  for (vector3& pixel : pixel_list) pixel[2] = 1.0;
+  double best = -1.0;
+  matrix4 best_pose = saved_pose;
+  const auto trial = [&](std::size_t left_out) {
+    std::vector<vector3> subset_points, subset_pixels;
+    for (std::size_t a = 0; a < points.size(); ++a) {
+      if (a == left_out) continue;
+      subset_points.push_back(points[a]);
+      subset_pixels.push_back(pixel_list[a]);
+    }
+    set_pose_transform(saved_pose);
+    compute_pose_from_points(subset_points, subset_pixels, false);
+    const double e = compute_projection_error(points, pixel_list, affine_matrix * pose_transform, false);
+    if (std::isfinite(e) && e >= 0.0 && (best < 0.0 || e < best)) {
+      best = e;
+      best_pose = pose_transform;
+    }
+  };
+  trial(points.size());
+  if (points.size() >= 5)
+    for (int k = 0; k < trials && k < static_cast<int>(points.size()); ++k) trial(static_cast<std::size_t>(k));
+  set_pose_transform(best_pose);
+  p_err = best < 0.0 ? saved_error : best;
 }
 
 // ---- The block ----

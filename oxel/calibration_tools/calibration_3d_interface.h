@@ -5,20 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "oxel/calibration/projection_model.h"
 #include "oxel/math/matrix.h"
 #include "oxel/math/vector.h"
 
 namespace oxel::calibration {
 
 // A device's 3D calibration: its 3D-2D correspondences and which of them
-// take part in solving, the device's projection matrix with its inverse and
-// the GL matrices derived from it, its pose, lens and the priors that guide
-// the solver, and the solved projection model (principal point, field of
-// view and device pose). Constructed empty in point mode; copies are deep.
-//
-// The solver itself is not here yet: `compute_calibration` counts its calls
-// and reports that it cannot solve (c_err -1). A solved model is set through
-// `set_solved_model`.
+// take part in solving, the device's projection (rows 0 to 2 of
+// `affine_matrix`, points in front at negative depth) with its inverse, its
+// decomposition into `device_model`, the intrinsic and GL matrices derived
+// from it, a pose correction applied on top, the lens and the priors that
+// guide the multi-view solver. Constructed empty in point mode; copies are
+// deep. Image positions are normalised (0 to 1, y down), a pixel (x, y, 1).
 class calibration_3d_interface {
  public:
   using vector2 = math::vector<2, double>;
@@ -27,16 +26,6 @@ class calibration_3d_interface {
   using matrix34 = math::matrix<3, 4, double>;
   using matrix4 = math::matrix<4, 4, double>;
 
-  // The solved projection of the device: principal point in normalised
-  // device units, vertical field of view in degrees and the device pose
-  // [rotation | translation] (world to device).
-  struct projection_model {
-    bool computed = false;
-    vector2 principal_point{0.0, 0.0};
-    double fovy = 0.0;
-    matrix34 pose;
-  };
-
   calibration_3d_interface() = default;
   calibration_3d_interface(const calibration_3d_interface&) = default;
   calibration_3d_interface& operator=(const calibration_3d_interface&) = default;
@@ -44,72 +33,114 @@ class calibration_3d_interface {
   // ---- State tests ----
   // Point mode (0) with more than three active correspondences.
   bool has_enough_active_points() const;
-  // Point mode with a computed calibration.
-  bool has_computed_calibration() const { return calibration_mode == 0 && model.computed; }
+  // Point mode with a solved projection.
+  bool has_computed_calibration() const { return calibration_mode == 0 && is_3D; }
   bool is_manual_mode() const { return calibration_mode == 1; }
-  // Manual mode with its valid flag, or point mode with enough active points.
-  bool is_valid() const { return is_manual_mode() ? manual_valid : has_enough_active_points(); }
+  bool is_point_mode() const { return calibration_mode == 0; }
+  // Manual mode with a hand-set lens, or point mode with enough active points.
+  bool is_valid() const {
+    return (calibration_mode == 1 && has_lens_shift) || (calibration_mode == 0 && has_enough_active_points());
+  }
   // The lists agree and the current correspondence is active.
   bool is_current_point_active() const;
-  int count_active_points() const;
+  int get_active_point_count() const;
 
   // ---- Correspondences ----
-  // The 3D points, through `parent` when `world` is set.
-  std::vector<vector3> get_points_3d(bool world, const matrix4& parent = matrix4::identity()) const;
-  // Appends a zero point with pixel (0, 0, 1), inactive, and selects it;
-  // nothing when the lists disagree in length.
+  // The stored points, moved by transformation_freeze when `world` is set.
+  std::vector<vector3> get_points_3d(bool world) const;
+  // The stored point moved by transformation_freeze; zero outside the list.
+  vector3 get_point_3d(int index) const;
+  // Appends the point (0, 0, 0) with the pixel (0, 0, 0), inactive, and
+  // selects it; nothing when the lists disagree in length.
   bool add_point();
-  void set_current_point(int index) { current_point = index; }
+  int get_current_point() const { return current_point; }
+  // Only an index inside the pixel list is taken.
+  void set_current_point(int index);
   // 0 when the index is not below the count, count - 1 when it is negative.
   void select_point(int index);
+  // The active correspondence whose pixel is nearest (ties keep the
+  // earlier); -1 on disagreeing lists.
+  int select_nearest_point(const vector2& position);
+  // Walks forward or back, wrapping, to the next active correspondence; back
+  // at the start when none is active.
+  void select_next_active_point(bool forward);
   bool set_current_point_3d(const vector3& p);
-  bool set_current_pixel(const vector3& pixel);
-  // Activating also stores the pixel.
+  // With `recompute`, an active correspondence in point mode re-solves.
+  bool set_current_pixel(const vector3& pixel, bool recompute = false);
+  // Activating or deactivating stores the pixel, or, when four or more were
+  // active before, the projection of the point; re-solves in point mode.
   bool set_current_point_active(bool active, const vector3& pixel);
   vector3 get_current_pixel() const;
   // Replaces (or, with `append`, extends) the three lists; the points are
   // taken into the local frame (inverse of transformation_freeze) with
-  // `to_local`; recomputes with `recompute` unless `no_recompute` is set.
+  // `to_local`; re-solves with `recompute` in point mode unless
+  // `no_recompute` is set. Lists of different lengths change nothing.
   bool set_correspondences(const std::vector<vector3>& points, const std::vector<vector3>& pixel_list,
                            const std::vector<bool>& activated, bool to_local, bool recompute, bool append);
-  // The points with pixels (0, 0, 1), none active, current point 0; with
+  // The points with pixels (0, 0, 1), none active, current point 0, ordered
+  // by azimuth; attributes of another length become (-1, -1, -1) each. With
   // `reset_matrices` the affine, its inverse and the GL matrices become the identity.
-  void set_points(const std::vector<vector3>& points, bool reset_matrices);
+  void set_points(const std::vector<vector3>& points, const std::vector<vector3>& attributes, bool reset_matrices);
+  void set_points(const std::vector<vector3>& points, bool reset_matrices) { set_points(points, {}, reset_matrices); }
   std::vector<bool>& get_is_active() { return is_active; }
   const std::vector<bool>& get_is_active() const { return is_active; }
 
-  // ---- Solving and matrices ----
+  // ---- Solving ----
+  // Solves the projection from the active correspondences: the DLT for six
+  // or more that span space, the planar method for four or more otherwise;
+  // fewer leave the identity unsolved (c_err -1).
   void compute_calibration();
+  void update_calibration() { recompute_if_point_mode(); }
   void recompute_if_point_mode() {
     if (calibration_mode == 0) compute_calibration();
   }
-  int get_compute_count() const { return compute_count; }
-  void set_solved_model(const projection_model& solved) { model = solved; }
-  const projection_model& get_solved_model() const { return model; }
-  // Normalises the matrix by the length of the first three entries of its
-  // last row, stores it with its inverse, derives the GL matrices and the
-  // intrinsics.
+  // The mean reprojection error of the active correspondences (pixels
+  // undistorted): 500 below four, -1 on disagreeing lists.
+  double compute_error() const;
+  // Six or more active points that do not lie on one plane.
+  bool has_non_coplanar_points() const;
+  // Deactivates pairs that share a pixel but lie apart in space; the error after.
+  double clean_closest_points();
+  // Deactivates the pair of correspondences whose removal lowers the error most.
+  double clean_bad_point_pair();
+  // The pose correction that carries the given world points onto the rays
+  // of their pixels (mirrored through the device centre); with
+  // `compute_pose_error` its error goes to p_err.
+  void compute_pose_from_points(const std::vector<vector3>& points, std::vector<vector3>& pixel_list,
+                                bool compute_pose_error);
+  void refine_pose_robust(const std::vector<vector3>& points, std::vector<vector3>& pixel_list, int trials);
+
+  // ---- Matrices ----
+  // Decomposes the projection into device_model, normalises the matrix by
+  // the length of the first three entries of its last row, stores it with
+  // its inverse, derives the GL and intrinsic matrices.
   void set_affine_matrix(const matrix4& m);
   void update_intrinsics();
   void set_pose_transform(const matrix4& m);
   void set_transformation_freeze(const matrix4& m, bool recompute);
-  // Rescales the lens so that the vertical field of view is the angle;
-  // angles not strictly between 0 and 180 are ignored.
+  // Rescales the focal so that the vertical field of view is the angle and
+  // rebuilds the projection; angles not strictly between 0 and 180 are ignored.
   void set_fovy(double degrees);
-  // The GL projection with its depth terms for these planes.
-  matrix4 set_depth_range(double near_plane, double far_plane) const;
-  // The principal point and the vertical field of view of the solved
-  // model; false unless a calibration is computed with enough points.
-  bool get_principal_point(vector2& point, double& fovy) const;
-  vector2 get_principal_point() const { return model.principal_point; }
-  // The device position: the translation of its pose, through `parent`
-  // when `world` is set.
-  vector3 get_position(bool world, const matrix4& parent = matrix4::identity()) const;
-  // The 3D point that the device's projection (the affine matrix: image
-  // rows 0 and 1, depth row 3) sends to the image point at that depth,
-  // through `parent` into world coordinates. A result that is not finite
-  // (no projection, a point it cannot reach) is logged.
-  vector3 unproject(const vector2& point, double depth, const matrix4& parent = matrix4::identity()) const;
+  // Rewrites the depth terms of the GL projection for these planes (point
+  // mode with a solved projection only) and hands it out.
+  matrix4* set_depth_range(double near_plane, double far_plane);
+  // The GL projection as set_depth_range would leave it, for readers of a
+  // record they may not change.
+  matrix4 get_depth_ranged_projection(double near_plane, double far_plane) const;
+  // The principal offset, vertical field of view (degrees) and aspect ratio
+  // of the projection; false, outputs untouched, without enough active points.
+  bool get_lens_parameters(double& offset_x, double& offset_y, double& fovy, double& aspect) const;
+  // The device centre (translation of the inverse projection), moved by
+  // pose_inv with `apply_pose`.
+  vector3 get_position(bool apply_pose) const;
+  vector3 get_optical_axis() const;
+  // (x, y, depth) of the point through freeze, pose, projection and lens;
+  // (0, 0, 0) for a non-finite result.
+  vector3 project_point(const vector3& p, bool apply_freeze, bool apply_pose) const;
+  // The point at `depth` in front of the device seen at the position; with
+  // the flags moved back by pose_inv and the inverse freeze.
+  vector3 unproject_pixel(const vector2& position, double depth, bool apply_pose_inverse,
+                          bool apply_inverse_freeze) const;
   // A moving head's pose from its linked fixture: the fixture's current
   // pan and tilt (mirrored inside their ranges when the fixture inverts
   // them), as degrees, turn the device about its head axes; no translation.
@@ -127,39 +158,43 @@ class calibration_3d_interface {
   // point (the lens shift cx, cy) that a lens pass applies.
   double get_distortion_k1() const { return lens_K1; }
   double get_distortion_k2() const { return lens_K2; }
-  double get_focal_length() const { return focal_length; }
-  // k1 or k2 is not 0.
+  double get_focal_length() const { return pixel_width; }
+  void set_focal_length(double f) { pixel_width = f; }
+  // k1 or k2 is not 0 (a NaN coefficient counts as 0).
   bool has_lens_distortion() const { return lens_K1 != 0.0 || lens_K2 != 0.0; }
-  // The image point (normalised) through the lens: into the camera's frame
-  // by the inverse intrinsic matrix, scaled by 1 + k1 r^2 + k2 r^4, back by
-  // the intrinsic matrix. Unchanged without distortion.
-  vector2 distort_point(const vector2& point) const;
+  double* get_principal_point() { return lens_shift.data(); }
+  const double* get_principal_point() const { return lens_shift.data(); }
+  // An image position through the lens, in the frame of the intrinsic
+  // matrix: scaled by 1 + k1 r^2 + k2 r^4; unchanged without distortion.
+  vector2 distort_pixel(const vector2& position) const;
+  // The inverse of distort_pixel by five Newton steps.
+  vector2 undistort_pixel(const vector2& position) const;
   void set_k1(double k1) { lens_K1 = k1; }
   void set_k2(double k2) { lens_K2 = k2; }
   void set_shift_x(double cx) { lens_shift[0] = cx; }
   void set_shift_y(double cy) { lens_shift[1] = cy; }
-  void set_focal_length(double f) { focal_length = f; }
 
   int get_calibration_mode() const { return calibration_mode; }
   void set_calibration_mode(int mode) { calibration_mode = mode; }
 
   std::string name;
   std::vector<vector3> points_3d;
+  std::vector<vector3> point_attributes;
   std::vector<vector3> pixels;  // x, y, 1
   std::vector<bool> is_active;
+  projection_model device_model;
   matrix4 affine_matrix, affine_inverse_matrix, intrinsic_matrix, intrinsic_inverse_matrix;
   matrix4 gl_projection_matrix, gl_modelview_matrix, plan_projection, transformation_freeze;
   matrix4 pose_transform, pose_inv;
   double c_err = -1.0;
   double p_err = -1.0;
+  int used_point_count = 0;
   int current_point = 0;
   bool is_3D = false;
   int calibration_mode = 0;  // 0 computed from points, 1 set by hand
   int linked_fixture_id = -1;
   double lens_K1 = 0.0;
   double lens_K2 = 0.0;
-  // Not part of the saved block.
-  double focal_length = 1.0;
   bool has_lens_shift = true;
   vector2 lens_shift{0.0, 0.0};
   double pixel_width = 1.0;
@@ -179,7 +214,6 @@ class calibration_3d_interface {
   vector2 priors_lens_distortion{0.0, 0.0};
   vector2 priors_lens_distortion_deviation{0.5, 0.5};
   int priors_role = 0;
-  bool manual_valid = false;
   bool no_recompute = false;
 
  private:
@@ -188,9 +222,12 @@ class calibration_3d_interface {
     return current_point >= 0 && current_point < static_cast<int>(points_3d.size());
   }
   void read_points_list(std::istream& in);
-
-  projection_model model;
-  int compute_count = 0;
+  void sort_points_by_azimuth();
+  void solve_planar(const std::vector<vector3>& points, const std::vector<vector3>& pixel_list,
+                    const std::vector<int>& indices);
+  // Writes the copied lists back (as world points) and re-solves in point mode.
+  void store_lists(const std::vector<vector3>& points, const std::vector<vector3>& pixel_list,
+                   const std::vector<bool>& active);
 };
 
 }  // namespace oxel::calibration

@@ -111,24 +111,25 @@ class graph {
   bool is_visible() const { return visible_; }
   void set_visible(bool visible) { visible_ = visible; }
 
-  // The graph's saved form: "<graph_save>", its name, its modules (type, id,
-  // position, pass-through, name and the module's own form) and links
-  // (slots counted by their place in the lists), "</graph_save>". The id is
-  // not part of it.
-  void write_save(std::ostream& out) const;
-  // Reads what follows a "<graph_save>" token into this empty graph, up to
-  // "</graph_save>": modules of types the manager cannot make and links that
-  // connect refuses are left out; the caps below bound what a file can ask.
-  // False (logged) for a record that ends early or breaks a cap.
-  bool read_save(std::istream& in);
-  static constexpr int max_saved_modules = 4096;
-  static constexpr int max_saved_links = 16384;
-  static constexpr int max_module_id = 1000000;
+  // The "<graph>" element: name, id, each module (type string and the
+  // module's own element), each link, then the module and link counters.
+  void write(std::ostream& out) const;
+  // Reads a "<graph>" element (or the older "<graph_manager>" one) into
+  // this graph after clearing it, up to its closing tag: modules of unknown
+  // types and links the graph refuses are left out, unknown tags skipped.
+  // A stream that does not start with the element is left where it was and
+  // the graph unchanged. The counters end above every id read.
+  void read(std::istream& in);
+  std::int32_t get_next_module_id() const { return next_module_id_; }
+  std::int32_t get_next_link_id() const { return next_link_id_; }
+  void set_id(int id) { id_ = id; }
 
  private:
   friend class graph_manager;
   // The next id of a counter: its absolute value, then it grows by one.
   static std::int32_t take_id(std::int32_t& counter);
+  // `saved`, raised above every module id (or link id) the graph holds.
+  std::int32_t counter_above_read_ids(std::int32_t saved, bool modules) const;
   void append_module(std::unique_ptr<graph_module> module);
   void evaluate(float dt);
   // What an evaluation needs of the module and link lists, indexed; kept

@@ -1,55 +1,59 @@
-// The graph list: graphs in order, their filter, rows, files and duplicates.
+// The graph list: graphs in order, their selection, filter and rows, and
+// the manager's saved element and graph files.
 #include "oxel/graph/graph_manager.h"
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "oxel/assert.h"
 #include "oxel/graph/module_factory.h"
 #include "oxel/graph/module_type_catalogue.h"
-#include "oxel/log_level.h"
-#include "oxel/log_manager.h"
-#include "oxel/singleton.h"
+#include "oxel/log_stream.h"
 #include "oxel/string_utils.h"
+#include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 #include "platform/os/atomic_file.h"
 
 namespace oxel::graph {
 
 namespace {
 
-constexpr const char* row_assertion = "0 <= index && index < (int)graph_collection_.size()";
+constexpr const char* manager_source = "oxel/graph/graph_manager_impl";
 
-std::vector<std::string> filter_words(const std::string& filter) {
-  std::vector<std::string> words;
-  std::istringstream in(string_utils::to_lower(filter));
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
+// Reports a position outside the list with the operation's message.
+bool check_index(int index, int count, const char* message, unsigned line) {
+  return report_assertion(0 <= index && index < count, "0 <= index && index < (int)graph_collection_.size()",
+                          manager_source, line, message);
+}
+
+void check_token(const std::string& token, const std::string& expected, const char* expression, unsigned line) {
+  if (token != expected) report_assertion(false, expression, manager_source, line, nullptr);
+}
+
+void check_token(const std::string& token, const std::string& expected, unsigned line) {
+  const std::string expression = "token == ::std::string( \"" + expected + "\" )";
+  check_token(token, expected, expression.c_str(), line);
+}
+
+void read_int(std::istream& in, std::string& token, int& value, const std::string& close, unsigned line) {
+  int read = 0;
+  if (in >> read) value = read;
+  token.clear();
+  in >> token;
+  check_token(token, close, line);
+}
+
+// The file's name without folders and without its last extension.
+std::string file_title(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
 }
 
 }  // namespace
-
-bool name_matches_filter(const std::string& name, const std::string& filter) {
-  const std::string lower = string_utils::to_lower(name);
-  for (const std::string& word : filter_words(filter))
-    if (lower.find(word) == std::string::npos) return false;
-  return true;
-}
-
-int graph_manager::next_id() const {
-  int id = 0;
-  for (const auto& g : graphs_) id = std::max(id, g->get_id() + 1);
-  return id;
-}
-
-graph* graph_manager::create_graph() {
-  graphs_.push_back(std::make_unique<graph>("Graph " + std::to_string(++graph_number_), next_id()));
-  graph* created = graphs_.back().get();
-  selected_graph_id_ = created->get_id();
-  return created;
-}
 
 graph_module* graph_manager::create_graph_module(graph& target, int type, const std::string& name) {
   std::unique_ptr<graph_module> module = create_module_object(type, name);
@@ -80,202 +84,318 @@ graph_module* graph::create_module_by_type_name(const std::string& type_string, 
   return nullptr;
 }
 
-graph* graph_manager::get_graph_by_index(int index) const {
-  if (index < 0 || index >= get_graph_count()) return nullptr;
-  return graphs_[static_cast<std::size_t>(index)].get();
+// ---- Lifetime ----
+
+void graph_manager::clear() {
+  graph_collection_.clear();
+  selected_graph_index_ = -1;
 }
 
-int graph_manager::get_graph_index(int id) const {
-  for (std::size_t i = 0; i < graphs_.size(); ++i)
-    if (graphs_[i]->get_id() == id) return static_cast<int>(i);
-  return -1;
+void graph_manager::reset_all() {
+  for (auto& entry : graph_collection_) entry.graph->reset();
 }
 
-graph* graph_manager::add_graph(int id) {
-  auto made = std::make_unique<graph>(std::string(), id);
-  graph* g = made.get();
-  const int at = get_graph_index(id);
-  if (at >= 0) graphs_[static_cast<std::size_t>(at)] = std::move(made);
-  else graphs_.push_back(std::move(made));
-  return g;
+// ---- Creating and removing ----
+
+graph* graph_manager::create_graph() {
+  // Wraps as a 32-bit counter does rather than overflow.
+  next_graph_id_ = static_cast<int>(static_cast<unsigned>(next_graph_id_) + 1u);
+  graph_collection_.push_back({std::make_unique<graph>("Graph " + std::to_string(next_graph_id_), next_graph_id_), true});
+  selected_graph_index_ = get_graph_count() - 1;
+  return graph_collection_.back().graph.get();
 }
 
-void graph_manager::remove_graph(int id) {
-  const int at = get_graph_index(id);
-  if (at >= 0) graphs_.erase(graphs_.begin() + at);
-}
-
-graph* graph_manager::find_graph_by_id(int id) const {
-  const int at = get_graph_index(id);
-  return at >= 0 ? graphs_[static_cast<std::size_t>(at)].get() : nullptr;
-}
-
-graph* graph_manager::duplicate_graph(const graph& model) {
-  std::stringstream saved;
-  model.write_save(saved);
-  std::string open;
-  saved >> open;
+graph* graph_manager::copy_graph(const graph* source) {
+  if (source == nullptr) return nullptr;
   graph* copy = create_graph();
-  copy->read_save(saved);
+  const int id = copy->get_id();
+  std::stringstream text;
+  source->write(text);
+  copy->read(text);
+  copy->set_name("Copy of " + source->get_name());
+  copy->set_id(id);
   return copy;
 }
 
-bool graph_manager::export_graphs(const std::string& file_name, const std::vector<int>& rows) const {
-  std::ostringstream text;
-  for (const int row : rows)
-    if (const graph* g = get_visible_graph(row)) g->write_save(text);
-  const auto result = platform::os::write_file_atomically(file_name, text.str());
-  if (!result && singleton<log_manager>::exists())
-    singleton<log_manager>::get_instance()->add_message(
-        "graph_manager::export_graphs : cannot write \"" + file_name + "\"", WARNING, "");
-  return static_cast<bool>(result);
+void graph_manager::destroy_graph_by_index(int index) {
+  if (!check_index(index, get_graph_count(), "graph_manager::destroy_graph_by_index : invalid index", __LINE__)) return;
+  graph_collection_.erase(graph_collection_.begin() + index);
+  if (index < selected_graph_index_) --selected_graph_index_;
+  while (selected_graph_index_ >= get_graph_count()) --selected_graph_index_;
+  selected_graph_index_ = get_graph_index_of_row(selected_graph_index_);
 }
 
-int graph_manager::import_graphs(const std::string& file_name) {
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) {
-    if (singleton<log_manager>::exists())
-      singleton<log_manager>::get_instance()->add_message(
-          "graph_manager::import_graphs : cannot read \"" + file_name + "\"", WARNING, "");
-    return 0;
+void graph_manager::destroy_visible_graph(int row) { destroy_graph_by_index(get_graph_index_of_row(row)); }
+
+// ---- Queries ----
+
+graph* graph_manager::get_graph_by_index(int index) const {
+  if (!check_index(index, get_graph_count(), "graph_manager::get_graph_by_index : invalid index", __LINE__))
+    return nullptr;
+  return graph_collection_[static_cast<std::size_t>(index)].graph.get();
+}
+
+graph* graph_manager::find_graph_by_id(int id) const {
+  for (const auto& entry : graph_collection_)
+    if (entry.graph->get_id() == id) return entry.graph.get();
+  return nullptr;
+}
+
+graph* graph_manager::get_selected_graph() const {
+  if (selected_graph_index_ < 0 || selected_graph_index_ >= get_graph_count()) return nullptr;
+  return graph_collection_[static_cast<std::size_t>(selected_graph_index_)].graph.get();
+}
+
+int graph_manager::get_visible_graph_count() const {
+  return static_cast<int>(
+      std::count_if(graph_collection_.begin(), graph_collection_.end(), [](const auto& e) { return e.visible; }));
+}
+
+graph* graph_manager::get_visible_graph(int row) const { return get_graph_by_index(get_graph_index_of_row(row)); }
+
+int graph_manager::get_graph_index_of_row(int row) const {
+  int counter = -1;
+  for (std::size_t i = 0; i < graph_collection_.size(); ++i) {
+    if (graph_collection_[i].visible) ++counter;
+    if (counter == row) return static_cast<int>(i);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return read_graphs(text.str());
-}
-
-int graph_manager::read_graphs(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  int read = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line != "<graph_save>") continue;
-    auto made = std::make_unique<graph>(std::string(), next_id());
-    // A broken record gives no graph; the records after it are still read.
-    if (!made->read_save(in)) continue;
-    selected_graph_id_ = made->get_id();
-    graphs_.push_back(std::move(made));
-    ++read;
-  }
-  return read;
-}
-
-void graph_manager::write_graph_list(std::ostream& out) const {
-  if (graphs_.empty()) return;
-  for (const auto& g : graphs_) {
-    out << "<graph_id>\n" << g->get_id() << "\n</graph_id>\n";
-    g->write_save(out);
-  }
-  out << "<selected_graph_id>\n" << selected_graph_id_ << "\n</selected_graph_id>\n";
-}
-
-std::string graph_manager::read_graph_list(const std::string& text) {
-  std::istringstream in(text);
-  std::string rest;
-  std::string line;
-  bool any = false;
-  int id = -1;
-  int selected = -1;
-  const auto number_block = [&in](const char* close, int& value) {
-    std::string l;
-    while (std::getline(in, l)) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      if (l == close) return;
-      std::istringstream(l) >> value;
-    }
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "<graph_id>") {
-      number_block("</graph_id>", id);
-    } else if (line == "<selected_graph_id>") {
-      number_block("</selected_graph_id>", selected);
-    } else if (line == "<graph_save>") {
-      if (!any) clear();
-      any = true;
-      auto made = std::make_unique<graph>(std::string(), id >= 0 && get_graph_index(id) < 0 ? id : next_id());
-      id = -1;
-      if (!made->read_save(in)) continue;
-      graphs_.push_back(std::move(made));
-    } else {
-      rest += (rest.empty() ? "" : "\n") + line;
-    }
-  }
-  if (any) selected_graph_id_ = selected;
-  return rest;
-}
-
-int graph_manager::get_visible_index(int row) const {
-  if (row < 0) return -1;
-  int seen = 0;
-  for (std::size_t i = 0; i < graphs_.size(); ++i)
-    if (graphs_[i]->is_visible() && seen++ == row) return static_cast<int>(i);
   return -1;
 }
 
-int graph_manager::get_visible_count() const {
-  return static_cast<int>(std::count_if(graphs_.begin(), graphs_.end(), [](const auto& g) { return g->is_visible(); }));
+std::vector<int> graph_manager::get_rows_of_graph_indices(const std::vector<int>& indices) const {
+  std::vector<int> rows;
+  for (const int index : indices) {
+    if (!is_graph_visible(index)) continue;
+    int hidden_before = 0;
+    for (int i = 0; i < index; ++i)
+      if (!graph_collection_[static_cast<std::size_t>(i)].visible) ++hidden_before;
+    rows.push_back(index - hidden_before);
+  }
+  return rows;
 }
 
-graph* graph_manager::get_visible_graph(int row) const {
-  const int index = get_visible_index(row);
-  if (!OXEL_ASSERT(0 <= index && index < get_graph_count(), row_assertion)) return nullptr;
-  return graphs_[static_cast<std::size_t>(index)].get();
+bool graph_manager::is_graph_visible(int index) const {
+  return index >= 0 && index < get_graph_count() && graph_collection_[static_cast<std::size_t>(index)].visible;
 }
 
-void graph_manager::destroy_visible_graph(int row) {
-  const int index = get_visible_index(row);
-  if (!OXEL_ASSERT(0 <= index && index < get_graph_count(), row_assertion)) return;
-  const bool selected = graphs_[static_cast<std::size_t>(index)]->get_id() == selected_graph_id_;
-  graphs_.erase(graphs_.begin() + index);
-  if (selected) selected_graph_id_ = -1;
+// ---- Selection ----
+
+void graph_manager::select_graph_by_id(int id) {
+  selected_graph_index_ = -1;
+  for (std::size_t i = 0; i < graph_collection_.size(); ++i)
+    if (graph_collection_[i].graph->get_id() == id) {
+      selected_graph_index_ = static_cast<int>(i);
+      return;
+    }
 }
 
-void graph_manager::select_visible_graph(int row) {
-  const int index = get_visible_index(row);
-  if (index >= 0) selected_graph_id_ = graphs_[static_cast<std::size_t>(index)]->get_id();
-}
+void graph_manager::select_visible_graph(int row) { selected_graph_index_ = get_graph_index_of_row(row); }
+
+// ---- Order and filter ----
 
 void graph_manager::reorder_graph_list(const std::vector<int>& rows, int position) {
-  std::vector<int> indices;
+  if (position < 0 || position > get_graph_count()) return;
+  int insertion = 0;
+  int counter = -1;
+  for (std::size_t i = 0; i < graph_collection_.size(); ++i) {
+    if (graph_collection_[i].visible) ++counter;
+    if (counter + 1 == position) {
+      insertion = static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  int lowered = insertion;
+  std::vector<std::size_t> moving;
   for (const int row : rows) {
-    const int index = get_visible_index(row);
-    if (index >= 0 && std::find(indices.begin(), indices.end(), index) == indices.end()) indices.push_back(index);
+    if (!report_assertion(0 <= row && row < get_graph_count(),
+                          "0 <= graph_index[ i ] && graph_index[ i ] < (int)graph_collection_.size()", manager_source,
+                          __LINE__, "graph_manager::reorder_graph_list : invalid index"))
+      continue;
+    const int index = get_graph_index_of_row(row);
+    if (index < 0) continue;
+    const auto at = static_cast<std::size_t>(index);
+    if (std::find(moving.begin(), moving.end(), at) != moving.end()) continue;
+    moving.push_back(at);
+    if (index < insertion) --lowered;
   }
-  if (indices.empty()) return;
-  const int before = get_visible_index(position);
-  const graph* anchor = before >= 0 ? graphs_[static_cast<std::size_t>(before)].get() : nullptr;
-  std::vector<std::unique_ptr<graph>> moved;
-  for (const int index : indices) moved.push_back(std::move(graphs_[static_cast<std::size_t>(index)]));
-  graphs_.erase(std::remove(graphs_.begin(), graphs_.end(), nullptr), graphs_.end());
-  // A drop onto one of the moved graphs leaves the group where the first of them stood.
-  auto at = graphs_.end();
-  if (anchor != nullptr) {
-    at = std::find_if(graphs_.begin(), graphs_.end(), [anchor](const auto& g) { return g.get() == anchor; });
-    if (at == graphs_.end()) at = graphs_.begin() + std::min<std::ptrdiff_t>(indices.front(), std::ssize(graphs_));
-  }
-  graphs_.insert(at, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  std::vector<graph_entry> moved;
+  for (const std::size_t at : moving) moved.push_back(std::move(graph_collection_[at]));
+  graph_collection_.erase(std::remove_if(graph_collection_.begin(), graph_collection_.end(),
+                                         [](const graph_entry& e) { return e.graph == nullptr; }),
+                          graph_collection_.end());
+  lowered = std::clamp(lowered, 0, get_graph_count());
+  graph_collection_.insert(graph_collection_.begin() + lowered, std::make_move_iterator(moved.begin()),
+                           std::make_move_iterator(moved.end()));
 }
 
 void graph_manager::show_all_graphs() {
-  for (auto& g : graphs_) g->set_visible(true);
+  for (auto& entry : graph_collection_) entry.visible = true;
 }
 
-void graph_manager::set_filter(const std::string& text) {
-  for (auto& g : graphs_) g->set_visible(name_matches_filter(g->get_name(), text));
-}
-
-std::vector<int> graph_manager::map_rows_to_visible(const std::vector<int>& indices) const {
-  std::vector<int> rows;
-  for (const int index : indices) {
-    if (index < 0 || index >= get_graph_count() || !graphs_[static_cast<std::size_t>(index)]->is_visible()) continue;
-    int row = 0;
-    for (int i = 0; i < index; ++i)
-      if (graphs_[static_cast<std::size_t>(i)]->is_visible()) ++row;
-    rows.push_back(row);
+void graph_manager::filter_graphs_by_name(const std::string& filter) {
+  // Every blank ends a word; empty words match every name.
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : filter) {
+    if (c == ' ') {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
   }
-  return rows;
+  words.push_back(word);
+  for (auto& entry : graph_collection_) {
+    const std::string lower = string_utils::to_lower(entry.graph->get_name());
+    entry.visible = std::all_of(words.begin(), words.end(),
+                                [&lower](const std::string& w) { return lower.find(w) != std::string::npos; });
+  }
+}
+
+// ---- Persistence ----
+
+void graph_manager::write(std::ostream& out) const {
+  out << "<graph_manager>\n<graph_collection>\n";
+  for (const auto& entry : graph_collection_) {
+    out << "<graph_iter>\n";
+    entry.graph->write(out);
+    out << "\n</graph_iter>\n";
+  }
+  out << "</graph_collection>\n"
+      << "<selected_graph_index>\n"
+      << selected_graph_index_ << "\n</selected_graph_index>\n"
+      << "<next_graph_id>\n"
+      << next_graph_id_ << "\n</next_graph_id>\n"
+      << "</graph_manager>\n";
+}
+
+void graph_manager::read(std::istream& in) {
+  const auto start = in.tellg();
+  std::string token;
+  in >> token;
+  if (token == "<graph_manager>") {
+    clear();
+    while (token != "</graph_manager>" && in >> token) {
+      if (token == "<graph_collection>") {
+        while (token != "</graph_collection>" && in >> token) {
+          if (token != "<graph_iter>") continue;
+          create_graph()->read(in);
+          token.clear();
+          in >> token;
+          check_token(token, "</graph_iter>", __LINE__);
+        }
+        check_token(token, "</graph_collection>", __LINE__);
+      } else if (token == "<selected_graph_index>") {
+        read_int(in, token, selected_graph_index_, "</selected_graph_index>", __LINE__);
+      } else if (token == "<next_graph_id>") {
+        read_int(in, token, next_graph_id_, "</next_graph_id>", __LINE__);
+      }
+    }
+    check_token(token, "</graph_manager>", "token == \"</graph_manager>\"", __LINE__);
+  } else if (token == "<fx_graphs_manager>") {
+    while (token != "</fx_graphs_manager>" && in >> token) {
+      if (token == "<fx_graphs>") {
+        read_older_items(in, token, "fx_graph_iter", "</fx_graphs>");
+        check_token(token, "</fx_graphs>", __LINE__);
+      } else if (token == "<selected_fx_tree_index>") {
+        read_int(in, token, selected_graph_index_, "</selected_fx_tree_index>", __LINE__);
+      } else if (token == "<next_fx_graph_id>") {
+        read_int(in, token, next_graph_id_, "</next_fx_graph_id>", __LINE__);
+      }
+    }
+    check_token(token, "</fx_graphs_manager>", "token == \"</fx_graphs_manager>\"", __LINE__);
+  } else if (token == "<particle_system_manager>") {
+    read_older_items(in, token, "particle_system_iter", "</particle_system_manager>");
+    check_token(token, "</particle_system_manager>", "token == \"</particle_system_manager>\"", __LINE__);
+  } else {
+    if (start != std::istream::pos_type(-1)) {
+      in.clear();
+      in.seekg(start);
+    }
+    return;
+  }
+  // Graph ids stay unique: the counter, the last id handed out, is never
+  // below an id read.
+  for (const auto& entry : graph_collection_) next_graph_id_ = std::max(next_graph_id_, entry.graph->get_id());
+}
+
+void graph_manager::read_older_items(std::istream& in, std::string& token, const char* item, const char* close) {
+  const std::string open = xml_utils::get_open_tag(item);
+  const std::string item_close = xml_utils::get_close_tag(item);
+  while (token != close && in >> token) {
+    if (token != open) continue;
+    read_embedded_graph(in);
+    token.clear();
+    in >> token;
+    check_token(token, item_close, __LINE__);
+  }
+}
+
+void graph_manager::read_embedded_graph(std::istream& in) {
+  graph* made = create_graph();
+  const xml_stream_ptr tree = xml_stream::make_shared_from_stream(in, true);
+  // Only one graph element names what the item held.
+  std::vector<xml_stream_ptr> found;
+  if (tree->get_tag() == "graph_manager") found.push_back(tree);
+  for (const xml_stream_ptr& e : tree->find_descendants("graph_manager")) found.push_back(e);
+  if (found.size() != 1) return;
+  std::istringstream text(found.front()->to_string());
+  made->read(text);
+}
+
+void graph_manager::export_graphs(const std::string& path, const std::vector<int>& positions) {
+  if (path.empty()) {
+    log_error.begin_message("graph_manager") << "Unable to export the selected graphs." << log_end;
+    return;
+  }
+  std::ostringstream text;
+  text << "<graph_save>\n";
+  for (const int index : positions) {
+    if (index < 0 || index >= get_graph_count()) continue;
+    graph& g = *graph_collection_[static_cast<std::size_t>(index)].graph;
+    const std::string own_name = g.get_name();
+    if (positions.size() >= 2) g.set_name(file_title(path) + " : " + own_name);
+    text << "<graph_iter>\n";
+    g.write(text);
+    text << "\n</graph_iter>\n";
+    g.set_name(own_name);
+  }
+  text << "\n</graph_save>\n";
+  // Written beside the old file and renamed over it: a failed write keeps the old file.
+  if (!platform::os::write_file_atomically(path, text.str()))
+    log_error.begin_message("graph_manager") << "Unable to export the selected graphs." << log_end;
+}
+
+void graph_manager::import_graphs(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    log_error.begin_message("graph_manager") << "Unable to import the graph : " << path << "." << log_end;
+    return;
+  }
+  std::stringstream in;
+  in << file.rdbuf();
+  const auto start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<graph_save>") {
+    in.clear();
+    in.seekg(start);
+    graph* made = create_graph();
+    const int id = made->get_id();
+    made->read(in);
+    made->set_id(id);
+    return;
+  }
+  while (token != "</graph_save>" && in >> token) {
+    if (token != "<graph_iter>") continue;
+    graph* made = create_graph();
+    const int id = made->get_id();
+    made->read(in);
+    made->set_id(id);
+    token.clear();
+    in >> token;
+    check_token(token, "</graph_iter>", __LINE__);
+  }
+  check_token(token, "</graph_save>", __LINE__);
 }
 
 }  // namespace oxel::graph

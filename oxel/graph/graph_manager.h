@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,104 +12,108 @@
 namespace oxel::graph {
 
 // The node graphs of the program, in the order the graph list shows them,
-// each with the visible flag of the list's filter; one of them is selected.
-// "Rows" count the visible graphs only.
+// each with the visible flag of the list's name filter; one of them may be
+// selected. A "row" counts the visible graphs only.
 class graph_manager {
  public:
   // Makes a module of one type with a name. Areas above the graph register
-  // the types they define (the effect module), so the graph knows none of them.
+  // the types they define, so the graph core knows none of them.
   using module_creator = std::function<std::unique_ptr<graph_module>(const std::string& name)>;
   static void register_module_creator(int type, module_creator creator);
 
-  // Appends a new graph named "Graph " and the next graph number, selects
-  // it and returns it.
-  graph* create_graph();
+  graph_manager() = default;
+  ~graph_manager() { clear(); }
+  graph_manager(const graph_manager&) = delete;
+  graph_manager& operator=(const graph_manager&) = delete;
+
   // The one way modules enter a graph: a new module of that type, owned by
   // the graph, numbered by its counter, with its parameters and slots built,
   // appended to its list. Without a name it takes the type's display name,
   // with " #n" when it is the n-th module of that type. Null (reported, the
   // graph unchanged) for a type the factory does not make.
   static graph_module* create_graph_module(graph& target, int type, const std::string& name);
-  int get_graph_count() const { return static_cast<int>(graphs_.size()); }
-  // In list order; null outside the list.
-  graph* get_graph_by_index(int index) const;
-  // The list position of the graph of that id; -1 when there is none.
-  int get_graph_index(int id) const;
-  graph* get_selected_graph() { return find_graph_by_id(selected_graph_id_); }
-  // The list position of the selected graph; -1 when none is.
-  int get_selected_graph_index() const { return get_graph_index(selected_graph_id_); }
-  void select_graph_by_id(int id) { selected_graph_id_ = id; }
-  // Selects the graph shown at that row; nothing for a row that names none.
-  void select_visible_graph(int row);
 
-  // A new empty graph of that id (replacing one of the same id in place).
-  graph* add_graph(int id);
-  void remove_graph(int id);
-  graph* find_graph(int id) { return find_graph_by_id(id); }
+  // ---- Lifetime ----
+  // Deletes every graph and selects none; the graph counter stays.
+  void clear();
+  // Reopens every graph for one more evaluation: at the start of each
+  // application step, and before the layers of a sub-sequence render.
+  void reset_all();
+
+  // ---- Creating and removing ----
+  // Appends "Graph n" with the next graph id n (0 first) and selects it.
+  graph* create_graph();
+  // A new selected graph holding everything of `source`, named "Copy of "
+  // and the source's name, with an id of its own; null for null.
+  graph* copy_graph(const graph* source);
+  // Deletes the graph at that list position (a bad one is reported); the
+  // selection follows the graph it named, or the one now at its place.
+  void destroy_graph_by_index(int index);
+  void destroy_visible_graph(int row);
+
+  // ---- Queries ----
+  int get_graph_count() const { return static_cast<int>(graph_collection_.size()); }
+  // Null (reported) outside the list.
+  graph* get_graph_by_index(int index) const;
   graph* find_graph_by_id(int id) const;
+  graph* get_selected_graph() const;
+  int get_selected_graph_index() const { return selected_graph_index_; }
+  int get_next_graph_id() const { return next_graph_id_; }
+  int get_visible_graph_count() const;
+  // Null (reported) for a row that shows no graph.
+  graph* get_visible_graph(int row) const;
+  // The list position of the graph shown at a row; -1 for none.
+  int get_graph_index_of_row(int row) const;
+  // The rows at which the graphs of these list positions are shown, in the
+  // same order; positions outside the list and hidden graphs drop out.
+  std::vector<int> get_rows_of_graph_indices(const std::vector<int>& indices) const;
+  bool is_graph_visible(int index) const;
   // Ends a holder's registration as a user of that graph; nothing for an unknown graph.
   void release_user_token(int graph_id, const std::shared_ptr<graph_user_token>& token) {
     if (graph* g = find_graph_by_id(graph_id)) g->release_user(token);
   }
-  // Reopens every graph for one more evaluation: at the start of each
-  // application step, and before the layers of a sub-sequence render.
-  void reset_all() {
-    for (auto& g : graphs_) g->reset();
-  }
-  void refresh_graphs() { reset_all(); }
-  // Deletes every graph and selects none.
-  void clear() {
-    graphs_.clear();
-    selected_graph_id_ = -1;
-  }
 
-  // A new graph (its own id, selected) filled from the saved text of `model`.
-  graph* duplicate_graph(const graph& model);
-  // Writes the graphs shown at `rows` to the file, one `<graph_save>` record
-  // each, replacing the file only once it is complete; false when it cannot
-  // be written.
-  bool export_graphs(const std::string& file_name, const std::vector<int>& rows) const;
-  // Appends every `<graph_save>` record of the file as a new graph (ids of
-  // their own); the number of graphs read, 0 for a missing file.
-  int import_graphs(const std::string& file_name);
-  // Appends the records of `text`; the number read.
-  int read_graphs(const std::string& text);
-  // The project's form of the list: per graph in order a "<graph_id>" line
-  // block and its record, then the selected graph's id.
-  void write_graph_list(std::ostream& out) const;
-  // Replaces every graph by those of that form (ids kept); the lines of
-  // `text` outside it are returned as they were.
-  std::string read_graph_list(const std::string& text);
+  // ---- Selection ----
+  void select_graph_by_id(int id);
+  void select_visible_graph(int row);
 
-  // The graph shown at a row of the filtered list; a row that names no
-  // graph is a programmer error: reported, null.
-  graph* get_visible_graph(int row) const;
-  // Deletes the graph shown at the row; nothing (reported) for a row that names none.
-  void destroy_visible_graph(int row);
-  // Moves the graphs shown at `rows` (ascending) to stand together before
-  // the graph shown at row `position` (at the end past the last row), in
-  // their order.
+  // ---- Order and filter ----
+  // Moves the graphs shown at `rows` (ascending) so that they stand, in
+  // their order, after the first `position` visible rows.
   void reorder_graph_list(const std::vector<int>& rows, int position);
-  // The filter: every graph visible, or those whose lower-case name holds
-  // every blank-separated word of `text` (lower-cased).
   void show_all_graphs();
-  void set_filter(const std::string& text);
-  // The rows at which the graphs of these list positions are shown, in the
-  // same order; hidden graphs drop out.
-  std::vector<int> map_rows_to_visible(const std::vector<int>& indices) const;
-  // The list position of the graph shown at a row; -1 for none.
-  int get_visible_index(int row) const;
-  int get_visible_count() const;
+  // Shows the graphs whose lower-case name holds every blank-separated word
+  // of `filter` as it is (callers lower-case it first).
+  void filter_graphs_by_name(const std::string& filter);
+
+  // ---- Persistence ----
+  // The "<graph_manager>" element: every graph, the selection, the counter.
+  void write(std::ostream& out) const;
+  // Reads a "<graph_manager>" element (replacing every graph) or an older
+  // "<fx_graphs_manager>" / "<particle_system_manager>" one (appending);
+  // any other start leaves the manager and the stream as they were.
+  void read(std::istream& in);
+  // Writes the graphs at these list positions to a graph file ("<graph_save>",
+  // one "<graph_iter>" each); with several graphs the stored names start
+  // with the file's name. The file is replaced only once it is complete.
+  void export_graphs(const std::string& path, const std::vector<int>& positions);
+  // Appends every graph of a graph file (or of one bare graph element) as a
+  // new graph with an id of its own; the last is selected.
+  void import_graphs(const std::string& path);
 
  private:
-  std::vector<std::unique_ptr<graph>> graphs_;
-  int selected_graph_id_ = -1;
-  int graph_number_ = 0;
-  int next_id() const;
-};
+  struct graph_entry {
+    std::unique_ptr<::oxel::graph::graph> graph;
+    bool visible = true;
+  };
+  // Reads an older item's embedded tree into a new graph.
+  void read_embedded_graph(std::istream& in);
+  // Reads the items `item` of an older list until `close` into new graphs.
+  void read_older_items(std::istream& in, std::string& token, const char* item, const char* close);
 
-// Whether a lower-case `name` holds every blank-separated word of the
-// lower-cased `filter` (an empty filter matches every name).
-bool name_matches_filter(const std::string& name, const std::string& filter);
+  std::vector<graph_entry> graph_collection_;
+  int selected_graph_index_ = -1;
+  int next_graph_id_ = -1;
+};
 
 }  // namespace oxel::graph

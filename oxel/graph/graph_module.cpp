@@ -53,6 +53,16 @@ void fill_components(const graph_module& module, int parameter_id, std::array<fl
 
 }  // namespace
 
+namespace {
+
+sg::scene_graph* process_scene = nullptr;
+
+}  // namespace
+
+void set_scene_graph(sg::scene_graph* scene) { process_scene = scene; }
+
+sg::scene_graph* get_scene_graph() { return process_scene; }
+
 graph_module::graph_module(std::string name) : module_name_(std::move(name)) {}
 
 graph_module::~graph_module() { clear_auto_parameters(); }

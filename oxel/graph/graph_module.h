@@ -34,8 +34,8 @@ class graph_module {
   static constexpr int blob_renderer_type = 60;
   static constexpr int texture_source_type = 78;
   static constexpr int texture_output_type = 83;
-  // The numeric sources a clip's keyframes drive (parameter 20,000,000 +
-  // 256 x module id + index); a family id every numeric source accepts.
+  // The family id every numeric source accepts: a clip's keyframes drive
+  // them (parameter 20,000,000 + 256 x module id + component).
   static constexpr int numeric_source_family = 71;
   // Parameter slots have the id parameter_slot_base + parameter id (+ component).
   static constexpr std::int32_t parameter_slot_base = 1000000000;
@@ -63,10 +63,14 @@ class graph_module {
   virtual void on_editable_parameter_change(int /*parameter_id*/) {}
   // The type writes its current state into the parameter.
   virtual void update_editable_parameter(int /*parameter_id*/) {}
-  // The module's own saved form; a copy of a module reads what the
-  // original wrote.
-  virtual void read(std::istream& /*in*/) {}
-  virtual void write(std::ostream& /*out*/) const {}
+  // The module's saved form. The base's is the "<graph_module>" element
+  // (id, name, pass-through, position, selection, parameters, slot
+  // visibility); a type with a class of its own wraps it in
+  // "<class>\n<base>\n" ... "</base>\n</class>\n" and adds its own tags
+  // there. An element that does not start where expected leaves the stream
+  // and the module as they were.
+  virtual void read(std::istream& in);
+  virtual void write(std::ostream& out) const;
   // The type appends its own input and output slots.
   virtual void create_slots() {}
   // The hidden input slots that let links feed one parameter.
@@ -79,6 +83,11 @@ class graph_module {
   virtual void update_parameter_slots();
   // Drops the values held in every slot.
   virtual void release();
+
+  // The class wrapper `tag` around the base element, for types that keep no
+  // fields of their own.
+  void read_base(std::istream& in, const std::string& tag);
+  void write_base(std::ostream& out, const std::string& tag) const;
 
   // ---- Identity and place ----
   int get_module_id() const { return module_id_; }
@@ -153,10 +162,8 @@ class graph_module {
   bool layout_changed = false;
   bool is_selected = false;
 
-  // The scene and the media of the process, which the modules read (null
-  // until the application gives them).
-  static void set_scene_graph(sg::scene_graph* scene) { scene_graph_ = scene; }
-  static sg::scene_graph* get_scene_graph() { return scene_graph_; }
+  // The media of the process, which the modules read (null until the
+  // application gives it).
   static void set_media_system(media::media_system* system) { media_system_ = system; }
   static media::media_system* get_media_system() { return media_system_; }
   // How drawing goes through a camera's view: the scene-aware area installs
@@ -168,7 +175,6 @@ class graph_module {
   static void set_camera_view_hook(camera_view_hook hook) { camera_view_hook_ = std::move(hook); }
 
  private:
-  inline static sg::scene_graph* scene_graph_ = nullptr;
   inline static media::media_system* media_system_ = nullptr;
   inline static camera_view_hook camera_view_hook_;
   graph* owner_ = nullptr;
@@ -178,6 +184,11 @@ class graph_module {
   bool pass_through_ = false;
   std::array<int, 2> position_{0, 0};
 };
+
+// The scene the modules look their scene nodes up in: not owned, null until
+// the application sets it, and modules skip their scene lookups while null.
+void set_scene_graph(sg::scene_graph* scene);
+sg::scene_graph* get_scene_graph();
 
 template <class Kind>
 Kind* graph_module::get_auto_parameter(int parameter_id) const {

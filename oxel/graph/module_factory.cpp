@@ -24,12 +24,6 @@ creator_registry& registry() {
   return r;
 }
 
-// The clip numeric source made before the typed numeric sources exist keeps
-// its family id as its type until they replace it.
-bool is_made_by_creator(int type_id) {
-  return is_catalogue_module_type(type_id) || type_id == graph_module::numeric_source_family;
-}
-
 }  // namespace
 
 void graph_manager::register_module_creator(int type, module_creator creator) {
@@ -56,7 +50,7 @@ std::unique_ptr<graph_module> create_module_object(int type_id, const std::strin
     if (made && !module_name.empty()) made->set_module_name(module_name);
     return made;
   }
-  if (!is_made_by_creator(type_id)) return nullptr;
+  if (!is_catalogue_module_type(type_id)) return nullptr;
   graph_manager::module_creator creator;
   {
     const std::lock_guard<std::mutex> hold(r.lock);

@@ -268,4 +268,10 @@ class media_library {
   media_callback callbacks_;
 };
 
+// One picture of the thumbnail cache: "width height max\n", then width x
+// height x 3 raw bytes. Sides below 1 give an empty picture without reading a
+// byte; sides beyond max_thumbnail_side, or bytes the stream does not hold,
+// are logged and give an empty picture without reading the bytes.
+picture<3> read_thumbnail_picture(std::istream& in);
+
 }  // namespace oxel::media

@@ -34,10 +34,15 @@ std::int64_t bytes_left(std::istream& in) {
   return static_cast<std::int64_t>(end - here);
 }
 
-// "width height\n255\n" and width × height × 3 raw bytes. Sides below 1 give
-// an empty picture; sides beyond the limit, or bytes the stream does not
-// hold, are logged and give an empty picture without reading the bytes.
-picture<3> read_picture(std::istream& in) {
+void expect_close(std::istream& in, const char* close_tag) {
+  std::string token;
+  in >> token;
+  if (in) xml_utils::closes_as_expected("media_library::load_thumbnail_cache", token, close_tag);
+}
+
+}  // namespace
+
+picture<3> read_thumbnail_picture(std::istream& in) {
   std::int64_t width = 0;
   std::int64_t height = 0;
   int max_value = 0;
@@ -60,13 +65,6 @@ picture<3> read_picture(std::istream& in) {
   return picture<3>(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), std::move(bytes));
 }
 
-void expect_close(std::istream& in, const char* close_tag) {
-  std::string token;
-  in >> token;
-  if (in) xml_utils::closes_as_expected("media_library::load_thumbnail_cache", token, close_tag);
-}
-
-}  // namespace
 
 std::vector<media_library::thumbnail_record> media_library::read_thumbnail_records(std::istream& in) {
   std::vector<thumbnail_record> records;
@@ -79,7 +77,7 @@ std::vector<media_library::thumbnail_record> media_library::read_thumbnail_recor
       if (token == "<name>") {
         record.name = detail::read_free_text(in, "</name>");
       } else if (token == "<pic>") {
-        record.thumbnail = read_picture(in);
+        record.thumbnail = read_thumbnail_picture(in);
         expect_close(in, "</pic>");
       } else if (token == "<creation_date>") {
         record.creation_date.read(in);

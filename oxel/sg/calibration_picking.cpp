@@ -98,9 +98,11 @@ bool object_manipulator::pick_calibration_point(primitive* device, const std::ar
     if (set_pixel) {
       const std::string& model_name = reference->get_model_name();
       const mesh_model* model = reference->get_model();
+      // The calibration's points are ordered by azimuth, not as the mesh's
+      // vertices: the picked point itself gives its place on the plane.
       if ((model_name == "Plan 3D" || model_name == "Plane") && model != nullptr &&
-          index < model->get_element_count()) {
-        const vector3& p = model->get_vertex_position(index);
+          index < static_cast<int>(calibration.points_3d.size())) {
+        const vector3 p = calibration.points_3d[static_cast<std::size_t>(index)];
         const vector3& lo = model->get_bbox_min();
         const vector3& hi = model->get_bbox_max();
         if (hi.x() > lo.x() && hi.y() > lo.y())

@@ -429,7 +429,7 @@ void draw_lens_distortion(sg_ui& /*editor*/, view_control& view) {
     for (int i = 0; i <= lens_cells; ++i)
       for (const int row : {j + 1, j}) {
         const double x = i * step, y = row * step;
-        const math::vector<2, double> d = calibration.distort_point({x, y});
+        const math::vector<2, double> d = calibration.distort_pixel({x, y});
         glTexCoord2d(d.x() * w, (1.0 - d.y()) * h);
         glVertex2d(x, 1.0 - y);
       }

@@ -205,7 +205,7 @@ void sg_renderer::set_shader_reference_parameters(const object* o, view_control&
   if (calibration.has_enough_active_points()) {
     const config_singleton* config = singleton<config_singleton>::get_instance();
     modelview = calibration.gl_modelview_matrix;
-    projection = calibration.set_depth_range(config->get_gl_near_plane(), config->get_gl_far_plane());
+    projection = calibration.get_depth_ranged_projection(config->get_gl_near_plane(), config->get_gl_far_plane());
   } else {
     modelview = from_gl_order(view.get_gl_modelview());
     projection = from_gl_order(view.get_gl_projection());

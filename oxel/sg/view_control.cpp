@@ -237,7 +237,7 @@ void view_control::push_gl_matrices(const matrix4& world, double aspect, const m
 
   use_custom_matrix = calib_interface.has_enough_active_points();
   if (use_custom_matrix) {
-    const matrix4 projection = pre_projection * calib_interface.set_depth_range(near_plane, far_plane);
+    const matrix4 projection = pre_projection * *calib_interface.set_depth_range(near_plane, far_plane);
     const matrix4 modelview = (-math::affine_inverse(m)).to_matrix4();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -268,7 +268,10 @@ void view_control::push_gl_matrices(const matrix4& world, double aspect, const m
       fovy = get_portrait_fovy();
     }
     vector2 shift = c_offset;
-    if (calib_interface.is_valid()) shift = calib_interface.get_principal_point() * (114.59155902616465 / fovy);
+    if (calib_interface.is_valid()) {
+      const double* principal = calib_interface.get_principal_point();
+      shift = vector2{principal[0], principal[1]} * (114.59155902616465 / fovy);
+    }
     glTranslated(-shift.x(), -shift.y(), 0.0);
     mult_row_major(perspective(fovy, aspect, near_plane, far_plane));
   } else {
@@ -321,12 +324,12 @@ vector3 view_control::project_point(const vector3& p) const {
 
 void view_control::update_from_calibration(const matrix4& world) {
   if (calib_interface.has_enough_active_points() && calib_interface.has_computed_calibration()) {
-    vector2 principal{0.0, 0.0};
-    double fovy = view_fovy;
-    calib_interface.get_principal_point(principal, fovy);
-    c_offset = {-principal.x(), principal.y()};
+    double offset_x = 0.0, offset_y = 0.0, fovy = view_fovy, aspect = 1.0;
+    calib_interface.get_lens_parameters(offset_x, offset_y, fovy, aspect);
+    c_offset = {-offset_x, offset_y};
     view_fovy = fovy;
-    const matrix34 d = calib_interface.get_solved_model().pose;
+    const calibration::projection_model& model = calib_interface.device_model;
+    const matrix34 d(model.get_rotation(), model.get_translation());
     const matrix34 r = math::upper_rows(calib_interface.pose_transform);
     frame = math::affine_multiply(math::affine_multiply(math::affine_inverse(math::upper_rows(world)),
                                                         math::affine_inverse(r)),

@@ -6,7 +6,7 @@
 #include "oxel/assert.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/show/graph_module_parameters.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
@@ -45,15 +45,15 @@ bool has_effect(const layer_container& clip) {
   return (kind == clip_kind_fx_stack || kind == clip_kind_volumetric_fx) && clip.state.fxs != nullptr;
 }
 
-// The module of an FX Graph clip's graph that parameter `id` belongs to, when
-// it takes animated auto parameters; null otherwise.
-graph::graph_module* graph_module_of(const layer_container& clip, std::int64_t id) {
+// The numeric source of an FX Graph clip's graph that parameter `id`
+// belongs to; null otherwise.
+graph::graph_numeric_source_module* graph_module_of(const layer_container& clip, std::int64_t id) {
   if (clip.state.mm != clip_kind_fx_graph) return nullptr;
   graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(clip.state.fxts.fxtid);
   if (g == nullptr) return nullptr;
   graph::graph_module* module = g->find_module_by_id(static_cast<int>((id - fx_graph_parameter_base) / 256));
   if (module == nullptr || !module->is_type(graph::graph_module::numeric_source_family)) return nullptr;
-  return module;
+  return dynamic_cast<graph::graph_numeric_source_module*>(module);
 }
 
 // A new default keyframe record with the parameter's state.
@@ -120,14 +120,13 @@ parameter_entry* layer_container::add_default_keyframe(std::int64_t parameter_id
 parameter_entry* layer_container::add_graph_default_keyframe(std::int64_t parameter_id) {
   if (!OXEL_ASSERT(!has_default_keyframe(parameter_id), "default_ck == 0")) return nullptr;
   if (!is_graph_parameter(parameter_id)) return nullptr;
-  graph::graph_module* module = graph_module_of(*this, parameter_id);
-  const int index = static_cast<int>(parameter_id % 256);
-  const std::optional<graph_parameter_value> p =
-      module != nullptr ? get_graph_module_parameter(*module, index) : std::nullopt;
-  if (!p) return nullptr;
+  graph::graph_numeric_source_module* module = graph_module_of(*this, parameter_id);
+  const int component = static_cast<int>(parameter_id % 256);
+  if (module == nullptr || component >= module->get_component_count()) return nullptr;
   return &(default_keyframes[parameter_id] =
-               new_entry(parameter_id, "graph_" + module->get_module_name() + "_" + std::to_string(index), p->minimum,
-                         p->maximum, p->value));
+               new_entry(parameter_id, "graph_" + module->get_module_name() + "_" + std::to_string(component),
+                         module->get_min(component), module->get_max(component),
+                         module->get_default_component(component)));
 }
 
 std::vector<parameter_entry*> layer_container::add_auto_parameter_default_keyframes(std::int64_t parameter_id,
@@ -225,8 +224,8 @@ void layer_container::store_keyframed_value(std::int64_t parameter, double real,
     return;
   }
   if (is_graph_parameter(parameter)) {
-    if (graph::graph_module* module = graph_module_of(*this, parameter))
-      set_graph_module_parameter(*module, static_cast<int>(parameter % 256), static_cast<float>(real));
+    if (graph::graph_numeric_source_module* module = graph_module_of(*this, parameter))
+      module->set_pending_value(static_cast<int>(parameter % 256), static_cast<float>(real));
     return;
   }
   const int whole = static_cast<int>(std::trunc(step));

@@ -320,6 +320,9 @@ class layer {
                        gl::texture* input2, int screen_id);
   // Virtual Projector clips: the shared projector effect on input 1.
   void render_virtual_projector(const layer_container& clip, int w, int h, gl::texture* input1, int screen_id);
+  // Updates the clip's graph by the step since the last render and shows
+  // the picture of its first texture output; nothing without graph or output.
+  void render_graph(const layer_container& clip, double delta_ms);
   // Frees what a clip of the effect kinds holds: the stack's GL objects, the
   // graph registration.
   static void release_clip_resources(layer_container& clip);

@@ -12,6 +12,8 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/graph/graph_base_module/graph_output_modules.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -148,6 +150,24 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   gl::texture_rectangle out = fx->get_output_texture();
   if (out.is_valid()) output_texture.copy_from_texture(out);
   else output_texture.reset();
+  output_valid = true;
+}
+
+void layer::render_graph(const layer_container& clip, double delta_ms) {
+  monitoring::profiler_scope section("layer::render::fx graph");
+  graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(clip.state.fxts.fxtid);
+  if (g == nullptr) return;
+  g->update(false, static_cast<float>(delta_ms * 0.001));
+  const std::vector<graph::graph_module*> outputs = g->get_modules_of_type(graph::graph_module::texture_output_type);
+  const auto* shown = outputs.empty() ? nullptr : dynamic_cast<const graph::graph_texture_output_module*>(outputs[0]);
+  if (shown == nullptr) return;
+  gl::texture_rectangle out = shown->get_output_texture();
+  if (!out.is_valid()) {
+    output_texture.reset();
+  } else if (!output_texture.is_valid() || out.get_id() != output_texture.get_id()) {
+    output_texture.allocate(out.get_width(), out.get_height(), GL_RGBA8);
+    output_texture.copy_from_texture(out);
+  }
   output_valid = true;
 }
 
@@ -438,8 +458,7 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
       render_virtual_projector(*clip, w, h, input1, screen_id);
       break;
     case clip_kind_fx_graph:
-      // A graph renders through the node graph, whose graphs this build
-      // does not have yet: a missing graph renders nothing.
+      render_graph(*clip, delta_ms);
       break;
     default:
       // Cue, VNC, particle, shadow-session and master clips draw nothing.

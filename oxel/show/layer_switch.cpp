@@ -239,6 +239,8 @@ void layer::activate_current_container() {
     if (!media) close_players();
   }
   if (media && (opened_container_id != clip->id || restart || !player || !player->is_open())) open_current_media();
+  // A graph clip registers as a user of its graph; stopping the layer releases it.
+  if (clip->state.mm == clip_kind_fx_graph) clip->state.fxts.acquire_user_token();
   // The pending start frame was for this activation only.
   free_run_seek_container_id = -1;
   free_run_seek_frame = 0;

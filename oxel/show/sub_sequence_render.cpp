@@ -7,6 +7,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/light_fx.h"
@@ -76,6 +77,26 @@ void snap_to_source(layer& row, layer_container& clip, const layer& source) {
   }
 }
 
+// Before a graph clip's layer draws it, the graph's texture sources take
+// the pictures of the layers the clip chose for them (none: an empty
+// picture) and its time sources the clip's time.
+void feed_graph(const layer_container& clip, const sub_sequence& screen, const sub_sequence* root,
+                double clip_time_ms) {
+  graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(clip.state.fxts.fxtid);
+  if (g == nullptr) return;
+  for (const auto& [module_id, layer_id] : clip.state.fxts.fxtsrcs) {
+    graph::graph_module* module = g->find_module_by_id(module_id);
+    auto* source = dynamic_cast<graph::graph_texture_source_module*>(module);
+    if (source == nullptr || !module->is_type(graph::graph_module::texture_source_type)) continue;
+    const layer* picture = layer_id >= 0 ? screen.find_layer(layer_id, root) : nullptr;
+    source->set_texture(picture != nullptr && picture->output_valid ? picture->output_texture
+                                                                     : gl::texture_rectangle());
+  }
+  for (graph::graph_module* module : g->get_modules_of_type(graph::graph_time_source_module::time_source_type))
+    if (auto* time = dynamic_cast<graph::graph_time_source_module*>(module))
+      time->set_time(timing::time(clip_time_ms * 1000.0));
+}
+
 }  // namespace
 
 layer* sub_sequence::find_layer(int layer_id, const sub_sequence* root) const {
@@ -91,7 +112,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
   gl::texture* target = &output_texture;
   if (render_output_id >= 0) {
     target = &render_outputs[render_output_id];
-    singleton<graph::graph_manager>::get_instance()->refresh_graphs();
+    singleton<graph::graph_manager>::get_instance()->reset_all();
   }
   singleton<media::fx::light_fx_factory>::get_instance()->view_primitive_id = render_output_id;
 
@@ -164,8 +185,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       const bool free = clip->values.free_run || (data != nullptr && data->global_free_run);
       const double clip_time_ms =
           free ? static_cast<double>(row->get_composition_position()) : (t - clip->start).get_usec() * 1e-3;
-      // Graphs take their source pictures and time here once the node graph
-      // brings them; a clip whose graph is missing renders nothing.
+      if (clip->state.mm == clip_kind_fx_graph) feed_graph(*clip, *this, root, clip_time_ms);
       if (clip->state.mm == clip_kind_fx_stack && clip->state.fxs) clip->state.fxs->time.from_milliseconds(clip_time_ms);
       if (clip->state.mm == clip_kind_composer) {
         // The composer may draw any layer of this screen, then of the root.

@@ -1,5 +1,6 @@
-// Fuzz entry point of the graph files' reader: any text must read without a
-// crash, and the graphs read must write and read back to the same records.
+// Fuzz entry point of the graph manager's saved element: any text must read
+// without a crash, and the graphs read must write and read back to the same
+// text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -16,7 +16,7 @@ namespace {
 
 std::string saved(const oxel::graph::graph_manager& manager) {
   std::ostringstream out;
-  for (int i = 0; i < manager.get_graph_count(); ++i) manager.get_graph_by_index(i)->write_save(out);
+  manager.write(out);
   return out.str();
 }
 
@@ -27,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool registered = (oxel::graph::register_graph_module_types(), true);
   (void)registered;
   oxel::graph::graph_manager first;
-  first.read_graphs(std::string(reinterpret_cast<const char*>(data), size));
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  first.read(in);
   const std::string written = saved(first);
   oxel::graph::graph_manager second;
-  second.read_graphs(written);
+  std::istringstream again(written);
+  second.read(again);
   if (saved(second) != written) {
-    std::fprintf(stderr, "graph_records_fuzz: records read back differently from\n%s\n", written.c_str());
+    std::fprintf(stderr, "graph_records_fuzz: the element read back differently from\n%s\n", written.c_str());
     std::abort();
   }
   return 0;

@@ -34,11 +34,15 @@
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/calibration/projection_model.h"
+#include "oxel/math/rotation.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
@@ -1535,6 +1539,86 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
   const std::array<int, 3> expected{51, 153, 102};
   const auto result = run_until_output_shows(x, expected);
   if (HasFatalFailure()) return;
+}
+
+namespace {
+
+// The graph manager's element in a saved project, from its opening tag to
+// its closing one; empty when the project holds none.
+std::string saved_graph_manager(const std::string& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string open = "<graph_manager>\n<graph_collection>\n";
+  const std::size_t from = text.find(open);
+  if (from == std::string::npos) return {};
+  const std::size_t to = text.find("</next_graph_id>\n</graph_manager>\n", from);
+  return to == std::string::npos ? std::string() : text.substr(from, to - from);
+}
+
+// A project of two layers: a solid colour, composited invisibly, and above it
+// an FX Graph clip whose graph passes that layer's picture from a "Texture
+// Source" to a "Texture Output".
+void write_graph_clip_project(const std::string& project, const std::array<double, 3>& colour) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* generated = add_solid_colour_layer(*root, colour);
+    ASSERT_NE(generated, nullptr);
+    generated->alpha = 0.0;
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Pass the picture");
+    const oxel::graph::graph_module* source =
+        oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
+    const oxel::graph::graph_module* out =
+        oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    clip->state.fxts.fxtsrcs = {{source->get_module_id(), generated->id}};
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// An FX Graph clip shows its graph's picture on its layer, and the project
+// keeps the graph in the graph manager's element through a load and a save.
+TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_graph_clip_project(project(), {0.2, 0.6, 0.4});
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string written = saved_graph_manager(saved);
+  ASSERT_NE(written.find("<name>\nPass the picture\n</name>"), std::string::npos) << written;
+  // Saved again on close: the text read back is the program's own.
+  fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
+  const auto before = fs::last_write_time(saved);
+  run_until_output_shows(x, {51, 153, 102});
+  if (HasFatalFailure()) return;
+  EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
+  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
 }
 
 namespace {
@@ -5724,9 +5808,9 @@ void click_and_wait(oxel::test::x_window_client& x, oxel::test::child_process& p
 // The names of the graphs a saved project holds, in order.
 std::vector<std::string> saved_graph_names(const std::string& text) {
   std::vector<std::string> names;
-  for (std::size_t at = text.find("<graph_save>\n<name>\n"); at != std::string::npos;
-       at = text.find("<graph_save>\n<name>\n", at + 1)) {
-    const std::size_t from = at + std::string("<graph_save>\n<name>\n").size();
+  for (std::size_t at = text.find("<graph>\n<name>\n"); at != std::string::npos;
+       at = text.find("<graph>\n<name>\n", at + 1)) {
+    const std::size_t from = at + std::string("<graph>\n<name>\n").size();
     names.push_back(text.substr(from, text.find('\n', from) - from));
   }
   return names;
@@ -6042,10 +6126,10 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
     }
   }
   ASSERT_TRUE(window_shown) << "Alt+X shows the FX Graph window";
-  EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 1"})) << "Ctrl+= adds a graph";
-  EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 1", "Graph 2"}));
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 0"})) << "Ctrl+= adds a graph";
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 0", "Graph 1"}));
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
-  EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 1"})) << "Delete removes the selected graph";
+  EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 0"})) << "Delete removes the selected graph";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
@@ -6735,4 +6819,85 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
   ASSERT_TRUE(saved_object_x(saved, closed_x));
   EXPECT_DOUBLE_EQ(closed_x, 2.5) << "the project saved on close holds the moved object";
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// A projector view saved with twelve active correspondences of a known
+// projection (pixels moved by a fixed 1/1024) and without its derived
+// matrices is solved when the project loads: the project saved with Ctrl+S
+// holds the solved flag and a projection that reprojects the points within
+// 2/1024.
+TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solved_when_the_project_loads) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  using vec3 = oxel::math::vector<3, double>;
+  const oxel::calibration::projection_model device(1.0, 1.2, 0.0, {0.02, -0.01}, {0.0, 0.0},
+                                                   oxel::math::rotation_x(0.15) * oxel::math::rotation_y(-0.2),
+                                                   {0.1, -0.05, 4.0});
+  const oxel::math::matrix<4, 4, double> truth = (-device.get_projection_matrix()).to_matrix4();
+  std::vector<vec3> points;
+  for (int i = 0; i < 8; ++i) points.push_back({i & 1 ? 0.5 : -0.5, i & 2 ? 0.5 : -0.5, i & 4 ? 0.5 : -0.5});
+  for (const vec3& p : {vec3{0.0, 0.0, 0.7}, vec3{0.3, -0.2, -0.6}, vec3{-0.4, 0.1, 0.2}, vec3{0.6, 0.6, 0.0}})
+    points.push_back(p);
+  std::vector<vec3> pixels;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const vec3 q = truth.transform_point(points[i]);
+    const double shift = (i % 2 == 0 ? 1.0 : -1.0) / 1024.0;
+    pixels.push_back({q[0] / q[2] + shift, q[1] / q[2] - shift * 0.5, 1.0});
+  }
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
+    auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+    ASSERT_NE(projector, nullptr);
+    projector->get_current_view_control().get_calib_interface().set_correspondences(
+        points, pixels, std::vector<bool>(points.size(), true), false, false, false);
+  });
+  if (HasFatalFailure()) return;
+  // The view's block loses its projection and the matrices derived from it.
+  const std::string saved = project() + "/config/default_save.vrx";
+  std::string text;
+  {
+    std::ifstream in(saved);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t block = text.find("<points_3d_size> 12 </points_3d_size>");
+  ASSERT_NE(block, std::string::npos);
+  for (const std::string tag : {"affine_matrix", "affine_inverse_matrix", "gl_projection_matrix", "gl_modelview_matrix"}) {
+    const std::size_t from = text.find("<" + tag + ">", block);
+    const std::size_t to = text.find("</" + tag + ">", from);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << tag;
+    text.erase(from, to + tag.size() + 3 - from);
+  }
+  std::ofstream(saved) << text;
+
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // The block of the saved view: solved, and its projection.
+  bool solved = false;
+  double worst = 1.0;
+  for (int attempt = 0; attempt < 6 && !solved; ++attempt) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = content.find("<points_3d_size> 12 </points_3d_size>");
+    const std::size_t affine = content.find("<affine_matrix>", at);
+    const std::size_t flag = content.find("<is_3D>", at);
+    if (at == std::string::npos || affine == std::string::npos || flag == std::string::npos) continue;
+    std::istringstream numbers(content.substr(affine + 15));
+    oxel::math::matrix<4, 4, double> projection;
+    for (int k = 0; k < 16; ++k) numbers >> projection.data()[k];
+    solved = content.compare(flag, 11, "<is_3D> 1 <") == 0 && static_cast<bool>(numbers);
+    worst = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const vec3 q = projection.transform_point(points[i]);
+      worst = std::max(worst, std::hypot(q[0] / q[2] - pixels[i][0], q[1] / q[2] - pixels[i][1]));
+    }
+  }
+  EXPECT_TRUE(solved) << "the saved view is solved";
+  EXPECT_LT(worst, 2.0 / 1024.0) << "its projection reprojects the points";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
 }

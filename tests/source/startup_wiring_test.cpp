@@ -78,7 +78,7 @@ TEST_F(startup_wiring, the_show_the_effects_and_the_graph_modules_follow_the_pro
     EXPECT_EQ(show.scene_graph, scene());
     EXPECT_EQ(show.get_sequence_interface().scene_graph, scene());
     EXPECT_EQ(oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->scene, scene());
-    EXPECT_EQ(oxel::graph::graph_module::get_scene_graph(), scene());
+    EXPECT_EQ(oxel::graph::get_scene_graph(), scene());
     EXPECT_EQ(oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()
                   ->get_scene_graph(),
               scene());
@@ -106,7 +106,7 @@ TEST_F(startup_wiring, the_show_the_effects_and_the_graph_modules_follow_the_pro
   EXPECT_EQ(show.get_sequence_interface().scene_graph, nullptr);
   model.reset();
   EXPECT_EQ(oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->scene, nullptr);
-  EXPECT_EQ(oxel::graph::graph_module::get_scene_graph(), nullptr);
+  EXPECT_EQ(oxel::graph::get_scene_graph(), nullptr);
   EXPECT_EQ(oxel::graph::graph_module::get_media_system(), nullptr);
   model = std::make_unique<oxel::varelo_model>();
 }

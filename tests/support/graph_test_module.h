@@ -73,6 +73,13 @@ inline graph_test_module* add_test_module(graph::graph& g, int type, const std::
 }
 
 // A single-link input or multi-link output slot of one data type.
+// A new graph of the manager under the id a test's clip or node names.
+inline graph::graph* add_graph_with_id(graph::graph_manager& manager, int id) {
+  graph::graph* made = manager.create_graph();
+  made->set_id(id);
+  return made;
+}
+
 inline graph::graph_slot test_slot(std::int32_t id, std::int32_t type, bool multiple = false) {
   return graph::graph_slot::of_type(id, type, "", multiple);
 }

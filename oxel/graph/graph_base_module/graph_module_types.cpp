@@ -5,7 +5,6 @@
 #include "oxel/graph/graph_base_module/graph_output_modules.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/graph/numeric_source_module.h"
 
 namespace oxel::graph {
 
@@ -20,9 +19,13 @@ void register_type(int type) {
 }  // namespace
 
 void register_graph_module_types() {
-  register_type<graph_source_module>(graph_module::texture_source_type);
-  register_type<graph_output_module>(graph_module::texture_output_type);
-  register_type<numeric_source_module>(graph_module::numeric_source_family);
+  for (int type = graph_numeric_source_module::float_type; type <= graph_numeric_source_module::vec3_type; ++type)
+    graph_manager::register_module_creator(type, [type](const std::string& name) {
+      return std::make_unique<graph_numeric_source_module>(name, type);
+    });
+  register_type<graph_texture_source_module>(graph_module::texture_source_type);
+  register_type<graph_time_source_module>(graph_time_source_module::time_source_type);
+  register_type<graph_texture_output_module>(graph_module::texture_output_type);
 }
 
 }  // namespace oxel::graph

@@ -50,6 +50,10 @@ void graph_light_fx_module::copy_parameters_from(const light_fx& other) {
 void graph_light_fx_module::write(std::ostream& out) const {
   out << "<graph_light_fx_module>\n<fx_name>\n" << (fx_ ? fx_->get_name() : get_module_name()) << "\n</fx_name>\n";
   write_fx(out, fx_.get());
+  // The base follows the effect: the slots it names exist once the effect is made.
+  out << "\n<base>\n";
+  graph_module::write(out);
+  out << "</base>";
   out << "\n</graph_light_fx_module>\n";
 }
 
@@ -57,6 +61,12 @@ void graph_light_fx_module::read(std::istream& in) {
   std::string token;
   if (!(in >> token) || token != "<graph_light_fx_module>"sv) return;
   while (in >> token && token != "</graph_light_fx_module>"sv) {
+    if (token == "<base>"sv) {
+      graph_module::read(in);
+      in >> token;
+      xml_utils::check_closing_tag(token, "</base>", "oxel/media/fx/graph_light_fx_module", __LINE__);
+      continue;
+    }
     if (token != "<fx_name>"sv) continue;
     std::string fx_name;
     while (in >> token && token != "</fx_name>"sv) fx_name += (fx_name.empty() ? "" : " ") + token;

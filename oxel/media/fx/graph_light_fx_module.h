@@ -35,7 +35,8 @@ class graph_light_fx_module : public graph::graph_module {
   void copy_parameters_from(const light_fx& other);
 
   // "<graph_light_fx_module>", the effect's name, the effect's saved form,
-  // "</graph_light_fx_module>"; reading makes the effect named there.
+  // the module base in "<base>", "</graph_light_fx_module>"; reading makes
+  // the effect named there.
   void write(std::ostream& out) const override;
   void read(std::istream& in) override;
 

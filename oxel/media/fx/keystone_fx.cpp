@@ -89,7 +89,7 @@ const gl::texture* valid_input(const std::vector<gl::texture_rectangle>& inputs)
 }  // namespace
 
 keystone_fx::keystone_fx() : light_fx(get_display_name(), "keystone_fx", 1) {
-  calibration.reset_grid(2, 2);
+  calibration.init_grid(2, 2);
   for (const corner_row& c : corners) {
     const vector2& v = this->*c.member;
     const std::string n = c.label;
@@ -110,9 +110,9 @@ void keystone_fx::update_calibration() {
       {2, pos_right_down / 100.0},
   }};
   for (std::size_t n = 0; n < points.size(); ++n) {
-    calibration.set_current_point(points[n].first);
+    calibration.select_point(points[n].first);
     calibration.set_current_point_active(true);
-    calibration.set_current_destination_point(points[n].second, n + 1 == points.size());
+    calibration.set_current_destination(points[n].second, n + 1 == points.size());
   }
 }
 

@@ -177,10 +177,11 @@ void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::v
     camera->push_gl_view(view.view_aspect_ratio);
     const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
     projection_mode = view.projection_mode;
-    if (calibration.count_active_points() > 3 && !calibration.has_computed_calibration()) projection_mode = 1;
+    if (calibration.get_active_point_count() > 3 && !calibration.has_computed_calibration()) projection_mode = 1;
     if (calibration.has_lens_distortion()) {
       const double f = calibration.get_focal_length();
-      const sg::vector2 principal = calibration.get_principal_point();
+      const double* shift = calibration.get_principal_point();
+      const sg::vector2 principal{shift[0], shift[1]};
       pixel_size = {static_cast<float>(f), static_cast<float>(f / view.view_aspect_ratio)};
       radial = {static_cast<float>(principal[0]), static_cast<float>(principal[1]),
                 static_cast<float>(calibration.get_distortion_k1()), static_cast<float>(calibration.get_distortion_k2())};

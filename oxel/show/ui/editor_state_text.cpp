@@ -242,9 +242,9 @@ bool read_keyframe_editor(std::istream& in, keyframe_editor& editor) {
 }
 
 std::ostream& write_fx_graph_interface(std::ostream& out, const fx_graph_interface& holder) {
-  out << "<fx_graph_interface>\n<graph_manager>\n" << holder.graph_manager_text << "\n";
-  singleton<graph::graph_manager>::get_instance()->write_graph_list(out);
-  out << "</graph_manager>\n<graph_interface>\n"
+  out << "<fx_graph_interface>\n<graph_manager>\n";
+  singleton<graph::graph_manager>::get_instance()->write(out);
+  out << "\n</graph_manager>\n<graph_interface>\n"
       << holder.graph_interface_text << "\n</graph_interface>\n";
   return out << holder.kept_record_text << "</fx_graph_interface>\n";
 }
@@ -260,10 +260,11 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
     if (!(in >> token)) break;
     if (token == close_token) break;
     if (token == "<graph_manager>"sv || token == "<fx_graphs_manager>"sv || token == "<manager>"sv) {
+      // The block holds the manager's own element.
       const std::string close_tag = "</" + token.substr(1);
-      text::read_raw_block(in, token, close_tag.c_str(), holder.graph_manager_text);
-      holder.graph_manager_text =
-          singleton<graph::graph_manager>::get_instance()->read_graph_list(holder.graph_manager_text);
+      singleton<graph::graph_manager>::get_instance()->read(in);
+      in >> token;
+      text::check(token, close_tag.c_str());
     } else if (token == "<graph_interface>"sv) {
       text::read_raw_block(in, token, "</graph_interface>", holder.graph_interface_text);
     } else {

@@ -22,8 +22,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/show/graph_module_parameters.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -204,9 +203,9 @@ void layer_interface::update_fx_graph_texture_sources(oglui::container& rows, se
 
 void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, sequence& seq, int sub_id,
                                                       layer_container& clip, const graph::graph& g) {
-  std::vector<graph::numeric_source_module*> modules;
+  std::vector<graph::graph_numeric_source_module*> modules;
   for (graph::graph_module* m : g.get_modules_of_type(graph::graph_module::numeric_source_family))
-    if (auto* numeric = dynamic_cast<graph::numeric_source_module*>(m)) modules.push_back(numeric);
+    if (auto* numeric = dynamic_cast<graph::graph_numeric_source_module*>(m)) modules.push_back(numeric);
   if (holder.get_items().size() != modules.size()) {
     holder.delete_all_items(false);
     for (std::size_t i = 0; i < modules.size(); ++i) holder.add_item(box("", anonymous, 0, true));
@@ -214,7 +213,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
   }
   const std::vector<oglui::item*> boxes = holder.get_items();
   for (std::size_t i = 0; i < modules.size() && i < boxes.size(); ++i) {
-    graph::numeric_source_module& m = *modules[i];
+    graph::graph_numeric_source_module& m = *modules[i];
     oglui::container* module_box = oglui::as_container(boxes[i]);
     if (module_box == nullptr) continue;
     if (module_box->get_label() != m.get_module_name()) module_box->set_label(m.get_module_name());
@@ -224,14 +223,15 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
       for (int j = 0; j < components; ++j) {
         oglui::widget* row = box("", anonymous, 1);
         oglui::item* value_item = nullptr;
-        if (m.is_boolean()) {
+        if (m.is_bool()) {
           value_item = new oglui::toggle(m.get_module_name(), ui_id_base + value_toggle, false);
-        } else if (m.is_integer()) {
+        } else if (m.is_int()) {
           auto* text = new oglui::label("", ui_id_base + value_text);
           text->set_editable(true);
           value_item = text;
         } else {
-          auto* s = new oglui::slider(component_label(components, j), ui_id_base + value_slider, 0.0, -10.0, 10.0);
+          auto* s = new oglui::slider(component_label(components, j), ui_id_base + value_slider, 0.0, m.get_min(j),
+                                      m.get_max(j));
           s->set_precision(5);
           value_item = s;
         }
@@ -252,7 +252,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
       auto* link = dynamic_cast<oglui::toggle*>(row->get_items()[1]);
       const std::int64_t p = graph_parameter_id(m.get_module_id(), j);
       const bool keyframed = clip.state.fxts.has_unlinked_source(p);
-      double value = m.get_component_value(j);
+      double value = m.get_default_component(j);
       if (keyframed) {
         value = 0.0;
         if (clip.has_default_keyframe(p)) clip.get_keyframed_value(current_time, p, value);
@@ -359,7 +359,8 @@ bool layer_interface::on_fx_graph_event(oglui::event& e) {
   const int component = static_cast<int>(item.key_id);
   const std::int64_t p = graph_parameter_id(module_id, component);
   graph::graph* g = graphs().find_graph_by_id(link.fxtid);
-  graph::graph_module* module = g != nullptr ? g->find_module_by_id(module_id) : nullptr;
+  auto* module =
+      dynamic_cast<graph::graph_numeric_source_module*>(g != nullptr ? g->find_module_by_id(module_id) : nullptr);
   if (module != nullptr && component >= 0 && component < 256) {
     if (offset == keyframe_toggle) {
       if (e.b_value) {
@@ -380,7 +381,7 @@ bool layer_interface::on_fx_graph_event(oglui::event& e) {
       if (offset == value_toggle) value = e.b_value ? 1.0 : 0.0;
       const float single = static_cast<float>(value);
       if (link.has_unlinked_source(p)) clip.set_default_value(p, single);
-      else set_graph_module_parameter(*module, component, single);
+      else module->set_default_component(component, single);
     }
   }
   follow_graph_sources_with_snap(clip);

@@ -170,19 +170,18 @@ void fx_graph_interface::update_graph_list() {
   graph::graph_manager& manager = graphs();
   manager.show_all_graphs();
   graph_filter = string_utils::to_lower(graph_filter);
+  manager.filter_graphs_by_name(graph_filter);
   for (int i = 0; i < manager.get_graph_count(); ++i) {
-    const graph::graph* g = manager.get_graph_by_index(i);
-    if (!graph::name_matches_filter(g->get_name(), graph_filter)) continue;
-    auto* row = new oglui::list_item(g->get_name(), -1);
+    if (!manager.is_graph_visible(i)) continue;
+    auto* row = new oglui::list_item(manager.get_graph_by_index(i)->get_name(), -1);
     row->set_icon(true, delete_icon_style);
     rows->add_item(row);
   }
-  manager.set_filter(graph_filter);
   if (selected_rows.empty()) {
-    const std::vector<int> shown = manager.map_rows_to_visible({manager.get_selected_graph_index()});
+    const std::vector<int> shown = manager.get_rows_of_graph_indices({manager.get_selected_graph_index()});
     if (!shown.empty()) rows->select_item(shown.front());
   } else {
-    const std::vector<int> shown = manager.map_rows_to_visible(selected_rows);
+    const std::vector<int> shown = manager.get_rows_of_graph_indices(selected_rows);
     rows->set_selected_indices(shown, shown.empty() ? -1 : shown.back());
   }
   const graph::graph* selected = manager.get_selected_graph();
@@ -199,7 +198,7 @@ void fx_graph_interface::store_selected_rows() {
   const oglui::list* rows = find_graph_list(ui_id_base + graph_list_offset);
   if (rows == nullptr) return;
   for (const int row : rows->get_selection()) {
-    const int index = graphs().get_visible_index(row);
+    const int index = graphs().get_graph_index_of_row(row);
     if (index >= 0) selected_rows.push_back(index);
   }
 }
@@ -218,7 +217,10 @@ void fx_graph_interface::export_graphs(const std::string& path) {
   const oglui::list* rows = find_graph_list(ui_id_base + graph_list_offset);
   if (rows == nullptr || path.empty()) return;
   const std::string file = path.find(".fxt") == std::string::npos ? path + ".fxt" : path;
-  graphs().export_graphs(file, rows->get_selection());
+  std::vector<int> positions;
+  for (const int row : rows->get_selection())
+    if (const int index = graphs().get_graph_index_of_row(row); index >= 0) positions.push_back(index);
+  graphs().export_graphs(file, positions);
 }
 
 void fx_graph_interface::delete_graph(int row) {
@@ -226,7 +228,7 @@ void fx_graph_interface::delete_graph(int row) {
   if (rows == nullptr) return;
   const int selected = rows->get_selected_index();
   graph::graph_manager& manager = graphs();
-  if (manager.get_visible_index(row) < 0) {
+  if (manager.get_graph_index_of_row(row) < 0) {
     // Reported by the manager; the list stays as it is.
     manager.destroy_visible_graph(row);
     return;
@@ -259,8 +261,8 @@ void fx_graph_interface::duplicate_selected_graphs() {
   // The rows name graphs before any copy is appended; copies go to the end.
   std::vector<const graph::graph*> models;
   for (const int row : rows->get_selection())
-    if (manager.get_visible_index(row) >= 0) models.push_back(manager.get_visible_graph(row));
-  for (const graph::graph* model : models) manager.duplicate_graph(*model);
+    if (manager.get_graph_index_of_row(row) >= 0) models.push_back(manager.get_visible_graph(row));
+  for (const graph::graph* model : models) manager.copy_graph(model);
 }
 
 void fx_graph_interface::import_graphs(const std::vector<std::string>& paths) {
@@ -403,8 +405,7 @@ bool fx_graph_interface::oglui_callback(oglui::event& e) {
                                          e.i_value, "Yes", "Cancel", false);
           return true;
         case oglui::event_type::rename:
-          if (graph::graph* g = manager.get_graph_by_index(manager.get_visible_index(e.i_value)))
-            g->set_name(e.s_value);
+          if (manager.get_graph_index_of_row(e.i_value) >= 0) manager.get_visible_graph(e.i_value)->set_name(e.s_value);
           return true;
         case oglui::event_type::selection_changed: {
           if (moving_rows) {
@@ -422,7 +423,8 @@ bool fx_graph_interface::oglui_callback(oglui::event& e) {
           moving_rows = true;
           std::vector<int> moved = e.l_value;
           if (moved.empty()) return true;
-          const graph::graph* kept = manager.get_graph_by_index(manager.get_visible_index(moved.back()));
+          const graph::graph* kept =
+              manager.get_graph_index_of_row(moved.back()) >= 0 ? manager.get_visible_graph(moved.back()) : nullptr;
           std::sort(moved.begin(), moved.end());
           manager.reorder_graph_list(moved, static_cast<int>(e.a_data + e.c_data));
           if (kept != nullptr) manager.select_graph_by_id(kept->get_id());

@@ -902,9 +902,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   bool flag_b = false;
   int value_b = -1;
   void* window = nullptr;
-  // The texts of the graph manager and of this graph interface, kept as they
-  // were read until the node graph reads and writes them itself.
-  std::string graph_manager_text;
+  // The text of this graph interface, kept as it was read until the graph
+  // interface reads and writes it itself.
   std::string graph_interface_text;
   // Blocks of the holder's record this version does not know, as they were read.
   std::string kept_record_text;

@@ -62,7 +62,7 @@ TEST_F(graph_test, modules_enter_numbered_by_the_counter_with_owner_parameters_a
     EXPECT_EQ(graph_manager::create_graph_module(g, 424242, "none"), nullptr);
   }
   EXPECT_EQ(g.get_modules().size(), 2u) << "an unknown type adds nothing";
-  auto* numeric = graph_manager::create_graph_module(g, graph_module::numeric_source_family, "n");
+  auto* numeric = graph_manager::create_graph_module(g, 73, "n");
   ASSERT_EQ(numeric->get_auto_parameters().size(), 1u);
   EXPECT_NE(numeric->find_slot(graph_module::parameter_slot_base + 0), nullptr) << "parameter slots from the start";
 }
@@ -291,8 +291,8 @@ TEST_F(graph_test, the_last_user_out_releases_every_module_once) {
 
 TEST_F(graph_test, the_manager_resets_every_graph_and_releases_through_it) {
   graph_manager manager;
-  graph* one = manager.add_graph(3);
-  graph* two = manager.add_graph(4);
+  graph* one = manager.create_graph();
+  graph* two = manager.create_graph();
   graph_test_module* m = add_adder(*one);
   one->update(false, 0.1f);
   two->update(true, 0.1f);
@@ -300,7 +300,7 @@ TEST_F(graph_test, the_manager_resets_every_graph_and_releases_through_it) {
   EXPECT_FALSE(one->is_updated());
   EXPECT_FALSE(two->is_updated());
   const auto token = one->add_user();
-  manager.release_user_token(3, token);
+  manager.release_user_token(one->get_id(), token);
   EXPECT_EQ(m->releases, 1);
   manager.release_user_token(77, token);
 }

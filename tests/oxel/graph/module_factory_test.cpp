@@ -31,17 +31,6 @@ class base_typed_module : public graph_module {
   int type_;
 };
 
-// A numeric source: its own id, the numeric sources' family and the sources'.
-class numeric_source_like : public graph_module {
- public:
-  numeric_source_like(int type, std::string name) : graph_module(std::move(name)), type_(type) {}
-  int get_type() const override { return type_; }
-  bool is_type(int id) const override { return id == type_ || id == 71 || id == 72 || id == 0; }
-
- private:
-  int type_;
-};
-
 template <typename Module>
 void register_as(int type) {
   graph_manager::register_module_creator(type,
@@ -116,8 +105,6 @@ TEST(module_factory, unnamed_modules_take_the_display_name_numbered_by_the_modul
 
   // Numeric sources share family ids, yet a float source counts float sources only.
   graph sources("sources", 2);
-  register_as<numeric_source_like>(73);
-  register_as<numeric_source_like>(74);
   graph_manager::create_graph_module(sources, 74, "");
   graph_manager::create_graph_module(sources, 73, "");
   graph_manager::create_graph_module(sources, 74, "");

@@ -138,6 +138,20 @@ TEST_F(thumbnail_cache, forged_picture_sizes_are_refused_without_allocating_and_
   }
 }
 
+TEST(thumbnail_picture, a_side_below_one_reads_no_byte) {
+  for (const char* sides : {"0 2 255\n", "2 0 255\n", "-1 2 255\n"}) {
+    SCOPED_TRACE(sides);
+    std::istringstream in(std::string(sides) + "ABC");
+    const picture<3> p = read_thumbnail_picture(in);
+    EXPECT_EQ(p.width() * p.height(), 0);
+    EXPECT_EQ(in.get(), 'A') << "the bytes after the separator are left in the stream";
+  }
+  std::istringstream in("1 1 255\nRGBx");
+  const picture<3> p = read_thumbnail_picture(in);
+  EXPECT_EQ(p.width(), 1);
+  EXPECT_EQ(in.get(), 'x') << "exactly 3 bytes per pixel";
+}
+
 TEST_F(thumbnail_cache, a_missing_cache_or_folder_leaves_no_thumbnails_and_writes_nothing) {
   library_.set_thumbnail("a.mov", picture<3>(1, 1, {1, 2, 3}));
   library_.load_thumbnail_cache();  // no file yet

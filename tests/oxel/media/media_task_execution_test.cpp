@@ -12,6 +12,8 @@
 #include <thread>
 #include <chrono>
 
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
 #include "oxel/media/converter.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
@@ -349,6 +351,23 @@ TEST(media_task_execution, library_operations_change_the_playlists_and_store_the
   library.write(after);
   EXPECT_EQ(before.str(), after.str());
   EXPECT_FALSE(reorder->get_inverse_task());
+}
+
+// The delete loop takes the names in ascending order, and one that cannot be
+// deleted is logged and left while the loop goes on with the next.
+TEST(media_task_execution, the_delete_loop_goes_on_past_a_media_that_cannot_be_deleted) {
+  execution_folders folders;
+  { std::ofstream(folders.file("content/clip.mov")) << "clip"; }
+  folders.add_known("clip.mov", content_id);
+  media_library_task_executor lane;
+  lane.set_media_system(&folders.system());
+  media_task_delete_medias deleted;
+  deleted.set_media_names({"clip.mov", "Missing.mov"});
+  test::log_capture log;
+  ASSERT_EQ(lane.execute(borrowed(deleted)), 0);
+  EXPECT_EQ(log.count(ERROR, "Cannot delete media : Missing.mov"), 1);
+  EXPECT_FALSE(std::filesystem::exists(folders.file("content/clip.mov")));
+  EXPECT_FALSE(folders.library().has_media("clip.mov"));
 }
 
 // A model is read on the executor's thread and put into the model library by

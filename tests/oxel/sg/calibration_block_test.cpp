@@ -5,8 +5,10 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <limits>
 #include <string>
 
+#include "oxel/calibration/projection_model.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/math/rotation.h"
@@ -99,7 +101,7 @@ TEST(calibration_block, five_points_three_active_round_trip) {
   EXPECT_TRUE(back.priors_use_lens_shift);
   EXPECT_EQ(back.priors_lens_distortion_deviation, c.priors_lens_distortion_deviation);
   EXPECT_EQ(back.priors_role, 2);
-  EXPECT_EQ(back.get_compute_count(), 0) << "stored matrices need no solve";
+  EXPECT_TRUE(back.is_3D && back.c_err == 0.75) << "stored matrices need no solve";
   EXPECT_DOUBLE_EQ(c.affine_matrix(3, 2), 1.0) << "normalised by the last row's length";
 }
 
@@ -160,7 +162,8 @@ TEST(calibration_block, older_forms_and_repairs) {
            erase_element(t, tag);
          return t;
        },
-       [](const calibration_3d_interface& c) { return c.get_compute_count() == 1 && c.c_err == -1.0; }},
+       // Three of the five are active: the solve leaves the record unsolved.
+       [](const calibration_3d_interface& c) { return !c.is_3D && c.c_err == -1.0 && c.used_point_count == 3; }},
       {"no derived matrix in manual mode asks for none",
        [](std::string t) {
          for (const char* tag : {"affine_matrix", "affine_inverse_matrix", "gl_projection_matrix", "gl_modelview_matrix"})
@@ -168,7 +171,7 @@ TEST(calibration_block, older_forms_and_repairs) {
          t.replace(t.find("<calibration_mode> 0"), 20, "<calibration_mode> 1");
          return t;
        },
-       [](const calibration_3d_interface& c) { return c.get_compute_count() == 0 && c.is_manual_mode(); }},
+       [](const calibration_3d_interface& c) { return c.is_3D && c.c_err == 0.75 && c.is_manual_mode(); }},
       {"a current point at the count becomes 0",
        [](std::string t) {
          t.replace(t.find("<current_point> 2"), 17, "<current_point> 5");
@@ -230,67 +233,63 @@ TEST(calibration_block, a_stream_not_at_the_block_stays_where_it_was) {
   EXPECT_EQ(c.points_3d.size(), 5u);
 }
 
-TEST(calibration_block, solved_model_and_lens_queries) {
+TEST(calibration_block, solved_projection_and_lens_queries) {
   calibration_3d_interface c = five_points();
   c.is_active = {true, true, true, true, false};
-  vec3 unused;
-  calibration_3d_interface::vector2 point{9.0, 9.0};
-  double fovy = 0.0;
-  EXPECT_FALSE(c.get_principal_point(point, fovy)) << "nothing solved";
-  c.compute_calibration();
-  EXPECT_EQ(c.get_compute_count(), 1);
-  EXPECT_DOUBLE_EQ(c.c_err, -1.0) << "the solver reports that it cannot solve";
-  calibration_3d_interface::projection_model solved;
-  solved.computed = true;
-  solved.principal_point = {0.1, -0.2};
-  solved.fovy = 40.0;
-  solved.pose = math::matrix<3, 4, double>::translation(0.0, 0.0, -5.0);
-  c.set_solved_model(solved);
-  EXPECT_TRUE(c.get_principal_point(point, fovy));
-  EXPECT_EQ(point, solved.principal_point);
-  EXPECT_DOUBLE_EQ(fovy, 40.0);
-  EXPECT_EQ(c.get_position(false), (vec3{0.0, 0.0, 5.0}));
+  double x = 9.0, y = 9.0, fovy = 0.0, aspect = 0.0;
+  c.calibration_mode = 1;
+  EXPECT_FALSE(c.get_lens_parameters(x, y, fovy, aspect)) << "manual mode";
+  c.calibration_mode = 0;
+  // A device 5 units from the origin looking along +z, focal 1.2, offset
+  // (0.1, -0.2), as a record's projection (points in front at negative depth).
+  const projection_model device(1.0, 1.2, 0.0, {0.1, -0.2}, {0.0, 0.0}, math::matrix<3, 3, double>(), {0.0, 0.0, 5.0});
+  c.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
+  ASSERT_TRUE(c.get_lens_parameters(x, y, fovy, aspect));
+  EXPECT_NEAR(x, 0.1, 1e-12);
+  EXPECT_NEAR(y, -0.2, 1e-12);
+  EXPECT_NEAR(aspect, 1.0, 1e-12);
+  EXPECT_NEAR(fovy, 2.0 * std::atan(0.5 / 1.2) * 180.0 / M_PI, 1e-9);
+  EXPECT_LT(math::length(c.get_position(false) - vec3{0.0, 0.0, -5.0}), 1e-12);
+  EXPECT_LT(math::length(c.get_position(true) - vec3{-1.0, -2.0, -8.0}), 1e-12) << "through the pose's inverse";
   c.set_fovy(200.0);
-  EXPECT_DOUBLE_EQ(c.get_solved_model().fovy, 40.0) << "outside (0, 180) is ignored";
+  ASSERT_TRUE(c.get_lens_parameters(x, y, fovy, aspect));
+  EXPECT_NEAR(fovy, 2.0 * std::atan(0.5 / 1.2) * 180.0 / M_PI, 1e-9) << "outside (0, 180) is ignored";
+  c.set_fovy(30.0);
+  ASSERT_TRUE(c.get_lens_parameters(x, y, fovy, aspect));
+  EXPECT_NEAR(fovy, 30.0, 1e-9);
+  EXPECT_NEAR(x, 0.1, 1e-12) << "the offset stays";
+  EXPECT_LT(math::length(c.get_position(false) - vec3{0.0, 0.0, -5.0}), 1e-9) << "so does the pose";
   c.select_point(-1);
   EXPECT_EQ(c.current_point, 4);
   c.select_point(5);
   EXPECT_EQ(c.current_point, 0);
-  (void)unused;
 }
 
 // A point that the device's projection sends to an image point at a depth
-// comes back from that image point and depth, into the parent's frame too.
+// comes back from that image point and depth, and through the pose and the
+// frame of the points when asked.
 TEST(calibration_unproject, a_projected_point_comes_back_from_its_image_point_and_depth) {
-  // Image rows 0 and 1 and depth row 3 of a device 5 units away, turned about y.
-  mat4 affine = mat4::identity();
-  const double c = std::cos(0.3), s = std::sin(0.3);
-  const double rows[4][4] = {{1.4 * c, 0.0, -1.4 * s, 0.2},
-                             {0.05, 1.4, 0.0, -0.1},
-                             {0.0, 0.0, 1.0, 0.0},
-                             {s, 0.0, c, 5.0}};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) affine(i, j) = rows[i][j];
+  const projection_model device(1.0, 1.4, 0.05, {0.02, -0.1}, {0.0, 0.0}, math::rotation_y(0.3),
+                                {0.2, -0.1, 5.0});
   calibration_3d_interface calibration;
-  calibration.set_affine_matrix(affine);
-  const mat4 parent = mat4::translation(1.0, -2.0, 3.0);
+  calibration.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
+  calibration.is_3D = true;
+  calibration.set_pose_transform(mat4::translation(0.5, 0.0, 0.0));
+  calibration.transformation_freeze = mat4::translation(1.0, -2.0, 3.0);
   for (const vec3& p : {vec3{0.0, 0.0, 0.0}, vec3{0.7, -0.4, 1.2}, vec3{-2.5, 3.0, -0.5}}) {
-    const mat4& a = calibration.affine_matrix;
-    const auto row = [&](int r) { return a(r, 0) * p[0] + a(r, 1) * p[1] + a(r, 2) * p[2] + a(r, 3); };
-    const double depth = row(3);
-    const calibration_3d_interface::vector2 image{row(0) / depth, row(1) / depth};
-    const vec3 back = calibration.unproject(image, depth);
-    const vec3 in_world = calibration.unproject(image, depth, parent);
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(back[k], p[k], 1e-6) << k;
-      EXPECT_NEAR(in_world[k], parent.transform_point(p)[k], 1e-6) << k;
-    }
+    const vec3 q = calibration.project_point(p, false, false);
+    const vec3 back = calibration.unproject_pixel({q[0], q[1]}, -q[2], false, false);
+    EXPECT_LT(math::length(back - p), 1e-9);
+    // Through the pose and the freeze: the local point comes back.
+    const vec3 seen = calibration.project_point(p, true, true);
+    const vec3 local = calibration.unproject_pixel({seen[0], seen[1]}, -seen[2], true, true);
+    EXPECT_LT(math::length(local - p), 1e-9);
   }
-  // Without a projection no point is reached.
+  // Without a projection no point is reached: zero, with the report throttled.
   calibration_3d_interface empty;
-  empty.affine_matrix = mat4::zero();
-  const vec3 nowhere = empty.unproject({0.5, 0.5}, 1.0);
-  EXPECT_TRUE(std::isnan(nowhere[0]));
+  empty.affine_inverse_matrix = mat4::zero();
+  empty.affine_inverse_matrix(0, 0) = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(empty.unproject_pixel({0.5, 0.5}, 1.0, false, false), (vec3{0.0, 0.0, 0.0}));
 }
 
 // A moving head's pose follows its linked fixture: pan and tilt as degrees,

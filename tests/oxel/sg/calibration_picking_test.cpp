@@ -93,7 +93,7 @@ TEST_F(calibration_picking, a_click_away_from_every_point_picks_nothing_and_chan
   mouse[0] -= 0.1;
   EXPECT_FALSE(pick(mouse, true, true));
   EXPECT_EQ(calibration().current_point, 2);
-  EXPECT_EQ(calibration().count_active_points(), 0);
+  EXPECT_EQ(calibration().get_active_point_count(), 0);
   EXPECT_EQ(calibration().get_points_3d(false).size(), 4u);
   // Without a reference in the scene nothing is picked either.
   view().set_prim_ref_id(99);
@@ -104,7 +104,11 @@ TEST_F(calibration_picking, an_unsolved_view_takes_the_pixel_from_the_device_and
   refer_to("pick_square");
   const vec3 corner{1.0, 2.0, 0.0};
   ASSERT_TRUE(pick(editor_mouse(corner), true, false));
-  EXPECT_EQ(calibration().current_point, 2);
+  // The corners are held in the order of their azimuth.
+  const std::vector<vec3> corners = calibration().get_points_3d(true);
+  const auto at = std::find(corners.begin(), corners.end(), corner);
+  ASSERT_NE(at, corners.end());
+  EXPECT_EQ(calibration().current_point, static_cast<int>(at - corners.begin()));
   ASSERT_TRUE(calibration().is_current_point_active());
   const vec3 own = view().project_point(corner);
   const vec3 pixel = calibration().get_current_pixel();
@@ -118,8 +122,9 @@ TEST_F(calibration_picking, an_unsolved_view_takes_the_pixel_from_the_device_and
   ASSERT_TRUE(pick(editor_mouse(corner), true, false));
   EXPECT_TRUE(calibration().is_current_point_active());
   ASSERT_TRUE(pick(editor_mouse({-1.0, -1.0, 0.0}), false, false));
-  EXPECT_EQ(calibration().current_point, 0);
-  EXPECT_EQ(calibration().count_active_points(), 1);
+  EXPECT_EQ(calibration().get_points_3d(true)[static_cast<std::size_t>(calibration().current_point)],
+            (vec3{-1.0, -1.0, 0.0}));
+  EXPECT_EQ(calibration().get_active_point_count(), 1);
 }
 
 TEST_F(calibration_picking, a_model_vertex_becomes_one_new_inactive_current_point) {

@@ -185,8 +185,8 @@ TEST_F(calibration_presets, merge_appends_the_copied_points_and_takes_the_refere
   ASSERT_EQ(merged.get_points_3d(false).size(), 5u);
   EXPECT_EQ(merged.get_points_3d(false)[1], (vec3{6.0, 6.0, 6.0}));
   EXPECT_EQ(merged.get_points_3d(false)[4], (vec3{0.0, 0.0, 1.0}));
-  EXPECT_EQ(merged.count_active_points(), 5);
-  EXPECT_GT(merged.get_compute_count(), 0) << "the merged points are solved again";
+  EXPECT_EQ(merged.get_active_point_count(), 5);
+  EXPECT_EQ(merged.used_point_count, 5) << "the merged points are solved again";
   EXPECT_EQ(target_key().get_current_view()->get_prim_ref_id(), wall->get_id());
   EXPECT_EQ(target_key().name, name) << "merging keeps the key";
 }

@@ -175,9 +175,7 @@ TEST_F(frustum_geometry, an_orthographic_view_gives_a_box_from_the_near_plane) {
 TEST_F(frustum_geometry, a_solved_calibration_places_the_eye_by_its_modelview) {
   set_active_points(4);
   calibration::calibration_3d_interface& c = view().get_calib_interface();
-  calibration::calibration_3d_interface::projection_model solved;
-  solved.computed = true;
-  c.set_solved_model(solved);
+  c.is_3D = true;
   // A plain perspective projection (row-major) for the calibration.
   const double f = 1.0 / std::tan(0.4);
   c.affine_matrix = frustum_matrix(f, 0, 0, 0, 0, f, 0, 0, 0, 0, -1, -0.2, 0, 0, -1, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numbers>
 #include <cmath>
 #include <sstream>
 #include <thread>
@@ -13,7 +14,9 @@
 
 #include "oxel/blending/blending_interface.h"
 #include "oxel/blending/mask_blending.h"
+#include "oxel/calibration/projection_model.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/math/rotation.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
@@ -70,26 +73,17 @@ class gpu_mask_pass : public drawing_test::drawing_fixture {
   // (world to clip), four active correspondences and the pose.
   static void calibrate(projector& device) {
     const double x = device.get_translation().x();
-    const double f = distance / half_width();
-    matrix4 affine = matrix4::identity();
-    affine(0, 0) = f;
-    affine(0, 3) = -f * x;
-    affine(1, 1) = f;
-    affine(2, 2) = -1.0;
-    affine(3, 2) = -1.0;
-    affine(3, 3) = distance;
-    affine(3, 0) = affine(3, 1) = 0.0;
+    // Focal f over the normalised image (half its width is 1 / 2): looking
+    // along -z from (x, 0, distance), image x to the right, y down.
+    const double f = distance / half_width() / 2.0;
+    const calibration::projection_model model(1.0, f, 0.0, {0.0, 0.0}, {0.0, 0.0}, math::rotation_x(std::numbers::pi),
+                                              math::vector<3, double>{-x, 0.0, distance});
     calibration::calibration_3d_interface& c = device.get_current_view_control().get_calib_interface();
-    c.set_affine_matrix(affine);
     c.points_3d.assign(4, {0.0, 0.0, 0.0});
     c.pixels.assign(4, {0.0, 0.0, 1.0});
     c.is_active.assign(4, true);
-    calibration::calibration_3d_interface::projection_model solved;
-    solved.computed = true;
-    solved.fovy = lens_degrees;
-    solved.pose = math::matrix<3, 4, double>(math::matrix<3, 3, double>::identity(),
-                                             math::vector<3, double>{-x, 0.0, -distance});
-    c.set_solved_model(solved);
+    c.set_affine_matrix((-model.get_projection_matrix()).to_matrix4());
+    c.is_3D = true;
   }
   // Two projectors whose images lie pixel_offset pixels apart, calibrated
   // unless told otherwise (the weighting types draw through the views).
@@ -425,7 +419,7 @@ TEST_F(gpu_mask_pass, the_real_time_types_keep_a_cache_of_the_covering_views) {
   const auto [left, right] = calibrated_pair();
   right->contrast = 0.7;
   right->blend_channel = 2;
-  right->get_current_view_control().get_calib_interface().set_solved_model({});  // points, no solution
+  right->get_current_view_control().get_calib_interface().is_3D = false;  // points, no solution
   projector_animation_key* key = left->get_current_projector_key();
   key->get_views().push_back(key->get_views()[0]);
   left->mask_texture.create(1, 1, nullptr, GL_LUMINANCE, GL_RGBA32F, GL_FLOAT, false);

@@ -407,7 +407,7 @@ TEST_F(primitive_render, the_volumetric_pass_gives_its_effects_the_views_corner_
 
 TEST_F(primitive_render, a_particle_system_draws_the_renderers_of_its_graph_when_it_updated_this_frame) {
   graph::graph_manager& manager = *singleton<graph::graph_manager>::get_instance();
-  graph::graph* source = manager.add_graph(42);
+  graph::graph* source = test::add_graph_with_id(manager, 42);
   test::add_test_module(*source, particle_renderer_module_type);
   test::add_test_module(*source, 7);
   test::add_test_module(*source, particle_renderer_module_type);

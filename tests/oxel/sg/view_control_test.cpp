@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/config_singleton.h"
 #include "oxel/io/artnet.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -177,31 +178,37 @@ TEST(view_control, an_older_tilt_adds_the_fixture_control_minimum) {
 TEST(view_control, pose_and_lens_follow_the_calibration) {
   view_control v;
   calibration::calibration_3d_interface& calib = v.get_calib_interface();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 3; ++i) {
     calib.add_point();
     calib.set_current_point_active(true, {1.0, 1.0, 1.0});
   }
   const view_control before = v;
   v.update_from_calibration(mat4::identity());
   EXPECT_TRUE(v == before) << "nothing solved: nothing changes";
+  calib.add_point();
+  calib.set_current_point_active(true, {1.0, 1.0, 1.0});
 
-  calibration::calibration_3d_interface::projection_model solved;
-  solved.computed = true;
-  solved.principal_point = {0.1, -0.2};
-  solved.fovy = 40.0;
-  solved.pose = math::matrix<3, 4, double>::translation(0.0, 0.0, -5.0);  // world to device
-  calib.set_solved_model(solved);
+  // A solved projection: focal for 40 degrees, offset (0.1, -0.2), the
+  // device 5 units along +z (world to device: translation (0, 0, -5)).
+  const double focal = 1.0 / (2.0 * std::tan(20.0 * M_PI / 180.0));
+  const calibration::projection_model device(1.0, focal, 0.0, {0.1, -0.2}, {0.0, 0.0}, math::matrix<3, 3, double>(),
+                                             {0.0, 0.0, -5.0});
+  calib.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
+  calib.is_3D = true;
   calib.set_pose_transform(mat4::translation(1.0, 0.0, 0.0));
   v.set_pan_tilt(0.4, 0.1);
   v.update_from_calibration(mat4::translation(0.0, 2.0, 0.0));
-  EXPECT_EQ(v.c_offset, (view_control::vector2{-0.1, -0.2}));
-  EXPECT_DOUBLE_EQ(v.view_fovy, 40.0);
+  EXPECT_NEAR(v.c_offset.x(), -0.1, 1e-12);
+  EXPECT_NEAR(v.c_offset.y(), -0.2, 1e-12);
+  EXPECT_NEAR(v.view_fovy, 40.0, 1e-9);
   EXPECT_DOUBLE_EQ(v.get_pan(), 0.0);
   EXPECT_DOUBLE_EQ(v.get_tilt(), 0.0);
-  EXPECT_LT(distance_between(v.get_position(), vec3{-1.0, -2.0, 5.0}), 1e-12) << "W^-1 R^-1 D^-1";
+  EXPECT_LT(distance_between(v.get_position(), vec3{-1.0, -2.0, 5.0}), 1e-9) << "W^-1 R^-1 D^-1";
 
   v.set_view_fovy(30.0);
-  EXPECT_DOUBLE_EQ(calib.get_solved_model().fovy, 30.0) << "a computed calibration follows the lens";
+  double x = 0.0, y = 0.0, fovy = 0.0, aspect = 0.0;
+  ASSERT_TRUE(calib.get_lens_parameters(x, y, fovy, aspect));
+  EXPECT_NEAR(fovy, 30.0, 1e-9) << "a computed calibration follows the lens";
 
   view_control manual;
   manual.get_calib_interface().set_calibration_mode(1);
@@ -269,10 +276,17 @@ TEST_F(view_control_gl, a_point_drawn_through_the_view_lands_on_its_projected_pi
     calibrated.get_calib_interface().add_point();
     calibrated.get_calib_interface().set_current_point_active(true, {0.0, 0.0, 1.0});
   }
-  calibrated.get_calib_interface().set_affine_matrix(mat4(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0));
+  // A solved device of focal 1.5 (points in front at negative depth).
+  calibration::calibration_3d_interface& lens = calibrated.get_calib_interface();
+  lens.set_affine_matrix(mat4(-1.5, 0, -0.5, 0, 0, -1.5, -0.5, 0, 0, 0, -1, 0, 0, 0, 0, 1));
+  lens.is_3D = true;
   calibrated.capture_gl_matrices(mat4::identity());
   EXPECT_TRUE(calibrated.use_custom_matrix);
-  EXPECT_NEAR(calibrated.get_gl_projection()[0], 2.0, 1e-6) << "the device matrix as the projection";
+  const config_singleton* config = singleton<config_singleton>::get_instance();
+  const double near_plane = config->get_gl_near_plane(), far_plane = config->get_gl_far_plane();
+  EXPECT_NEAR(calibrated.get_gl_projection()[0], -3.0, 1e-6) << "the device's GL projection: x scaled by -2 f";
+  EXPECT_NEAR(calibrated.get_gl_projection()[10], -(near_plane + far_plane) / (far_plane - near_plane), 1e-6)
+      << "its depth terms for the configured planes";
   EXPECT_NEAR(calibrated.get_gl_modelview()[14], 2.0, 1e-6) << "the negated inverse of the eye at (0, 0, 2)";
 
   // Portrait mode projects with the inverted aspect and the portrait fovy.

@@ -17,7 +17,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media_system.h"
 #include "oxel/panels/color_correction_interface.h"
@@ -107,11 +107,9 @@ class fx_graph_page : public test_support::show_test {
     e.event_name = "edit";
     return e;
   }
-  graph::numeric_source_module* add_numeric(graph::graph& g, graph::numeric_source_module::kind k, int components) {
-    auto* made = static_cast<graph::numeric_source_module*>(
-        graph::graph_manager::create_graph_module(g, graph::graph_module::numeric_source_family, "input"));
-    made->configure(k, components);
-    return made;
+  graph::graph_numeric_source_module* add_numeric(graph::graph& g, int type) {
+    return static_cast<graph::graph_numeric_source_module*>(
+        graph::graph_manager::create_graph_module(g, type, "input"));
   }
 
   media::media_system media;
@@ -173,10 +171,10 @@ TEST_F(fx_graph_page, the_lowest_root_layer_offers_only_no_source) {
 
 TEST_F(fx_graph_page, numeric_sources_show_a_row_per_component_of_their_kind) {
   graph::graph* g = graphs().create_graph();
-  add_numeric(*g, graph::numeric_source_module::kind::real, 3);
-  add_numeric(*g, graph::numeric_source_module::kind::real, 1);
-  add_numeric(*g, graph::numeric_source_module::kind::boolean, 1);
-  add_numeric(*g, graph::numeric_source_module::kind::integer, 1);
+  add_numeric(*g, graph::graph_numeric_source_module::vec3_type);
+  add_numeric(*g, graph::graph_numeric_source_module::float_type);
+  add_numeric(*g, graph::graph_numeric_source_module::bool_type);
+  add_numeric(*g, graph::graph_numeric_source_module::int_type);
   graph_clip(2, g->get_id());
   refresh();
   std::vector<std::string> labels;
@@ -189,7 +187,7 @@ TEST_F(fx_graph_page, numeric_sources_show_a_row_per_component_of_their_kind) {
 
 TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit_changes_the_module) {
   graph::graph* g = graphs().create_graph();
-  graph::numeric_source_module* input = add_numeric(*g, graph::numeric_source_module::kind::real, 2);
+  graph::graph_numeric_source_module* input = add_numeric(*g, graph::graph_numeric_source_module::vec2_type);
   auto clip = graph_clip(2, g->get_id());
   refresh();
   ASSERT_EQ(items(40006).size(), 2u);
@@ -198,7 +196,7 @@ TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit
   oglui::event moved = item_event(40006, items(40006)[1]);
   moved.d_value = 3.5;
   EXPECT_TRUE(editor().oglui_callback(moved));
-  EXPECT_DOUBLE_EQ(input->get_component_value(1), 3.5);
+  EXPECT_DOUBLE_EQ(input->get_default_component(1), 3.5);
   EXPECT_FALSE(clip->has_default_keyframe(p)) << "the module, not the clip";
   EXPECT_EQ(singleton<undo_manager>::get_instance()->get_undo_count(), 1u);
 
@@ -212,7 +210,7 @@ TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit
   moved.d_value = -2.0;
   EXPECT_TRUE(editor().oglui_callback(moved));
   EXPECT_DOUBLE_EQ(clip->get_default_value(p), -2.0);
-  EXPECT_DOUBLE_EQ(input->get_component_value(1), 3.5) << "keyframed edits stay with the clip";
+  EXPECT_DOUBLE_EQ(input->get_default_component(1), 3.5) << "keyframed edits stay with the clip";
   refresh();
   EXPECT_DOUBLE_EQ(static_cast<oglui::slider*>(items(40006)[1])->get_value(), -2.0);
   EXPECT_TRUE(static_cast<oglui::toggle*>(items(40009)[1])->get_value());
@@ -222,7 +220,7 @@ TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit
   EXPECT_TRUE(clip->has_default_keyframe(p)) << "switching off keeps the keyframe";
   moved.d_value = 1.0;
   editor().oglui_callback(moved);
-  EXPECT_DOUBLE_EQ(input->get_component_value(1), 1.0);
+  EXPECT_DOUBLE_EQ(input->get_default_component(1), 1.0);
 }
 
 TEST_F(fx_graph_page, choosing_a_graph_links_it_and_names_the_clips_media_after_it) {
@@ -283,7 +281,7 @@ TEST_F(fx_graph_conversion, no_keeps_the_new_graph_and_the_clip_and_hides_the_an
   EXPECT_TRUE(editor().oglui_callback(no));
   EXPECT_EQ(no.id, oglui::invalid_id);
   ASSERT_EQ(graphs().get_graph_count(), 1);
-  EXPECT_EQ(graphs().get_graph_by_index(0)->get_name(), "Main - Graph 1");
+  EXPECT_EQ(graphs().get_graph_by_index(0)->get_name(), "Main - Graph 0");
   EXPECT_EQ(clip->state.mm, clip_kind_fx_stack);
   clip->selected = false;
   oglui::event nothing = answer(true);

@@ -17,7 +17,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
@@ -154,13 +154,13 @@ TEST_F(fx_graph_window, cancel_to_a_delete_leaves_the_graphs_and_the_answer_anon
 TEST_F(fx_graph_window, create_and_duplicate_append_a_row_and_select_it) {
   oglui::event create(0, base + fx_graph_interface::create_offset);
   EXPECT_TRUE(panel.oglui_callback(create));
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Graph 1"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Graph 0"}));
   graphs().get_graph_by_index(0)->set_name("main");
   panel.update_graph_list();
   list().select_item(0);
   oglui::event duplicate(0, base + fx_graph_interface::duplicate_offset);
   EXPECT_TRUE(panel.oglui_callback(duplicate));
-  EXPECT_EQ(rows(), (std::vector<std::string>{"main", "main"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"main", "Copy of main"}));
   EXPECT_EQ(list().get_selected_index(), 1);
   EXPECT_NE(graphs().get_graph_by_index(1)->get_id(), graphs().get_graph_by_index(0)->get_id());
   EXPECT_EQ(panel.shown_graph_id, graphs().get_graph_by_index(1)->get_id()) << "the editor shows the new graph";
@@ -231,36 +231,38 @@ TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_vi
   EXPECT_EQ(current->find_module_by_id(1)->get_position(), (std::array<int, 2>{200, 200}));
 }
 
-TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_and_the_text_beside_them) {
-  graph::graph* kept = graphs().add_graph(7);
+TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_managers_element) {
+  // Ids 0 to 6 were handed out before: the kept graph has id 7.
+  for (int i = 0; i < 7; ++i) graphs().create_graph();
+  graphs().clear();
+  graph::graph* kept = graphs().create_graph();
   kept->set_name("Main - Graph 1");
   // Ids 0 to 3 were taken and given back: the module keeps id 4.
-  graph::numeric_source_module* source = nullptr;
+  graph::graph_module* source = nullptr;
   for (int i = 0; i < 5; ++i) {
     if (source != nullptr) kept->remove_module(source);
-    source = static_cast<graph::numeric_source_module*>(
-        graph::graph_manager::create_graph_module(*kept, graph::graph_module::numeric_source_family, "xy"));
+    source = graph::graph_manager::create_graph_module(*kept, graph::graph_numeric_source_module::vec2_type, "xy");
   }
-  source->configure(graph::numeric_source_module::kind::real, 2);
-  source->set_component_value(1, 2.5);
+  static_cast<graph::graph_numeric_source_module*>(source)->set_default_component(1, 2.5f);
   ASSERT_EQ(source->get_module_id(), 4);
   graphs().select_graph_by_id(7);
-  panel.graph_manager_text = "old text";
   std::ostringstream out;
   write_fx_graph_interface(out, panel);
+  EXPECT_EQ(out.str().rfind("<fx_graph_interface>\n<graph_manager>\n<graph_manager>\n<graph_collection>\n", 0), 0u)
+      << "the block holds the manager's own element";
   singleton<graph::graph_manager>::destroy_instance();
   graphs().create_graph();
 
   fx_graph_interface loaded;
   std::istringstream in(out.str());
   ASSERT_TRUE(read_fx_graph_interface(in, loaded));
-  EXPECT_EQ(loaded.graph_manager_text, "old text");
   ASSERT_EQ(graphs().get_graph_count(), 1) << "the file's graphs replace those of the process";
   const graph::graph* read = graphs().find_graph_by_id(7);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->get_name(), "Main - Graph 1");
-  ASSERT_NE(read->find_module_by_id(4), nullptr);
-  EXPECT_FLOAT_EQ(read->find_module_by_id(4)->get_auto_parameter_float(1)->value, 2.5f);
+  const auto* read_source = dynamic_cast<const graph::graph_numeric_source_module*>(read->find_module_by_id(4));
+  ASSERT_NE(read_source, nullptr);
+  EXPECT_FLOAT_EQ(read_source->get_default_component(1), 2.5f);
   EXPECT_EQ(graphs().get_selected_graph(), read);
   std::ostringstream again;
   write_fx_graph_interface(again, loaded);

@@ -6,7 +6,7 @@
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/graph/numeric_source_module.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/log_level.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -333,17 +333,14 @@ TEST_F(keyframes, effect_parameters_of_a_stack_get_tracks_and_values_by_type) {
   EXPECT_GT(fx->applied, 0);  // through the effect's change hook
 }
 
-TEST_F(keyframes, graph_module_auto_parameters_get_tracks_and_values) {
+TEST_F(keyframes, graph_numeric_sources_get_tracks_and_take_the_clip_values_for_one_step) {
   auto* graphs = singleton<graph::graph_manager>::get_instance();
-  graph::graph* g = graphs->add_graph(7);
+  graph::graph* g = graphs->create_graph();
+  g->set_id(7);
   test::add_test_module(*g, 104);
-  auto* m = static_cast<graph::numeric_source_module*>(
-      graph::graph_manager::create_graph_module(*g, graph::graph_module::numeric_source_family, "noise"));
-  m->configure(graph::numeric_source_module::kind::real, 2);
-  auto_parameter_float* second = m->get_auto_parameter_float(1);
-  second->min_value = -2.0f;
-  second->max_value = 2.0f;
-  second->value = 0.5f;
+  auto* m = static_cast<graph::graph_numeric_source_module*>(
+      graph::graph_manager::create_graph_module(*g, graph::graph_numeric_source_module::vec2_type, "noise"));
+  m->set_default_component(1, 0.5f);
   ASSERT_EQ(m->get_module_id(), 1);
 
   layer_container c;
@@ -354,15 +351,20 @@ TEST_F(keyframes, graph_module_auto_parameters_get_tracks_and_values) {
   const parameter_entry* entry = c.add_graph_default_keyframe(id);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->name, "graph_noise_1");
-  EXPECT_EQ(entry->value_min, -2.0);
-  EXPECT_EQ(entry->default_keyframe.d_value, 0.5);
+  EXPECT_EQ(entry->value_min, -10.0);
+  EXPECT_EQ(entry->value_max, 10.0);
+  EXPECT_EQ(entry->default_keyframe.d_value, 0.5) << "the source's \"Default Value\"";
   EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 0), nullptr);  // other module type
-  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 1 + 9), nullptr);  // no such index
+  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 1 + 2), nullptr);  // no such component
   EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 8), nullptr);  // no such module
 
   c.set_default_value(id, 1.5);
   c.apply_keyframed_values(at_frames(3));
-  EXPECT_EQ(m->get_component_value(1), 1.5);
+  m->process(0.016f);
+  EXPECT_EQ(graph::get_slot_numbers(m->find_slot(0)), (std::vector<float>{0.0f, 1.5f}));
+  EXPECT_EQ(m->get_default_component(1), 0.5f) << "the clip's value leaves the default as it is";
+  m->process(0.016f);
+  EXPECT_EQ(graph::get_slot_numbers(m->find_slot(0)), (std::vector<float>{0.0f, 0.5f}));
 }
 
 TEST_F(keyframes, correction_auto_parameters_get_one_track_per_component) {

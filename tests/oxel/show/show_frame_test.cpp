@@ -24,6 +24,7 @@
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/log_level.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -51,6 +52,7 @@
 #include "tests/oxel/picture/image_fixtures.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -558,6 +560,48 @@ TEST_F(show_frame_test, input_device_clip_shows_the_device_picture) {
   // A broken frame is refused and the device keeps its picture.
   device->set_frame(0, 4, frame.data());
   EXPECT_EQ(device->get_texture().get_width(), 8);
+}
+
+TEST_F(show_frame_test, a_graph_clip_shows_its_texture_output_fed_by_the_layer_chosen_for_its_source) {
+  auto& devices = input_device::input_device_manager::instance();
+  const auto device = devices.add_input_device(5);
+  std::vector<std::uint8_t> frame;
+  for (int i = 0; i < 8 * 4; ++i) frame.insert(frame.end(), {30, 20, 210, 255});
+  device->set_frame(8, 4, frame.data());
+  row->create_container(row->id, seconds(0.0), clip_kind_input_device)->state.ii = 5;
+  layer* picture = row;
+  row = root->add_layer(false);
+
+  auto& graphs = *singleton<graph::graph_manager>::get_instance();
+  graph::graph* g = graphs.create_graph();
+  graph::graph_module* source = graph::graph_manager::create_graph_module(*g, graph::graph_module::texture_source_type, "");
+  graph::graph_module* out = graph::graph_manager::create_graph_module(*g, graph::graph_module::texture_output_type, "");
+  auto* time = static_cast<graph::graph_time_source_module*>(
+      graph::graph_manager::create_graph_module(*g, graph::graph_time_source_module::time_source_type, ""));
+  ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
+  auto clip = row->create_container(row->id, seconds(0.0), clip_kind_fx_graph);
+  clip->state.fxts.fxtid = g->get_id();
+  clip->state.fxts.fxtsrcs = {{source->get_module_id(), picture->id}};
+  // Hidden on its own, the source layer still renders for the graph.
+  picture->alpha = 0.0;
+  render_at(1.5, 64, 32);
+  ASSERT_TRUE(row->output_valid);
+  ASSERT_EQ(row->output_texture.get_width(), 8) << "the source's picture passes unchanged";
+  const auto pixels = gl::test::read_texture_rgba(row->output_texture);
+  const std::size_t at = (2u * 8u + 4u) * 4u;
+  EXPECT_EQ((colour{pixels[at], pixels[at + 1], pixels[at + 2]}), (colour{210, 20, 30})) << "the graph's picture";
+  expect_near(pixel(32, 16), {210, 20, 30}, 0.0, "the screen shows it");
+  EXPECT_EQ(graph::get_slot_numbers(time->find_slot(1)), (std::vector<float>{1.5f})) << "the clip's time";
+  EXPECT_EQ(g->get_user_count(), 1u) << "the playing clip uses its graph";
+  row->stop();
+  EXPECT_EQ(g->get_user_count(), 0u) << "a stopped layer lets it go";
+
+  // Without a texture output the layer shows nothing.
+  g->remove_module(out);
+  render_at(1.6, 64, 32);
+  EXPECT_FALSE(row->output_valid);
+  devices.clear();
+  graphs.clear();
 }
 
 TEST(layer_source_rect, split_quad_maps_back_into_the_clip_picture) {

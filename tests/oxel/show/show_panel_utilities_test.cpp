@@ -492,7 +492,7 @@ TEST_F(graph_registrations, a_clip_token_waits_for_its_graph) {
   link.fxtid = 41;
   link.acquire_user_token();
   EXPECT_EQ(link.user_token, nullptr);
-  graph::graph* g = graphs()->add_graph(41);
+  graph::graph* g = test::add_graph_with_id(*graphs(), 41);
   link.acquire_user_token();
   ASSERT_NE(link.user_token, nullptr);
   EXPECT_EQ(link.user_token->graph_id, 41);
@@ -506,8 +506,8 @@ TEST_F(graph_registrations, the_graph_panel_holds_one_viewer_token_while_shown) 
   auto* ui = singleton<oglui::oglui_interface>::get_instance();
   fx_graph_interface panel;
   panel.ui_id_base = 10;
-  graph::graph* first = graphs()->add_graph(1);
-  graph::graph* second = graphs()->add_graph(2);
+  graph::graph* first = test::add_graph_with_id(*graphs(), 1);
+  graph::graph* second = test::add_graph_with_id(*graphs(), 2);
   auto* window = new oglui::widget("FX Graph", panel.get_editor_window_id(), true, false, false,
                                    oglui::vector2i(0, 0));
   ui->add_container(window);

@@ -276,6 +276,16 @@ renders/opening take.vci
 <show_fx_graph_interface>
 <fx_graph_interface>
 <graph_manager>
+<graph_manager>
+<graph_collection>
+</graph_collection>
+<selected_graph_index>
+-1
+</selected_graph_index>
+<next_graph_id>
+-1
+</next_graph_id>
+</graph_manager>
 
 </graph_manager>
 <graph_interface>

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/graph/graph_manager.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/ui/show_interface.h"
@@ -15,7 +16,13 @@ namespace oxel::show::test_support {
 
 class show_section_test : public show_test {
  protected:
+  // The show's graph block writes the process's graph manager: each test starts with a fresh one.
+  void SetUp() override {
+    show_test::SetUp();
+    singleton<graph::graph_manager>::destroy_instance();
+  }
   void TearDown() override {
+    singleton<graph::graph_manager>::destroy_instance();
     singleton<color_correction_interface>::destroy_instance();
     show_test::TearDown();
   }

@@ -121,12 +121,10 @@ TEST_F(show_section_test, blocks_the_editor_records_do_not_know_keep_their_text_
   put("</time_line>\n</time_line>\n", "<future_flag>\n1\n</future_flag>\n");
   put("</key_data_iter>\n<key_data_iter>\n", "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
   put("</keyframe_editor>\n", "<layout_v2>\n<a>\n1\n</a>\n</layout_v2>\n");
-  const std::string graphs = "<graph_manager>\n\n</graph_manager>\n<graph_interface>\n\n</graph_interface>\n";
-  const std::size_t at = text.find(graphs);
+  const std::string interface_block = "<graph_interface>\n\n</graph_interface>\n";
+  const std::size_t at = text.find(interface_block);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, graphs.size(),
-               "<graph_manager>\n  a b\n</graph_manager>\n<graph_interface>\n<graph_size>\n3 4\n</graph_size>\n"
-               "</graph_interface>\n");
+  text.replace(at, interface_block.size(), "<graph_interface>\n<graph_size>\n3 4\n</graph_size>\n</graph_interface>\n");
 
   show_interface loaded;
   loaded.get_keyframe_editor().views.resize(2);
@@ -137,7 +135,6 @@ TEST_F(show_section_test, blocks_the_editor_records_do_not_know_keep_their_text_
   EXPECT_EQ(write(loaded), text);
   EXPECT_EQ(loaded.get_time_line().kept_record_text, "<future_flag>\n1\n</future_flag>\n");
   EXPECT_EQ(loaded.get_keyframe_editor().views[0].kept_text, "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
-  EXPECT_EQ(loaded.get_show_controller().fx_graph_interface.graph_manager_text, "  a b");
   EXPECT_EQ(loaded.get_show_controller().fx_graph_interface.graph_interface_text, "<graph_size>\n3 4\n</graph_size>");
 }
 
@@ -272,11 +269,16 @@ TEST_F(show_section_test, an_older_effect_graph_block_ends_with_its_own_closing_
   fx_graph_interface holder;
   int reports = 0;
   holder.set_update_callback([&reports](const type::show_update_event&) { ++reports; });
-  std::istringstream own("<fx_tree_interface>\n<fx_graphs_manager>\nx\n</fx_graphs_manager>\n</fx_tree_interface>\nnext\n");
+  std::istringstream own(
+      "<fx_tree_interface>\n<fx_graphs_manager>\n<fx_graphs_manager>\n<fx_graphs>\n<fx_graph_iter>\n<root>\n"
+      "<graph_manager>\n<name>\nolder\n</name>\n</graph_manager>\n</root>\n</fx_graph_iter>\n</fx_graphs>\n"
+      "</fx_graphs_manager>\n</fx_graphs_manager>\n</fx_tree_interface>\nnext\n");
   const test::log_capture log;
   ASSERT_TRUE(read_fx_graph_interface(own, holder));
   EXPECT_EQ(log.count(ERROR), 0);
-  EXPECT_EQ(holder.graph_manager_text, "x");
+  auto* graphs = singleton<graph::graph_manager>::get_instance();
+  ASSERT_EQ(graphs->get_graph_count(), 1) << "the older block holds the manager's older element";
+  EXPECT_EQ(graphs->get_graph_by_index(0)->get_name(), "older");
   EXPECT_EQ(reports, 1);
   std::string next;
   own >> next;
@@ -287,8 +289,11 @@ TEST_F(show_section_test, an_older_effect_graph_block_ends_with_its_own_closing_
   EXPECT_EQ(log.count(ERROR, "token == close_token"), 1);
   std::ostringstream out;
   write_fx_graph_interface(out, holder);
-  EXPECT_EQ(out.str(), "<fx_graph_interface>\n<graph_manager>\nx\n</graph_manager>\n<graph_interface>\n\n"
-                       "</graph_interface>\n</fx_graph_interface>\n");
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("<fx_graph_interface>\n<graph_manager>\n<graph_manager>\n<graph_collection>\n", 0), 0u);
+  EXPECT_NE(text.find("</graph_manager>\n\n</graph_manager>\n<graph_interface>\n\n</graph_interface>\n"
+                      "</fx_graph_interface>\n"),
+            std::string::npos);
 }
 
 struct reader_case {

@@ -72,7 +72,7 @@ TEST_F(stack_graph_test, an_empty_stack_links_the_source_to_the_output_one_step_
   stack_fx stack;
   graph::graph* g = convert_stack_to_graph(1000, "Clip 4", stack);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->get_name(), "Clip 4 - Graph 1");
+  EXPECT_EQ(g->get_name(), "Clip 4 - Graph 0");
   EXPECT_EQ(singleton<graph::graph_manager>::get_instance()->get_selected_graph(), g);
   const auto path = chain(*g);
   ASSERT_EQ(path.size(), 2u);
@@ -160,7 +160,7 @@ TEST_F(stack_graph_test, the_clip_panel_events_go_out_in_order) {
     EXPECT_EQ(events[0].event_name, "FX Graph");
     EXPECT_EQ(events[0].i_value, 19);
     EXPECT_EQ(events[1].i_value, last->get_id());
-    EXPECT_EQ(events[1].s_value, "Graph 2");
+    EXPECT_EQ(events[1].s_value, "Graph 1");
     EXPECT_EQ(events[2].event_name, c.scaling_name);
     EXPECT_EQ(events[2].i_value, c.scaling);
     EXPECT_TRUE(events[3].b_value);

@@ -1,0 +1,131 @@
+#include "oxel/calibration/multi_view_triangulation.h"
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "oxel/calibration/dense_matrix.h"
+#include "oxel/calibration/index_sets.h"
+#include "oxel/calibration/lbfgs.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+using vector2 = math::vector<2, double>;
+using vector3 = math::vector<3, double>;
+
+constexpr double pi = 3.141592653589793;
+
+LBFGS::Parameters point_parameters() {
+  LBFGS::Parameters p;
+  p.sufficient_decrease = 1e-4;
+  p.interval_tolerance = 1e-16;
+  p.curvature = 0.9;
+  p.min_step = 1e-20;
+  p.max_step = 1e20;
+  p.relative_gradient_tolerance = 1e-9;
+  p.absolute_gradient_tolerance = 1e-10;
+  p.history_size = 7;
+  p.max_line_search_evaluations = 20;
+  p.max_iterations = 100;
+  p.verbose = false;
+  p.minimum_norm_combination = false;
+  p.diagonal_scaling = true;
+  p.parallel = false;
+  return p;
+}
+
+}  // namespace
+
+multi_view_triangulation::point_map multi_view_triangulation::triangulate_pair(const observation_map& a,
+                                                                               const observation_map& b,
+                                                                               const projection_model& model_a,
+                                                                               const projection_model& model_b) const {
+  point_map out;
+  const vector3 centre_a = model_a.get_center(), centre_b = model_b.get_center();
+  const double cos_limit = std::fabs(std::cos(min_ray_angle * pi / 180.0));
+  for (const auto& [id, qa] : a) {
+    const auto other = b.find(id);
+    if (other == b.end()) continue;
+    const observation& qb = other->second;
+    const vector3 da = math::normalized(model_a.unproject({qa.x, qa.y}, 1.0) - centre_a);
+    const vector3 db = math::normalized(model_b.unproject({qb.x, qb.y}, 1.0) - centre_b);
+    if (!(std::fabs(math::dot(da, db)) <= cos_limit)) continue;
+    vector3 x;
+    const double residual = ray_midpoint({centre_a, da}, {centre_b, db}, x);
+    if (!(residual <= max_residual)) continue;
+    const double depth_a = (model_a.get_rotation().transform(x) + model_a.get_translation())[2];
+    const double depth_b = (model_b.get_rotation().transform(x) + model_b.get_translation())[2];
+    if (!(depth_a > 0.0 && depth_b > 0.0)) continue;
+    const double la = math::length(x - centre_a), lb = math::length(x - centre_b);
+    if (!(min_ray_length <= la && la <= max_ray_length && min_ray_length <= lb && lb <= max_ray_length)) continue;
+    out[id] = x;
+  }
+  return out;
+}
+
+multi_view_triangulation::point_map multi_view_triangulation::triangulate(
+    const device_map& devices, const std::map<std::uint64_t, observation_map>& observations) const {
+  index_set ids;
+  for (const auto& entry : devices) ids.insert(entry.first);
+  const std::vector<index_pair> pairs = make_pairs(ids);
+  std::map<std::uint64_t, std::vector<vector3>> estimates;
+  std::map<std::uint64_t, std::set<std::uint64_t>> observers;
+  std::size_t done = 0;
+  for (const auto& [a, b] : pairs) {
+    if (cancel && cancel()) continue;
+    const auto seen_a = observations.find(a), seen_b = observations.find(b);
+    if (seen_a == observations.end() || seen_b == observations.end()) continue;
+    for (const auto& [id, x] : triangulate_pair(seen_a->second, seen_b->second, devices.at(a), devices.at(b))) {
+      estimates[id].push_back(x);
+      observers[id].insert(a);
+      observers[id].insert(b);
+    }
+    ++done;
+    if (progress) progress(0.5 * static_cast<double>(done) / static_cast<double>(pairs.size()));
+  }
+  if (cancel && cancel()) return {};
+
+  point_map result;
+  for (const auto& [id, list] : estimates) {
+    if (observers[id].size() < min_ray_count) continue;
+    vector3 sum{0.0, 0.0, 0.0};
+    for (const vector3& x : list) sum += x;
+    result[id] = sum / static_cast<double>(list.size());
+  }
+
+  std::size_t refined = 0;
+  math::matrix<2, 3, double> point_jacobian;
+  dense_matrix model_jacobian;
+  for (auto& [id, position] : result) {
+    if (cancel && cancel()) continue;
+    const std::uint64_t point = id;
+    std::vector<double> x{position[0], position[1], position[2]};
+    LBFGS minimiser(point_parameters());
+    minimiser.minimize(x, [&](const std::vector<double>& at, std::vector<double>& gradient) {
+      double value = 0.0;
+      gradient.assign(3, 0.0);
+      const vector3 p{at[0], at[1], at[2]};
+      for (const auto& [device_id, device] : devices) {
+        const auto seen = observations.find(device_id);
+        if (seen == observations.end()) continue;
+        const auto o = seen->second.find(point);
+        if (o == seen->second.end()) continue;
+        const vector2 u = device.project_with_jacobian(p, point_jacobian, model_jacobian, false);
+        const vector2 r = u - vector2{o->second.x, o->second.y};
+        const double w = o->second.variance > 0.0 ? 1.0 / o->second.variance : 1.0;
+        value += 0.5 * w * math::dot(r, r);
+        for (int k = 0; k < 3; ++k)
+          gradient[static_cast<std::size_t>(k)] += w * (point_jacobian(0, k) * r[0] + point_jacobian(1, k) * r[1]);
+      }
+      return value;
+    });
+    position = {x[0], x[1], x[2]};
+    ++refined;
+    if (progress) progress(0.5 + 0.5 * static_cast<double>(refined) / static_cast<double>(result.size()));
+  }
+  return result;
+}
+
+}  // namespace oxel::calibration

@@ -1,0 +1,307 @@
+// The tagged text of a graph and of the module base: the one form in which
+// projects, graph files, copies and undo records carry graphs.
+#include <algorithm>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "oxel/assert.h"
+#include "oxel/graph/graph.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::graph {
+
+namespace {
+
+// Logs a closing tag that is not the expected one; reading goes on.
+void check_token(const std::string& token, const std::string& expected, const char* source, unsigned line) {
+  if (token == expected) return;
+  const std::string expression = "token == ::std::string( \"" + expected + "\" )";
+  report_assertion(false, expression.c_str(), source, line, nullptr);
+}
+
+constexpr const char* graph_source = "oxel/graph/graph_impl";
+constexpr const char* module_source = "oxel/graph/graph_module_impl";
+
+std::istream::pos_type position_of(std::istream& in) { return in ? in.tellg() : std::istream::pos_type(-1); }
+
+void restore(std::istream& in, std::istream::pos_type at) {
+  if (at == std::istream::pos_type(-1)) return;
+  in.clear();
+  in.seekg(at);
+}
+
+// Reads one token and answers whether it is one of the tags; otherwise the
+// stream goes back to where it was.
+bool open_element(std::istream& in, std::initializer_list<const char*> tags, std::string& token) {
+  const auto at = position_of(in);
+  if (in >> token)
+    for (const char* tag : tags)
+      if (token == tag) return true;
+  restore(in, at);
+  return false;
+}
+
+void skip_to(std::istream& in, std::string& token, const std::string& close) {
+  while (token != close && in >> token) {
+  }
+}
+
+// A name element after its opening token: the first line that is not empty;
+// that line being the closing tag means an empty name.
+void read_name(std::istream& in, std::string& token, const char* close, std::string& name, const char* source,
+               unsigned line) {
+  std::string text;
+  while (std::getline(in, text)) {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    if (!text.empty()) break;
+  }
+  if (text == close) {
+    name.clear();
+    token = text;
+  } else {
+    if (in || !text.empty()) name = text;
+    token.clear();
+    in >> token;
+  }
+  check_token(token, close, source, line);
+}
+
+// An integer then the checked closing tag.
+template <typename Number>
+void read_number(std::istream& in, std::string& token, const char* close, Number& value, const char* source,
+                 unsigned line) {
+  long long read = 0;
+  if (in >> read && read >= std::numeric_limits<Number>::min() && read <= std::numeric_limits<Number>::max())
+    value = static_cast<Number>(read);
+  token.clear();
+  in >> token;
+  check_token(token, close, source, line);
+}
+
+void read_flag(std::istream& in, std::string& token, const char* close, bool& value, const char* source,
+               unsigned line) {
+  int read = value ? 1 : 0;
+  read_number(in, token, close, read, source, line);
+  value = read != 0;
+}
+
+}  // namespace
+
+// ---- The module base ----
+
+void graph_module::write(std::ostream& out) const {
+  out << "<graph_module>\n"
+      << "<module_id>\n"
+      << module_id_ << "\n</module_id>\n"
+      << "<module_name>\n"
+      << module_name_ << "\n</module_name>\n"
+      << "<pass_through>\n"
+      << (pass_through_ ? 1 : 0) << "\n</pass_through>\n"
+      << "<position>\n"
+      << position_[0] << ' ' << position_[1] << "\n</position>\n"
+      << "<is_selected>\n"
+      << (is_selected ? 1 : 0) << "\n</is_selected>\n";
+  for (const auto& p : auto_parameters_) {
+    out << "<auto_parameter_iter>\n<id>\n" << p->get_id() << "\n</id>\n<auto_parameter>\n";
+    p->write(out);
+    out << "\n</auto_parameter>\n\n</auto_parameter_iter>\n";
+  }
+  for (const auto* slots : {&input_slots, &output_slots})
+    for (const graph_slot& s : *slots)
+      out << "<slot_iter>\n<id>\n"
+          << s.slot_id << "\n</id>\n<visibility>\n"
+          << (s.visibility ? 1 : 0) << "\n</visibility>\n\n</slot_iter>\n";
+  out << "</graph_module>\n";
+}
+
+void graph_module::read(std::istream& in) {
+  std::string token;
+  if (!open_element(in, {"<graph_module>"}, token)) return;
+  while (token != "</graph_module>" && in >> token) {
+    if (token == "<module_id>") {
+      read_number(in, token, "</module_id>", module_id_, module_source, __LINE__);
+    } else if (token == "<module_name>") {
+      read_name(in, token, "</module_name>", module_name_, module_source, __LINE__);
+    } else if (token == "<pass_through>") {
+      // Taken as saved: the type's slots are not tested while loading.
+      read_flag(in, token, "</pass_through>", pass_through_, module_source, __LINE__);
+    } else if (token == "<position>") {
+      int x = position_[0];
+      int y = position_[1];
+      if (in >> x >> y) position_ = {x, y};
+      token.clear();
+      in >> token;
+      check_token(token, "</position>", module_source, __LINE__);
+    } else if (token == "<is_selected>") {
+      read_flag(in, token, "</is_selected>", is_selected, module_source, __LINE__);
+    } else if (token == "<auto_parameter_iter>") {
+      int parameter_id = -1;
+      while (token != "</auto_parameter_iter>" && in >> token) {
+        if (token == "<id>") {
+          read_number(in, token, "</id>", parameter_id, module_source, __LINE__);
+        } else if (token == "<auto_parameter>") {
+          if (auto_parameter* p = find_auto_parameter(parameter_id)) {
+            p->read(in);
+            on_editable_parameter_change(parameter_id);
+            token.clear();
+            in >> token;
+          } else {
+            skip_to(in, token, "</auto_parameter>");
+          }
+          check_token(token, "</auto_parameter>", module_source, __LINE__);
+        }
+      }
+      check_token(token, "</auto_parameter_iter>", module_source, __LINE__);
+    } else if (token == "<slot_iter>") {
+      graph_slot* slot = nullptr;
+      while (token != "</slot_iter>" && in >> token) {
+        if (token == "<id>") {
+          std::int32_t slot_id = -1;
+          read_number(in, token, "</id>", slot_id, module_source, __LINE__);
+          slot = find_slot(slot_id);
+        } else if (token == "<visibility>") {
+          bool visible = slot != nullptr && slot->visibility;
+          read_flag(in, token, "</visibility>", visible, module_source, __LINE__);
+          if (slot != nullptr) slot->visibility = visible;
+        }
+      }
+      check_token(token, "</slot_iter>", module_source, __LINE__);
+    }
+  }
+  check_token(token, "</graph_module>", module_source, __LINE__);
+}
+
+void graph_module::write_base(std::ostream& out, const std::string& tag) const {
+  out << xml_utils::get_open_tag_line(tag) << "<base>\n";
+  graph_module::write(out);
+  out << "</base>\n" << xml_utils::get_close_tag_line(tag);
+}
+
+void graph_module::read_base(std::istream& in, const std::string& tag) {
+  const std::string open = xml_utils::get_open_tag(tag);
+  const std::string close = xml_utils::get_close_tag(tag);
+  std::string token;
+  if (!open_element(in, {open.c_str()}, token)) return;
+  while (token != close && in >> token) {
+    if (token != "<base>") continue;
+    graph_module::read(in);
+    token.clear();
+    in >> token;
+    if (token != "</base>")
+      report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( \"base\" )", "oxel/graph/graph_module",
+                       __LINE__, nullptr);
+  }
+  if (token != close)
+    report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( module_name )", "oxel/graph/graph_module",
+                     __LINE__, nullptr);
+}
+
+// ---- The graph ----
+
+void graph::write(std::ostream& out) const {
+  out << "<graph>\n<name>\n" << name_ << "\n</name>\n<id> " << id_ << " </id>\n";
+  for (const auto& module : modules_) {
+    out << "<module_iter>\n<module_type_name>\n" << module->get_type_name() << "\n</module_type_name>\n";
+    module->write(out);
+    out << "\n</module_iter>\n";
+  }
+  for (const link& l : links_)
+    out << "<module_link_iter>\n"
+        << "<link_id>\n"
+        << l.link_id << "\n</link_id>\n"
+        << "<src_module_id>\n"
+        << l.src_module_id << "\n</src_module_id>\n"
+        << "<src_slot_idx>\n"
+        << l.src_slot_idx << "\n</src_slot_idx>\n"
+        << "<dst_module_id>\n"
+        << l.dst_module_id << "\n</dst_module_id>\n"
+        << "<dst_slot_idx>\n"
+        << l.dst_slot_idx << "\n</dst_slot_idx>\n"
+        << "\n</module_link_iter>\n";
+  out << "<next_module_id> " << next_module_id_ << " </next_module_id>\n"
+      << "<next_link_id> " << next_link_id_ << " </next_link_id>\n"
+      << "\n</graph>\n";
+}
+
+std::int32_t graph::counter_above_read_ids(std::int32_t saved, bool modules) const {
+  // Ids stay unique: a saved counter at or below an id the file holds would
+  // hand that id out again.
+  std::int64_t least = 0;
+  if (modules)
+    for (const auto& m : modules_) least = std::max<std::int64_t>(least, std::int64_t{m->get_module_id()} + 1);
+  else
+    for (const link& l : links_) least = std::max<std::int64_t>(least, std::int64_t{l.link_id} + 1);
+  if (least > std::numeric_limits<std::int32_t>::max()) least = std::numeric_limits<std::int32_t>::max();
+  return std::max(saved, static_cast<std::int32_t>(least));
+}
+
+void graph::read(std::istream& in) {
+  std::string token;
+  if (!open_element(in, {"<graph>", "<graph_manager>"}, token)) return;
+  // "<graph_manager>" is an older name of the same element.
+  const std::string close = token == "<graph>" ? "</graph>" : "</graph_manager>";
+  clear();
+  while (token != close && in >> token) {
+    if (token == "<name>") {
+      read_name(in, token, "</name>", name_, graph_source, __LINE__);
+    } else if (token == "<id>") {
+      read_number(in, token, "</id>", id_, graph_source, __LINE__);
+    } else if (token == "<module_iter>") {
+      token.clear();
+      in >> token;
+      check_token(token, "<module_type_name>", graph_source, __LINE__);
+      std::string type_name;
+      xml_utils::read_text_block(in, "module_type_name", type_name);
+      graph_module* module = create_module_by_type_name(type_name, "");
+      if (module == nullptr) {
+        skip_to(in, token, "</module_iter>");
+      } else {
+        const auto before = position_of(in);
+        module->read(in);
+        module->update_all_parameters();
+        next_module_id_ = counter_above_read_ids(next_module_id_, true);
+        lists_changed();
+        if (position_of(in) == before) {
+          skip_to(in, token, "</module_iter>");
+        } else {
+          token.clear();
+          in >> token;
+        }
+      }
+      check_token(token, "</module_iter>", graph_source, __LINE__);
+    } else if (token == "<module_link_iter>") {
+      link read;
+      while (token != "</module_link_iter>" && in >> token) {
+        if (token == "<link_id>") read_number(in, token, "</link_id>", read.link_id, graph_source, __LINE__);
+        else if (token == "<src_module_id>")
+          read_number(in, token, "</src_module_id>", read.src_module_id, graph_source, __LINE__);
+        else if (token == "<src_slot_idx>")
+          read_number(in, token, "</src_slot_idx>", read.src_slot_idx, graph_source, __LINE__);
+        else if (token == "<dst_module_id>")
+          read_number(in, token, "</dst_module_id>", read.dst_module_id, graph_source, __LINE__);
+        else if (token == "<dst_slot_idx>")
+          read_number(in, token, "</dst_slot_idx>", read.dst_slot_idx, graph_source, __LINE__);
+      }
+      check_token(token, "</module_link_iter>", graph_source, __LINE__);
+      // A link the graph refuses (missing end, full slot, other data type,
+      // cycle) is dropped.
+      if (const link* made = connect(read.src_module_id, read.src_slot_idx, read.dst_module_id, read.dst_slot_idx)) {
+        if (read.link_id != -1) links_[static_cast<std::size_t>(made - links_.data())].link_id = read.link_id;
+        next_link_id_ = counter_above_read_ids(next_link_id_, false);
+      }
+    } else if (token == "<next_module_id>") {
+      std::int32_t saved = next_module_id_;
+      read_number(in, token, "</next_module_id>", saved, graph_source, __LINE__);
+      next_module_id_ = counter_above_read_ids(saved, true);
+    } else if (token == "<next_link_id>") {
+      std::int32_t saved = next_link_id_;
+      read_number(in, token, "</next_link_id>", saved, graph_source, __LINE__);
+      next_link_id_ = counter_above_read_ids(saved, false);
+    }
+  }
+  if (token != close) report_assertion(false, "token == close_token", graph_source, __LINE__, nullptr);
+}
+
+}  // namespace oxel::graph
