@@ -5853,6 +5853,20 @@ std::vector<std::uint8_t> capture_until(oxel::test::child_process& process, cons
   return seen;
 }
 
+// What `area` captures once two captures 0.25 s apart agree (at most 5 s): a
+// page still being drawn is not taken for its settled look.
+template <typename Area>
+std::vector<std::uint8_t> capture_steady(oxel::test::child_process& process, const Area& area) {
+  std::vector<std::uint8_t> seen = area();
+  for (int look = 0; look < 20; ++look) {
+    process.collect(250);
+    std::vector<std::uint8_t> again = area();
+    if (again == seen) break;
+    seen = std::move(again);
+  }
+  return seen;
+}
+
 // A left click at (px, py), then the program's output of 0.3 s.
 void click_and_wait(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window, int px,
                     int py) {
@@ -6094,7 +6108,7 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
   const auto look_until = [&](const auto& area, const auto& done) { return capture_until(*process, area, done); };
   // The second column of the effect's box, below "Clear": the grabs' delete buttons.
   const auto delete_column = [&] { return x.capture(1170, 302, 110, 20); };
-  const std::vector<std::uint8_t> no_grab = delete_column();
+  const std::vector<std::uint8_t> no_grab = capture_steady(*process, delete_column);
   // "Freeze Frame": a grab, exported, and its delete button.
   std::vector<std::uint8_t> one_grab = no_grab;
   for (int attempt = 0; attempt < 2 && one_grab == no_grab; ++attempt) {
