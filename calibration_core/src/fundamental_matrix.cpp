@@ -10,6 +10,7 @@
 #include "oxel/calibration/projection_model.h"
 #include "oxel/calibration/svd.h"
 #include "oxel/math/svd3x3.h"
+#include "calibration_core/src/lbfgs_settings_internal.h"
 
 namespace oxel::calibration {
 
@@ -40,25 +41,6 @@ matrix3 with_rank_two(const matrix3& m) {
   d.sort();
   const matrix3 sigma = matrix3::diagonal(d.w[0], d.w[1], 0.0);
   return d.u * sigma * d.v.transpose();
-}
-
-LBFGS::Parameters minimiser_parameters(std::uint32_t history, std::uint32_t iterations, bool verbose) {
-  LBFGS::Parameters p;
-  p.sufficient_decrease = 1e-4;
-  p.interval_tolerance = 1e-16;
-  p.curvature = 0.9;
-  p.min_step = 1e-20;
-  p.max_step = 1e20;
-  p.relative_gradient_tolerance = 1e-9;
-  p.absolute_gradient_tolerance = 1e-10;
-  p.history_size = history;
-  p.max_line_search_evaluations = 20;
-  p.max_iterations = iterations;
-  p.verbose = verbose;
-  p.diagonal_scaling = true;
-  p.minimum_norm_combination = false;
-  p.parallel = false;
-  return p;
 }
 
 LBFGS::Progress printing_progress(bool verbose) {
@@ -172,7 +154,7 @@ matrix3 fundamental_matrix::refined(const matrix3& linear, const std::vector<vec
   std::vector<double> x(11, 0.0);
   const matrix3 start = unit_frobenius(linear);
   for (int k = 0; k < 9; ++k) x[static_cast<std::size_t>(k)] = start.data()[k];
-  LBFGS minimiser(minimiser_parameters(11, 1000, verbose));
+  LBFGS minimiser(detail::minimiser_parameters(11, 1000, verbose));
   minimiser.minimize(
       x,
       [&](const std::vector<double>& at, std::vector<double>& gradient) {
@@ -328,7 +310,7 @@ std::map<std::uint64_t, matrix3> estimate_intrinsics_from_fundamentals(
     }
     return value;
   };
-  LBFGS minimiser(minimiser_parameters(iterations, iterations, verbose));
+  LBFGS minimiser(detail::minimiser_parameters(iterations, iterations, verbose));
   minimiser.minimize(x, evaluate, printing_progress(verbose));
 
   std::map<std::uint64_t, matrix3> out;

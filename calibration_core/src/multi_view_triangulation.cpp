@@ -7,6 +7,7 @@
 #include "oxel/calibration/dense_matrix.h"
 #include "oxel/calibration/index_sets.h"
 #include "oxel/calibration/lbfgs.h"
+#include "calibration_core/src/lbfgs_settings_internal.h"
 
 namespace oxel::calibration {
 
@@ -16,25 +17,6 @@ using vector2 = math::vector<2, double>;
 using vector3 = math::vector<3, double>;
 
 constexpr double pi = 3.141592653589793;
-
-LBFGS::Parameters point_parameters() {
-  LBFGS::Parameters p;
-  p.sufficient_decrease = 1e-4;
-  p.interval_tolerance = 1e-16;
-  p.curvature = 0.9;
-  p.min_step = 1e-20;
-  p.max_step = 1e20;
-  p.relative_gradient_tolerance = 1e-9;
-  p.absolute_gradient_tolerance = 1e-10;
-  p.history_size = 7;
-  p.max_line_search_evaluations = 20;
-  p.max_iterations = 100;
-  p.verbose = false;
-  p.minimum_norm_combination = false;
-  p.diagonal_scaling = true;
-  p.parallel = false;
-  return p;
-}
 
 }  // namespace
 
@@ -102,7 +84,7 @@ multi_view_triangulation::point_map multi_view_triangulation::triangulate(
     if (cancel && cancel()) continue;
     const std::uint64_t point = id;
     std::vector<double> x{position[0], position[1], position[2]};
-    LBFGS minimiser(point_parameters());
+    LBFGS minimiser(detail::minimiser_parameters(7, 100, false));
     minimiser.minimize(x, [&](const std::vector<double>& at, std::vector<double>& gradient) {
       double value = 0.0;
       gradient.assign(3, 0.0);
