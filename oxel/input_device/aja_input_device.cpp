@@ -4,13 +4,15 @@
 
 #include <utility>
 
+#include "oxel/device/ycbcr_frame_converter.h"
+
 namespace oxel::input_device {
 
 namespace aja = platform::capture_aja;
 
 aja_capture_channel::aja_capture_channel(aja::frame_buffer_format format, aja::video_standard standard,
-                                         int line_pitch)
-    : format_(format), standard_(standard), line_pitch_(line_pitch) {}
+                                         int line_pitch, bool use_pixel_buffer)
+    : format_(format), standard_(standard), line_pitch_(line_pitch), use_pixel_buffer_(use_pixel_buffer) {}
 
 void aja_capture_channel::set_frame_buffer(std::vector<std::uint8_t> bytes) {
   std::lock_guard lock(frame_mutex_);
@@ -42,8 +44,13 @@ bool aja_capture_channel::upload_frame(gl::texture_rectangle& texture) {
     const int pitch = get_converter_line_pitch();
     const std::size_t row = pitch > 0 ? static_cast<std::size_t>(pitch) : width * 2;
     if (row < width * 2 || frame_.size() < row * height) return false;
-    converter_.submit_frame(frame_.data(), size.width, size.height, false, pitch);
-    texture = converter_.get_picture();
+    if (use_pixel_buffer_) {
+      converter_.submit_frame(frame_.data(), size.width, size.height, false, pitch);
+      texture = converter_.get_picture();
+    } else {
+      device::upload_uyvy_frame(texture, frame_.data(), size.width, size.height, 3, pitch);
+      ++cpu_conversions_;
+    }
     return false;
   }
   if (frame_.size() < width * height * 3) return false;

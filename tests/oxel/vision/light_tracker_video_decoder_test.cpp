@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,14 +43,15 @@ void check_device_light_tracking() {
 }
 
 // A capture channel uploads its frame by the format's kind: YCbCr frames
-// through the capture converter (with the channel's line pitch at the
-// standard-definition standards), RGB frames as they are, nothing without a
-// frame size or a frame; a capture device's frames reach its light tracker.
+// converted on the CPU or, with a pixel buffer, by the capture converter
+// (with the channel's line pitch at the standard-definition standards), RGB
+// frames as they are, nothing without a frame size or a frame; a capture
+// device's frames reach its light tracker.
 void check_capture_channel_uploads() {
   namespace aja = platform::capture_aja;
   using input_device::aja_capture_channel;
   // 525 lines (standard 2) at 720 pixels: 1440 bytes of pixels, 1600 a row.
-  aja_capture_channel ycbcr(aja::format_8bit_ycbcr, aja::standard_525, 1600);
+  aja_capture_channel ycbcr(aja::format_8bit_ycbcr, aja::standard_525, 1600, true);
   EXPECT_EQ(ycbcr.get_converter_line_pitch(), 1600);
   std::vector<std::uint8_t> rows(1600u * 486u, 0);
   for (std::size_t y = 0; y < 486; ++y)
@@ -70,6 +72,22 @@ void check_capture_channel_uploads() {
   EXPECT_EQ(texture.get_width(), 720);
   EXPECT_EQ(texture.get_height(), 486);
   EXPECT_EQ(ycbcr.get_converter().get_packed_texture().get_width(), 360) << "the row's pixels, not its padding";
+  // The same frame on the CPU: white pixels, the padding left out.
+  aja_capture_channel on_cpu(aja::format_8bit_ycbcr, aja::standard_525, 1600);
+  on_cpu.set_frame_buffer(rows);
+  gl::texture_rectangle converted;
+  on_cpu.upload_frame(converted);
+  EXPECT_EQ(on_cpu.get_cpu_conversion_count(), 1);
+  EXPECT_EQ(on_cpu.get_converter().get_conversion_count(), 0);
+  ASSERT_EQ(converted.get_width(), 720);
+  std::vector<std::uint8_t> back(720u * 486u * 3u, 0);
+  glBindTexture(GL_TEXTURE_RECTANGLE, converted.get_id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  EXPECT_EQ(std::count_if(back.begin(), back.end(), [](std::uint8_t b) { return b >= 253; }),
+            static_cast<long>(back.size()));
 
   struct upload_case {
     const char* name;
@@ -77,10 +95,11 @@ void check_capture_channel_uploads() {
     aja::video_standard standard;
     std::size_t bytes;
     int pitch_given, rgb_uploads, conversions, width;
+    int cpu_conversions = 0;
   };
   const upload_case cases[] = {
       {"RGB at 720p", aja::format_24bit_rgb, aja::standard_720p, 1280u * 720u * 3u, 4096, 1, 0, 1280},
-      {"YCbCr at 1080p, no pitch", aja::format_8bit_ycbcr, aja::standard_1080p, 1920u * 1080u * 2u, 0, 0, 1, 1920},
+      {"YCbCr at 1080p, no pitch", aja::format_8bit_ycbcr, aja::standard_1080p, 1920u * 1080u * 2u, 0, 0, 0, 1920, 1},
       {"unknown standard", aja::format_24bit_rgb, aja::standard_invalid, 1000u, 0, 0, 0, 0},
       {"unknown format", aja::format_invalid, aja::standard_720p, 1280u * 720u * 3u, 4096, 0, 0, 0},
       {"a short frame", aja::format_24bit_rgb, aja::standard_720p, 1280u * 719u * 3u, 4096, 0, 0, 0},
@@ -95,6 +114,7 @@ void check_capture_channel_uploads() {
     EXPECT_FALSE(channel.upload_frame(out));
     EXPECT_EQ(channel.get_rgb_upload_count(), c.rgb_uploads);
     EXPECT_EQ(channel.get_converter().get_conversion_count(), c.conversions);
+    EXPECT_EQ(channel.get_cpu_conversion_count(), c.cpu_conversions);
     EXPECT_EQ(out.get_width(), c.width);
   }
 
