@@ -212,8 +212,9 @@ void varelo_controller::create_subsystem_windows() {
     return window;
   };
   add_window("Mapping Manager", mapping_manager_item, 600, 400);
-  // Until the host shows one page per module, its window holds the beacons' page.
-  if (oxel::oglui::widget* io_window = add_window("I/O Manager", io_host_id_base, 980, 420)) {
+  // Until the host shows one page per module, its window holds the beacons'
+  // page and the joystick's below it.
+  if (oxel::oglui::widget* io_window = add_window("I/O Manager", io_host_id_base, 980, 500)) {
     auto* page = new oxel::oglui::widget("Ostrels", io_host_id_base + ostrel_module_offset, true, false, true);
     io_window->add_item(page);
     oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance()->build_ui(page);
