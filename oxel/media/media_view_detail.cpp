@@ -63,7 +63,7 @@ std::vector<media_group> make_groups(const std::vector<media>& items, bool by_ba
 // One line per station, this one first: its name, then "OK" when it holds the media.
 std::string net_tooltip(const media_system& system, const std::string& name) {
   const media_network_manager& network = system.get_network_manager();
-  const std::set<std::string> holders = network.get_availability(string_utils::to_lower(name));
+  const std::set<std::string> holders = network.get_media_holders(name);
   std::vector<std::string> stations{network.get_local_name()};
   for (const std::string& server : network.get_remote_names()) stations.push_back(server);
   std::string text;

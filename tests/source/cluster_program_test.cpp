@@ -223,8 +223,8 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     };
     EXPECT_TRUE(collect_until(
         [&] {
-          return holds(network.get_peer_library("alpha"), "alpha_only.png") &&
-                 holds(network.get_peer_library("beta"), "beta_only.png");
+          return holds(network.find_client_library("alpha"), "alpha_only.png") &&
+                 holds(network.find_client_library("beta"), "beta_only.png");
         },
         60))
         << copies[0].process->output() << copies[1].process->output();
@@ -247,12 +247,12 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     // Both copies measured it into their library and said so: it is everywhere.
     EXPECT_TRUE(collect_until(
         [&] {
-          return holds(network.get_peer_library("alpha"), "shared.png") &&
-                 holds(network.get_peer_library("beta"), "shared.png") &&
+          return holds(network.find_client_library("alpha"), "shared.png") &&
+                 holds(network.find_client_library("beta"), "shared.png") &&
                  net_of(tester.get_media_library(), "shared.png");
         },
         30));
-    EXPECT_EQ(network.get_peer_library("beta")->get_media("shared.png").get_property_value<std::uint64_t>(
+    EXPECT_EQ(network.find_client_library("beta")->get_media("shared.png").get_property_value<std::uint64_t>(
                   oxel::media::media_property_size),
               source_bytes.size());
     // "Sync Selected" sends the selected media once more: a copy whose file
