@@ -119,8 +119,8 @@ media_task_manager* media_view_tasks::get_task_manager() const {
 }
 
 double media_view_tasks::get_transfer_progress(const media_task& task) const {
-  media_system* system = get_media_system();
-  return system ? system->get_network_manager().get_task_transfer_progress(task.get_id()) : -1.0;
+  const media_network_manager* network = get_media_network_manager();
+  return network ? network->get_task_transfer_progress(task.get_id()) : -1.0;
 }
 
 void media_view_tasks::post(std::shared_ptr<media_task> task) const {
