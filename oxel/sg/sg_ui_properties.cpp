@@ -87,10 +87,10 @@ bool sg_ui::edit_transform_component(primitive& p, int id, double value) {
 void sg_ui::toggle_translate_mode(primitive& p, int mode_before) {
   if (auto* camera = dynamic_cast<virtual_camera*>(&p))
     camera->target_editing = !camera->target_editing && mode_before == 0;
-  // Translate first; pressed again on an object with vertex tracking, the
-  // vertex tracking's own edit mode.
+  // Translate first; pressed again on an object, the edit of its points,
+  // unless the vertex tracking holds them.
   if (mode_before != 0) sg_tm = 0;
-  else if (p.is_type_of(default_object_type) && p.get_v_tracking()) sg_tm = 5;
+  else if (p.is_type_of(default_object_type)) sg_tm = p.get_v_tracking() ? 0 : 5;
 }
 
 bool sg_ui::apply_property_event(oglui::event& e) {

@@ -149,8 +149,9 @@ TEST_F(editor_commands, transform_rows_edit_their_targets_with_one_undo_at_a_sli
 }
 
 // Command 34 ("T") puts the gizmo in translate mode; given again on an
-// object with vertex tracking it edits the tracked vertices (mode 5), and on
-// a camera it toggles the edit of its look-at target. No undo step.
+// object it edits the object's points (mode 5) unless its vertex tracking
+// holds them, and on a camera it toggles the edit of its look-at target. No
+// undo step.
 TEST_F(editor_commands, the_translate_command_sets_the_gizmo_mode_and_the_cameras_target_edit) {
   primitive* box = scene.add_primitive("Box", nullptr);
   auto* camera = dynamic_cast<virtual_camera*>(scene.add_primitive("Virtual Camera", nullptr));
@@ -164,12 +165,12 @@ TEST_F(editor_commands, the_translate_command_sets_the_gizmo_mode_and_the_camera
   press_t(box);
   EXPECT_EQ(editor().sg_tm, 0);
   press_t(box);
-  EXPECT_EQ(editor().sg_tm, 0) << "no vertex tracking: translate stays";
-  box->set_v_tracking(true);
-  press_t(box);
-  EXPECT_EQ(editor().sg_tm, 5);
+  EXPECT_EQ(editor().sg_tm, 5) << "again: the object's points";
   press_t(box);
   EXPECT_EQ(editor().sg_tm, 0);
+  box->set_v_tracking(true);
+  press_t(box);
+  EXPECT_EQ(editor().sg_tm, 0) << "the vertex tracking holds the points";
   press_t(camera);
   EXPECT_TRUE(camera->target_editing) << "in translate mode the camera's target";
   EXPECT_EQ(editor().sg_tm, 0);
