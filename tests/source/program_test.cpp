@@ -5272,6 +5272,16 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   };
   bool picked = false;
   for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    if (attempt > 0) {
+      // The model's place again, from what the view shows now.
+      model_pixels = changed_pixels(strip_before_add, x.capture(strip_x, strip_y, strip_w, strip_h));
+      if (model_pixels.size() > 50u) {
+        cx = cy = 0;
+        for (const auto& [px, py] : model_pixels) cx += px, cy += py;
+        cx /= static_cast<int>(model_pixels.size());
+        cy /= static_cast<int>(model_pixels.size());
+      }
+    }
     x.send_key(window, "Control_L", true);
     process->collect(300);
     click(cx, cy);
