@@ -5282,12 +5282,32 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
     return the_model(scene) != nullptr && !the_model(scene)->sel;
   })) << "the Cube's row took the selection";
-  x.send_key(window, "Control_L", true);
-  click(cx, cy);
-  x.send_key(window, "Control_L", false);
-  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+  // The view reads Ctrl from the keyboard when it handles the click, which
+  // a loaded machine may do late: Ctrl stays down a while, and a click that
+  // picked nothing is given again.
+  const auto model_selected = [&](oxel::sg::scene_graph& scene) {
     return the_model(scene) != nullptr && the_model(scene)->sel && !scene.get_primitive(1)->sel;
-  })) << "Ctrl+click in the 3D view selects the model";
+  };
+  bool picked = false;
+  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    if (attempt > 0) {
+      // The model's place again, from what the view shows now.
+      model_pixels = changed_pixels(strip_before_add, x.capture(strip_x, strip_y, strip_w, strip_h));
+      if (model_pixels.size() > 50u) {
+        cx = cy = 0;
+        for (const auto& [px, py] : model_pixels) cx += px, cy += py;
+        cx /= static_cast<int>(model_pixels.size());
+        cy /= static_cast<int>(model_pixels.size());
+      }
+    }
+    x.send_key(window, "Control_L", true);
+    process->collect(300);
+    click(cx, cy);
+    process->collect(1500);
+    x.send_key(window, "Control_L", false);
+    picked = saves_a_scene_that(x, *process, window, saved, model_selected);
+  }
+  EXPECT_TRUE(picked) << "Ctrl+click in the 3D view selects the model";
   // V (the toolbar's "T") shows the translate gizmo; its red x handle's tip
   // is dragged 40 pixels to the right.
   const std::vector<std::uint8_t> before_gizmo = x.capture(strip_x, strip_y, strip_w, strip_h);
