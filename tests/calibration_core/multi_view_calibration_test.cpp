@@ -71,6 +71,43 @@ TEST(multi_view_calibration, two_exact_devices_start_at_the_origin_and_see_their
   EXPECT_EQ(driver.get_status(), "Initializing (3/3)");
 }
 
+// Observations through lenses with barrel distortion: the pairs are fitted on
+// undistorted positions, and the devices get their priors' k1 and k2 back, so
+// the given (distorted) observations are reproduced.
+TEST(multi_view_calibration, distorted_observations_are_fitted_undistorted_and_the_lens_comes_from_the_prior) {
+  const vector2 barrel(-0.05, 0.01);
+  projection_model a = synthetic_projector(), b = beside_device();
+  a.set_distortion(barrel);
+  b.set_distortion(barrel);
+  seeded_random random(23);
+  bundle_adjustment_problem problem;
+  std::uint64_t id = 10;
+  for (const vector3& x : points_seen_by(synthetic_projector(), random, 20)) {
+    observe(problem, 1, a, id, x);
+    observe(problem, 2, b, id, x);
+    ++id;
+  }
+  for (const auto& [device_id, device] : {std::pair<std::uint64_t, projection_model>{1, a}, {2, b}}) {
+    intrinsic_prior prior;
+    prior.focal = device.get_focal();
+    prior.focal_variance = 1e-6;
+    prior.aspect_ratio = device.get_aspect_ratio();
+    prior.aspect_ratio_variance = 1e-6;
+    prior.skew_variance = 1e-6;
+    prior.principal_point = device.get_principal_offset() + vector2(0.5, 0.5);
+    prior.principal_point_variance = vector2(1e-6, 1e-6);
+    prior.k1 = barrel[0];
+    prior.k2 = barrel[1];
+    problem.intrinsic_priors[device_id] = prior;
+  }
+  multi_view_calibration driver(unaligned());
+  driver.run(problem);
+  ASSERT_EQ(driver.get_devices().size(), 2u);
+  for (const auto& [device_id, device] : driver.get_devices()) EXPECT_EQ(device.get_distortion(), barrel) << device_id;
+  EXPECT_EQ(driver.get_problem().observations.at(1).at(10).x, problem.observations.at(1).at(10).x);
+  EXPECT_LT(scene_test::mean_reprojection_error(problem, driver.get_devices(), driver.get_points()), 1e-6);
+}
+
 // A third device that shares too few points with the pair for a two-view
 // fit is placed by resection when it sees 6 reconstructed points; with 5 it
 // is dropped from the problem.

@@ -156,11 +156,12 @@ oglui::container* sg_ui::create_camera_toolbar() {
 oglui::container* sg_ui::create_tool_windows_panel() {
   auto* window = new oglui::widget("Projector View", ui_id_base + 1115, true, true, true);
   window->set_background_color(oglui::color4{0.2, 0.2, 0.2, 1.0});
-  window->add_item(create_calibration_legend());
   auto* presets = make_strip(ui_id_base + 500);
   presets->set_layout_mode(oglui::layout_mode::row);
   if (sg_ != nullptr) presets->add_item(sg_->get_scene_presets().create_primitive_preset_panel());
   window->add_item(presets);
+  // Below the presets, which keep their place in the window.
+  window->add_item(create_calibration_legend());
   return window;
 }
 
