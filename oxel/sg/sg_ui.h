@@ -242,8 +242,9 @@ class sg_ui : public undoable_object, public notification_listener {
   // The "Heat Chart" shows in the Projection Study task mode only.
   void update_heat_chart();
   // Each frame: the legend's "Calib error : " and "Pose error : " rows for
-  // the display under calibration (Calibration task mode only).
-  void update_calibration_legend();
+  // the display under calibration (Calibration task mode only). The view's
+  // toggles and the tool windows it also governs are not built yet.
+  void update_calibration_panels();
   oglui::container* create_scene_primitives_panel();
   // One row per child of `parent` under `parent_row` (the top level when
   // null), recursively; with both columns given, each row gets its presence

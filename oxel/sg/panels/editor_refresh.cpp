@@ -38,7 +38,7 @@ void sg_ui::update_oglui() {
   update_main_toolbar();
   update_menu_toggles();
   update_heat_chart();
-  update_calibration_legend();
+  update_calibration_panels();
   if (oglui::item* panel = ui->get_item_in_container(ui_container_id, ui_id_base + 58, oglui::type_widget))
     panel->set_visible(v3vwm == 3);
   refresh_primitive_tree();
@@ -85,7 +85,7 @@ void sg_ui::update_heat_chart() {
     chart->set_visible(task_mode == 2);
 }
 
-void sg_ui::update_calibration_legend() {
+void sg_ui::update_calibration_panels() {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr) return;
   const std::array<calibration_legend_row, 2> rows = calibration_legend_rows(get_selected_calibration_display());
