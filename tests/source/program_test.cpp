@@ -292,6 +292,10 @@ const std::vector<std::string> teardown_lines = {
 TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // A machine with one tracking camera: the program starts it as an input.
+  const std::string cameras = folder_.file("cameras.txt");
+  std::ofstream(cameras) << "camera serial=1234 revision=21 width=160 height=120\n";
+  environment_.push_back("OXEL_SIMULATED_CAMERAS=" + cameras);
   const auto process = start({});
   ASSERT_TRUE(process->started());
   // The splash is up while the start-up runs.
@@ -316,6 +320,7 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   // the two are in order each on its own.
   expect_in_order(result.output, {"Aero state was : ",
                                   "Singleton - light_sensor_config - initialization\n"});
+  expect_in_order(result.output, {"Optitrack Camera : OptiTrack - 1234 - started"});
   expect_in_order(result.output, teardown_lines);
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
