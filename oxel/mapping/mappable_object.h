@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace oxel {
@@ -27,6 +28,18 @@ class mappable_object {
   // The event a new mapping of this source starts with: its parameters at
   // their defaults and its ranges; an empty event by default.
   virtual mapping::external_event_data get_default_external_event() const;
+  // Brings the parameters of one mapping's event up to date (the choices a
+  // selection offers may depend on the source's present state). Answers
+  // whether it refreshed them; the base refreshes nothing.
+  virtual bool update_parameter_states(mapping::external_event_data& event);
+
+  // What a source hands the mapping manager with an arriving event: it sees
+  // the event of one mapping of this source, may write its value fields, and
+  // answers whether that mapping is to be applied.
+  using event_matcher = std::function<bool(mapping::external_event_data&)>;
+  // Runs `matcher` on the event of every mapping filed under this source's
+  // name; the mappings it accepts are queued for the manager's next update.
+  void send_external_event(const event_matcher& matcher);
 };
 
 }  // namespace oxel

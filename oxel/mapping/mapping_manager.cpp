@@ -92,9 +92,25 @@ const mapping_data* mapping_manager::find_mapping(std::int32_t id) const {
   return nullptr;
 }
 
+void mapping_manager::match_device_events(const std::string& device_type,
+                                          const std::function<bool(external_event_data&)>& matcher) {
+  if (!matcher) return;
+  const auto found = mappings_.find(device_type);
+  if (found == mappings_.end()) return;
+  for (mapping_data& mapping : found->second)
+    if (matcher(mapping.external_event)) matched_mappings_.insert(mapping.id);
+}
+
+std::set<std::int32_t> mapping_manager::take_matched_mappings() {
+  std::set<std::int32_t> taken;
+  taken.swap(matched_mappings_);
+  return taken;
+}
+
 void mapping_manager::remove_all_mappings() {
   if (!mappings_.empty()) refresh_requested_ = changed_ = true;
   mappings_.clear();
+  matched_mappings_.clear();
 }
 
 void mapping_manager::write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ class mapping_manager {
   const mapping_data* find_mapping(std::int32_t id) const;
   std::int32_t get_next_mapping_id() const { return next_generate_mapping_data_id_; }
   void remove_all_mappings();
+
+  // Runs `matcher` on the external event of every mapping filed under the
+  // device type, in filing order; the ids of the mappings it accepts join
+  // the queue the next update applies. The single preset here is the global
+  // one, so each mapping is offered once.
+  void match_device_events(const std::string& device_type,
+                           const std::function<bool(external_event_data&)>& matcher);
+  // The queued mapping ids, in id order; the queue is emptied.
+  std::set<std::int32_t> take_matched_mappings();
 
   // Appends to `out` "<mappings>\n", the record of every mapping whose local
   // string id contains `token` (and whose local item id is `item_id`, any
@@ -122,6 +132,7 @@ class mapping_manager {
  private:
   std::map<std::string, std::vector<mapping_data>> mappings_;
   std::int32_t next_generate_mapping_data_id_ = 0;
+  std::set<std::int32_t> matched_mappings_;
   bool refresh_requested_ = false;
   bool changed_ = false;
 

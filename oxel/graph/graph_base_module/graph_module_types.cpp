@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "oxel/graph/graph_base_module/graph_numeric_modules.h"
 #include "oxel/graph/graph_base_module/graph_output_modules.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
@@ -19,6 +20,7 @@ void register_type(int type) {
 }  // namespace
 
 void register_graph_module_types() {
+  register_numeric_module_types();
   for (int type = graph_numeric_source_module::float_type; type <= graph_numeric_source_module::vec3_type; ++type)
     graph_manager::register_module_creator(type, [type](const std::string& name) {
       return std::make_unique<graph_numeric_source_module>(name, type);
