@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "oxel/graph/graph_base_module/graph_mapper_modules.h"
 #include "oxel/graph/graph_base_module/graph_numeric_modules.h"
+#include "oxel/graph/graph_base_module/graph_signal_generator_modules.h"
+#include "oxel/graph/graph_base_module/graph_text_modules.h"
+#include "oxel/graph/graph_base_module/graph_time_modules.h"
 #include "oxel/graph/graph_base_module/graph_output_modules.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
@@ -21,6 +25,10 @@ void register_type(int type) {
 
 void register_graph_module_types() {
   register_numeric_module_types();
+  register_signal_generator_module_types();
+  register_text_module_types();
+  register_time_and_cue_module_types();
+  register_mapper_module_types();
   for (int type = graph_numeric_source_module::float_type; type <= graph_numeric_source_module::vec3_type; ++type)
     graph_manager::register_module_creator(type, [type](const std::string& name) {
       return std::make_unique<graph_numeric_source_module>(name, type);
