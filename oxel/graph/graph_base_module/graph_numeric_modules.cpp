@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "oxel/graph/graph_manager.h"
+#include "oxel/sg/primitive.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::graph {
@@ -419,6 +420,46 @@ void graph_segment_intersect_module::process(float /*dt*/) {
         {static_cast<float>(position[0]), static_cast<float>(position[1]), static_cast<float>(position[2])});
 }
 
+// ---- Ray hit ----
+
+void graph_ray_intersect_module::create_slots() {
+  input_slots.push_back(graph_slot::of_type(0, numeric, "Point Origin", true));
+  input_slots.push_back(graph_slot::of_type(1, numeric, "Point Look-At", true));
+  input_slots.push_back(graph_slot::of_type(2, graph_data_type::primitive, "(Geometry)", true));
+  output_slots.push_back(graph_slot::of_type(3, numeric, "(position)", true));
+  output_slots.push_back(graph_slot::of_type(4, numeric, "(distance)", true));
+}
+
+void graph_ray_intersect_module::process(float /*dt*/) {
+  const graph_slot *origin_slot = find_slot(0), *target_slot = find_slot(1);
+  std::vector<sg::primitive*> candidates = get_slot_primitives(find_slot(2));
+  if (candidates.size() == 1 && candidates.front() != nullptr) candidates.front()->flatten(candidates);
+  const auto o = point_of(get_slot_numbers(origin_slot)), l = point_of(get_slot_numbers(target_slot));
+  const sg::vector3 origin(o[0], o[1], o[2]);
+  sg::vector3 direction(l[0] - o[0], l[1] - o[1], l[2] - o[2]);
+  const double span = std::sqrt(math::dot(direction, direction));
+  direction = span != 0.0 ? direction * (1.0 / span) : sg::vector3(0.0, 0.0, 0.0);
+  double nearest = 0.0;
+  sg::vector3 hit(0.0, 0.0, 0.0);
+  if (origin_slot != nullptr && target_slot != nullptr)
+    for (const sg::primitive* candidate : candidates) {
+      sg::vector3 point;
+      if (candidate == nullptr || !candidate->intersect_ray(origin, direction, point)) continue;
+      const sg::vector3 gap = origin - point;
+      const double d = std::sqrt(math::dot(gap, gap));
+      // A later hit at the same distance does not replace the first.
+      if (nearest == 0.0 || d < nearest) {
+        nearest = d;
+        hit = point;
+      }
+    }
+  put_number(find_slot(4), static_cast<float>(nearest));
+  graph_slot* position = find_slot(3);
+  if (nearest > 0.0 && position != nullptr)
+    position->value = numeric_vector(
+        {static_cast<float>(hit[0]), static_cast<float>(hit[1]), static_cast<float>(hit[2])});
+}
+
 // ---- Registration ----
 
 namespace {
@@ -453,6 +494,7 @@ void register_numeric_module_types() {
                                              graph_timed_samples_module::delay_type);
   register_single<graph_count_module>(graph_count_module::type);
   register_single<graph_segment_intersect_module>(graph_segment_intersect_module::type);
+  register_single<graph_ray_intersect_module>(graph_ray_intersect_module::type);
 }
 
 }  // namespace oxel::graph

@@ -179,6 +179,20 @@ class graph_segment_intersect_module : public graph_module {
   void process(float dt) override;
 };
 
+// "Ray Intersect" (47): the nearest hit of the ray from "Point Origin"
+// towards "Point Look-At" with the primitives linked into "(Geometry)" (one
+// primitive brings its descendants): the distance on output 4 (0 when
+// nothing is hit), the point on output 3 only when something is.
+class graph_ray_intersect_module : public graph_module {
+ public:
+  static constexpr int type = 47;
+  using graph_module::graph_module;
+  int get_type() const override { return type; }
+  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  void create_slots() override;
+  void process(float dt) override;
+};
+
 // Appends the creators of the numeric, math and comparison types.
 void register_numeric_module_types();
 
