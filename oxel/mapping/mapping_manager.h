@@ -127,6 +127,9 @@ class mapping_manager {
   // clears it (the show's per-frame pass takes it).
   bool take_changed();
   bool is_refresh_requested() const { return refresh_requested_; }
+  // The mapping panel is built again at its next refresh (a device family's
+  // ports changed).
+  void request_refresh() { refresh_requested_ = true; }
   void clear_refresh_request() { refresh_requested_ = false; }
 
  private:

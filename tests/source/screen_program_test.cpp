@@ -676,6 +676,9 @@ constexpr int ostrel_config_base = 10147000 + 15000 + 100;
 constexpr int refresh_ostrel_list_id = ostrel_config_base + 1;
 constexpr int ostrel_list_id = ostrel_config_base + 2;
 constexpr int frequency_combo_id = ostrel_config_base + 14;
+constexpr int code_length_combo_id = 10147000 + 15000 + 3;
+constexpr int beacon_code_size_combo_id = ostrel_config_base + 7;
+constexpr int joystick_enable_id = 10147000 + 19000 + 2;
 
 }  // namespace
 
@@ -683,7 +686,9 @@ constexpr int frequency_combo_id = ostrel_config_base + 14;
 // names as a CP210x bridge: the I/O Manager window (Alt+I) shows the beacon
 // page, "Refresh Ostrel List" lists the beacon by its display id, choosing
 // its row makes it blink its charging light, and a frequency chosen in the
-// "Frequency" box reaches the beacon as its period.
+// "Frequency" box reaches the beacon as its period. A code length chosen
+// among the global options is saved in the project's ".io" file. The
+// joystick's page follows the beacons'.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -705,6 +710,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
   const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
   ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
+  EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
   shoot("io_manager");
   const auto click = [&](const rectangle& r) {
     x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
@@ -744,6 +750,24 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   };
   for (int look = 0; look < 80 && !period_written(); ++look) process_->collect(250);
   EXPECT_TRUE(period_written()) << "363 Hz is sent as period 5509";
+  tree = item_tree::read(tree_file());
+  const auto* lengths = tree.find(code_length_combo_id);
+  ASSERT_NE(lengths, nullptr);
+  click(lengths->area);
+  const auto twelve_offered = [](const item_tree& t) {
+    const auto* entry = t.find_label("12 bits");
+    return entry != nullptr && entry->id != code_length_combo_id && entry->id != beacon_code_size_combo_id;
+  };
+  tree = wait_for_tree(twelve_offered);
+  ASSERT_TRUE(twelve_offered(tree)) << "the Code Length box did not open";
+  click(tree.find_label("12 bits")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
+  EXPECT_NE(tree.find(code_length_combo_id, "12 bits"), nullptr) << "12 bits is not chosen";
   finish(window);
   beacon.stop();
+  std::ifstream in(project() + "/config/default_save.io");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("<Ostrels>\n<ostrel_mgr>\n<lt_code_length>\n12\n</lt_code_length>"), std::string::npos)
+      << "the project's I/O file holds no beacon settings:\n"
+      << saved;
 }
