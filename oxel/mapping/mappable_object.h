@@ -28,18 +28,16 @@ class mappable_object {
   // The event a new mapping of this source starts with: its parameters at
   // their defaults and its ranges; an empty event by default.
   virtual mapping::external_event_data get_default_external_event() const;
-  // Brings the parameters of one mapping's event up to date (the choices a
-  // selection offers may depend on the source's present state). Answers
-  // whether it refreshed them; the base refreshes nothing.
+  // Brings a mapping's event parameters up to date (which of them show);
+  // answers whether anything depends on the change. Nothing, false, by default.
   virtual bool update_parameter_states(mapping::external_event_data& event);
 
-  // What a source hands the mapping manager with an arriving event: it sees
-  // the event of one mapping of this source, may write its value fields, and
-  // answers whether that mapping is to be applied.
-  using event_matcher = std::function<bool(mapping::external_event_data&)>;
-  // Runs `matcher` on the event of every mapping filed under this source's
-  // name; the mappings it accepts are queued for the manager's next update.
-  void send_external_event(const event_matcher& matcher);
+  // An event arrived, on any thread: the mapping manager runs `matches` on
+  // the external event of every mapping of this source (by its name); each
+  // mapping it answers true for, after writing the event's value, is applied
+  // with that value on the main thread at the manager's next update. The
+  // caller may hold locks of its own: the manager's is taken after them.
+  void send_external_event(const std::function<bool(mapping::external_event_data&)>& matches) const;
 };
 
 }  // namespace oxel

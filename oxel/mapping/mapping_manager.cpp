@@ -1,31 +1,6 @@
+// The mapping lists of the manager: filing, selecting, copying and removing
+// mappings. Needs no toolkit.
 #include "oxel/mapping/mapping_manager.h"
-
-#include <algorithm>
-
-#include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/monitoring/profiler_scope.h"
-#include "oxel/singleton.h"
-
-namespace oxel::mapping {
-
-void mapping_manager::register_object(mappable_object* object) {
-  if (object == nullptr) return;
-  if (std::find(objects_.begin(), objects_.end(), object) == objects_.end()) objects_.push_back(object);
-}
-
-void mapping_manager::unregister_object(mappable_object* object) {
-  const auto found = std::find(objects_.begin(), objects_.end(), object);
-  if (found != objects_.end()) objects_.erase(found);
-}
-
-void mapping_manager::update_oglui() {
-  monitoring::profiler_scope section("mapping_manager::update_oglui()");
-  if (!singleton<oglui::oglui_interface>::exists()) return;
-  auto* ui = singleton<oglui::oglui_interface>::get_instance();
-  if (ui->get_item(base_id_ + editor_offset, oglui::type_widget) != nullptr) ++panel_revision_;
-}
-
-}  // namespace oxel::mapping
 
 namespace oxel::mapping {
 
@@ -40,6 +15,7 @@ bool selects(const mapping_data& m, const std::string& token, std::int32_t item_
 }  // namespace
 
 std::int32_t mapping_manager::add_mapping(mapping_data mapping) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   mapping.id = next_generate_mapping_data_id_++;
   // A dynamic mapping waits for its clip to play.
   mapping.active = !mapping.dynamic;
@@ -92,25 +68,10 @@ const mapping_data* mapping_manager::find_mapping(std::int32_t id) const {
   return nullptr;
 }
 
-void mapping_manager::match_device_events(const std::string& device_type,
-                                          const std::function<bool(external_event_data&)>& matcher) {
-  if (!matcher) return;
-  const auto found = mappings_.find(device_type);
-  if (found == mappings_.end()) return;
-  for (mapping_data& mapping : found->second)
-    if (matcher(mapping.external_event)) matched_mappings_.insert(mapping.id);
-}
-
-std::set<std::int32_t> mapping_manager::take_matched_mappings() {
-  std::set<std::int32_t> taken;
-  taken.swap(matched_mappings_);
-  return taken;
-}
-
 void mapping_manager::remove_all_mappings() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!mappings_.empty()) refresh_requested_ = changed_ = true;
   mappings_.clear();
-  matched_mappings_.clear();
 }
 
 void mapping_manager::write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id) const {
@@ -122,6 +83,7 @@ void mapping_manager::write_object_mappings(std::string& out, const std::string&
 }
 
 std::string mapping_manager::extract_object_mappings(const std::string& token, std::int32_t item_id) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string out = "<mappings>\n";
   bool removed = false;
   for (auto& [type, list] : mappings_) {
@@ -169,6 +131,7 @@ void mapping_manager::rewrite_local_string_ids(const std::function<std::string(c
 }
 
 std::string mapping_manager::duplicate_mappings(const std::string& old_text, const std::string& new_text) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string out = "<mappings>\n";
   if (!old_text.empty() && !new_text.empty()) {
     bool added = false;

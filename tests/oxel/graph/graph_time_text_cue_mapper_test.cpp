@@ -2,6 +2,7 @@
 // mappings name mapper modules.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,8 +206,6 @@ TEST_F(mapper_modules, a_mapper_s_value_reaches_the_fx_graph_mappings_that_name_
   EXPECT_TRUE(mapper.is_type(15));
   EXPECT_TRUE(mapper.output_slots.empty());
   source.get_auto_parameter_float(0)->value = 0.75f;
-  mapper.get_auto_parameter_float(0)->value = -2.0f;
-  mapper.get_auto_parameter_float(1)->value = 4.0f;
   ASSERT_NE(g->connect(source.get_module_id(), 0, mapper.get_module_id(), 0), nullptr);
   const int key = static_cast<graph_float_mapper_module&>(mapper).get_mapper_key();
   EXPECT_EQ(key, 3 * 4096 + mapper.get_module_id());
@@ -218,15 +217,11 @@ TEST_F(mapper_modules, a_mapper_s_value_reaches_the_fx_graph_mappings_that_name_
   mapping::mapping_data other;
   other.external_device_type = "FX Graph";
   other.external_event.add_parameter(make_mapper_choice_parameter(-1));
-  const std::int32_t other_id = mappings().add_mapping(other);
+  mappings().add_mapping(other);
 
   g->update(false, 0.016f);
-  const mapping::external_event_data& reached = mappings().find_mapping(named_id)->external_event;
-  EXPECT_DOUBLE_EQ(reached.value, 0.75);
-  EXPECT_DOUBLE_EQ(reached.min_value, -2.0);
-  EXPECT_DOUBLE_EQ(reached.max_value, 4.0);
-  EXPECT_EQ(mappings().find_mapping(other_id)->external_event.value, 0.0);
-  EXPECT_EQ(mappings().take_matched_mappings(), (std::set<std::int32_t>{named_id}));
+  // The value is queued for the mapping that names the module, and only for it.
+  EXPECT_EQ(mappings().take_matched_mappings(), (std::map<std::int32_t, double>{{named_id, 0.75}}));
 }
 
 }  // namespace

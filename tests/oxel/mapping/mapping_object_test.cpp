@@ -3,9 +3,7 @@
 #include <sstream>
 
 #include <memory>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_defs.h"
@@ -170,20 +168,4 @@ TEST_F(mapping_objects, duplicate_mappings_with_an_empty_text_adds_nothing) {
     EXPECT_EQ(manager.get_mapping_count(), 3u);
   }
   EXPECT_FALSE(manager.is_refresh_requested());
-}
-
-TEST_F(mapping_objects, a_matcher_sees_only_its_device_s_mappings_and_queues_those_it_accepts) {
-  std::vector<int> seen;
-  manager.match_device_events("MIDI", [&](oxel::mapping::external_event_data& event) {
-    seen.push_back(static_cast<int>(seen.size()));
-    event.value = 0.5;
-    return seen.size() == 2;  // only the second MIDI mapping applies
-  });
-  EXPECT_EQ(seen.size(), 2u);
-  EXPECT_EQ(manager.find_mapping(m7a)->external_event.value, 0.5);
-  EXPECT_EQ(manager.find_mapping(m7b)->external_event.value, 0.0);
-  EXPECT_EQ(manager.take_matched_mappings(), (std::set<std::int32_t>{m17}));
-  EXPECT_TRUE(manager.take_matched_mappings().empty());
-  manager.match_device_events("Unknown", [](oxel::mapping::external_event_data&) { return true; });
-  EXPECT_TRUE(manager.take_matched_mappings().empty());
 }
