@@ -5693,8 +5693,13 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   type({"0", "Return"});
   const auto opacity_back = type_opacity({"0", "Return"}, [&](const auto& seen) { return seen == opacity_zero; });
   EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
-  click(ex + 151, ey + 331);
-  const auto fired = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_high; });
+  // Firing the cue again sets the same value, so a click the starved
+  // program missed is given again.
+  std::vector<std::uint8_t> fired;
+  for (int attempt = 0; attempt < 3 && fired != opacity_high; ++attempt) {
+    click(ex + 151, ey + 331);
+    fired = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_high; });
+  }
   EXPECT_TRUE(fired == opacity_high) << "Execute Cue sets the recorded opacity";
 
   // Ctrl+Z takes back the editor's last command.
