@@ -74,6 +74,8 @@ class combo : public item {
   int get_item_count() const { return static_cast<int>(entries_.size()); }
   // Gives the entry a new name in place (the label too when it is the choice); out of range: nothing.
   void set_item_name(int index, const std::string& name);
+  // The entry's id; nothing for an index out of range.
+  void set_item_id(int index, int id);
   // The entry, or null out of range.
   const combo_item* get_item(int index) const;
   // The chosen index, or -1 when it is no valid entry.
