@@ -97,6 +97,7 @@ class combo : public item {
   void set_dropdown_max_height(int height) { dropdown_max_height_ = height; }
   void set_arrow_style(int style) { arrow_style_ = style; }
   void set_undo_enabled(bool on) { undo_enabled_ = on; }
+  bool is_undo_enabled() const { return undo_enabled_; }
   void set_wheel_enabled(bool on) { wheel_enabled_ = on; }
   // Placement of the name in the box and in the drop-down's rows: horizontal
   // 0 centre, 1 left, 2 right; vertical 0 centre, 1 top, 2 bottom.
