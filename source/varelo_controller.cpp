@@ -347,17 +347,21 @@ void varelo_controller::on_mouse_report(const oxel::oglui::mouse_event& report) 
     const int mode = model_->get_canvas_view_mode();
     if (mode == 3) {
       e.item_id = scene_view_item;
+      e.output_view = true;
     } else if (mode == 5) {
       e.x -= e.width / 2;
       e.width /= 2;
       e.item_id = scene_view_item;
+      e.output_view = true;
     }
   } else if (e.item_id == show_view_item) {
     oxel::show::show_interface* show = model_->get_show();
     const int index = std::atoi(e.string_id.c_str());
     if (show != nullptr && show->get_view_kind(index) == 2) e.item_id = scene_view_item;
-    // The show's output view: its effects may take the pointer (the keyer's picker).
-    else e.output_view = true;
+    // Whether handed to the 3D view or kept by the show's output view (whose
+    // effects may take the pointer: the keyer's picker), the event happened
+    // in a view other than the item it reaches.
+    e.output_view = true;
   }
   model_->route_mouse_event(e, false);
 }

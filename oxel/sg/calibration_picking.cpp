@@ -7,6 +7,7 @@
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/gl/camera.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/point_matching.h"
@@ -15,7 +16,9 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_renderer.h"
 #include "oxel/sg/view_control.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
+#include "oxel/system/keyboard.h"
 
 namespace oxel::sg {
 
@@ -42,6 +45,30 @@ std::int32_t linked_fixture_id(primitive& device) {
 }
 
 }  // namespace
+
+bool object_manipulator::pick_calibration_point(primitive* device, const oglui::mouse_event& e) {
+  if (device == nullptr) return false;
+  const bool release = e.state == mouse_released;
+  ctrl_down = !release && e.ctrl_down;
+  alt_down = !release && e.alt_down;
+  shift_down = !release && e.shift_down;
+  const std::int32_t kind = device->type();
+  if (kind != projector_type && kind != camera_type && kind != moving_light_type) return false;
+  if (e.x < 0 || e.y < 0 || e.width <= 0 || e.height <= 0) return false;
+  const std::array<double, 2> mouse{static_cast<double>(e.x) / e.width, static_cast<double>(e.y) / e.height};
+  if (last_normalised_mouse[0] == -1.0 && last_normalised_mouse[1] == -1.0) last_normalised_mouse = mouse;
+  if (e.button != left_button) return false;
+  bool changed = false;
+  // A double-click asks the keyboard itself: its event may come without the
+  // modifiers of the press.
+  const bool pick = e.state == mouse_pressed ? e.ctrl_down
+                                             : e.state == mouse_double_clicked && system::get_modifier_keys().control;
+  if (auto* camera = dynamic_cast<virtual_camera*>(device); pick && camera != nullptr)
+    changed = pick_calibration_point(device, mouse, e.state == mouse_double_clicked, e.shift_down, modelview,
+                                     projection, viewport, camera->get_current_view_control());
+  last_normalised_mouse = mouse;
+  return changed;
+}
 
 bool object_manipulator::pick_calibration_point(primitive* device, const std::array<double, 2>& mouse,
                                                 bool set_pixel, bool include_model_vertices,

@@ -96,8 +96,16 @@ class object_manipulator {
   bool pick_calibration_point(primitive* device, const std::array<double, 2>& mouse, bool set_pixel,
                               bool include_model_vertices, const double modelview[16], const double projection[16],
                               const int viewport[4], view_control& view);
+  // The same pick for one mouse event of the editor's 3D view on a
+  // projector, camera or moving light, through the matrices of the last
+  // calibration overlay drawn and the device's current view: a left press
+  // with Ctrl makes the nearest point current, a left double-click with Ctrl
+  // held also activates it at its pixel (or deactivates it); Shift lets the
+  // reference model's vertices compete, a won vertex becoming a new point.
+  // Other events only keep the pointer's place. True when something changed.
+  bool pick_calibration_point(primitive* device, const oglui::mouse_event& e);
   // Mouse event states and the button the drags take.
-  static constexpr int mouse_pressed = 0, mouse_released = 1, mouse_dragged = 3;
+  static constexpr int mouse_pressed = 0, mouse_released = 1, mouse_dragged = 3, mouse_double_clicked = 4;
   static constexpr int left_button = 0;
   // Hit-test kinds: translate handles, rotation rings, scale or pivot handles.
   static constexpr int translate_handles = 0, rotation_rings = 1, scale_handles = 2;
@@ -168,6 +176,9 @@ class object_manipulator {
   math::quaternion drag_rotation;
   int last_mouse_x = 0;
   int last_mouse_y = 0;
+  // The pointer of the last calibration pick event, normalised over the
+  // surface; (-1, -1) before the first.
+  std::array<double, 2> last_normalised_mouse{-1.0, -1.0};
   bool ctrl_down = false;
   bool alt_down = false;
   bool shift_down = false;

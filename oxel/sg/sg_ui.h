@@ -476,10 +476,19 @@ class sg_ui : public undoable_object, public notification_listener {
   void request_snapshot(const std::string& path);
 
   // ---- Commands of the dispatcher ----
+  // The property panels' events on their target primitives (the ids of
+  // `string_id`, else the selection): the transform rows and command 34 so
+  // far, each transform edit one undo step (a slider's at its release).
+  // False for the other rows, which go on to the scene presets.
+  bool apply_property_event(oglui::event& e);
+  // One transform row (relative id) of the primitive set to `value`; false
+  // when the id is no transform row.
+  bool edit_transform_component(primitive& p, int id, double value);
+  // Command 34 on one target, `sg_tm` as it was before the event.
+  void toggle_translate_mode(primitive& p, int mode_before);
   // The handlers of the editor's other command families; each answers
   // whether it took the event. They take none yet: their events go on to
   // the scene presets.
-  bool apply_property_event(oglui::event& e);
   bool process_fixture_panel_event(oglui::event& e);
   bool process_manual_calibration_event(oglui::event& e);
   bool process_structured_light_event(oglui::event& e);

@@ -71,6 +71,7 @@ void sg_ui::on_view_mouse_event(const oglui::mouse_event& event) {
   bool view_moved = false;
   bool changed = false;
   bool edited = false;
+  bool picked = false;
   if (sg_tm == 3 || temporary_view_mode) {
     view_moved = true;
     if (e.state == wheel_forward || e.state == wheel_backward) {
@@ -91,7 +92,12 @@ void sg_ui::on_view_mouse_event(const oglui::mouse_event& event) {
     } else {
       view_moved = false;
     }
-    if (e.button == left && e.state == pressed) {
+    // In calibration a Ctrl click on the shown device's points picks one.
+    if (cam != nullptr && task_mode == 1 && !cdo.lock_control)
+      picked = changed = sg_->secondary_manipulator_.pick_calibration_point(cam, e);
+    if (picked) {
+      // The click was the calibration pick's.
+    } else if (e.button == left && e.state == pressed) {
       if (e.ctrl_down && !e.shift_down) pick_requested = true;
       if (e.shift_down && !e.ctrl_down) pick_add_requested = true;
     } else if (e.button == left && e.state == double_clicked) {
@@ -121,6 +127,11 @@ void sg_ui::on_view_mouse_event(const oglui::mouse_event& event) {
     text << "<sg_vc>\n";
     view.save_xml(text);
     text << " </sg_vc>\n";
+  }
+  if (picked) {
+    text << "<vc_data> <vc_type>\n" << cam->type() << "\n</vc_type>\n<vc_id>\n" << cam->get_id() << "\n</vc_id>\n<vc>\n";
+    cam->save(text);
+    text << "\n</vc>\n </vc_data>\n";
   }
   if (sel != nullptr && edited) {
     text << "<cur_p_data> <cur_p_type>\n" << sel->type() << "\n</cur_p_type>\n<cur_p_id>\n" << sel->get_id()

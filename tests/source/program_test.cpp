@@ -5076,6 +5076,9 @@ namespace {
 // A project whose scene holds a selected cube at the origin (id 1) and a
 // projector 6 units in front of it, aimed at it, whose frustum is drawn in
 // green.
+// Where the editor of that project looks from (along -z).
+const oxel::math::vector<3, double> editor_eye{-3.25, 1.25, 8.0};
+
 void write_cube_and_projector_project(const std::string& project) {
   fs::create_directories(project + "/config");
   oxel::varelo_model model;
@@ -5092,10 +5095,20 @@ void write_cube_and_projector_project(const std::string& project) {
   device->projection_color = {0.0, 1.0, 0.0, 1.0};
   scene.deselect_all();
   cube->sel = true;
+  scene.sg_ui_.view_control.set_position(editor_eye);
+  scene.sg_ui_.view_control.aim_at({editor_eye.x(), editor_eye.y(), 0.0});
   // The editor's saved data select the half-transparent cube.
   cube->set_opacity(0.5, true);
   scene.sg_ui_.selected_sg_model = cube->get_id();
   EXPECT_TRUE(model.save(project + "/config/default_save"));
+  // A cube of side 1.2 about the origin in the project's models folder,
+  // around the Cube (side 1).
+  fs::create_directories(project + "/models");
+  std::ofstream obj(project + "/models/cube.obj");
+  for (const char* corner : {"-.6 -.6 -.6", ".6 -.6 -.6", ".6 .6 -.6", "-.6 .6 -.6", "-.6 -.6 .6", ".6 -.6 .6",
+                             ".6 .6 .6", "-.6 .6 .6"})
+    obj << "v " << corner << "\n";
+  obj << "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 3 4 8 7\nf 2 3 7 6\nf 1 5 8 4\n";
   model.attach_show(nullptr);
 }
 
@@ -5108,7 +5121,11 @@ void write_cube_and_projector_project(const std::string& project) {
 // back; the Delete key on the primitive list asks, "OK" (Enter) deletes the
 // selected cube, and Ctrl+Z brings it back; Ctrl+D on the list duplicates it
 // and Ctrl+Z takes the copy away; "P" shows the Properties panel of the
-// selected cube, then of the projector; "2" shows the heat chart; on the 3D
+// selected cube, then of the projector, and hides it again. The main road:
+// "Primitive" > "OBJ" adds the project's cube.obj, Ctrl+click in the 3D view
+// selects it, V and a drag of the gizmo's x handle move it along x, Delete on
+// its row and "OK" delete it, Ctrl+Z brings it back where it was moved. "2"
+// shows the heat chart; on the 3D
 // canvas (F11) the wheel moves the editor's view. The saved projects show
 // each step.
 TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_deletion_and_its_duplication) {
@@ -5140,7 +5157,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   for (std::size_t i = 0; i < rows.size(); i += 3) text += rows[i] > 150 ? 1 : 0;
   EXPECT_GT(text, 20) << "the primitive rows";
   const std::string saved = project() + "/config/default_save.vrx";
-  const oxel::math::vector<3, double> first_view = oxel::sg::sg_ui().view_control.get_position();
+  const oxel::math::vector<3, double> first_view = editor_eye;
   const auto editor_looks_from = [](const oxel::math::vector<3, double>& eye) {
     return [eye](oxel::sg::scene_graph& scene) {
       return oxel::math::length(scene.sg_ui_.view_control.get_position() - eye) < 1e-6;
@@ -5218,6 +5235,112 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   const double projector_share = wait_for_share(494, 0.0, 0.05);
   EXPECT_LE(projector_share, 0.05) << "the camera sub-panel's full opacity slider";
   x.send_chord(window, {}, "p");
+  // The main road. The editor looks at the origin from its right and below,
+  // so the model added there shows right of the Projector View. From the
+  // window's "Primitive" > "OBJ" menu the project's cube.obj is added.
+  const auto shot = [&](const char* name) {
+    if (std::getenv("VARELO_TEST_SHOT") != nullptr)
+      x.write_ppm(std::string(std::getenv("VARELO_TEST_SHOT")) + "." + name + ".ppm", x.capture(0, 0, 1920, 1080),
+                  1920, 1080);
+  };
+  constexpr int strip_x = 640, strip_y = 280, strip_w = 150, strip_h = 440;
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  };
+  const auto wait_for_change = [&](int px, int py, int w, int h, const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> now = x.capture(px, py, w, h);
+    for (int look = 0; look < 40 && now == before; ++look) {
+      process->collect(250);
+      now = x.capture(px, py, w, h);
+    }
+    process->collect(500);
+    return x.capture(px, py, w, h);
+  };
+  // The pixels of the strip that differ between two pictures of it.
+  const auto changed_pixels = [&](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i + 2 < static_cast<int>(std::min(a.size(), b.size())); i += 3)
+      if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 30)
+        out.emplace_back(strip_x + (i / 3) % strip_w, strip_y + (i / 3) / strip_w);
+    return out;
+  };
+  const std::vector<std::uint8_t> strip_before_add = x.capture(strip_x, strip_y, strip_w, strip_h);
+  const std::vector<std::uint8_t> menu_bar_closed = x.capture(0, 80, 400, 200);
+  click(60, 87);
+  wait_for_change(0, 80, 400, 200, menu_bar_closed);
+  const std::vector<std::uint8_t> groups_shown = x.capture(0, 80, 400, 200);
+  x.send_pointer(window, 30, 213, 1, 1);
+  wait_for_change(0, 80, 400, 200, groups_shown);
+  shot("menu");
+  click(150, 213);
+  const auto the_model = [](oxel::sg::scene_graph& scene) -> oxel::sg::primitive* {
+    for (oxel::sg::primitive* p : scene.get_primitive_list())
+      if (p->get_model_name() == "cube.obj") return p;
+    return nullptr;
+  };
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    return the_model(scene) != nullptr;
+  })) << "the menu added the model";
+  // A click on the Cube's row takes the selection away from the model, and
+  // Ctrl+click on the model in the 3D view gives it back.
+  const std::vector<std::uint8_t> with_model = wait_for_change(strip_x, strip_y, strip_w, strip_h, strip_before_add);
+  shot("added");
+  std::vector<std::pair<int, int>> model_pixels = changed_pixels(strip_before_add, with_model);
+  ASSERT_GT(model_pixels.size(), 50u) << "the model shows right of the Projector View";
+  int cx = 0, cy = 0;
+  for (const auto& [px, py] : model_pixels) cx += px, cy += py;
+  cx /= static_cast<int>(model_pixels.size());
+  cy /= static_cast<int>(model_pixels.size());
+  click(40, 156);
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    return the_model(scene) != nullptr && !the_model(scene)->sel;
+  })) << "the Cube's row took the selection";
+  x.send_key(window, "Control_L", true);
+  click(cx, cy);
+  x.send_key(window, "Control_L", false);
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    return the_model(scene) != nullptr && the_model(scene)->sel && !scene.get_primitive(1)->sel;
+  })) << "Ctrl+click in the 3D view selects the model";
+  // V (the toolbar's "T") shows the translate gizmo; its red x handle's tip
+  // is dragged 40 pixels to the right.
+  const std::vector<std::uint8_t> before_gizmo = x.capture(strip_x, strip_y, strip_w, strip_h);
+  x.send_chord(window, {}, "v");
+  const std::vector<std::uint8_t> with_gizmo = wait_for_change(strip_x, strip_y, strip_w, strip_h, before_gizmo);
+  shot("gizmo");
+  int tip_x = -1, tip_y = -1, farthest = -1;
+  for (const auto& [px, py] : changed_pixels(before_gizmo, with_gizmo)) {
+    const std::size_t i = 3 * static_cast<std::size_t>((py - strip_y) * strip_w + (px - strip_x));
+    const bool red = with_gizmo[i] > 150 && with_gizmo[i + 1] < 90 && with_gizmo[i + 2] < 90;
+    const int d = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+    if (red && d > farthest) farthest = d, tip_x = px, tip_y = py;
+  }
+  ASSERT_GE(tip_x, 0) << "the gizmo's red x handle";
+  x.send_pointer(window, tip_x - 2, tip_y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, tip_x - 2 + 10 * step, tip_y, 1, 1);
+  x.send_pointer(window, tip_x + 38, tip_y, 1, 2);
+  double moved_x = 0.0;
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    if (the_model(scene) == nullptr) return false;
+    moved_x = the_model(scene)->get_translation().x();
+    return moved_x > 0.05;
+  })) << "the drag moved the model along x: " << moved_x;
+  // Delete on its list row, "OK", then Ctrl+Z brings it back where it was moved.
+  click(40, 188);
+  process->collect(500);
+  const std::vector<std::uint8_t> before_question = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {}, "Delete");
+  for (int look = 0; look < 40 && x.capture(0, 0, 1920, 1080) == before_question; ++look) process->collect(250);
+  x.send_chord(window, {}, "Return");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    return the_model(scene) == nullptr;
+  })) << "\"OK\" deleted the model";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    return the_model(scene) != nullptr && std::abs(the_model(scene)->get_translation().x() - moved_x) < 1e-6;
+  })) << "after the undo the model is back at the moved place";
+  // S gives the mouse back to the view.
+  x.send_chord(window, {}, "s");
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom.
   x.send_chord(window, {}, "2");

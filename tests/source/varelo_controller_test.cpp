@@ -266,11 +266,13 @@ TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
   EXPECT_EQ(seen[0].item_id, varelo_controller::scene_view_item);
   EXPECT_EQ(seen[0].x, 540);
   EXPECT_EQ(seen[0].width, 960);
+  EXPECT_TRUE(seen[0].output_view) << "an event of another view handed to the 3D view";
 
   model->set_canvas_view_mode(3);
   report(click);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].x, 1500) << "full-size scene keeps the position";
+  EXPECT_TRUE(seen[1].output_view);
 
   model->set_canvas_view_mode(1);
   report(click);
@@ -282,6 +284,7 @@ TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
   report(click);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].item_id, varelo_controller::scene_view_item);
+  EXPECT_TRUE(seen[2].output_view) << "the show's 3D preview handed to the 3D view";
   std::vector<oxel::oglui::mouse_event> show_seen;
   show.mouse_handler = [&](const oxel::oglui::mouse_event& e) { show_seen.push_back(e); };
   click.string_id = "0";

@@ -3,18 +3,21 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/camera.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/point_matching.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
 #include "tests/oxel/gl/gl_test_support.h"
 
 namespace oxel::sg {
@@ -167,6 +170,55 @@ TEST_F(calibration_picking, a_moving_light_binds_the_pixel_to_its_fixture_and_is
   EXPECT_DOUBLE_EQ(calibration().get_current_pixel().y(), 0.25);
   EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_a(7301), 0.25);
   EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_b(7301), 0.75);
+}
+
+// In Calibration the editor's 3D view hands a Ctrl press to the pick on
+// the shown device, through the calibration overlay's matrices: the point
+// becomes current, the press records one undo step that gives the earlier
+// point back, and no pixel pick is asked for. In Modeling the same press
+// only asks for the pixel pick; a press without Ctrl picks nothing.
+TEST_F(calibration_picking, a_ctrl_press_in_the_calibration_view_picks_the_shown_devices_point_with_undo) {
+  refer_to("pick_square");
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  sg_ui& editor = scene.sg_ui_;
+  editor.ui_id_base = 120000000;
+  editor.sg_tm = 3;
+  editor.set_selected_calibration_display(device->get_id());
+  object_manipulator& overlay = scene.secondary_manipulator_;
+  std::copy(modelview.begin(), modelview.end(), overlay.modelview);
+  std::copy(projection.begin(), projection.end(), overlay.projection);
+  std::copy(std::begin(viewport), std::end(viewport), overlay.viewport);
+  const vec3 corner{1.0, 2.0, 0.0};
+  const std::vector<vec3> corners = calibration().get_points_3d(true);
+  const int corner_index = static_cast<int>(std::find(corners.begin(), corners.end(), corner) - corners.begin());
+  ASSERT_LT(corner_index, 4);
+  calibration().set_current_point((corner_index + 1) % 4);
+  const std::array<double, 2> at = editor_mouse(corner);
+  const auto press = [&](bool ctrl) {
+    editor.pick_requested = false;
+    editor.on_view_mouse_event(oglui::mouse_event(static_cast<int>(at[0] * 100.0), static_cast<int>(at[1] * 100.0),
+                                                  100, 100, 0, 0, 120000032, "", ctrl, false, false));
+    editor.on_view_mouse_event(oglui::mouse_event(static_cast<int>(at[0] * 100.0), static_cast<int>(at[1] * 100.0),
+                                                  100, 100, 0, 1, 120000032, "", false, false, false));
+  };
+  const struct {
+    int task_mode;
+    bool ctrl;
+    bool picks;
+  } cases[] = {{0, true, false}, {1, false, false}, {1, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "task mode " << c.task_mode << ", ctrl " << c.ctrl);
+    editor.task_mode = c.task_mode;
+    press(c.ctrl);
+    EXPECT_EQ(calibration().current_point, c.picks ? corner_index : (corner_index + 1) % 4);
+    EXPECT_EQ(editor.pick_requested, c.ctrl && !c.picks) << "the pixel pick only when the point pick was not";
+    EXPECT_EQ(undo.get_undo_count(), c.picks ? 1u : 0u);
+  }
+  EXPECT_FALSE(calibration().is_current_point_active()) << "a press picks without activating";
+  undo.undo();
+  EXPECT_EQ(calibration().current_point, (corner_index + 1) % 4) << "the undo gives the earlier point back";
+  undo.clear();
 }
 
 TEST(pick_nearest_projected_point, the_nearest_point_within_the_distance_and_the_first_of_a_tie) {

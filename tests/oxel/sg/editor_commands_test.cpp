@@ -70,7 +70,8 @@ TEST_F(editor_commands, command_numbers_go_to_their_handlers_and_the_rest_to_the
     bool taken;
     const char* what;
   } cases[] = {
-      {10005, false, "primitive properties: none taken yet, the presets neither"},
+      {10005, false, "a property row not handled yet: the presets neither"},
+      {10006, true, "a transform row of the property handler"},
       {14003, false, "fixture panels"},
       {109999, false, "last property number"},
       {2404, true, "output display option"},
@@ -98,6 +99,88 @@ TEST_F(editor_commands, command_numbers_go_to_their_handlers_and_the_rest_to_the
   EXPECT_FALSE(editor().cdo.display_ident_text) << "2404 took b_value";
   const std::vector<std::int32_t> seen = device->get_current_projector_key()->get_visibility_ids(true);
   EXPECT_EQ(seen, std::vector<std::int32_t>{object->get_id()});
+}
+
+// The transform rows edit one component of each target: the selection, or
+// the primitives the event names; a slider's steps record nothing until its
+// release, which records the state from before that event.
+TEST_F(editor_commands, transform_rows_edit_their_targets_with_one_undo_at_a_sliders_release) {
+  primitive* a = scene.add_primitive("Box", nullptr);
+  primitive* b = scene.add_primitive("Box", nullptr);
+  primitive* named = scene.add_primitive("Box", nullptr);
+  scene.deselect_all();
+  a->sel = b->sel = true;
+  const auto edit = [&](int row, double value, int sender, bool released, const std::string& ids = {}) {
+    oglui::event e = command(row, sender);
+    e.d_value = value;
+    e.b_value = released;
+    e.string_id = ids;
+    EXPECT_TRUE(send(e));
+  };
+  constexpr int slider = 4, button = 0;
+  edit(10006, 1.5, slider, false);
+  EXPECT_EQ(undo().get_undo_count(), 0u) << "a slider's step";
+  edit(10006, 2.0, slider, true);
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  for (primitive* p : {a, b}) expect_near(p->get_translation(), {2.0, 0.0, 0.0});
+  expect_near(named->get_translation(), {0.0, 0.0, 0.0});
+  undo().undo();
+  for (primitive* p : {a, b}) expect_near(p->get_translation(), {1.5, 0.0, 0.0});
+
+  const struct {
+    int row;
+    double value;
+    vector3 (primitive::*get)() const;
+    vector3 expected;
+  } rows[] = {{10011, 3.0, &primitive::get_scale, {1.0, 1.0, 3.0}},
+              {10013, 45.0, &primitive::get_rotation, {0.0, 45.0, 0.0}},
+              {10183, -0.5, &primitive::get_tco, {0.0, -0.5, 0.0}},
+              {10201, 0.25, &primitive::get_translation_offset, {0.0, 0.0, 0.25}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    undo().clear();
+    edit(r.row, r.value, button, false, std::to_string(named->get_id()));
+    expect_near((named->*r.get)(), r.expected);
+    EXPECT_EQ(undo().get_undo_count(), 1u) << "a button's event is one step";
+    EXPECT_NE((a->*r.get)(), r.expected) << "only the named target";
+  }
+  edit(10017, 50.0, slider, true, std::to_string(named->get_id()));
+  EXPECT_DOUBLE_EQ(named->get_tex_transfer_end().x(), 0.5) << "percent";
+}
+
+// Command 34 ("T") puts the gizmo in translate mode; given again on an
+// object it edits the object's points (mode 5) unless its vertex tracking
+// holds them, and on a camera it toggles the edit of its look-at target. No
+// undo step.
+TEST_F(editor_commands, the_translate_command_sets_the_gizmo_mode_and_the_cameras_target_edit) {
+  primitive* box = scene.add_primitive("Box", nullptr);
+  auto* camera = dynamic_cast<virtual_camera*>(scene.add_primitive("Virtual Camera", nullptr));
+  ASSERT_NE(camera, nullptr);
+  const auto press_t = [&](primitive* target) {
+    oglui::event e = command(34);
+    e.string_id = std::to_string(target->get_id());
+    EXPECT_TRUE(send(e));
+  };
+  editor().sg_tm = 3;
+  press_t(box);
+  EXPECT_EQ(editor().sg_tm, 0);
+  press_t(box);
+  EXPECT_EQ(editor().sg_tm, 5) << "again: the object's points";
+  press_t(box);
+  EXPECT_EQ(editor().sg_tm, 0);
+  box->set_v_tracking(true);
+  press_t(box);
+  EXPECT_EQ(editor().sg_tm, 0) << "the vertex tracking holds the points";
+  press_t(camera);
+  EXPECT_TRUE(camera->target_editing) << "in translate mode the camera's target";
+  EXPECT_EQ(editor().sg_tm, 0);
+  press_t(camera);
+  EXPECT_FALSE(camera->target_editing);
+  editor().sg_tm = 2;
+  press_t(camera);
+  EXPECT_FALSE(camera->target_editing) << "from another mode only translate";
+  EXPECT_EQ(editor().sg_tm, 0);
+  EXPECT_EQ(undo().get_undo_count(), 0u);
 }
 
 TEST_F(editor_commands, settings_commands_record_the_settings_from_before) {

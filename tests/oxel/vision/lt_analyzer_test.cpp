@@ -22,6 +22,9 @@ using point = lt_analyzer::point;
 class fed_analyzer {
  public:
   fed_analyzer() {
+    // The wall-clock budget is for the live tracker; a loaded test machine
+    // could spend it on any frame, so only the budget's own test keeps it.
+    settings.time_budget_ms = 60'000;
     analyzer.add_listener([this](std::int64_t t, const std::vector<light_tracker>& lights) {
       std::lock_guard lock(mutex_);
       analysed_ = t;
@@ -144,11 +147,14 @@ TEST(lt_analyzer, an_analysis_over_its_budget_empties_the_tracked_lights) {
   fed_analyzer fed;
   fed.feed({{0.1, 0.1, 0.0}, {0.5, 0.5, 0.0}}, 1);
   ASSERT_EQ(fed.analyzer.get_tracked_lights().size(), 2u);
-  // Every reading of the clock is 20 ms after the one before.
+  // Every reading of the clock is 20 ms after the one before: the live
+  // budget is spent at the first check.
+  fed.settings.time_budget_ms = lt_analyzer_settings{}.time_budget_ms;
   std::atomic<double> now{1e6};
   timing::set_time_source([&now] { return now.fetch_add(20000.0); });
   fed.feed({{0.1, 0.1, 0.0}, {0.5, 0.5, 0.0}}, 2);
   timing::set_time_source(nullptr);
+  fed.settings.time_budget_ms = 60'000;
   EXPECT_TRUE(fed.analyzer.get_tracked_lights().empty());
   fed.feed({{0.1, 0.1, 0.0}}, 3);
   EXPECT_EQ(fed.analyzer.get_tracked_lights().size(), 1u) << "tracking starts again";

@@ -151,7 +151,9 @@ struct mouse_event {
   bool ctrl_down = false;
   bool alt_down = false;
   bool shift_down = false;
-  // Set by the application on pointer events it routes from the output view
+  // Set by the application on pointer events that happened in another view
+  // than the item they reach: the show's output view, or a view of the scene
+  // handed to the 3D editor's view, which then does not pick at the pointer
   // (not recorded with the event).
   bool output_view = false;
 };
