@@ -2,6 +2,9 @@
 // single-index kd-tree (leaf size 8) on the same seeded points and queries,
 // one thread: building over 1,000,000 points, then 1,000,000 queries.
 // Goal: at least 0.8x nanoflann's query rate and 0.8x its build rate.
+// All points within a radius (`find_in_radius`) against nanoflann's
+// `radiusSearch`, unsorted, over the same tree and 100,000 queries of a
+// larger radius (about 30 points each). Goal: at least 0.5x its query rate.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -109,9 +112,50 @@ void nanoflann_queries(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * query_count));
 }
 
+constexpr std::size_t radius_query_count = 100000;
+// About 30 of the million points lie in a ball of this radius.
+constexpr double wide_radius = 0.0193;
+
+void own_radius_queries(benchmark::State& state) {
+  const oxel::math::kd_tree tree(points());
+  std::vector<std::size_t> found;
+  std::int64_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (std::size_t q = 0; q < radius_query_count; ++q) {
+      found.clear();
+      tree.find_in_radius(queries()[q], wide_radius, found);
+      total += static_cast<std::int64_t>(found.size());
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["found"] = static_cast<double>(total);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * radius_query_count));
+}
+
+void nanoflann_radius_queries(benchmark::State& state) {
+  const cloud c{&points()};
+  const nanoflann_tree tree(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(8));
+  std::vector<std::pair<std::size_t, double>> found;
+  const nanoflann::SearchParams unsorted(32, 0.0f, false);
+  std::int64_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (std::size_t q = 0; q < radius_query_count; ++q) {
+      // nanoflann compares squared distances for its L2 metric.
+      total += static_cast<std::int64_t>(tree.radiusSearch(queries()[q].data(), wide_radius * wide_radius, found, unsorted));
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.counters["found"] = static_cast<double>(total);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * radius_query_count));
+}
+
 BENCHMARK(own_build)->Unit(benchmark::kMillisecond);
 BENCHMARK(nanoflann_build)->Unit(benchmark::kMillisecond);
 BENCHMARK(own_queries)->Unit(benchmark::kMillisecond);
 BENCHMARK(nanoflann_queries)->Unit(benchmark::kMillisecond);
+BENCHMARK(own_radius_queries)->Unit(benchmark::kMillisecond);
+BENCHMARK(nanoflann_radius_queries)->Unit(benchmark::kMillisecond);
 
 }  // namespace

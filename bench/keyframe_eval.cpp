@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/run_ratios.h"
 #include "oxel/log_manager.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/timing/frame_rate.h"
@@ -186,3 +187,11 @@ void plain_lower_bound_cubic(benchmark::State& state) {
 BENCHMARK(plain_lower_bound_cubic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The goals' ratios after the table: the clip's time over the plain loop's.
+int main(int argc, char** argv) {
+  return oxel::bench::run_with_ratios(
+      argc, argv,
+      {{"keyframe search: clip over plain lower_bound", "clip_keyframe_search", "plain_lower_bound_blend", "<= 2"},
+       {"clip update: clip over plain lower_bound", "clip_apply_keyframed_values", "plain_lower_bound_cubic", "<= 2"}});
+}

@@ -24,6 +24,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/run_ratios.h"
 #include "oxel/picture/picture.h"
 #include "oxel/video/zephrin_mp4_media_file_encoder.h"
 
@@ -150,3 +151,11 @@ BENCHMARK(mp4_encode_ours)->Name("mp4_encode/ours")->Unit(benchmark::kMillisecon
 BENCHMARK(mp4_encode_peer)->Name("mp4_encode/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(convert_ours)->Name("convert/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(convert_swscale)->Name("convert/swscale")->Unit(benchmark::kMillisecond);
+
+// The goals' ratios after the table: the peer's time over ours (our speed over the peer's).
+int main(int argc, char** argv) {
+  return oxel::bench::run_with_ratios(
+      argc, argv,
+      {{"mp4 encode: ours over the peer encoder", "mp4_encode/peer", "mp4_encode/ours", ">= 0.9"},
+       {"BGR conversion: ours over swscale", "convert/swscale", "convert/ours", ">= 1"}});
+}

@@ -25,6 +25,7 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/monitoring/profiler_repository.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/picture/picture.h"
@@ -266,6 +267,11 @@ void application::step() {
   {
     const oxel::monitoring::profiler_scope section("application - execute actions");
     oxel::threading::main_thread_dispatcher::get_instance().execute();
+  }
+  {
+    // What the sources of mapping events matched since the last step.
+    const oxel::monitoring::profiler_scope section("application - mappings");
+    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->update();
   }
   {
     const oxel::monitoring::profiler_scope section("application - pre update");

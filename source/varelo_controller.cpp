@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/io/dx_input.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
@@ -136,6 +137,7 @@ void varelo_controller::register_io_modules() {
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
   host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
+  host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
 }
 
 void varelo_controller::register_show_menu_windows() {
@@ -210,11 +212,15 @@ void varelo_controller::create_subsystem_windows() {
     return window;
   };
   add_window("Mapping Manager", mapping_manager_item, 600, 400);
-  // Until the host shows one page per module, its window holds the beacons' page.
-  if (oxel::oglui::widget* io_window = add_window("I/O Manager", io_host_id_base, 980, 420)) {
+  // Until the host shows one page per module, its window holds the beacons'
+  // page and the joystick's below it.
+  if (oxel::oglui::widget* io_window = add_window("I/O Manager", io_host_id_base, 980, 500)) {
     auto* page = new oxel::oglui::widget("Ostrels", io_host_id_base + ostrel_module_offset, true, false, true);
     io_window->add_item(page);
     oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance()->build_ui(page);
+    auto* joystick = new oxel::oglui::widget("DirectInput", io_host_id_base + dx_input_module_offset, true, false, true);
+    io_window->add_item(joystick);
+    oxel::singleton<dx_input>::get_instance()->build_ui(joystick);
   }
   // The 3D editor builds its own window; it takes drags from the File
   // Manager's media views.

@@ -82,3 +82,21 @@ void blending_interface::read_bi(std::istream& in) {
 }
 
 }  // namespace oxel::blending
+
+namespace oxel::blending {
+
+namespace {
+bool is_real_time_type(int type) { return type == 7 || type == 8; }
+}  // namespace
+
+const blending_cache& blending_interface::get_output_cache() const {
+  static const blending_cache none;
+  return is_real_time_type(options.blending_type) ? mask_blending_->get_blending_cache() : none;
+}
+
+blending_cache_info blending_interface::get_output_cache_info() const {
+  const int type = options.blending_type;
+  return {options.enable_blending && is_real_time_type(type), type};
+}
+
+}  // namespace oxel::blending

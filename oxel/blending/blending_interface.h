@@ -3,6 +3,7 @@
 #include <istream>
 #include <memory>
 
+#include "oxel/blending/blending_cache.h"
 #include "oxel/blending/blending_tools.h"
 
 namespace oxel::sg {
@@ -52,6 +53,13 @@ class blending_interface {
 
   mask_blending& get_mask_blending() { return *mask_blending_; }
   const mask_blending& get_mask_blending() const { return *mask_blending_; }
+
+  // What a projector's output weighs the projectors covering an object
+  // with: the real-time cache for the types 7 and 8 (blending while it is
+  // enabled; kind = the type), an empty cache for every other type, whose
+  // cache would be one left from an earlier choice.
+  const blending_cache& get_output_cache() const;
+  blending_cache_info get_output_cache_info() const;
 
   // Reads the <bi> block: clears the blending cache, reads its options and
   // asks for a computation; the stream goes back when the next token does

@@ -218,4 +218,13 @@ mask_views gather_mask_views(sg::scene_graph& scene, const std::vector<sg::primi
 // The objects a view of the key sees, with a fixture preset's list for all.
 std::vector<std::int32_t> mask_visible_ids(sg::projector_animation_key& key, const sg::view_control& view);
 
+// A view's world-to-clip matrix and eye as the projector output draws it: a
+// view with enough active correspondences through its calibration's own
+// projection (at the configured depth range) and modelview, whatever the
+// view's frame says (that frame follows the calibration only once the view
+// was updated from it); any other view through the GL matrices it captures
+// under its projector's parent matrix.
+math::matrix<4, 4, double> output_view_projection(sg::view_control& view, const math::matrix<4, 4, double>& parent);
+math::vector<3, double> output_view_position(const sg::view_control& view, const math::matrix<4, 4, double>& parent);
+
 }  // namespace oxel::blending

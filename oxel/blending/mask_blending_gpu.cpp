@@ -47,13 +47,6 @@ inline constexpr int texture = 0, texture_size = 1, params = 2;
 
 float as_float(double v) { return static_cast<float>(v); }
 
-matrix4 captured_view_projection(sg::view_control& view, const matrix4& parent) {
-  view.capture_gl_matrices(parent);
-  matrix4 m;
-  std::copy(view.get_view_projection(), view.get_view_projection() + 16, m.data());
-  return m;
-}
-
 sg::object* blending_surface(sg::scene_graph& scene, std::int32_t id) {
   sg::primitive* p = scene.get_primitive(id);
   return mask_blending::is_blending_surface(p) ? static_cast<sg::object*>(p) : nullptr;
@@ -432,7 +425,7 @@ void mask_blending::render_mask_33_object(int slot, sg::object* object, sg::view
   };
   const matrix4 parent = parent_of(&view);
   const matrix4 world = object->get_world_matrix(true);
-  const matrix4 pov_mvp = captured_view_projection(view, parent) * world;
+  const matrix4 pov_mvp = output_view_projection(view, parent) * world;
   if (static_cast<int>(covering.size()) > max_covering_views && !covering_warning_logged_) {
     covering_warning_logged_ = true;
     log_warning.begin_message("blending") << "mask_blending : " << covering.size()
@@ -444,13 +437,16 @@ void mask_blending::render_mask_33_object(int slot, sg::object* object, sg::view
   std::vector<float> centres;
   for (int i = 0; i < count; ++i) {
     sg::view_control& other = *covering[static_cast<std::size_t>(i)];
-    const matrix4 m = captured_view_projection(other, parent_of(&other));
+    const matrix4 m = output_view_projection(other, parent_of(&other));
     povs.insert(povs.end(), m.data(), m.data() + 16);
-    const sg::vector3 at = parent_of(&other).transform_point(other.get_position());
+    const math::vector<3, double> at = output_view_position(other, parent_of(&other));
     centres.insert(centres.end(), {as_float(at.x()), as_float(at.y()), as_float(at.z())});
   }
-  const sg::vector3 eye = parent.transform_point(view.get_position());
-  const sg::vector3 direction = parent.transform_vector(view.get_view_direction());
+  const calibration_3d_interface& calibration = view.get_calib_interface();
+  const math::vector<3, double> eye = output_view_position(view, parent);
+  const math::vector<3, double> direction = calibration.has_enough_active_points()
+                                                ? calibrated_direction(calibration)
+                                                : parent.transform_vector(view.get_view_direction());
   mask_vp.set_parameter_3f(mask_vp_uniform::camera_center, as_float(eye.x()), as_float(eye.y()), as_float(eye.z()));
   mask_vp.set_parameter_3f(mask_vp_uniform::camera_direction, as_float(direction.x()), as_float(direction.y()),
                            as_float(direction.z()));
@@ -458,7 +454,6 @@ void mask_blending::render_mask_33_object(int slot, sg::object* object, sg::view
   mask_vp.set_matrix_parameter(mask_vp_uniform::pov_mvp, pov_mvp.data());
   mask_vp.set_matrix_parameter(mask_vp_uniform::coverage_mvp, pov_mvp.data());
   const double convergence = object->convergence > 0.0 ? object->convergence : 1.0;
-  const calibration_3d_interface& calibration = view.get_calib_interface();
   const bool z_test = !(calibration.has_enough_active_points() && !calibration.has_computed_calibration());
   mask_33_fp.set_parameter_4f(mask_33_uniform::params, static_cast<float>(count), as_float(1.0 / convergence),
                               object->normal_based_blending ? 1.0f : 0.0f, 0.0f);

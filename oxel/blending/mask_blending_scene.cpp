@@ -4,10 +4,12 @@
 
 #include "oxel/blending/mask_blending.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/config_singleton.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
 #include "platform/window/window.h"
 
 namespace oxel::blending {
@@ -55,15 +57,14 @@ void mask_blending::prepare_gpu_cache(sg::scene_graph& scene, sg::scene_state_ke
           fixture != nullptr ? fixture->visibility_list : view.get_visibility_list();
       for (const sg::visibility_entry& entry : seen) {
         if (entry.blocker || !is_blending_surface(scene.get_primitive(entry.id))) continue;
-        view.capture_gl_matrices(parent);
         blending_cache_entry e;
         e.projector_id = p->get_id();
         e.projector_index = static_cast<int>(n);
         e.contrast = device != nullptr ? device->contrast : 1.0;
         const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
         e.z_check = !calibration.has_enough_active_points() || calibration.has_computed_calibration() ? 1 : 0;
-        std::copy(view.get_view_projection(), view.get_view_projection() + 16, e.view_projection.data());
-        e.centre = parent.transform_point(view.get_position());
+        e.view_projection = output_view_projection(view, parent);
+        e.centre = output_view_position(view, parent);
         blending_cache_[channel][entry.id].push_back(e);
       }
     }
@@ -95,6 +96,25 @@ bool mask_blending::has_blending_surface(sg::scene_graph& scene, sg::primitive& 
   for (const std::int32_t id : seen)
     if (is_blending_surface(scene.get_primitive(id))) return true;
   return false;
+}
+
+math::matrix<4, 4, double> output_view_projection(sg::view_control& view, const math::matrix<4, 4, double>& parent) {
+  const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
+  if (calibration.has_enough_active_points()) {
+    const config_singleton* config = singleton<config_singleton>::get_instance();
+    return calibration.get_depth_ranged_projection(config->get_gl_near_plane(), config->get_gl_far_plane()) *
+           calibration.gl_modelview_matrix;
+  }
+  view.capture_gl_matrices(parent);
+  math::matrix<4, 4, double> m;
+  std::copy(view.get_view_projection(), view.get_view_projection() + 16, m.data());
+  return m;
+}
+
+math::vector<3, double> output_view_position(const sg::view_control& view, const math::matrix<4, 4, double>& parent) {
+  const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
+  if (calibration.has_enough_active_points()) return calibration.get_position(false);
+  return parent.transform_point(view.get_position());
 }
 
 std::vector<std::int32_t> mask_visible_ids(sg::projector_animation_key& key, const sg::view_control& view) {

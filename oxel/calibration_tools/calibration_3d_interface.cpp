@@ -969,8 +969,7 @@ bool calibration_3d_interface::read(std::istream& in) {
   }
   check_close(token, "</calibration_3d_interface>");
 
-  // Repairs. A current point outside the list (negative included) becomes 0.
-  if (current_point >= static_cast<long long>(points_3d.size()) || current_point < 0) current_point = 0;
+  // Repairs.
   if (rev) {
     affine_matrix = -affine_matrix;
     affine_matrix(3, 3) = 1.0;
@@ -987,6 +986,9 @@ bool calibration_3d_interface::read(std::istream& in) {
   } else if (derived_missing && calibration_mode == 0) {
     compute_calibration();
   }
+  // A current point outside the list (negative included) becomes 0, last:
+  // the solve above takes the last point, none (-1) for an empty list.
+  if (current_point >= static_cast<long long>(points_3d.size()) || current_point < 0) current_point = 0;
   if (pose_read) pose_transform = pose;
   if (pose_inv_read) pose_inv = pose_inverse;
   if (version == 1) set_affine_matrix(affine_matrix);

@@ -1,5 +1,7 @@
 #include "oxel/device/uyvy_capture_converter.h"
 
+#include <algorithm>
+
 #include <GL/glew.h>
 
 #include "oxel/gl/gl_drawing.h"
@@ -92,10 +94,20 @@ int uyvy_capture_converter::picture_height(int height, bool interlaced, bool use
   return interlaced && use_deinterlacing ? static_cast<int>(height * 0.5) : height;
 }
 
-void uyvy_capture_converter::submit_frame(const std::uint8_t* bytes, int width, int height, bool interlaced) {
+void uyvy_capture_converter::submit_frame(const std::uint8_t* bytes, int width, int height, bool interlaced,
+                                          int line_pitch) {
   if (bytes == nullptr || width < 2 || height < 1) return;
+  const std::size_t row = static_cast<std::size_t>(width / 2) * 4;
   const std::lock_guard lock(mutex_);
-  frame_.assign(bytes, bytes + static_cast<std::size_t>(width / 2) * static_cast<std::size_t>(height) * 4);
+  if (line_pitch <= 0 || static_cast<std::size_t>(line_pitch) == row) {
+    frame_.assign(bytes, bytes + row * static_cast<std::size_t>(height));
+  } else {
+    // A board's rows may carry padding: only each row's pixels are kept.
+    frame_.resize(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+      std::copy_n(bytes + static_cast<std::size_t>(y) * static_cast<std::size_t>(line_pitch), row,
+                  frame_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+  }
   width_ = width;
   height_ = height;
   interlaced_ = interlaced;

@@ -38,8 +38,9 @@ class uyvy_capture_converter {
   static int picture_height(int height, bool interlaced, bool use_deinterlacing);
 
   // Any thread: a captured frame of width x height pixels, width / 2 x height
-  // four-byte groups (fields stored one above the other when interlaced).
-  void submit_frame(const std::uint8_t* bytes, int width, int height, bool interlaced);
+  // four-byte groups (fields stored one above the other when interlaced);
+  // its rows are `line_pitch` bytes apart, or packed when that is 0.
+  void submit_frame(const std::uint8_t* bytes, int width, int height, bool interlaced, int line_pitch = 0);
   // The device's de-interlacing setting, taken at the next conversion.
   void set_use_deinterlacing(bool on);
 

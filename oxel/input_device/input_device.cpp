@@ -99,11 +99,20 @@ void input_device::set_blobs(std::vector<detected_blob> blobs) {
 
 gl::texture_rectangle& input_device::get_texture() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (has_pending_) {
-    texture_.create(pending_width_, pending_height_, pending_.data(), GL_BGRA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
-    has_pending_ = false;
-  }
+  if (has_pending_frame()) upload_pending_frame(texture_);
   return texture_;
+}
+
+bool input_device::has_pending_frame() const { return has_pending_; }
+
+void input_device::upload_pending_frame(gl::texture_rectangle& texture) {
+  texture.create(pending_width_, pending_height_, pending_.data(), GL_BGRA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  has_pending_ = false;
+}
+
+void input_device::count_frame() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++frame_counter_;
 }
 
 void input_device_manager::update() {
@@ -181,6 +190,15 @@ std::shared_ptr<input_device> input_device_manager::add_input_device(int id, con
   }
   send_notification_text(this, refresh_notification);
   return device;
+}
+
+void input_device_manager::add_device(std::shared_ptr<input_device> device) {
+  if (!device) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_[device->get_id()] = device;
+  }
+  send_notification_text(this, refresh_notification);
 }
 
 void input_device_manager::remove_input_device(int id) {

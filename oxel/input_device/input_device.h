@@ -85,6 +85,14 @@ class input_device {
   virtual void on_current_device_step() {}
 
  protected:
+  // Under the device mutex: whether a frame waits for upload, and its upload
+  // into the device's texture. The base keeps the frames of `set_frame`;
+  // capture devices keep theirs in their own buffers.
+  virtual bool has_pending_frame() const;
+  virtual void upload_pending_frame(gl::texture_rectangle& texture);
+  // A capture device received a frame (the frame counter goes up).
+  void count_frame();
+
   // The device mutex: every device operation takes it.
   mutable std::mutex mutex_;
 

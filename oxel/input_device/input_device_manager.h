@@ -48,6 +48,8 @@ class input_device_manager : public notifier, public io::io_module {
   // and returns it; a tracking camera (kind 7) is an optitrack_input_device.
   std::shared_ptr<input_device> add_input_device(int id, const std::string& name = "",
                                                  int kind = unknown_device_kind);
+  // Registers (or replaces, by its id) a device its capture driver made.
+  void add_device(std::shared_ptr<input_device> device);
   void remove_input_device(int id);
   // Asks for the device list again: with no discovery of its own the
   // manager announces the list it holds.

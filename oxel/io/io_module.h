@@ -3,6 +3,7 @@
 #include <istream>
 #include <mutex>
 #include <ostream>
+#include <string>
 
 namespace oxel::oglui {
 class container;
@@ -40,6 +41,12 @@ class io_module {
   // The module's section of the project; the base reads and writes nothing.
   virtual std::istream& read_xml(std::istream& in) { return in; }
   virtual std::ostream& write_xml(std::ostream& out) { return out; }
+
+  // The display name of a module type ("Ostrels" for 10, ...): the page's
+  // title and, with its spaces as "_", the module's tag in the I/O file;
+  // "No Type" for a type without a name.
+  static std::string get_io_module_string_from_type(int type);
+  std::string get_name() const { return get_io_module_string_from_type(get_type()); }
 
   // Asks for update_ui at the next update.
   void request_ui_update();

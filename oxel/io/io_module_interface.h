@@ -16,16 +16,25 @@ namespace oxel::io {
 class io_module;
 
 // The host of the I/O modules: their per-step update, the routing of their
-// page events, and as far as the project files need it the modules' text,
-// kept as it was read and written back unchanged so that a project's ".io"
-// file survives a load and a save.
+// page events, and the project's ".io" file. The file's text is kept as it
+// was read: each registered module reads its own section of it (tagged with
+// its display name, spaces as "_"), and writing puts back the section of
+// every module that writes one, the rest of the text unchanged, so that
+// the sections of modules not built here survive a load and a save.
 class io_module_interface {
  public:
-  // Reads the file's whole text; false (and the text kept) when it cannot
-  // be opened.
+  // Reads the file's whole text and hands each registered module its
+  // section; false (and the text kept) when it cannot be opened.
   bool load(const std::string& path);
-  // Writes the kept text, or an empty module list when none was read.
+  // Writes the kept text (an empty module list when none was read) with the
+  // registered modules' sections written anew.
   bool write(std::ostream& out) const;
+  // Each registered module reads its section of the kept text, when it has one.
+  void read_module_sections();
+  // The kept text with the modules' sections written anew.
+  std::string compose_text() const;
+  // A module's tag in the file: its display name with spaces as "_".
+  static std::string get_section_tag(const io_module& module);
   // The per-frame update of every registered module, then the end of frame.
   void update();
   void end_frame() {}

@@ -5,6 +5,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
 
 namespace oxel::io {
@@ -97,13 +98,15 @@ bool midi_time_code::take_quarter_frame(unsigned char data) {
 }
 
 midi_interface::~midi_interface() {
-  // The inputs close before the system they belong to.
+  // The ports close before the system they belong to.
   devices_.clear();
+  outputs_.clear();
 }
 
 void midi_interface::set_system(std::unique_ptr<platform::midi::midi_system> system) {
   std::lock_guard<std::mutex> lock(mutex_);
   devices_.clear();
+  outputs_.clear();
   reported_.clear();
   system_ = std::move(system);
   system_tried_ = false;
@@ -121,11 +124,109 @@ void midi_interface::open_system() {
   const std::vector<std::string> names = system_->list_input_ports();
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     io_device_info info;
+    info.type = input_port_type;
     info.model_name = names[static_cast<std::size_t>(i)];
     info.id = std::to_string(i);
     devices_.push_back(std::make_unique<midi_input_device>(std::move(info), i));
   }
-  log("midi_interface : " + std::to_string(names.size()) + " input device(s)", INFO);
+  const std::vector<std::string> output_names = system_->list_output_ports();
+  for (int i = 0; i < static_cast<int>(output_names.size()); ++i) {
+    io_device_info info;
+    info.type = output_port_type;
+    info.model_name = output_names[static_cast<std::size_t>(i)];
+    info.id = std::to_string(i);
+    outputs_.push_back(std::make_unique<midi_output_device>(std::move(info), i));
+  }
+  log("midi_interface : " + std::to_string(names.size()) + " input device(s), " +
+          std::to_string(output_names.size()) + " output device(s)",
+      INFO);
+}
+
+void midi_interface::open_input(midi_input_device& input) {
+  std::string error;
+  midi_time_code* target = &input.get_time_code();
+  input.set_input(system_->open_input(
+      input.get_port(), [target](const std::vector<unsigned char>& message) { target->receive(message); }, error));
+  if (!input.is_open()) log(std::string(open_failed_message) + std::to_string(input.get_port()) + ": " + error, WARNING);
+}
+
+std::vector<io_device*> midi_interface::get_output_devices() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_system();
+  std::vector<io_device*> devices;
+  for (const auto& device : outputs_) devices.push_back(device.get());
+  return devices;
+}
+
+void midi_interface::set_configured_devices(std::vector<io_device_info> devices) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  configured_ = std::move(devices);
+}
+
+std::vector<io_device_info> midi_interface::get_configured_devices() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return configured_;
+}
+
+bool midi_interface::is_busy() const {
+  std::lock_guard<std::mutex> lock(state_mutex_);
+  return busy_;
+}
+
+namespace {
+
+// The position of the port's description among the records of its
+// direction; -1 when none holds it.
+int find_configured(const std::vector<io_device_info>& records, const io_device_info& port) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    io_device_info record = records[i];
+    if (record.type == midi_interface::any_port_type) record.type = port.type;
+    if (record == port) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::vector<io_device_info> of_direction(const std::vector<io_device_info>& records, int type) {
+  std::vector<io_device_info> out;
+  for (const io_device_info& record : records)
+    if (record.type == midi_interface::any_port_type || record.type == type) out.push_back(record);
+  return out;
+}
+
+}  // namespace
+
+void midi_interface::open_devices() {
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    busy_ = true;
+  }
+  bool output_opened = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_system();
+    const std::vector<io_device_info> inputs = of_direction(configured_, input_port_type);
+    const std::vector<io_device_info> outputs = of_direction(configured_, output_port_type);
+    for (const auto& input : devices_) {
+      input->set_input(nullptr);
+      reported_.erase(input->get_port());
+      if (find_configured(inputs, input->get_device_info()) >= 0) open_input(*input);
+    }
+    for (const auto& output : outputs_) {
+      output->set_output(nullptr);
+      if (find_configured(outputs, output->get_device_info()) < 0) continue;
+      std::string error;
+      output->set_output(system_->open_output(output->get_port(), error));
+      if (output->is_open())
+        output_opened = true;
+      else
+        log("midi_interface : cannot open output " + std::to_string(output->get_port()) + ": " + error, WARNING);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    busy_ = false;
+  }
+  if (output_opened) singleton<mapping::mapping_manager>::get_instance()->request_refresh();
 }
 
 std::vector<io_device*> midi_interface::get_input_devices() {
@@ -144,15 +245,8 @@ midi_time_code* midi_interface::get_time_code(int device) {
                                                                 : nullptr;
   // A port that failed to open is not tried again on every frame.
   if (input != nullptr && !input->is_open() && !reported_[device]) {
-    std::string error;
-    midi_time_code* target = &input->get_time_code();
-    input->set_input(system_->open_input(
-        input->get_port(), [target](const std::vector<unsigned char>& message) { target->receive(message); },
-        error));
-    if (!input->is_open()) {
-      reported_[device] = true;
-      log(std::string(open_failed_message) + std::to_string(device) + ": " + error, WARNING);
-    }
+    open_input(*input);
+    if (!input->is_open()) reported_[device] = true;
   }
   if (input != nullptr && input->is_open()) return &input->get_time_code();
   if (input == nullptr && !reported_[device]) {

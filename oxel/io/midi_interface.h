@@ -52,12 +52,31 @@ class midi_input_device : public io_device {
   std::unique_ptr<platform::midi::input_port> input_;
 };
 
-// The MIDI I/O module, reached through its singleton. Its inputs are the
-// ports of the MIDI system (the ALSA sequencer unless replaced), listed when
-// first asked for; where there is no sequencer the list stays empty and the
-// reason is logged once. An input opens when its time code is first asked for.
+// One MIDI output port, described as the inputs are.
+class midi_output_device : public io_device {
+ public:
+  midi_output_device(io_device_info info, int port) : io_device(std::move(info)), port_(port) {}
+  int get_port() const { return port_; }
+  bool is_open() const { return output_ != nullptr; }
+  void set_output(std::unique_ptr<platform::midi::output_port> output) { output_ = std::move(output); }
+  platform::midi::output_port* get_output() const { return output_.get(); }
+
+ private:
+  int port_;
+  std::unique_ptr<platform::midi::output_port> output_;
+};
+
+// The MIDI I/O module, reached through its singleton. Its inputs and outputs
+// are the ports of the MIDI system (the ALSA sequencer unless replaced),
+// listed when first asked for; where there is no sequencer the lists stay
+// empty and the reason is logged once. An input opens when its time code is
+// first asked for, or when the configured devices are opened.
 class midi_interface {
  public:
+  // Device types of the configured records: either direction, inputs, outputs.
+  static constexpr int any_port_type = 0;
+  static constexpr int input_port_type = 100;
+  static constexpr int output_port_type = 101;
   static constexpr const char* no_device_message = "midi_interface : no device";
   static constexpr const char* no_system_message = "midi_interface : the MIDI sequencer cannot be opened: ";
   static constexpr const char* open_failed_message = "midi_interface : cannot open input ";
@@ -77,15 +96,36 @@ class midi_interface {
   // null (logged once per device) when there is no such device or it does
   // not open.
   midi_time_code* get_time_code(int device);
+  std::vector<io_device*> get_output_devices();
+
+  // The devices the project chose (type any, input or output), found again
+  // among the ports by their description.
+  void set_configured_devices(std::vector<io_device_info> devices);
+  std::vector<io_device_info> get_configured_devices() const;
+  // Closes every port and opens again those whose description (type,
+  // manufacturer, model name and id; a record of type 0 fits either
+  // direction) a configured record holds; the module is marked busy
+  // meanwhile. When an output opened, the mapping manager is asked to
+  // refresh (its mappings may send to it). Main thread.
+  void open_devices();
+  bool is_busy() const;
 
  private:
   void open_system();
+  void open_input(midi_input_device& input);
 
-  std::mutex mutex_;
+  // The device mutex: the system, its ports and the configured records.
+  mutable std::mutex mutex_;
   std::unique_ptr<platform::midi::midi_system> system_;
   bool system_tried_ = false;
   std::vector<std::unique_ptr<midi_input_device>> devices_;
+  std::vector<std::unique_ptr<midi_output_device>> outputs_;
+  std::vector<io_device_info> configured_;
   std::map<int, bool> reported_;
+
+  // The module's state, apart from its devices.
+  mutable std::mutex state_mutex_;
+  bool busy_ = false;
 };
 
 }  // namespace oxel::io

@@ -18,4 +18,11 @@ void mappable_object::send_feedback(const mapping::external_event_data&, double)
 
 mapping::external_event_data mappable_object::get_default_external_event() const { return {}; }
 
+bool mappable_object::update_parameter_states(mapping::external_event_data&) { return false; }
+
+void mappable_object::send_external_event(const std::function<bool(mapping::external_event_data&)>& matches) const {
+  if (!singleton<mapping::mapping_manager>::exists()) return;
+  singleton<mapping::mapping_manager>::get_instance()->match_external_event(get_name(), matches);
+}
+
 }  // namespace oxel

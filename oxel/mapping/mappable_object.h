@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace oxel {
@@ -27,6 +28,16 @@ class mappable_object {
   // The event a new mapping of this source starts with: its parameters at
   // their defaults and its ranges; an empty event by default.
   virtual mapping::external_event_data get_default_external_event() const;
+  // Brings a mapping's event parameters up to date (which of them show);
+  // answers whether anything depends on the change. Nothing, false, by default.
+  virtual bool update_parameter_states(mapping::external_event_data& event);
+
+  // An event arrived, on any thread: the mapping manager runs `matches` on
+  // the external event of every mapping of this source (by its name); each
+  // mapping it answers true for, after writing the event's value, is applied
+  // with that value on the main thread at the manager's next update. The
+  // caller may hold locks of its own: the manager's is taken after them.
+  void send_external_event(const std::function<bool(mapping::external_event_data&)>& matches) const;
 };
 
 }  // namespace oxel

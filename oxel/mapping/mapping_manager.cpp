@@ -1,31 +1,6 @@
+// The mapping lists of the manager: filing, selecting, copying and removing
+// mappings. Needs no toolkit.
 #include "oxel/mapping/mapping_manager.h"
-
-#include <algorithm>
-
-#include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/monitoring/profiler_scope.h"
-#include "oxel/singleton.h"
-
-namespace oxel::mapping {
-
-void mapping_manager::register_object(mappable_object* object) {
-  if (object == nullptr) return;
-  if (std::find(objects_.begin(), objects_.end(), object) == objects_.end()) objects_.push_back(object);
-}
-
-void mapping_manager::unregister_object(mappable_object* object) {
-  const auto found = std::find(objects_.begin(), objects_.end(), object);
-  if (found != objects_.end()) objects_.erase(found);
-}
-
-void mapping_manager::update_oglui() {
-  monitoring::profiler_scope section("mapping_manager::update_oglui()");
-  if (!singleton<oglui::oglui_interface>::exists()) return;
-  auto* ui = singleton<oglui::oglui_interface>::get_instance();
-  if (ui->get_item(base_id_ + editor_offset, oglui::type_widget) != nullptr) ++panel_revision_;
-}
-
-}  // namespace oxel::mapping
 
 namespace oxel::mapping {
 
@@ -40,6 +15,7 @@ bool selects(const mapping_data& m, const std::string& token, std::int32_t item_
 }  // namespace
 
 std::int32_t mapping_manager::add_mapping(mapping_data mapping) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   mapping.id = next_generate_mapping_data_id_++;
   // A dynamic mapping waits for its clip to play.
   mapping.active = !mapping.dynamic;
@@ -93,6 +69,7 @@ const mapping_data* mapping_manager::find_mapping(std::int32_t id) const {
 }
 
 void mapping_manager::remove_all_mappings() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!mappings_.empty()) refresh_requested_ = changed_ = true;
   mappings_.clear();
 }
@@ -106,6 +83,7 @@ void mapping_manager::write_object_mappings(std::string& out, const std::string&
 }
 
 std::string mapping_manager::extract_object_mappings(const std::string& token, std::int32_t item_id) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string out = "<mappings>\n";
   bool removed = false;
   for (auto& [type, list] : mappings_) {
@@ -153,6 +131,7 @@ void mapping_manager::rewrite_local_string_ids(const std::function<std::string(c
 }
 
 std::string mapping_manager::duplicate_mappings(const std::string& old_text, const std::string& new_text) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string out = "<mappings>\n";
   if (!old_text.empty() && !new_text.empty()) {
     bool added = false;

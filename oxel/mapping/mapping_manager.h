@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ namespace oxel::mapping {
 
 // The mapping of external events to toolkit items: the registry of the
 // sources of external events and the mapping panel. A process-wide
-// singleton; main thread only.
+// singleton; main thread only, but for match_external_event, which sources
+// call from their own threads (its lock also guards the changes of the
+// mapping lists that it could see).
 class mapping_manager {
  public:
   // Item id of the panel's mapping editor, relative to the panel's base id.
@@ -33,6 +36,29 @@ class mapping_manager {
   // Removes the source, keeping the order of the others; nothing when absent.
   void unregister_object(mappable_object* object);
   const std::vector<mappable_object*>& get_objects() const { return objects_; }
+
+  // Runs `matches` on a copy of the external event of every mapping filed
+  // under the device type; each mapping it answers true for is queued with
+  // the value it wrote into the copy (a later match of the same mapping
+  // replaces the value). Any thread; under the manager's lock.
+  void match_external_event(const std::string& device_type,
+                            const std::function<bool(external_event_data&)>& matches);
+  // The queued mappings and their values, by mapping id; the taking form
+  // leaves none queued.
+  std::map<std::int32_t, double> get_matched_mappings() const;
+  std::map<std::int32_t, double> take_matched_mappings();
+  // Once per frame on the main thread: each queued mapping still filed and
+  // active takes its queued value as its external value and is applied.
+  void update();
+  // The mapping's local item receives its external value: normalised
+  // through the external rescale range (taken as it is when the range is
+  // empty) and clamped to 0..1, a slider takes that share of its local
+  // rescale range, a toggle is set and a button pressed above 0.5 (a button
+  // always when the range is empty), a combo selects the entry of its ids at
+  // that share of its range, a list the entry of its local value. The event
+  // is applied to the items and handed to the application, flagged as an
+  // external trigger. Nothing without a toolkit.
+  void apply_mapping(const mapping_data& mapping) const;
 
   void set_base_id(int id) { base_id_ = id; }
   int get_base_id() const { return base_id_; }
@@ -117,9 +143,16 @@ class mapping_manager {
   // clears it (the show's per-frame pass takes it).
   bool take_changed();
   bool is_refresh_requested() const { return refresh_requested_; }
+  // The mapping panel is built again at its next refresh (a device family's
+  // ports changed).
+  void request_refresh() { refresh_requested_ = true; }
   void clear_refresh_request() { refresh_requested_ = false; }
 
  private:
+  // Guards the queued mappings, and the mapping lists against the changes of
+  // their structure while match_external_event reads them.
+  mutable std::recursive_mutex mutex_;
+  std::map<std::int32_t, double> matched_mappings_;
   std::map<std::string, std::vector<mapping_data>> mappings_;
   std::int32_t next_generate_mapping_data_id_ = 0;
   bool refresh_requested_ = false;

@@ -117,6 +117,7 @@ bool mapping_manager::read_xml(const xml_stream& root) {
     m.active = !m.dynamic;  // a dynamic mapping waits for its clip to play
     read_mappings[m.external_device_type].push_back(std::move(m));
   }
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   mappings_ = std::move(read_mappings);
   next_generate_mapping_data_id_ = next_id;
   refresh_requested_ = changed_ = true;

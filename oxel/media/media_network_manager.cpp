@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <sstream>
 
+#include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task.h"
+#include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/notification_center.h"
@@ -122,11 +124,10 @@ void media_network_manager::on_network_message(const std::string& text, const st
     std::string id;
     double progress = 0.0;
     if (!message->get_value("task_id", id) || !message->get_value("progress", progress)) return;
-    set_progress(id, sender, progress);
+    set_task_transfer_progress(id, sender, progress);
   } else if (tag == "sync_medias" || tag == "sync_library") {
     std::lock_guard lock(sync_mutex_);
-    std::unique_ptr<media_library>& library = peer_libraries_[sender];
-    if (!library) library = std::make_unique<media_library>();
+    media_library* library = &get_client_library(sender);
     if (tag == "sync_library") library->clear_medias();
     if (config_singleton::get_static_menu_state(option_synchronizable)) {
       int synchronizable = 1;
@@ -154,7 +155,7 @@ void media_network_manager::on_network_message(const std::string& text, const st
   }
 }
 
-void media_network_manager::set_progress(const std::string& task_id, const std::string& server, double progress) {
+void media_network_manager::set_task_transfer_progress(const std::string& task_id, const std::string& server, double progress) {
   double network = -1.0;
   {
     std::lock_guard lock(progress_mutex_);
@@ -170,10 +171,10 @@ void media_network_manager::set_progress(const std::string& task_id, const std::
       for (const auto& [name, value] : servers) network = std::min(network, value);
     }
   }
-  send_notification(&notifier_, std::make_shared<media_network_progress_notification>(task_id, network));
+  send_notification(&notifier_, std::make_shared<media_network_task_progress_notification>(task_id, network));
 }
 
-double media_network_manager::get_network_progress(const std::string& task_id) const {
+double media_network_manager::get_task_transfer_progress(const std::string& task_id) const {
   std::lock_guard lock(progress_mutex_);
   const auto found = progress_table_.find(task_id);
   if (found == progress_table_.end() || found->second.empty()) return -1.0;
@@ -254,9 +255,10 @@ void media_network_manager::announce_changes() {
 }
 
 void media_network_manager::send_medias(const std::set<std::string>& names) {
-  if (names.empty()) return;
   std::set<std::string> keys;
-  for (const std::string& name : names) keys.insert(string_utils::to_lower(name));
+  for (const std::string& name : names)
+    if (!name.empty()) keys.insert(string_utils::to_lower(name));
+  if (keys.empty()) return;
   xml_stream_ptr message = xml_stream::create("sync_medias");
   if (config_singleton::get_static_menu_state(option_synchronizable))
     message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
@@ -273,7 +275,14 @@ void media_network_manager::send_medias(const std::set<std::string>& names) {
   pending_.insert(keys.begin(), keys.end());
 }
 
-const media_library* media_network_manager::get_peer_library(const std::string& server) const {
+media_library& media_network_manager::get_client_library(const std::string& server) {
+  std::lock_guard lock(sync_mutex_);
+  std::unique_ptr<media_library>& library = peer_libraries_[server];
+  if (!library) library = std::make_unique<media_library>();
+  return *library;
+}
+
+const media_library* media_network_manager::find_client_library(const std::string& server) const {
   std::lock_guard lock(sync_mutex_);
   const auto found = peer_libraries_.find(server);
   return found == peer_libraries_.end() ? nullptr : found->second.get();
@@ -301,7 +310,7 @@ void media_network_manager::update() {
       full_merge_ = false;
       pending_.clear();
     } else if (!pending_.empty()) {
-      merge_names(pending_);
+      update_media_holders(pending_);
       pending_.clear();
     }
   }
@@ -319,12 +328,15 @@ void media_network_manager::merge_network_view() {
     for (const std::string& name : media_system_->get_media_library().get_media_names()) names.insert(string_utils::to_lower(name));
   for (const auto& [server, library] : peer_libraries_)
     for (const std::string& name : library->get_media_names()) names.insert(string_utils::to_lower(name));
-  merge_names(names);
+  update_media_holders(names);
+}
+
+void media_network_manager::update_media_holders(const std::set<std::string>& names) {
+  recompute_holders(names);
   send_notification_text(&notifier_, sync_completed);
 }
 
-// Recomputes the holders of the names and the local items' Net property.
-void media_network_manager::merge_names(const std::set<std::string>& names) {
+void media_network_manager::recompute_holders(const std::set<std::string>& names) {
   if (!media_system_) return;
   std::lock_guard lock(sync_mutex_);
   media_library& local = media_system_->get_media_library();
@@ -447,9 +459,9 @@ void media_network_manager::update_peer_availability(const std::string& peer, co
   holders.insert(peer);
 }
 
-std::set<std::string> media_network_manager::get_availability(const std::string& key) const {
+std::set<std::string> media_network_manager::get_media_holders(const std::string& name) const {
   std::lock_guard lock(availability_mutex_);
-  const auto found = availability_.find(key);
+  const auto found = availability_.find(string_utils::to_lower(name));
   return found == availability_.end() ? std::set<std::string>() : found->second;
 }
 
@@ -473,8 +485,32 @@ void media_network_manager::on_notification_object(const notifier*, const std::s
       break;
     }
     case media_task_notification::code_progress: post_task_progress(id, note.get_task()->get_progress()); break;
+    case media_task_notification::code_done:
+      announce_done(*note.get_task());
+      post_task_progress(id, 100.0);
+      break;
     default:
       if (note.is_finished()) post_task_progress(id, 100.0);
+  }
+}
+
+void media_network_manager::announce_done(const media_task& task) {
+  const int type = task.get_type();
+  if (type != media_task_import::type && type != media_task_convert::type &&
+      type != media_task_refresh_library::type && type != media_task_refresh_media::type &&
+      type != media_task_delete_medias::type)
+    return;
+  if (!OXEL_ASSERT(media_system_ != nullptr, "media_system_ != 0")) return;
+  switch (type) {
+    case media_task_import::type: send_media(static_cast<const media_task_import&>(task).get_media_name()); break;
+    case media_task_convert::type:
+      send_media(static_cast<const media_task_convert&>(task).get_converted_media_name());
+      break;
+    case media_task_refresh_library::type: send_library(); break;
+    case media_task_refresh_media::type:
+      send_medias(static_cast<const media_task_refresh_media&>(task).get_media_names());
+      break;
+    default: send_medias(static_cast<const media_task_delete_medias&>(task).get_media_names()); break;
   }
 }
 

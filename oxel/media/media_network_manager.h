@@ -73,7 +73,11 @@ class media_network_manager : public media_system_module, public notification_li
   void on_network_message(const std::string& text, const std::string& sender = "");
   // The network progress of a task: the smallest progress among the servers
   // still working on it, -1 when none is.
-  double get_network_progress(const std::string& task_id) const;
+  double get_task_transfer_progress(const std::string& task_id) const;
+  // One server's report on a task: 100 or more takes the server off the
+  // task (the task's entry goes with its last server); then the task's
+  // network progress is sent as a media_network_task_progress_notification.
+  void set_task_transfer_progress(const std::string& task_id, const std::string& server, double progress);
 
   // Announces the whole local library, or some media, to the other servers.
   void send_library();
@@ -85,8 +89,16 @@ class media_network_manager : public media_system_module, public notification_li
   // Rebuilds which servers hold which media from every library copy and sets
   // each local item's Net property (held by every server).
   void merge_network_view();
+  // Recomputes the holders of the names (any case) from the local library
+  // and the copies of the listed servers: a media held nowhere leaves the
+  // local library, one only other servers hold comes in as a name-only item,
+  // and each local item's Net property tells whether every server holds it.
+  // Sends "MEDIA_NETWORK_SYNC_COMPLETED_NOTIFICATION_MSG" when done.
+  void update_media_holders(const std::set<std::string>& names);
+  // The library copy of another server, made empty on first use.
+  media_library& get_client_library(const std::string& server);
   // The library copy of another server (null when none is kept).
-  const media_library* get_peer_library(const std::string& server) const;
+  const media_library* find_client_library(const std::string& server) const;
 
   // This server's computer name (the host name unless set) and address.
   std::string get_local_name() const;
@@ -104,7 +116,8 @@ class media_network_manager : public media_system_module, public notification_li
   void update_local_availability(const std::string& key);
   // `peer_library` is the peer's library as last received.
   void update_peer_availability(const std::string& peer, const media_library& peer_library, const std::string& key);
-  std::set<std::string> get_availability(const std::string& key) const;
+  // The stations (this one included) holding the media of that name, in any case.
+  std::set<std::string> get_media_holders(const std::string& name) const;
   // Sends "MEDIA_NETWORK_SYNC_COMPLETED_NOTIFICATION_MSG" through the notifier.
   void notify_sync_completed();
 
@@ -116,8 +129,12 @@ class media_network_manager : public media_system_module, public notification_li
 
  private:
   void send(const std::string& text);
-  void set_progress(const std::string& task_id, const std::string& server, double progress);
-  void merge_names(const std::set<std::string>& names);
+  // Tells the other servers what a finished task changed here, by task type:
+  // an import or a conversion its media, a library refresh the whole
+  // library, a media refresh or a deletion its media names.
+  void announce_done(const media_task& task);
+  // update_media_holders without the notification.
+  void recompute_holders(const std::set<std::string>& names);
   bool synchronizing_flagged() const;
   // The announcements of the periodic step (outside the sync mutex).
   void announce_changes();
@@ -155,11 +172,12 @@ class media_network_manager : public media_system_module, public notification_li
   std::vector<std::string> linked_hosts_;
 };
 
-// Sent through "MEDIA_NETWORK_MANAGER" when the network progress of a task changes.
-class media_network_progress_notification : public notification_object {
+// Sent through "MEDIA_NETWORK_MANAGER" when the network progress of a task
+// changes; -1 once no server works on it any more.
+class media_network_task_progress_notification : public notification_object {
  public:
   static constexpr const char* type_name = "MEDIA_NETWORK_TASK_PROGRESS_NOTIFICATION_TYPE";
-  media_network_progress_notification(std::string task_id, double progress)
+  media_network_task_progress_notification(std::string task_id, double progress)
       : task_id_(std::move(task_id)), progress_(progress) {}
   std::string get_type_name() const override { return type_name; }
   const std::string& get_task_id() const { return task_id_; }

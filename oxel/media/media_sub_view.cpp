@@ -65,6 +65,11 @@ bool media_sub_view::is_displayed() const { return root_ && root_->is_displayed(
 
 media_system* media_sub_view::get_media_system() const { return view_.get_media_system(); }
 
+media_network_manager* media_sub_view::get_media_network_manager() const {
+  media_system* system = get_media_system();
+  return system ? &system->get_network_manager() : nullptr;
+}
+
 bool media_sub_view::hears(const notifier* sender) const {
   const media_system* system = view_.get_owner();
   if (!system || !sender) return true;

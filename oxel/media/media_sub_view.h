@@ -17,6 +17,7 @@ class widget;
 
 namespace oxel::media {
 
+class media_network_manager;
 class media_system;
 class media_view;
 
@@ -67,6 +68,8 @@ class media_sub_view {
  protected:
   // The view's media system; the assertion is reported when there is none.
   media_system* get_media_system() const;
+  // The network manager of the view's media system; null without one.
+  media_network_manager* get_media_network_manager() const;
   // Several media systems may live in one process (a project read into a
   // fresh copy): a panel hears only its own system's managers.
   bool hears(const notifier* sender) const;

@@ -166,6 +166,11 @@ media_system* media_task_executor::get_media_system() const {
   return system_;
 }
 
+media_network_manager* media_task_executor::get_media_network_manager() const {
+  media_system* system = get_media_system();
+  return system ? &system->get_network_manager() : nullptr;
+}
+
 void media_task_executor::set_media_system(media_system* system) {
   std::lock_guard lock(mutex_);
   system_ = system;
@@ -194,8 +199,8 @@ void media_task_executor::run(void*) {
 }
 
 std::string media_task_executor::get_local_name() const {
-  if (media_system* system = get_media_system()) {
-    const std::string name = system->get_network_manager().get_local_name();
+  if (const media_network_manager* network = get_media_network_manager()) {
+    const std::string name = network->get_local_name();
     if (!name.empty()) return name;
   }
   const std::string host = platform::os::get_host_name();
@@ -250,8 +255,8 @@ std::string media_import_task_executor::lane_endpoint(const std::string& endpoin
 
 p2p_transfer& media_import_task_executor::open_transfer() {
   const int lane = get_category();
-  media_system* system = get_media_system();
-  const std::string own_address = system ? system->get_network_manager().get_local_address() : std::string();
+  const media_network_manager* network = get_media_network_manager();
+  const std::string own_address = network ? network->get_local_address() : std::string();
   const std::string own_endpoint = own_address.empty() ? std::string("127.0.0.1") : lane_endpoint(own_address, lane);
   if (!transfer_ || transfer_->get_endpoint() != own_endpoint || !transfer_->is_listening())
     transfer_ = std::make_unique<p2p_transfer>(own_endpoint, transfer_base_port == 0 ? 0 : transfer_base_port + lane);
@@ -319,10 +324,9 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   // each on the lane of the task's category.
   const int lane = get_category();
   std::vector<std::string> peers;
-  if (system) {
-    const media_network_manager& network = system->get_network_manager();
-    const std::vector<std::string> names = network.get_remote_names();
-    const std::vector<std::string> addresses = network.get_remote_addresses();
+  if (const media_network_manager* network = get_media_network_manager()) {
+    const std::vector<std::string> names = network->get_remote_names();
+    const std::vector<std::string> addresses = network->get_remote_addresses();
     for (std::size_t i = 0; i < names.size() && i < addresses.size(); ++i)
       if (!task.is_excluded(names[i])) peers.push_back(lane_endpoint(addresses[i], lane));
   }

@@ -18,6 +18,7 @@ class media_task_import;
 class media_task_convert;
 class media_task_refresh_library;
 class media_task_refresh_media;
+class media_network_manager;
 class p2p_transfer;
 
 // A worker that runs one media task at a time on a thread of its own
@@ -66,6 +67,8 @@ class media_task_executor : public threading::thread {
   void set_progress(double percent);
   media_system* get_media_system() const;
   void set_media_system(media_system* system);
+  // The network manager of the executor's media system; null without one.
+  media_network_manager* get_media_network_manager() const;
   // The library of the executor's media system; null without one.
   media_library* get_library() const;
 

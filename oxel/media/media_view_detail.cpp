@@ -61,9 +61,8 @@ std::vector<media_group> make_groups(const std::vector<media>& items, bool by_ba
 }
 
 // One line per station, this one first: its name, then "OK" when it holds the media.
-std::string net_tooltip(const media_system& system, const std::string& name) {
-  const media_network_manager& network = system.get_network_manager();
-  const std::set<std::string> holders = network.get_availability(string_utils::to_lower(name));
+std::string net_tooltip(const media_system& system, const media_network_manager& network, const std::string& name) {
+  const std::set<std::string> holders = network.get_media_holders(name);
   std::vector<std::string> stations{network.get_local_name()};
   for (const std::string& server : network.get_remote_names()) stations.push_back(server);
   std::string text;
@@ -206,7 +205,7 @@ void media_view_detail::update() {
           const bool held = item->get_property_value<bool>(media_property_net);
           table_->set_cell_text(column, row, "");
           table_->set_cell_style(column, row, held ? net_shown_style : net_missing_style);
-          table_->set_cell_tooltip(column, row, net_tooltip(*system, name));
+          table_->set_cell_tooltip(column, row, net_tooltip(*system, *get_media_network_manager(), name));
         } else {
           table_->set_cell_text(column, row, get_media_property_text(*item, type));
         }

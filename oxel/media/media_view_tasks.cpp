@@ -96,8 +96,8 @@ void media_view_tasks::set_size(int width, int height) {
 void media_view_tasks::on_notification(const std::shared_ptr<notification_object>& payload) {
   if (!payload) return;
   const std::string type_name = payload->get_type_name();
-  if (type_name == media_network_progress_notification::type_name) {
-    const std::string& id = static_cast<const media_network_progress_notification&>(*payload).get_task_id();
+  if (type_name == media_network_task_progress_notification::type_name) {
+    const std::string& id = static_cast<const media_network_task_progress_notification&>(*payload).get_task_id();
     for (const auto& task : finished_conversions_)
       if (task->get_id() == id) dirty = true;
     return;
@@ -119,8 +119,8 @@ media_task_manager* media_view_tasks::get_task_manager() const {
 }
 
 double media_view_tasks::get_transfer_progress(const media_task& task) const {
-  media_system* system = get_media_system();
-  return system ? system->get_network_manager().get_network_progress(task.get_id()) : -1.0;
+  const media_network_manager* network = get_media_network_manager();
+  return network ? network->get_task_transfer_progress(task.get_id()) : -1.0;
 }
 
 void media_view_tasks::post(std::shared_ptr<media_task> task) const {

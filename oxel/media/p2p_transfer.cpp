@@ -265,11 +265,19 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
   writer_ = std::move(writer);
   written_ = 0;
   states_.assign(static_cast<std::size_t>(chunk_count), chunk_unseen);
-  report result;
-  peers_ = peers;
+  return set_clients(peers, wait_ms);
+}
+
+p2p_transfer::report p2p_transfer::set_clients(const std::vector<std::string>& addresses, int wait_ms) {
+  peers_ = addresses;
+  std::sort(peers_.begin(), peers_.end());
+  peers_.erase(std::unique(peers_.begin(), peers_.end()), peers_.end());
   successor_ = successor_of(endpoint_, peers_);
+  // Links kept for a later transfer start clean: nothing of the last one is
+  // read or sent on them.
+  const auto wanted = [this](const std::string& peer) { return std::binary_search(peers_.begin(), peers_.end(), peer); };
   for (auto it = outgoing_.begin(); it != outgoing_.end();) {
-    if (std::find(peers_.begin(), peers_.end(), it->first) == peers_.end()) {
+    if (!wanted(it->first)) {
       close_link(it->second);
       it = outgoing_.erase(it);
     } else {
@@ -278,7 +286,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
     }
   }
   for (auto it = accepted_.begin(); it != accepted_.end();) {
-    if (std::find(peers_.begin(), peers_.end(), it->first) == peers_.end()) {
+    if (!wanted(it->first)) {
       close_link(it->second);
       it = accepted_.erase(it);
     } else {
@@ -286,8 +294,14 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
       ++it;
     }
   }
-  if (peers_.empty()) return result;
+  if (peers_.empty()) return {};
   if (listener_ < 0) return {-2, "Missing clients : no listening socket "};
+  connect_links();
+  return wait_for_clients(peers_, wait_ms);
+}
+
+p2p_transfer::report p2p_transfer::wait_for_clients(const std::vector<std::string>& expected, int wait_ms) {
+  report result;
   const std::int64_t start = timing::get_system_time_ms_64();
   for (;;) {
     accept_links();
@@ -296,10 +310,11 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
     result = {};
     std::string missing;
     std::string unconnected;
-    for (const std::string& peer : peers_) {
+    for (const std::string& peer : expected) {
       const auto accepted = accepted_.find(peer);
       if (accepted == accepted_.end() || accepted->second.fd < 0) missing += peer + " ";
-      if (!outgoing_[peer].connected) unconnected += peer + " ";
+      const auto outgoing = outgoing_.find(peer);
+      if (outgoing == outgoing_.end() || !outgoing->second.connected) unconnected += peer + " ";
     }
     if (!missing.empty()) {
       result.code = -2;
@@ -309,8 +324,11 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
       result.code = -2;
       result.text += "Unconnected clients : " + unconnected;
     }
-    if (result.code == 0 || timing::get_system_time_ms_64() - start > wait_ms) break;
-    wait(10);
+    if (result.code == 0 || timing::get_system_time_ms_64() - start >= wait_ms) break;
+    if (client_wait_)
+      client_wait_(client_wait_step_ms);
+    else
+      wait(client_wait_step_ms);
   }
   return result;
 }

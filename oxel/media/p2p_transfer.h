@@ -64,10 +64,22 @@ class p2p_transfer {
   // text that is no dotted address with an optional port from 1 to 65535.
   static bool split_endpoint(const std::string& endpoint, std::string& address, int& port);
 
-  // Prepares a transfer and waits (up to `wait_ms`) until every peer has
-  // connected to this server and this server to every peer.
+  // Prepares a transfer and sets its peers (set_clients).
   report initialize(std::int32_t transfer_id, std::uint64_t chunk_count, std::uint64_t chunk_size,
                     const std::vector<std::string>& peers, chunk_writer writer, int wait_ms = 5000);
+  // Takes the endpoints as the transfer's peers: the links to servers no
+  // longer listed are closed, the others kept, links to new ones started;
+  // then waits for the peers (wait_for_clients).
+  report set_clients(const std::vector<std::string>& addresses, int wait_ms = 5000);
+  // Tries every 100 ms, for up to `wait_ms` of the clock, until each expected
+  // peer has linked to this server ("Missing clients : " names the others)
+  // and this server's link to each is connected ("Unconnected clients : ").
+  // The report is the last try's: code 0, or -2 and the names.
+  report wait_for_clients(const std::vector<std::string>& expected, int wait_ms = 5000);
+  // Replaces the pause between two tries (by default a wait for the links,
+  // which returns early when one has something); tests drive a clock with it.
+  void set_client_wait(std::function<void(int milliseconds)> wait) { client_wait_ = std::move(wait); }
+  static constexpr int client_wait_step_ms = 100;
   // Writes the chunk here (no peers) or sends it to the successor; false for
   // an index or a length out of range.
   bool send_chunk(std::uint64_t index, const char* bytes, std::uint64_t length);
@@ -181,6 +193,7 @@ class p2p_transfer {
   std::vector<int> states_;
   std::uint64_t written_ = 0;
   chunk_writer writer_;
+  std::function<void(int)> client_wait_;
 };
 
 }  // namespace oxel::media

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/graph/auto_parameter_kinds.h"
@@ -341,7 +343,92 @@ void automation::read(std::istream& in) {
   if (mode != automation_mode_none) bind_port(port);
 }
 
-bool automation::update_event_parameters(mapping::external_event_data& event) {
+mapping::external_event_data automation::describe_external_events() {
+  mapping::external_event_data event;
+  event.value = 0.0;
+  event.min_value = 0.0;
+  event.max_value = 1.0;
+  event.rescale_min = 0.0;
+  event.rescale_max = 1.0;
+  event.mapping_mode = 0;
+  event.add_parameter(std::make_shared<auto_parameter_selection>(
+      "Observables", 0, std::vector<auto_parameter_selection::item>{{0, "Axis"}, {1, "Data"}}, 0));
+  event.add_parameter(std::make_shared<auto_parameter_text>("Axis Name", 1, ""));
+  event.add_parameter(std::make_shared<auto_parameter_selection>(
+      "Axis Property", 2,
+      std::vector<auto_parameter_selection::item>{{0, "Position"}, {1, "Speed"}, {2, "Acceleration"}}, 0));
+  event.add_parameter(std::make_shared<auto_parameter_int>("Data Offset (bytes)", 3, 0, 0, 0, 100));
+  event.add_parameter(std::make_shared<auto_parameter_selection>(
+      "Data Size", 4, std::vector<auto_parameter_selection::item>{{1, "8 bits"}, {2, "16 bits"}, {4, "32 bits"}, {8, "64 bits"}},
+      1));
+  update_parameter_visibility(event);
+  return event;
+}
+
+namespace {
+
+template <class Kind>
+Kind* event_parameter(mapping::external_event_data& event, std::int32_t id) {
+  const auto found = event.parameters.find(id);
+  return found != event.parameters.end() ? dynamic_cast<Kind*>(found->second.get()) : nullptr;
+}
+
+}  // namespace
+
+bool automation::evaluate_axis(mapping::external_event_data& event, const automation_axis& axis) {
+  const auto* observed = event_parameter<auto_parameter_selection>(event, 0);
+  const auto* name = event_parameter<auto_parameter_text>(event, 1);
+  if (observed == nullptr || observed->value != 0 || name == nullptr || name->text != axis.name) return false;
+  const auto* property = event_parameter<auto_parameter_selection>(event, 2);
+  switch (property != nullptr ? property->value : 0) {
+    case 0: {
+      automation_axis copy = axis;  // reading never changes the receiver's own axis
+      event.value = copy.get_extrapolated_position(0, 0.0);
+      break;
+    }
+    case 1: event.value = axis.speed; break;
+    case 2: event.value = axis.acceleration; break;
+    default: event.value = 0.0; break;
+  }
+  return true;
+}
+
+bool automation::evaluate_data(mapping::external_event_data& event, const std::uint8_t* block, std::size_t length) {
+  const auto* observed = event_parameter<auto_parameter_selection>(event, 0);
+  const auto* offset = event_parameter<auto_parameter_int>(event, 3);
+  const auto* size = event_parameter<auto_parameter_selection>(event, 4);
+  if (observed == nullptr || observed->value != 1 || offset == nullptr || size == nullptr || block == nullptr)
+    return false;
+  const std::int32_t bytes = size->value;
+  if (bytes != 1 && bytes != 2 && bytes != 4 && bytes != 8) return false;
+  if (offset->value < 0 || static_cast<std::size_t>(offset->value) + static_cast<std::size_t>(bytes) >= length)
+    return false;
+  std::uint64_t raw = 0;
+  for (std::int32_t i = 0; i < bytes; ++i) raw = raw << 8 | block[static_cast<std::size_t>(offset->value + i)];
+  switch (bytes) {
+    case 4: event.value = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(raw))); break;
+    case 8: event.value = static_cast<double>(static_cast<std::int64_t>(raw)); break;
+    default: event.value = static_cast<double>(raw); break;
+  }
+  return true;
+}
+
+mapping::external_event_data automation::get_default_external_event() const { return describe_external_events(); }
+
+bool automation::update_parameter_states(mapping::external_event_data& event) {
+  return update_parameter_visibility(event);
+}
+
+void automation::notify_axis(const automation_axis& axis) const {
+  send_external_event([&axis](mapping::external_event_data& event) { return evaluate_axis(event, axis); });
+}
+
+void automation::notify_data(const std::uint8_t* block, std::size_t length) const {
+  send_external_event(
+      [block, length](mapping::external_event_data& event) { return evaluate_data(event, block, length); });
+}
+
+bool automation::update_parameter_visibility(mapping::external_event_data& event) {
   const auto find = [&event](std::int32_t id) -> auto_parameter* {
     const auto found = event.parameters.find(id);
     return found != event.parameters.end() ? found->second.get() : nullptr;

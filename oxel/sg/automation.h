@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oxel/gl/splines/curve_interface_impl.h"
+#include "oxel/mapping/mappable_object.h"
 #include "oxel/sg/automation_axis.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/threading/timer.h"
@@ -76,21 +77,40 @@ struct automation_protocol {
 // The stage-automation receiver: its settings, saved as the <automation>
 // block of the scene, and the axis table its timer thread fills from the
 // datagrams of the chosen protocol. A new receiver (mode 0) has no socket;
-// the setters bind one outside mode 15.
-class automation {
+// the setters bind one outside mode 15. A source of mapping events named
+// "Automation": mappings follow an axis (by its name) or bytes of the data
+// block of a datagram.
+class automation : public mappable_object {
  public:
   automation();
-  ~automation();
+  ~automation() override;
   automation(const automation&) = delete;
   automation& operator=(const automation&) = delete;
 
-  std::string get_object_name() const { return "Automation"; }
-  // The callback on the parameter set of the events the receiver offers
-  // (0 a selection, 1 a text, 2 a selection, 3 an integer, 4 a selection):
-  // with parameter 0 at 0 parameters 1 and 2 show and 3 and 4 hide, the
-  // reverse otherwise. True when parameter 0 is not 0; false (nothing
+  static constexpr const char* source_name = "Automation";
+  std::string get_name() const override { return source_name; }
+  // describe_external_events and update_parameter_visibility.
+  mapping::external_event_data get_default_external_event() const override;
+  bool update_parameter_states(mapping::external_event_data& event) override;
+  // The event of a new mapping: value 0 in 0..1, rescaled over 0..1, mode 0,
+  // with the parameters 0 "Observables" (Axis 0, Data 1; Axis), 1 "Axis
+  // Name" (text, empty), 2 "Axis Property" (Position 0, Speed 1,
+  // Acceleration 2; Position), 3 "Data Offset (bytes)" (0..100, 0) and 4
+  // "Data Size" (8, 16, 32 or 64 bits as 1, 2, 4, 8 bytes; 8 bits).
+  static mapping::external_event_data describe_external_events();
+  // With parameter 0 at 0 (Axis) parameters 1 and 2 show and 3 and 4 hide,
+  // the reverse otherwise. True when parameter 0 is not 0; false (nothing
   // changed) when one of the five is missing or of another kind.
-  static bool update_event_parameters(mapping::external_event_data& event);
+  static bool update_parameter_visibility(mapping::external_event_data& event);
+  // A mapping's event follows the axis when it observes an axis of exactly
+  // this name: its value becomes the axis's position (unextrapolated),
+  // speed or acceleration by the chosen property (0 for another choice).
+  static bool evaluate_axis(mapping::external_event_data& event, const automation_axis& axis);
+  // A mapping's event follows the data block when it observes data and its
+  // `size` bytes from the offset lie inside the block (offset + size less
+  // than the length): their big-endian integer, unsigned for 1 and 2 bytes,
+  // signed for 4 and 8, becomes its value.
+  static bool evaluate_data(mapping::external_event_data& event, const std::uint8_t* block, std::size_t length);
   std::string get_multicast_addr() const;
   std::int32_t get_extrapolation() const;
   std::int32_t get_latency() const;  // ms
@@ -194,7 +214,7 @@ class automation {
   void join_group();
   void leave_group();
   // Finds or creates the axis, feeds it with the settings' filter
-  // arguments and names it.
+  // arguments, names it and notifies the mappings.
   automation_axis& update_axis(std::int32_t id, double position, const std::string& name);
   void decode_cod(const std::string& d);
   void decode_qpos(const std::string& d);
@@ -208,6 +228,10 @@ class automation {
   void send_qpos_poll();
   // Takes the plug-in registry's lock, then the receiver's: called unlocked.
   void decode_plugin(const std::string& d, const std::string& name);
+  // Hand the axis or the data block to the mappings of this source (the
+  // mapping manager's lock is taken inside the receiver's).
+  void notify_axis(const automation_axis& axis) const;
+  void notify_data(const std::uint8_t* block, std::size_t length) const;
 
   std::string interface_address_;
   std::unique_ptr<socket::SOCKET_UDP_V3> socket_;

@@ -126,6 +126,7 @@ void automation::decode_cod(const std::string& d) {
     axis.update(be_u32(d, 8 + 16 * m) * 0.001, 0.1, 0.0, 0.0, 0.0, adaptive_filtering, speed_threshold, sigma,
                 output_debug >= 0.5);
     if (const std::string* name = cod_axis_name(id)) axis.set_name(*name);
+    notify_axis(axis);
   }
 }
 
@@ -319,6 +320,13 @@ void automation::decode_echameleon(const std::string& d) {
         id, raw * 0.001, "Node : " + std::to_string(node) + " - Axis : " + std::to_string(i + 1));
     axis.motor_velocity = velocity * 0.001;
   }
+  // The data block for the mappings follows the records, as long as it
+  // says, but never beyond the datagram.
+  const std::size_t block = 24 + 32 * static_cast<std::size_t>(count);
+  const std::int32_t block_length = be_s32(d, 16);
+  const std::size_t held = block < d.size() ? d.size() - block : 0;
+  const std::size_t length = block_length > 0 ? std::min(static_cast<std::size_t>(block_length), held) : 0;
+  notify_data(length > 0 ? reinterpret_cast<const std::uint8_t*>(d.data()) + block : nullptr, length);
   if (output_debug != 0.0) log_info.begin_message("automation") << debug.str() << log_end;
 }
 
@@ -346,6 +354,7 @@ automation_axis& automation::update_axis(std::int32_t id, double position, const
   axis.update(position, update_rate * 0.001, update_rate_treshold * 0.001, pos_treshold * 0.001, pos_filter * 0.01,
               adaptive_filtering, speed_threshold, sigma, output_debug >= 0.5);
   axis.set_name(name);
+  notify_axis(axis);
   return axis;
 }
 

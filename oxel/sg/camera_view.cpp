@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/blending/blending_interface.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_drawing.h"
@@ -192,7 +193,9 @@ void render_device_views(sg_ui& editor, virtual_camera& device, projector_animat
   const calibration_display_options& cdo = editor.cdo;
   auto* as_projector = dynamic_cast<projector*>(&device);
   const bool is_projector = device.type() == projector_type;
-  const bool blending_on = scene.get_scene_presets().get_blending().options.enable_blending;
+  const blending::blending_interface& blending = scene.get_scene_presets().get_blending();
+  const bool blending_on = blending.options.enable_blending;
+  const blending::blending_cache_info cache_info = blending.get_output_cache_info();
   const bool warped = key.get_twister().is_enabled();
   const bool in_calibration = editor.task_mode == sg_render_options::calibration && (!preview || cdo.enable);
   for (int v = 0; v < key.get_view_count(); ++v) {
@@ -242,7 +245,7 @@ void render_device_views(sg_ui& editor, virtual_camera& device, projector_animat
         as_projector != nullptr && as_projector->mask_texture.is_valid() ? &as_projector->mask_texture : nullptr;
     scene.sg_renderer_.render_primitives(seen, scene.primary_manipulator_, scene.secondary_manipulator_, &device,
                                          &device, device.get_parent_world_matrix(), view, o, mask, nullptr,
-                                         nullptr, nullptr);
+                                         &blending.get_output_cache(), &cache_info);
     for (const auto& [o_p, mode] : kept) o_p->blend_mode = mode;
   }
 }

@@ -97,7 +97,7 @@ void preset_transition_runner::start(primitive* p, const scene_animation_key_dat
 
 void preset_transition_runner::switch_key(primitive& p, primitive_transition& t) {
   t.switched = true;
-  p.get_animation_keys().current_id = t.target_key_id;
+  p.set_current_key(t.target_key_id);
   primitive_animation_key* found = p.get_animation_keys().find_key(t.target_key_id);
   if (found != nullptr && found->get_key_type() == key_projector) {
     auto& key = static_cast<projector_animation_key&>(*found);
@@ -133,7 +133,7 @@ void preset_transition_runner::update() {
       if (elapsed > d + b + f) {
         set_level(*p, t.target_level);
         if (led)
-          p->get_animation_keys().current_id = t.target_key_id;
+          p->set_current_key(t.target_key_id);
         else if (!t.switched)
           switch_key(*p, t);
         finished.push_back(t.primitive_id);
@@ -187,7 +187,7 @@ void sg_animation_key_interface::apply_scene_preset(std::int32_t preset_id) {
     primitive* p = sg_->get_primitive(entry.sg_id);
     if (p == nullptr) continue;
     if (p->type() == default_object_type || p->type() == null_primitive_type)
-      p->get_animation_keys().current_id = entry.primitive_animation_key_id;
+      p->set_current_key(entry.primitive_animation_key_id);
     apply_preset_entry(p, &entry);
   }
   cur = preset_id;

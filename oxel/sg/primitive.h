@@ -475,6 +475,9 @@ class primitive : public composite<primitive> {
   primitive_animation_key_set& get_animation_keys() { return keys_; }
   const primitive_animation_key_set& get_animation_keys() const { return keys_; }
   primitive_animation_key* get_current_key() { return keys_.get_current_key(); }
+  // The key with that id becomes the current one (an id no key has leaves
+  // no current key).
+  void set_current_key(std::int32_t key_id) { keys_.current_id = key_id; }
   projector_animation_key* get_current_projector_key();
   projector_animation_key* find_projector_key(std::int32_t key_id);
   void set_uniform_z_scale(double z) { set_scale({1.0, 1.0, z}, true); }

@@ -62,11 +62,12 @@ std::string kind_word(const primitive& p, bool devices_only) {
   }
 }
 
-// Label, model name and kind word, lower-cased and joined by spaces; a
-// projector, camera or moving light adds the number of the fixture its
-// current key drives.
+// Label, model name, metadata and kind word, lower-cased and joined by
+// spaces; a projector, camera or moving light adds the number of the
+// fixture its current key drives.
 std::string search_text(primitive& p, bool devices_only) {
-  std::string text = string_utils::to_lower(p.get_label()) + " " + string_utils::to_lower(p.get_model_name());
+  std::string text = string_utils::to_lower(p.get_label()) + " " + string_utils::to_lower(p.get_model_name()) + " " +
+                     string_utils::to_lower(p.get_smd());
   const std::string kind = kind_word(p, devices_only);
   if (!kind.empty()) text.append(" ").append(kind);
   const std::int32_t t = p.type();

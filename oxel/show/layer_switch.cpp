@@ -239,6 +239,11 @@ void layer::activate_current_container() {
     if (!media) close_players();
   }
   if (media && (opened_container_id != clip->id || restart || !player || !player->is_open())) open_current_media();
+  // A stack acquires its GL resources as its clip becomes current (a no-op
+  // once it holds them): a volumetric stack is drawn by the scene, which asks
+  // the registry of set-up effects for it, never by its layer.
+  const bool stack = clip->state.mm == clip_kind_fx_stack || clip->state.mm == clip_kind_volumetric_fx;
+  if (stack && clip->state.fxs) clip->state.fxs->init_gl_resources();
   // A graph clip registers as a user of its graph; stopping the layer releases it.
   if (clip->state.mm == clip_kind_fx_graph) clip->state.fxts.acquire_user_token();
   // The pending start frame was for this activation only.

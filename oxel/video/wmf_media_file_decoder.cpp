@@ -1,5 +1,7 @@
 #include "oxel/video/wmf_media_file_decoder.h"
 
+#include "oxel/assert.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -111,8 +113,7 @@ int wmf_media_file_decoder::configure_decoder() {
   const av::video_stream_info& info = wmf_file_->info();
   // The sample entry's size and depth.
   print("Parsing Mp4-metadata");
-  width_ = info.width;
-  height_ = info.height;
+  get_native_frame_size(0, width_, height_);
   print("resolution : " + std::to_string(width_) + "x" + std::to_string(height_));
   if (info.bits_per_coded_sample > 0) print("bit depth : " + std::to_string(info.bits_per_coded_sample));
   four_channel_ = info.bits_per_coded_sample == 32;
@@ -367,8 +368,29 @@ void wmf_media_file_decoder::set_audio_sync_tolerance(double seconds) {
   audio_sync_tolerance_ = seconds > 0.0 ? seconds : default_audio_sync_tolerance;
 }
 
+int wmf_media_file_decoder::get_native_frame_size(int stream, int& width, int& height) {
+  if (!OXEL_ASSERT(wmf_file_ != nullptr, "wmf_file_ != 0")) return 0;
+  (void)stream;  // the reader serves the file's first video stream
+  const av::video_stream_info& info = wmf_file_->info();
+  if (info.width > 0 && info.height > 0) {
+    width = info.width;
+    height = info.height;
+  }
+  return 0;
+}
+
+bool wmf_media_file_decoder::get_media_source_characteristics(std::uint32_t& characteristics) {
+  characteristics = 0;
+  if (!OXEL_ASSERT(wmf_file_ != nullptr, "wmf_file_ != 0")) return true;
+  if (wmf_file_->info().can_seek) characteristics |= source_can_seek;
+  return true;
+}
+
 void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
-  if (!wmf_file_ || !wmf_file_->info().can_seek) return;
+  if (!wmf_file_) return;
+  std::uint32_t characteristics = 0;
+  get_media_source_characteristics(characteristics);
+  if ((characteristics & source_can_seek) == 0) return;
   const double rate = get_frame_rate();
   if (rate <= 0.0) return;
   const auto time = static_cast<std::int64_t>(static_cast<double>(frame) / rate * 1e7);

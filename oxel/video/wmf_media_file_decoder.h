@@ -74,6 +74,16 @@ class wmf_media_file_decoder : public media_file_decoder {
   // Releases everything and returns to the state after construction.
   virtual void close_file();
 
+  // Characteristic bits of the media source.
+  static constexpr std::uint32_t source_can_seek = 0x2;
+  // The frame size of the stream's native media types (the reader offers
+  // one: the stream's coded size): the outputs take the size of the last
+  // type that has one and stay as they are otherwise. 0, also without a file.
+  int get_native_frame_size(int stream, int& width, int& height);
+  // The media source's characteristic bits (source_can_seek), 0 when it has
+  // none; true, also without a file (an assertion is reported then).
+  bool get_media_source_characteristics(std::uint32_t& characteristics);
+
   // What the stream's configuration chose; for tests and the media manager.
   const std::string& get_fourcc() const { return fourcc_; }
   unsigned get_decode_kind() const { return decode_kind_; }

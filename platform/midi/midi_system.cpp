@@ -29,6 +29,29 @@ class sequencer_input : public input_port {
   std::unique_ptr<message_handler> handler_;
 };
 
+class sequencer_output : public output_port {
+ public:
+  explicit sequencer_output(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
+  ~sequencer_output() override {
+    try {
+      out_->closePort();
+    } catch (const RtMidiError&) {
+      // The port goes with the client in any case.
+    }
+  }
+  bool send(const std::vector<unsigned char>& message) override {
+    try {
+      out_->sendMessage(&message);
+      return true;
+    } catch (const RtMidiError&) {
+      return false;
+    }
+  }
+
+ private:
+  std::unique_ptr<RtMidiOut> out_;
+};
+
 void deliver(double, std::vector<unsigned char>* message, void* user) {
   if (message != nullptr && user != nullptr) (*static_cast<message_handler*>(user))(*message);
 }
@@ -76,6 +99,34 @@ class sequencer_system : public midi_system {
     }
   }
 
+  std::vector<std::string> list_output_ports() override {
+    std::vector<std::string> names;
+    if (!in_) return names;
+    try {
+      RtMidiOut out(RtMidi::LINUX_ALSA, client_name);
+      const unsigned int count = out.getPortCount();
+      for (unsigned int i = 0; i < count; ++i) names.push_back(out.getPortName(i));
+    } catch (const RtMidiError&) {
+      // A port that went away while listed ends the list.
+    }
+    return names;
+  }
+
+  std::unique_ptr<output_port> open_output(int index, std::string& error) override {
+    if (!in_ || index < 0) {
+      error = "no such output port";
+      return nullptr;
+    }
+    try {
+      auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, client_name);
+      out->openPort(static_cast<unsigned int>(index), "output");
+      return std::make_unique<sequencer_output>(std::move(out));
+    } catch (const RtMidiError& failure) {
+      error = failure.getMessage();
+      return nullptr;
+    }
+  }
+
  private:
   std::unique_ptr<RtMidiIn> in_;
 };
@@ -94,14 +145,35 @@ class simulated_input : public input_port {
   std::shared_ptr<message_handler> handler_;
 };
 
+class simulated_output : public output_port {
+ public:
+  simulated_output(std::shared_ptr<simulated_system::state> owner, int index) : owner_(std::move(owner)), index_(index) {}
+  ~simulated_output() override {
+    std::lock_guard lock(owner_->mutex);
+    const auto open = std::find(owner_->outputs.begin(), owner_->outputs.end(), index_);
+    if (open != owner_->outputs.end()) owner_->outputs.erase(open);
+  }
+  bool send(const std::vector<unsigned char>& message) override {
+    std::lock_guard lock(owner_->mutex);
+    owner_->sent.emplace_back(index_, message);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<simulated_system::state> owner_;
+  int index_;
+};
+
 }  // namespace
 
 std::unique_ptr<midi_system> make_sequencer_system() { return std::make_unique<sequencer_system>(); }
 
-simulated_system::simulated_system(std::vector<std::string> port_names, std::string failure)
+simulated_system::simulated_system(std::vector<std::string> port_names, std::string failure,
+                                   std::vector<std::string> output_names)
     : state_(std::make_shared<state>()) {
   state_->port_names = std::move(port_names);
   state_->failure = std::move(failure);
+  state_->output_names = std::move(output_names);
 }
 
 simulated_system::~simulated_system() = default;
@@ -132,6 +204,21 @@ std::unique_ptr<input_port> simulated_system::open_input(int index, message_hand
   return std::make_unique<simulated_input>(state_, target);
 }
 
+std::vector<std::string> simulated_system::list_output_ports() {
+  std::lock_guard lock(state_->mutex);
+  return state_->opened ? state_->output_names : std::vector<std::string>{};
+}
+
+std::unique_ptr<output_port> simulated_system::open_output(int index, std::string& error) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->opened || index < 0 || index >= static_cast<int>(state_->output_names.size())) {
+    error = "no such output port";
+    return nullptr;
+  }
+  state_->outputs.push_back(index);
+  return std::make_unique<simulated_output>(state_, index);
+}
+
 bool simulated_system::state::send(int port, const std::vector<unsigned char>& message) {
   std::vector<std::shared_ptr<message_handler>> targets;
   {
@@ -146,6 +233,15 @@ bool simulated_system::state::send(int port, const std::vector<unsigned char>& m
 int simulated_system::state::open_input_count() const {
   std::lock_guard lock(mutex);
   return static_cast<int>(inputs.size());
+}
+
+}  // namespace platform::midi
+
+namespace platform::midi {
+
+std::vector<int> simulated_system::state::open_output_ports() const {
+  std::lock_guard lock(mutex);
+  return outputs;
 }
 
 }  // namespace platform::midi

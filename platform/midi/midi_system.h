@@ -20,6 +20,14 @@ class input_port {
   virtual ~input_port() = default;
 };
 
+// An open output; closing it (destroying it) releases the port.
+class output_port {
+ public:
+  virtual ~output_port() = default;
+  // False when the message could not be handed to the port.
+  virtual bool send(const std::vector<unsigned char>& message) = 0;
+};
+
 class midi_system {
  public:
   virtual ~midi_system() = default;
@@ -32,24 +40,32 @@ class midi_system {
   // system exclusive messages included); null with the reason in `error`
   // when it cannot be opened.
   virtual std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) = 0;
+  // The names of the output ports, in the system's order, and the output at
+  // an index (null with the reason in `error` when it cannot be opened).
+  virtual std::vector<std::string> list_output_ports() = 0;
+  virtual std::unique_ptr<output_port> open_output(int index, std::string& error) = 0;
 };
 
 // The ALSA sequencer through RtMidi.
 std::unique_ptr<midi_system> make_sequencer_system();
 
 // A system whose ports are added by its owner; `send` hands a message to
-// every open input of that port on the caller's thread.
+// every open input of that port on the caller's thread, and what its open
+// outputs are sent is kept by port.
 class simulated_system : public midi_system {
  public:
   struct state;
 
   // A system that cannot be opened answers `failure` as its reason.
-  explicit simulated_system(std::vector<std::string> port_names, std::string failure = {});
+  explicit simulated_system(std::vector<std::string> port_names, std::string failure = {},
+                            std::vector<std::string> output_names = {});
   ~simulated_system() override;
 
   bool open(std::string& error) override;
   std::vector<std::string> list_input_ports() override;
   std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) override;
+  std::vector<std::string> list_output_ports() override;
+  std::unique_ptr<output_port> open_output(int index, std::string& error) override;
 
   // Also reachable after the system has been handed to its user.
   std::shared_ptr<state> get_state() const { return state_; }
@@ -63,12 +79,18 @@ struct simulated_system::state {
   // False when no input of that port is open.
   bool send(int port, const std::vector<unsigned char>& message);
   int open_input_count() const;
+  // The output ports open now, by index.
+  std::vector<int> open_output_ports() const;
 
   mutable std::mutex mutex;
   std::vector<std::string> port_names;
   std::string failure;
   bool opened = false;
   std::vector<std::pair<int, std::shared_ptr<message_handler>>> inputs;
+  std::vector<std::string> output_names;
+  std::vector<int> outputs;
+  // Every message sent to an output, with its port.
+  std::vector<std::pair<int, std::vector<unsigned char>>> sent;
 };
 
 }  // namespace platform::midi

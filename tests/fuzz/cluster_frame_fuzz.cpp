@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static oxel::media::media_network_manager manager;
   manager.on_network_message(text, sender);
   manager.update();
-  if (const oxel::media::media_library* copy = manager.get_peer_library(sender))
+  if (const oxel::media::media_library* copy = manager.find_client_library(sender))
     for (const std::string& name : copy->get_media_names())
       if (name.empty()) fail("a media without a name joined a library copy");
   return 0;

@@ -1,9 +1,10 @@
 // Two copies of the program on 127.0.0.1, "alpha" and "beta", each with its
 // project folder, its ports and its helpers' ports, form a cluster with the
 // test itself as a third server, "tester" (a media system and a cluster
-// service of its own, as the program has). The program has no window to
-// import media from yet, so the tester imports; alpha and beta receive the
-// task over their cluster links and the file over the transfer ring.
+// service of its own, as the program has). The tester imports; alpha and
+// beta receive the task over their cluster links and the file over the
+// transfer ring. Alpha shows its window: its File Manager is driven with
+// the pointer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,8 +33,11 @@
 #include "oxel/socket/network_communication.h"
 #include "oxel/system/file_sequence_impl.h"
 #include "oxel/system/folder_registry.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/panels/log_panel.h"
 #include "platform/os/machine.h"
 #include "tests/oxel/socket/loopback.h"
+#include "tests/source/item_tree.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
@@ -74,6 +78,9 @@ struct program_copy {
   server_ports ports;
   std::unique_ptr<oxel::test::child_process> process;
   unsigned long window = 0;
+  bool shown = false;  // starts with its window shown, and writes its item tree
+
+  std::string tree_file() const { return root + "/items.txt"; }
 
   std::string project() const { return root + "/show"; }
   std::string content(const std::string& file) const { return project() + "/content/" + file; }
@@ -82,11 +89,12 @@ struct program_copy {
   void start() {
     std::ofstream(root + "/registry.txt") << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
                                           << "ProjectsDir=string:" << root << "\nCurrentProject=string:show\n";
-    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash",   "-no_gui",
-                                                "-computer_name",  name,           "-helper_port",
-                                                std::to_string(ports.helpers)};
-    const std::vector<std::string> environment = {"OXEL_REGISTRY_FILE=" + root + "/registry.txt",
-                                                  "OXEL_INSTANCE_LOCK_DIR=" + root};
+    std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-computer_name", name, "-helper_port",
+                                          std::to_string(ports.helpers)};
+    if (!shown) arguments.push_back("-no_gui");
+    std::vector<std::string> environment = {"OXEL_REGISTRY_FILE=" + root + "/registry.txt",
+                                            "OXEL_INSTANCE_LOCK_DIR=" + root};
+    if (shown) environment.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
     process = std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment, root);
   }
 };
@@ -154,6 +162,7 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     copy.name = servers[static_cast<std::size_t>(i)].first;
     copy.ports = servers[static_cast<std::size_t>(i)].second;
     copy.root = root.file(copy.name);
+    copy.shown = i == 0;
     fs::create_directories(copy.project() + "/config");
     fs::create_directories(copy.project() + "/content");
     std::ofstream(copy.project() + "/config/network_config.dat") << cluster_config(servers, copy.ports.assistant);
@@ -166,6 +175,11 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     ASSERT_EQ(model.get_local_station_key(), "tester");
     model.get_data().add_station("alpha");
     model.get_data().add_station("beta");
+    // Media sent again from a copy stay as they are: no conversion follows.
+    oxel::media::media_system& media = model.get_data().get_media_system();
+    oxel::media::media_system_preferences preferences = media.get_system_preferences();
+    preferences.auto_convert = false;
+    media.set_system_preferences(preferences);
     for (const program_copy& copy : copies) ASSERT_TRUE(model.save(copy.project() + "/config/default_save"));
   }
 
@@ -223,8 +237,8 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     };
     EXPECT_TRUE(collect_until(
         [&] {
-          return holds(network.get_peer_library("alpha"), "alpha_only.png") &&
-                 holds(network.get_peer_library("beta"), "beta_only.png");
+          return holds(network.find_client_library("alpha"), "alpha_only.png") &&
+                 holds(network.find_client_library("beta"), "beta_only.png");
         },
         60))
         << copies[0].process->output() << copies[1].process->output();
@@ -247,22 +261,87 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     // Both copies measured it into their library and said so: it is everywhere.
     EXPECT_TRUE(collect_until(
         [&] {
-          return holds(network.get_peer_library("alpha"), "shared.png") &&
-                 holds(network.get_peer_library("beta"), "shared.png") &&
+          return holds(network.find_client_library("alpha"), "shared.png") &&
+                 holds(network.find_client_library("beta"), "shared.png") &&
                  net_of(tester.get_media_library(), "shared.png");
         },
         30));
-    EXPECT_EQ(network.get_peer_library("beta")->get_media("shared.png").get_property_value<std::uint64_t>(
+    EXPECT_EQ(network.find_client_library("beta")->get_media("shared.png").get_property_value<std::uint64_t>(
                   oxel::media::media_property_size),
               source_bytes.size());
-    // "Sync Selected" sends the selected media once more: a copy whose file
-    // was cut short has it whole again, and the other's stays byte-identical.
-    fs::resize_file(copies[0].content("shared.png"), 1000);
-    tester.get_media_library().select_medias({"shared.png"});
-    tester.get_controller().sync_selected_medias();
-    EXPECT_TRUE(collect_until([&] { return file_bytes(copies[0].content("shared.png")) == source_bytes; }, 60))
-        << copies[0].process->output();
-    EXPECT_TRUE(file_bytes(copies[1].content("shared.png")) == source_bytes);
+    // Alpha's File Manager (Alt+F): the Net cell of shared.png's row tells,
+    // with the pointer resting on it, who holds the media, alpha first.
+    program_copy& alpha = copies[0];
+    x.focus(alpha.window);
+    x.raise(alpha.window);
+    const auto tree_until = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+      oxel::test::item_tree tree = oxel::test::item_tree::read(alpha.tree_file());
+      for (int look = 0; look < 300 && !done(tree); ++look) {
+        for (program_copy& copy : copies) copy.process->collect(25);
+        tree = oxel::test::item_tree::read(alpha.tree_file());
+      }
+      return tree;
+    };
+    const auto logs_shown = [](const oxel::test::item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
+    const auto name_cell = [](const oxel::test::item_tree& t) { return t.find_label("shared.png"); };
+    oxel::test::item_tree tree;
+    for (int attempt = 0; attempt < 3 && name_cell(tree) == nullptr; ++attempt) {
+      x.send_chord(alpha.window, {"Alt_L"}, "f");
+      tree = tree_until([&](const oxel::test::item_tree& t) { return name_cell(t) != nullptr; });
+    }
+    // A warning brings the Logs window up over the File Manager: out of the way.
+    if (logs_shown(tree)) {
+      x.send_chord(alpha.window, {"Alt_L"}, "l");
+      tree = tree_until([&](const oxel::test::item_tree& t) { return !logs_shown(t) && name_cell(t) != nullptr; });
+    }
+    const oxel::test::shown_item* name = name_cell(tree);
+    ASSERT_NE(name, nullptr) << "alpha's File Manager lists no shared.png\n" << alpha.process->output();
+    // The label's cell, its row, and the row's first cell: the Net column.
+    const oxel::test::shown_item* cell = tree.parent_of(*name);
+    const oxel::test::shown_item* row = cell != nullptr ? tree.parent_of(*cell) : nullptr;
+    ASSERT_NE(row, nullptr);
+    const oxel::test::shown_item* net_cell = nullptr;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (tree.parent_of(it) == row && (net_cell == nullptr || it.area.x < net_cell->area.x)) net_cell = &it;
+    ASSERT_NE(net_cell, nullptr);
+    // The tree is read again below: its places are kept, not its items.
+    const int net_x = net_cell->area.centre_x();
+    const int row_y = row->area.centre_y();
+    const int name_x = name->area.x + 10;
+    const auto tooltip = [row_y](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+      for (const auto& it : t.items())
+        if (it.depth == 1 && it.type == oxel::oglui::type_label && t.parent_of(it) != nullptr &&
+            t.parent_of(it)->label == " " && t.parent_of(it)->area.y == row_y + 20)
+          return &it;
+      return nullptr;
+    };
+    x.send_pointer(alpha.window, net_x - 1, row_y, 1, 1);
+    x.send_pointer(alpha.window, net_x, row_y, 1, 1);
+    tree = tree_until([&](const oxel::test::item_tree& t) { return tooltip(t) != nullptr; });
+    ASSERT_NE(tooltip(tree), nullptr) << "no tooltip on the Net cell";
+    EXPECT_EQ(tooltip(tree)->label, "alpha: OK\\nbeta: OK\\ntester: OK");
+
+    // "Sync Selected" from the row's menu (the row selected first) sends the
+    // media once more: beta's copy, cut short, is whole again; the others'
+    // stay byte-identical. A menu opened before the selection came through
+    // sends nothing: then once more.
+    fs::resize_file(copies[1].content("shared.png"), 1000);
+    const auto beta_whole = [&] { return file_bytes(copies[1].content("shared.png")) == source_bytes; };
+    bool whole = false;
+    for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
+      x.send_pointer(alpha.window, name_x, row_y, 1, 0);
+      x.send_pointer(alpha.window, name_x, row_y, 1, 2);
+      x.send_pointer(alpha.window, name_x, row_y, 3, 0);
+      x.send_pointer(alpha.window, name_x, row_y, 3, 2);
+      tree = tree_until([](const oxel::test::item_tree& t) { return t.find_label("Sync Selected") != nullptr; });
+      const oxel::test::shown_item* entry = tree.find_label("Sync Selected");
+      ASSERT_NE(entry, nullptr) << "the row's menu has no \"Sync Selected\"";
+      x.send_pointer(alpha.window, entry->area.centre_x(), entry->area.centre_y(), 1, 0);
+      x.send_pointer(alpha.window, entry->area.centre_x(), entry->area.centre_y(), 1, 2);
+      whole = collect_until(beta_whole, 20);
+    }
+    EXPECT_TRUE(whole) << alpha.process->output();
+    EXPECT_TRUE(file_bytes(alpha.content("shared.png")) == source_bytes);
     EXPECT_TRUE(file_bytes(tester_root + "/content/shared.png") == source_bytes);
     // The copies close (and save their project) while the tester still runs.
     for (program_copy& copy : copies) x.request_close(copy.window);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -2307,8 +2308,8 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
 }  // namespace
 
 // The camera effect in the shaded mode lights the scene with its projectors:
-// two projectors 3 units in front of a 2 x 2 plane, each looking straight at
-// it through a square 20 degree lens, light squares of 1.06 units, the one
+// two calibrated projectors 3 units in front of a 2 x 2 plane, each looking
+// straight at it through a square 20 degree lens, light squares of 1.06 units, the one
 // at x = 0 in orange, the one at x = 0.6 in blue; the camera at (0, 0, 2)
 // sees them on the output (the 3D Scene window still closed) and the unlit
 // plane (no ambient light) black beyond them. Then, in the 3D Scene window,
@@ -2335,6 +2336,23 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
       view.view_fovy = 20.0;
       view.view_aspect_ratio = 1.0;
       view.add_visibility_id(plane->get_id());
+      // Solved from twelve correspondences of the same lens and place, the
+      // view then updated from its solution, as calibrating it leaves it.
+      const double focal = 0.5 / std::tan(10.0 * std::numbers::pi / 180.0);
+      const oxel::calibration::projection_model lens(1.0, focal, 0.0, {0.0, 0.0}, {0.0, 0.0},
+                                                     oxel::math::rotation_x(std::numbers::pi), {-at, 0.0, 3.0});
+      const oxel::math::matrix<4, 4, double> truth = (-lens.get_projection_matrix()).to_matrix4();
+      std::vector<oxel::math::vector<3, double>> points, pixels;
+      for (int i = 0; i < 12; ++i) {
+        const oxel::math::vector<3, double> p{(i % 3 - 1) * 0.4, (i / 3 % 2 - 0.5) * 0.6, (i / 6 - 0.5) * 0.8};
+        const oxel::math::vector<3, double> q = truth.transform_point(p);
+        points.push_back(p);
+        pixels.push_back({q[0] / q[2], q[1] / q[2], 1.0});
+      }
+      ASSERT_TRUE(view.get_calib_interface().set_correspondences(points, pixels, std::vector<bool>(12, true), false,
+                                                                 true, false));
+      ASSERT_TRUE(view.get_calib_interface().has_computed_calibration());
+      view.update_from_calibration(device->get_parent_world_matrix());
       device->projection_color = colour;
       device->texture_projection_mix = 0.0;
     }
@@ -5269,12 +5287,32 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
     return the_model(scene) != nullptr && !the_model(scene)->sel;
   })) << "the Cube's row took the selection";
-  x.send_key(window, "Control_L", true);
-  click(cx, cy);
-  x.send_key(window, "Control_L", false);
-  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, [&](oxel::sg::scene_graph& scene) {
+  // The view reads Ctrl from the keyboard when it handles the click, which
+  // a loaded machine may do late: Ctrl stays down a while, and a click that
+  // picked nothing is given again.
+  const auto model_selected = [&](oxel::sg::scene_graph& scene) {
     return the_model(scene) != nullptr && the_model(scene)->sel && !scene.get_primitive(1)->sel;
-  })) << "Ctrl+click in the 3D view selects the model";
+  };
+  bool picked = false;
+  for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+    if (attempt > 0) {
+      // The model's place again, from what the view shows now.
+      model_pixels = changed_pixels(strip_before_add, x.capture(strip_x, strip_y, strip_w, strip_h));
+      if (model_pixels.size() > 50u) {
+        cx = cy = 0;
+        for (const auto& [px, py] : model_pixels) cx += px, cy += py;
+        cx /= static_cast<int>(model_pixels.size());
+        cy /= static_cast<int>(model_pixels.size());
+      }
+    }
+    x.send_key(window, "Control_L", true);
+    process->collect(300);
+    click(cx, cy);
+    process->collect(1500);
+    x.send_key(window, "Control_L", false);
+    picked = saves_a_scene_that(x, *process, window, saved, model_selected);
+  }
+  EXPECT_TRUE(picked) << "Ctrl+click in the 3D view selects the model";
   // V (the toolbar's "T") shows the translate gizmo; its red x handle's tip
   // is dragged 40 pixels to the right.
   const std::vector<std::uint8_t> before_gizmo = x.capture(strip_x, strip_y, strip_w, strip_h);

@@ -12,12 +12,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "header/settings_window.h"
 #include "header/station_panels.h"
 #include "header/varelo_model.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/media.h"
@@ -28,6 +30,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/vision/lt_id_manager.h"
 #include "tests/oxel/device/ostrel_test_support.h"
@@ -510,25 +513,70 @@ TEST_F(screen_program, the_logs_window_a_warning_brings_up_takes_no_click_meant_
 
 namespace {
 
-// Two layers: "Source", hidden, whose FX Stack clip draws a solid colour, and
-// "Effect", whose FX Stack clip blurs the first layer's picture.
+// The volumetric haze's colour (RGBA).
+constexpr std::array<int, 4> haze_colour{200, 40, 120, 255};
+
+// A scene of two cameras and a volumetric model, the current screen, whose
+// layers show the scene seen through both cameras side by side ("Views", the
+// multicam effect drawing the volumetric model), play "Haze", the Volumetric
+// FX clip whose stack the model lays over each view (the haze colour,
+// blurred: the blur copies what it drew), then "Source", hidden, whose FX
+// Stack clip draws a solid colour, and "Effect", whose FX Stack clip blurs
+// Source's picture.
 void write_hidden_source_project(const std::string& project) {
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
-    oxel::show::sub_sequence* root = s.sub_sequences.front();
-    const auto add_stack = [&](const std::string& name, const std::string& effect) {
-      oxel::show::layer* row = root->add_layer(false);
+  oxel::test::write_paused_project(project, [](oxel::varelo_model& model, oxel::show::sequence& s) {
+    const auto add_stack = [&](oxel::show::sub_sequence* part, const std::string& name,
+                               const std::vector<std::string>& effects, int kind) {
+      oxel::show::layer* row = part->add_layer(false);
       row->name = name;
-      auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+      auto clip = row->create_container(row->id, oxel::timing::time(0), kind);
       clip->duration = oxel::timing::time(0);
       auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
-      if (stack != nullptr) stack->add_fx(effect);
+      std::vector<oxel::media::fx::stack_fx::entry*> entries;
+      if (stack != nullptr) {
+        for (const std::string& effect : effects) stack->add_fx(effect);
+        // Taken once all are added: an addition may move the entries.
+        for (auto& e : stack->entries) entries.push_back(e.fx ? &e : nullptr);
+      }
       clip->add_stack_fx_keyframes();
-      return std::make_pair(row, clip);
+      return std::make_tuple(row, clip, entries);
     };
-    oxel::show::layer* source = add_stack("Source", "solid color").first;
+    // Sets the stacked effect's parameter and the clip's keyframe of it.
+    const auto set = [](auto& clip, oxel::media::fx::stack_fx::entry* e, int parameter, double value) {
+      e->fx->set_parameter_value(parameter, value, true);
+      clip->default_keyframes[e->id + parameter].default_keyframe.d_value = value;
+    };
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    scene.add_primitive("Camera", nullptr);
+    scene.add_primitive("Camera", nullptr);
+    const int haze_model = scene.add_primitive("Volumetric_FX", nullptr)->get_id();
+    s.sg_ = &scene;
+    s.update_screens();
+    oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(haze_model);
+    ASSERT_NE(screen, nullptr) << "the volumetric model is a screen";
+    s.current_screen_id = haze_model;
+    const auto [views, views_clip, views_entries] =
+        add_stack(screen, "Views", {"lighting_multicam"}, oxel::show::clip_kind_fx_stack);
+    ASSERT_EQ(views_entries.size(), 1u);
+    ASSERT_NE(views_entries[0], nullptr);
+    set(views_clip, views_entries[0], oxel::media::fx::lighting_multicam_fx::root_primitive_id, haze_model);
+    const auto [haze, haze_clip, haze_entries] =
+        add_stack(screen, "Haze", {"solid color", "blur_gauss"}, oxel::show::clip_kind_volumetric_fx);
+    ASSERT_EQ(haze_entries.size(), 2u);
+    ASSERT_NE(haze_entries[0], nullptr);
+    for (int k = 0; k < 4; ++k)
+      set(haze_clip, haze_entries[0], 2 + k, haze_colour[static_cast<std::size_t>(k)] / 255.0);
+    // The blur declares an input: the stack plays while its source layer shows.
+    haze_clip->state.fs1 = views->id;
+
+    const auto [source, source_clip, source_entries] =
+        add_stack(screen, "Source", {"solid color"}, oxel::show::clip_kind_fx_stack);
     source->visible = false;
-    add_stack("Effect", "blur_gauss").second->state.fs1 = source->id;
+    const auto [effect, effect_clip, effect_entries] =
+        add_stack(screen, "Effect", {"blur_gauss"}, oxel::show::clip_kind_fx_stack);
+    effect_clip->state.fs1 = source->id;
+    model.get_show()->get_preview_window_manager().add_window();
   });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
 }
@@ -537,16 +585,36 @@ constexpr int layer_names_id = 20001052;
 
 }  // namespace
 
-// The timeline's row of an effect layer whose source layer is hidden says
-// why it shows nothing: its tooltip, with the pointer resting on the row,
-// names the hidden source; the source's own row says it is hidden.
-TEST_F(screen_program, an_effect_layer_row_names_its_hidden_source_layer) {
+// The preview window first: the current screen's two views of the scene
+// side by side, the right one drawn in a view that does not start at the
+// picture's corner, each covered by the volumetric haze, blurred as drawn.
+// Then the timeline's row of an effect layer whose source layer is hidden
+// says why it shows nothing: its tooltip, with the pointer resting on the
+// row, names the hidden source; the source's own row says it is hidden.
+TEST_F(screen_program, scene_views_show_the_volumetric_haze_and_an_effect_layer_row_names_its_hidden_source_layer) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   write_hidden_source_project(project());
   if (HasFatalFailure()) return;
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   hide_logs(window);
+  x_.send_chord(window, {"Alt_L"}, "v");
+  const item_tree shown = wait_for_tree([](const item_tree& t) { return preview_view(t, false) != nullptr; });
+  const auto* view = preview_view(shown, false);
+  ASSERT_NE(view, nullptr) << "no preview window";
+  const rectangle picture = picture_part(view->area);
+  const colour haze{haze_colour[0], haze_colour[1], haze_colour[2]};
+  const int y = picture.centre_y();
+  const int left = picture.x + picture.width / 4;
+  const int right = picture.x + picture.width * 3 / 4;
+  const auto both = [&](const std::vector<std::uint8_t>& s) {
+    return near(s, left, y, haze, 12) && near(s, right, y, haze, 12);
+  };
+  const auto screen = wait_for_screen(both);
+  shoot("scene_views");
+  EXPECT_TRUE(near(screen, left, y, haze, 12)) << "the left view";
+  EXPECT_TRUE(near(screen, right, y, haze, 12)) << "the right view, off the picture's corner";
+  x_.send_chord(window, {"Alt_L"}, "v");
   x_.send_chord(window, {"Alt_L"}, "t");
   const auto row_of = [](const item_tree& t, const std::string& name) {
     const auto* names = t.find(layer_names_id);
@@ -676,6 +744,9 @@ constexpr int ostrel_config_base = 10147000 + 15000 + 100;
 constexpr int refresh_ostrel_list_id = ostrel_config_base + 1;
 constexpr int ostrel_list_id = ostrel_config_base + 2;
 constexpr int frequency_combo_id = ostrel_config_base + 14;
+constexpr int code_length_combo_id = 10147000 + 15000 + 3;
+constexpr int beacon_code_size_combo_id = ostrel_config_base + 7;
+constexpr int joystick_enable_id = 10147000 + 19000 + 2;
 
 }  // namespace
 
@@ -683,7 +754,9 @@ constexpr int frequency_combo_id = ostrel_config_base + 14;
 // names as a CP210x bridge: the I/O Manager window (Alt+I) shows the beacon
 // page, "Refresh Ostrel List" lists the beacon by its display id, choosing
 // its row makes it blink its charging light, and a frequency chosen in the
-// "Frequency" box reaches the beacon as its period.
+// "Frequency" box reaches the beacon as its period. A code length chosen
+// among the global options is saved in the project's ".io" file. The
+// joystick's page follows the beacons'.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -705,6 +778,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
   const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
   ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
+  EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
   shoot("io_manager");
   const auto click = [&](const rectangle& r) {
     x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
@@ -744,6 +818,24 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   };
   for (int look = 0; look < 80 && !period_written(); ++look) process_->collect(250);
   EXPECT_TRUE(period_written()) << "363 Hz is sent as period 5509";
+  tree = item_tree::read(tree_file());
+  const auto* lengths = tree.find(code_length_combo_id);
+  ASSERT_NE(lengths, nullptr);
+  click(lengths->area);
+  const auto twelve_offered = [](const item_tree& t) {
+    const auto* entry = t.find_label("12 bits");
+    return entry != nullptr && entry->id != code_length_combo_id && entry->id != beacon_code_size_combo_id;
+  };
+  tree = wait_for_tree(twelve_offered);
+  ASSERT_TRUE(twelve_offered(tree)) << "the Code Length box did not open";
+  click(tree.find_label("12 bits")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
+  EXPECT_NE(tree.find(code_length_combo_id, "12 bits"), nullptr) << "12 bits is not chosen";
   finish(window);
   beacon.stop();
+  std::ifstream in(project() + "/config/default_save.io");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("<Ostrels>\n<ostrel_mgr>\n<lt_code_length>\n12\n</lt_code_length>"), std::string::npos)
+      << "the project's I/O file holds no beacon settings:\n"
+      << saved;
 }

@@ -15,10 +15,18 @@ const artnet_fixture_control* find_control(const artnet_fixture& f, std::int32_t
   return nullptr;
 }
 
-// Writes a normalised value into the control's channels in its DMX range.
-void write_control(artnet_fixture& f, const artnet_fixture_control& c, double value) {
+artnet_fixture_control* find_control(artnet_fixture& f, std::int32_t type) {
+  for (artnet_fixture_control& c : f.controls)
+    if (c.type == type) return &c;
+  return nullptr;
+}
+
+// Writes a normalised value into the control's channels in its DMX range;
+// the control keeps the DMX value as its current one.
+void write_control(artnet_fixture& f, artnet_fixture_control& c, double value) {
   const double clamped = std::clamp(value, 0.0, 1.0);
   const auto dmx = static_cast<std::int32_t>(std::lround(c.dmx_min + clamped * (c.dmx_max - c.dmx_min)));
+  c.value = dmx;
   const auto at = [&f](int channel) -> std::uint8_t* {
     return channel >= 0 && channel < static_cast<int>(f.dmx_output.size()) ? &f.dmx_output[static_cast<std::size_t>(channel)]
                                                                             : nullptr;
@@ -149,9 +157,9 @@ const artnet_fixture* artnet_fixture_manager::find(std::int32_t id) const {
 }
 
 void artnet_fixture_manager::update_output(artnet_fixture& fixture) {
-  if (const artnet_fixture_control* pan = find_control(fixture, pan_control))
+  if (artnet_fixture_control* pan = find_control(fixture, pan_control))
     write_control(fixture, *pan, fixture.pan_inverted ? 1.0 - fixture.pan : fixture.pan);
-  if (const artnet_fixture_control* tilt = find_control(fixture, tilt_control))
+  if (artnet_fixture_control* tilt = find_control(fixture, tilt_control))
     write_control(fixture, *tilt, fixture.tilt_inverted ? 1.0 - fixture.tilt : fixture.tilt);
 }
 

@@ -2,38 +2,11 @@
 
 #include <cstdint>
 #include <mutex>
-#include <string>
 #include <vector>
 
+#include "oxel/io/dmx/artnet_fixture.h"
+
 namespace oxel::io::dmx {
-
-// One control of a DMX fixture: its kind (3 pan, 4 tilt, ...), the first
-// channel it drives and its DMX range. Ranges above 255 take two channels
-// (coarse, then fine).
-struct artnet_fixture_control {
-  std::int32_t type = 0;
-  int channel = 0;
-  std::int32_t dmx_min = 0;
-  std::int32_t dmx_max = 255;
-};
-
-// A DMX fixture driven over Art-Net: its id, its controls, the current pan
-// and tilt (normalised units of the fixture's range, 0 to 1), and the DMX
-// universe bytes it last produced.
-struct artnet_fixture {
-  std::int32_t id = -1;
-  std::string name;
-  // The lighting desk's number of the fixture; -1 none.
-  std::int32_t number = -1;
-  std::vector<artnet_fixture_control> controls;
-  double pan = 0.0;
-  double tilt = 0.0;
-  bool pan_inverted = false;
-  bool tilt_inverted = false;
-  // The head pans the other way round (a fixture hung upside down).
-  bool pan_reversed = false;
-  std::vector<std::uint8_t> dmx_output = std::vector<std::uint8_t>(512, 0);
-};
 
 // The fixtures of the Art-Net node. Every call works under the manager's
 // mutex and addresses the first fixture with the given id.

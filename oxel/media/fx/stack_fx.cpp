@@ -12,6 +12,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_utils.h"
 
@@ -394,6 +395,9 @@ void stack_fx::render(int width, int height) {
   if (live) {
     gl::texture_rectangle current = first_valid ? inputs[0] : gl::texture_rectangle();
     const gl::texture_rectangle second = second_valid ? inputs[1] : current;
+    // The entries copy what they drew from the stack's own picture, also
+    // when the stack itself is hosted in a view off the target's corner.
+    const sg::own_target_origin origin;
     framebuffer_.bind();
     for (entry& e : entries) {
       if (!e.active || !e.fx) continue;

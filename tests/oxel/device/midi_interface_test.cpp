@@ -9,6 +9,8 @@
 
 #include "oxel/io/midi_interface.h"
 #include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/singleton.h"
 #include "platform/midi/midi_system.h"
 #include "tests/support/log_capture.h"
 
@@ -122,6 +124,52 @@ TEST(midi_interface_test, an_input_opens_when_its_code_is_first_asked_for_and_re
   midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
   EXPECT_EQ(ports->open_input_count(), 0);
   EXPECT_TRUE(midi.get_input_devices().empty());
+}
+
+io_device_info record(int type, const std::string& name, const std::string& id) {
+  io_device_info info;
+  info.type = type;
+  info.model_name = name;
+  info.id = id;
+  return info;
+}
+
+TEST(midi_interface_test, opening_the_devices_opens_the_configured_ports_by_description) {
+  midi_interface midi;
+  auto system = std::make_unique<platform::midi::simulated_system>(
+      std::vector<std::string>{"Clock A", "Clock B", "Pads"}, "", std::vector<std::string>{"Lights", "Synth"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  auto* mappings = singleton<mapping::mapping_manager>::get_instance();
+  mappings->clear_refresh_request();
+  // Clock B and Pads by an input record and a record of either direction;
+  // "Clock A" names port 0 but with another id, and an output record does
+  // not open an input of the same name.
+  midi.set_configured_devices({record(midi_interface::input_port_type, "Clock B", "1"),
+                               record(midi_interface::any_port_type, "Pads", "2"),
+                               record(midi_interface::input_port_type, "Clock A", "7"),
+                               record(midi_interface::output_port_type, "Clock A", "0")});
+  midi.get_time_code(0);
+  EXPECT_EQ(ports->open_input_count(), 1) << "port 0 opened for its time code";
+  midi.open_devices();
+  EXPECT_FALSE(midi.is_busy());
+  EXPECT_EQ(ports->open_input_count(), 2) << "port 0 closed, ports 1 and 2 opened";
+  EXPECT_FALSE(ports->send(0, full_frame(1, 1, 1, 1, 3)));
+  EXPECT_TRUE(ports->send(1, full_frame(2, 3, 4, 5, 3)));
+  EXPECT_EQ(midi.get_time_code(1)->get_code(), 2030405) << "an opened input delivers to its time code";
+  EXPECT_TRUE(ports->send(2, full_frame(1, 1, 1, 1, 3)));
+  EXPECT_TRUE(ports->open_output_ports().empty());
+  EXPECT_FALSE(mappings->is_refresh_requested()) << "no output opened";
+
+  midi.set_configured_devices({record(midi_interface::output_port_type, "Synth", "1")});
+  midi.open_devices();
+  EXPECT_EQ(ports->open_input_count(), 0);
+  EXPECT_EQ(ports->open_output_ports(), std::vector<int>{1});
+  EXPECT_TRUE(mappings->is_refresh_requested()) << "an output opened";
+  const std::vector<io_device*> outputs = midi.get_output_devices();
+  ASSERT_EQ(outputs.size(), 2u);
+  EXPECT_EQ(outputs[1]->get_device_info(), record(midi_interface::output_port_type, "Synth", "1"));
+  singleton<mapping::mapping_manager>::destroy_instance();
 }
 
 TEST(midi_interface_test, a_missing_device_or_system_is_logged_once_and_gives_no_code) {

@@ -229,3 +229,56 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
   EXPECT_EQ(manager().get_device_mappings("Audio").front().external_event.rescale_max, 1.0)
       << "the source's default event";
 }
+
+// A source's event matched on its own thread reaches the local items at the
+// next update, each as its item type takes the share of the external range;
+// an inactive mapping and a button under half are not sent.
+TEST_F(mapping_manager_test, matched_events_reach_their_items_at_the_next_update) {
+  named_source desk("Desk");
+  std::vector<oxel::oglui::event> sent;
+  oxel::oglui::test::ui().set_event_callback([&sent](oxel::oglui::event& e) {
+    sent.push_back(e);
+    return true;
+  });
+  struct mapped {
+    int item_type, id;
+    double value;  // external, over 0..10
+    bool dynamic;
+  };
+  const mapped items[] = {
+      {oxel::oglui::type_slider, 1, 5.0, false}, {oxel::oglui::type_toggle, 2, 7.0, false},
+      {oxel::oglui::type_combo, 3, 5.0, false},  {oxel::oglui::type_button, 4, 2.0, false},
+      {oxel::oglui::type_button, 5, 9.0, false}, {oxel::oglui::type_slider, 6, 5.0, true},
+  };
+  for (const mapped& m : items) {
+    oxel::mapping::mapping_data d;
+    d.external_device_type = "Desk";
+    d.dynamic = m.dynamic;  // starts inactive
+    d.local_event.item_type = m.item_type;
+    d.local_event.id = m.id;
+    d.local_event.event_type = oxel::oglui::event_type::value_changed;
+    d.local_event.rescale_max = m.item_type == oxel::oglui::type_combo ? 3.0 : 100.0;
+    d.local_event.max_value = 3.0;
+    d.local_event.l_values = {11, 22, 33};
+    d.external_event.rescale_max = 10.0;
+    d.external_event.min_value = m.id;  // tells the matching function which item it sees
+    manager().add_mapping(d);
+  }
+  desk.send_external_event([&items](oxel::mapping::external_event_data& e) {
+    e.value = items[static_cast<int>(e.min_value) - 1].value;
+    return true;
+  });
+  EXPECT_EQ(manager().get_matched_mappings().size(), 6u);
+  EXPECT_TRUE(sent.empty()) << "nothing before the update";
+  manager().update();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].id, 1);
+  EXPECT_DOUBLE_EQ(sent[0].d_value, 50.0) << "half of 0..100";
+  EXPECT_EQ(sent[1].id, 2);
+  EXPECT_TRUE(sent[1].b_value) << "0.7 is above half";
+  EXPECT_EQ(sent[2].id, 3);
+  EXPECT_EQ(sent[2].i_value, 22) << "entry int(1.5) of the combo";
+  EXPECT_EQ(sent[3].id, 5) << "the button at 0.2 is not pressed, the one at 0.9 is";
+  for (const oxel::oglui::event& e : sent) EXPECT_TRUE(e.external_trigger);
+  EXPECT_TRUE(manager().get_matched_mappings().empty());
+}

@@ -126,10 +126,10 @@ TEST(media_library_updates, availability_follows_sizes_and_the_first_peer_adds_a
   media_library& local = system.get_media_library();
   local.add_media(sized("a.mov", 10));
   network.update_local_availability("a.mov");
-  EXPECT_EQ(network.get_availability("a.mov"), std::set<std::string>{"srv1"});
+  EXPECT_EQ(network.get_media_holders("a.mov"), std::set<std::string>{"srv1"});
   local.add_media(sized("a.mov", 0));
   network.update_local_availability("a.mov");
-  EXPECT_TRUE(network.get_availability("a.mov").empty());
+  EXPECT_TRUE(network.get_media_holders("a.mov").empty());
 
   media_library peer2;
   media_library peer3;
@@ -141,10 +141,10 @@ TEST(media_library_updates, availability_follows_sizes_and_the_first_peer_adds_a
   local.remove_media("new.mov");
   network.update_peer_availability("srv3", peer3, "new.mov");
   EXPECT_FALSE(local.has_media("new.mov"));  // a server already holds it: no second item
-  EXPECT_EQ(network.get_availability("new.mov"), (std::set<std::string>{"srv2", "srv3"}));
+  EXPECT_EQ(network.get_media_holders("new.mov"), (std::set<std::string>{"srv2", "srv3"}));
   peer3.add_media(sized("new.mov", 0));
   network.update_peer_availability("srv3", peer3, "new.mov");
-  EXPECT_EQ(network.get_availability("new.mov"), std::set<std::string>{"srv2"});
+  EXPECT_EQ(network.get_media_holders("new.mov"), std::set<std::string>{"srv2"});
 
   xml_stream parent("sync");
   make_sync_media_element(peer2, "new.mov", parent);

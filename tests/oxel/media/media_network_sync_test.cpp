@@ -117,7 +117,7 @@ TEST_F(media_network_sync, linked_servers_see_each_others_library_and_follow_its
   EXPECT_FALSE(net_of(b, "alpha only.mov"));
   EXPECT_FALSE(net_of(a, "beta_only.png"));
   EXPECT_FALSE(net_of(a, "alpha only.mov"));
-  const media_library* copy = beta_.get_network_manager().get_peer_library("alpha");
+  const media_library* copy = beta_.get_network_manager().find_client_library("alpha");
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->get_media("shared.mov").get_property_value<std::uint64_t>(media_property_size), 7u);
 

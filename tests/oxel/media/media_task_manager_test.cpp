@@ -315,11 +315,11 @@ TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
   media_network_manager& network = receiver.get_network_manager();
   network.on_network_message(make_task_progress_message("t1", 42.5)->to_string(), "srvA");
   network.on_network_message(make_task_progress_message("t1", 10)->to_string(), "srvC");
-  EXPECT_EQ(network.get_network_progress("t1"), 10.0);
+  EXPECT_EQ(network.get_task_transfer_progress("t1"), 10.0);
   network.on_network_message(make_task_progress_message("t1", 100)->to_string(), "srvC");
-  EXPECT_EQ(network.get_network_progress("t1"), 42.5);
+  EXPECT_EQ(network.get_task_transfer_progress("t1"), 42.5);
   network.on_network_message(make_task_progress_message("t1", 100)->to_string(), "srvA");
-  EXPECT_EQ(network.get_network_progress("t1"), -1.0);
+  EXPECT_EQ(network.get_task_transfer_progress("t1"), -1.0);
 }
 
 TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_property) {
@@ -343,7 +343,7 @@ TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_p
   network.on_network_message(sync_library({{"shared.mov", 5}, {"remote.mov", 9}}), "srvB");
   network.on_network_message(sync_library({{"shared.mov", 5}}), "srvC");
   network.update();
-  EXPECT_EQ(network.get_availability("shared.mov"), (std::set<std::string>{"srvA", "srvB", "srvC"}));
+  EXPECT_EQ(network.get_media_holders("shared.mov"), (std::set<std::string>{"srvA", "srvB", "srvC"}));
   EXPECT_TRUE(local.get_media("shared.mov").get_property_value<bool>(media_property_net));
   ASSERT_TRUE(local.has_media("remote.mov"));  // a name-only placeholder
   EXPECT_FALSE(local.get_media("remote.mov").get_property_value<bool>(media_property_net));
@@ -353,15 +353,15 @@ TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_p
       "</sync_medias>\n",
       "srvB");
   network.update();
-  EXPECT_FALSE(network.get_peer_library("srvB")->has_media("remote.mov"));
+  EXPECT_FALSE(network.find_client_library("srvB")->has_media("remote.mov"));
   EXPECT_FALSE(local.has_media("remote.mov"));
   // srvC leaves: its copy and its progress go, and shared.mov is held by everyone left.
   network.on_network_message(make_task_progress_message("t2", 20)->to_string(), "srvC");
   network.set_remotes({"srvB"}, {"10.0.0.2"});
   network.update();
-  EXPECT_EQ(network.get_peer_library("srvC"), nullptr);
-  EXPECT_EQ(network.get_network_progress("t2"), -1.0);
-  EXPECT_EQ(network.get_availability("shared.mov"), (std::set<std::string>{"srvA", "srvB"}));
+  EXPECT_EQ(network.find_client_library("srvC"), nullptr);
+  EXPECT_EQ(network.get_task_transfer_progress("t2"), -1.0);
+  EXPECT_EQ(network.get_media_holders("shared.mov"), (std::set<std::string>{"srvA", "srvB"}));
   EXPECT_TRUE(local.get_media("shared.mov").get_property_value<bool>(media_property_net));
   // Announcing some media sends their lower-case keys.
   network.send_medias({"Shared.MOV"});
@@ -381,9 +381,9 @@ TEST(media_network_manager, transfer_progress_is_kept_per_server_and_own_tasks_a
     progress_listener() : notification_listener(media_network_manager::notifier_name) {}
     ~progress_listener() override { unsubscribe(); }
     void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
-      if (!payload || payload->get_type_name() != media_network_progress_notification::type_name) return;
+      if (!payload || payload->get_type_name() != media_network_task_progress_notification::type_name) return;
       std::lock_guard lock(mutex);
-      seen.push_back(static_cast<const media_network_progress_notification&>(*payload).get_progress());
+      seen.push_back(static_cast<const media_network_task_progress_notification&>(*payload).get_progress());
     }
     double last() {
       std::lock_guard lock(mutex);
@@ -399,7 +399,7 @@ TEST(media_network_manager, transfer_progress_is_kept_per_server_and_own_tasks_a
   } reports[] = {{40, "srvA", 40}, {70, "srvB", 40}, {100, "srvA", 70}, {100, "srvB", -1}};
   for (const auto& report : reports) {
     network.on_network_message(make_task_progress_message("t1", report.progress)->to_string(), report.server);
-    EXPECT_EQ(network.get_network_progress("t1"), report.network) << report.server << " " << report.progress;
+    EXPECT_EQ(network.get_task_transfer_progress("t1"), report.network) << report.server << " " << report.progress;
     EXPECT_EQ(heard.last(), report.network);
   }
 
@@ -414,6 +414,44 @@ TEST(media_network_manager, transfer_progress_is_kept_per_server_and_own_tasks_a
             make_task_progress_message(task->get_id(), 30)->to_string());
   for (const int code : {media_task_notification::code_done, media_task_notification::code_cancelled})
     EXPECT_EQ(reported(code), make_task_progress_message(task->get_id(), 100)->to_string()) << code;
+}
+
+// A finished task tells the other servers at once what it changed here: an
+// import or a conversion its media, a library refresh the whole library, a
+// media refresh or a deletion its names; other kinds announce nothing.
+TEST(media_network_manager, finished_tasks_announce_what_they_changed_by_type) {
+  media_system system;
+  media_network_manager& network = system.get_network_manager();
+  auto convert = std::make_shared<media_task_convert>("clip.mov", converter(), "");
+  convert->set_converted_media_name("clip.vci");
+  const struct {
+    std::shared_ptr<media_task> task;
+    const char* tag;  // the announcement's element, empty for none
+    std::vector<std::string> keys;
+  } cases[] = {
+      {std::make_shared<media_task_import>("/in/Clip.MOV", 0, 10, ""), "<sync_medias>", {"clip.mov"}},
+      {convert, "<sync_medias>", {"clip.vci"}},
+      {std::make_shared<media_task_refresh_library>(std::vector<std::int32_t>{0}), "<sync_library>", {}},
+      {std::make_shared<media_task_refresh_media>(std::set<std::string>{"a.mov", "b.png"}, std::vector<std::int32_t>{}),
+       "<sync_medias>",
+       {"a.mov", "b.png"}},
+      {make_delete_medias_task("gone.mov"), "<sync_medias>", {"gone.mov"}},
+      {make_delete_playlist_task("list"), "", {}},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = network.get_sent_messages().size();
+    network.on_notification_object(nullptr,
+                                   std::make_shared<media_task_notification>(media_task_notification::code_done, c.task));
+    const std::vector<std::string> sent = network.get_sent_messages();
+    const std::vector<std::string> added(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end());
+    // The announcement, if any, goes before the task's final progress.
+    ASSERT_EQ(added.size(), std::string(c.tag).empty() ? 1u : 2u) << c.task->get_name();
+    EXPECT_EQ(added.back(), make_task_progress_message(c.task->get_id(), 100)->to_string());
+    if (added.size() < 2) continue;
+    EXPECT_EQ(added[0].rfind(c.tag, 0), 0u) << added[0];
+    for (const std::string& key : c.keys)
+      EXPECT_NE(added[0].find("<key>\n" + key + "\n</key>"), std::string::npos) << key << " in " << added[0];
+  }
 }
 
 std::string file_bytes(const std::string& path) {

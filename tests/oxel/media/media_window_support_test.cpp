@@ -111,9 +111,9 @@ TEST(media_sub_view, the_tasks_overview_keeps_finished_tasks_and_the_toolbar_fol
   ASSERT_EQ(overview.get_finished_conversions().size(), 1u);
   ASSERT_EQ(overview.get_finished_imports().size(), 1u);
   overview.dirty = false;
-  overview.on_notification(std::make_shared<media_network_progress_notification>("elsewhere", 50.0));
+  overview.on_notification(std::make_shared<media_network_task_progress_notification>("elsewhere", 50.0));
   EXPECT_FALSE(overview.dirty);
-  overview.on_notification(std::make_shared<media_network_progress_notification>(convert->get_id(), 50.0));
+  overview.on_notification(std::make_shared<media_network_task_progress_notification>(convert->get_id(), 50.0));
   EXPECT_TRUE(overview.dirty);
 
   media_view_toolbar& toolbar = view.toolbar;

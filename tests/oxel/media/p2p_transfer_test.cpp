@@ -403,5 +403,37 @@ TEST(p2p_transfer, set_up_names_the_missing_peers_after_five_seconds) {
   EXPECT_LE(readings, 8);
 }
 
+// Peers A and B are expected; A links both ways, B never listens. The wait
+// tries every 100 ms of the clock and gives up at 5000 ms naming B only.
+TEST(p2p_transfer, waiting_for_clients_names_the_peer_whose_link_stays_unconnected) {
+  const int port = free_ring_port();
+  ASSERT_NE(port, 0);
+  p2p_transfer server("127.0.0.1", port);
+  p2p_transfer peer_a("127.0.0.2", port);
+  ASSERT_TRUE(server.is_listening() && peer_a.is_listening());
+  memory_file file;
+  // A takes the server as its peer and starts its link, without waiting.
+  EXPECT_EQ(peer_a.initialize(3, 2, 8, {"127.0.0.1"}, file.writer(), 0).code, -2);
+
+  test::fake_clock clock;
+  timing::set_time_source([&clock] { return clock.now_us(); });
+  int tries = 0;
+  server.set_client_wait([&](int milliseconds) {
+    ++tries;
+    clock.advance_ms(milliseconds);
+    peer_a.update();
+    server.wait(5);  // returns as soon as a link moves
+  });
+  const double start_ms = clock.now_us() / 1000.0;
+  const p2p_transfer::report ready = server.initialize(3, 2, 8, {"127.0.0.3", "127.0.0.2"}, file.writer());
+  const double spent_ms = clock.now_us() / 1000.0 - start_ms;
+  timing::set_time_source(nullptr);
+  EXPECT_EQ(ready.code, -2);
+  EXPECT_NE(ready.text.find("Unconnected clients : 127.0.0.3 "), std::string::npos) << ready.text;
+  EXPECT_EQ(ready.text.find("127.0.0.2"), std::string::npos) << ready.text;
+  EXPECT_EQ(tries, 50);
+  EXPECT_EQ(spent_ms, 5000.0);
+}
+
 }  // namespace
 }  // namespace oxel::media

@@ -271,6 +271,16 @@ TEST(vc4_clip, clock_and_frame_mapping) {
   EXPECT_EQ(d.wrap_frame(500, false), 100);
   EXPECT_DOUBLE_EQ(d.get_frame_rate(), 25.0);
   EXPECT_DOUBLE_EQ(d.get_duration_in_second(), 101.0 / 25.0);
+  // Position and time follow the current frame; a clip of one frame stays at 0.
+  EXPECT_DOUBLE_EQ(d.get_position(), 0.5);
+  EXPECT_DOUBLE_EQ(d.get_time(), 101.0 / 25.0 * 0.5);
+  EXPECT_EQ(d.get_play_speed(), 0.0);
+  const std::string single = folder.file("single.vc4");
+  write_clip(single, make_parameters(9, 128, 128, 1, 1), {});
+  ASSERT_TRUE(d.open_file(single));
+  d.seek(1.0);
+  EXPECT_EQ(d.get_position(), 0.0);
+  EXPECT_EQ(d.get_time(), 0.0);
 }
 
 // A jump records the wrapped frame and the time; the clock then runs from

@@ -5,7 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/log_level.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/sg/automation.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
@@ -110,6 +113,48 @@ TEST(automation_wire, cod_datagrams_from_the_loopback_move_an_axis_that_stays) {
   }));
   receiver.set_protocol({automation_mode_calbrin, ""});
   EXPECT_EQ(receiver.get_axes().count(0), 1u) << "a mode change keeps the axes";
+}
+
+// The timer thread matches the receiver's mappings while the main thread
+// files and removes them (the thread checker watches the mapping lists).
+TEST(automation_wire, received_axes_reach_the_mappings_that_the_main_thread_changes) {
+  mapping::mapping_manager& manager = *singleton<mapping::mapping_manager>::get_instance();
+  manager.remove_all_mappings();
+  manager.take_matched_mappings();
+  automation receiver;
+  receiver.set_port(0);
+  {
+    const std::lock_guard<std::recursive_mutex> lock(receiver.mutex);
+    receiver.mode = automation_mode_cod;
+  }
+  const int port = receiver.get_socket()->get_bound_port();
+  socket::SOCKET_UDP_V3 desk(0);
+  std::uint32_t counter = 1;
+  const auto send = [&] {
+    const std::string d = cod_datagram(++counter, 2500);
+    desk.send(d.data(), static_cast<int>(d.size()), port, "127.0.0.1");
+  };
+  ASSERT_TRUE(test::eventually([&] {
+    send();
+    return receiver.get_axes().count(0) == 1;
+  }));
+  mapping::mapping_data m;
+  m.external_device_type = "Automation";
+  m.external_event = automation::describe_external_events();
+  dynamic_cast<auto_parameter_text&>(*m.external_event.parameters.at(1)).text = receiver.get_axes().at(0).name;
+  const std::int32_t id = manager.add_mapping(m);
+  // Another mapping of the source comes and goes while datagrams arrive.
+  mapping::mapping_data other = m;
+  other.local_event.string_id = "passing";
+  EXPECT_TRUE(test::eventually([&] {
+    manager.add_mapping(other);
+    send();
+    manager.extract_object_mappings("passing");
+    const std::map<std::int32_t, double> matched = manager.get_matched_mappings();
+    return matched.count(id) == 1 && matched.at(id) == 2.5;
+  })) << "the axis position reaches its mapping";
+  manager.remove_all_mappings();
+  manager.take_matched_mappings();
 }
 
 TEST(automation_wire, a_datagram_to_the_multicast_group_reaches_a_receiver_on_the_loopback) {

@@ -184,6 +184,9 @@ TEST(calibration_block, older_forms_and_repairs) {
          return t;
        },
        [](const calibration_3d_interface& c) { return c.current_point == 0 && c.is_current_point_active(); }},
+      {"a block without points nor derived matrices ends with current point 0 (the solve would give -1)",
+       [](std::string) { return std::string("<calibration_3d_interface>\n</calibration_3d_interface>\n"); },
+       [](const calibration_3d_interface& c) { return c.points_3d.empty() && c.current_point == 0; }},
       {"<plan_projection> is not read back",
        [](std::string t) {
          const auto at = t.find("<plan_projection>\n") + 18;

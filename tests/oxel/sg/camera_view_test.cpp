@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "oxel/blending/blending_interface.h"
+#include "oxel/blending/mask_blending.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/splines/warp.h"
@@ -215,6 +217,42 @@ TEST_F(camera_view, a_projectors_blend_mask_shows_as_grey) {
   // The previews' state shows the scene instead.
   options.blending_type = 7;
   EXPECT_TRUE(is_grey_level(at(view_of(device), 2, 2), 51));
+}
+
+// Two projectors at one place, both seeing a wall that fills their views:
+// in the real-time type the preview weighs them against each other through
+// the blending cache (half the light each, 186 after the default blend
+// curve); in a mask type without a mask the light stays whole.
+TEST_F(camera_view, a_projectors_preview_shares_the_light_through_the_real_time_cache) {
+  singleton<model_library>::get_instance()->create_builtin_model("Plane", 27);
+  auto* wall = dynamic_cast<object*>(scene->add_primitive("Plane", nullptr));
+  ASSERT_NE(wall, nullptr);
+  wall->set_scale({4.0, 4.0, 1.0}, false);
+  std::vector<virtual_camera*> devices;
+  for (int i = 0; i < 2; ++i) {
+    virtual_camera* device = add("Projector");
+    ASSERT_NE(device, nullptr);
+    device->set_translation({0.0, 0.0, 2.0}, false);
+    device->look_at({0.0, 0.0, 0.0});
+    view_control& view = device->get_current_view_control();
+    view.view_fovy = 40.0;
+    view.add_visibility_id(wall->get_id());
+    devices.push_back(device);
+  }
+  sg_animation_key_interface& presets = scene->get_scene_presets();
+  blending::blending_interface& blending = presets.get_blending();
+  blending.options.enable_blending = true;
+  const struct {
+    int type;
+    int level;
+  } cases[] = {{7, 186}, {6, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    blending.options.blending_type = c.type;
+    blending.compute_masks(scene.get(), presets.get_current_scene_preset());
+    const std::vector<rgba> seen = view_of(devices[0], true);
+    for (const int x : {5, view_w / 2, view_w - 5}) EXPECT_TRUE(is_grey_level(at(seen, x, view_h / 2), c.level)) << x;
+  }
 }
 
 TEST_F(camera_view, an_object_shows_its_texture_over_the_viewport) {

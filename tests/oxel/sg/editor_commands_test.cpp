@@ -146,6 +146,11 @@ TEST_F(editor_commands, transform_rows_edit_their_targets_with_one_undo_at_a_sli
   }
   edit(10017, 50.0, slider, true, std::to_string(named->get_id()));
   EXPECT_DOUBLE_EQ(named->get_tex_transfer_end().x(), 0.5) << "percent";
+  // An id that names nothing is dropped; the others still take the value.
+  edit(10008, 4.0, button, false, std::to_string(named->get_id()) + " 99 " + std::to_string(b->get_id()));
+  EXPECT_DOUBLE_EQ(named->get_translation().z(), 4.0);
+  EXPECT_DOUBLE_EQ(b->get_translation().z(), 4.0);
+  EXPECT_DOUBLE_EQ(a->get_translation().z(), 0.0);
 }
 
 // Command 34 ("T") puts the gizmo in translate mode; given again on an
@@ -181,6 +186,103 @@ TEST_F(editor_commands, the_translate_command_sets_the_gizmo_mode_and_the_camera
   EXPECT_FALSE(camera->target_editing) << "from another mode only translate";
   EXPECT_EQ(editor().sg_tm, 0);
   EXPECT_EQ(undo().get_undo_count(), 0u);
+}
+
+// The other rows of any primitive that the Transformations window and the
+// keys send: each applies to every target and records one undo step.
+TEST_F(editor_commands, primitive_rows_reset_freeze_and_map_the_texture_of_their_targets) {
+  primitive* p = scene.add_primitive("Box", nullptr);
+  scene.deselect_all();
+  p->sel = true;
+  const auto send_row = [&](int row, double d, bool b = false, int sender = 0, int event_type = -1) {
+    oglui::event e = command(row, sender);
+    e.d_value = d;
+    e.b_value = b;
+    e.event_type = event_type;
+    EXPECT_TRUE(send(e)) << row;
+  };
+  p->set_translation({1.0, 2.0, 3.0}, true);
+  p->set_translation_offset({1.0, 0.0, 0.0});
+  p->set_rotation_offset({0.0, 1.0, 0.0});
+  p->set_tco({0.0, 0.0, 1.0});
+  send_row(10197, 0.0);
+  send_row(10198, 0.0);
+  send_row(10216, 0.0);
+  expect_near(p->get_translation_offset(), {0.0, 0.0, 0.0});
+  expect_near(p->get_rotation_offset(), {0.0, 0.0, 0.0});
+  expect_near(p->get_tco(), {0.0, 0.0, 0.0});
+  send_row(10004, 0.0);
+  expect_near(p->get_translation(), {0.0, 0.0, 0.0});
+  EXPECT_EQ(undo().get_undo_count(), 4u) << "one step per row";
+  undo().undo();
+  expect_near(p->get_translation(), {1.0, 2.0, 3.0});
+
+  send_row(10209, 0.0, true);
+  EXPECT_TRUE(p->get_ucsx());
+  EXPECT_FALSE(p->get_ucsy());
+  send_row(10223, 0.0, true);
+  EXPECT_TRUE(p->get_ucsy());
+  send_row(10218, 0.25);
+  send_row(10221, 2.0);
+  EXPECT_DOUBLE_EQ(p->get_csbbm().get_origin().x(), 0.25);
+  EXPECT_DOUBLE_EQ(p->get_csbbm().get_origin().y(), 0.0) << "the old y";
+  EXPECT_DOUBLE_EQ(p->get_csbbm().get_size().x(), 1.0) << "the old width";
+  EXPECT_DOUBLE_EQ(p->get_csbbm().get_size().y(), 2.0);
+  send_row(10228, 0.5);
+  EXPECT_DOUBLE_EQ(p->get_csbbo().y(), 0.5);
+  send_row(10222, 0.0);
+  EXPECT_FALSE(p->texture_quad_differs()) << "\"init\" takes the unit quad again";
+  EXPECT_DOUBLE_EQ(p->get_csbbo().y(), 0.0);
+
+  p->set_scale({2.0, 2.0, 2.0}, true);
+  send_row(10180, 0.0);
+  expect_near(p->get_scale_freeze(), {2.0, 2.0, 2.0});
+  send_row(10181, 0.0);
+  expect_near(p->get_scale_freeze(), {1.0, 1.0, 1.0});
+
+  send_row(10046, 0.3, true, 4);
+  EXPECT_DOUBLE_EQ(p->get_opacity(), 0.3) << "the slider sets the opacity";
+  EXPECT_FALSE(p->is_fading());
+  send_row(10046, 0.0, false, 0, 6);
+  EXPECT_TRUE(p->is_fading()) << "the key fades it in";
+}
+
+// "Toggle Fixture View Control" (Y) steps a projector's fixture view
+// control 1, 2, 3, 1 (anything else gives 1), also through a camera whose
+// first child is a projector; in Calibration it takes the ticked devices,
+// not the selection.
+TEST_F(editor_commands, the_fixture_view_control_steps_on_the_selection_or_in_calibration_the_ticked_devices) {
+  auto* device = scene.add_primitive("Projector", nullptr);
+  primitive* camera = scene.add_primitive("Camera", nullptr);
+  auto* child = scene.add_primitive("Projector", camera);
+  ASSERT_NE(device->get_current_projector_key(), nullptr);
+  ASSERT_NE(child->get_current_projector_key(), nullptr);
+  scene.deselect_all();
+  device->sel = camera->sel = true;
+  const auto toggle = [&] {
+    oglui::event e = command(11111);
+    e.event_type = 6;
+    EXPECT_TRUE(send(e));
+  };
+  const struct {
+    int before, after;
+  } steps[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 3}, {3, 1}, {7, 1}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.before);
+    device->get_current_projector_key()->fix_vc = s.before;
+    child->get_current_projector_key()->fix_vc = s.before;
+    toggle();
+    EXPECT_EQ(device->get_current_projector_key()->fix_vc, s.after);
+    EXPECT_EQ(child->get_current_projector_key()->fix_vc, s.after) << "the camera's projector";
+  }
+  editor().task_mode = 1;
+  for (primitive* p : scene.get_primitive_list()) p->sel_anim = false;
+  device->sel_anim = true;
+  device->get_current_projector_key()->fix_vc = 1;
+  child->get_current_projector_key()->fix_vc = 1;
+  toggle();
+  EXPECT_EQ(device->get_current_projector_key()->fix_vc, 2);
+  EXPECT_EQ(child->get_current_projector_key()->fix_vc, 1) << "selected but not ticked";
 }
 
 TEST_F(editor_commands, settings_commands_record_the_settings_from_before) {

@@ -299,6 +299,9 @@ TEST_F(editor_selection, the_search_and_the_filters_need_every_word_in_a_primiti
   EXPECT_EQ(results("", default_object_type, "hall.obj"), (std::vector<std::int32_t>{model->get_id()}))
       << "a model name picks the objects of that model";
   EXPECT_EQ(results("12", -1, "All Types"), (std::vector<std::int32_t>{stage->get_id(), camera->get_id(), wall->get_id()}));
+  wall->set_smd("Rigging POINT");
+  EXPECT_EQ(results("point 12", -1, "All Types"), (std::vector<std::int32_t>{wall->get_id()}))
+      << "the metadata text, lower-cased";
   EXPECT_FALSE(sg_ui::is_model_name_filter("FBX"));
   EXPECT_TRUE(sg_ui::is_model_name_filter("hall.obj"));
 

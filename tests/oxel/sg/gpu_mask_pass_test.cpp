@@ -85,16 +85,13 @@ class gpu_mask_pass : public drawing_test::drawing_fixture {
     c.set_affine_matrix((-model.get_projection_matrix()).to_matrix4());
     c.is_3D = true;
   }
-  // Two projectors whose images lie pixel_offset pixels apart, calibrated
-  // unless told otherwise (the weighting types draw through the views).
-  std::pair<projector*, projector*> calibrated_pair(bool solved = true) {
+  // Two calibrated projectors whose images lie pixel_offset pixels apart.
+  std::pair<projector*, projector*> calibrated_pair() {
     const double shift = pixel_offset * pixel_size() / 2.0;
     projector* left = add_projector(-shift, {plane});
     projector* right = add_projector(shift, {plane});
-    if (solved) {
-      calibrate(*left);
-      calibrate(*right);
-    }
+    calibrate(*left);
+    calibrate(*right);
     return {left, right};
   }
   blending::blending_interface& blending() { return scene.get_scene_presets().get_blending(); }
@@ -158,8 +155,11 @@ TEST_F(gpu_mask_pass, p_space_v3_fades_the_overlap_towards_the_border_and_marks_
 
 // Both masks' fractional parts (the weights) add up to one on the same wall
 // points; where the left projector alone lights the wall its weight is one.
+// The views' own frames still look from where the projectors were placed
+// (nothing updated them from the solutions): the masks follow the solved
+// projections, as the projector output does.
 void gpu_mask_pass::expect_shares_of_one(int type) {
-  const auto [left, right] = calibrated_pair(type == 3);
+  const auto [left, right] = calibrated_pair();
   blending().options.blending_type = type;
   ASSERT_TRUE(compute());
   for (const int y : {10, 32, 50})
@@ -442,6 +442,14 @@ TEST_F(gpu_mask_pass, the_real_time_types_keep_a_cache_of_the_covering_views) {
   EXPECT_DOUBLE_EQ(on_2[0].contrast, 0.7);
   EXPECT_EQ(on_2[0].z_check, 0) << "enough points but no solution";
   EXPECT_NEAR(on_2[0].centre.z(), distance, 1e-9);
+  // The solved view's matrix is its solution's, as the output draws: a wall
+  // point right of and above the left projector's axis lies right and up in
+  // its image, in front of it.
+  const double left_x = left->get_translation().x();
+  const math::vector<4, double> clip = on_0[0].view_projection.transform(math::vector<4, double>{0.3, 0.2, 0.0, 1.0});
+  EXPECT_GT(clip[3], 0.0);
+  EXPECT_NEAR(clip[0] / clip[3], (0.3 - left_x) / half_width(), 1e-6);
+  EXPECT_NEAR(clip[1] / clip[3], 0.2 / half_width(), 1e-6);
 
   blending().options.blending_type = 8;
   engine().get_blending_cache().clear();

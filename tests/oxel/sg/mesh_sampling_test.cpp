@@ -149,7 +149,7 @@ TEST(automation, the_event_parameters_show_the_pair_that_the_first_choice_select
     p->id = id;
     event.add_parameter(std::move(p));
   };
-  EXPECT_FALSE(automation::update_event_parameters(event)) << "no parameters";
+  EXPECT_FALSE(automation::update_parameter_visibility(event)) << "no parameters";
   auto mode = std::make_shared<auto_parameter_selection>();
   mode->value = 0;  // a new selection has no value (-1): choose the first
   add(mode, 0);
@@ -160,17 +160,17 @@ TEST(automation, the_event_parameters_show_the_pair_that_the_first_choice_select
   add(fourth, 4);
   event.add_parameter(nullptr);
   EXPECT_EQ(event.parameters.size(), 5u) << "an empty pointer is ignored";
-  EXPECT_FALSE(automation::update_event_parameters(event));
+  EXPECT_FALSE(automation::update_parameter_visibility(event));
   for (int id : {1, 2}) EXPECT_TRUE(event.parameters[id]->is_visible);
   for (int id : {3, 4}) EXPECT_FALSE(event.parameters[id]->is_visible);
   mode->value = 2;
-  EXPECT_TRUE(automation::update_event_parameters(event));
+  EXPECT_TRUE(automation::update_parameter_visibility(event));
   for (int id : {1, 2}) EXPECT_FALSE(event.parameters[id]->is_visible);
   for (int id : {3, 4}) EXPECT_TRUE(event.parameters[id]->is_visible);
   // A parameter of another kind under id 3: nothing changes.
   add(std::make_shared<auto_parameter_text>(), 3);
   mode->value = 0;
-  EXPECT_FALSE(automation::update_event_parameters(event));
+  EXPECT_FALSE(automation::update_parameter_visibility(event));
   EXPECT_FALSE(event.parameters[1]->is_visible);
 }
 

@@ -254,7 +254,7 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     ASSERT_EQ(scene.get_scene_presets().get_scene_preset_count(), 1);
     EXPECT_EQ(scene.get_scene_presets().get_scene_preset(0)->name, "Scene Preset 0");
     EXPECT_EQ(scene.get_scene_presets().get_scene_graph(), &scene);
-    EXPECT_EQ(scene.get_automation().get_object_name(), "Automation");
+    EXPECT_EQ(scene.get_automation().get_name(), "Automation");
     EXPECT_EQ(scene.get_automation().get_multicast_addr(), "239.195.0.1");
     EXPECT_EQ(scene.get_world_size(), (std::array<double, 3>{20.0, 20.0, 20.0}));
     EXPECT_TRUE(scene.is_coverage_dirty());

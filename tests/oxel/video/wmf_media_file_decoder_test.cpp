@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "prores/prores_decoder.h"
+#include "oxel/assert.h"
 #include "tests/support/cout_capture.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
 
@@ -382,6 +384,15 @@ TEST(wmf_media_file_decoder, current_frame_counts_from_the_open) {
     wmf_media_file_decoder d;
     oxel::test::cout_capture quiet;
     ASSERT_TRUE(d.open_file(path));
+    // The stream's native size, and a source that seeks.
+    int width = 1;
+    int height = 1;
+    EXPECT_EQ(d.get_native_frame_size(0, width, height), 0);
+    EXPECT_EQ(width, clip_w);
+    EXPECT_EQ(height, clip_h);
+    std::uint32_t characteristics = 0;
+    EXPECT_TRUE(d.get_media_source_characteristics(characteristics));
+    EXPECT_EQ(characteristics, wmf_media_file_decoder::source_can_seek);
     EXPECT_EQ(d.get_current_frame(false), 0);
     d.step_forward(3);
     EXPECT_EQ(d.get_current_frame(false), 3);
@@ -414,6 +425,20 @@ TEST(wmf_media_file_decoder, closed_decoder_has_its_kind_and_answers_closed_valu
   picture<4> rgba(2, 2);
   EXPECT_FALSE(d.get_picture_rgba(rgba));
   EXPECT_EQ(rgba.width(), 2);
+  // Without a file the queries report their assertion and leave the sizes.
+  const std::uint64_t before = reported_assertion_count();
+  {
+    test::expect_assertions expected;
+    int width = 7;
+    int height = 9;
+    EXPECT_EQ(d.get_native_frame_size(0, width, height), 0);
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+    std::uint32_t characteristics = 5;
+    EXPECT_TRUE(d.get_media_source_characteristics(characteristics));
+    EXPECT_EQ(characteristics, 0u);
+  }
+  EXPECT_EQ(reported_assertion_count() - before, 2u);
 }
 
 }  // namespace

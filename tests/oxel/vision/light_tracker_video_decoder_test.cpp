@@ -5,9 +5,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "oxel/input_device/aja_input_device.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "tests/oxel/gl/shader_test_support.h"
 
@@ -38,6 +40,100 @@ void check_device_light_tracking() {
   manager.update();
   EXPECT_EQ(device->get_light_tracker().get_analysed_frames(), 2) << "a new frame";
   EXPECT_EQ(device->get_frame_counter(), 1);
+}
+
+// A capture channel uploads its frame by the format's kind: YCbCr frames
+// converted on the CPU or, with a pixel buffer, by the capture converter
+// (with the channel's line pitch at the standard-definition standards), RGB
+// frames as they are, nothing without a frame size or a frame; a capture
+// device's frames reach its light tracker.
+void check_capture_channel_uploads() {
+  namespace aja = platform::capture_aja;
+  using input_device::aja_capture_channel;
+  // 525 lines (standard 2) at 720 pixels: 1440 bytes of pixels, 1600 a row.
+  aja_capture_channel ycbcr(aja::format_8bit_ycbcr, aja::standard_525, 1600, true);
+  EXPECT_EQ(ycbcr.get_converter_line_pitch(), 1600);
+  std::vector<std::uint8_t> rows(1600u * 486u, 0);
+  for (std::size_t y = 0; y < 486; ++y)
+    for (std::size_t x = 0; x < 1440; x += 4) {
+      // U Y0 V Y1: white pixels, the padding black.
+      rows[y * 1600 + x] = 128;
+      rows[y * 1600 + x + 1] = 235;
+      rows[y * 1600 + x + 2] = 128;
+      rows[y * 1600 + x + 3] = 235;
+    }
+  gl::texture_rectangle texture;
+  EXPECT_FALSE(ycbcr.upload_frame(texture)) << "no frame yet";
+  EXPECT_EQ(ycbcr.get_converter().get_conversion_count(), 0);
+  ycbcr.set_frame_buffer(rows);
+  EXPECT_FALSE(ycbcr.upload_frame(texture));
+  EXPECT_EQ(ycbcr.get_converter().get_conversion_count(), 1);
+  EXPECT_EQ(ycbcr.get_rgb_upload_count(), 0);
+  EXPECT_EQ(texture.get_width(), 720);
+  EXPECT_EQ(texture.get_height(), 486);
+  EXPECT_EQ(ycbcr.get_converter().get_packed_texture().get_width(), 360) << "the row's pixels, not its padding";
+  // The same frame on the CPU: white pixels, the padding left out.
+  aja_capture_channel on_cpu(aja::format_8bit_ycbcr, aja::standard_525, 1600);
+  on_cpu.set_frame_buffer(rows);
+  gl::texture_rectangle converted;
+  on_cpu.upload_frame(converted);
+  EXPECT_EQ(on_cpu.get_cpu_conversion_count(), 1);
+  EXPECT_EQ(on_cpu.get_converter().get_conversion_count(), 0);
+  ASSERT_EQ(converted.get_width(), 720);
+  std::vector<std::uint8_t> back(720u * 486u * 3u, 0);
+  glBindTexture(GL_TEXTURE_RECTANGLE, converted.get_id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGB, GL_UNSIGNED_BYTE, back.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  EXPECT_EQ(std::count_if(back.begin(), back.end(), [](std::uint8_t b) { return b >= 253; }),
+            static_cast<long>(back.size()));
+
+  struct upload_case {
+    const char* name;
+    aja::frame_buffer_format format;
+    aja::video_standard standard;
+    std::size_t bytes;
+    int pitch_given, rgb_uploads, conversions, width;
+    int cpu_conversions = 0;
+  };
+  const upload_case cases[] = {
+      {"RGB at 720p", aja::format_24bit_rgb, aja::standard_720p, 1280u * 720u * 3u, 4096, 1, 0, 1280},
+      {"YCbCr at 1080p, no pitch", aja::format_8bit_ycbcr, aja::standard_1080p, 1920u * 1080u * 2u, 0, 0, 0, 1920, 1},
+      {"unknown standard", aja::format_24bit_rgb, aja::standard_invalid, 1000u, 0, 0, 0, 0},
+      {"unknown format", aja::format_invalid, aja::standard_720p, 1280u * 720u * 3u, 4096, 0, 0, 0},
+      {"a short frame", aja::format_24bit_rgb, aja::standard_720p, 1280u * 719u * 3u, 4096, 0, 0, 0},
+      {"YCbCr at 625 tall, short of its pitch", aja::format_8bit_ycbcr, aja::standard_625_tall, 4096u * 597u, 4096, 0, 0, 0},
+  };
+  for (const upload_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    aja_capture_channel channel(c.format, c.standard, 4096);
+    EXPECT_EQ(channel.get_converter_line_pitch(), c.pitch_given);
+    channel.set_frame_buffer(std::vector<std::uint8_t>(c.bytes, 200));
+    gl::texture_rectangle out;
+    EXPECT_FALSE(channel.upload_frame(out));
+    EXPECT_EQ(channel.get_rgb_upload_count(), c.rgb_uploads);
+    EXPECT_EQ(channel.get_converter().get_conversion_count(), c.conversions);
+    EXPECT_EQ(channel.get_cpu_conversion_count(), c.cpu_conversions);
+    EXPECT_EQ(out.get_width(), c.width);
+  }
+
+  input_device::input_device_manager manager;
+  auto device = std::make_shared<input_device::aja_input_device>(4, aja::format_24bit_rgb, aja::standard_720p);
+  manager.add_device(device);
+  device->set_light_tracking(true);
+  std::vector<std::uint8_t> rgb(1280u * 720u * 3u, 10);
+  for (std::size_t y = 359; y <= 361; ++y)
+    for (std::size_t x = 639; x <= 641; ++x)
+      for (std::size_t i = 0; i < 3; ++i) rgb[(y * 1280 + x) * 3 + i] = 255;
+  device->submit_frame_buffer(rgb);
+  manager.update();
+  manager.update();
+  EXPECT_EQ(device->get_frame_counter(), 0);
+  EXPECT_EQ(device->get_channel().get_rgb_upload_count(), 1) << "uploaded once";
+  EXPECT_EQ(device->get_light_tracker().get_analysed_frames(), 1);
+  ASSERT_EQ(device->get_light_tracker().get_points().size(), 1u);
+  EXPECT_NEAR(device->get_light_tracker().get_points()[0][0] * 1280, 640.5, 1.0);
 }
 
 class light_tracker_video_decoder_test : public gl::test::shader_test {};
@@ -79,6 +175,7 @@ TEST_F(light_tracker_video_decoder_test, bright_spots_come_out_at_their_centres_
   // The same pass from a video input (in this test's context: the shared
   // program and the texture drawing live in the first context that uses them).
   check_device_light_tracking();
+  check_capture_channel_uploads();
 }
 
 TEST_F(light_tracker_video_decoder_test, the_cell_grid_follows_the_radius_and_a_texture_without_size_changes_nothing) {

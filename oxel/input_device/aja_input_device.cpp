@@ -1,0 +1,78 @@
+#include "oxel/input_device/aja_input_device.h"
+
+#include <GL/glew.h>
+
+#include <utility>
+
+#include "oxel/device/ycbcr_frame_converter.h"
+
+namespace oxel::input_device {
+
+namespace aja = platform::capture_aja;
+
+aja_capture_channel::aja_capture_channel(aja::frame_buffer_format format, aja::video_standard standard,
+                                         int line_pitch, bool use_pixel_buffer)
+    : format_(format), standard_(standard), line_pitch_(line_pitch), use_pixel_buffer_(use_pixel_buffer) {}
+
+void aja_capture_channel::set_frame_buffer(std::vector<std::uint8_t> bytes) {
+  std::lock_guard lock(frame_mutex_);
+  frame_ = std::move(bytes);
+  has_frame_ = true;
+  new_frame_ = true;
+}
+
+bool aja_capture_channel::has_new_frame() const {
+  std::lock_guard lock(frame_mutex_);
+  return new_frame_;
+}
+
+int aja_capture_channel::get_converter_line_pitch() const {
+  const int s = standard_;
+  return (s >= 1 && s <= 3) || s == 32 || s == 33 ? line_pitch_ : 0;
+}
+
+bool aja_capture_channel::upload_frame(gl::texture_rectangle& texture) {
+  const aja::frame_geometry size = aja::get_frame_geometry(format_, standard_);
+  if (size.width <= 0 || size.height <= 0) return false;
+  std::lock_guard lock(frame_mutex_);
+  if (!has_frame_) return false;
+  new_frame_ = false;
+  const auto width = static_cast<std::size_t>(size.width);
+  const auto height = static_cast<std::size_t>(size.height);
+  if (aja::is_ycbcr_format(format_)) {
+    // Two bytes a pixel, four to a pair of pixels, as the converter reads them.
+    const int pitch = get_converter_line_pitch();
+    const std::size_t row = pitch > 0 ? static_cast<std::size_t>(pitch) : width * 2;
+    if (row < width * 2 || frame_.size() < row * height) return false;
+    if (use_pixel_buffer_) {
+      converter_.submit_frame(frame_.data(), size.width, size.height, false, pitch);
+      texture = converter_.get_picture();
+    } else {
+      device::upload_uyvy_frame(texture, frame_.data(), size.width, size.height, 3, pitch);
+      ++cpu_conversions_;
+    }
+    return false;
+  }
+  if (frame_.size() < width * height * 3) return false;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  texture.create(size.width, size.height, frame_.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  ++rgb_uploads_;
+  return false;
+}
+
+aja_input_device::aja_input_device(int id, aja::frame_buffer_format format, aja::video_standard standard,
+                                   int line_pitch)
+    : input_device(id), channel_(format, standard, line_pitch) {}
+
+void aja_input_device::submit_frame_buffer(std::vector<std::uint8_t> bytes) {
+  channel_.set_frame_buffer(std::move(bytes));
+  count_frame();
+}
+
+bool aja_input_device::has_pending_frame() const { return channel_.has_new_frame(); }
+
+void aja_input_device::upload_pending_frame(gl::texture_rectangle& texture) { channel_.upload_frame(texture); }
+
+}  // namespace oxel::input_device

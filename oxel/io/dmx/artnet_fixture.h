@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace oxel::io::dmx {
+
+// One control of a DMX fixture: its kind (3 pan, 4 tilt, ...), the first
+// channel it drives, its DMX range and its current value. Ranges above 255
+// take two channels (coarse, then fine).
+struct artnet_fixture_control {
+  std::int32_t type = 0;
+  int channel = 0;
+  std::int32_t dmx_min = 0;
+  std::int32_t dmx_max = 255;
+  std::int32_t value = 0;
+};
+
+// A DMX fixture driven over Art-Net: its id, its controls in channel order,
+// the current pan and tilt (normalised units of the fixture's range, 0 to
+// 1), and the DMX universe bytes it last produced. A fixture made from a
+// template has the type "fixture_template" and the template's raw values.
+struct artnet_fixture {
+  static constexpr const char* template_type = "fixture_template";
+
+  artnet_fixture() = default;
+  artnet_fixture(const artnet_fixture&) = default;
+  artnet_fixture& operator=(const artnet_fixture&) = default;
+  artnet_fixture(artnet_fixture&&) = default;
+  artnet_fixture& operator=(artnet_fixture&&) = default;
+  virtual ~artnet_fixture() = default;
+
+  // The two values a fixture reports to the show: A the current value of its
+  // first control of type 4, B the position of its first control of type 5
+  // within that control's range (0 ... 1); 0 without such a control. A
+  // template fixture reports its raw values through its type-4 range (A)
+  // and its 8-bit raw value over 255 (B) instead.
+  virtual double get_value_a() const;
+  virtual double get_value_b() const;
+
+  std::int32_t id = -1;
+  std::string name;
+  std::string type = "artnet_fixture";
+  // The lighting desk's number of the fixture; -1 none.
+  std::int32_t number = -1;
+  std::vector<artnet_fixture_control> controls;
+  double pan = 0.0;
+  double tilt = 0.0;
+  bool pan_inverted = false;
+  bool tilt_inverted = false;
+  // The head pans the other way round (a fixture hung upside down).
+  bool pan_reversed = false;
+  std::vector<std::uint8_t> dmx_output = std::vector<std::uint8_t>(512, 0);
+  // A template fixture's raw values.
+  std::uint16_t raw_16 = 0;
+  std::uint8_t raw_8 = 0;
+
+ protected:
+  // The first control of that type, or null.
+  const artnet_fixture_control* first_control(std::int32_t control_type) const;
+  // The two ways of reporting, shared by the fixture classes.
+  double current_value_a() const;
+  double range_position_b() const;
+  double template_value_a() const;
+  double template_value_b() const;
+};
+
+// The fixture classes that report as a plain fixture does.
+struct barco_dml_1200 : artnet_fixture {};
+struct blizzard : artnet_fixture {};
+
+// A yoke reporting its tilt as a template does and its second control as a
+// plain fixture.
+struct zap_yoke : artnet_fixture {
+  double get_value_a() const override { return template_value_a(); }
+  double get_value_b() const override { return range_position_b(); }
+};
+
+// A fixture whose two values are set from outside (any thread) and read
+// under its mutex.
+struct ml_ostid_fixture : artnet_fixture {
+  ml_ostid_fixture() = default;
+  ml_ostid_fixture(const ml_ostid_fixture&) = delete;
+  ml_ostid_fixture& operator=(const ml_ostid_fixture&) = delete;
+
+  void set_values(double a, double b);
+  double get_value_a() const override;
+  double get_value_b() const override;
+
+ private:
+  mutable std::mutex fixture_mutex_;
+  double value_a_ = 0.0;
+  double value_b_ = 0.0;
+};
+
+}  // namespace oxel::io::dmx
