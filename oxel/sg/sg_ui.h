@@ -227,6 +227,10 @@ class sg_ui : public undoable_object, public notification_listener {
   oglui::container* create_camera_toolbar();
   // The "Projector View" window (base + 1115) with the primitive presets.
   oglui::container* create_tool_windows_panel();
+  // The legend column of the Projector View: five rows, each a colour
+  // swatch (label id + 1) and a label (base + 2204 + 2 x row).
+  static constexpr int legend_label_offset = 2204;
+  oglui::container* create_calibration_legend();
   // The options panels group: "Properties" (base + 4), "Automation" (67),
   // "Transformations" (58) and "Device Control" (14001), the one of `v3vwm`
   // shown.
@@ -289,6 +293,10 @@ class sg_ui : public undoable_object, public notification_listener {
   void update_main_toolbar();
   // The "Heat Chart" shows in the Projection Study task mode only.
   void update_heat_chart();
+  // Each frame: the legend's "Calib error : " and "Pose error : " rows for
+  // the display under calibration (Calibration task mode only). The view's
+  // toggles and the tool windows it also governs are not built yet.
+  void update_calibration_panels();
   oglui::container* create_scene_primitives_panel();
   // One row per child of `parent` under `parent_row` (the top level when
   // null), recursively; with both columns given, each row gets its presence

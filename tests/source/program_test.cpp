@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,7 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
+#include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -7114,6 +7116,9 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     ASSERT_NE(projector, nullptr);
     projector->get_current_view_control().get_calib_interface().set_correspondences(
         points, pixels, std::vector<bool>(points.size(), true), false, false, false);
+    // The editor opens in the Calibration task mode on this projector.
+    sg.sg_ui_.task_mode = 1;
+    sg.sg_ui_.selected_calibration_display_id = projector->get_id();
   });
   if (HasFatalFailure()) return;
   // The view's block loses its projection and the matrices derived from it.
@@ -7133,12 +7138,15 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   }
   std::ofstream(saved) << text;
 
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   // The block of the saved view: solved, and its projection.
   bool solved = false;
   double worst = 1.0;
+  double error = -1.0;
   for (int attempt = 0; attempt < 6 && !solved; ++attempt) {
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
@@ -7153,6 +7161,8 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     oxel::math::matrix<4, 4, double> projection;
     for (int k = 0; k < 16; ++k) numbers >> projection.data()[k];
     solved = content.compare(flag, 11, "<is_3D> 1 <") == 0 && static_cast<bool>(numbers);
+    const std::size_t c_err = content.find("<c_err>", at);
+    if (c_err != std::string::npos) std::istringstream(content.substr(c_err + 7)) >> error;
     worst = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const vec3 q = projection.transform_point(points[i]);
@@ -7161,6 +7171,17 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   }
   EXPECT_TRUE(solved) << "the saved view is solved";
   EXPECT_LT(worst, 2.0 / 1024.0) << "its projection reprojects the points";
+  // The Projector View's legend reads the solved view's error x 1024.
+  ASSERT_GT(error, 0.0) << "the saved view holds its calibration error";
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "Calib error : %.2f", error * 1024.0);
+  EXPECT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+  for (int look = 0; look < 80 && tree.find_label(expected) == nullptr; ++look) {
+    process->collect(250);
+    tree = oxel::test::item_tree::read(tree_file);
+  }
+  EXPECT_NE(tree.find_label(expected), nullptr) << "the legend shows \"" << expected << "\"";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

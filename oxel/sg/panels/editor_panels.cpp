@@ -3,6 +3,7 @@
 // column and the groups of the tool windows, property panels and options.
 // Every item has the id ui_id_base + a fixed offset; the application sends
 // their events back to process_event.
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -179,7 +182,36 @@ oglui::container* sg_ui::create_tool_windows_panel() {
   presets->set_layout_mode(oglui::layout_mode::row);
   if (sg_ != nullptr) presets->add_item(sg_->get_scene_presets().create_primitive_preset_panel());
   window->add_item(presets);
+  // Below the presets, which keep their place in the window.
+  window->add_item(create_calibration_legend());
   return window;
+}
+
+oglui::container* sg_ui::create_calibration_legend() {
+  auto* legend = make_strip(oglui::invalid_id);
+  legend->set_margin(0);
+  legend->set_spacing(0);
+  oglui::font_settings font;
+  font.size = 12;
+  const int side = std::max(oglui::get_line_height(font), 12);
+  for (int row = 0; row < 5; ++row) {
+    auto* line = make_strip(oglui::invalid_id);
+    line->set_layout_mode(oglui::layout_mode::row);
+    line->set_margin(0);
+    line->set_spacing(2);
+    auto* swatch = new oglui::toggle("", ui_id_base + legend_label_offset + 2 * row + 1, false);
+    swatch->set_size(side, side);
+    auto* text = new oglui::label("", ui_id_base + legend_label_offset + 2 * row);
+    text->set_font(font);
+    text->set_alignment(1, 1);
+    // Shown by the refresh when a display under calibration has the figure.
+    swatch->set_visible(false);
+    text->set_visible(false);
+    line->add_item(swatch);
+    line->add_item(text);
+    legend->add_item(line);
+  }
+  return legend;
 }
 
 oglui::container* sg_ui::create_options_panels() {

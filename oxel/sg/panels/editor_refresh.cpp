@@ -1,14 +1,19 @@
 // The editor's per-frame refresh of its window: the task and transform
 // strips, the transformation reference, the camera list, the menu check
 // marks, the heat chart, the Transformations window and the primitive tree.
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/sg/panels/calibration_legend.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
@@ -34,6 +39,7 @@ void sg_ui::update_oglui() {
   update_main_toolbar();
   update_menu_toggles();
   update_heat_chart();
+  update_calibration_panels();
   update_options_panels();
   refresh_primitive_tree();
   if (curve_editor) curve_editor->update_panel();
@@ -78,6 +84,24 @@ void sg_ui::update_heat_chart() {
   if (ui == nullptr) return;
   if (oglui::item* chart = ui->get_item_in_container(ui_container_id, ui_id_base + 2352, oglui::type_custom_item))
     chart->set_visible(task_mode == 2);
+}
+
+void sg_ui::update_calibration_panels() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  const std::array<calibration_legend_row, 2> rows = calibration_legend_rows(get_selected_calibration_display());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const int label_id = ui_id_base + legend_label_offset + 2 * static_cast<int>(row);
+    auto* text = dynamic_cast<oglui::label*>(ui->get_item_in_container(ui_container_id, label_id, oglui::type_label));
+    auto* swatch =
+        dynamic_cast<oglui::toggle*>(ui->get_item_in_container(ui_container_id, label_id + 1, oglui::type_toggle));
+    if (text == nullptr || swatch == nullptr) continue;
+    text->set_label(rows[row].text);
+    text->set_visible(rows[row].shown);
+    swatch->set_visible(rows[row].shown);
+    const auto& c = rows[row].colour;
+    swatch->set_color(oglui::color4{c[0], c[1], c[2], c[3]});
+  }
 }
 
 }  // namespace oxel::sg

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -16,6 +18,7 @@
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
@@ -26,11 +29,14 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/panels/calibration_legend.h"
 #include "oxel/sg/panels/overlay_texts.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
+#include "oxel/sg/view_control.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "platform/window/events.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
@@ -211,6 +217,55 @@ TEST_F(editor_panels, the_task_and_transform_strips_follow_the_editors_modes) {
   editor().task_mode = 0;
   editor().update_oglui();
   EXPECT_FALSE(item<oglui::item>(2352, oglui::type_custom_item)->is_visible());
+}
+
+// The Projector View's legend shows the calibration and pose errors of the
+// display under calibration, in the Calibration task mode only.
+TEST_F(editor_panels, the_calibration_legend_shows_the_errors_of_the_display_under_calibration) {
+  auto* device = dynamic_cast<virtual_camera*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_NE(device, nullptr);
+  calibration::calibration_3d_interface& record = device->get_current_view_control().get_calib_interface();
+  record.c_err = 0.5 / 1024.0;
+  record.p_err = 0.0;
+  editor().task_mode = 1;
+  editor().set_selected_calibration_display(device->get_id());
+  editor().update_oglui();
+  auto* calib = item<oglui::label>(2204, oglui::type_label);
+  auto* calib_swatch = item<oglui::toggle>(2205, oglui::type_toggle);
+  auto* pose = item<oglui::label>(2206, oglui::type_label);
+  ASSERT_TRUE(calib != nullptr && calib_swatch != nullptr && pose != nullptr);
+  EXPECT_EQ(calib->get_label(), "Calib error : 0.50");
+  EXPECT_TRUE(calib->is_visible());
+  EXPECT_TRUE(calib_swatch->is_visible());
+  EXPECT_EQ(calib_swatch->get_foreground_colors(), (oglui::color4{0.5, 1.0, 0.0, 1.0}));
+  EXPECT_FALSE(pose->is_visible()) << "a pose error of 0 hides its row";
+  EXPECT_EQ(pose->get_label(), "");
+
+  record.p_err = 3.0 / 1024.0;
+  editor().update_oglui();
+  EXPECT_EQ(pose->get_label(), "Pose error : 3.00");
+  EXPECT_EQ(item<oglui::toggle>(2207, oglui::type_toggle)->get_foreground_colors(), (oglui::color4{1.0, 0.0, 0.0, 1.0}));
+
+  editor().task_mode = 0;
+  editor().update_oglui();
+  EXPECT_FALSE(calib->is_visible()) << "outside the Calibration task mode";
+  EXPECT_FALSE(pose->is_visible());
+}
+
+TEST(calibration_legend, the_error_scale_runs_from_green_through_yellow_to_red) {
+  struct scale_case {
+    double v;
+    std::array<double, 4> colour;
+  };
+  for (const scale_case& c : {scale_case{-1.0, {0.0, 1.0, 0.0, 1.0}}, scale_case{0.0, {0.0, 1.0, 0.0, 1.0}},
+                              scale_case{0.25, {0.25, 1.0, 0.0, 1.0}}, scale_case{1.0, {1.0, 1.0, 0.0, 1.0}},
+                              scale_case{1.5, {1.0, 0.5, 0.0, 1.0}}, scale_case{2.5, {1.0, 0.0, 0.0, 1.0}}})
+    EXPECT_EQ(error_scale_colour(c.v), c.colour) << c.v;
+  EXPECT_FALSE(calibration_legend_row_for("Calib error : ", 0.0).shown);
+  EXPECT_FALSE(calibration_legend_row_for("Calib error : ", 0.00001).shown);
+  EXPECT_FALSE(calibration_legend_row_for("Calib error : ", -1.0).shown) << "an unsolved record";
+  EXPECT_EQ(calibration_legend_row_for("Calib error : ", 1.2345 / 1024.0).text, "Calib error : 1.23");
+  EXPECT_TRUE(calibration_legend_rows(nullptr)[0].text.empty());
 }
 
 // ---- Key shortcuts ----
