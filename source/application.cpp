@@ -16,7 +16,7 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/graph/graph_module_plugins.h"
+#include "oxel/graph/plugin/graph_plugin_module_impl.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -203,7 +203,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
 
   splash_status("Plugins Initialization...");
   oxel::sg::load_automation_plugins(folder(folder_plugins));
-  oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->load(folder(folder_plugins));
+  oxel::graph::scan_graph_plugins(folder(folder_plugins));
 
   splash_status("Loading Project...");
   // Reboot and shutdown go to the system's service manager.

@@ -28,6 +28,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_module_plugins.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "platform/camera_library/camera_library.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/dx_input.h"
 #include "oxel/io/light_sensor_config.h"
@@ -150,6 +151,17 @@ void apply_test_seams(application& application) {
   install_item_tree_test_seam(application.get_model());
 }
 
+// The tracking cameras: the simulated cameras' script, the library switched
+// on (unless the command line keeps it off) and one input device per camera.
+void start_tracking_cameras(const startup_settings& settings) {
+  std::string error;
+  if (!platform::camera_library::load_script_from_environment(&error))
+    oxel::log_warning.begin_message("") << "Simulated cameras not loaded: " << error << oxel::log_end;
+  if (!settings.use_camera_library) return;
+  oxel::singleton<oxel::device::optitrack>::get_instance()->set_library_enabled(true);
+  oxel::input_device::input_device_manager::instance().add_tracking_cameras();
+}
+
 // The application from its construction to the end of its message loop.
 void run_application(const startup_settings& settings) {
   app = new application;
@@ -160,6 +172,7 @@ void run_application(const startup_settings& settings) {
 
   say("Singleton - light_sensor_config - initialization");
   oxel::singleton<light_sensor_config>::get_instance()->init_sensor_api();
+  start_tracking_cameras(settings);
 
   if (app->get_window_count() == 0) {
     oxel::log_warning.begin_message("")

@@ -9,6 +9,7 @@
 #include "header/menu_window_support.h"
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
+#include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -289,6 +290,8 @@ void varelo_controller::init() {
   register_io_modules();
   // The keys that nothing else uses go to the mappings from now on.
   oxel::singleton<keyboard_mapping_source>::get_instance();
+  // The audio analysis offers its analyzers' bands to the mappings.
+  oxel::singleton<audio_analysis_interface>::get_instance();
   create_subsystem_windows();
   // The menus come after the shortcuts, so that every entry shows its keys.
   menu_.init();

@@ -1,9 +1,71 @@
 #pragma once
 
-// The audio analysis I/O module, reached through its singleton.
-class audio_analysis_interface {
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oxel/callback_list.h"
+#include "oxel/mapping/mappable_object.h"
+
+namespace oxel::mapping {
+struct external_event_data;
+}
+
+// The audio analysis I/O module, reached through its singleton. As a source
+// of mappings ("Audio Analysis") each mapping picks one of its analyzers
+// (parameter 0) and one frequency band of it (parameter 1); those choices
+// are rebuilt whenever the analyzers change. The analysis itself is not
+// here: only the analyzers' descriptions.
+class audio_analysis_interface : public oxel::mappable_object {
  public:
-  audio_analysis_interface() = default;
+  struct frequency_band {
+    double low_frequency = 0.0;
+    double high_frequency = 0.0;
+    // The integer part of the middle of the band, in Hz.
+    int get_centre() const;
+  };
+  struct analyzer {
+    int id = -1;
+    std::string name;
+    std::vector<frequency_band> bands;
+  };
+  // Keys of the two selections in a mapping's event.
+  static constexpr int analyzer_parameter_key = 0;
+  static constexpr int band_parameter_key = 1;
+
+  audio_analysis_interface();
+  ~audio_analysis_interface() override;
   audio_analysis_interface(const audio_analysis_interface&) = delete;
   audio_analysis_interface& operator=(const audio_analysis_interface&) = delete;
+
+  std::string get_name() const override { return "Audio Analysis"; }
+  // The two selections, no analyzer and no band chosen, with the choices
+  // the present analyzers offer; value range 0..1.
+  oxel::mapping::external_event_data get_default_external_event() const override;
+  // Rebuilds the event's choices; true when both selections were there.
+  bool update_parameter_states(oxel::mapping::external_event_data& event) override;
+
+  // The analyzer and band choices of one mapping's event from the present
+  // analyzers: the analyzer kept when it still exists (else "None"), the
+  // band nearest to the one chosen before. An event lacking either
+  // selection is left as it is.
+  void update_parameter_choices(oxel::mapping::external_event_data& event) const;
+  // Rebuilds the choices of every mapping of this source.
+  void announce_parameters();
+
+  // The analyzer slots in order; an emptied slot stays in place.
+  const std::vector<std::optional<analyzer>>& get_analyzers() const { return analyzers_; }
+  // Adds an analyzer in a new slot, then runs the change callbacks.
+  void add_analyzer(analyzer added);
+  // Empties the slot of the first analyzer with that id, then runs the
+  // change callbacks; nothing when none has it.
+  void remove_analyzer(int id);
+  // Run when the analyzers change and when the settings are restored.
+  oxel::callback_list<void()>& get_change_callbacks() { return change_callbacks_; }
+
+ private:
+  std::vector<std::optional<analyzer>> analyzers_;
+  oxel::callback_list<void()> change_callbacks_;
+  std::unique_ptr<oxel::callback_handle> announce_on_change_;
 };

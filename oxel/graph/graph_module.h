@@ -88,6 +88,13 @@ class graph_module {
   // fields of their own.
   void read_base(std::istream& in, const std::string& tag);
   void write_base(std::ostream& out, const std::string& tag) const;
+  // The same for types that add their own tags after "</base>": `own_tag`
+  // sees every other token of the element (and reads what follows it),
+  // `write_own` writes them.
+  void read_base(std::istream& in, const std::string& tag,
+                 const std::function<void(std::istream&, const std::string&)>& own_tag);
+  void write_base(std::ostream& out, const std::string& tag,
+                  const std::function<void(std::ostream&)>& write_own) const;
 
   // ---- Identity and place ----
   int get_module_id() const { return module_id_; }

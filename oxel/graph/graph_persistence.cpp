@@ -173,19 +173,30 @@ void graph_module::read(std::istream& in) {
   check_token(token, "</graph_module>", module_source, __LINE__);
 }
 
-void graph_module::write_base(std::ostream& out, const std::string& tag) const {
+void graph_module::write_base(std::ostream& out, const std::string& tag) const { write_base(out, tag, nullptr); }
+
+void graph_module::write_base(std::ostream& out, const std::string& tag,
+                              const std::function<void(std::ostream&)>& write_own) const {
   out << xml_utils::get_open_tag_line(tag) << "<base>\n";
   graph_module::write(out);
-  out << "</base>\n" << xml_utils::get_close_tag_line(tag);
+  out << "</base>\n";
+  if (write_own) write_own(out);
+  out << xml_utils::get_close_tag_line(tag);
 }
 
-void graph_module::read_base(std::istream& in, const std::string& tag) {
+void graph_module::read_base(std::istream& in, const std::string& tag) { read_base(in, tag, nullptr); }
+
+void graph_module::read_base(std::istream& in, const std::string& tag,
+                             const std::function<void(std::istream&, const std::string&)>& own_tag) {
   const std::string open = xml_utils::get_open_tag(tag);
   const std::string close = xml_utils::get_close_tag(tag);
   std::string token;
   if (!open_element(in, {open.c_str()}, token)) return;
   while (token != close && in >> token) {
-    if (token != "<base>") continue;
+    if (token != "<base>") {
+      if (own_tag && token != close) own_tag(in, token);
+      continue;
+    }
     graph_module::read(in);
     token.clear();
     in >> token;

@@ -192,6 +192,22 @@ std::shared_ptr<input_device> input_device_manager::add_input_device(int id, con
   return device;
 }
 
+int input_device_manager::add_tracking_cameras() {
+  const std::vector<std::string> names = singleton<device::optitrack>::get_instance()->get_camera_names();
+  int next_id = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!devices_.empty()) next_id = devices_.rbegin()->first + 1;
+  }
+  for (const std::string& name : names) {
+    auto device = std::make_shared<optitrack_input_device>(next_id++);
+    device->set_name(name);
+    device->attach_camera(name);
+    add_device(device);
+  }
+  return static_cast<int>(names.size());
+}
+
 void input_device_manager::add_device(std::shared_ptr<input_device> device) {
   if (!device) return;
   {

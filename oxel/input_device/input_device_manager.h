@@ -51,6 +51,9 @@ class input_device_manager : public notifier, public io::io_module {
   // Registers (or replaces, by its id) a device its capture driver made.
   void add_device(std::shared_ptr<input_device> device);
   void remove_input_device(int id);
+  // One tracking camera per name the camera library lists, each with its
+  // camera object, under the next free ids; the number added.
+  int add_tracking_cameras();
   // Asks for the device list again: with no discovery of its own the
   // manager announces the list it holds.
   void refresh();

@@ -1,26 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "oxel/math/vector.h"
 
 #include "oxel/device/optitrack.h"
+#include "oxel/device/optitrack_camera.h"
 #include "oxel/input_device/input_device.h"
 
 namespace oxel::input_device {
 
-// One tracking camera as an input of the show (device kind 7). No camera
-// library runs here: the device keeps the settings record its camera would
-// be given, so that the calibration and the editor read back what they set.
+// One tracking camera as an input of the show (device kind 7). It owns the
+// camera object once attach_camera gave it one; until then it keeps the
+// settings record its camera would be given, so that the calibration and the
+// editor read back what they set.
 class optitrack_input_device : public input_device {
  public:
   explicit optitrack_input_device(int id) : input_device(id, tracking_camera_kind) {}
+  ~optitrack_input_device() override;
 
-  // A copy of the camera's settings, under the device mutex.
+  // Creates the device's camera object for the camera of that name (it
+  // starts at once when the library lists it).
+  void attach_camera(const std::string& camera_name);
+  device::optitrack_camera* get_camera() const;
+
+  // A copy of the camera's settings (the device's own record without a
+  // camera), under the device mutex.
   device::optitrack_settings get_camera_settings() const;
-  // Applies the record to the camera, under the device mutex.
+  // Applies the record to the camera (changed fields only), under the device
+  // mutex.
   void set_camera_settings(const device::optitrack_settings& settings);
 
   // The markers of the camera's latest frame (normalised positions, as the
@@ -33,6 +44,7 @@ class optitrack_input_device : public input_device {
   void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
 
  private:
+  std::unique_ptr<device::optitrack_camera> camera_;
   device::optitrack_settings settings_;
   std::vector<math::vector<2, double>> markers_;
   std::vector<double> marker_radii_;

@@ -2,9 +2,34 @@
 
 namespace oxel::input_device {
 
+optitrack_input_device::~optitrack_input_device() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  camera_.reset();
+}
+
+void optitrack_input_device::attach_camera(const std::string& camera_name) {
+  auto camera = std::make_unique<device::optitrack_camera>(camera_name);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  // What was set before the camera came goes on; the camera's revision and
+  // lens coefficients are its own.
+  device::optitrack_settings carried = settings_;
+  const device::optitrack_settings started = camera->get_settings();
+  carried.revision = started.revision;
+  carried.lens_K1 = started.lens_K1;
+  carried.lens_K2 = started.lens_K2;
+  carried.lens_K3 = started.lens_K3;
+  camera->apply_settings(carried, false);
+  camera_ = std::move(camera);
+}
+
+device::optitrack_camera* optitrack_input_device::get_camera() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_.get();
+}
+
 device::optitrack_settings optitrack_input_device::get_camera_settings() const {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return settings_;
+  return camera_ ? camera_->get_settings() : settings_;
 }
 
 std::vector<math::vector<2, double>> optitrack_input_device::get_markers() const {
@@ -25,7 +50,10 @@ void optitrack_input_device::set_markers(std::vector<math::vector<2, double>> ma
 
 void optitrack_input_device::set_camera_settings(const device::optitrack_settings& settings) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  settings_ = settings;
+  if (camera_)
+    camera_->apply_settings(settings, false);
+  else
+    settings_ = settings;
 }
 
 optitrack_input_device* as_optitrack_input_device(input_device* device) {

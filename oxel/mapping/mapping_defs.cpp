@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "oxel/graph/auto_parameter_kinds.h"
+
 namespace oxel::mapping {
 
 external_event_data::external_event_data(external_event_data&& other) noexcept
@@ -31,6 +33,13 @@ void external_event_data::add_parameter(std::shared_ptr<auto_parameter> paramete
   if (!parameter) return;
   const std::int32_t key = parameter->get_id();
   parameters[key] = std::move(parameter);
+}
+
+auto_parameter_selection* external_event_data::get_selection(std::int32_t key) const {
+  const auto found = parameters.find(key);
+  if (found == parameters.end() || !found->second) return nullptr;
+  if (found->second->type() != "auto_parameter_selection") return nullptr;
+  return static_cast<auto_parameter_selection*>(found->second.get());
 }
 
 std::string external_event_data::get_tag_text() const {

@@ -43,6 +43,8 @@ struct external_event_data {
   // Stores the parameter under its own id, replacing one stored there; an
   // empty pointer is ignored.
   void add_parameter(std::shared_ptr<auto_parameter> parameter);
+  // The parameter stored under `key` when it is a selection, else null.
+  auto_parameter_selection* get_selection(std::int32_t key) const;
 
   // The text by which two events of one device are told apart: for each
   // parameter in key order its name, "=" and its value text, joined by ", ".

@@ -672,9 +672,9 @@ class sg_ui : public undoable_object, public notification_listener {
   int automation_panel_refreshes_ = 0;
   int drawn_outputs_ = 0;
   bool view_panel_laid_out_ = false;
-  // The tracking cameras' button presses seen, and whether their lights
+  // The time of the tracking cameras' button press last seen, and whether their lights
   // were on at the last frame (-1 before the first).
-  int optitrack_presses_seen_ = 0;
+  std::int64_t optitrack_button_time_seen_ = 0;
   int optitrack_lights_on_ = -1;
   // The system time of the last handled view mouse event; -1 before the first.
   std::int64_t last_view_event_ms_ = -1;

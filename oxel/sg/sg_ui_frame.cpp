@@ -164,10 +164,10 @@ void sg_ui::update_optitrack_cameras() {
   if (sg_ == nullptr) return;
   const device::optitrack& system = *singleton<device::optitrack>::get_instance();
   const std::vector<primitive*> cameras = sg_->get_camera_primitives();
-  const int presses = system.get_button_press_count();
-  if (presses > optitrack_presses_seen_) {
-    optitrack_presses_seen_ = presses;
-    const std::string pressed = system.get_pressed_camera();
+  const std::int64_t pressed_at = system.get_button_time();
+  if (pressed_at != optitrack_button_time_seen_) {
+    optitrack_button_time_seen_ = pressed_at;
+    const std::string pressed = system.get_button_camera();
     for (primitive* camera : cameras) {
       if (!OXEL_ASSERT(camera != 0, "cameras[ i ] != 0")) continue;
       const input_device::optitrack_input_device* device = linked_tracking_camera(*camera);

@@ -27,7 +27,7 @@ int plugin_libraries::load(const std::string& folder, const std::string& extensi
   return load_files(candidates, folder);
 }
 
-int plugin_libraries::load_tree(const std::string& folder, const std::string& extension) {
+void plugin_libraries::scan_tree(const std::string& folder, const std::string& extension) {
   folder_ = folder;
   by_name_.clear();
   std::vector<std::string> found;
@@ -38,6 +38,10 @@ int plugin_libraries::load_tree(const std::string& folder, const std::string& ex
   }
   std::sort(found.begin(), found.end());
   for (const std::string& path : found) by_name_[std::filesystem::path(path).stem().string()] = path;
+}
+
+int plugin_libraries::load_tree(const std::string& folder, const std::string& extension) {
+  scan_tree(folder, extension);
   std::vector<std::string> kept;
   for (const auto& entry : by_name_) kept.push_back(entry.second);
   return load_files(kept, folder);

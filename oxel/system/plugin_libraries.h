@@ -31,6 +31,8 @@ class plugin_libraries {
   // are loaded. The table holds a file that does not load as well: its user
   // reports the failure when it opens it.
   int load_tree(const std::string& folder, const std::string& extension);
+  // The table of load_tree alone: nothing is loaded.
+  void scan_tree(const std::string& folder, const std::string& extension);
   // Unloads every library and empties the tables.
   void release();
   const std::vector<std::string>& get_loaded_files() const { return files_; }

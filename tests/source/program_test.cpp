@@ -38,6 +38,8 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/graph/plugin/graph_plugin_module_impl.h"
+#include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
@@ -295,6 +297,10 @@ const std::vector<std::string> teardown_lines = {
 TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // A machine with one tracking camera: the program starts it as an input.
+  const std::string cameras = folder_.file("cameras.txt");
+  std::ofstream(cameras) << "camera serial=1234 revision=21 width=160 height=120\n";
+  environment_.push_back("OXEL_SIMULATED_CAMERAS=" + cameras);
   const auto process = start({});
   ASSERT_TRUE(process->started());
   // The splash is up while the start-up runs.
@@ -319,6 +325,7 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   // the two are in order each on its own.
   expect_in_order(result.output, {"Aero state was : ",
                                   "Singleton - light_sensor_config - initialization\n"});
+  expect_in_order(result.output, {"Optitrack Camera : OptiTrack - 1234 - started"});
   expect_in_order(result.output, teardown_lines);
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
@@ -1622,6 +1629,111 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
   if (HasFatalFailure()) return;
   EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
   EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
+}
+
+namespace {
+
+// A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
+// drives the red of a "solid color" effect run by a Light Fx module, shown
+// through "Texture Output"; the graph also holds a module of the test
+// plug-in, which the project's plugins folder holds.
+void write_generated_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/plugins");
+  fs::copy_file(std::string(OXEL_TEST_GRAPH_PLUGIN_FOLDER) + "/noise.pgr", project + "/plugins/noise.pgr",
+                fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::graph::register_graph_module_types();
+  oxel::graph::scan_graph_plugins(project + "/plugins");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Pulse");
+    using oxel::graph::graph_manager;
+    oxel::graph::graph_module* sine = graph_manager::create_graph_module(*g, 20, "");
+    ASSERT_NE(sine, nullptr);
+    sine->get_auto_parameter_float(0)->value = 2.0f;  // "Period (s)"
+    auto* colour = dynamic_cast<oxel::media::fx::graph_light_fx_module*>(
+        graph_manager::create_graph_module(*g, oxel::media::fx::graph_light_fx_module::module_type, "solid color"));
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(colour->get_fx(), nullptr);
+    // Green and blue 0, alpha 1; red (parameter 400) comes from the generator.
+    for (int k = 1; k < 4; ++k) {
+      colour->get_auto_parameter_float(400 + k)->value = k == 3 ? 1.0f : 0.0f;
+      colour->on_editable_parameter_change(400 + k);
+    }
+    oxel::graph::graph_slot* red = colour->find_slot(oxel::graph::graph_module::parameter_slot_base + 400);
+    ASSERT_NE(red, nullptr);
+    red->visibility = true;
+    ASSERT_NE(g->connect(sine->get_module_id(), 0, colour->get_module_id(), red->slot_id), nullptr);
+    const oxel::graph::graph_module* out =
+        graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_NE(g->connect(colour->get_module_id(), 1000001, out->get_module_id(), 0), nullptr);
+    auto* plugin = dynamic_cast<oxel::graph::graph_plugin_module*>(graph_manager::create_graph_module(*g, 1119, "noise"));
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->is_bound());
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::graph::scan_graph_plugins("");
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// Inside a played graph a generator drives an effect's parameter: the output
+// pulses; a plug-in module of the graph loads from the plugins folder and the
+// project saved on close keeps it with the plug-in's slots.
+TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_generated_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  int lowest = 256, highest = -1;
+  std::string seen;
+  for (int look = 0; look < 160 && highest - lowest < 120; ++look) {
+    process->collect(250);
+    x.raise(window);
+    const auto picture = x.capture(960, 540, 1, 1);
+    if (picture.size() != 3u || picture[1] > 10 || picture[2] > 10) continue;  // not yet the graph's colour
+    lowest = std::min(lowest, static_cast<int>(picture[0]));
+    highest = std::max(highest, static_cast<int>(picture[0]));
+    seen += std::to_string(picture[0]) + " ";
+  }
+  EXPECT_GE(highest - lowest, 120) << "red levels seen: " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("<graph_plugin_module>\n<plugin_file_name>\nnoise.pgr\n</plugin_file_name>");
+  ASSERT_NE(at, std::string::npos) << text.substr(0, 4000);
+  const std::string record = text.substr(at, text.find("</graph_plugin_module>", at) - at);
+  for (const char* slot : {"<slot_iter>\n<id>\n0\n", "<slot_iter>\n<id>\n1\n", "<slot_iter>\n<id>\n2\n"})
+    EXPECT_NE(record.find(slot), std::string::npos) << "the plug-in's slots are saved: " << record;
 }
 
 namespace {

@@ -72,6 +72,18 @@ void color_curves::update_identity_flag() {
   lookup_picture = build_lookup_picture(curves);
 }
 
+std::optional<double> color_curves::evaluate(const curve& p, double x) {
+  if (p.size() < 2) return std::nullopt;
+  const handles h = make_handles(p);
+  for (std::size_t j = 0; j + 1 < p.size(); ++j) {
+    const double width = p[j + 1].x() - p[j].x();
+    if (!(width > 0.0) || !(p[j].x() <= x && x <= p[j + 1].x())) continue;
+    const double t = (x - p[j].x()) / width;
+    return segment_y(p[j].y(), h.out[j].y(), h.in[j + 1].y(), p[j + 1].y(), t);
+  }
+  return std::nullopt;
+}
+
 picture<4> color_curves::build_lookup_picture(const std::array<curve, count>& curves) {
   std::vector<std::uint8_t> bytes(256 * 4);
   for (int i = 0; i < 256; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "oxel/math/vector.h"
@@ -32,6 +33,9 @@ struct color_curves {
   // through the points), clamped to 0..1, x 255, truncated. Segments of no
   // width are skipped and a value that is not finite leaves i.
   static picture<4> build_lookup_picture(const std::array<curve, count>& curves);
+  // The y of a curve of at least two points at x, as the lookup picture
+  // takes it (not clamped); nothing when no segment covers x.
+  static std::optional<double> evaluate(const curve& c, double x);
 
   std::array<curve, count> curves;
   picture<4> lookup_picture;

@@ -67,7 +67,7 @@ graph::graph* convert_stack_to_graph(int ui_id_base, const std::string& clip_nam
     auto* module = dynamic_cast<graph_light_fx_module*>(
         manager.create_graph_module(*target, graph_light_fx_module::module_type, e.fx->get_name()));
     if (module == nullptr) continue;
-    module->copy_parameters_from(*e.fx);
+    module->set_fx(e.fx);
     module->set_pass_through(!e.active);
     move_by(*module, 0, module_step * k);
     target->auto_connect(previous, module->get_module_id());

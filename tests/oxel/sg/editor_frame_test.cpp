@@ -312,7 +312,7 @@ TEST_F(editor_frame, a_camera_button_selects_its_camera_and_the_lights_follow_th
   editor->pending_notifications.clear();
   test::log_capture log;
 
-  singleton<device::optitrack>::get_instance()->record_button_press("M99999");
+  singleton<device::optitrack>::get_instance()->on_camera_button("M99999");
   editor->update_optitrack_cameras();
   EXPECT_TRUE(second->sel && second->sel_anim);
   EXPECT_FALSE(first->sel || first->sel_anim || lens->sel);

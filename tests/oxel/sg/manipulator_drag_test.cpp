@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/camera.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/math/rotation.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object_manipulator.h"
@@ -300,6 +302,73 @@ TEST_F(manipulator_drag, a_near_zero_quaternion_is_reported_and_the_drag_goes_on
   EXPECT_EQ(reported_assertion_count() - before, 1u);
   EXPECT_NE(change, unset) << "the step still sets the rotation";
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(box->get_rotation()[k]));
+}
+
+// In the marker tool mode a double click on a model vertex marks it and
+// another double click unmarks it; a click selects the marker under it. The
+// pick projects through the matrices the gizmo's last frame was drawn with,
+// not whatever GL holds when the event comes.
+TEST_F(manipulator_drag, the_marker_tool_marks_and_selects_the_vertex_under_the_pointer) {
+  constexpr int marker_mode = primitive::marker_tool_mode;
+  manipulator.draw(box, om::vertex_mode, 0, marker_mode);
+  // The model's vertices lie a few pixels apart: the clicks keep within one
+  // pixel of the chosen vertex, and "out of reach" is off the model.
+  const std::vector<vector3> vertices = box->get_model_vertices_frozen(false);
+  ASSERT_FALSE(vertices.empty());
+  double wx = 0.0, wy = 0.0, wz = 0.0;
+  gl::project_point(vertices[0].x(), vertices[0].y(), vertices[0].z(), manipulator.object_modelview,
+                    manipulator.object_projection, manipulator.viewport, &wx, &wy, &wz);
+  const int px = static_cast<int>(std::lround(wx - manipulator.viewport[0]));
+  const int py = static_cast<int>(std::lround(manipulator.viewport[3] - (wy - manipulator.viewport[1])));
+  const auto event = [&](int state, int x, int y, bool ctrl = false) {
+    oglui::mouse_event e;
+    e.x = x;
+    e.y = y;
+    e.button = om::left_button;
+    e.state = state;
+    e.ctrl_down = ctrl;
+    return e;
+  };
+  // The GL matrices the event finds are another view's: the pick must not use them.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-50.0, 50.0, -50.0, 50.0, -10.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+
+  manipulator.apply_mouse_event(box, event(om::mouse_double_clicked, px + 1, py - 1), om::vertex_mode, 0, marker_mode);
+  ASSERT_EQ(box->get_ps_items().size(), 1u) << "a double click within reach marks the vertex";
+  const vector3 marked = box->get_ps_items()[0].position;
+  double mx = 0.0, my = 0.0, mz = 0.0;
+  gl::project_point(marked.x(), marked.y(), marked.z(), manipulator.object_modelview, manipulator.object_projection,
+                    manipulator.viewport, &mx, &my, &mz);
+  EXPECT_NEAR(mx, wx, 0.5) << "the marker sits on the picked vertex";
+  EXPECT_NEAR(my, wy, 0.5);
+  EXPECT_EQ(box->get_selected_ps_item(), 0);
+
+  struct quiet_case {
+    const char* what;
+    int state, dx, dy, task_mode;
+    bool ctrl;
+  };
+  const quiet_case quiet[] = {
+      {"a double click out of reach", om::mouse_double_clicked, -100 - px, -100 - py, marker_mode, false},
+      {"a double click with Ctrl", om::mouse_double_clicked, 0, 0, marker_mode, true},
+      {"a double click outside the marker tool", om::mouse_double_clicked, 0, 0, 0, false},
+      {"a press", om::mouse_pressed, 0, 0, marker_mode, false},
+  };
+  for (const quiet_case& c : quiet) {
+    manipulator.apply_mouse_event(box, event(c.state, px + c.dx, py + c.dy, c.ctrl), om::vertex_mode, 0, c.task_mode);
+    EXPECT_EQ(box->get_ps_items().size(), 1u) << c.what << " marks nothing";
+  }
+
+  manipulator.apply_mouse_event(box, event(om::mouse_double_clicked, px, py), om::vertex_mode, 0, marker_mode);
+  EXPECT_TRUE(box->get_ps_items().empty()) << "a second double click unmarks it";
+  manipulator.apply_mouse_event(box, event(om::mouse_double_clicked, px, py), om::vertex_mode, 0, marker_mode);
+  ASSERT_EQ(box->get_ps_items().size(), 1u);
+  manipulator.apply_mouse_event(box, event(om::mouse_released, -100, -100), om::vertex_mode, 0, marker_mode);
+  EXPECT_EQ(box->get_selected_ps_item(), 0) << "a click out of reach keeps the selection";
+  manipulator.apply_mouse_event(box, event(om::mouse_released, px, py), om::vertex_mode, 0, marker_mode);
+  EXPECT_EQ(box->get_selected_ps_item(), 0) << "a click on the marked vertex selects its marker";
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include "oxel/audio/audio_analysis_interface.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/mapping/mapping_defs.h"
+
+namespace {
+
+using selection = oxel::auto_parameter_selection;
+
+// Makes `chosen` of `list` the selection's choice and the list its items.
+void take_choices(selection& target, std::vector<selection::item> list, std::size_t chosen) {
+  target.value = list[chosen].value;
+  target.selected_name = list[chosen].name;
+  target.items = std::move(list);
+}
+
+}  // namespace
+
+int audio_analysis_interface::frequency_band::get_centre() const {
+  return static_cast<int>((low_frequency + high_frequency) / 2.0);
+}
+
+audio_analysis_interface::audio_analysis_interface()
+    : announce_on_change_(change_callbacks_.add_callback([this] { announce_parameters(); })) {}
+
+audio_analysis_interface::~audio_analysis_interface() = default;
+
+oxel::mapping::external_event_data audio_analysis_interface::get_default_external_event() const {
+  oxel::mapping::external_event_data event;
+  event.max_value = 1.0;
+  event.rescale_max = 1.0;
+  const selection::item none{-1, "None"};
+  event.add_parameter(std::make_shared<selection>("Analyzer", analyzer_parameter_key, std::vector{none}, -1));
+  event.add_parameter(std::make_shared<selection>("Band", band_parameter_key, std::vector{none}, -1));
+  update_parameter_choices(event);
+  return event;
+}
+
+bool audio_analysis_interface::update_parameter_states(oxel::mapping::external_event_data& event) {
+  if (event.get_selection(analyzer_parameter_key) == nullptr || event.get_selection(band_parameter_key) == nullptr)
+    return false;
+  update_parameter_choices(event);
+  return true;
+}
+
+void audio_analysis_interface::update_parameter_choices(oxel::mapping::external_event_data& event) const {
+  selection* const chosen_analyzer = event.get_selection(analyzer_parameter_key);
+  selection* const chosen_band = event.get_selection(band_parameter_key);
+  if (chosen_analyzer == nullptr || chosen_band == nullptr) return;
+
+  std::vector<selection::item> analyzer_choices{{-1, "None"}};
+  std::size_t analyzer_index = 0;
+  const analyzer* matched = nullptr;
+  for (const std::optional<analyzer>& slot : analyzers_) {
+    if (!slot) continue;
+    analyzer_choices.push_back({slot->id, slot->name});
+    if (slot->id == chosen_analyzer->value) {
+      analyzer_index = analyzer_choices.size() - 1;
+      matched = &*slot;
+    }
+  }
+  take_choices(*chosen_analyzer, std::move(analyzer_choices), analyzer_index);
+
+  std::vector<selection::item> band_choices{{-1, "None"}};
+  if (matched != nullptr)
+    for (const frequency_band& band : matched->bands) {
+      const int centre = band.get_centre();
+      band_choices.push_back({centre, std::to_string(centre) + "Hz"});
+    }
+  // The nearest band to the one chosen before; on equal distances the
+  // earlier entry ("None" first).
+  const double wanted = chosen_band->value;
+  std::size_t band_index = 0;
+  double best = std::abs(wanted - band_choices[0].value);
+  for (std::size_t i = 1; i < band_choices.size(); ++i) {
+    const double distance = std::abs(wanted - band_choices[i].value);
+    if (distance < best) {
+      best = distance;
+      band_index = i;
+    }
+  }
+  take_choices(*chosen_band, std::move(band_choices), band_index);
+}
+
+void audio_analysis_interface::announce_parameters() {
+  send_external_event([this](oxel::mapping::external_event_data& event) {
+    update_parameter_choices(event);
+    return false;
+  });
+}
+
+void audio_analysis_interface::add_analyzer(analyzer added) {
+  analyzers_.emplace_back(std::move(added));
+  change_callbacks_.call();
+}
+
+void audio_analysis_interface::remove_analyzer(int id) {
+  for (std::optional<analyzer>& slot : analyzers_)
+    if (slot && slot->id == id) {
+      slot.reset();
+      change_callbacks_.call();
+      return;
+    }
+}

@@ -1,0 +1,228 @@
+// The time, text, cue and mapper modules, and the choices by which the
+// mappings name mapper modules.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_mapper_modules.h"
+#include "oxel/graph/graph_base_module/graph_text_modules.h"
+#include "oxel/graph/graph_base_module/graph_time_modules.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/graph_module_types.h"
+
+namespace oxel::graph {
+namespace {
+
+graph_module& make(graph& g, int type, const std::string& name = "") {
+  return *graph_manager::create_graph_module(g, type, name);
+}
+
+std::string text_of(const graph_module& m, int slot) { return get_string_input(m, slot, "<none>"); }
+
+TEST(graph_text_modules, substring_takes_at_most_count_bytes_from_start) {
+  struct row {
+    std::string text;
+    int start, count;
+    std::string expected;
+  };
+  graph g("g", 0);
+  graph_module& m = make(g, 1115);
+  for (const row& r : {row{"abcdef", 2, 3, "cde"}, row{"abcdef", 4, 10, "ef"}, row{"abcdef", 6, 1, ""},
+                       row{"projector", 3, 4, "ject"}, row{"abcdef", -1, 3, ""}}) {
+    m.get_auto_parameter_int(0)->value = r.start;
+    m.get_auto_parameter_int(1)->value = r.count;
+    m.find_slot(0)->value = std::make_shared<graph_string_data>(r.text);
+    m.process(0);
+    EXPECT_EQ(text_of(m, 1), r.expected) << r.text << " " << r.start;
+  }
+  m.find_slot(0)->value.reset();
+  m.process(0);
+  EXPECT_EQ(text_of(m, 1), "") << "nothing linked";
+}
+
+TEST(graph_text_modules, string_equality_and_string_to_numeric) {
+  graph g("g", 0);
+  graph_module& text = make(g, 12);
+  text.get_auto_parameter_text(0)->text = "abc";
+  text.process(0);
+  EXPECT_EQ(text_of(text, 0), "abc");
+
+  graph_module& equal = make(g, 35);
+  equal.process(0);
+  EXPECT_EQ(get_slot_numbers(equal.find_slot(2)), (std::vector<float>{1})) << "two empty texts";
+  equal.find_slot(0)->value = std::make_shared<graph_string_data>("abc");
+  equal.find_slot(1)->value = std::make_shared<graph_string_data>("abd");
+  equal.process(0);
+  EXPECT_EQ(get_slot_numbers(equal.find_slot(2)), (std::vector<float>{0}));
+
+  graph_module& number = make(g, 1116);
+  EXPECT_FALSE(number.get_auto_parameter_selection(1)->is_visible) << "no encoding in Ascii mode";
+  const auto read = [&number](const std::string& bytes) {
+    number.find_slot(0)->value = std::make_shared<graph_string_data>(bytes);
+    number.process(0);
+    return get_slot_numbers(number.find_slot(1)).at(0);
+  };
+  EXPECT_EQ(read("12.5"), 12.5f);
+  EXPECT_EQ(read("abc"), 0.0f);
+  number.get_auto_parameter_selection(0)->value = 1;
+  number.on_editable_parameter_change(0);
+  EXPECT_TRUE(number.get_auto_parameter_selection(1)->is_visible);
+  EXPECT_EQ(read(std::string("\x34\x12", 2)), 0x1234);
+  EXPECT_EQ(read(std::string("\xff\xff\xff\xff\x01\x02\x03\x04", 8)), 4294967295.0f) << "the first four bytes";
+  EXPECT_EQ(read("abc"), 0.0f) << "three bytes are no number";
+  number.get_auto_parameter_selection(1)->value = 1;
+  EXPECT_EQ(read(std::string("\xfe", 1)), -2.0f);
+  number.get_auto_parameter_selection(1)->value = 2;
+  const float f = 1.5f;
+  EXPECT_EQ(read(std::string(reinterpret_cast<const char*>(&f), 4)), 1.5f);
+}
+
+TEST(graph_time_modules, a_time_module_runs_while_a_non_zero_number_is_linked_and_holds_on_zero) {
+  test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  graph g("g", 0);
+  graph_module& m = make(g, 11);
+  const auto seconds = [&m] {
+    m.process(0);
+    return get_slot_numbers(m.find_slot(2)).at(0);
+  };
+  clock.advance_ms(500);
+  EXPECT_EQ(seconds(), 0.0f) << "paused at 0 until a number comes";
+  m.find_slot(0)->value = std::make_shared<graph_numeric_data>(1.0f);
+  EXPECT_EQ(seconds(), 0.0f);
+  clock.advance_us(1234567);
+  EXPECT_FLOAT_EQ(seconds(), 1.234f) << "to the millisecond";
+  m.find_slot(0)->value = std::make_shared<graph_numeric_data>(0.0f);
+  EXPECT_FLOAT_EQ(seconds(), 1.234f);
+  clock.advance_ms(2000);
+  EXPECT_FLOAT_EQ(seconds(), 1.234f) << "held";
+  m.find_slot(0)->value.reset();
+  m.on_editable_parameter_change(3);  // "Reset Time"
+  EXPECT_EQ(seconds(), 0.0f);
+  const auto* t = dynamic_cast<const graph_time_data*>(m.find_slot(1)->value.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->time.get_usec(), 0.0);
+  timing::set_time_source({});
+}
+
+TEST(graph_time_modules, a_cue_starts_once_per_rising_edge_through_one_half) {
+  cue_interface& cues = *singleton<cue_interface>::get_instance();
+  cue go;
+  go.id = 41;
+  go.name = "Go";
+  go.event_list.emplace_back();
+  cues.cues.push_back(go);
+  graph g("g", 0);
+  graph_module& m = make(g, 13);
+  auto* choice = m.get_auto_parameter_selection(0);
+  ASSERT_NE(choice, nullptr);
+  ASSERT_GE(choice->items.size(), 2u);
+  EXPECT_EQ(choice->items.front().name, "No Cue");
+  EXPECT_EQ(choice->items.back().name, "Go");
+  choice->value = 41;
+  std::vector<int> started;
+  for (float x : {0.0f, 1.0f, 1.0f, 0.7f, 0.2f, 0.9f}) {
+    cues.active_events.clear();
+    m.find_slot(0)->value = std::make_shared<graph_numeric_data>(x);
+    m.process(0);
+    started.push_back(cues.active_events.empty() ? 0 : 1);
+  }
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 0, 0, 0, 1}));
+  cues.active_events.clear();
+  m.find_slot(0)->value.reset();
+  m.process(0);  // an empty input re-arms
+  m.find_slot(0)->value = std::make_shared<graph_numeric_data>(1.0f);
+  m.process(0);
+  EXPECT_EQ(cues.active_events.size(), 1u);
+  cues.active_events.clear();
+  cues.cues.clear();
+}
+
+class mapper_modules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager().clear();
+    mappings().remove_all_mappings();
+  }
+  void TearDown() override {
+    manager().clear();
+    mappings().remove_all_mappings();
+  }
+  static graph_manager& manager() { return *singleton<graph_manager>::get_instance(); }
+  static mapping::mapping_manager& mappings() { return *singleton<mapping::mapping_manager>::get_instance(); }
+  static std::vector<std::string> choices(const auto_parameter_selection& s) {
+    std::vector<std::string> texts;
+    for (const auto& i : s.items) texts.push_back(std::to_string(i.value) + " " + i.name);
+    return texts;
+  }
+};
+
+TEST_F(mapper_modules, the_graph_module_choice_lists_every_mapper_of_every_graph) {
+  graph* first = manager().create_graph();
+  graph* second = manager().create_graph();
+  make(*first, 5, "number");
+  graph_module& a = make(*first, 14, "Dimmer");
+  graph_module& b = make(*second, 14, "Dimmer");
+  const std::shared_ptr<auto_parameter_selection> choice = make_mapper_choice_parameter(-1);
+  EXPECT_EQ(choice->s_value, "Graph Module");
+  EXPECT_EQ(choice->id, 0);
+  const int key_a = first->get_id() * 4096 + a.get_module_id();
+  const int key_b = second->get_id() * 4096 + b.get_module_id();
+  EXPECT_EQ(choices(*choice),
+            (std::vector<std::string>{"-1 None", std::to_string(key_a) + " Dimmer", std::to_string(key_b) + " Dimmer"}));
+
+  const mapping::external_event_data event =
+      static_cast<graph_float_mapper_module&>(a).get_default_external_event();
+  EXPECT_EQ(event.max_value, 1.0);
+  EXPECT_EQ(event.rescale_max, 1.0);
+  ASSERT_NE(event.get_selection(0), nullptr);
+  EXPECT_EQ(event.get_selection(0)->value, -1);
+  EXPECT_EQ(event.get_selection(0)->selected_name, "None");
+
+  mapping::external_event_data older;
+  older.tags["KEY"] = "Dimmer";
+  update_external_event_data(older);
+  EXPECT_EQ(older.get_selection(0)->value, key_b) << "the later of two equal names";
+  older.tags.clear();
+  update_external_event_data(older);
+  EXPECT_EQ(older.get_selection(0)->value, -1);
+}
+
+TEST_F(mapper_modules, a_mapper_s_value_reaches_the_fx_graph_mappings_that_name_it) {
+  graph* g = manager().create_graph();
+  g->set_id(3);
+  graph_module& source = make(*g, 5);
+  graph_module& mapper = make(*g, 14, "Fader");
+  EXPECT_TRUE(mapper.is_type(15));
+  EXPECT_TRUE(mapper.output_slots.empty());
+  source.get_auto_parameter_float(0)->value = 0.75f;
+  ASSERT_NE(g->connect(source.get_module_id(), 0, mapper.get_module_id(), 0), nullptr);
+  const int key = static_cast<graph_float_mapper_module&>(mapper).get_mapper_key();
+  EXPECT_EQ(key, 3 * 4096 + mapper.get_module_id());
+
+  mapping::mapping_data named;
+  named.external_device_type = "FX Graph";
+  named.external_event.add_parameter(make_mapper_choice_parameter(key));
+  const std::int32_t named_id = mappings().add_mapping(named);
+  mapping::mapping_data other;
+  other.external_device_type = "FX Graph";
+  other.external_event.add_parameter(make_mapper_choice_parameter(-1));
+  mappings().add_mapping(other);
+
+  g->update(false, 0.016f);
+  // The value is queued for the mapping that names the module, and only for it.
+  EXPECT_EQ(mappings().take_matched_mappings(), (std::map<std::int32_t, double>{{named_id, 0.75}}));
+}
+
+}  // namespace
+}  // namespace oxel::graph
