@@ -54,6 +54,17 @@ class projector : public virtual_camera {
   // Nothing without a current projector key with a view.
   void refresh_fixture_home();
 
+  // The throw figures of the device's current view, in this order; all 0
+  // for a view that is not a perspective (projection mode 0 with a field of
+  // view above 0) or whose calibration has more than three active points
+  // without a solution.
+  enum statistic : int {
+    stat_distance, stat_area, stat_base_width, stat_base_height, stat_base_diagonal, stat_pixel_width,
+    stat_pixel_height, stat_power, stat_fov_x, stat_fov_y, stat_lens, stat_altitude, stat_azimut,
+    stat_lens_shift_x, stat_lens_shift_y, statistics_count
+  };
+  static std::array<double, statistics_count> compute_statistics(virtual_camera& device);
+
   gl::texture_rectangle mask_texture;
   // Raised for a static blend (blending type 8); the editor bakes the preview then.
   bool mask_stale = true;

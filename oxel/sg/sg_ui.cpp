@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"

@@ -6,8 +6,10 @@
 #include <istream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/texture.h"
@@ -18,6 +20,10 @@
 #include "oxel/sg/sg_render_options.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/undoable_object.h"
+
+namespace oxel::gl::splines {
+class curve_editor_interface;
+}
 
 namespace oxel::oglui {
 class container;
@@ -31,8 +37,10 @@ class widget_gl;
 
 namespace oxel::sg {
 
+class object;
 class primitive;
 class projector;
+class virtual_camera;
 class scene_graph;
 class scene_state_key;
 
@@ -223,8 +231,52 @@ class sg_ui : public undoable_object, public notification_listener {
   // swatch (label id + 1) and a label (base + 2204 + 2 x row).
   static constexpr int legend_label_offset = 2204;
   oglui::container* create_calibration_legend();
-  // The property panels group, holding the "Transformations" window.
+  // The options panels group: "Properties" (base + 4), "Automation" (67),
+  // "Transformations" (58) and "Device Control" (14001), the one of `v3vwm`
+  // shown.
   oglui::container* create_property_panels();
+  // "Properties": one sub-panel per kind of primitive (objects 59, null
+  // primitives 2379, the camera family 66, LED processors 62, particle
+  // systems 55, automation 13501).
+  oglui::container* create_properties_panel();
+  // Adds the folded "Metadata" box with the metadata text (10206) to the
+  // panel and returns it; nothing and null without a panel.
+  oglui::container* create_metadata_panel(oglui::container* panel);
+  oglui::container* create_led_processor_properties();
+  oglui::container* create_null_primitive_properties();
+  oglui::container* create_particle_system_properties();
+  oglui::container* create_object_properties();
+  oglui::container* create_mesh_warper_panel();
+  oglui::container* create_virtual_camera_properties();
+  // The "Models" combo (10499): the library's mesh models, without the
+  // entries of the devices and cameras.
+  void update_model_list();
+  // Each frame, in the root (1102): the open options panel, the selected
+  // primitive's values, the null-primitive panel, the shown sub-panel and
+  // the selection's string id.
+  void update_options_panels();
+  // The selected primitive into the Transformations and Properties panels
+  // and the tool windows' controls; with no selection the values stay.
+  void update_properties(oglui::container* root);
+  void update_object_properties(oglui::container* root, object& o);
+  // The camera family's block of update_properties.
+  void update_camera_properties_page(oglui::container* root, virtual_camera& camera);
+  // The calibration display's (else the selection's) fixture, input,
+  // target-tracking and twister controls.
+  void update_calibration_display_properties(oglui::container* root, primitive& selected);
+  void update_null_primitive_properties(oglui::container* root);
+  // While Properties is open, the sub-panel of the selected primitive's kind
+  // alone shows (when the kind or the open panel changed); otherwise none.
+  void show_properties_panel(oglui::container* root);
+  // The selected ids, each followed by a blank, as string id of the options
+  // panels (and their controls), "Target Tracking" and "device link", when
+  // the selection changed.
+  void update_panel_selection(oglui::container* scope);
+  // The sub-panel offset for the primitive's kind (0 none, also for null).
+  static int properties_sub_panel_for(const primitive* p);
+  // The statistics texts by item offset, numbers with 2 decimals.
+  static std::vector<std::pair<int, std::string>> projector_statistics_texts(
+      const std::array<double, 15>& statistics);
   // The options group (base + 2347): the preset fade and blending panels.
   oglui::container* create_options_panels();
   // The 75 key shortcuts of the window ("Solo Display" and "Hide Display"
@@ -259,6 +311,10 @@ class sg_ui : public undoable_object, public notification_listener {
   // Empties the window and fills it with the search controls and table.
   void build_scene_search_panel(oglui::widget* window);
   oglui::container* create_transformations_panel();
+  // Gives the curve editor its items from ui_id_base + 1701 (its panel made
+  // once, or again after another editor left one of those ids) and 20 grid
+  // divisions. True when its panel was made.
+  bool attach_curve_editor();
   // Custom-item drawings: (item id, string id, x, y, width, height, alpha)
   // with y downwards in toolkit pixels.
   void draw_projector_view_overlay(int id, const std::string& string_id, int x, int y, int w, int h, float alpha);
@@ -572,6 +628,21 @@ class sg_ui : public undoable_object, public notification_listener {
   std::shared_ptr<oglui::contextual_menu> primitive_menu;
   // The Transformations window shows the texture-transfer box.
   bool tex_transfer_enabled = false;
+  // The editor's curve editor, its items from ui_id_base + 1701 to + 2201.
+  static constexpr int properties_panel_item = 4;
+  static constexpr int automation_panel_item = 67;
+  static constexpr int device_control_panel_item = 14001;
+  static constexpr int automation_properties_item = 13501;
+  static constexpr int metadata_text_item = 10206;
+  static constexpr int models_combo_item = 10499;
+  static constexpr int projector_stats_item = 11030;
+  // Which material sub-panel of the object properties shows: 0 ambient,
+  // 1 diffuse, 2 specular.
+  std::int32_t material_type = 0;
+  static constexpr int curve_editor_first_item = 1701;
+  static constexpr int curve_editor_last_item = 2201;
+  static constexpr int curve_editor_divisions = 20;
+  std::unique_ptr<gl::splines::curve_editor_interface> curve_editor;
 
   // The toolkit's size of the editor's area (fit_view_widget_to_aspect).
   int width = 0;
@@ -593,6 +664,10 @@ class sg_ui : public undoable_object, public notification_listener {
   void refresh_device_list_buttons(const oglui::event& e);
   void go_to_search_result(bool next);
 
+  // The open options panel and sub-panel show_properties_panel last set.
+  std::optional<std::pair<int, int>> shown_properties_kind_;
+  // The selection text update_panel_selection last wrote.
+  std::optional<std::string> last_selection_text_;
   std::string automation_panel_interface_;
   int automation_panel_refreshes_ = 0;
   int drawn_outputs_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item.h"
@@ -87,6 +88,10 @@ bool sg_ui::process_event(oglui::event& e) {
     result = process_structured_light_event(e);
   } else if (c >= 1160 && c <= 1199) {
     result = process_manual_calibration_event(e);
+  } else if (c >= curve_editor_first_item && c <= curve_editor_last_item) {
+    // The curve editor's range is its own, whether or not an item of it answers.
+    if (curve_editor) curve_editor->process_event(e);
+    result = true;
   } else {
     result = run_command(c, e, undo_possible);
   }

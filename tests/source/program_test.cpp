@@ -5229,6 +5229,9 @@ void write_cube_and_projector_project(const std::string& project) {
   cube->sel = true;
   scene.sg_ui_.view_control.set_position(editor_eye);
   scene.sg_ui_.view_control.aim_at({editor_eye.x(), editor_eye.y(), 0.0});
+  // The editor's saved data select the half-transparent cube.
+  cube->set_opacity(0.5, true);
+  scene.sg_ui_.selected_sg_model = cube->get_id();
   EXPECT_TRUE(model.save(project + "/config/default_save"));
   // A cube of side 1.2 about the origin in the project's models folder,
   // around the Cube (side 1).
@@ -5252,7 +5255,9 @@ void write_cube_and_projector_project(const std::string& project) {
 // and Ctrl+Z takes the copy away. The main road: "Primitive" > "OBJ" adds
 // the project's cube.obj, Ctrl+click in the 3D view selects it, V and a drag
 // of the gizmo's x handle move it along x, Delete on its row and "OK" delete
-// it, Ctrl+Z brings it back where it was moved. "2" shows the heat chart; on the 3D
+// it, Ctrl+Z brings it back where it was moved. "P" shows the Properties
+// panel of the cube, then of the projector, and hides it again. "2" shows
+// the heat chart; on the 3D
 // canvas (F11) the wheel moves the editor's view. The saved projects show
 // each step.
 TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_deletion_and_its_duplication) {
@@ -5461,6 +5466,35 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   })) << "after the undo the model is back at the moved place";
   // S gives the mouse back to the view.
   x.send_chord(window, {}, "s");
+  // "P" opens the Properties panel at (303, 2) with the sub-panel of the
+  // selected primitive: the cube's opacity slider (0.5) is filled to half
+  // its width; the projector's row shows the camera sub-panel, whose
+  // opacity slider (1) is full. "P" again closes it.
+  // The share of the bar's middle row in the dark of its empty part.
+  const auto empty_share_of_slider = [&](int y) {
+    const std::vector<std::uint8_t> bar = x.capture(314, y, 174, 1);
+    int empty = 0;
+    for (std::size_t i = 0; i + 2 < bar.size(); i += 3) empty += std::max({bar[i], bar[i + 1], bar[i + 2]}) <= 0x13 ? 1 : 0;
+    return empty / 174.0;
+  };
+  const auto wait_for_share = [&](int y, double low, double high) {
+    double share = empty_share_of_slider(y);
+    for (int look = 0; look < 40 && (share < low || share > high); ++look) {
+      process->collect(250);
+      share = empty_share_of_slider(y);
+    }
+    return share;
+  };
+  click(40, 156);
+  process->collect(500);
+  x.send_chord(window, {}, "p");
+  const double cube_share = wait_for_share(344, 0.35, 0.6);
+  EXPECT_TRUE(cube_share >= 0.35 && cube_share <= 0.6) << "the cube's opacity slider half filled: " << cube_share;
+  x.send_pointer(window, 40, 174, 1, 0);
+  x.send_pointer(window, 40, 174, 1, 2);
+  const double projector_share = wait_for_share(494, 0.0, 0.05);
+  EXPECT_LE(projector_share, 0.05) << "the camera sub-panel's full opacity slider";
+  x.send_chord(window, {}, "p");
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom.
   x.send_chord(window, {}, "2");

@@ -56,6 +56,20 @@ std::size_t artnet_fixture_manager::get_fixture_count() const {
   return fixtures_.size();
 }
 
+std::vector<std::string> artnet_fixture_manager::get_fixture_names() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> names;
+  for (const artnet_fixture& f : fixtures_) names.push_back(f.name);
+  return names;
+}
+
+std::vector<std::int32_t> artnet_fixture_manager::get_fixture_ids() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::int32_t> ids;
+  for (const artnet_fixture& f : fixtures_) ids.push_back(f.id);
+  return ids;
+}
+
 bool artnet_fixture_manager::get_fixture(std::int32_t id, artnet_fixture& out) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   const artnet_fixture* f = find(id);

@@ -15,6 +15,9 @@ class artnet_fixture_manager {
   void add_fixture(const artnet_fixture& fixture);
   void clear();
   std::size_t get_fixture_count() const;
+  // The fixtures' names and ids, both in the manager's order.
+  std::vector<std::string> get_fixture_names() const;
+  std::vector<std::int32_t> get_fixture_ids() const;
   // A copy of the first fixture with that id; false when none.
   bool get_fixture(std::int32_t id, artnet_fixture& out) const;
   // The fixture's desk number; -1 when no fixture has the id.

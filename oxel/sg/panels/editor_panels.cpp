@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -69,9 +70,30 @@ void sg_ui::build_oglui(std::int32_t base_id, const std::vector<std::int32_t>& d
   create_key_shortcuts();
   window->add_item(create_panels());
   create_menu_bar(window);
+  // The curve editor's hidden panel, when new, does not come in front of the window.
+  if (attach_curve_editor() && window->is_visible()) ui->set_foreground_container(window);
   dirty = true;
   layout_view_panel();
   update_oglui();
+}
+
+bool sg_ui::attach_curve_editor() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return false;
+  const int first_id = ui_id_base + curve_editor_first_item;
+  if (!curve_editor) curve_editor = std::make_unique<gl::splines::curve_editor_interface>("");
+  bool created = false;
+  if (curve_editor->get_base_id() != first_id || curve_editor->get_panel() == nullptr) {
+    // A project load replaces the editor: the panel the former one left
+    // under these ids goes, so that one panel answers them.
+    const int panel_id = first_id + gl::splines::curve_editor_interface::panel_offset;
+    if (auto* stale = dynamic_cast<oglui::container*>(ui->get_item(panel_id, oglui::type_widget)))
+      ui->remove_container(stale, true);
+    curve_editor->create(first_id);
+    created = true;
+  }
+  curve_editor->set_grid_divisions(curve_editor_divisions);
+  return created;
 }
 
 oglui::container* sg_ui::create_panels() {
@@ -190,20 +212,6 @@ oglui::container* sg_ui::create_calibration_legend() {
     legend->add_item(line);
   }
   return legend;
-}
-
-oglui::container* sg_ui::create_property_panels() {
-  auto* group = make_strip(oglui::invalid_id);
-  group->set_spacing(0);
-  group->set_margin(2);
-  group->set_layout_mode(oglui::layout_mode::row);
-  oglui::container* transformations = create_transformations_panel();
-  transformations->set_background_color(oglui::color4{0.2, 0.2, 0.2, 1.0});
-  // Beside the left column, where the properties stand.
-  transformations->set_position(303, 2);
-  transformations->set_visible(v3vwm == 3);
-  group->add_item(transformations);
-  return group;
 }
 
 oglui::container* sg_ui::create_options_panels() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/label.h"
@@ -39,9 +40,9 @@ void sg_ui::update_oglui() {
   update_menu_toggles();
   update_heat_chart();
   update_calibration_panels();
-  if (oglui::item* panel = ui->get_item_in_container(ui_container_id, ui_id_base + 58, oglui::type_widget))
-    panel->set_visible(v3vwm == 3);
+  update_options_panels();
   refresh_primitive_tree();
+  if (curve_editor) curve_editor->update_panel();
 }
 
 void sg_ui::update_main_toolbar() {

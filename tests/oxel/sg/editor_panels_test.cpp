@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -130,6 +131,47 @@ TEST_F(editor_panels, a_second_build_refills_the_one_window_with_the_same_ids) {
   EXPECT_EQ(root->get_min_size(), oglui::vector2i(800, 600));
   EXPECT_EQ(scene.get_scene_presets().ui_id_base, base + 500);
   EXPECT_EQ(scene.get_scene_presets().editor_id_base, base);
+}
+
+TEST_F(editor_panels, the_curve_editor_answers_from_1701_with_20_divisions_and_one_panel_after_a_rebuild) {
+  const auto panels = [] {
+    int n = 0;
+    for (oglui::container* c : ui().get_top_containers()) n += c->get_id() == base + 1702 ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(editor().curve_editor);
+  EXPECT_EQ(editor().curve_editor->get_base_id(), base + 1701);
+  auto* divisions = dynamic_cast<oglui::slider*>(ui().get_item(base + 1705, oglui::type_slider));
+  ASSERT_NE(divisions, nullptr);
+  EXPECT_EQ(divisions->get_value(), 20.0);
+  EXPECT_EQ(editor().curve_editor->get_widget()->get_grid_divisions(), 20);
+  oglui::widget* panel = editor().curve_editor->get_panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->is_visible()) << "shown only by Edit Curve";
+  EXPECT_EQ(panels(), 1);
+
+  // The editor's command handler hands the range on: the divisions slider
+  // moves the grid, an id of the range without an item is still taken.
+  oglui::event slide;
+  slide.id = base + 1705;
+  slide.event_type = oglui::event_type::value_changed;
+  slide.d_value = 7.0;
+  EXPECT_TRUE(editor().process_event(slide));
+  EXPECT_EQ(editor().curve_editor->get_widget()->get_grid_divisions(), 7);
+  oglui::event unused;
+  unused.id = base + 2201;
+  EXPECT_TRUE(editor().process_event(unused));
+
+  editor().build_oglui(base, {7, 8});
+  EXPECT_EQ(editor().curve_editor->get_panel(), panel) << "the same editor keeps its panel";
+  EXPECT_EQ(editor().curve_editor->get_widget()->get_grid_divisions(), 20);
+  EXPECT_EQ(panels(), 1);
+
+  // A project load makes a new editor, which takes the ids over.
+  scene_graph other;
+  other.sg_ui_.build_oglui(base, {});
+  EXPECT_EQ(panels(), 1);
+  EXPECT_EQ(ui().get_item(base + 1702, oglui::type_widget), other.sg_ui_.curve_editor->get_panel());
 }
 
 TEST_F(editor_panels, the_camera_toolbar_reads_v_s_r_t_and_the_heat_chart_stands_at_x_320) {

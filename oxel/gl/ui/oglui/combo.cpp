@@ -92,6 +92,11 @@ void combo::set_item_name(int index, const std::string& name) {
   if (index == selected_index_) set_label(name);
 }
 
+void combo::set_item_id(int index, int id) {
+  if (index < 0 || index >= get_item_count()) return;
+  entries_[static_cast<std::size_t>(index)].id = id;
+}
+
 void combo::remove_item_at(int index) {
   if (index < 0 || index >= get_item_count()) return;
   entries_.erase(entries_.begin() + index);

@@ -74,6 +74,8 @@ class combo : public item {
   int get_item_count() const { return static_cast<int>(entries_.size()); }
   // Gives the entry a new name in place (the label too when it is the choice); out of range: nothing.
   void set_item_name(int index, const std::string& name);
+  // The entry's id; nothing for an index out of range.
+  void set_item_id(int index, int id);
   // The entry, or null out of range.
   const combo_item* get_item(int index) const;
   // The chosen index, or -1 when it is no valid entry.
@@ -95,6 +97,7 @@ class combo : public item {
   void set_dropdown_max_height(int height) { dropdown_max_height_ = height; }
   void set_arrow_style(int style) { arrow_style_ = style; }
   void set_undo_enabled(bool on) { undo_enabled_ = on; }
+  bool is_undo_enabled() const { return undo_enabled_; }
   void set_wheel_enabled(bool on) { wheel_enabled_ = on; }
   // Placement of the name in the box and in the drop-down's rows: horizontal
   // 0 centre, 1 left, 2 right; vertical 0 centre, 1 top, 2 bottom.

@@ -72,6 +72,7 @@ class slider : public item {
   // Typed values outside the range are refused; without this they are clamped.
   void set_unclamped_edit(bool unclamped) { unclamped_edit_ = unclamped; }
   void set_undo_on_release(bool undo) { undo_on_release_ = undo; }
+  bool is_undo_on_release() const { return undo_on_release_; }
   void set_wheel_enabled(bool enabled) { wheel_enabled_ = enabled; }
   bool is_wheel_enabled() const { return wheel_enabled_; }
   // The value text's own colour in place of the interface's text colour.

@@ -66,6 +66,7 @@ class toggle : public item {
   void set_value(bool value) { value_ = value; }
   bool get_value() const { return value_; }
   void set_undo_options(bit_field<std::uint32_t> options) { undo_options_ = options; }
+  bit_field<std::uint32_t> get_undo_options() const { return undo_options_; }
   // Horizontal 0 centre, 1 left, 2 right; vertical 0 centre, 1 top, 2 bottom.
   void set_label_alignment(int horizontal, int vertical);
   void set_action_on_mouse_down(bool on) { action_on_mouse_down_ = on; }
