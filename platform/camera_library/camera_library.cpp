@@ -170,6 +170,7 @@ void camera::attach_listener(camera_listener* listener) {
     listeners_.push_back(listener);
 }
 void camera::remove_listener(camera_listener* listener) {
+  const std::lock_guard telling(telling_mutex_);
   const std::lock_guard lock(mutex_);
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
@@ -250,6 +251,7 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
               description_.button_frames.end();
     if (frame_index_ == description_.stall_frame) stalled_ = true;
   }
+  const std::lock_guard telling(telling_mutex_);
   for (camera_listener* listener : listeners_copy()) {
     if (pressed) listener->button_pressed();
     listener->frame_available();
@@ -258,6 +260,7 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
 }
 
 void camera::announce_again() {
+  const std::lock_guard telling(telling_mutex_);
   for (camera_listener* listener : listeners_copy()) listener->frame_available();
 }
 
@@ -316,6 +319,8 @@ struct library_state {
   std::vector<camera_manager_listener*> listeners;
   std::vector<scene_marker> markers;
   std::vector<scene_marker> scene;
+  // Held while the manager's listeners are told (see camera::telling_mutex_).
+  std::recursive_mutex telling;
   // The program's frame clock.
   std::thread clock;
   bool clock_on = false;
@@ -516,6 +521,7 @@ void register_listener(camera_manager_listener* listener) {
 
 void unregister_listener(camera_manager_listener* listener) {
   library_state& s = state();
+  const std::lock_guard telling(s.telling);
   const std::lock_guard lock(s.mutex);
   s.listeners.erase(std::remove(s.listeners.begin(), s.listeners.end(), listener), s.listeners.end());
 }
@@ -559,6 +565,7 @@ void unplug(int uid) {
   camera* unplugged = get_camera(uid);
   if (unplugged == nullptr) return;
   unplugged->set_disconnected();
+  const std::lock_guard telling(state().telling);
   for (camera_manager_listener* listener : listeners()) listener->on_camera_removed();
 }
 
@@ -583,6 +590,7 @@ std::vector<camera*> cameras_now() {
 
 void advance_camera(camera* c, const std::vector<scene_marker>& markers) {
   if (!c->advance(markers)) return;
+  const std::lock_guard telling(state().telling);
   for (camera_manager_listener* listener : listeners()) listener->on_camera_removed();
 }
 

@@ -228,6 +228,9 @@ class camera {
 
   const camera_description description_;
   mutable std::mutex mutex_;
+  // Held while listeners are told: once remove_listener returns, no call to
+  // that listener is under way.
+  std::recursive_mutex telling_mutex_;
   std::condition_variable unstalled_;
   std::vector<camera_call> calls_;
   std::vector<camera_module*> modules_;
