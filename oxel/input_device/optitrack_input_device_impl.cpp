@@ -76,11 +76,17 @@ void optitrack_input_device::update() {
   marker_radii_.clear();
 }
 
+// Without a camera the device shows the frames handed to it, as any input.
 bool optitrack_input_device::has_pending_frame() const {
-  return camera_ && camera_->is_picture_mode() && camera_->get_last_frame_id() != uploaded_frame_id_;
+  if (!camera_) return input_device::has_pending_frame();
+  return camera_->is_picture_mode() && camera_->get_last_frame_id() != uploaded_frame_id_;
 }
 
 void optitrack_input_device::upload_pending_frame(gl::texture_rectangle& texture) {
+  if (!camera_) {
+    input_device::upload_pending_frame(texture);
+    return;
+  }
   uploaded_frame_id_ = camera_->get_last_frame_id();
   camera_->update_texture(texture);
 }

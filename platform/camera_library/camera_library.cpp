@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/camera_library/h264_encoder.h"
+
 namespace platform::camera_library {
 
 namespace {
@@ -60,9 +62,23 @@ const marker_object* frame::object(int index) const {
   return index >= 0 && index < object_count() ? &objects_[static_cast<std::size_t>(index)] : nullptr;
 }
 
+void frame::set_compressed(std::vector<std::uint8_t> packet, camera_module* module) {
+  packet_ = std::move(packet);
+  module_ = module;
+}
+
 void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std::uint8_t* buffer) const {
   const int bytes = bits_per_pixel / 8;
   if (buffer == nullptr || (bytes != 1 && bytes != 4) || width <= 0 || height <= 0 || pitch < width * bytes) return;
+  if (!packet_.empty()) {
+    const std::size_t size = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
+    // The decoder zeroes the buffer itself when it cannot decode.
+    if (bytes == 4 && module_ != nullptr)
+      module_->post_video_data(packet_.data(), packet_.size(), height, buffer, size);
+    else
+      std::memset(buffer, 0, size);
+    return;
+  }
   const auto put = [&](int px, int py, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
     std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch) +
                       static_cast<std::size_t>(px) * static_cast<std::size_t>(bytes);
@@ -114,6 +130,7 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
 }
 
 camera::camera(camera_description description) : description_(description) {}
+camera::~camera() = default;
 
 void camera::record(std::string name, std::vector<double> values) {
   const std::lock_guard lock(mutex_);
@@ -181,8 +198,14 @@ std::vector<camera_listener*> camera::listeners_copy() const {
 
 std::shared_ptr<const frame> camera::get_latest_frame() {
   std::unique_lock lock(mutex_);
+  ++stalled_readers_;
   unstalled_.wait(lock, [this] { return !stalled_; });
+  --stalled_readers_;
   return latest_;
+}
+int camera::stalled_readers() const {
+  const std::lock_guard lock(mutex_);
+  return stalled_ ? stalled_readers_ : 0;
 }
 void camera::set_stalled(bool stalled) {
   {
@@ -245,8 +268,19 @@ bool camera::advance(const std::vector<scene_marker>& scene) {
       objects.push_back(marker_object{x, y, m.radius, 1.0});
     }
     const bool grayscale = video_type_ == 1 || video_type_ == 6;
-    latest_ = std::make_shared<frame>(description_.width, description_.height, frame_index_, grayscale,
-                                      std::move(objects), grayscale ? picture_ : nullptr);
+    const bool colour = description_.color && video_type_ == 9;
+    auto next = std::make_shared<frame>(description_.width, description_.height, frame_index_, grayscale,
+                                        std::move(objects), grayscale || colour ? picture_ : nullptr);
+    if (colour) {
+      // The colour stream: the picture goes out encoded, for the attached
+      // decoder to bring back when the frame is rasterised.
+      if (!encoder_) encoder_ = std::make_unique<h264_encoder>(description_.width, description_.height);
+      std::vector<std::uint8_t> bgra(static_cast<std::size_t>(description_.width) *
+                                     static_cast<std::size_t>(description_.height) * 4u);
+      next->rasterize(description_.width, description_.height, description_.width * 4, 32, bgra.data());
+      next->set_compressed(encoder_->encode(bgra.data()), modules_.empty() ? nullptr : modules_.front());
+    }
+    latest_ = std::move(next);
     pressed = std::find(description_.button_frames.begin(), description_.button_frames.end(), frame_index_) !=
               description_.button_frames.end();
     if (frame_index_ == description_.stall_frame) stalled_ = true;

@@ -30,6 +30,8 @@ struct distortion_model {
 void distort_point(const distortion_model& lens, double* x, double* y);
 void undistort_point(const distortion_model& lens, double* x, double* y);
 
+class camera_module;
+
 // One marker the camera saw: its centre in pixels, y downwards.
 struct marker_object {
   double x = 0.0;
@@ -61,6 +63,10 @@ class frame {
   int object_count() const { return static_cast<int>(objects_.size()); }
   // Null for an index out of range.
   const marker_object* object(int index) const;
+  // A colour frame: its picture is the packet, decoded by the module when
+  // the frame is rasterised at 32 bits (black without a module).
+  void set_compressed(std::vector<std::uint8_t> packet, camera_module* module);
+  const std::vector<std::uint8_t>& packet() const { return packet_; }
   // Draws the frame into the buffer (8 bits: gray, 32 bits: BGRA, opaque):
   // the picture source when there is one, then each marker as a white disc;
   // the rest black. Nothing for a buffer smaller than the frame's picture.
@@ -73,6 +79,8 @@ class frame {
   bool grayscale_;
   std::vector<marker_object> objects_;
   std::shared_ptr<const picture_source> picture_;
+  std::vector<std::uint8_t> packet_;
+  camera_module* module_ = nullptr;
 };
 
 // What a camera tells about its frames and its button; called on the
@@ -109,7 +117,16 @@ class camera;
 class camera_module {
  public:
   virtual ~camera_module() = default;
+  // One compressed picture of the camera into a 32-bit buffer of `height`
+  // rows (output_size / height bytes each); false when it was not decoded.
+  virtual bool post_video_data(const std::uint8_t* data, std::size_t size, int height, std::uint8_t* output,
+                               std::size_t output_size) {
+    (void)data, (void)size, (void)height, (void)output, (void)output_size;
+    return false;
+  }
 };
+
+class h264_encoder;
 
 // What a camera manager tells about cameras coming and going; called on the
 // library's own threads.
@@ -141,6 +158,7 @@ struct camera_description {
 class camera {
  public:
   explicit camera(camera_description description);
+  ~camera();
   camera(const camera&) = delete;
   camera& operator=(const camera&) = delete;
 
@@ -179,6 +197,8 @@ class camera {
   // stalled the call blocks until `set_stalled(false)`.
   std::shared_ptr<const frame> get_latest_frame();
   void set_stalled(bool stalled);
+  // How many readers wait in get_latest_frame now.
+  int stalled_readers() const;
   void set_picture_source(std::shared_ptr<const picture_source> picture);
 
   // Status lights and health values.
@@ -236,9 +256,11 @@ class camera {
   std::vector<camera_module*> modules_;
   std::vector<camera_listener*> listeners_;
   std::shared_ptr<const frame> latest_;
+  std::unique_ptr<h264_encoder> encoder_;  // a colour camera's, from its first colour frame
   std::shared_ptr<const picture_source> picture_;
   int frame_index_ = 0;
   bool stalled_ = false;
+  int stalled_readers_ = 0;
   bool started_ = false;
   bool disconnected_ = false;
   int video_type_ = 2;

@@ -340,6 +340,44 @@ TEST_F(optitrack_frames_test, status_ring_levels_rotate_one_light_per_step) {
   EXPECT_TRUE(numeric) << "the light count on the display";
 }
 
+// The peak signal-to-noise ratio of two BGRA pictures' colour channels.
+double psnr(const optitrack_picture& a, const optitrack_picture& b) {
+  double sum = 0.0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.bytes.size() && i < b.bytes.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const double d = double(a.bytes[i]) - double(b.bytes[i]);
+    sum += d * d;
+    ++count;
+  }
+  const double mse = count > 0 ? sum / count : 0.0;
+  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST_F(optitrack_frames_test, a_colour_cameras_stream_comes_back_through_its_decoder) {
+  start_library("camera serial=5 color=1 width=64 height=48 f=64\nmarker x=0 y=0 z=2 radius=5\n"
+                "marker x=0.5 y=0.2 z=2 radius=4\n");
+  optitrack_camera camera("5");
+  step(camera, 1);  // an object frame: the discs as they are
+  optitrack_picture discs;
+  camera.get_picture(&discs);
+  ASSERT_EQ(discs.bytes.size(), 64u * 48u * 4u);
+  EXPECT_TRUE(library_camera()->get_latest_frame()->packet().empty());
+
+  optitrack_settings settings = camera.get_settings();
+  settings.mode = 9;  // "Color"
+  camera.apply_settings(settings, false);
+  ASSERT_NE(camera.get_decoder_module(), nullptr);
+  step(camera, 1);
+  EXPECT_FALSE(library_camera()->get_latest_frame()->packet().empty()) << "the frame came encoded";
+  optitrack_picture decoded;
+  camera.get_picture(&decoded);
+  ASSERT_EQ(decoded.width, 64);
+  ASSERT_EQ(decoded.bytes.size(), discs.bytes.size());
+  EXPECT_GE(psnr(discs, decoded), 35.0);
+  EXPECT_TRUE(camera.get_decoder_module()->is_ready());
+}
+
 TEST_F(optitrack_frames_test, unplugging_at_a_scripted_frame_stops_the_camera_and_keeps_its_results) {
   start_library(camera_line + " unplug=3\n" + fixed_markers);
   optitrack_camera camera("7");
@@ -369,6 +407,7 @@ TEST_F(optitrack_frames_test, a_capture_thread_that_hangs_is_given_up_after_5_se
   optitrack_camera camera("7");
   step(camera, 1);
   lib::manager::advance();  // frame 2: the capture thread hangs reading it
+  ASSERT_TRUE(test::eventually([] { return library_camera()->stalled_readers() == 1; }));
   // Each reading of the clock moves it one second on: the 5 s pass at once.
   timing::set_time_source([this] { return now_us_ += 1e6; });
   test::cout_capture out;
