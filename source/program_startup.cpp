@@ -160,6 +160,8 @@ void start_tracking_cameras(const startup_settings& settings) {
   if (!settings.use_camera_library) return;
   oxel::singleton<oxel::device::optitrack>::get_instance()->set_library_enabled(true);
   oxel::input_device::input_device_manager::instance().add_tracking_cameras();
+  // The simulated cameras' frames come at their rates from here on.
+  platform::camera_library::manager::run_frame_clock(true);
 }
 
 // The application from its construction to the end of its message loop.
