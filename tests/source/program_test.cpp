@@ -308,7 +308,9 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   EXPECT_NE(splash, 0u) << process->output();
   // Centred on the only display (the whole test screen) both ways.
   int left = 0, top = 0, width = 0, height = 0;
-  if (splash != 0 && x.get_geometry(splash, left, top, width, height)) {
+  // The splash stays up until the project is loaded, long after this.
+  EXPECT_TRUE(splash != 0 && x.get_geometry(splash, left, top, width, height));
+  if (width > 0) {
     int screen_width = 0, screen_height = 0;
     ASSERT_TRUE(x.get_screen_size(screen_width, screen_height));
     EXPECT_GT(width, 0);

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/gl/splines/warp.h"
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
@@ -38,6 +37,15 @@ bool accept_count(int count, const char* what) {
                                  << warp::max_count << ")" << log_end;
   return false;
 }
+
+// A closing tag other than the expected one is bad input, not a broken
+// precondition: it is logged with the check that failed and reading goes on.
+void report_closing_tag(bool ok, const char* check, const std::string& token) {
+  if (ok) return;
+  log_error.begin_message("xml") << warp_source << " : <cp_data> : " << check << " failed at \"" << token << "\""
+                                 << log_end;
+}
+#define WARP_CP_DATA_CHECK(condition) report_closing_tag((condition), #condition, token)
 
 long long grid_vertices(int x_cp, int y_cp, int x_div, int y_div) {
   return (static_cast<long long>(x_cp - 1) * x_div + 1) * (static_cast<long long>(y_cp - 1) * y_div + 1);
@@ -93,25 +101,25 @@ void warp::read_cp_data(const std::string& text) {
         if (token == "<x>") {
           in >> p.x;
           in >> token;
-          OXEL_ASSERT(token == std::string( "</x>" ));
+          WARP_CP_DATA_CHECK(token == std::string( "</x>" ));
         } else if (token == "<y>") {
           in >> p.y;
           in >> token;
-          OXEL_ASSERT(token == std::string( "</y>" ));
+          WARP_CP_DATA_CHECK(token == std::string( "</y>" ));
         } else if (token == "<sel>") {
           in >> p.sel;
           in >> token;
-          OXEL_ASSERT(token == std::string( "</sel>" ));
+          WARP_CP_DATA_CHECK(token == std::string( "</sel>" ));
         }
         // A failed number leaves the stream failed: the loops end.
       }
-      OXEL_ASSERT(token == std::string( "</elem>" ));
+      WARP_CP_DATA_CHECK(token == std::string( "</elem>" ));
       if (!std::isfinite(p.x)) p.x = p.rest_x;
       if (!std::isfinite(p.y)) p.y = p.rest_y;
     }
-    OXEL_ASSERT(token ==std::string( "</row>" ));
+    WARP_CP_DATA_CHECK(token ==std::string( "</row>" ));
   }
-  OXEL_ASSERT(token == std::string( "</data>" ));
+  WARP_CP_DATA_CHECK(token == std::string( "</data>" ));
   update_grid();
   dirty_ = true;
 }

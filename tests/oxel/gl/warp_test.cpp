@@ -254,7 +254,7 @@ TEST(warp_cp_data, other_texts_change_nothing_and_extra_points_are_ignored) {
     EXPECT_FLOAT_EQ(w.get_control_points()[24].x, 44.0f);
     EXPECT_FLOAT_EQ(w.get_control_points()[24].y, 1.5f) << "a value not in the text stays";
   }
-  // A wrong closing tag is reported with its expected tag, and reading goes on.
+  // A wrong closing tag is logged with its expected tag, and reading goes on.
   struct row {
     std::string text;
     std::string report;
@@ -269,10 +269,7 @@ TEST(warp_cp_data, other_texts_change_nothing_and_extra_points_are_ignored) {
   for (const row& r : rows) {
     oxel::test::log_capture log;
     warp w;
-    {
-      const oxel::test::expect_assertions expected;
-      w.read_cp_data(r.text);
-    }
+    w.read_cp_data(r.text);
     EXPECT_GE(log.count(ERROR, r.report), 1) << r.text;
     EXPECT_FLOAT_EQ(w.get_control_points()[0].x + w.get_control_points()[0].y, r.sum) << r.text;
   }
