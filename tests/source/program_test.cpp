@@ -310,6 +310,17 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   // The splash is up while the start-up runs.
   const unsigned long splash = wait_for_window(*process, x, "Splash", "Start-up: Initializing...");
   EXPECT_NE(splash, 0u) << process->output();
+  // Centred on the only display (the whole test screen) both ways.
+  int left = 0, top = 0, width = 0, height = 0;
+  // The splash stays up until the project is loaded, long after this.
+  EXPECT_TRUE(splash != 0 && x.get_geometry(splash, left, top, width, height));
+  if (width > 0) {
+    int screen_width = 0, screen_height = 0;
+    ASSERT_TRUE(x.get_screen_size(screen_width, screen_height));
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(left, (screen_width - width) >> 1);
+    EXPECT_EQ(top, (screen_height - height) >> 1);
+  }
   const unsigned long window =
       wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
