@@ -38,16 +38,22 @@ class optitrack_input_device : public input_device {
   // blobs') and the radius of each as a fraction of the picture's width:
   // 0.001 while no camera measures it.
   static constexpr double unmeasured_marker_radius = 0.001;
-  std::vector<math::vector<2, double>> get_markers() const;
+  std::vector<math::vector<2, double>> get_marker_positions() const;
   double get_marker_radius(std::size_t index) const;
   // What the camera's frames bring: the markers and their radii.
   void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
+
+  // How many frames the camera keeps for an acquisition that collects them
+  // afterwards; 0 hands each frame on at once.
+  void set_frame_buffering(int frame_count);
+  int get_frame_buffering() const;
 
  private:
   std::unique_ptr<device::optitrack_camera> camera_;
   device::optitrack_settings settings_;
   std::vector<math::vector<2, double>> markers_;
   std::vector<double> marker_radii_;
+  int frame_buffering_ = 0;
 };
 
 // The device as a tracking camera; null for a null device or another kind.

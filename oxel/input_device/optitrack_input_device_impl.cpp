@@ -32,7 +32,7 @@ device::optitrack_settings optitrack_input_device::get_camera_settings() const {
   return camera_ ? camera_->get_settings() : settings_;
 }
 
-std::vector<math::vector<2, double>> optitrack_input_device::get_markers() const {
+std::vector<math::vector<2, double>> optitrack_input_device::get_marker_positions() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return markers_;
 }
@@ -46,6 +46,16 @@ void optitrack_input_device::set_markers(std::vector<math::vector<2, double>> ma
   const std::lock_guard<std::mutex> lock(mutex_);
   markers_ = std::move(markers);
   marker_radii_ = std::move(radii);
+}
+
+void optitrack_input_device::set_frame_buffering(int frame_count) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  frame_buffering_ = frame_count > 0 ? frame_count : 0;
+}
+
+int optitrack_input_device::get_frame_buffering() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return frame_buffering_;
 }
 
 void optitrack_input_device::set_camera_settings(const device::optitrack_settings& settings) {

@@ -2,6 +2,8 @@
 // owning its camera object, the settings record passing through to it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,38 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   settings.ring_light_mode = 2;
   camera_device->set_camera_settings(settings);
   EXPECT_EQ(camera_device->get_camera_settings().ring_light_mode, 2);
+}
+
+TEST_F(tracking_camera_device, a_device_reports_its_picture_size_and_clamps_its_light_threshold) {
+  auto device = input_device_manager::instance().add_input_device(4, "capture");
+  EXPECT_EQ(device->get_width(), 0);
+  const std::vector<std::uint8_t> frame(6 * 2 * 4, 128);
+  device->set_frame(6, 2, frame.data());
+  EXPECT_EQ(device->get_width(), 6);
+  EXPECT_EQ(device->get_height(), 2);
+  struct threshold_case {
+    double given;
+    double kept;
+  };
+  const threshold_case cases[] = {{0.25, 0.25}, {1.5, 1.0}, {-0.2, 0.0}, {std::nan(""), 0.0}};
+  for (const threshold_case& c : cases) {
+    device->set_light_threshold(c.given);
+    EXPECT_EQ(device->get_light_threshold(), c.kept) << c.given;
+  }
+}
+
+TEST_F(tracking_camera_device, a_tracking_camera_keeps_its_frame_buffering_and_markers) {
+  auto device = input_device_manager::instance().add_input_device(9, "OptiTrack - 77", tracking_camera_kind);
+  auto* camera_device = as_optitrack_input_device(device.get());
+  ASSERT_NE(camera_device, nullptr);
+  EXPECT_EQ(camera_device->get_frame_buffering(), 0);
+  camera_device->set_frame_buffering(100);
+  EXPECT_EQ(camera_device->get_frame_buffering(), 100);
+  camera_device->set_frame_buffering(-3);
+  EXPECT_EQ(camera_device->get_frame_buffering(), 0);
+  camera_device->set_markers({math::vector<2, double>(0.25, 0.5)}, {0.01});
+  ASSERT_EQ(camera_device->get_marker_positions().size(), 1u);
+  EXPECT_EQ(camera_device->get_marker_positions()[0], math::vector<2, double>(0.25, 0.5));
 }
 
 }  // namespace
