@@ -237,3 +237,19 @@ TEST(slac_engine, a_camera_entry_pushes_the_settings_of_each_phase_to_its_input_
   EXPECT_EQ(engine.get_view_settings_requests().size(), 4u);
   manager.clear();
 }
+
+TEST(slac_engine, destroying_the_engine_cancels_a_running_job_and_waits_for_it) {
+  std::atomic<bool> saw_cancel{false};
+  {
+    structured_light_auto_calibration engine;
+    std::atomic<bool> started{false};
+    multi_view_runner& runner = engine.get_multi_view_runner();
+    runner.start_job([&](const oxel::calibration::multi_view_calibration::settings&) {
+      started = true;
+      while (!runner.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      saw_cancel = true;
+    });
+    ASSERT_TRUE(oxel::test::eventually([&] { return started.load(); }));
+  }
+  EXPECT_TRUE(saw_cancel.load());
+}
