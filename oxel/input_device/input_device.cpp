@@ -1,5 +1,7 @@
 #include "oxel/input_device/input_device.h"
 
+#include <cmath>
+
 #include <GL/glew.h>
 
 #include <cstring>
@@ -36,6 +38,28 @@ bool input_device::is_light_tracking() const {
 void input_device::set_light_tracking(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   light_tracking_ = on;
+}
+
+int input_device::get_width() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_width_;
+}
+
+int input_device::get_height() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_height_;
+}
+
+void input_device::set_light_threshold(double threshold) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A threshold that is not a number keeps the current one.
+  if (std::isnan(threshold)) return;
+  decoder_->threshold = threshold < 0.0 ? 0.0 : (threshold > 1.0 ? 1.0 : threshold);
+}
+
+double input_device::get_light_threshold() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return decoder_->threshold;
 }
 
 std::vector<vision::light_tracker> input_device::get_lights() const {

@@ -68,9 +68,17 @@ class input_device {
   // Counts the frames received; -1 before the first.
   std::int64_t get_frame_counter() const;
 
+  // The size in pixels of the device's latest picture; 0 before the first.
+  int get_width() const;
+  int get_height() const;
+
   // Light tracking of the device's picture (its "<analyze_lt>" setting).
   bool is_light_tracking() const;
   void set_light_tracking(bool on);
+  // The least brightness (0 to 1; outside values are clamped) of a cell of
+  // the picture for the light tracker to take it as a point.
+  void set_light_threshold(double threshold);
+  double get_light_threshold() const;
   // Once per application step (main thread, GL current): the device's own
   // step, then, with light tracking on, a new frame is handed to its light
   // tracker; a frame is analysed at most once.

@@ -38,7 +38,7 @@ class optitrack_input_device : public input_device {
   // blobs') and the radius of each as a fraction of the picture's width:
   // 0.001 while no camera measures it.
   static constexpr double unmeasured_marker_radius = 0.001;
-  std::vector<math::vector<2, double>> get_markers() const;
+  std::vector<math::vector<2, double>> get_marker_positions() const;
   double get_marker_radius(std::size_t index) const;
   // What the camera's frames bring: the markers and their radii.
   void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);

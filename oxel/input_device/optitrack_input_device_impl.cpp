@@ -32,7 +32,7 @@ device::optitrack_settings optitrack_input_device::get_camera_settings() const {
   return camera_ ? camera_->get_settings() : settings_;
 }
 
-std::vector<math::vector<2, double>> optitrack_input_device::get_markers() const {
+std::vector<math::vector<2, double>> optitrack_input_device::get_marker_positions() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return markers_;
 }
