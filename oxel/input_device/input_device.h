@@ -69,8 +69,8 @@ class input_device {
   std::int64_t get_frame_counter() const;
 
   // The size in pixels of the device's latest picture; 0 before the first.
-  int get_width() const;
-  int get_height() const;
+  virtual int get_width() const;
+  virtual int get_height() const;
 
   // Light tracking of the device's picture (its "<analyze_lt>" setting).
   bool is_light_tracking() const;

@@ -49,6 +49,9 @@ class optitrack_input_device : public input_device {
   void set_frame_buffering(unsigned count);
   // The device's step: the markers of the camera's newest frame.
   void update() override;
+  // The camera's picture size; 0 without a camera.
+  int get_width() const override;
+  int get_height() const override;
 
  protected:
   // A camera frame not uploaded yet; its upload through the camera's own

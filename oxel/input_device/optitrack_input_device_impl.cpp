@@ -61,6 +61,16 @@ unsigned optitrack_input_device::copy_buffered_frames(std::vector<device::optitr
   return camera_ ? camera_->take_buffered_pictures(out) : 0u;
 }
 
+int optitrack_input_device::get_width() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_width() : 0;
+}
+
+int optitrack_input_device::get_height() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_height() : 0;
+}
+
 void optitrack_input_device::set_frame_buffering(unsigned count) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (camera_) camera_->set_frame_buffering(count);

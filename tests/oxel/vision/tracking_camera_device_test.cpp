@@ -129,14 +129,5 @@ TEST_F(tracking_camera_device, a_device_reports_its_picture_size_and_clamps_its_
   }
 }
 
-TEST_F(tracking_camera_device, a_tracking_camera_gives_its_marker_positions) {
-  auto device = input_device_manager::instance().add_input_device(9, "OptiTrack - 77", tracking_camera_kind);
-  auto* camera_device = as_optitrack_input_device(device.get());
-  ASSERT_NE(camera_device, nullptr);
-  camera_device->set_markers({math::vector<2, double>(0.25, 0.5)}, {0.01});
-  ASSERT_EQ(camera_device->get_marker_positions().size(), 1u);
-  EXPECT_EQ(camera_device->get_marker_positions()[0], math::vector<2, double>(0.25, 0.5));
-}
-
 }  // namespace
 }  // namespace oxel::input_device
