@@ -467,7 +467,11 @@ TEST_F(optitrack_frames_test, a_capture_thread_that_hangs_is_given_up_after_5_se
   EXPECT_NE(out.text().find("ERROR : Thread did not stop within 5 Secs "), std::string::npos);
   EXPECT_FALSE(camera.is_started());
   EXPECT_FALSE(library_camera()->is_started()) << "the camera is released all the same";
+  EXPECT_FALSE(camera.start()) << "not while the old thread runs";
   library_camera()->set_stalled(false);  // the thread can end now
+  timing::set_time_source([this] { return now_us_.load(); });
+  ASSERT_TRUE(test::eventually([&] { return camera.start(); })) << "once it has ended";
+  step(camera, 1);
 }
 
 }  // namespace
