@@ -17,6 +17,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/graph_composer_module.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/transform_fx.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/shader_test_support.h"
@@ -55,9 +56,12 @@ class composer_module_test : public gl::test::texture_test {
   void SetUp() override {
     texture_test::SetUp();
     if (HasFatalFailure()) return;
+    // Only the blend effect: start-up's registration would compile every
+    // effect's programs in this test's context, which ends with the test.
     singleton<light_fx_factory>::destroy_instance();
-    // The effects as start-up registers them, the composer's creator with them.
-    singleton<light_fx_factory>::get_instance()->register_all("", {}, "");
+    singleton<light_fx_factory>::get_instance()->register_descriptor(
+        "transform_3D", [] { return std::make_unique<transform_fx>(); });
+    graph_composer_module::register_creator();
     g.emplace("g", 0);
   }
   void TearDown() override {
@@ -320,6 +324,20 @@ TEST_F(composer_module_test, without_sources_or_effect_the_output_keeps_its_pict
   bare.process(0.016f);
   EXPECT_EQ(bare.get_blend_fx(), nullptr);
   EXPECT_FALSE(output_of(bare).is_valid());
+}
+
+// Start-up's effect registration makes the composer's creator known (no GL
+// context: nothing is compiled).
+TEST(composer_module_registration, the_effect_registration_lets_graphs_make_composers) {
+  singleton<light_fx_factory>::destroy_instance();
+  singleton<light_fx_factory>::get_instance()->register_all("", {}, "");
+  graph::graph g("g", 0);
+  auto* made = dynamic_cast<graph_composer_module*>(
+      graph::graph_manager::create_graph_module(g, graph_composer_module::type, ""));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->get_module_name(), "Composer");
+  EXPECT_TRUE(singleton<light_fx_factory>::get_instance()->knows("transform_3D"));
+  singleton<light_fx_factory>::destroy_instance();
 }
 
 }  // namespace
