@@ -326,7 +326,11 @@ void graph_light_fx_module::read(std::istream& in) {
   }
   const bool older = token == "<fx_graph_light_fx_processing_module>"sv;
   const std::string close = older ? "</fx_graph_light_fx_processing_module>" : "</graph_light_fx_module>";
-  fx_.reset();
+  if (fx_) {
+    // The module without an effect until the element names one the factory knows.
+    fx_.reset();
+    rebuild_from_fx();
+  }
   std::istream::pos_type before = in.tellg();
   while (in >> token && token != close) {
     if (token == "<fx_root>"sv) {

@@ -309,6 +309,15 @@ TEST_F(light_fx_module_test, names_with_blanks_unknown_effects_and_older_element
   EXPECT_EQ(lost.get_fx(), nullptr);
   EXPECT_EQ(lost.find_auto_parameter(402), nullptr);
   EXPECT_EQ(lost.get_render_size_policy(), graph::graph_image_processing_module::source_max);
+  // Read into a module that has an effect, it is left without one and without the old effect's parameters.
+  {
+    std::istringstream in(renamed);
+    filter.read(in);
+  }
+  EXPECT_EQ(filter.get_fx(), nullptr);
+  EXPECT_EQ(filter.find_auto_parameter(402), nullptr);
+  EXPECT_EQ(filter.find_slot(0), nullptr);
+  EXPECT_NE(filter.find_slot(graph_light_fx_module::time_input_slot), nullptr);
 
   // Older files keep the size tags directly in the module element.
   graph_light_fx_module sized("");
@@ -325,7 +334,7 @@ TEST_F(light_fx_module_test, names_with_blanks_unknown_effects_and_older_element
 
   // The legacy element's base is read only when it holds one module record.
   std::ostringstream base;
-  filter.graph::graph_module::write(base);
+  make("filter").graph::graph_module::write(base);
   std::istringstream two("<fx_graph_light_fx_processing_module>\n<base>\n" + base.str() + base.str() +
                          "</base>\n</fx_graph_light_fx_processing_module>\n<next>\n");
   graph_light_fx_module legacy("");
