@@ -19,7 +19,7 @@ namespace oxel::input_device {
 // editor read back what they set.
 class optitrack_input_device : public input_device {
  public:
-  explicit optitrack_input_device(int id) : input_device(id, tracking_camera_kind) {}
+  explicit optitrack_input_device(const std::string& name = "") : input_device(name, tracking_camera_kind) {}
   ~optitrack_input_device() override;
 
   // Creates the device's camera object for the camera of that name (it

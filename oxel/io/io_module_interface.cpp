@@ -5,14 +5,115 @@
 #include <iterator>
 #include <sstream>
 
+#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/io_module.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/singleton.h"
 
 namespace oxel::io {
 
 namespace {
 constexpr const char* empty_module_list = "<io_module_interface>\n</io_module_interface>\n";
+
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+}  // namespace
+
+io_module_interface::~io_module_interface() {
+  if (io_modules_root_w_ != nullptr) {
+    if (oglui::oglui_interface* ui = toolkit())
+      ui->remove_container(io_modules_root_w_, true);
+    else
+      delete io_modules_root_w_;
+  }
+  io_modules_root_w_ = nullptr;
+  registered_.clear();
+}
+
+void io_module_interface::build_ui(int panel_base_id, bool, oglui::container* parent) {
+  if (!OXEL_ASSERT(io_modules_root_w_ == 0, "io_modules_root_w_ == 0")) return;
+  base_id = panel_base_id;
+  io_modules_root_w_ = new oglui::tab_widget("I/O Manager", panel_base_id, true, true, false);
+  if (parent != nullptr)
+    parent->add_item(io_modules_root_w_);
+  else if (oglui::oglui_interface* ui = toolkit())
+    ui->add_container(io_modules_root_w_);
+  for (const auto& [offset, module] : registered_) {
+    auto* page = new oglui::widget(module->get_name(), panel_base_id + offset, true, true, false);
+    io_modules_root_w_->add_tab(page);
+    module->build_ui(page);
+  }
+  update_oglui();
+}
+
+void io_module_interface::update_oglui() {
+  if (io_modules_root_w_ == nullptr) return;
+  int index = 0;
+  for (const auto& [offset, module] : registered_) {
+    const bool enabled = module->is_enabled();
+    const bool available = module->is_available();
+    if (oglui::container* page = io_modules_root_w_->get_tab(index)) {
+      if (!enabled)
+        page->set_tooltip("This module is currently not active on the local server because the local server is not the master.");
+      else if (!available)
+        page->set_tooltip("This module is not available on the local server");
+      else
+        page->set_tooltip("");
+    }
+    ++index;
+  }
+}
+
+void io_module_interface::set_enabled_all(bool on) {
+  bool changed = false;
+  for (const auto& [offset, module] : registered_) {
+    if (module->get_type() == 1) continue;
+    const bool before = module->is_enabled();
+    module->set_enabled(on);
+    changed = changed || before != module->is_enabled();
+  }
+  if (changed) update_oglui();
+}
+
+void io_module_interface::reset_all() {
+  for (const auto& [offset, module] : registered_) module->reset();
+}
+
+void io_module_interface::show_panel(bool visible) {
+  if (io_modules_root_w_ != nullptr) io_modules_root_w_->set_visible(visible);
+}
+
+io_module* io_module_interface::get_module_by_type(int type) const {
+  for (const auto& [offset, module] : registered_)
+    if (module->get_type() == type) return module;
+  return nullptr;
+}
+
+void io_module_interface::on_request(const io_module_request& request) {
+  if (request.command == 1) {
+    for (int type = 0; type <= 19; ++type)
+      if (request.module_types.get_bit_value(type))
+        if (io_module* module = get_module_by_type(type)) module->request_ui_update();
+  } else if (request.command == 2) {
+    update_oglui();
+  }
+}
+
+bool io_module_interface::is_top_container() const {
+  oglui::oglui_interface* ui = toolkit();
+  const oglui::container* top = ui != nullptr ? ui->get_top_container() : nullptr;
+  return top == io_modules_root_w_;
+}
+
+bool io_module_interface::is_displayed() const {
+  return io_modules_root_w_ != nullptr && io_modules_root_w_->is_displayed();
 }
 
 bool io_module_interface::load(const std::string& path) {
@@ -68,12 +169,20 @@ std::string io_module_interface::compose_text() const {
 }
 
 void io_module_interface::update() {
+  const monitoring::profiler_scope section("io_module_interface::update");
   ++updates_;
-  for (const auto& [offset, module] : registered_) module->update();
+  for (const auto& [offset, module] : registered_) {
+    const monitoring::profiler_scope module_section(module->get_name());
+    module->update();
+  }
 }
 
 void io_module_interface::register_module(int offset, io_module* module) {
-  if (module != nullptr) registered_.emplace(offset, module);
+  if (module == nullptr) return;
+  for (const auto& [first, known] : registered_)
+    if (known == module) return;
+  if (!registered_.emplace(offset, module).second) return;
+  module->callback = [this](const io_module_request& request) { on_request(request); };
 }
 
 void io_module_interface::on_ui_event(const oglui::event& e) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/blending/blending_interface.h"
 #include "oxel/blending/mask_blending.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
@@ -86,7 +87,7 @@ class camera_view : public drawing_fixture {
         const std::array<std::uint8_t, 3> c = rgb_of_column(x);
         bgra.insert(bgra.end(), {c[2], c[1], c[0], 255});
       }
-    input_device_manager::instance().add_input_device(id, "camera", kind)->set_frame(width, height, bgra.data());
+    oxel::test::add_test_input_device(id, "camera", kind)->set_frame(width, height, bgra.data());
   }
   virtual_camera* add(const char* kind) { return dynamic_cast<virtual_camera*>(scene->add_primitive(kind, nullptr)); }
 
@@ -274,7 +275,7 @@ TEST_F(camera_view, an_object_shows_its_texture_over_the_viewport) {
 TEST_F(camera_view, tracked_blobs_show_as_red_points_with_level_bars_and_ids) {
   virtual_camera* camera = add("Camera");
   ASSERT_NE(camera, nullptr);
-  input_device_manager::instance().add_input_device(6, "tracker");
+  oxel::test::add_test_input_device(6, "tracker");
   camera->linked_camera_data_id = 6;
   std::shared_ptr<input_device::input_device> device = input_device_manager::instance().get_input_device(6);
   device->set_blobs({{0.25, 0.25, 0.5, 7}});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
@@ -33,7 +34,7 @@ TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_ca
   input_device_manager& devices = input_device_manager::instance();
   EXPECT_EQ(devices.add_tracking_cameras(), 0) << "the library is off";
   singleton<device::optitrack>::get_instance()->set_library_enabled(true);
-  devices.add_input_device(3, "capture", unknown_device_kind);
+  oxel::test::add_test_input_device(3, "capture");
   EXPECT_EQ(devices.add_tracking_cameras(), 2);
 
   std::vector<std::string> names;
@@ -65,7 +66,7 @@ TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_ca
 }
 
 TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
-  auto device = input_device_manager::instance().add_input_device(9, "OptiTrack - 77", tracking_camera_kind);
+  auto device = oxel::test::add_tracking_camera_device(9, "OptiTrack - 77");
   auto* camera_device = as_optitrack_input_device(device.get());
   ASSERT_NE(camera_device, nullptr);
   EXPECT_EQ(camera_device->get_camera(), nullptr);
