@@ -27,11 +27,11 @@ oglui::oglui_interface* toolkit() {
 }  // namespace
 
 io_module_interface::~io_module_interface() {
-  if (io_modules_root_w_ != nullptr) {
-    if (oglui::oglui_interface* ui = toolkit())
+  // A toolkit torn down first took its windows, the panel among them, with it.
+  if (oglui::oglui_interface* ui = toolkit(); ui != nullptr && io_modules_root_w_ != nullptr) {
+    const auto& tops = ui->get_top_containers();
+    if (std::find(tops.begin(), tops.end(), io_modules_root_w_) != tops.end())
       ui->remove_container(io_modules_root_w_, true);
-    else
-      delete io_modules_root_w_;
   }
   io_modules_root_w_ = nullptr;
   registered_.clear();
@@ -50,36 +50,11 @@ void io_module_interface::build_ui(int panel_base_id, bool, oglui::container* pa
     io_modules_root_w_->add_tab(page);
     module->build_ui(page);
   }
-  update_oglui();
-}
-
-void io_module_interface::update_oglui() {
-  if (io_modules_root_w_ == nullptr) return;
-  int index = 0;
-  for (const auto& [offset, module] : registered_) {
-    const bool enabled = module->is_enabled();
-    const bool available = module->is_available();
-    if (oglui::container* page = io_modules_root_w_->get_tab(index)) {
-      if (!enabled)
-        page->set_tooltip("This module is currently not active on the local server because the local server is not the master.");
-      else if (!available)
-        page->set_tooltip("This module is not available on the local server");
-      else
-        page->set_tooltip("");
-    }
-    ++index;
-  }
 }
 
 void io_module_interface::set_enabled_all(bool on) {
-  bool changed = false;
-  for (const auto& [offset, module] : registered_) {
-    if (module->get_type() == 1) continue;
-    const bool before = module->is_enabled();
-    module->set_enabled(on);
-    changed = changed || before != module->is_enabled();
-  }
-  if (changed) update_oglui();
+  for (const auto& [offset, module] : registered_)
+    if (module->get_type() != 1) module->set_enabled(on);
 }
 
 void io_module_interface::reset_all() {
@@ -101,8 +76,6 @@ void io_module_interface::on_request(const io_module_request& request) {
     for (int type = 0; type <= 19; ++type)
       if (request.module_types.get_bit_value(type))
         if (io_module* module = get_module_by_type(type)) module->request_ui_update();
-  } else if (request.command == 2) {
-    update_oglui();
   }
 }
 

@@ -44,15 +44,13 @@ class io_module_interface {
   // registered module (page id base id + offset, titled with the module's
   // name), added to the parent or as a top-level window without one. Built once.
   void build_ui(int panel_base_id, bool flag, oglui::container* parent);
-  // Marks the tabs of modules that are not enabled, or not available.
-  void update_oglui();
-  // Switches every module but type 1; the tabs follow when one changed.
+  // Switches every module but type 1.
   void set_enabled_all(bool on);
   void reset_all();
   void show_panel(bool visible);
   // The first registered module, in offset order, of that type; none otherwise.
   io_module* get_module_by_type(int type) const;
-  // What modules ask of the host (command 1: page refreshes; 2: the tabs).
+  // What modules ask of the host (command 1: page refreshes).
   void on_request(const io_module_request& request);
   // Whether the panel is the toolkit's top container (also when both are none).
   bool is_top_container() const;

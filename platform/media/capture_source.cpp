@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -172,6 +173,7 @@ void capture_source::read_loop(graph_sink* sink) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::vector<std::uint8_t> out(get_sample_size());
+  std::vector<std::uint8_t> rows;
   const AVRational time_base = context_->streams[stream_]->time_base;
   const auto started = std::chrono::steady_clock::now();
   std::int64_t first_pts = AV_NOPTS_VALUE;
@@ -198,34 +200,40 @@ void capture_source::read_loop(graph_sink* sink) {
       scaler_ = sws_getCachedContext(scaler_, width_, height_, static_cast<AVPixelFormat>(frame->format), width_,
                                      height_, pixel_format_of(subtype_), SWS_POINT, nullptr, nullptr, nullptr);
       if (scaler_ == nullptr) break;
+      // The converter writes whole blocks of pixels: it gets planes of
+      // aligned rows, which are then packed into the delivered layout.
+      const int w = width_, h = height_;
+      const bool planar = subtype_ == capture_subtype::yv12 || subtype_ == capture_subtype::yvu9;
+      const int d = subtype_ == capture_subtype::yv12 ? 2 : 4;
+      const int row_bytes[3] = {subtype_ == capture_subtype::rgb24 ? w * 3 : planar ? w : ((w + 1) / 2) * 4,
+                                planar ? w / d : 0, planar ? w / d : 0};
+      const int rows_of[3] = {h, planar ? h / d : 0, planar ? h / d : 0};
       std::uint8_t* planes[4] = {};
       int strides[4] = {};
-      const int w = width_, h = height_;
-      switch (subtype_) {
-        case capture_subtype::rgb24:
-          // Bottom row first.
-          planes[0] = out.data() + static_cast<std::size_t>(w) * 3 * static_cast<std::size_t>(h - 1);
-          strides[0] = -w * 3;
-          break;
-        case capture_subtype::yv12:
-        case capture_subtype::yvu9: {
-          // Y, then V, then U.
-          const int d = subtype_ == capture_subtype::yv12 ? 2 : 4;
-          const std::size_t luma = static_cast<std::size_t>(w) * h;
-          const std::size_t chroma = static_cast<std::size_t>(w / d) * (h / d);
-          planes[0] = out.data();
-          planes[2] = out.data() + luma;
-          planes[1] = out.data() + luma + chroma;
-          strides[0] = w;
-          strides[1] = strides[2] = w / d;
-          break;
-        }
-        default:
-          planes[0] = out.data();
-          strides[0] = ((w + 1) / 2) * 4;
-          break;
+      std::size_t offset = 0;
+      std::size_t offsets[3] = {};
+      for (int p = 0; p < 3; ++p) {
+        strides[p] = (row_bytes[p] + 63) / 64 * 64;
+        offsets[p] = offset;
+        offset += static_cast<std::size_t>(strides[p]) * static_cast<std::size_t>(rows_of[p] + 1);
       }
+      if (rows.size() < offset + 64) rows.resize(offset + 64);
+      for (int p = 0; p < 3; ++p) planes[p] = row_bytes[p] > 0 ? rows.data() + offsets[p] : nullptr;
+      if (!planar) strides[1] = strides[2] = 0;
       sws_scale(scaler_, frame->data, frame->linesize, 0, h, planes, strides);
+      // Packed: Y, then V, then U for the planar layouts; rgb24 bottom row first.
+      const int order[3] = {0, 2, 1};
+      std::size_t at = 0;
+      for (int k = 0; k < (planar ? 3 : 1); ++k) {
+        const int p = planar ? order[k] : 0;
+        const auto bytes = static_cast<std::size_t>(row_bytes[p]);
+        for (int y = 0; y < rows_of[p]; ++y) {
+          const int target = subtype_ == capture_subtype::rgb24 ? rows_of[p] - 1 - y : y;
+          std::copy_n(planes[p] + static_cast<std::size_t>(strides[p]) * static_cast<std::size_t>(y), bytes,
+                      out.data() + at + bytes * static_cast<std::size_t>(target));
+        }
+        at += bytes * static_cast<std::size_t>(rows_of[p]);
+      }
       const std::int64_t time =
           frame->pts != AV_NOPTS_VALUE ? av_rescale_q(frame->pts, time_base, AVRational{1, 10000000}) : 0;
       av_frame_unref(frame);
