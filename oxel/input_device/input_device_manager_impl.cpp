@@ -6,6 +6,7 @@
 #include "oxel/assert.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/gl/state_keeper.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/input_device/dshow_input_device.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
