@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "oxel/assert.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::input_device {
 
@@ -107,7 +108,7 @@ void dshow_input_device::read_xml(std::istream& in) {
         in.clear();
       }
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</deinterlace>" ));
+      xml_utils::check_closing_tag(token, "</deinterlace>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<pixel_format>") {
       if (in >> value) {
         if (value >= 0) video_device_->set_pixel_format(value);
@@ -115,17 +116,17 @@ void dshow_input_device::read_xml(std::istream& in) {
         in.clear();
       }
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</pixel_format>" ));
+      xml_utils::check_closing_tag(token, "</pixel_format>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<frame_lock>") {
       if (in >> value)
         video_device_->set_frame_lock(value != 0);
       else
         in.clear();
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</frame_lock>" ));
+      xml_utils::check_closing_tag(token, "</frame_lock>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  OXEL_ASSERT(token == ::std::string( "</direct_show>" ));
+  xml_utils::check_closing_tag(token, "</direct_show>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 }  // namespace oxel::input_device

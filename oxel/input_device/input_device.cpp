@@ -5,6 +5,7 @@
 #include <string>
 
 #include "oxel/assert.h"
+#include "oxel/xml_utils.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/vision/light_tracker_video_decoder.h"
 
@@ -192,25 +193,25 @@ void input_device::read_xml(std::istream& in) {
     if (token == "<flip>") {
       read_flag(in, flip_);
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</flip>" ));
+      xml_utils::check_closing_tag(token, "</flip>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<checkerboard>") {
       read_flag(in, checkerboard_);
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</checkerboard>" ));
+      xml_utils::check_closing_tag(token, "</checkerboard>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<analyze_lt>") {
       read_flag(in, analyze_lt_);
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</analyze_lt>" ));
+      xml_utils::check_closing_tag(token, "</analyze_lt>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<label>") {
       label_.clear();
       std::string line;
       // The label's lines are joined without their breaks.
       while (std::getline(in, line) && line.find("</label>") == std::string::npos) label_ += line;
       token = line;
-      OXEL_ASSERT(token == ::std::string( "</label>" ));
+      xml_utils::check_closing_tag(token, "</label>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  OXEL_ASSERT(token == ::std::string( "</input_device>" ));
+  xml_utils::check_closing_tag(token, "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 }  // namespace oxel::input_device

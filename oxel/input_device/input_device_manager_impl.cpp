@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/xml_utils.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -318,14 +319,14 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
       in >> token;
       if (token == "<index>") {
         token = read_value(in, index);
-        OXEL_ASSERT(token == ::std::string( "</index>" ));
+        xml_utils::check_closing_tag(token, "</index>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
         highest_next = std::max(highest_next, index + 1);
         next_generate_slot_id_ = std::max(next_generate_slot_id_, index + 1);
         in >> token;
       }
       if (token == "<type>") {
         token = read_value(in, kind);
-        OXEL_ASSERT(token == ::std::string( "</type>" ));
+        xml_utils::check_closing_tag(token, "</type>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
         in >> token;
       }
       if (token == "<name>") {
@@ -339,7 +340,7 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
           name = line;
           in >> token;
         }
-        OXEL_ASSERT(token == ::std::string( "</name>" ));
+        xml_utils::check_closing_tag(token, "</name>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
         for (std::size_t at = name.find("Optitrack"); at != std::string::npos; at = name.find("Optitrack", at))
           name.replace(at, 9, "OptiTrack");
       }
@@ -353,19 +354,19 @@ std::istream& input_device_manager::read_xml(std::istream& in) {
         while (in >> token && token != "</input_device>") {
         }
       }
-      OXEL_ASSERT(token == ::std::string( "</input_device>" ));
+      xml_utils::check_closing_tag(token, "</input_device>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<next_generate_slot_id>") {
       token = read_value(in, next_generate_slot_id_);
-      OXEL_ASSERT(token == ::std::string( "</next_generate_slot_id>" ));
+      xml_utils::check_closing_tag(token, "</next_generate_slot_id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<current_slot_id>") {
       token = read_value(in, current_slot_id_);
-      OXEL_ASSERT(token == ::std::string( "</current_slot_id>" ));
+      xml_utils::check_closing_tag(token, "</current_slot_id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<auto>") {
       token = read_value(in, auto_refresh_);
-      OXEL_ASSERT(token == ::std::string( "</auto>" ));
+      xml_utils::check_closing_tag(token, "</auto>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  OXEL_ASSERT(token == ::std::string( "</input_device_manager>" ));
+  xml_utils::check_closing_tag(token, "</input_device_manager>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   // A stored next id at or below a saved slot would hand that slot's id out again.
   next_generate_slot_id_ = std::max(next_generate_slot_id_, highest_next);
   build_ui(nullptr);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io {
 
@@ -53,19 +54,19 @@ void read_io_device_info(std::istream& in, io_device_info& info) {
         in.clear();
       }
       in >> token;
-      OXEL_ASSERT(token == ::std::string( "</type>" ));
+      xml_utils::check_closing_tag(token, "</type>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<manufacturer>") {
       info.manufacturer = read_text_lines(in, "</manufacturer>", token);
-      OXEL_ASSERT(token == ::std::string( "</manufacturer>" ));
+      xml_utils::check_closing_tag(token, "</manufacturer>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<model_name>") {
       info.model_name = read_text_lines(in, "</model_name>", token);
-      OXEL_ASSERT(token == ::std::string( "</model_name>" ));
+      xml_utils::check_closing_tag(token, "</model_name>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     } else if (token == "<id>") {
       info.id = read_text_lines(in, "</id>", token);
-      OXEL_ASSERT(token == ::std::string( "</id>" ));
+      xml_utils::check_closing_tag(token, "</id>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
   }
-  OXEL_ASSERT(token == ::std::string( "</io_device_info>" ));
+  xml_utils::check_closing_tag(token, "</io_device_info>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 std::string to_string(const io_device_info& info) {

@@ -16,7 +16,6 @@
 #include "oxel/io/io_module_interface.h"
 #include "oxel/log_level.h"
 #include "tests/support/eventually.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::io {
@@ -116,7 +115,6 @@ TEST(io_module_base, descriptions_compare_every_field_and_round_trip_as_text) {
 }
 
 TEST(io_module_base, a_cut_or_garbled_description_keeps_what_was_read) {
-  const test::expect_assertions expected;
   const test::log_capture log;
   io_device_info cut = from_string("\n<io_device_info>\n\n<type>\n4\n</type>\n\n<model_name>\nCam\n");
   EXPECT_EQ(cut.type, 4);

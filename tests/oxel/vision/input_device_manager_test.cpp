@@ -243,8 +243,7 @@ TEST(input_device_section, names_ids_and_sections_that_are_missing_or_cut) {
   EXPECT_EQ(manager.get_input_device(5)->get_model_name(), "No Device") << "kind 0 is the empty device";
   manager.new_input_device();
   EXPECT_EQ(manager.get_current_id(), 7) << "no saved id is handed out again";
-  // A section cut short: its assertions are logged and what was read is kept.
-  const test::expect_assertions expected;
+  // A section cut short: the missing closing tags are logged and what was read is kept.
   const test::log_capture log;
   std::istringstream cut("<input_device_manager>\n<input_device>\n\t<index> 2 </index>\n\t<type> 4 </type>\n<name>\n");
   input_device_manager other;
