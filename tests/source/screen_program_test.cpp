@@ -822,13 +822,18 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 
 }  // namespace
 
-// A beacon answers on a pseudo-terminal that a sysfs tree of the test's own
-// names as a CP210x bridge: the I/O Manager window (Alt+I) shows the beacon
-// page, "Refresh Ostrel List" lists the beacon by its display id, choosing
-// its row makes it blink its charging light, and a frequency chosen in the
+// The I/O Manager window (Alt+I) holds one tab per module. Its first tab,
+// "Input Devices": "New Device" makes slot 0, whose "Available Input Devices"
+// offers the test pattern the capture setting names; chosen, it feeds the
+// project's Input Device clip, and the output shows FFmpeg's own bars. A
+// beacon answers on a pseudo-terminal that a sysfs tree of the test's own
+// names as a CP210x bridge: the "Ostrels" tab shows the beacon page,
+// "Refresh Ostrel List" lists the beacon by its display id, choosing its row
+// makes it blink its charging light, and a frequency chosen in the
 // "Frequency" box reaches the beacon as its period. A code length chosen
-// among the global options is saved in the project's ".io" file. The
-// joystick's page follows the beacons'.
+// among the global options and the input slot are saved in the project's
+// ".io" file; started again, the program shows the bars with no click. The
+// joystick's page is the last tab.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
