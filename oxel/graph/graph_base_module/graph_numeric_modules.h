@@ -112,7 +112,8 @@ class graph_vec_length_module : public graph_module {
   static constexpr int type = 41;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
 };
@@ -124,13 +125,14 @@ class graph_rescale_module : public graph_module {
   static constexpr int type = 42;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
 };
 
-// "Smooth" (43) and "Delay" (44): they keep the numbers of input 0 with
+// What "Smooth" and "Delay" share: they keep the numbers of input 0 with
 // their time stamps over the last "Delay (sec)" seconds and send their
 // average per component (smooth) or the oldest kept numbers (delay).
 class graph_timed_samples_module : public graph_module {
@@ -154,6 +156,18 @@ class graph_timed_samples_module : public graph_module {
   std::vector<sample> samples_;
 };
 
+// "Smooth" (43): the average per component over the window.
+class graph_smooth_module : public graph_timed_samples_module {
+ public:
+  explicit graph_smooth_module(std::string name) : graph_timed_samples_module(std::move(name), smooth_type) {}
+};
+
+// "Delay" (44): the input as it was a window ago.
+class graph_delay_module : public graph_timed_samples_module {
+ public:
+  explicit graph_delay_module(std::string name) : graph_timed_samples_module(std::move(name), delay_type) {}
+};
+
 // "Count" (45): the number of elements of what input 0 holds (blobs for a
 // blob set, 1 for any other single value, 0 for nothing).
 class graph_count_module : public graph_module {
@@ -174,7 +188,8 @@ class graph_segment_intersect_module : public graph_module {
   static constexpr int type = 46;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
 };
@@ -188,7 +203,8 @@ class graph_ray_intersect_module : public graph_module {
   static constexpr int type = 47;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
 };
