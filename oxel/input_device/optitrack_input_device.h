@@ -48,13 +48,10 @@ class optitrack_input_device : public input_device {
   unsigned copy_buffered_frames(std::vector<device::optitrack_picture>* out);
   void set_frame_buffering(unsigned count);
   // The device's step: the markers of the camera's newest frame.
-  void update() override;
-
- protected:
-  // A camera frame not uploaded yet; its upload through the camera's own
-  // texture path (undistorted, or the last buffered slot).
-  bool has_pending_frame() const override;
-  void upload_pending_frame(gl::texture_rectangle& texture) override;
+  void on_frame() override;
+  // A camera frame not uploaded yet, through the camera's own texture path
+  // (undistorted, or the last buffered slot); false without a camera.
+  bool upload(gl::texture_rectangle& texture) override;
 
  private:
   int uploaded_frame_id_ = -1;

@@ -82,7 +82,7 @@ TEST_F(tracking_camera_device, the_cameras_markers_and_buffered_frames_reach_the
   lib::manager::advance();
   ASSERT_TRUE(test::eventually([&] { return camera_device->get_camera()->get_last_frame_id() == 1; }));
   EXPECT_TRUE(camera_device->get_markers().empty()) << "until the device's step";
-  camera_device->update_light_tracking();
+  camera_device->update();
   const std::vector<math::vector<2, double>> markers = camera_device->get_markers();
   ASSERT_EQ(markers.size(), 1u);
   EXPECT_NEAR(markers[0].x(), 100.0 / 160.0, 1e-6);
@@ -106,7 +106,7 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   EXPECT_EQ(camera_device->get_camera_settings().ring_light_mode, 2);
   std::vector<device::optitrack_picture> frames;
   EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 0u);
-  camera_device->update_light_tracking();
+  camera_device->update();
   EXPECT_TRUE(camera_device->get_markers().empty());
 }
 
