@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <string>
 
 #include "oxel/assert.h"
@@ -132,6 +133,18 @@ bool input_device::is_light_tracking() const {
 void input_device::set_light_tracking(bool on) {
   std::lock_guard lock(device_mutex_);
   analyze_lt_ = on;
+}
+
+void input_device::set_light_threshold(double threshold) {
+  std::lock_guard lock(device_mutex_);
+  // A threshold that is not a number keeps the current one.
+  if (std::isnan(threshold)) return;
+  decoder_->threshold = threshold < 0.0 ? 0.0 : (threshold > 1.0 ? 1.0 : threshold);
+}
+
+double input_device::get_light_threshold() const {
+  std::lock_guard lock(device_mutex_);
+  return decoder_->threshold;
 }
 
 std::vector<vision::light_tracker> input_device::get_lights() const {

@@ -118,6 +118,10 @@ class input_device : public io::io_device {
   // Light tracking of the device's picture ("Analyze Ostrels", "<analyze_lt>").
   bool is_light_tracking() const;
   void set_light_tracking(bool on);
+  // The least brightness (0 to 1; outside values are clamped) of a cell of
+  // the picture for the light tracker to take it as a point.
+  void set_light_threshold(double threshold);
+  double get_light_threshold() const;
   // The beacons the light tracker identified last.
   std::vector<vision::light_tracker> get_lights() const;
   const vision::light_tracker_video_decoder& get_light_tracker() const { return *decoder_; }

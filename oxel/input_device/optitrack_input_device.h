@@ -38,7 +38,7 @@ class optitrack_input_device : public input_device {
   // blobs') and the radius of each as a fraction of the picture's width:
   // 0.001 while no camera measures it.
   static constexpr double unmeasured_marker_radius = 0.001;
-  std::vector<math::vector<2, double>> get_markers() const;
+  std::vector<math::vector<2, double>> get_marker_positions() const;
   double get_marker_radius(std::size_t index) const;
   // What the camera's frames bring: the markers and their radii.
   void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
@@ -49,6 +49,9 @@ class optitrack_input_device : public input_device {
   void set_frame_buffering(unsigned count);
   // The device's step: the markers of the camera's newest frame.
   void on_frame() override;
+  // The camera's picture size; 0 without a camera.
+  int get_width() const override;
+  int get_height() const override;
   // A camera frame not uploaded yet, through the camera's own texture path
   // (undistorted, or the last buffered slot); false without a camera.
   bool upload(gl::texture_rectangle& texture) override;

@@ -32,7 +32,7 @@ device::optitrack_settings optitrack_input_device::get_camera_settings() const {
   return camera_ ? camera_->get_settings() : settings_;
 }
 
-std::vector<math::vector<2, double>> optitrack_input_device::get_markers() const {
+std::vector<math::vector<2, double>> optitrack_input_device::get_marker_positions() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return markers_;
 }
@@ -59,6 +59,16 @@ void optitrack_input_device::set_camera_settings(const device::optitrack_setting
 unsigned optitrack_input_device::copy_buffered_frames(std::vector<device::optitrack_picture>* out) {
   const std::lock_guard<std::mutex> lock(mutex_);
   return camera_ ? camera_->take_buffered_pictures(out) : 0u;
+}
+
+int optitrack_input_device::get_width() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_width() : 0;
+}
+
+int optitrack_input_device::get_height() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_height() : 0;
 }
 
 void optitrack_input_device::set_frame_buffering(unsigned count) {
