@@ -1607,10 +1607,14 @@ void write_graph_clip_project(const std::string& project, const std::array<doubl
     graphs.clear();
     oxel::graph::graph* g = graphs.create_graph();
     g->set_name("Pass the picture");
-    const oxel::graph::graph_module* source =
+    oxel::graph::graph_module* source =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
-    const oxel::graph::graph_module* out =
+    oxel::graph::graph_module* out =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    // Where the FX Graph editor's 400 x 300 view centres a graph read with the
+    // show (its top module at (200, 140)), so that the text reads back unchanged.
+    source->set_position(200, 140);
+    out->set_position(200, 200);
     ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
     oxel::show::layer* played = root->add_layer(false);
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
@@ -6486,8 +6490,10 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
 }
 
 // The FX Graph window: its keys create and delete graphs, its "Nodes" panel
-// adds modules to the shown graph by a search and a double click, and Ctrl+S
-// saves the graphs with the modules' elements, which read back to the same text.
+// adds modules to the shown graph by a search and a double click, Ctrl+S
+// saves the graphs with the modules' elements, which read back to the same
+// text, and its Export and Import buttons write and read a graph file through
+// the file dialog.
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -6596,6 +6602,71 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   std::ostringstream graphs_out;
   reloaded.write(graphs_out);
   EXPECT_EQ(graphs_out.str(), graphs_text);
+
+  // Export and import through the window's buttons and the toolkit's file
+  // dialog. Both rows selected (a click on the first row, then Ctrl+A in the
+  // list), Export writes "graphs.fxt" in the project's config folder with
+  // each graph under the file's name; Import reads it back as two new graphs.
+  ASSERT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 0", "Graph 2"}));
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    process->collect(300);
+  };
+  const auto wait_long = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
+  // The dialog's "File name" field: white while the dialog is open, with the
+  // typed name dark on it. The name is typed once the field shows and the
+  // button clicked once the name shows; a dialog left open is cancelled.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto file_dialog = [&](int button_x, const std::string& name) {
+    click(button_x, 80);
+    if (!wait_long(dialog_open)) return;
+    for (const char c : name) x.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    wait_long([&] { return name_field_count(false) > 60; });
+    click(1125, 719);  // "Export" / "Import"
+    if (!wait_long([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
+  };
+  const std::string exported = project() + "/config/graphs.fxt";
+  const auto exported_text = [&] {
+    std::ifstream in(exported);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::string> both{"graphs : Graph 0", "graphs : Graph 2"};
+  for (int attempt = 0; attempt < 3 && saved_graph_names(exported_text()) != both; ++attempt) {
+    click(180, 138);  // the first row
+    x.send_chord(window, {"Control_L"}, "a");
+    process->collect(300);
+    file_dialog(263, "graphs");
+    wait_long([&] { return fs::exists(exported); });
+  }
+  const std::string file_text = exported_text();
+  EXPECT_EQ(file_text.rfind("<graph_save>\n<graph_iter>\n<graph>\n", 0), 0u) << file_text.substr(0, 200);
+  EXPECT_EQ(saved_graph_names(file_text), both) << "the file names each graph after it";
+  EXPECT_EQ(graphs_saved(), (std::vector<std::string>{"Graph 0", "Graph 2"})) << "the graphs keep their own names";
+  std::vector<std::string> names;
+  for (int attempt = 0; attempt < 3 && names.size() != 4; ++attempt) {
+    file_dialog(238, "graphs.fxt");
+    names = graphs_saved();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Graph 0", "Graph 2", "graphs : Graph 0", "graphs : Graph 2"}))
+      << "Import adds the file's graphs";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
