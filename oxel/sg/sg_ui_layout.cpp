@@ -104,7 +104,8 @@ void sg_ui::layout_floating_view_panels() {
     set_height_range(*list, h - (40 + (header != nullptr ? header->get_height() : 0)));
   }
   if (oglui::item* list = find(11063); list != nullptr && list->is_displayed()) set_height_range(*list, h - 5);
-  if (oglui::item* overlay = find(53)) overlay->set_size(w, h);
+  if (oglui::item* overlay = find(overlay_item)) overlay->set_size(w, h);
+  if (oglui::item* view = find(view_widget_offset)) view->set_size(w, h);
 }
 
 void sg_ui::set_view_size(const std::array<std::int32_t, 2>& size) {
