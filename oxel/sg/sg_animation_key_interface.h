@@ -28,10 +28,34 @@ class led_processor;
 class led_processor_animation_key;
 class visibility_entry;
 
+// The camera settings of one phase of the structured-light calibration.
+struct slac_input_settings {
+  double gain = 0.0;
+  double ir_power = 0.0;
+  double threshold = 0.0;
+  std::int32_t frame_rate = 0;
+  std::int32_t exposure = 0;
+  std::int32_t video_mode = 0;
+  bool ir_filter = false;
+  bool track_ostrels = false;
+  bool operator==(const slac_input_settings&) const = default;
+};
+
 // The structured-light settings a preset keeps for one device: the
-// <slac_preset_data> block as read, written back unchanged.
+// <slac_preset_data> block as read, written back unchanged, and the
+// settings of the three phases, which start as "Reset Parameters" restores
+// them.
 struct slac_preset_data {
   std::string text = "<slac_preset_data>\n</slac_preset_data>\n";
+  std::string name = "Slac Preset Data";
+  std::int32_t id = -1;
+  std::int32_t primitive_id = -1;
+  // Camera calibration.
+  slac_input_settings input_settings{0.0, 0.0, 150.0, 180, 500, 7, true, true};
+  // Projector calibration.
+  slac_input_settings output_settings{0.0, 0.0, 0.0, 60, 4000, 1, false, false};
+  // Retro-reflective reconstruction.
+  slac_input_settings recon_settings{0.0, 15.0, 150.0, 180, 500, 7, true, true};
   bool operator==(const slac_preset_data&) const = default;
   void write(std::ostream& out) const { out << text; }
   // Takes the block from its opening tag through its closing tag; the stream
