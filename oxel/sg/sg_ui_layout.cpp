@@ -77,10 +77,14 @@ void sg_ui::layout_view_panel() {
   if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, 49);
   if (oglui::item* bar = find(85)) bar->set_position(W - bar->get_width() - 3, 5);
   if (oglui::item* bar = find(2351)) bar->set_position(bar->get_position().x(), H - bar->get_height() - 20);
-  // The Projector View stands left of the options panels, below the strips.
-  if (oglui::item* tools = find(1115)) {
+  // The Projector View stands left of the options panels, below the strips,
+  // and never over the left column.
+  if (oglui::item* tools = find(projector_view_window_item)) {
     const oglui::item* options = find(2347);
-    tools->set_position(W - tools->get_width() - (options != nullptr ? options->get_width() + 6 : 2), 49);
+    const oglui::item* left = find(26);
+    const int least = left != nullptr && left->is_displayed() ? left->get_position().x() + left->get_width() + 4 : 2;
+    tools->set_position(
+        std::max(least, W - tools->get_width() - (options != nullptr ? options->get_width() + 6 : 2)), 49);
   }
   layout_floating_view_panels();
 }
