@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "oxel/gl/engine.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
@@ -118,13 +119,20 @@ void sg_ui::update_led_options_window(primitive* display) {
 void sg_ui::on_calibration_view_draw(int width, int height, float alpha) {
   primitive* p = get_projector_view_primitive();
   if (p == nullptr || sg_ == nullptr) return;
+  // The view sets no camera of its own: the device's view starts from
+  // identity matrices, not from the toolkit's.
+  gl::engine& gfx = *singleton<gl::engine>::get_instance();
+  gfx.push_projection(true);
+  gfx.push_modelview(true);
   if (auto* processor = dynamic_cast<led_processor*>(p)) {
     const led_quad_textures textures;
     render_led_processor_view(sg_->sg_renderer_, width, height, *processor, textures, processor->coordinate_mode == 0,
                               false, task_mode != 1, alpha, projector_view_cursor);
-    return;
+  } else {
+    render_camera_view(*this, p, width, height, false, task_mode == 1, alpha, false);
   }
-  render_camera_view(*this, p, width, height, false, task_mode == 1, alpha, false);
+  gfx.pop_modelview();
+  gfx.pop_projection();
 }
 
 bool sg_ui::on_calibration_view_mouse(const oglui::mouse_state&, int, int) {
