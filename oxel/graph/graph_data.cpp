@@ -31,6 +31,17 @@ bool opens(std::istream& in, const char* open_tag, std::string& token) {
 constexpr int max_array_nesting = 64;
 thread_local int array_nesting = 0;
 
+// Reads up to the "</element>" that closes the element just opened (inner
+// elements nest); `token` is that close tag, or the last token read when the
+// text ends first.
+void skip_element(std::istream& in, std::string& token) {
+  int depth = 1;
+  while (depth > 0 && in >> token) {
+    if (token == "<element>") ++depth;
+    else if (token == "</element>") --depth;
+  }
+}
+
 std::shared_ptr<graph_array_data> joined(std::int32_t type, std::shared_ptr<graph_data> first) {
   auto result = std::make_shared<graph_array_data>();
   result->data_type = type;
@@ -123,17 +134,35 @@ void graph_array_data::read(std::istream& in) {
     return;
   }
   ++array_nesting;
+  // The element type is settled by the first element: a later "<data_type>"
+  // would leave the elements read so far of another type than the text
+  // written back says.
+  bool element_seen = false;
   while (in.good() && token != "</graph_array_data>") {
     in >> token;
     if (token == "<data_type>") {
-      in >> data_type;
+      std::int32_t type = data_type;
+      in >> type;
+      if (!element_seen) {
+        data_type = type;
+      } else if (type != data_type) {
+        log_error.begin_message("xml") << "graph_array_data::read : element type " << type
+                                       << " after elements of type " << data_type << " is ignored" << log_end;
+      }
       in >> token;
       OXEL_GRAPH_DATA_CLOSES("</data_type>");
     } else if (token == "<element>") {
+      element_seen = true;
       if (auto element = create_graph_data(data_type)) {
         element->read(in);
         append(element);
         in >> token;
+      } else {
+        // No value of that type: the element's text is passed over whole, so
+        // that none of its inner tags is taken for the array's own.
+        log_error.begin_message("xml") << "graph_array_data::read : an element of type " << data_type
+                                       << " cannot be made and is skipped" << log_end;
+        skip_element(in, token);
       }
       OXEL_GRAPH_DATA_CLOSES("</element>");
     }

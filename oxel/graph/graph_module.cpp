@@ -261,14 +261,23 @@ void graph_module::update_all_parameters() {
   for (auto_parameter* p : get_auto_parameters()) update_editable_parameter(p->get_id());
 }
 
+const std::string& graph_module::get_string_input(std::int32_t slot_id) const {
+  const graph_slot* slot = find_slot(slot_id);
+  if (slot != nullptr && slot->value && slot->value->is_type(graph_data_type::string))
+    return static_cast<const graph_string_data&>(*slot->value).string;
+  return no_string_;
+}
+
+bool graph_module::can_pass_through() const {
+  // The slots of the parameters are not inputs of the module's own: a
+  // constant has nothing to pass through.
+  return !input_slots.empty() && !output_slots.empty() && input_slots.front().slot_id < parameter_slot_base &&
+         input_slots.front().data_type == output_slots.front().data_type;
+}
+
 bool graph_module::set_pass_through(bool on) {
-  if (!on) {
-    pass_through_ = false;
-    return true;
-  }
-  pass_through_ = !input_slots.empty() && !output_slots.empty() &&
-                  input_slots.front().data_type == output_slots.front().data_type;
-  return pass_through_;
+  pass_through_ = on && can_pass_through();
+  return !on || pass_through_;
 }
 
 }  // namespace oxel::graph

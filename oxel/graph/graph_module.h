@@ -91,10 +91,23 @@ class graph_module {
   // The same for types that add their own tags after "</base>": `own_tag`
   // sees every other token of the element (and reads what follows it),
   // `write_own` writes them.
+  // A type may name its own checks of the two close tags (its file and the
+  // expressions its log lines show); the base's otherwise.
+  struct envelope_checks {
+    const char* source;
+    const char* base_closed;
+    const char* element_closed;
+  };
   void read_base(std::istream& in, const std::string& tag,
-                 const std::function<void(std::istream&, const std::string&)>& own_tag);
+                 const std::function<void(std::istream&, const std::string&)>& own_tag,
+                 const envelope_checks* checks = nullptr);
   void write_base(std::ostream& out, const std::string& tag,
                   const std::function<void(std::ostream&)>& write_own) const;
+
+  // read_base, or, when the stream does not open `tag`, the older form: the
+  // next element as a tree, whose one "graph_module" child is the base
+  // record; an element with none or several leaves the stream as it was.
+  void read_base_or_older(std::istream& in, const std::string& tag);
 
   // ---- Identity and place ----
   int get_module_id() const { return module_id_; }
@@ -159,9 +172,17 @@ class graph_module {
   void apply_all_parameters();
   void update_all_parameters();
 
+  // The text of the String value on the slot of that id (inputs first, then
+  // outputs); an empty text when the slot is missing or holds anything else.
+  // The reference lasts until the slot's value is replaced.
+  const std::string& get_string_input(std::int32_t slot_id) const;
+
   // ---- Flags ----
-  // Turning on needs input 0 and output 0 of one data type; refused (and
-  // left off) otherwise. Turning off always works.
+  // Whether the module can pass its first input through to its first output:
+  // it has both, of one data type.
+  bool can_pass_through() const;
+  // Turning on needs can_pass_through; refused (and left off) otherwise.
+  // Turning off always works.
   bool set_pass_through(bool on);
   bool is_pass_through() const { return pass_through_; }
   // Set by a type whose parameter change altered which parameters or slots
@@ -190,6 +211,8 @@ class graph_module {
   std::vector<std::unique_ptr<auto_parameter>> auto_parameters_;
   bool pass_through_ = false;
   std::array<int, 2> position_{0, 0};
+  // What get_string_input answers for a slot without a text.
+  const std::string no_string_;
 };
 
 // The scene the modules look their scene nodes up in: not owned, null until

@@ -4,10 +4,12 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "oxel/assert.h"
 #include "oxel/graph/graph.h"
+#include "oxel/xml_stream.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::graph {
@@ -187,7 +189,12 @@ void graph_module::write_base(std::ostream& out, const std::string& tag,
 void graph_module::read_base(std::istream& in, const std::string& tag) { read_base(in, tag, nullptr); }
 
 void graph_module::read_base(std::istream& in, const std::string& tag,
-                             const std::function<void(std::istream&, const std::string&)>& own_tag) {
+                             const std::function<void(std::istream&, const std::string&)>& own_tag,
+                             const envelope_checks* checks) {
+  static constexpr envelope_checks base_checks{"oxel/graph/graph_module",
+                                               "token == ::oxel::xml_utils::get_close_tag( \"base\" )",
+                                               "token == ::oxel::xml_utils::get_close_tag( module_name )"};
+  if (checks == nullptr) checks = &base_checks;
   const std::string open = xml_utils::get_open_tag(tag);
   const std::string close = xml_utils::get_close_tag(tag);
   std::string token;
@@ -200,13 +207,29 @@ void graph_module::read_base(std::istream& in, const std::string& tag,
     graph_module::read(in);
     token.clear();
     in >> token;
-    if (token != "</base>")
-      report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( \"base\" )", "oxel/graph/graph_module",
-                       __LINE__, nullptr);
+    if (token != "</base>") report_assertion(false, checks->base_closed, checks->source, __LINE__, nullptr);
   }
-  if (token != close)
-    report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( module_name )", "oxel/graph/graph_module",
-                     __LINE__, nullptr);
+  if (token != close) report_assertion(false, checks->element_closed, checks->source, __LINE__, nullptr);
+}
+
+void graph_module::read_base_or_older(std::istream& in, const std::string& tag) {
+  const auto at = position_of(in);
+  std::string token;
+  const bool opens = static_cast<bool>(in >> token) && token == xml_utils::get_open_tag(tag);
+  restore(in, at);
+  if (opens) {
+    read_base(in, tag);
+    return;
+  }
+  // The older form: one element whose single "graph_module" child is the base.
+  const xml_stream_ptr tree = xml_stream::make_shared_from_stream(in, true);
+  const auto bases = tree ? tree->find_children("graph_module") : std::vector<xml_stream_ptr>{};
+  if (bases.size() != 1) {
+    restore(in, at);
+    return;
+  }
+  std::istringstream base(bases.front()->to_string());
+  graph_module::read(base);
 }
 
 // ---- The graph ----

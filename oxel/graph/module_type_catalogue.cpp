@@ -5,6 +5,9 @@
 #include <mutex>
 #include <utility>
 
+#include "oxel/graph/graph_module_plugins.h"
+#include "oxel/singleton.h"
+
 namespace oxel::graph {
 
 namespace {
@@ -104,6 +107,16 @@ constexpr std::array<catalogue_entry, 78> creatable{{
     {1119, "plugin", "Plugin"},
 }};
 
+// The picker's categories: each holds the ids strictly between the two.
+constexpr std::array<std::pair<int, int>, 17> category_ranges{{
+    {1, 3},     {4, 16},     {17, 24},    {25, 48},    {52, 54},    {55, 66},
+    {67, 70},   {72, 81},    {82, 84},    {85, 90},    {91, 94},    {1096, 1099},
+    {1100, 1102}, {1103, 1108}, {1109, 1113}, {1114, 1117}, {1118, 1120},
+}};
+
+constexpr int light_fx_type = 86;
+constexpr int plugin_type = 1119;
+
 const catalogue_entry* find_entry(int type_id) {
   for (const catalogue_entry& e : creatable)
     if (e.id == type_id) return &e;
@@ -119,6 +132,17 @@ struct particle_texts {
   particle_type_text type_string;
   particle_type_text display_name;
 };
+
+struct catalogue_sources {
+  std::mutex lock;
+  catalogue_names effect_names;
+  particle_catalogue_entries particle_entries;
+};
+
+catalogue_sources& installed_catalogue_sources() {
+  static catalogue_sources sources;
+  return sources;
+}
 
 particle_texts& installed_particle_texts() {
   static particle_texts texts;
@@ -159,6 +183,49 @@ void set_particle_type_texts(particle_type_text type_string, particle_type_text 
   const std::lock_guard<std::mutex> hold(texts.lock);
   texts.type_string = std::move(type_string);
   texts.display_name = std::move(display_name);
+}
+
+module_catalogue get_module_catalogue() {
+  catalogue_names effect_names;
+  particle_catalogue_entries particle_entries;
+  {
+    catalogue_sources& sources = installed_catalogue_sources();
+    const std::lock_guard<std::mutex> hold(sources.lock);
+    effect_names = sources.effect_names;
+    particle_entries = sources.particle_entries;
+  }
+  module_catalogue catalogue;
+  for (const auto& [category, end] : category_ranges) {
+    std::vector<module_catalogue_entry>& entries = catalogue[get_module_type_display_name(category)];
+    for (int id = category + 1; id < end; ++id) {
+      if (id == light_fx_type) {
+        if (effect_names)
+          for (std::string& name : effect_names()) entries.push_back({id, std::move(name), {}});
+      } else if (id == plugin_type) {
+        for (const auto& plugin : singleton<graph_module_plugins>::get_instance()->get_plugin_files())
+          entries.push_back({id, plugin.first, {}});
+      } else if (is_catalogue_module_type(id)) {
+        entries.push_back({id, get_module_type_display_name(id), {}});
+      }
+    }
+  }
+  if (particle_entries) {
+    std::vector<module_catalogue_entry> particles = particle_entries();
+    if (!particles.empty()) catalogue["Particle"] = std::move(particles);
+  }
+  return catalogue;
+}
+
+void set_effect_names_source(catalogue_names names) {
+  catalogue_sources& sources = installed_catalogue_sources();
+  const std::lock_guard<std::mutex> hold(sources.lock);
+  sources.effect_names = std::move(names);
+}
+
+void set_particle_catalogue_entries(particle_catalogue_entries entries) {
+  catalogue_sources& sources = installed_catalogue_sources();
+  const std::lock_guard<std::mutex> hold(sources.lock);
+  sources.particle_entries = std::move(entries);
 }
 
 }  // namespace oxel::graph

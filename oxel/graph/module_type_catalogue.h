@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace oxel::graph {
 
@@ -25,5 +27,28 @@ constexpr int last_module_type = 1120;
 // particle id "invalid") until the particle system installs them.
 using particle_type_text = std::function<std::string(int type_id)>;
 void set_particle_type_texts(particle_type_text type_string, particle_type_text display_name);
+
+// One entry of the module picker: the type it creates, its text, and entries
+// below it (none for the types listed here).
+struct module_catalogue_entry {
+  int type_id = 0;
+  std::string text;
+  std::vector<module_catalogue_entry> entries;
+};
+using module_catalogue = std::map<std::string, std::vector<module_catalogue_entry>>;
+
+// The picker's categories by name: each category id's display name holds
+// the ids strictly between it and its end id, in id order, by display name;
+// the effect type gives one entry per effect name and the plug-in type one
+// per registered plug-in. Ids without a class (15, 80, 1106) are left out.
+// Then "Particle" with what the particle system lists, when it lists any.
+module_catalogue get_module_catalogue();
+
+// The sources of the expanded entries: the effect names in the effect
+// factory's order, and the particle system's entries. None until installed.
+using catalogue_names = std::function<std::vector<std::string>()>;
+void set_effect_names_source(catalogue_names names);
+using particle_catalogue_entries = std::function<std::vector<module_catalogue_entry>()>;
+void set_particle_catalogue_entries(particle_catalogue_entries entries);
 
 }  // namespace oxel::graph

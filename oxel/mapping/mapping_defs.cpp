@@ -98,11 +98,13 @@ void write_external_event_data(std::string& out, const external_event_data& even
   out += "\n<parameter_list>\n";
   for (const auto& [key, parameter] : event.parameters) {
     if (!parameter) continue;
-    // The parameter's base element: id, type, name and flags.
-    std::ostringstream base;
-    parameter->auto_parameter::write(base);
-    out += '\n';
-    out += base.str();
+    // The parameter's own form (its kind's element with its value), which
+    // the reader makes again by the type name inside it.
+    std::ostringstream form;
+    parameter->write(form);
+    out += "\n<auto_parameter>\n";
+    out += form.str();
+    out += "\n</auto_parameter>\n";
   }
   out += "\n</parameter_list>\n";
   out += "\n</parameters>\n";

@@ -1,9 +1,11 @@
 // The whole mapping state as text, as the undo steps of the show carry it.
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "oxel/graph/auto_parameter_registry.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/xml_stream.h"
@@ -11,15 +13,6 @@
 namespace oxel::mapping {
 
 namespace {
-
-// The external parameters do not read back from their text yet (only their
-// kind, slot, name and value are written), so each written mapping leaves
-// its parameter objects here, by mapping id, for a later read to take back.
-// Mapping ids are never reused within a process run.
-std::map<std::int32_t, external_event_data>& parameter_cache() {
-  static std::map<std::int32_t, external_event_data> cache;
-  return cache;
-}
 
 // Direct children only: the records nest fields of the same names.
 template <typename T>
@@ -54,7 +47,28 @@ void read_local(const xml_stream& element, local_event_data& event) {
   }
 }
 
+// The parameters of an `<external_event_data>`: each "<auto_parameter>" of
+// its parameter list holds one parameter's own form, made again by its kind's
+// type name and stored under its slot; an unknown or missing kind is skipped.
+void read_parameters(const xml_stream& element, external_event_data& event) {
+  event.parameters.clear();
+  const xml_stream_ptr parameters = element.find_child("parameters");
+  const xml_stream_ptr list = parameters ? parameters->find_child("parameter_list") : nullptr;
+  if (!list) return;
+  for (const xml_stream_ptr& entry : list->find_children("auto_parameter")) {
+    const std::vector<xml_stream_ptr> types = entry->find_descendants("type");
+    const xml_stream_ptr form = entry->get_first_child();
+    if (types.empty() || !form) continue;
+    std::unique_ptr<auto_parameter> parameter = get_auto_parameter_registry().create(types.front()->get_value_text());
+    if (!parameter) continue;
+    std::istringstream text(form->to_string());
+    parameter->read(text);
+    event.add_parameter(std::shared_ptr<auto_parameter>(std::move(parameter)));
+  }
+}
+
 void read_external(const xml_stream& element, external_event_data& event) {
+  read_parameters(element, event);
   read(element, "value", event.value);
   read(element, "min_value", event.min_value);
   read(element, "max_value", event.max_value);
@@ -72,11 +86,6 @@ bool read_mapping(const xml_stream& element, mapping_data& m) {
   if (const xml_stream_ptr external = element.find_child("external_event")) {
     if (const xml_stream_ptr data = external->find_child("external_event_data")) read_external(*data, m.external_event);
   }
-  const auto cached = parameter_cache().find(m.id);
-  if (cached != parameter_cache().end()) {
-    m.external_event.parameters = cached->second.parameters;
-    m.external_event.tags = cached->second.tags;
-  }
   int dynamic = 0;
   read(element, "dynamic", dynamic);
   m.dynamic = dynamic != 0;
@@ -90,10 +99,7 @@ void mapping_manager::write_xml(std::string& out) const {
   out += "<next_generate_mapping_data_id>\n" + std::to_string(next_generate_mapping_data_id_) +
          "\n</next_generate_mapping_data_id>\n";
   for (const auto& [type, list] : mappings_)
-    for (const mapping_data& m : list) {
-      write_mapping_data(out, m);
-      parameter_cache()[m.id] = m.external_event;
-    }
+    for (const mapping_data& m : list) write_mapping_data(out, m);
   out += "</mapping_manager>\n";
 }
 

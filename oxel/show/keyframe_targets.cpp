@@ -126,7 +126,7 @@ parameter_entry* layer_container::add_graph_default_keyframe(std::int64_t parame
   return &(default_keyframes[parameter_id] =
                new_entry(parameter_id, "graph_" + module->get_module_name() + "_" + std::to_string(component),
                          module->get_min(component), module->get_max(component),
-                         module->get_default_component(component)));
+                         module->get_value(component)));
 }
 
 std::vector<parameter_entry*> layer_container::add_auto_parameter_default_keyframes(std::int64_t parameter_id,
@@ -225,7 +225,7 @@ void layer_container::store_keyframed_value(std::int64_t parameter, double real,
   }
   if (is_graph_parameter(parameter)) {
     if (graph::graph_numeric_source_module* module = graph_module_of(*this, parameter))
-      module->set_pending_value(static_cast<int>(parameter % 256), static_cast<float>(real));
+      module->set_override(static_cast<int>(parameter % 256), static_cast<float>(real));
     return;
   }
   const int whole = static_cast<int>(std::trunc(step));

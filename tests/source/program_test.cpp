@@ -47,6 +47,10 @@
 #include "oxel/media/media_system.h"
 #include "oxel/calibration/projection_model.h"
 #include "oxel/math/rotation.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
@@ -5760,13 +5764,17 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   const auto opacity_back = type_opacity({"0", "Return"}, [&](const auto& seen) { return seen == opacity_zero; });
   EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
   // Firing the cue again sets the same value, so a click the starved
-  // program missed is given again.
-  std::vector<std::uint8_t> fired;
-  for (int attempt = 0; attempt < 3 && fired != opacity_high; ++attempt) {
+  // program missed is given again. The field is compared with its look at 0,
+  // not with the 0.8 seen while typing: a starved program can still have
+  // been editing the text when that was taken. The saved project checks the
+  // fired value itself.
+  std::vector<std::uint8_t> fired = opacity_zero;
+  for (int attempt = 0; attempt < 3 && fired == opacity_zero; ++attempt) {
     click(ex + 151, ey + 331);
-    fired = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_high; });
+    wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
+    fired = steady_area(opacity_text);
   }
-  EXPECT_TRUE(fired == opacity_high) << "Execute Cue sets the recorded opacity";
+  EXPECT_TRUE(fired != opacity_zero) << "Execute Cue sets the recorded opacity";
 
   // Ctrl+Z takes back the editor's last command.
   x.send_chord(window, {"Control_L"}, "equal");
@@ -7134,8 +7142,10 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
 }
 
 // A project whose object follows axis 0 of a desk speaking COD (source 0..10
-// to translation x 0..10, on a port of its own): two datagrams from the
-// loopback move the object to x = 2.5, which the project saved on close holds.
+// to translation x 0..10, on a port of its own), and whose mappings drive the
+// translation y slider of a second object from the same axis's position
+// (0..10 to 0..20): two datagrams from the loopback move the first object to
+// x = 2.5 and the mapped value to y = 5, which the project saved on close holds.
 namespace {
 
 std::string cod_datagram(std::uint32_t counter, std::uint32_t thousandths) {
@@ -7158,8 +7168,8 @@ bool replace_in_file(const std::string& path, const std::string& from, const std
 }
 
 // The saved scene, read with its receiver in mode 0 so that this process
-// binds nothing of the program's.
-bool saved_object_x(const std::string& path, double& x) {
+// binds nothing of the program's: the translation of primitive `id`.
+bool saved_translation(const std::string& path, int id, oxel::math::vector<3, double>& translation) {
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto from = text.find("<sg>");
@@ -7170,10 +7180,28 @@ bool saved_object_x(const std::string& path, double& x) {
   std::istringstream scene_in(text);
   oxel::sg::scene_graph scene;
   scene.read_xml(scene_in);
-  oxel::sg::primitive* object = scene.get_primitive(1);
+  oxel::sg::primitive* object = scene.get_primitive(id);
   if (object == nullptr) return false;
-  x = object->get_translation()[0];
+  translation = object->get_translation();
   return true;
+}
+
+// A mapping of the scene editor's translation y slider of primitive `id`
+// (0..20) to the position of the named axis (0..10).
+oxel::mapping::mapping_data axis_to_translation_y(const std::string& axis, int id) {
+  oxel::mapping::mapping_data m;
+  m.external_device_type = "Automation";
+  m.local_event.name = "Translation Y";
+  m.local_event.id = 120000000 + 10006 + 1;
+  m.local_event.string_id = std::to_string(id);
+  m.local_event.item_type = oxel::oglui::type_slider;
+  m.local_event.event_type = oxel::oglui::event_type::value_changed;
+  m.local_event.rescale_max = 20.0;
+  m.external_event = oxel::sg::automation::describe_external_events();
+  auto* name = dynamic_cast<oxel::auto_parameter_text*>(m.external_event.parameters.at(1).get());
+  if (name != nullptr) name->text = axis;
+  m.external_event.rescale_max = 10.0;
+  return m;
 }
 
 }  // namespace
@@ -7201,7 +7229,12 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
     record->src_v2 = 10;
     record->axis_v1 = 0;
     record->axis_v2 = 10;
-    ASSERT_TRUE(model.save(project() + "/config/default_save"));
+    ASSERT_EQ(scene.add_primitive("Null", nullptr)->get_id(), 2);
+    auto* mappings = oxel::singleton<oxel::mapping::mapping_manager>::get_instance();
+    mappings->add_mapping(axis_to_translation_y("1- Mountain 2 Center", 2));
+    const bool saved_project = model.save(project() + "/config/default_save");
+    mappings->remove_all_mappings();
+    ASSERT_TRUE(saved_project);
     model.attach_show(nullptr);
   }
   // Saved in mode 0, so that this process never binds the port; the program reads COD.
@@ -7215,7 +7248,8 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
   // The first datagram only gives the desk's counter; the next moves the axis.
   std::uint32_t counter = 1;
   double moved_x = -1;
-  for (int attempt = 0; attempt < 20 && moved_x != 2.5; ++attempt) {
+  double mapped_y = -1;
+  for (int attempt = 0; attempt < 20 && (moved_x != 2.5 || mapped_y != 5.0); ++attempt) {
     for (int i = 0; i < 2; ++i) {
       const std::string d = cod_datagram(++counter, 2500);
       desk.send(d.data(), static_cast<int>(d.size()), port, "127.0.0.1");
@@ -7224,16 +7258,29 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
     for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    saved_object_x(saved, moved_x);
+    oxel::math::vector<3, double> first, second;
+    if (saved_translation(saved, 1, first)) moved_x = first[0];
+    if (saved_translation(saved, 2, second)) mapped_y = second[1];
   }
   EXPECT_DOUBLE_EQ(moved_x, 2.5) << "the object follows axis 0";
+  EXPECT_DOUBLE_EQ(mapped_y, 5.0) << "the mapped slider follows the axis's position";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  double closed_x = -1;
-  ASSERT_TRUE(saved_object_x(saved, closed_x));
-  EXPECT_DOUBLE_EQ(closed_x, 2.5) << "the project saved on close holds the moved object";
+  oxel::math::vector<3, double> first, second;
+  ASSERT_TRUE(saved_translation(saved, 1, first));
+  EXPECT_DOUBLE_EQ(first[0], 2.5) << "the project saved on close holds the moved object";
+  ASSERT_TRUE(saved_translation(saved, 2, second));
+  EXPECT_DOUBLE_EQ(second[1], 5.0) << "the project saved on close holds the mapped value";
+  // The mapping itself is saved whole: its axis name survives the program's load and save.
+  {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto mappings = text.find("<mappings>\n<mapping_manager>\n");
+    ASSERT_NE(mappings, std::string::npos);
+    EXPECT_LT(text.find("1- Mountain 2 Center", mappings), text.find("</mappings>", mappings));
+  }
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 

@@ -112,7 +112,8 @@ class graph_vec_length_module : public graph_module {
   static constexpr int type = 41;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
 };
@@ -124,7 +125,8 @@ class graph_rescale_module : public graph_module {
   static constexpr int type = 42;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
@@ -174,7 +176,8 @@ class graph_segment_intersect_module : public graph_module {
   static constexpr int type = 46;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
 };
@@ -188,7 +191,8 @@ class graph_ray_intersect_module : public graph_module {
   static constexpr int type = 47;
   using graph_module::graph_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  // Only 0: modules of this type are never counted when a new one is named.
+  bool is_type(int type_id) const override { return type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
 };

@@ -17,7 +17,7 @@ class graph_output_module : public graph_module {
   explicit graph_output_module(std::string name) : graph_module(std::move(name)) {}
   int get_type() const override { return output_family; }
   bool is_type(int type_id) const override { return type_id == output_family || type_id == 0; }
-  void read(std::istream& in) override { read_base(in, "graph_output_module"); }
+  void read(std::istream& in) override { read_base_or_older(in, "graph_output_module"); }
   void write(std::ostream& out) const override { write_base(out, "graph_output_module"); }
 };
 

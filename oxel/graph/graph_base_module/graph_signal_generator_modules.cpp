@@ -86,6 +86,12 @@ void read_curves(std::istream& in, color_curves& curves) {
 
 // ---- Periodic waveforms ----
 
+void graph_signal_generator_module::read(std::istream& in) {
+  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
+                                          "token == \"</graph_signal_generator_module>\""};
+  read_base(in, "graph_signal_generator_module", nullptr, &checks);
+}
+
 void graph_signal_generator_module::create_slots() {
   output_slots.push_back(graph_slot::of_type(0, numeric, "~", true));
 }
@@ -225,16 +231,28 @@ void graph_curve_generator_module::write(std::ostream& out) const {
 }
 
 void graph_curve_generator_module::read(std::istream& in) {
-  read_base(in, "graph_curve_generator_module", [this](std::istream& i, const std::string& token) {
-    if (token != "<curve>") return;
-    read_curves(i, curves_);
-    std::string close;
-    i >> close;
-    report_assertion(close == "</curve>", "token == ::std::string( \"</curve>\" )", source_file, __LINE__, nullptr);
-  });
+  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
+                                          "token == \"</graph_curve_generator_module>\""};
+  read_base(
+      in, "graph_curve_generator_module",
+      [this](std::istream& i, const std::string& token) {
+        if (token != "<curve>") return;
+        read_curves(i, curves_);
+        std::string close;
+        i >> close;
+        report_assertion(close == "</curve>", "token == ::std::string( \"</curve>\" )", source_file, __LINE__,
+                         nullptr);
+      },
+      &checks);
 }
 
 // ---- The random generator ----
+
+void graph_rand_generator_module::read(std::istream& in) {
+  static constexpr envelope_checks checks{source_file, "token == ::std::string( \"</base>\" )",
+                                          "token == \"</graph_rand_generator_module>\""};
+  read_base(in, "graph_rand_generator_module", nullptr, &checks);
+}
 
 void graph_rand_generator_module::create_slots() { output_slots.push_back(graph_slot::of_type(0, numeric, "", true)); }
 

@@ -24,7 +24,7 @@ class graph_signal_generator_module : public graph_module {
   graph_signal_generator_module(std::string name, int type) : graph_module(std::move(name)), type_(type) {}
   int get_type() const override { return type_; }
   bool is_type(int type_id) const override { return type_id == type_ || type_id == 0; }
-  void read(std::istream& in) override { read_base(in, "graph_signal_generator_module"); }
+  void read(std::istream& in) override;
   void write(std::ostream& out) const override { write_base(out, "graph_signal_generator_module"); }
   void create_slots() override;
   void create_auto_parameters() override;
@@ -75,7 +75,9 @@ class graph_curve_generator_module : public graph_signal_generator_module {
   const color_curves& get_curves() const { return curves_; }
   // The last position in the period, 0..1.
   float get_position() const { return position_; }
+  // Set by a new or reset curve until the editor has reloaded the curves.
   bool is_curve_changed() const { return curve_changed_; }
+  void clear_curve_changed() { curve_changed_ = false; }
 
  private:
   std::int32_t play_mode_ = ping_pong;
@@ -93,7 +95,7 @@ class graph_rand_generator_module : public graph_module {
   using graph_module::graph_module;
   int get_type() const override { return type; }
   bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
-  void read(std::istream& in) override { read_base(in, "graph_rand_generator_module"); }
+  void read(std::istream& in) override;
   void write(std::ostream& out) const override { write_base(out, "graph_rand_generator_module"); }
   void create_slots() override;
   void create_auto_parameters() override;

@@ -44,7 +44,7 @@ float graph_numeric_source_module::get_min(int /*component*/) const { return is_
 
 float graph_numeric_source_module::get_max(int /*component*/) const { return is_bool() ? 1.0f : 10.0f; }
 
-float graph_numeric_source_module::get_default_component(int component) const {
+float graph_numeric_source_module::get_value(int component) const {
   if (component < 0 || component >= get_component_count()) return 0.0f;
   switch (type_) {
     case int_type:
@@ -65,7 +65,7 @@ float graph_numeric_source_module::get_default_component(int component) const {
   }
 }
 
-void graph_numeric_source_module::set_default_component(int component, float v) {
+void graph_numeric_source_module::set_value(int component, float v) {
   auto_parameter* changed = nullptr;
   const bool inside = component >= 0 && component < get_component_count();
   const auto at = static_cast<std::size_t>(component);
@@ -104,8 +104,8 @@ void graph_numeric_source_module::set_default_component(int component, float v) 
   if (changed != nullptr) changed->refresh_state = auto_parameter::refresh_value;
 }
 
-float graph_numeric_source_module::convert_value(float v) const {
-  if (is_int()) return std::trunc(v);
+float graph_numeric_source_module::normalize_value(float v) const {
+  if (is_integer()) return std::trunc(v);
   if (is_bool()) return v != 0.0f ? 1.0f : 0.0f;
   return v;
 }
@@ -115,13 +115,13 @@ void graph_numeric_source_module::process(float /*dt*/) {
     auto vector = std::make_shared<graph_array_data>();
     vector->data_type = graph_data_type::numeric;
     for (int c = 0; c < get_component_count(); ++c) {
-      const auto pending = pending_.find(c);
-      const float x = pending != pending_.end() ? convert_value(pending->second) : get_default_component(c);
+      const auto given = overrides_.find(static_cast<std::uint64_t>(c));
+      const float x = given != overrides_.end() ? normalize_value(given->second) : get_value(c);
       vector->elements.push_back(std::make_shared<graph_numeric_data>(x));
     }
     out->value = std::move(vector);
   }
-  pending_.clear();
+  overrides_.clear();
 }
 
 void graph_texture_source_module::create_slots() {

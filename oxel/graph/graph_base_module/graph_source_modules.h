@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -20,7 +21,7 @@ class graph_source_module : public graph_module {
   explicit graph_source_module(std::string name) : graph_module(std::move(name)) {}
   int get_type() const override { return source_family; }
   bool is_type(int type_id) const override { return type_id == source_family || type_id == 0; }
-  void read(std::istream& in) override { read_base(in, "graph_source_module"); }
+  void read(std::istream& in) override { read_base_or_older(in, "graph_source_module"); }
   void write(std::ostream& out) const override { write_base(out, "graph_source_module"); }
 };
 
@@ -46,25 +47,26 @@ class graph_numeric_source_module : public graph_source_module {
   void process(float dt) override;
 
   bool is_bool() const { return type_ == bool_type; }
-  bool is_int() const { return type_ == int_type; }
+  bool is_integer() const { return type_ == int_type; }
   int get_component_count() const;
   // The range of the "Default Value" parameter.
   float get_min(int component) const;
   float get_max(int component) const;
   // A component of "Default Value"; 0 for a component the type lacks or a
   // missing parameter.
-  float get_default_component(int component) const;
+  float get_value(int component) const;
   // Sets a component of "Default Value" (kept whole for int, 0 or 1 for
   // bool) and marks the parameter for the editors' refresh.
-  void set_default_component(int component, float v);
+  void set_value(int component, float v);
   // A clip value as the type holds it: whole for int, 0 or 1 for bool.
-  float convert_value(float v) const;
-  // The value the clip gives one component for the next step.
-  void set_pending_value(int component, float value) { pending_[component] = value; }
+  float normalize_value(float v) const;
+  // The value the clip gives one component for the next step (a later one
+  // of the same frame replaces it; one beyond the components is dropped).
+  void set_override(std::uint64_t component, float value) { overrides_[component] = value; }
 
  private:
   int type_;
-  std::map<int, float> pending_;
+  std::map<std::uint64_t, float> overrides_;
 };
 
 // "Texture Source" (78): output 0 carries the picture the layer set last.

@@ -44,13 +44,6 @@ double binary_value(const std::string& s, int encoding) {
 
 }  // namespace
 
-std::string get_string_input(const graph_module& m, std::int32_t slot_id, const std::string& fallback) {
-  const graph_slot* slot = m.find_slot(slot_id);
-  if (slot != nullptr)
-    if (const auto* value = dynamic_cast<const graph_string_data*>(slot->value.get())) return value->string;
-  return fallback;
-}
-
 void graph_string_module::create_slots() { output_slots.push_back(graph_slot::of_type(0, text, "(string)", true)); }
 
 void graph_string_module::create_auto_parameters() {
@@ -72,7 +65,7 @@ void graph_string_operator_equal_module::create_slots() {
 void graph_string_operator_equal_module::process(float /*dt*/) {
   graph_slot* out = find_slot(2);
   if (out == nullptr) return;
-  const bool equal = get_string_input(*this, 0, fallback_) == get_string_input(*this, 1, fallback_);
+  const bool equal = get_string_input(0) == get_string_input(1);
   out->value = std::make_shared<graph_numeric_data>(equal ? 1.0f : 0.0f);
 }
 
@@ -91,7 +84,7 @@ void graph_substring_module::process(float /*dt*/) {
   const auto* start = get_auto_parameter_int(0);
   const auto* count = get_auto_parameter_int(1);
   if (out == nullptr || start == nullptr || count == nullptr) return;
-  const std::string s = get_string_input(*this, 0, fallback_);
+  const std::string& s = get_string_input(0);
   std::string result;
   // Compared as unsigned, as the text's length is: a negative start takes nothing.
   const auto from = static_cast<std::size_t>(static_cast<std::uint32_t>(start->value));
@@ -126,7 +119,7 @@ void graph_string_to_numeric_module::process(float /*dt*/) {
   graph_slot* out = find_slot(1);
   const auto* mode = get_auto_parameter_selection(0);
   if (out == nullptr || mode == nullptr) return;
-  const std::string s = get_string_input(*this, 0, fallback_);
+  const std::string& s = get_string_input(0);
   double x = 0.0;
   if (mode->value == 0) {
     x = string_utils::from_string<double>(s);

@@ -6,8 +6,6 @@
 
 namespace oxel::graph {
 
-// The text of a String value on a slot, else the module's fallback text.
-std::string get_string_input(const graph_module& m, std::int32_t slot_id, const std::string& fallback);
 
 // "String" (12): output 0 carries the text of parameter 0 "Text".
 class graph_string_module : public graph_module {
@@ -31,9 +29,6 @@ class graph_string_operator_equal_module : public graph_module {
   bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
   void create_slots() override;
   void process(float dt) override;
-
- private:
-  const std::string fallback_;
 };
 
 // "Substring" (1115): at most "Count" bytes of input 0 from byte "Start";
@@ -47,9 +42,6 @@ class graph_substring_module : public graph_module {
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
-
- private:
-  const std::string fallback_;
 };
 
 // "String to Numeric" (1116): input 0 read as a decimal text ("Ascii") or as
@@ -65,9 +57,6 @@ class graph_string_to_numeric_module : public graph_module {
   void create_auto_parameters() override;
   void on_editable_parameter_change(int parameter_id) override;
   void process(float dt) override;
-
- private:
-  const std::string fallback_;
 };
 
 void register_text_module_types();

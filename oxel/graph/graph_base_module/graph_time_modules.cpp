@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "oxel/assert.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/singleton.h"
@@ -24,8 +25,17 @@ void graph_time_module::create_auto_parameters() {
 }
 
 void graph_time_module::on_editable_parameter_change(int parameter_id) {
-  if (parameter_id != 3) return;
-  if (auto* clock = get_auto_parameter_time(0)) clock->clock.set_time_now(timing::time(0.0));
+  const auto_parameter* changed = find_auto_parameter(parameter_id);
+  if (changed != nullptr && changed->get_id() == 0 && changed->type() == "auto_parameter_time") {
+    // Play and the time text change what the editor shows; the third part does not.
+    if (parameter_id != 2) layout_changed = true;
+  } else if (changed != nullptr && changed->get_id() == 3) {
+    // Back to 0, running on if it ran.
+    if (auto* clock = get_auto_parameter_time(0)) clock->clock.set_time_now(timing::time(0.0));
+    layout_changed = true;
+  } else {
+    OXEL_ASSERT(false, "on_auto_parameter_change : invalid parameter id");
+  }
 }
 
 void graph_time_module::process(float /*dt*/) {

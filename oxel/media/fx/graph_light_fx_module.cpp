@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/fx_data.h"
+#include "oxel/graph/module_type_catalogue.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_stream.h"
@@ -371,6 +372,8 @@ void graph_light_fx_module::read(std::istream& in) {
 void graph_light_fx_module::register_creator() {
   graph::graph_manager::register_module_creator(
       module_type, [](const std::string& fx_name) { return std::make_unique<graph_light_fx_module>(fx_name); });
+  // The module picker lists one effect module per effect the factory knows.
+  graph::set_effect_names_source([] { return singleton<light_fx_factory>::get_instance()->get_names(); });
 }
 
 }  // namespace oxel::media::fx

@@ -225,7 +225,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
         oglui::item* value_item = nullptr;
         if (m.is_bool()) {
           value_item = new oglui::toggle(m.get_module_name(), ui_id_base + value_toggle, false);
-        } else if (m.is_int()) {
+        } else if (m.is_integer()) {
           auto* text = new oglui::label("", ui_id_base + value_text);
           text->set_editable(true);
           value_item = text;
@@ -252,7 +252,7 @@ void layer_interface::update_fx_graph_numeric_sources(oglui::container& holder, 
       auto* link = dynamic_cast<oglui::toggle*>(row->get_items()[1]);
       const std::int64_t p = graph_parameter_id(m.get_module_id(), j);
       const bool keyframed = clip.state.fxts.has_unlinked_source(p);
-      double value = m.get_default_component(j);
+      double value = m.get_value(j);
       if (keyframed) {
         value = 0.0;
         if (clip.has_default_keyframe(p)) clip.get_keyframed_value(current_time, p, value);
@@ -381,7 +381,7 @@ bool layer_interface::on_fx_graph_event(oglui::event& e) {
       if (offset == value_toggle) value = e.b_value ? 1.0 : 0.0;
       const float single = static_cast<float>(value);
       if (link.has_unlinked_source(p)) clip.set_default_value(p, single);
-      else module->set_default_component(component, single);
+      else module->set_value(component, single);
     }
   }
   follow_graph_sources_with_snap(clip);

@@ -106,14 +106,16 @@ TEST(graph_data, an_array_writes_its_element_type_first_and_reads_back) {
   EXPECT_EQ(read.data_type, graph_data_type::numeric);
   EXPECT_EQ(floats_of(std::make_shared<graph_array_data>(read)), (std::vector<float>{1.5f, -2}));
 
-  // Elements of no element type cannot be made: each is skipped with one logged check.
+  // Elements of no element type cannot be made: each is skipped whole with one log line.
   graph_array_data untyped;
   untyped.elements.push_back(number(1));
+  untyped.elements.push_back(number(2));
   test::log_capture log;
   graph_array_data back;
   back.from_string(text_of(untyped));
   EXPECT_TRUE(back.elements.empty());
-  EXPECT_EQ(log.count(ERROR, "</element>"), 1);
+  EXPECT_EQ(log.count(ERROR, "cannot be made"), 2);
+  EXPECT_EQ(log.count(ERROR, "</element>"), 0) << "the skipped element's own close tag ends it";
 
   // Arrays of arrays nest; a text nesting them without end is refused, not read into the stack.
   std::string deep;
@@ -122,6 +124,41 @@ TEST(graph_data, an_array_writes_its_element_type_first_and_reads_back) {
   nested.from_string(deep);
   EXPECT_GE(log.count(ERROR, "nested deeper"), 1);
   EXPECT_FALSE(nested.elements.empty()) << "the levels below the limit are read";
+}
+
+// A "<data_type>" after the elements once made the elements of one type and
+// the text of another; an element of a type without values let its inner
+// array's tags be read as the outer array's.
+TEST(graph_data, an_element_type_given_again_after_elements_is_ignored) {
+  const std::string text =
+      "<graph_array_data>\n<data_type>\n1000000001\n</data_type>\n<element>\n<graph_array_data>\n"
+      "<data_type>\n-1\n</data_type>\n</graph_array_data>\n</element>\n<data_type>\n0\n</data_type>\n"
+      "</graph_array_data>\n";
+  test::log_capture log;
+  graph_array_data once;
+  once.from_string(text);
+  EXPECT_EQ(once.data_type, graph_data_type::array);
+  ASSERT_EQ(once.elements.size(), 1u);
+  EXPECT_EQ(log.count(ERROR, "is ignored"), 1);
+  graph_array_data twice;
+  twice.from_string(text_of(once));
+  EXPECT_EQ(text_of(twice), text_of(once));
+
+  // Before any element the last type given holds.
+  graph_array_data retyped;
+  retyped.from_string(
+      "<graph_array_data> <data_type> 0 </data_type> <data_type> 1000002000 </data_type> "
+      "<element> <graph_numeric_data> <value> 4 </value> </graph_numeric_data> </element> </graph_array_data>");
+  EXPECT_EQ(floats_of(std::make_shared<graph_array_data>(retyped)), (std::vector<float>{4}));
+
+  // An element of a type without values is passed over whole: the array's
+  // type is not taken from the array inside it.
+  graph_array_data untyped;
+  untyped.from_string(
+      "<graph_array_data> <data_type> 0 </data_type> <element> <graph_array_data> <data_type> -1 </data_type> "
+      "</graph_array_data> </element> </graph_array_data>");
+  EXPECT_EQ(untyped.data_type, 0);
+  EXPECT_TRUE(untyped.elements.empty());
 }
 
 TEST(graph_data, times_and_blobs_read_back_what_they_wrote) {

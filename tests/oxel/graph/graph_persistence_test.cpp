@@ -75,7 +75,7 @@ TEST(graph_persistence, a_graph_reads_back_to_the_same_text) {
   graph_manager::create_graph_module(g, graph_module::texture_source_type, "");
   auto* offset = static_cast<graph_numeric_source_module*>(
       graph_manager::create_graph_module(g, graph_numeric_source_module::vec3_type, "offset xyz"));
-  offset->set_default_component(2, 1.5f);
+  offset->set_value(2, 1.5f);
   offset->set_position(40, 80);
   graph_manager::create_graph_module(g, graph_module::texture_output_type, "");
   ASSERT_NE(g.connect(0, 0, 2, 0), nullptr);
@@ -89,7 +89,7 @@ TEST(graph_persistence, a_graph_reads_back_to_the_same_text) {
   EXPECT_EQ(written(read), text);
   const auto* source = dynamic_cast<const graph_numeric_source_module*>(read.find_module_by_id(1));
   ASSERT_NE(source, nullptr);
-  EXPECT_FLOAT_EQ(source->get_default_component(2), 1.5f);
+  EXPECT_FLOAT_EQ(source->get_value(2), 1.5f);
   EXPECT_EQ(source->get_module_name(), "offset xyz");
   EXPECT_TRUE(source->find_slot(graph_module::parameter_slot_base + 1)->visibility);
   EXPECT_FALSE(source->find_slot(graph_module::parameter_slot_base)->visibility);

@@ -27,19 +27,19 @@ std::vector<float> step(graph_module& m) {
 TEST(graph_source_modules, numeric_sources_send_their_default_value_unless_the_clip_sets_one_for_a_step) {
   graph g("g", 0);
   graph_numeric_source_module& vec3 = numeric(g, graph_numeric_source_module::vec3_type);
-  vec3.set_default_component(0, 1.0f);
-  vec3.set_default_component(1, 2.0f);
-  vec3.set_default_component(2, 3.0f);
+  vec3.set_value(0, 1.0f);
+  vec3.set_value(1, 2.0f);
+  vec3.set_value(2, 3.0f);
   EXPECT_EQ(step(vec3), (std::vector<float>{1, 2, 3}));
-  vec3.set_pending_value(1, 5.0f);
+  vec3.set_override(1, 5.0f);
   EXPECT_EQ(step(vec3), (std::vector<float>{1, 5, 3}));
   EXPECT_EQ(step(vec3), (std::vector<float>{1, 2, 3})) << "a clip value lasts one step";
 
   graph_numeric_source_module& flag = numeric(g, graph_numeric_source_module::bool_type);
-  flag.set_pending_value(0, 0.3f);
+  flag.set_override(0, 0.3f);
   EXPECT_EQ(step(flag), (std::vector<float>{1.0f}));
   graph_numeric_source_module& whole = numeric(g, graph_numeric_source_module::int_type);
-  whole.set_pending_value(0, 2.7f);
+  whole.set_override(0, 2.7f);
   EXPECT_EQ(step(whole), (std::vector<float>{2.0f}));
   graph_numeric_source_module& single = numeric(g, graph_numeric_source_module::float_type);
   single.process(0.016f);
@@ -68,11 +68,11 @@ TEST(graph_source_modules, numeric_sources_keep_their_default_value_as_their_kin
     EXPECT_EQ(m.get_max(0), k.max) << k.type;
     ASSERT_NE(m.find_auto_parameter(0), nullptr);
     EXPECT_EQ(m.find_auto_parameter(0)->s_value, "Default Value");
-    m.set_default_component(k.components - 1, k.set);
-    EXPECT_EQ(m.get_default_component(k.components - 1), k.kept) << k.type;
+    m.set_value(k.components - 1, k.set);
+    EXPECT_EQ(m.get_value(k.components - 1), k.kept) << k.type;
     EXPECT_EQ(m.find_auto_parameter(0)->refresh_state, auto_parameter::refresh_value);
-    m.set_default_component(k.components, 9.0f);
-    EXPECT_EQ(m.get_default_component(k.components), 0.0f) << "a component the type lacks";
+    m.set_value(k.components, 9.0f);
+    EXPECT_EQ(m.get_value(k.components), 0.0f) << "a component the type lacks";
   }
 }
 

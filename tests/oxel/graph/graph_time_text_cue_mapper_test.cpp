@@ -27,7 +27,11 @@ graph_module& make(graph& g, int type, const std::string& name = "") {
   return *graph_manager::create_graph_module(g, type, name);
 }
 
-std::string text_of(const graph_module& m, int slot) { return get_string_input(m, slot, "<none>"); }
+// The text a slot carries; "<none>" when it holds no String value.
+std::string text_of(const graph_module& m, int slot) {
+  const graph_slot* s = m.find_slot(slot);
+  return s != nullptr && s->value && s->value->is_type(graph_data_type::string) ? m.get_string_input(slot) : "<none>";
+}
 
 TEST(graph_text_modules, substring_takes_at_most_count_bytes_from_start) {
   struct row {

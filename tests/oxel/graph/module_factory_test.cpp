@@ -21,16 +21,6 @@ namespace {
 
 constexpr const char* invalid_type_message = "graph_manager::create_graph_module : invalid module type";
 
-// A module that, like the base, accepts only type 0.
-class base_typed_module : public graph_module {
- public:
-  base_typed_module(int type, std::string name) : graph_module(std::move(name)), type_(type) {}
-  int get_type() const override { return type_; }
-
- private:
-  int type_;
-};
-
 template <typename Module>
 void register_as(int type) {
   graph_manager::register_module_creator(type,
@@ -95,7 +85,6 @@ TEST(module_factory, unnamed_modules_take_the_display_name_numbered_by_the_modul
   // Types whose is_type does not accept their own id never count a twin.
   graph bare("bare", 1);
   for (const int type : {41, 42, 46, 47}) {
-    register_as<base_typed_module>(type);
     graph_manager::create_graph_module(bare, type, "");
     graph_manager::create_graph_module(bare, type, "");
   }

@@ -8,6 +8,7 @@
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/xml_stream.h"
 
 namespace {
 
@@ -66,15 +67,19 @@ TEST(mapping_records, mapping_record_form_holds_every_saved_field_in_order) {
             0u);
   EXPECT_NE(text.find("\n<string_id>\n</cid> 7 \n</string_id>\n"), std::string::npos);
   EXPECT_NE(text.find("\n<l_values> 3 5 8 </l_values>\n</local_event_data>\n\n</local_event>\n"), std::string::npos);
-  // The parameter's own base element, which the parameter reads back.
-  const auto base = text.find("\n<auto_parameter>\n<id>\n");
-  ASSERT_NE(base, std::string::npos);
-  EXPECT_NE(text.find("<type>\n" + p->type() + "\n</type>\n<s_value>\nchannel\n</s_value>\n", base), std::string::npos);
-  std::istringstream saved(text.substr(base));
+  // Each parameter in an "<auto_parameter>" of its own, in its kind's whole
+  // form (value included), which a parameter of that kind reads back.
+  const std::string opening = "\n<parameter_list>\n\n<auto_parameter>\n<" + p->type() + ">\n<base>\n<auto_parameter>\n";
+  const auto form = text.find(opening);
+  ASSERT_NE(form, std::string::npos) << text;
+  EXPECT_NE(text.find("<type>\n" + p->type() + "\n</type>\n<s_value>\nchannel\n</s_value>\n", form), std::string::npos);
+  EXPECT_NE(text.find("</" + p->type() + ">\n\n</auto_parameter>\n\n</parameter_list>\n", form), std::string::npos);
+  std::istringstream saved(text.substr(form + opening.find('<' + p->type())));
   oxel::auto_parameter_int back;
-  back.auto_parameter::read(saved);
+  back.read(saved);
   EXPECT_EQ(back.s_value, "channel");
   EXPECT_EQ(back.id, p->id);
+  EXPECT_EQ(back.value, 14);
   EXPECT_NE(text.find("\n<mapping_mode>\n3\n</mapping_mode>\n</external_event_data>\n\n</external_event>\n"),
             std::string::npos);
   const std::string tail = "\n<dynamic>\n1\n</dynamic>\n\n</mapping_data>\n";
@@ -168,4 +173,63 @@ TEST_F(mapping_objects, duplicate_mappings_with_an_empty_text_adds_nothing) {
     EXPECT_EQ(manager.get_mapping_count(), 3u);
   }
   EXPECT_FALSE(manager.is_refresh_requested());
+}
+
+// The external event's parameters come back from the saved text itself, as a
+// program that loads the project made them in no earlier run: a selection, a
+// name with blanks and a number keep their values and slots, and an entry of
+// a kind no one knows is skipped.
+TEST(mapping_records, a_read_mapping_state_makes_the_external_parameters_again_from_its_text) {
+  using oxel::auto_parameter_int;
+  using oxel::auto_parameter_selection;
+  using oxel::auto_parameter_text;
+  mapping_manager written;
+  mapping_data m = clip_mapping("Automation", "2");
+  m.external_event.add_parameter(
+      std::make_shared<auto_parameter_selection>("Observables", 0, std::vector<auto_parameter_selection::item>{{0, "Axis"}, {1, "Data"}}, 0));
+  auto name = std::make_shared<auto_parameter_text>();
+  name->s_value = "Axis Name";
+  name->id = 1;
+  name->text = "1- Mountain 2 Center";
+  m.external_event.add_parameter(name);
+  m.external_event.add_parameter(std::make_shared<auto_parameter_int>("Data Offset (bytes)", 3, 7, 0, 0, 100));
+  m.external_event.rescale_max = 10.0;
+  const std::int32_t id = written.add_mapping(m);
+  std::string text;
+  written.write_xml(text);
+  // The text decides, not the objects this process wrote: the name is edited
+  // in the file, and an entry of an unknown kind is added before the others.
+  const auto at = text.find("1- Mountain 2 Center");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 20, "Lift 3 Downstage Left");
+  const auto list = text.find("<parameter_list>\n");
+  ASSERT_NE(list, std::string::npos);
+  text.insert(list + 17,
+              "\n<auto_parameter>\n<auto_parameter_gizmo>\n<base>\n<auto_parameter>\n<id>\n5\n</id>\n<type>\n"
+              "auto_parameter_gizmo\n</type>\n</auto_parameter>\n</base>\n</auto_parameter_gizmo>\n</auto_parameter>\n");
+
+  const oxel::xml_stream_ptr root = oxel::xml_stream::make_shared(text, true);
+  ASSERT_NE(root, nullptr);
+  mapping_manager read;
+  ASSERT_TRUE(read.read_xml(*root));
+  const mapping_data* back = read.find_mapping(id);
+  ASSERT_NE(back, nullptr);
+  const auto& parameters = back->external_event.parameters;
+  ASSERT_EQ(parameters.size(), 3u) << "the unknown kind is skipped";
+  const auto* observed = back->external_event.get_selection(0);
+  ASSERT_NE(observed, nullptr);
+  EXPECT_EQ(observed->value, 0);
+  EXPECT_EQ(observed->s_value, "Observables");
+  ASSERT_EQ(observed->items.size(), 2u);
+  EXPECT_EQ(observed->items[1].name, "Data");
+  const auto* axis = dynamic_cast<const auto_parameter_text*>(parameters.at(1).get());
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->s_value, "Axis Name");
+  EXPECT_EQ(axis->text, "Lift 3 Downstage Left");
+  const auto* offset = dynamic_cast<const auto_parameter_int*>(parameters.at(3).get());
+  ASSERT_NE(offset, nullptr);
+  EXPECT_EQ(offset->value, 7);
+  EXPECT_EQ(offset->max_value, 100);
+  EXPECT_DOUBLE_EQ(back->external_event.rescale_max, 10.0);
+  EXPECT_EQ(back->external_event.get_tag_text(), "Observables=Axis, Axis Name=Lift 3 Downstage Left, Data Offset (bytes)=7");
 }

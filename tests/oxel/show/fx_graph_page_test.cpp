@@ -196,7 +196,7 @@ TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit
   oglui::event moved = item_event(40006, items(40006)[1]);
   moved.d_value = 3.5;
   EXPECT_TRUE(editor().oglui_callback(moved));
-  EXPECT_DOUBLE_EQ(input->get_default_component(1), 3.5);
+  EXPECT_DOUBLE_EQ(input->get_value(1), 3.5);
   EXPECT_FALSE(clip->has_default_keyframe(p)) << "the module, not the clip";
   EXPECT_EQ(singleton<undo_manager>::get_instance()->get_undo_count(), 1u);
 
@@ -210,7 +210,7 @@ TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit
   moved.d_value = -2.0;
   EXPECT_TRUE(editor().oglui_callback(moved));
   EXPECT_DOUBLE_EQ(clip->get_default_value(p), -2.0);
-  EXPECT_DOUBLE_EQ(input->get_default_component(1), 3.5) << "keyframed edits stay with the clip";
+  EXPECT_DOUBLE_EQ(input->get_value(1), 3.5) << "keyframed edits stay with the clip";
   refresh();
   EXPECT_DOUBLE_EQ(static_cast<oglui::slider*>(items(40006)[1])->get_value(), -2.0);
   EXPECT_TRUE(static_cast<oglui::toggle*>(items(40009)[1])->get_value());
@@ -220,7 +220,7 @@ TEST_F(fx_graph_page, a_keyframed_component_follows_the_clip_and_an_unkeyed_edit
   EXPECT_TRUE(clip->has_default_keyframe(p)) << "switching off keeps the keyframe";
   moved.d_value = 1.0;
   editor().oglui_callback(moved);
-  EXPECT_DOUBLE_EQ(input->get_default_component(1), 1.0);
+  EXPECT_DOUBLE_EQ(input->get_value(1), 1.0);
 }
 
 TEST_F(fx_graph_page, choosing_a_graph_links_it_and_names_the_clips_media_after_it) {

@@ -243,7 +243,7 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
     if (source != nullptr) kept->remove_module(source);
     source = graph::graph_manager::create_graph_module(*kept, graph::graph_numeric_source_module::vec2_type, "xy");
   }
-  static_cast<graph::graph_numeric_source_module*>(source)->set_default_component(1, 2.5f);
+  static_cast<graph::graph_numeric_source_module*>(source)->set_value(1, 2.5f);
   ASSERT_EQ(source->get_module_id(), 4);
   graphs().select_graph_by_id(7);
   std::ostringstream out;
@@ -262,7 +262,7 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
   EXPECT_EQ(read->get_name(), "Main - Graph 1");
   const auto* read_source = dynamic_cast<const graph::graph_numeric_source_module*>(read->find_module_by_id(4));
   ASSERT_NE(read_source, nullptr);
-  EXPECT_FLOAT_EQ(read_source->get_default_component(1), 2.5f);
+  EXPECT_FLOAT_EQ(read_source->get_value(1), 2.5f);
   EXPECT_EQ(graphs().get_selected_graph(), read);
   std::ostringstream again;
   write_fx_graph_interface(again, loaded);

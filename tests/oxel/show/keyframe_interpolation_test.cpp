@@ -340,7 +340,7 @@ TEST_F(keyframes, graph_numeric_sources_get_tracks_and_take_the_clip_values_for_
   test::add_test_module(*g, 104);
   auto* m = static_cast<graph::graph_numeric_source_module*>(
       graph::graph_manager::create_graph_module(*g, graph::graph_numeric_source_module::vec2_type, "noise"));
-  m->set_default_component(1, 0.5f);
+  m->set_value(1, 0.5f);
   ASSERT_EQ(m->get_module_id(), 1);
 
   layer_container c;
@@ -362,7 +362,7 @@ TEST_F(keyframes, graph_numeric_sources_get_tracks_and_take_the_clip_values_for_
   c.apply_keyframed_values(at_frames(3));
   m->process(0.016f);
   EXPECT_EQ(graph::get_slot_numbers(m->find_slot(0)), (std::vector<float>{0.0f, 1.5f}));
-  EXPECT_EQ(m->get_default_component(1), 0.5f) << "the clip's value leaves the default as it is";
+  EXPECT_EQ(m->get_value(1), 0.5f) << "the clip's value leaves the default as it is";
   m->process(0.016f);
   EXPECT_EQ(graph::get_slot_numbers(m->find_slot(0)), (std::vector<float>{0.0f, 0.5f}));
 }
