@@ -46,6 +46,7 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/calibration/projection_model.h"
+#include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -7293,11 +7294,9 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   using vec3 = oxel::math::vector<3, double>;
-  // The points land near the middle of the picture (positions 0 to 1), so
-  // the cube about them shows in the middle of the Projector View.
   const oxel::calibration::projection_model device(1.0, 1.2, 0.0, {0.02, -0.01}, {0.0, 0.0},
                                                    oxel::math::rotation_x(0.15) * oxel::math::rotation_y(-0.2),
-                                                   {1.45, 1.45, 4.0});
+                                                   {0.1, -0.05, 4.0});
   const oxel::math::matrix<4, 4, double> truth = (-device.get_projection_matrix()).to_matrix4();
   std::vector<vec3> points;
   for (int i = 0; i < 8; ++i) points.push_back({i & 1 ? 0.5 : -0.5, i & 2 ? 0.5 : -0.5, i & 4 ? 0.5 : -0.5});
@@ -7319,6 +7318,10 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sg.sg_ui_.task_mode = 1;
     sg.sg_ui_.selected_calibration_display_id = projector->get_id();
     ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
+    // The view stands where the projection puts the device, as a solved
+    // view does.
+    projector->get_current_view_control().set_frame(oxel::math::affine_inverse(
+        oxel::sg::view_control::matrix34(device.get_rotation(), device.get_translation())));
     // A window wide enough for the Projector View beside the left column.
     sg.sg_ui_.view_size = {1500, 900};
   });
@@ -7385,7 +7388,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   }
   EXPECT_NE(tree.find_label(expected), nullptr) << "the legend shows \"" << expected << "\"";
   // The Projector View beside it: the view area (its overlay's place) shows
-  // the projector's view on the calibration background; "Orientation" and
+  // the cube as the projector sees it over the calibration background; "Orientation" and
   // "Twister" stand in the tool column right of it, "Input Tools" (for
   // cameras) is hidden; the legend's swatch takes the colour of the error on
   // its scale.
@@ -7403,13 +7406,18 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   const std::vector<std::uint8_t> shot = x.capture(view.x, view.y, view.width, view.height);
   ASSERT_EQ(shot.size(), static_cast<std::size_t>(view.width * view.height * 3));
   int background = 0;
+  int cube = 0;
   // Below the legend and the toggles along the top.
   for (int py = 40; py < view.height - 10; ++py)
     for (int px = 10; px < view.width - 10; ++px) {
       const std::uint8_t* c = &shot[static_cast<std::size_t>((py * view.width + px) * 3)];
       if (c[0] > 200 && c[1] < 60 && c[2] < 60) ++background;
+      // The lines of the cube, which the projection puts in the middle.
+      else if (std::abs(px - view.width / 2) < view.width / 4 && std::abs(py - view.height / 2) < view.height / 4)
+        ++cube;
     }
   EXPECT_GT(background, view.width * view.height / 4) << "the calibration background fills the view";
+  EXPECT_GT(cube, 200) << "the cube's lines in the middle of the view";
   const oxel::test::shown_item* label = tree.find_label(expected);
   const oxel::test::shown_item* legend_row = label != nullptr ? tree.parent_of(*label) : nullptr;
   const oxel::test::shown_item* swatch = nullptr;
