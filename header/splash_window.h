@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "header/display_layout.h"
 #include "oxel/picture/picture.h"
 
 namespace platform::window {
@@ -26,7 +27,8 @@ class splash_window {
   static void destroy_instance();
   static bool exists();
 
-  splash_window() = default;
+  // No window and no picture yet, opacity 1, colour key 255, scale 1.
+  splash_window();
   ~splash_window();
   splash_window(const splash_window&) = delete;
   splash_window& operator=(const splash_window&) = delete;
@@ -40,8 +42,14 @@ class splash_window {
   // The face the texts are written in (a TrueType file).
   void set_font_file(const std::string& path);
 
-  // Shows the window: centred on the first screen, at the picture's size.
+  // Shows the window at the picture's size, where `centre` puts it for the
+  // display layout.
   void show();
+  // Where a window of that size goes: horizontally centred on the first
+  // display of the layout (on the whole screen when the layout has none),
+  // vertically on the whole screen.
+  static position centre(const std::vector<display_layout::entry>& layout, int screen_width,
+                         int screen_height, int width, int height);
   bool has_window() const { return surface_ != nullptr; }
   // Stores the opacity when it is 0 or more; a negative value re-applies the
   // stored one.
@@ -66,11 +74,17 @@ class splash_window {
   int get_paint_count() const { return paint_count_; }
   int get_width() const { return bitmap_.width(); }
   int get_height() const { return bitmap_.height(); }
+  double get_scale() const { return scale_; }
+  std::uint32_t get_colour_key() const { return colour_key_; }
+  const char* get_class_name() const { return class_name_; }
+  position get_info_position() const { return info_position_; }
+  position get_status_position() const { return status_position_; }
 
   // Test seam: what a fade step waits with (by default a 10 ms sleep).
   void set_sleep_function(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
 
  private:
+  void reset_window_state();
   void destroy_window();
   void create_window();
   void apply_opacity();
@@ -88,6 +102,9 @@ class splash_window {
   std::string font_file_;
   platform::window::splash_surface* surface_ = nullptr;
   position window_position_{0, 0};
+  double scale_ = 1.0;
+  const char* class_name_ = "SPLASH";
+  std::uint32_t colour_key_ = 255;
   float opacity_ = 1.0f;
   bool shown_ = false;
   bool opacity_reported_ = false;

@@ -147,7 +147,6 @@ class data {
   section_holder show_interface{"show_interface"};
   oxel::media::media_system media_system;
   section_holder cc_interface{"data_cc_interface"};
-  section_holder slac{"slac_v2"};
   // Older files only: the video input devices' section, written back when read.
   section_holder media_input_manager{"media_input_manager"};
   // Read by the last load, for apply_loaded_show.

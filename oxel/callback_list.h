@@ -42,7 +42,7 @@ class callback_list<Result(Args...)> {
 
   // Drops the remaining callbacks; their handles' later destruction changes nothing.
   ~callback_list() {
-    std::map<std::uintptr_t, entry> dropped;
+    std::map<std::uint64_t, entry> dropped;
     std::lock_guard lock(state_->mutex);
     dropped.swap(state_->entries);
   }
@@ -50,20 +50,24 @@ class callback_list<Result(Args...)> {
   // Stores a copy of `function`; it stays until the returned handle is destroyed.
   // A function without a target is a programming error: reported and not stored.
   [[nodiscard]] std::unique_ptr<callback_handle> add_callback(function_type function) {
-    auto owner = std::make_unique<handle>(state_);
+    std::uint64_t key = 0;
+    {
+      std::lock_guard lock(state_->mutex);
+      key = ++state_->last_key;
+    }
+    auto owner = std::make_unique<handle>(state_, key);
     if (!OXEL_ASSERT(static_cast<bool>(function), "callback_list::add_callback : empty function")) return owner;
     std::lock_guard lock(state_->mutex);
-    state_->entries[key_of(owner.get())] = entry{std::make_shared<function_type>(std::move(function))};
+    state_->entries[key] = entry{std::make_shared<function_type>(std::move(function))};
     return owner;
   }
 
-  // Calls the functions stored when the call starts, in the order of their
-  // handles' addresses, each without the mutex held; a function whose handle
+  // Calls the functions stored when the call starts, in connection order, each without the mutex held; a function whose handle
   // was destroyed before its turn is skipped. A callback may add or remove
   // callbacks, its own included (one added during the call runs from the next).
   void call(Args... args) {
     const std::shared_ptr<state> shared = state_;
-    std::vector<std::pair<std::uintptr_t, std::shared_ptr<function_type>>> taken;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<function_type>>> taken;
     {
       std::lock_guard lock(shared->mutex);
       taken.reserve(shared->entries.size());
@@ -92,16 +96,17 @@ class callback_list<Result(Args...)> {
   };
   struct state {
     std::recursive_mutex mutex;
-    std::map<std::uintptr_t, entry> entries;
+    std::map<std::uint64_t, entry> entries;  // by connection order
+    std::uint64_t last_key = 0;
   };
 
   class handle final : public callback_handle {
    public:
-    explicit handle(std::shared_ptr<state> shared) : state_(std::move(shared)) {}
+    handle(std::shared_ptr<state> shared, std::uint64_t key) : state_(std::move(shared)), key_(key) {}
     ~handle() override {
       entry removed;  // destroyed after the mutex is released
       std::lock_guard lock(state_->mutex);
-      const auto found = state_->entries.find(key_of(this));
+      const auto found = state_->entries.find(key_);
       if (found == state_->entries.end()) return;
       removed = std::move(found->second);
       state_->entries.erase(found);
@@ -109,9 +114,8 @@ class callback_list<Result(Args...)> {
 
    private:
     std::shared_ptr<state> state_;
+    std::uint64_t key_;
   };
-
-  static std::uintptr_t key_of(const handle* h) { return reinterpret_cast<std::uintptr_t>(h); }
 
   std::shared_ptr<state> state_;
 };

@@ -8,7 +8,7 @@
 namespace oxel {
 
 // A notification: the callbacks connected to it, each called once when it is
-// emitted (in no promised order: every user reacts on its own). The connection handle belongs to the connecting object,
+// emitted, in connection order. The connection handle belongs to the connecting object,
 // which deletes it (and so disconnects) when it goes.
 //
 // The callbacks run outside the signal's lock (see callback_list): a callback

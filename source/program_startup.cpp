@@ -17,6 +17,7 @@
 #include "oxel/audio/asio_driver_manager.h"
 #include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/audio/audio_device_manager.h"
+#include "oxel/calibration/warp_homography.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/device/optitrack.h"
@@ -160,6 +161,8 @@ void start_tracking_cameras(const startup_settings& settings) {
   if (!settings.use_camera_library) return;
   oxel::singleton<oxel::device::optitrack>::get_instance()->set_library_enabled(true);
   oxel::input_device::input_device_manager::instance().add_tracking_cameras();
+  // The simulated cameras' frames come at their rates from here on.
+  platform::camera_library::manager::run_frame_clock(true);
 }
 
 // The application from its construction to the end of its message loop.
@@ -292,6 +295,7 @@ void win_main(const std::vector<std::string>& arguments) {
     return;
   }
   oxel::win32::set_desktop_color(0, 0, 0);
+  oxel::calibration::install_warp_homography();
   if (settings.show_splash) show_splash();
   const bool composition_was_on = change_desktop(settings);
 

@@ -38,6 +38,26 @@ void splash_window::destroy_instance() {
 
 bool splash_window::exists() { return oxel::singleton<splash_window>::exists(); }
 
+splash_window::splash_window() { reset_window_state(); }
+
+void splash_window::reset_window_state() {
+  const std::lock_guard lock(lock_);
+  surface_ = nullptr;
+  class_name_ = "SPLASH";
+  colour_key_ = 255;
+  bitmap_ = oxel::picture<3>();
+  opacity_ = 1.0f;
+}
+
+splash_window::position splash_window::centre(const std::vector<display_layout::entry>& layout,
+                                              int screen_width, int screen_height, int width,
+                                              int height) {
+  int across = screen_width;
+  if (!layout.empty() && !layout.front().screens.empty())
+    across = layout.front().screens.front().width;
+  return {(across - width) >> 1, (screen_height - height) >> 1};
+}
+
 splash_window::~splash_window() {
   destroy_window();
   release_bitmap();
@@ -89,13 +109,11 @@ void splash_window::create_window() {
   int screen_width = 0;
   int screen_height = 0;
   platform::window::get_full_screen_size(screen_width, screen_height);
-  const std::vector<display_layout::entry> displays =
-      oxel::singleton<display_layout>::get_instance()->list_displays();
-  if (!displays.empty() && !displays.front().screens.empty())
-    screen_width = displays.front().screens.front().width;
+  // The default layout stands until the displays have been read.
+  std::vector<display_layout::entry> layout = display_layout::default_list();
+  layout = oxel::singleton<display_layout>::get_instance()->list_displays();
   // Without a picture the window has no size; nothing is shown then.
-  window_position_ = {(screen_width - bitmap_.width()) >> 1,
-                      (screen_height - bitmap_.height()) >> 1};
+  window_position_ = centre(layout, screen_width, screen_height, bitmap_.width(), bitmap_.height());
   surface_ = platform::window::create_splash_surface(window_title, window_position_.x,
                                                      window_position_.y, bitmap_.width(),
                                                      bitmap_.height());

@@ -8,6 +8,7 @@
 
 #include "header/project_text.h"
 #include "oxel/assert.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/duration_log.h"
 #include "oxel/log_stream.h"
@@ -79,11 +80,11 @@ data::~data() { oxel::duration_log trace("~data()"); }
 
 section_holder& data::get_section(const std::string& tag) {
   for (section_holder* holder :
-       {&show_interface, &cc_interface, &slac, &media_input_manager}) {
+       {&show_interface, &cc_interface, &media_input_manager}) {
     if (holder->get_tag() == tag) return *holder;
   }
   OXEL_ASSERT(false, "no project section holder of that tag");
-  return slac;
+  return cc_interface;
 }
 
 std::string data::show_element_of(const std::string& section_text) {
@@ -191,7 +192,9 @@ std::ostream& data::save(std::ostream& out) {
   out << "<data_cue_interface>\n";
   oxel::singleton<oxel::cue_interface>::get_instance()->write(out);
   out << "\n</data_cue_interface>\n";
-  slac.write(out);
+  out << "<slac_v2>\n";
+  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->write_xml(out);
+  out << "\n</slac_v2>\n";
   std::string mappings;
   oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
   out << "<mappings>\n" << mappings << "\n</mappings>\n";
@@ -281,7 +284,8 @@ bool data::load(std::istream& in) {
     } else if (token == "<data_cc_interface>") {
       cc_interface.read(in);
     } else if (token == "<slac_v2>") {
-      slac.read(in);
+      oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->read_xml(in);
+      expect_close(in, "</slac_v2>", "data");
     } else if (token == "<mappings>") {
       read_mappings_section(in);
     } else if (token == "<scene_graph>") {

@@ -2,26 +2,81 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "oxel/calibration_tools/multi_view_runner.h"
+#include "oxel/calibration_tools/real_time_calibration.h"
+#include "oxel/calibration_tools/slac_data.h"
+#include "oxel/signal.h"
+#include "oxel/socket/socket_udp.h"
+#include "oxel/structured_light/binary_code.h"
+#include "oxel/threading/timer.h"
+
 namespace oxel::sg {
 class scene_graph;
-struct slac_preset_data;
 }  // namespace oxel::sg
 
 namespace oxel::calibration {
 
-// The structured-light auto-calibration service, reached through its singleton.
-// No calibration can run here yet; it knows the scene it calibrates, and it
-// keeps what the editor's frame asks of it (its per-frame steps and the
-// camera settings it is to apply) until the engine does the work.
+// The structured-light auto-calibration engine, reached through its
+// singleton: its states (never fewer than one) and the current one, the code
+// of the current state, the network slave sockets and their command timer,
+// the real-time calibration and the multi-view runner. The acquisition and
+// solve steps are not here yet: it counts the editor's per-frame steps, keeps
+// the camera settings requests and draws its displays as flat greys.
+//
+// Lock order: the main mutex, then the runner's data mutex.
 class structured_light_auto_calibration {
  public:
-  structured_light_auto_calibration() = default;
+  static constexpr std::uint32_t network_port = 25253;
+
+  // One default state, current; the code of 256 positions, 8 bits, mode 4,
+  // total resolution 1024; both timers started.
+  structured_light_auto_calibration();
+  // Stops the command timer first; the runner then cancels and waits for
+  // its job, and the real-time calibration stops its timer.
+  ~structured_light_auto_calibration();
   structured_light_auto_calibration(const structured_light_auto_calibration&) = delete;
   structured_light_auto_calibration& operator=(const structured_light_auto_calibration&) = delete;
+
+  // ---- States ----
+  std::size_t get_preset_count() const;
+  // A copy of the state at that index, or a default one for an index outside the list.
+  slac_preset get_preset(int index) const;
+  // A copy of the current state, or a default one when the index designates none.
+  slac_preset get_current_preset() const;
+  int get_current_preset_index() const;
+  // Replaces the list (an empty one becomes one default state) and the index.
+  void set_presets(std::vector<slac_preset> presets, int current_index);
+  // The code of the state: its code resolution and bit count, pattern mode
+  // and total resolution, both axes.
+  void apply_preset_code(const slac_preset& preset);
+  const structured_light::binary_code& get_code() const;
+  // The frames of one acquisition (the code's frames, white and black) and
+  // the current camera's map file, for the current camera and output.
+  void set_frame_sequence();
+  std::int32_t get_frame_count() const;
+  std::string get_map_path() const;
+
+  // The <slac> section of the project, under the main mutex. The reader
+  // replaces the states, then rebuilds the code from the current one and
+  // refreshes the panel.
+  std::ostream& write_xml(std::ostream& out) const;
+  std::istream& read_xml(std::istream& in);
+
+  real_time_calibration& get_real_time_calibration() { return real_time_; }
+  multi_view_runner& get_multi_view_runner() { return runner_; }
+  signal<>& changed() { return change_signal_; }
+  // Polls the network slave commands; the command timer calls it every 10 ms.
+  void read_network_commands();
+  int get_network_poll_count() const;
+
   // True while an acquisition or a calibration runs.
   bool is_busy() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -55,14 +110,14 @@ class structured_light_auto_calibration {
   // input, 2 output, 3 reconstruction) from its preset entry.
   struct view_settings_request {
     int kind = 0;
-    const sg::slac_preset_data* entry = nullptr;
+    const slac_preset_data* entry = nullptr;
     int input_device_id = -1;
   };
   // Applies the settings of that kind of the device's preset entry to the
   // input device; the latest requests are kept in order of arrival (live
   // settings come every frame, so the oldest go).
   static constexpr std::size_t kept_view_settings_requests = 256;
-  void apply_view_settings_to_device(int kind, const sg::slac_preset_data* entry, int input_device_id) {
+  void apply_view_settings_to_device(int kind, const slac_preset_data* entry, int input_device_id) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (view_settings_requests_.size() >= kept_view_settings_requests)
       view_settings_requests_.erase(view_settings_requests_.begin());
@@ -115,10 +170,13 @@ class structured_light_auto_calibration {
   void set_pattern_preview(bool on, float grey);
   void draw_pattern_preview(int width, int height) const;
 
-  // The scene registers itself when built and unregisters (null) when destroyed.
+  // The scene registers itself when built and unregisters (null) when
+  // destroyed; the real-time calibration and the runner get it too.
   void set_scene_graph(sg::scene_graph* scene) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     scene_ = scene;
+    real_time_.set_scene_graph(scene);
+    runner_.set_scene_graph(scene);
   }
   sg::scene_graph* get_scene_graph() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -136,6 +194,22 @@ class structured_light_auto_calibration {
   }
 
  private:
+  signal<> change_signal_;
+  structured_light::binary_code code_;
+  std::int32_t colour_channel_ = 3;
+  std::int32_t frame_count_ = 0;
+  std::string map_path_;
+  mutable std::recursive_mutex network_mutex_;
+  socket::SOCKET_UDP_V3 forward_socket_{0};
+  socket::SOCKET_UDP_V3 command_socket_{0};
+  std::string destination_address_;
+  std::uint32_t port_ = network_port;
+  int network_polls_ = 0;
+  std::vector<slac_preset> presets_;
+  int current_preset_index_ = -1;
+  real_time_calibration real_time_;
+  multi_view_runner runner_;
+  timer command_timer_{10};
   std::string models_folder_;
   int result_event_id_ = -1;
   mutable std::recursive_mutex mutex_;

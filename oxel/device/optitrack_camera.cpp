@@ -1,11 +1,19 @@
 #include "oxel/device/optitrack_camera.h"
 
-#include <algorithm>
-#include <exception>
+#include <GL/glew.h>
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+#include "oxel/gl/state_keeper.h"
 #include "oxel/log_manager.h"
+#include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::device {
 
@@ -51,7 +59,8 @@ vision::lt_analyzer_settings optitrack_camera::initial_analysis_settings() {
   return settings;
 }
 
-optitrack_camera::optitrack_camera(std::string name) : name_(std::move(name)) {
+optitrack_camera::optitrack_camera(std::string name)
+    : threading::thread("OptiTrack"), frame_counter_("", 1.0, false), name_(std::move(name)) {
   {
     const std::lock_guard lock(mutex_);
     for (int id = 0; id < 5; ++id) {
@@ -59,12 +68,17 @@ optitrack_camera::optitrack_camera(std::string name) : name_(std::move(name)) {
       presets_.emplace_back(id, preset_name);
     }
   }
+  status_timer_.set_callback([this] { update_status_lights(); });
   start();
 }
 
 optitrack_camera::~optitrack_camera() {
   stop();
+  // A capture thread given up by the stop still uses the members: wait for
+  // it here, before they go.
+  threading::thread::wait_until_finished();
   const std::lock_guard lock(mutex_);
+  analyzer_.reset();
   removed_connection_.reset();
   *alive_ = false;
 }
@@ -91,6 +105,9 @@ bool optitrack_camera::start() {
     camera_->set_numeric(true, 33);
     camera_->set_object_color(0xffffff);
     apply_settings(settings_, true);
+    camera_->attach_listener(this);
+    published_ = optitrack_picture{};
+    work_ = optitrack_picture{};
 
     log_line("Rezorezera - MJPEG quality : " + std::to_string(camera_->mjpeg_quality()));
     log_line("\nFrame-rate : " + std::to_string(camera_->frame_rate()) + "\nFrame-rate actual : " +
@@ -103,9 +120,10 @@ bool optitrack_camera::start() {
     settings_.revision = camera_->revision();
     for (const revision_lens& lens : revision_lenses) {
       if (lens.revision != settings_.revision) continue;
-      *lens_model_ = lib::distortion_model{lens.centre_x, lens.centre_y, lens.k1, lens.k2, lens.k3};
+      *lens_model_ = lib::distortion_model{lens.centre_x, lens.centre_y, lens.k1, lens.k2, lens.k3, 0.0};
       if (lens.zero_mode) lens_correction_mode_ = 0;
     }
+    lens_model_->focal = camera_->get_distortion_model().focal;
     if (lens_correction_mode_ == 2) {
       lens_model_->k1 = settings_.lens_K1;
       lens_model_->k2 = settings_.lens_K2;
@@ -125,6 +143,10 @@ bool optitrack_camera::start() {
         });
       });
     }
+    running_ = true;
+    finished_ = false;
+    threading::thread::start(nullptr);
+    status_timer_.start_timer();
   } catch (const std::exception&) {
     log_line("OptiTrack Exception during initialisation");
     return false;
@@ -133,20 +155,396 @@ bool optitrack_camera::start() {
 }
 
 void optitrack_camera::check_disconnected() {
-  const std::lock_guard lock(mutex_);
-  if (camera_ == nullptr || !camera_->is_disconnected()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (camera_ == nullptr || !camera_->is_disconnected()) return;
+  }
   stop();
   log_line("Optitrack Camera : " + name_ + " - disconnected");
 }
 
 bool optitrack_camera::stop() {
+  status_timer_.stop_timer();
+  frame_semaphore_.release();
+  stop_capture_thread();
   const std::lock_guard lock(mutex_);
   if (camera_ != nullptr) {
+    camera_->remove_listener(this);
     camera_->release();
     camera_ = nullptr;
   }
   lens_model_.reset();
+  picture_ring_.clear();
+  ring_count_ = 0;
   return true;
+}
+
+// Never called with `mutex_` held: the capture thread takes it for each step.
+bool optitrack_camera::stop_capture_thread() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!running_) return true;
+    running_ = false;
+  }
+  frame_semaphore_.release();
+  const std::int64_t released = timing::get_system_time_ms_64();
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+      const std::lock_guard lock(mutex_);
+      if (finished_) break;
+    }
+    if (timing::get_system_time_ms_64() - released > 5000) {
+      std::cout << "ERROR : Thread did not stop within 5 Secs " << std::endl;
+      return false;
+    }
+  }
+  threading::thread::wait_until_finished();
+  return true;
+}
+
+// The flags are set by `start` before the thread runs: set here, a stop
+// coming between the start and this hook would be undone and the thread
+// would never end.
+void optitrack_camera::on_start() {}
+
+void optitrack_camera::run(void*) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!analyzer_) analyzer_ = std::make_unique<vision::lt_analyzer>();
+  }
+  for (;;) {
+    frame_semaphore_.acquire();
+    {
+      const std::lock_guard lock(mutex_);
+      if (!running_) break;
+    }
+    process_frame();
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    analyzer_.reset();
+  }
+  const std::lock_guard lock(mutex_);
+  finished_ = true;
+}
+
+void optitrack_camera::button_pressed() { system().on_camera_button(name_); }
+
+void optitrack_camera::process_frame() {
+  const std::int64_t now = timing::get_system_time_ms_64();
+  lib::camera* camera = nullptr;
+  bool picture_mode = false;
+  bool analyze = false;
+  int last_id = -1;
+  vision::lt_analyzer_settings analysis;
+  {
+    const std::lock_guard lock(mutex_);
+    if (camera_ == nullptr) return;
+    camera = camera_;
+    picture_mode = picture_mode_;
+    last_id = last_frame_id_;
+    analysis = analysis_settings_;
+    analyze = analyze_;
+    light_count_ = static_cast<unsigned>(lights_.size());
+    if (now - stats_time_ > 1000) {
+      stats_time_ = now;
+      if (camera_->is_camera_temp_valid()) camera_temperature_ = camera_->camera_temp();
+      if (camera_->is_ringlight_temp_valid()) ring_light_temperature_ = camera_->ringlight_temp();
+      if (camera_->is_camera_fan_speed_valid()) fan_speed_ = camera_->camera_fan_speed();
+      poe_plus_ = camera_->is_poe_plus_active();
+      frame_rate_ = static_cast<float>(frame_counter_.get_rate());
+    }
+  }
+  const std::shared_ptr<const lib::frame> frame = camera->get_latest_frame();
+  if (!frame) return;
+  const int w = frame->width();
+  const int h = frame->height();
+  const int id = frame->frame_id();
+  if (id == last_id && !frame->is_grayscale()) return;
+
+  if (picture_mode) {
+    const monitoring::profiler_scope section("Optitrack New Frame");
+    std::unique_lock lock(mutex_);
+    if (!picture_ring_.empty()) {
+      if (ring_count_ < picture_ring_.size()) {
+        optitrack_picture& slot = picture_ring_[ring_count_];
+        if (slot.width != w || slot.height != h || slot.width <= 0 || slot.height <= 0) {
+          slot.width = w;
+          slot.height = h;
+          slot.bytes.assign(static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h)), 0);
+        }
+        frame->rasterize(w, h, w, 8, slot.bytes.data());
+        ++ring_count_;
+      }
+    } else {
+      lock.unlock();
+      if (work_.width != w || work_.height != h) {
+        work_.width = w;
+        work_.height = h;
+        work_.bytes.assign(w < 1 || h < 1 ? 0 : static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u, 0);
+      }
+      if (!work_.bytes.empty()) frame->rasterize(w, h, w * 4, 32, work_.bytes.data());
+    }
+  }
+
+  std::vector<optitrack_point> points;
+  const bool undistort = is_undistortion_enabled();
+  for (int i = 0; i < frame->object_count(); ++i) {
+    const lib::marker_object* object = frame->object(i);
+    if (object == nullptr) continue;
+    double x = object->x;
+    double y = object->y;
+    if (undistort) undistort_point(&x, &y, false);
+    points.push_back(optitrack_point{x / w, 1.0 - y / h, 0.0});
+  }
+
+  std::vector<vision::light_tracker> lights;
+  if (id != last_id) {
+    const std::lock_guard lock(mutex_);
+    if (analyzer_) {
+      if (analyze)
+        lights = analyzer_->process(analysis, points, now);
+      else
+        analyzer_->clear_frames();
+    }
+  }
+
+  const std::lock_guard lock(mutex_);
+  frame_counter_.add(1.0);
+  if (picture_mode) {
+    published_.width = work_.width;
+    published_.height = work_.height;
+    published_.bytes = work_.bytes;
+  }
+  last_frame_id_ = id;
+  lights_ = std::move(lights);
+  point_history_.push_back(std::move(points));
+  while (point_history_.size() > history_limit_) point_history_.pop_front();
+}
+
+int optitrack_camera::get_last_frame_id() const {
+  const std::lock_guard lock(mutex_);
+  return last_frame_id_;
+}
+
+bool optitrack_camera::has_buffered_pictures() const {
+  const std::lock_guard lock(mutex_);
+  return !picture_ring_.empty();
+}
+
+void optitrack_camera::get_picture(optitrack_picture* out) const {
+  const std::lock_guard lock(mutex_);
+  *out = published_;
+}
+
+unsigned optitrack_camera::take_buffered_pictures(std::vector<optitrack_picture>* out) {
+  const std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < picture_ring_.size() && i < ring_count_; ++i) {
+    if (i < out->size())
+      (*out)[i] = picture_ring_[i];
+    else
+      out->push_back(picture_ring_[i]);
+  }
+  const unsigned taken = ring_count_;
+  ring_count_ = 0;
+  return taken;
+}
+
+void optitrack_camera::set_frame_buffering(unsigned count) {
+  const std::lock_guard lock(mutex_);
+  if (count == picture_ring_.size()) return;
+  picture_ring_.clear();
+  ring_count_ = 0;
+  if (count == 0) {
+    log_line("Optitrack disable buffering\n");
+    return;
+  }
+  int w = get_width();
+  int h = get_height();
+  if (settings_.mode == 6 && settings_.revision != 12 && settings_.revision != 14 && settings_.revision != 21) {
+    const int divisor = settings_.revision == 26 || settings_.revision == 29 ? 4 : 2;
+    w /= divisor;
+    h /= divisor;
+  }
+  log_line("Optitrack frame buffering : " + std::to_string(count) + " res : " + std::to_string(w) + "x" +
+           std::to_string(h) + "\n");
+  const std::size_t bytes = static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
+  picture_ring_.assign(count, optitrack_picture{w, h, std::vector<std::uint8_t>(bytes, 0)});
+}
+
+std::vector<vision::light_tracker> optitrack_camera::get_lights() const {
+  const std::lock_guard lock(mutex_);
+  return lights_;
+}
+
+bool optitrack_camera::get_oldest_points(std::vector<optitrack_point>* out) const {
+  const std::lock_guard lock(mutex_);
+  if (point_history_.empty()) return false;
+  *out = point_history_.front();
+  return true;
+}
+
+std::vector<optitrack_point> optitrack_camera::get_newest_points() const {
+  const std::lock_guard lock(mutex_);
+  return point_history_.empty() ? std::vector<optitrack_point>{} : point_history_.back();
+}
+
+void optitrack_camera::take_point_history(std::list<std::vector<optitrack_point>>* out, bool clear) {
+  const std::lock_guard lock(mutex_);
+  *out = point_history_;
+  if (clear) point_history_.clear();
+}
+
+void optitrack_camera::undistort_point(double* x, double* y, bool normalised) {
+  const std::lock_guard lock(mutex_);
+  if (camera_ == nullptr) return;
+  const double width = camera_->width();
+  const double height = camera_->height();
+  if (width <= 0.0 || height <= 0.0) return;
+  if (lens_correction_mode_ == 1 && lens_model_) {
+    if (normalised) {
+      *x *= width;
+      *y *= height;
+    }
+    lib::undistort_point(*lens_model_, x, y);
+    if (normalised) {
+      *x *= 1.0 / width;
+      *y *= 1.0 / height;
+    }
+  } else if (lens_correction_mode_ == 2) {
+    // The polynomial works in the unit square: pixel input is brought there
+    // and back by the window size, as mode 1 does the other way round.
+    if (!normalised) {
+      *x /= width;
+      *y /= height;
+    }
+    double px = *x - 0.5;
+    double py = *y - 0.5;
+    const float r2 = static_cast<float>(px * px + py * py);
+    const float r4 = r2 * r2;
+    const float r8 = r4 * r4;
+    const double factor = 1.0 + settings_.lens_K1 * r2 + settings_.lens_K2 * r4 + settings_.lens_K3 * r8;
+    *x = factor * px + 0.5;
+    *y = factor * py + 0.5;
+    if (!normalised) {
+      *x *= width;
+      *y *= height;
+    }
+  }
+}
+
+std::vector<std::uint8_t> optitrack_camera::status_ring_colours(int n, unsigned phase, int ring_mode) {
+  std::vector<std::uint8_t> colours(static_cast<std::size_t>(std::max(0, n)) * 3u, 0);
+  if (n <= 0) return colours;
+  const double step = n > 1 ? 100.0 * (1.0 / (n - 1)) : 0.0;
+  for (int i = 0; i < n; ++i) {
+    const auto level = static_cast<std::uint8_t>(static_cast<int>(((static_cast<unsigned>(i) + phase) % static_cast<unsigned>(n)) * step));
+    if (ring_mode == 1) colours[static_cast<std::size_t>(i) * 3u] = level;
+    if (ring_mode == 2) colours[static_cast<std::size_t>(i) * 3u + 1u] = level;
+  }
+  return colours;
+}
+
+void optitrack_camera::update_status_lights() {
+  const std::lock_guard step(status_mutex_);
+  lib::camera* camera = nullptr;
+  int ring_mode = 0;
+  bool status_led = false;
+  bool numeric = false;
+  unsigned light_count = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    camera = camera_;
+    ring_mode = settings_.ring_light_mode;
+    status_led = settings_.status_led;
+    numeric = settings_.numeric_display;
+    light_count = light_count_;
+  }
+  if (camera == nullptr) return;
+  const int n = camera->status_ring_light_count();
+  if (n > 0) {
+    const std::vector<std::uint8_t> colours = status_ring_colours(n, ring_phase_, ring_mode);
+    camera->set_status_ring_lights(n, colours.data());
+    ring_phase_ = (ring_phase_ + 1) % static_cast<unsigned>(n);
+  }
+  camera->set_led(256, status_led);
+  camera->set_numeric(numeric, static_cast<int>(light_count));
+}
+
+void optitrack_camera::update_texture(gl::texture& texture) {
+  const std::lock_guard lock(mutex_);
+  if (!picture_mode_) return;
+  if (!picture_ring_.empty()) {
+    if (ring_count_ >= 1 && ring_count_ - 1 < picture_ring_.size()) {
+      const optitrack_picture& slot = picture_ring_[ring_count_ - 1];
+      texture.create(slot.width, slot.height, slot.bytes.data(), GL_RED, GL_RGB, GL_UNSIGNED_BYTE, false);
+      texture.set_flip(true);
+    }
+    return;
+  }
+  if (published_.width <= 0 || published_.height <= 0) return;
+  static timing::rate_counter uploads("Rezorez tex update: ", 1.0, true);
+  uploads.add(1.0);
+  uploads.get_rate();
+  const int width = published_.width;
+  const int height = published_.height;
+  if (lens_correction_mode_ == 0 || !lens_model_ || camera_ == nullptr) {
+    texture.create(width, height, published_.bytes.data(), GL_BGRA, GL_RGB, GL_UNSIGNED_BYTE, false);
+    texture.set_flip(true);
+    return;
+  }
+  raw_texture_.create(width, height, published_.bytes.data(), GL_BGRA, GL_RGB, GL_UNSIGNED_BYTE, false);
+  raw_texture_.set_flip(true);
+  texture.allocate(width, height, GL_RGB);
+  work_framebuffer_.bind();
+  work_framebuffer_.attach_texture(texture, 0);
+  work_framebuffer_.push_viewport(0, 0, width, height);
+  const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glClear(GL_COLOR_BUFFER_BIT);
+  raw_texture_.enable();
+  raw_texture_.bind();
+  raw_texture_.set_texture_matrix(false);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  const bool polynomial = lens_correction_mode_ == 2;
+  const auto vertex = [&](double gx, double gy) {
+    double ux = gx;
+    double uy = gy;
+    undistort_point(&ux, &uy, true);
+    if (polynomial) {
+      glTexCoord2d(ux, uy);
+      glVertex2d(gx, gy);
+    } else {
+      glTexCoord2d(gx, gy);
+      glVertex2d(ux, uy);
+    }
+  };
+  for (int r = 0; r < 20; ++r) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int c = 0; c <= 20; ++c) {
+      vertex(c * 0.05, r * 0.05);
+      vertex(c * 0.05, (r + 1) * 0.05);
+    }
+    glEnd();
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  raw_texture_.reset_texture_matrix();
+  raw_texture_.disable();
+  if (depth_test == GL_TRUE) glEnable(GL_DEPTH_TEST);
+  work_framebuffer_.pop_viewport();
+  work_framebuffer_.unbind();
+  texture.set_flip(false);
 }
 
 void optitrack_camera::restart() {

@@ -30,7 +30,7 @@ class optitrack_h264_decoder : public platform::camera_library::camera_module {
   // otherwise, also when no picture came out yet (the buffer is untouched).
   // The row pitch is output_size / height, the width it holds pitch / 4.
   bool post_video_data(const std::uint8_t* data, std::size_t size, int height, std::uint8_t* output,
-                       std::size_t output_size);
+                       std::size_t output_size) override;
 
   bool open_decoder();
   void release_decoder();

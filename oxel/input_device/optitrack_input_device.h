@@ -43,7 +43,22 @@ class optitrack_input_device : public input_device {
   // What the camera's frames bring: the markers and their radii.
   void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
 
+  // The camera's buffered pictures (see optitrack_camera::take_buffered_pictures);
+  // 0 without a camera.
+  unsigned copy_buffered_frames(std::vector<device::optitrack_picture>* out);
+  void set_frame_buffering(unsigned count);
+  // The device's step: the markers of the camera's newest frame.
+  void update() override;
+
+ protected:
+  // A camera frame not uploaded yet; its upload through the camera's own
+  // texture path (undistorted, or the last buffered slot).
+  bool has_pending_frame() const override;
+  void upload_pending_frame(gl::texture_rectangle& texture) override;
+
  private:
+  int uploaded_frame_id_ = -1;
+  int counted_frame_id_ = -1;
   std::unique_ptr<device::optitrack_camera> camera_;
   device::optitrack_settings settings_;
   std::vector<math::vector<2, double>> markers_;

@@ -56,6 +56,41 @@ void optitrack_input_device::set_camera_settings(const device::optitrack_setting
     settings_ = settings;
 }
 
+unsigned optitrack_input_device::copy_buffered_frames(std::vector<device::optitrack_picture>* out) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->take_buffered_pictures(out) : 0u;
+}
+
+void optitrack_input_device::set_frame_buffering(unsigned count) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (camera_) camera_->set_frame_buffering(count);
+}
+
+void optitrack_input_device::update() {
+  if (!camera_) return;
+  const int id = camera_->get_last_frame_id();
+  if (id == counted_frame_id_) return;
+  counted_frame_id_ = id;
+  markers_.clear();
+  for (const device::optitrack_point& p : camera_->get_newest_points()) markers_.push_back({p[0], p[1]});
+  marker_radii_.clear();
+}
+
+// Without a camera the device shows the frames handed to it, as any input.
+bool optitrack_input_device::has_pending_frame() const {
+  if (!camera_) return input_device::has_pending_frame();
+  return camera_->is_picture_mode() && camera_->get_last_frame_id() != uploaded_frame_id_;
+}
+
+void optitrack_input_device::upload_pending_frame(gl::texture_rectangle& texture) {
+  if (!camera_) {
+    input_device::upload_pending_frame(texture);
+    return;
+  }
+  uploaded_frame_id_ = camera_->get_last_frame_id();
+  camera_->update_texture(texture);
+}
+
 optitrack_input_device* as_optitrack_input_device(input_device* device) {
   if (device == nullptr || device->get_kind() != tracking_camera_kind) return nullptr;
   return dynamic_cast<optitrack_input_device*>(device);

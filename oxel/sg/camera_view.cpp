@@ -196,7 +196,7 @@ void render_device_views(sg_ui& editor, virtual_camera& device, projector_animat
   const blending::blending_interface& blending = scene.get_scene_presets().get_blending();
   const bool blending_on = blending.options.enable_blending;
   const blending::blending_cache_info cache_info = blending.get_output_cache_info();
-  const bool warped = key.get_twister().is_enabled();
+  const bool warped = key.get_twister().is_active();
   const bool in_calibration = editor.task_mode == sg_render_options::calibration && (!preview || cdo.enable);
   for (int v = 0; v < key.get_view_count(); ++v) {
     view_control& view = *key.get_view(v);
@@ -452,8 +452,8 @@ void draw_warp_output(sg_ui& editor, gl::splines::warp& warp, bool show_points, 
   const view_matrix columns = orientation.transpose();
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
+  // The mesh brings its own map of 0..1 onto the view.
   glLoadMatrixd(columns.data());
-  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -461,7 +461,7 @@ void draw_warp_output(sg_ui& editor, gl::splines::warp& warp, bool show_points, 
   copy.set_texture_matrix(true);
   copy.enable();
   copy.bind();
-  warp.draw_textured(1.0f, false);
+  warp.draw_mesh(1.0f);
   copy.disable();
   copy.reset_texture_matrix();
   pop_view_matrices();
@@ -529,7 +529,7 @@ void render_camera_view(sg_ui& editor, primitive* p, int width, int height, bool
                         offscreen);
   view_control& current = camera->get_current_view_control();
   if (current.get_calib_interface().has_lens_distortion()) draw_lens_distortion(editor, current);
-  if (key != nullptr && key->get_twister().is_enabled()) {
+  if (key != nullptr && key->get_twister().is_active()) {
     view_matrix orientation = view_matrix::identity();
     auto* device = dynamic_cast<projector*>(p);
     if (calibration_task && !preview && device != nullptr)

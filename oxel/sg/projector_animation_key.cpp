@@ -35,7 +35,7 @@ bool move_in(std::vector<T>& list, int index, bool up, std::int32_t& current) {
 projector_animation_key::projector_animation_key(std::string key_name, std::int32_t key_id)
     : primitive_animation_key(std::move(key_name), key_id) {
   views.emplace_back();
-  twister.set_grid_size(6, 6, false);
+  twister.set_grid_size(6, 6, -1, -1, true);
 }
 
 // ---- Views ----

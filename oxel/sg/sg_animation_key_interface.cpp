@@ -33,29 +33,6 @@ bool is_device(const primitive& p) {
 
 // ---- Entries ----
 
-void slac_preset_data::read(std::istream& in) {
-  const std::streampos start = in.tellg();
-  std::string token;
-  if (!(in >> token) || token != "<slac_preset_data>") {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
-  int depth = 1;
-  while (depth > 0 && in >> token) {
-    if (token == "<slac_preset_data>") ++depth;
-    if (token == "</slac_preset_data>") --depth;
-  }
-  in.clear();
-  const std::streampos end = in.tellg();
-  in.seekg(start);
-  std::string raw(static_cast<std::size_t>(end - start), '\0');
-  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-  const auto first = raw.find_first_not_of(" \t\r\n");
-  text = (first == std::string::npos ? std::string() : raw.substr(first)) + "\n";
-  if (depth > 0) xml::report_mismatch("token == ::std::string( \"</slac_preset_data>\" )", source);
-}
-
 void scene_animation_key_data::write_xml(std::ostream& out) const {
   out << "<sakd>\n";
   out << "<sg_id>\n" << sg_id << "\n</sg_id>\n";
@@ -65,7 +42,7 @@ void scene_animation_key_data::write_xml(std::ostream& out) const {
   bpd.write(out);
   out << "\n</bpd>\n";
   out << "<spd>\n";
-  spd.write(out);
+  spd.write_xml(out);
   out << "\n</spd>\n";
   out << "</sakd>\n";
 }
@@ -84,7 +61,7 @@ void scene_animation_key_data::read_xml(std::istream& in) {
       bpd.read(in);
       xml::expect_close(in, "</bpd>", source);
     } else if (token == "<spd>") {
-      spd.read(in);
+      spd.read_xml(in);
       xml::expect_close(in, "</spd>", source);
     }
   }
@@ -100,7 +77,7 @@ scene_animation_key_data* scene_state_key::find_entry(std::int32_t primitive_id)
   return nullptr;
 }
 
-slac_preset_data* scene_state_key::find_slac_preset_data(std::int32_t primitive_id) {
+calibration::slac_preset_data* scene_state_key::find_slac_preset_data(std::int32_t primitive_id) {
   scene_animation_key_data* entry = find_entry(primitive_id);
   return entry != nullptr ? &entry->spd : nullptr;
 }
@@ -144,7 +121,7 @@ scene_animation_key_data read_older_entry(std::istream& in) {
       entry.bpd.read(in);
       xml::expect_close(in, "</sskd_bpd>", source);
     } else if (token == "<sskd_spd>") {
-      entry.spd.read(in);
+      entry.spd.read_xml(in);
       xml::expect_close(in, "</sskd_spd>", source);
     }
   }
@@ -309,7 +286,7 @@ std::vector<primitive*> sg_animation_key_interface::get_preset_devices(std::int3
   return out;
 }
 
-slac_preset_data* sg_animation_key_interface::get_current_slac_preset_data(std::int32_t primitive_id) {
+calibration::slac_preset_data* sg_animation_key_interface::get_current_slac_preset_data(std::int32_t primitive_id) {
   scene_state_key* current = get_current_scene_preset();
   return current != nullptr ? current->find_slac_preset_data(primitive_id) : nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "oxel/blending/blending_interface.h"
 #include "oxel/blending/blending_parameters_data.h"
+#include "oxel/calibration_tools/slac_data.h"
 #include "oxel/gl/texture.h"
 #include "oxel/math/vector.h"
 
@@ -27,41 +28,6 @@ class projector_animation_key;
 class led_processor;
 class led_processor_animation_key;
 class visibility_entry;
-
-// The camera settings of one phase of the structured-light calibration.
-struct slac_input_settings {
-  double gain = 0.0;
-  double ir_power = 0.0;
-  double threshold = 0.0;
-  std::int32_t frame_rate = 0;
-  std::int32_t exposure = 0;
-  std::int32_t video_mode = 0;
-  bool ir_filter = false;
-  bool track_ostrels = false;
-  bool operator==(const slac_input_settings&) const = default;
-};
-
-// The structured-light settings a preset keeps for one device: the
-// <slac_preset_data> block as read, written back unchanged, and the
-// settings of the three phases, which start as "Reset Parameters" restores
-// them.
-struct slac_preset_data {
-  std::string text = "<slac_preset_data>\n</slac_preset_data>\n";
-  std::string name = "Slac Preset Data";
-  std::int32_t id = -1;
-  std::int32_t primitive_id = -1;
-  // Camera calibration.
-  slac_input_settings input_settings{0.0, 0.0, 150.0, 180, 500, 7, true, true};
-  // Projector calibration.
-  slac_input_settings output_settings{0.0, 0.0, 0.0, 60, 4000, 1, false, false};
-  // Retro-reflective reconstruction.
-  slac_input_settings recon_settings{0.0, 15.0, 150.0, 180, 500, 7, true, true};
-  bool operator==(const slac_preset_data&) const = default;
-  void write(std::ostream& out) const { out << text; }
-  // Takes the block from its opening tag through its closing tag; the stream
-  // goes back when the next token does not open it.
-  void read(std::istream& in);
-};
 
 // One entry of a scene preset: the state key (and fixture preset) that the
 // preset recalls for one primitive, with that state's blending parameters
@@ -85,7 +51,7 @@ class scene_animation_key_data {
   std::int32_t fix_preset_id = -1;
   blending::blending_parameters_data bpd;
   gl::texture_rectangle mask;  // the projector's blending mask in this preset; never saved
-  slac_preset_data spd;
+  calibration::slac_preset_data spd;  // the device's structured-light settings in this preset
 };
 
 // One scene preset: a name, an id and at most one entry per primitive.
@@ -95,7 +61,7 @@ class scene_state_key {
 
   // The first entry for that primitive, or null.
   scene_animation_key_data* find_entry(std::int32_t primitive_id);
-  slac_preset_data* find_slac_preset_data(std::int32_t primitive_id);
+  calibration::slac_preset_data* find_slac_preset_data(std::int32_t primitive_id);
   // Appends a copy unless an entry for the same primitive exists.
   void add_entry(const scene_animation_key_data& entry);
   // Removes the first entry for that primitive.
@@ -199,7 +165,7 @@ class sg_animation_key_interface {
   // The devices (projectors, cameras, moving lights, LED processors) of the preset.
   std::vector<primitive*> get_preset_devices(std::int32_t preset_id);
   std::vector<primitive*> get_current_preset_devices() { return get_preset_devices(cur); }
-  slac_preset_data* get_current_slac_preset_data(std::int32_t primitive_id);
+  calibration::slac_preset_data* get_current_slac_preset_data(std::int32_t primitive_id);
   // Hands the scene and the current preset to the blending computation;
   // with blending type 8 every projector's mask is then marked for update.
   void compute_blending_masks();

@@ -1,13 +1,136 @@
 #include "platform/camera_library/camera_library.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "platform/camera_library/h264_encoder.h"
 
 namespace platform::camera_library {
 
+namespace {
+
+double radial_factor(const distortion_model& lens, double dx, double dy) {
+  const double r2 = dx * dx + dy * dy;
+  return 1.0 + lens.k1 * r2 + lens.k2 * r2 * r2 + lens.k3 * r2 * r2 * r2;
+}
+
+double focal_of(const distortion_model& lens) { return lens.focal > 0.0 ? lens.focal : 1.0; }
+
+}  // namespace
+
+void distort_point(const distortion_model& lens, double* x, double* y) {
+  const double f = focal_of(lens);
+  const double dx = (*x - lens.centre_x) / f;
+  const double dy = (*y - lens.centre_y) / f;
+  const double factor = radial_factor(lens, dx, dy);
+  *x = lens.centre_x + dx * factor * f;
+  *y = lens.centre_y + dy * factor * f;
+}
+
+void undistort_point(const distortion_model& lens, double* x, double* y) {
+  const double f = focal_of(lens);
+  const double dx = (*x - lens.centre_x) / f;
+  const double dy = (*y - lens.centre_y) / f;
+  double ux = dx;
+  double uy = dy;
+  for (int i = 0; i < 100; ++i) {
+    const double factor = radial_factor(lens, ux, uy);
+    if (factor == 0.0) break;
+    const double nx = dx / factor;
+    const double ny = dy / factor;
+    const bool settled = std::abs(nx - ux) < 1e-13 && std::abs(ny - uy) < 1e-13;
+    ux = nx;
+    uy = ny;
+    if (settled) break;
+  }
+  *x = lens.centre_x + ux * f;
+  *y = lens.centre_y + uy * f;
+}
+
+frame::frame(int width, int height, int id, bool grayscale, std::vector<marker_object> objects,
+             std::shared_ptr<const picture_source> picture)
+    : width_(width), height_(height), id_(id), grayscale_(grayscale), objects_(std::move(objects)),
+      picture_(std::move(picture)) {}
+
+const marker_object* frame::object(int index) const {
+  return index >= 0 && index < object_count() ? &objects_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void frame::set_compressed(std::vector<std::uint8_t> packet, camera_module* module) {
+  packet_ = std::move(packet);
+  module_ = module;
+}
+
+void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std::uint8_t* buffer) const {
+  const int bytes = bits_per_pixel / 8;
+  if (buffer == nullptr || (bytes != 1 && bytes != 4) || width <= 0 || height <= 0 || pitch < width * bytes) return;
+  if (!packet_.empty()) {
+    const std::size_t size = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
+    // The decoder zeroes the buffer itself when it cannot decode.
+    if (bytes == 4 && module_ != nullptr)
+      module_->post_video_data(packet_.data(), packet_.size(), height, buffer, size);
+    else
+      std::memset(buffer, 0, size);
+    return;
+  }
+  const auto put = [&](int px, int py, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch) +
+                      static_cast<std::size_t>(px) * static_cast<std::size_t>(bytes);
+    if (bytes == 1) {
+      p[0] = static_cast<std::uint8_t>((b * 29 + g * 150 + r * 77) >> 8);
+    } else {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+      p[3] = 255;
+    }
+  };
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) put(px, py, 0, 0, 0);
+  // The frame's pixels are scaled onto the buffer's (a smaller buffer gets a
+  // reduced picture, as MJPEG's).
+  const double sx = static_cast<double>(width_) / width;
+  const double sy = static_cast<double>(height_) / height;
+  if (picture_ && picture_->width > 0 && picture_->height > 0 &&
+      picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u) {
+    const double* h = picture_->homography;
+    for (int py = 0; py < height; ++py)
+      for (int px = 0; px < width; ++px) {
+        const double cx = (px + 0.5) * sx;
+        const double cy = (py + 0.5) * sy;
+        const double w = h[6] * cx + h[7] * cy + h[8];
+        if (w == 0.0) continue;
+        const double u = (h[0] * cx + h[1] * cy + h[2]) / w;
+        const double v = (h[3] * cx + h[4] * cy + h[5]) / w;
+        if (u < 0.0 || v < 0.0 || u >= picture_->width || v >= picture_->height) continue;
+        const std::uint8_t* s = &picture_->bgra[(static_cast<std::size_t>(v) * static_cast<std::size_t>(picture_->width) +
+                                                 static_cast<std::size_t>(u)) * 4u];
+        put(px, py, s[0], s[1], s[2]);
+      }
+  }
+  for (const marker_object& o : objects_) {
+    const double r = o.radius;
+    const int x0 = std::max(0, static_cast<int>(std::floor((o.x - r) / sx)));
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil((o.x + r) / sx)));
+    const int y0 = std::max(0, static_cast<int>(std::floor((o.y - r) / sy)));
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil((o.y + r) / sy)));
+    for (int py = y0; py <= y1; ++py)
+      for (int px = x0; px <= x1; ++px) {
+        const double dx = (px + 0.5) * sx - o.x;
+        const double dy = (py + 0.5) * sy - o.y;
+        if (dx * dx + dy * dy <= r * r) put(px, py, 255, 255, 255);
+      }
+  }
+}
+
 camera::camera(camera_description description) : description_(description) {}
+camera::~camera() = default;
 
 void camera::record(std::string name, std::vector<double> values) {
   const std::lock_guard lock(mutex_);
@@ -57,6 +180,123 @@ void camera::set_late_decompression(bool on) { record("late_decompression", {dou
 void camera::set_text_overlay(bool on) { record("text_overlay", {double(on)}); }
 void camera::set_numeric(bool on, int value) { record("numeric", {double(on), double(value)}); }
 void camera::set_object_color(int rgb) { record("object_color", {double(rgb)}); }
+
+void camera::attach_listener(camera_listener* listener) {
+  const std::lock_guard lock(mutex_);
+  if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    listeners_.push_back(listener);
+}
+void camera::remove_listener(camera_listener* listener) {
+  const std::lock_guard telling(telling_mutex_);
+  const std::lock_guard lock(mutex_);
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+std::vector<camera_listener*> camera::listeners_copy() const {
+  const std::lock_guard lock(mutex_);
+  return listeners_;
+}
+
+std::shared_ptr<const frame> camera::get_latest_frame() {
+  std::unique_lock lock(mutex_);
+  ++stalled_readers_;
+  unstalled_.wait(lock, [this] { return !stalled_; });
+  --stalled_readers_;
+  return latest_;
+}
+int camera::stalled_readers() const {
+  const std::lock_guard lock(mutex_);
+  return stalled_ ? stalled_readers_ : 0;
+}
+void camera::set_stalled(bool stalled) {
+  {
+    const std::lock_guard lock(mutex_);
+    stalled_ = stalled;
+  }
+  unstalled_.notify_all();
+}
+void camera::set_picture_source(std::shared_ptr<const picture_source> picture) {
+  const std::lock_guard lock(mutex_);
+  picture_ = std::move(picture);
+}
+
+void camera::set_status_ring_lights(int count, const std::uint8_t* rgb) {
+  std::vector<double> values;
+  for (int i = 0; rgb != nullptr && i < count * 3; ++i) values.push_back(rgb[i]);
+  record("status_ring", std::move(values));
+}
+void camera::set_led(int led, bool on) { record("led", {double(led), double(on)}); }
+
+bool camera::project(const scene_marker& marker, double* x, double* y) const {
+  constexpr double degrees = 3.14159265358979323846 / 180.0;
+  const double d[3] = {marker.x - description_.position[0], marker.y - description_.position[1],
+                       marker.z - description_.position[2]};
+  // World from camera: R = Rz Ry Rx; the camera's coordinates are R^T d.
+  const double a = description_.rotation[0] * degrees, b = description_.rotation[1] * degrees,
+               c = description_.rotation[2] * degrees;
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
+  const double r[3][3] = {{cc * cb, cc * sb * sa - sc * ca, cc * sb * ca + sc * sa},
+                          {sc * cb, sc * sb * sa + cc * ca, sc * sb * ca - cc * sa},
+                          {-sb, cb * sa, cb * ca}};
+  double p[3];
+  for (int i = 0; i < 3; ++i) p[i] = r[0][i] * d[0] + r[1][i] * d[1] + r[2][i] * d[2];
+  if (p[2] <= 1e-9) return false;
+  const distortion_model& lens = description_.lens;
+  *x = lens.centre_x + focal_of(lens) * p[0] / p[2];
+  *y = lens.centre_y + focal_of(lens) * p[1] / p[2];
+  distort_point(lens, x, y);
+  return true;
+}
+
+bool camera::advance(const std::vector<scene_marker>& scene) {
+  bool pressed = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!started_ || disconnected_) return false;
+    ++frame_index_;
+    if (frame_index_ == description_.unplug_frame) {
+      disconnected_ = true;
+      return true;
+    }
+    std::vector<marker_object> objects;
+    for (const scene_marker& m : scene) {
+      if (m.code >= 0 && m.bits > 0) {
+        const int bit = m.bits - 1 - frame_index_ % m.bits;
+        if (((m.code >> bit) & 1) == 0) continue;
+      }
+      double x = 0.0, y = 0.0;
+      if (!project(m, &x, &y) || x < 0.0 || y < 0.0 || x >= description_.width || y >= description_.height) continue;
+      objects.push_back(marker_object{x, y, m.radius, 1.0});
+    }
+    const bool grayscale = video_type_ == 1 || video_type_ == 6;
+    const bool colour = description_.color && video_type_ == 9;
+    auto next = std::make_shared<frame>(description_.width, description_.height, frame_index_, grayscale,
+                                        std::move(objects), grayscale || colour ? picture_ : nullptr);
+    if (colour) {
+      // The colour stream: the picture goes out encoded, for the attached
+      // decoder to bring back when the frame is rasterised.
+      if (!encoder_) encoder_ = std::make_unique<h264_encoder>(description_.width, description_.height);
+      std::vector<std::uint8_t> bgra(static_cast<std::size_t>(description_.width) *
+                                     static_cast<std::size_t>(description_.height) * 4u);
+      next->rasterize(description_.width, description_.height, description_.width * 4, 32, bgra.data());
+      next->set_compressed(encoder_->encode(bgra.data()), modules_.empty() ? nullptr : modules_.front());
+    }
+    latest_ = std::move(next);
+    pressed = std::find(description_.button_frames.begin(), description_.button_frames.end(), frame_index_) !=
+              description_.button_frames.end();
+    if (frame_index_ == description_.stall_frame) stalled_ = true;
+  }
+  const std::lock_guard telling(telling_mutex_);
+  for (camera_listener* listener : listeners_copy()) {
+    if (pressed) listener->button_pressed();
+    listener->frame_available();
+  }
+  return false;
+}
+
+void camera::announce_again() {
+  const std::lock_guard telling(telling_mutex_);
+  for (camera_listener* listener : listeners_copy()) listener->frame_available();
+}
 
 void camera::attach_module(camera_module* module) {
   record("attach_module", {});
@@ -111,11 +351,74 @@ struct library_state {
   bool active = false;
   std::vector<std::unique_ptr<camera>> cameras;
   std::vector<camera_manager_listener*> listeners;
+  std::vector<scene_marker> markers;
+  std::vector<scene_marker> scene;
+  // Held while the manager's listeners are told (see camera::telling_mutex_).
+  std::recursive_mutex telling;
+  // The program's frame clock.
+  std::thread clock;
+  bool clock_on = false;
+  std::condition_variable clock_wake;
 };
 
 library_state& state() {
   static library_state instance;
   return instance;
+}
+
+// Reads the key=value words after the line's first word; false (and the
+// error) at the first one that is no number or that `take` refuses.
+template <typename Take>
+bool parse_values(std::istringstream& words, std::string* error, Take take) {
+  std::string word;
+  while (words >> word) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+      *error = "expected key=value: " + word;
+      return false;
+    }
+    const std::string key = word.substr(0, equals);
+    const std::string text = word.substr(equals + 1);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0') {
+      *error = "not a number: " + word;
+      return false;
+    }
+    if (!take(key, value)) {
+      *error = "unknown key: " + key;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool parse_marker(std::istringstream& words, scene_marker* out, std::string* error) {
+  return parse_values(words, error, [out](const std::string& key, double value) {
+    if (key == "x") out->x = value;
+    else if (key == "y") out->y = value;
+    else if (key == "z") out->z = value;
+    else if (key == "code") out->code = static_cast<int>(value);
+    else if (key == "bits") out->bits = static_cast<int>(value);
+    else if (key == "radius") out->radius = value;
+    else return false;
+    return true;
+  });
+}
+
+bool parse_camera_key(const std::string& key, double value, camera_description* out) {
+  if (key == "f") out->lens.focal = value;
+  else if (key == "px") out->position[0] = value;
+  else if (key == "py") out->position[1] = value;
+  else if (key == "pz") out->position[2] = value;
+  else if (key == "rx") out->rotation[0] = value;
+  else if (key == "ry") out->rotation[1] = value;
+  else if (key == "rz") out->rotation[2] = value;
+  else if (key == "button") out->button_frames.push_back(static_cast<int>(value));
+  else if (key == "unplug") out->unplug_frame = static_cast<int>(value);
+  else if (key == "stall") out->stall_frame = static_cast<int>(value);
+  else return false;
+  return true;
 }
 
 bool parse_line(const std::string& line, camera_description* out, std::string* error) {
@@ -127,6 +430,7 @@ bool parse_line(const std::string& line, camera_description* out, std::string* e
     return false;
   }
   bool has_serial = false;
+  bool has_cx = false, has_cy = false;
   while (words >> word) {
     const std::size_t equals = word.find('=');
     if (equals == std::string::npos) {
@@ -156,19 +460,24 @@ bool parse_line(const std::string& line, camera_description* out, std::string* e
       out->imager_gain = value != 0.0;
     } else if (key == "cx") {
       out->lens.centre_x = value;
+      has_cx = true;
     } else if (key == "cy") {
       out->lens.centre_y = value;
+      has_cy = true;
     } else if (key == "k1") {
       out->lens.k1 = value;
     } else if (key == "k2") {
       out->lens.k2 = value;
     } else if (key == "k3") {
       out->lens.k3 = value;
-    } else {
+    } else if (!parse_camera_key(key, value, out)) {
       *error = "unknown key: " + key;
       return false;
     }
   }
+  if (!has_cx) out->lens.centre_x = out->width * 0.5;
+  if (!has_cy) out->lens.centre_y = out->height * 0.5;
+  if (out->lens.focal <= 0.0) out->lens.focal = out->width;
   if (!has_serial) *error = "a camera needs a serial: " + line;
   return has_serial;
 }
@@ -179,17 +488,26 @@ bool load_script(const std::string& text, std::string* error) {
   std::string ignored;
   if (error == nullptr) error = &ignored;
   std::vector<camera_description> cameras;
+  std::vector<scene_marker> markers;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
     const std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
+    if (line.compare(first, 7, "marker ") == 0) {
+      std::istringstream words(line.substr(first + 7));
+      scene_marker marker;
+      if (!parse_marker(words, &marker, error)) return false;
+      markers.push_back(marker);
+      continue;
+    }
     camera_description description;
     if (!parse_line(line.substr(first), &description, error)) return false;
     cameras.push_back(description);
   }
   const std::lock_guard lock(state().mutex);
   state().script = std::move(cameras);
+  state().markers = std::move(markers);
   return true;
 }
 
@@ -209,6 +527,7 @@ bool load_script_from_environment(std::string* error) {
 void clear_script() {
   const std::lock_guard lock(state().mutex);
   state().script.clear();
+  state().markers.clear();
 }
 
 namespace manager {
@@ -220,6 +539,7 @@ void start() {
   s.active = true;
   s.cameras.clear();
   for (const camera_description& description : s.script) s.cameras.push_back(std::make_unique<camera>(description));
+  s.scene = s.markers;
 }
 
 bool is_active() {
@@ -235,6 +555,7 @@ void register_listener(camera_manager_listener* listener) {
 
 void unregister_listener(camera_manager_listener* listener) {
   library_state& s = state();
+  const std::lock_guard telling(s.telling);
   const std::lock_guard lock(s.mutex);
   s.listeners.erase(std::remove(s.listeners.begin(), s.listeners.end(), listener), s.listeners.end());
 }
@@ -265,8 +586,10 @@ void shutdown() {
 }
 
 void destroy_instance() {
+  run_frame_clock(false);
   library_state& s = state();
   const std::lock_guard lock(s.mutex);
+  for (const auto& c : s.cameras) c->set_stalled(false);
   s.active = false;
   s.cameras.clear();
   s.listeners.clear();
@@ -276,12 +599,82 @@ void unplug(int uid) {
   camera* unplugged = get_camera(uid);
   if (unplugged == nullptr) return;
   unplugged->set_disconnected();
+  const std::lock_guard telling(state().telling);
   for (camera_manager_listener* listener : listeners()) listener->on_camera_removed();
 }
 
 std::vector<camera_manager_listener*> listeners() {
   const std::lock_guard lock(state().mutex);
   return state().listeners;
+}
+
+std::vector<scene_marker> scene() {
+  const std::lock_guard lock(state().mutex);
+  return state().scene;
+}
+
+namespace {
+
+std::vector<camera*> cameras_now() {
+  const std::lock_guard lock(state().mutex);
+  std::vector<camera*> out;
+  for (const auto& c : state().cameras) out.push_back(c.get());
+  return out;
+}
+
+void advance_camera(camera* c, const std::vector<scene_marker>& markers) {
+  if (!c->advance(markers)) return;
+  const std::lock_guard telling(state().telling);
+  for (camera_manager_listener* listener : listeners()) listener->on_camera_removed();
+}
+
+void clock_loop() {
+  library_state& s = state();
+  using clock = std::chrono::steady_clock;
+  std::vector<clock::time_point> due;
+  std::unique_lock lock(s.mutex);
+  while (s.clock_on) {
+    lock.unlock();
+    const std::vector<camera*> cameras = cameras_now();
+    const std::vector<scene_marker> markers = scene();
+    due.resize(cameras.size(), clock::now());
+    clock::time_point next = clock::now() + std::chrono::milliseconds(100);
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+      const auto period = std::chrono::microseconds(1'000'000 / std::max(1, cameras[i]->frame_rate()));
+      if (clock::now() >= due[i]) {
+        advance_camera(cameras[i], markers);
+        due[i] = std::max(due[i] + period, clock::now());
+      }
+      next = std::min(next, due[i]);
+    }
+    lock.lock();
+    s.clock_wake.wait_until(lock, next, [&s] { return !s.clock_on; });
+  }
+}
+
+}  // namespace
+
+void advance(int frames) {
+  for (int n = 0; n < frames; ++n) {
+    const std::vector<scene_marker> markers = scene();
+    for (camera* c : cameras_now()) advance_camera(c, markers);
+  }
+}
+
+void run_frame_clock(bool on) {
+  library_state& s = state();
+  std::thread stopping;
+  {
+    const std::lock_guard lock(s.mutex);
+    if (on == s.clock_on) return;
+    s.clock_on = on;
+    if (on)
+      s.clock = std::thread(clock_loop);
+    else
+      stopping = std::move(s.clock);
+  }
+  s.clock_wake.notify_all();
+  if (stopping.joinable()) stopping.join();
 }
 
 }  // namespace manager

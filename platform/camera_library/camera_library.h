@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,13 +14,94 @@
 // read back what the program sent it.
 namespace platform::camera_library {
 
-// The lens of a camera: its centre and three radial coefficients.
+// The lens of a camera: its centre and three radial coefficients, over the
+// distance from the centre in units of the focal length (pixels).
 struct distortion_model {
   double centre_x = 0.0;
   double centre_y = 0.0;
   double k1 = 0.0;
   double k2 = 0.0;
   double k3 = 0.0;
+  double focal = 0.0;  // 0: the coefficients act on pixel distances
+};
+
+// Where the lens puts an ideal pinhole pixel (distort_point), and back
+// (undistort_point, iterated to well below a thousandth of a pixel).
+void distort_point(const distortion_model& lens, double* x, double* y);
+void undistort_point(const distortion_model& lens, double* x, double* y);
+
+class camera_module;
+
+// One marker the camera saw: its centre in pixels, y downwards.
+struct marker_object {
+  double x = 0.0;
+  double y = 0.0;
+  double radius = 0.0;
+  double roundness = 1.0;
+};
+
+// What a camera shows through its lens besides the markers (grayscale and
+// MJPEG modes only): a BGRA picture on a plane, reached from a camera pixel
+// through a homography (row-major 3 x 3, camera pixel -> picture pixel).
+struct picture_source {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bgra;
+  double homography[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
+// One frame of a camera; shared, so that a consumer may keep it while the
+// camera moves on.
+class frame {
+ public:
+  frame(int width, int height, int id, bool grayscale, std::vector<marker_object> objects,
+        std::shared_ptr<const picture_source> picture);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int frame_id() const { return id_; }
+  bool is_grayscale() const { return grayscale_; }
+  int object_count() const { return static_cast<int>(objects_.size()); }
+  // Null for an index out of range.
+  const marker_object* object(int index) const;
+  // A colour frame: its picture is the packet, decoded by the module when
+  // the frame is rasterised at 32 bits (black without a module).
+  void set_compressed(std::vector<std::uint8_t> packet, camera_module* module);
+  const std::vector<std::uint8_t>& packet() const { return packet_; }
+  // Draws the frame into the buffer (8 bits: gray, 32 bits: BGRA, opaque):
+  // the picture source when there is one, then each marker as a white disc;
+  // the rest black. Nothing for a buffer smaller than the frame's picture.
+  void rasterize(int width, int height, int pitch, int bits_per_pixel, std::uint8_t* buffer) const;
+
+ private:
+  int width_;
+  int height_;
+  int id_;
+  bool grayscale_;
+  std::vector<marker_object> objects_;
+  std::shared_ptr<const picture_source> picture_;
+  std::vector<std::uint8_t> packet_;
+  camera_module* module_ = nullptr;
+};
+
+// What a camera tells about its frames and its button; called on the
+// library's threads.
+class camera_listener {
+ public:
+  virtual ~camera_listener() = default;
+  virtual void frame_available() {}
+  virtual void frame_overflow() {}
+  virtual void button_pressed() {}
+};
+
+// A point of the scene the cameras watch (metres); with a code it is a
+// beacon lit in frame f when bit (bits - 1 - f mod bits) of the code is set.
+struct scene_marker {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  int code = -1;  // negative: always lit
+  int bits = 14;
+  double radius = 3.0;  // pixels
 };
 
 // One call a camera was given: its name and its arguments as numbers.
@@ -34,7 +117,16 @@ class camera;
 class camera_module {
  public:
   virtual ~camera_module() = default;
+  // One compressed picture of the camera into a 32-bit buffer of `height`
+  // rows (output_size / height bytes each); false when it was not decoded.
+  virtual bool post_video_data(const std::uint8_t* data, std::size_t size, int height, std::uint8_t* output,
+                               std::size_t output_size) {
+    (void)data, (void)size, (void)height, (void)output, (void)output_size;
+    return false;
+  }
 };
+
+class h264_encoder;
 
 // What a camera manager tells about cameras coming and going; called on the
 // library's own threads.
@@ -53,12 +145,20 @@ struct camera_description {
   int width = 640;
   int height = 480;
   bool imager_gain = true;
-  distortion_model lens;
+  distortion_model lens;  // centre and focal default to the picture's middle and width
+  // Pose: position (metres) and rotation (degrees, about x, then y, then z);
+  // the camera looks along its +z, x right and y down in its picture.
+  double position[3] = {0, 0, 0};
+  double rotation[3] = {0, 0, 0};
+  std::vector<int> button_frames;  // frames at which its button is pressed
+  int unplug_frame = -1;           // the frame at which it is unplugged
+  int stall_frame = -1;            // from this frame on it hangs its reader
 };
 
 class camera {
  public:
   explicit camera(camera_description description);
+  ~camera();
   camera(const camera&) = delete;
   camera& operator=(const camera&) = delete;
 
@@ -91,6 +191,37 @@ class camera {
   void set_object_color(int rgb);
   void attach_module(camera_module* module);
   void remove_module(camera_module* module);
+  void attach_listener(camera_listener* listener);
+  void remove_listener(camera_listener* listener);
+  // The newest frame; null before the first one. While the camera is
+  // stalled the call blocks until `set_stalled(false)`.
+  std::shared_ptr<const frame> get_latest_frame();
+  void set_stalled(bool stalled);
+  // How many readers wait in get_latest_frame now.
+  int stalled_readers() const;
+  void set_picture_source(std::shared_ptr<const picture_source> picture);
+
+  // Status lights and health values.
+  int status_ring_light_count() const { return 8; }
+  void set_status_ring_lights(int count, const std::uint8_t* rgb);
+  void set_led(int led, bool on);
+  bool is_camera_temp_valid() const { return true; }
+  float camera_temp() const { return 40.0f; }
+  bool is_ringlight_temp_valid() const { return false; }
+  float ringlight_temp() const { return -1.0f; }
+  bool is_camera_fan_speed_valid() const { return false; }
+  float camera_fan_speed() const { return -1.0f; }
+  bool is_poe_plus_active() const { return false; }
+
+  // The library's clock: one frame of the scene (frame ids count up from 1);
+  // the scripted button presses, unplugging and stalling happen at their
+  // frames. Tells the camera's listeners; nothing while not started or
+  // unplugged. Answers whether the camera was unplugged by this frame.
+  bool advance(const std::vector<scene_marker>& scene);
+  // Announces the newest frame again without a new one.
+  void announce_again();
+  // The marker's pixel, lens included; false behind the camera.
+  bool project(const scene_marker& marker, double* x, double* y) const;
 
   int video_type() const;
   int mjpeg_quality() const;
@@ -113,10 +244,23 @@ class camera {
  private:
   void record(std::string name, std::vector<double> values);
 
+  std::vector<camera_listener*> listeners_copy() const;
+
   const camera_description description_;
   mutable std::mutex mutex_;
+  // Held while listeners are told: once remove_listener returns, no call to
+  // that listener is under way.
+  std::recursive_mutex telling_mutex_;
+  std::condition_variable unstalled_;
   std::vector<camera_call> calls_;
   std::vector<camera_module*> modules_;
+  std::vector<camera_listener*> listeners_;
+  std::shared_ptr<const frame> latest_;
+  std::unique_ptr<h264_encoder> encoder_;  // a colour camera's, from its first colour frame
+  std::shared_ptr<const picture_source> picture_;
+  int frame_index_ = 0;
+  bool stalled_ = false;
+  int stalled_readers_ = 0;
   bool started_ = false;
   bool disconnected_ = false;
   int video_type_ = 2;
@@ -147,13 +291,23 @@ void shutdown();
 void destroy_instance();
 // Unplugs the camera of an identifier and tells every listener.
 void unplug(int uid);
+// One frame of every started camera (tests drive the clock with it).
+void advance(int frames = 1);
+// The scene's markers, from the script.
+std::vector<scene_marker> scene();
+// A library thread that runs each started camera at its frame rate (the
+// program's clock); false stops it. Destroying the instance stops it too.
+void run_frame_clock(bool on);
 // The listeners registered now (tests read it).
 std::vector<camera_manager_listener*> listeners();
 }  // namespace manager
 
-// The script of the simulated cameras: one line per camera,
+// The script of the simulated cameras: one line per camera or marker,
 //   camera serial=<n> [revision=<n>] [color=0|1] [width=<n>] [height=<n>]
-//          [gain=0|1] [cx=<x>] [cy=<y>] [k1=<k>] [k2=<k>] [k3=<k>]
+//          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
+//          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
+//          [button=<frame>]... [unplug=<frame>] [stall=<frame>]
+//   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
 // blank lines and lines starting with '#' are skipped. The cameras reach the
 // manager the next time it starts. An unreadable line is reported in `error`
 // and the script is refused (false), the cameras loaded before stay.

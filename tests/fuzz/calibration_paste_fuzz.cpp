@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oxel/clipboard_data.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -19,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // As plain clipboard text, and as the text of the box's answer.
   const std::string from_clipboard = oxel::sg::detail::calibration_preset_clipboard_text(oxel::make_text_record(bytes));
-  for (const std::string& text : {from_clipboard, bytes}) {
+  // A clipboard text that is the bytes themselves would paste the same text
+  // twice: the second round would repeat every call of the first.
+  std::vector<std::string> texts{bytes};
+  if (from_clipboard != bytes) texts.push_back(from_clipboard);
+  for (const std::string& text : texts) {
     for (const int mode : {oxel::sg::sg_animation_key_interface::paste_merge,
                            oxel::sg::sg_animation_key_interface::paste_replace}) {
       oxel::sg::scene_graph scene;

@@ -311,6 +311,17 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   // The splash is up while the start-up runs.
   const unsigned long splash = wait_for_window(*process, x, "Splash", "Start-up: Initializing...");
   EXPECT_NE(splash, 0u) << process->output();
+  // Centred on the only display (the whole test screen) both ways.
+  int left = 0, top = 0, width = 0, height = 0;
+  // The splash stays up until the project is loaded, long after this.
+  EXPECT_TRUE(splash != 0 && x.get_geometry(splash, left, top, width, height));
+  if (width > 0) {
+    int screen_width = 0, screen_height = 0;
+    ASSERT_TRUE(x.get_screen_size(screen_width, screen_height));
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(left, (screen_width - width) >> 1);
+    EXPECT_EQ(top, (screen_height - height) >> 1);
+  }
   const unsigned long window =
       wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -6507,7 +6518,10 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
-TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_project_saves_them) {
+// The FX Graph window: its keys create and delete graphs, its "Nodes" panel
+// adds modules to the shown graph by a search and a double click, and Ctrl+S
+// saves the graphs with the modules' elements, which read back to the same text.
+TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const auto process = start({"-no_splash"});
@@ -6555,6 +6569,66 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
   EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 0", "Graph 1"}));
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
   EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 0"})) << "Delete removes the selected graph";
+
+  // The "Nodes" panel adds modules to the shown graph: a search narrows its
+  // lists to one category, and a double click on a row adds that module.
+  // The rows are 18 pixels apart; a category's caption takes 24.
+  struct added_module {
+    const char* search;
+    int y;  // of the row double-clicked among those the search leaves
+    const char* saved;
+  };
+  const std::vector<added_module> modules = {
+      // "Source": the five numeric sources, then the texture and time sources.
+      {"sour", 124 + 3 * 18, "numeric_vec2_source\n</module_type_name>\n<graph_source_module>\n<base>\n<graph_module>"},
+      // "FX" lists the effect "rescale" before "Math".
+      {"resc", 124 + 18 + 24, "rescale\n</module_type_name>\n<graph_module>"},
+      {"subs", 124, "substring\n</module_type_name>\n<graph_module>"},
+      {"curv", 124, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
+      // "Basic" comes before the effect "time_displacement" and "Source".
+      {"time", 124, "time\n</module_type_name>\n<graph_time_module>\n<base>"}};
+  const auto saved_text = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::string text;
+  // A busy program that missed the typing or a double click gets them again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    bool added = false;
+    for (const added_module& m : modules) {
+      if (text.find(m.saved) != std::string::npos) continue;
+      x.send_pointer(window, 893, 74, 1, 0);
+      x.send_pointer(window, 893, 74, 1, 2);
+      process->collect(200);
+      for (const char* c = m.search; *c != '\0'; ++c) x.send_chord(window, {}, std::string(1, *c));
+      x.send_chord(window, {}, "Return");
+      process->collect(300);
+      x.send_double_click(window, 840, m.y);
+      process->collect(200);
+      added = true;
+    }
+    if (!added) break;
+    text = saved_text();
+  }
+  for (const added_module& m : modules) EXPECT_NE(text.find(m.saved), std::string::npos) << m.search;
+  for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time"})
+    EXPECT_NE(text.find(std::string("<module_name>\n") + name + "\n</module_name>"), std::string::npos) << name;
+  EXPECT_NE(text.find("<curve>\n<ccc>\n<ctrl_pts>\n2 0 0.5 1 0.5 "), std::string::npos) << "the curve starts flat";
+  // The graphs read back from the saved project write the same text.
+  const std::size_t from = text.find("<graph_manager>\n<graph_collection>\n");
+  const std::size_t to = text.find("</graph_manager>\n", from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string graphs_text = text.substr(from, to + std::string("</graph_manager>\n").size() - from);
+  oxel::graph::register_graph_module_types();
+  oxel::graph::graph_manager reloaded;
+  std::istringstream graphs_in(graphs_text);
+  reloaded.read(graphs_in);
+  std::ostringstream graphs_out;
+  reloaded.write(graphs_out);
+  EXPECT_EQ(graphs_out.str(), graphs_text);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);

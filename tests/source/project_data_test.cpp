@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -199,7 +200,32 @@ std::string cue_names() {
 
 // Every section with content: the held sections with blank lines, odd
 // spacing and nested tags of their own name.
-std::string golden_project(int counter, int id1, int id2, int id3) {
+// Two auto-calibration states as a file of the previous build holds them:
+// the section's text as read, blank lines and an older tag included.
+std::string older_slac_section() {
+  return "<slac_v2>\n\n\n<slac>\n<current_preset_index> 1 </current_preset_index>\n<preset_list_iter>\n"
+         "<slac_preset>\n<name>\nfront\n</name>\n<pattern_mode> 2 </pattern_mode>\n<sliding_pattern> 1 </sliding_pattern>\n"
+         "</slac_preset>\n\n</preset_list_iter>\n<preset_list_iter>\n<slac_preset>\n<name>\nback\n</name>\n"
+         "<code_resolution> 32 </code_resolution>\n</slac_preset>\n\n</preset_list_iter>\n</slac>\n</slac_v2>\n";
+}
+
+// The same states as the engine writes them.
+std::string written_slac_section() {
+  oxel::calibration::slac_preset front;
+  front.name = "front";
+  oxel::calibration::slac_preset back;
+  back.name = "back";
+  back.code_resolution = 32;
+  oxel::calibration::structured_light_auto_calibration engine;
+  engine.set_presets({front, back}, 1);
+  std::ostringstream out;
+  out << "<slac_v2>\n";
+  engine.write_xml(out);
+  out << "\n</slac_v2>\n";
+  return out.str();
+}
+
+std::string golden_project(int counter, int id1, int id2, int id3, bool as_written) {
   varelo_data a("A-SRV");
   a.add_output().set_name("  main wall");
   a.ui.projector_resolution_x = 12803;
@@ -214,7 +240,7 @@ std::string golden_project(int counter, int id1, int id2, int id3) {
          "\n</media_system>\n" + "<data_cc_interface>\n<data_cc_interface>\n  <cc> 1   2 </cc>\n\n</data_cc_interface>\n</data_cc_interface>\n" +
          "\n<show_interface>\n<show_interface>\n\n<sequence>   <name>\nintro\n</name>\n\n\n</sequence>\n</show_interface>\n</show_interface>\n" +
          "<data_cue_interface>\n" + cue_element("golden cue") + "\n</data_cue_interface>\n" +
-         "<slac_v2>\n\n\n<slac>   </slac>\n</slac_v2>\n" +
+         (as_written ? written_slac_section() : older_slac_section()) +
          "<mappings>\n" + mappings_element() + "\n</mappings>\n" +
          scene_section_text() +
          "<media_input_manager>\n<input_device_manager> 2\n<media_input_manager> x </media_input_manager>\n"
@@ -250,8 +276,8 @@ TEST(project_data, golden_project_round_trips_byte_identical) {
   oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
   // The project's scene editor takes part in undo: the undo section names it.
   Varelo::data first;
-  const std::string golden = golden_project(0, 3, 3, -1);
-  const std::string repaired = golden_project(6, 3, 4, 5);
+  const std::string golden = golden_project(0, 3, 3, -1, false);
+  const std::string repaired = golden_project(6, 3, 4, 5, true);
   ASSERT_NE(golden.find("<type_id>\n3D_Scene\n</type_id>"), std::string::npos);
   oxel::test::log_capture log;
 
@@ -259,7 +285,10 @@ TEST(project_data, golden_project_round_trips_byte_identical) {
   EXPECT_EQ(log.count(oxel::ERROR), 0);
   EXPECT_EQ(log.count(oxel::WARNING), 0);
   const std::string written = saved(first);
-  EXPECT_EQ(written, repaired) << "only the station's repaired output ids differ";
+  EXPECT_EQ(written, repaired) << "only the station's repaired output ids and the engine's own layout differ";
+  const auto& engine = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
+  ASSERT_EQ(engine.get_preset_count(), 2u) << "no state of the older file is lost";
+  EXPECT_EQ(engine.get_current_preset().name, "back");
 
   // A second project registers its own editor: both texts then list both.
   Varelo::data second;
@@ -592,7 +621,9 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
   const auto texts = [](Varelo::data& p) {
     return p.get_section("show_interface").get_text() + "|" + cue_names() + "|" +
            p.get_section("data_cc_interface").get_text() + "|" + scene_labels(p) + "|" +
-           p.get_section("slac_v2").get_text();
+           oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()
+               ->get_current_preset()
+               .name;
   };
   const auto fill = [](Varelo::data& p, const std::string& who) {
     p.get_section("show_interface").set_text("\n<show_interface>\n" + who + " show\n</show_interface>\n");
@@ -600,7 +631,9 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
     oxel::singleton<oxel::cue_interface>::get_instance()->read(cues);
     p.get_section("data_cc_interface").set_text("\n<cc> " + who + " </cc>\n");
     p.get_scene_graph().add_primitive(who + ".obj", nullptr);
-    p.get_section("slac_v2").set_text("\n<slac> " + who + " </slac>\n");
+    oxel::calibration::slac_preset state;
+    state.name = who;
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({state}, 0);
   };
   Varelo::data b;
   b.set_local_station("B-SRV");
@@ -623,15 +656,15 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
     std::string error_output;
   };
   const std::string a_texts = "\n<show_interface>\nA show\n</show_interface>\n|A |"
-                              "\n<cc> A </cc>\n|A.obj|\n<slac> A </slac>\n";
+                              "\n<cc> A </cc>\n|A.obj|A";
   const import_case cases[] = {
       {"whole_file", b_path,
        "\n<show_interface>\nB show\n</show_interface>\n|B |\n<cc> B </cc>\n|"
-       "A.obj|\n<slac> A </slac>\n",
+       "A.obj|A",
        ""},
       {"no_show_section", no_show_path,
        "\n<show_interface>\nA show\n</show_interface>\n|B |\n<cc> B </cc>\n|"
-       "A.obj|\n<slac> A </slac>\n",
+       "A.obj|A",
        ""},
       {"cancelled_dialog", "", a_texts, ""},
       {"missing_file", folder.file("gone.vrx"), a_texts, "error: \nunable to find file : " + folder.file("gone.vrx") + "\n"},

@@ -15,6 +15,7 @@
 
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -54,7 +55,6 @@ std::string file_text(const std::string& path) {
 const std::vector<std::pair<std::string, std::string>>& held_sections() {
   static const std::vector<std::pair<std::string, std::string>> sections = {
       {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
-      {"slac_v2", "\n\n<slac>   </slac>\n"},
       {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
   return sections;
 }
@@ -126,12 +126,46 @@ const std::vector<std::string>& editor_settings() {
 // A scene with a projector that has a second key and a fixture preset, an
 // object, two presets, the editor's settings, and a block of a later version
 // that the scene keeps.
+// A camera's auto-calibration record, away from the defaults.
+oxel::calibration::slac_preset_data camera_record(const std::string& name) {
+  oxel::calibration::slac_preset_data camera;
+  camera.name = name;
+  camera.input_li = 2;
+  camera.append_calib_points = true;
+  camera.output_settings.exposure = 3000;
+  camera.output_id_list.push_back({"A-SRV", 21, -1, {1920, 1080}, false});
+  return camera;
+}
+
+// Two auto-calibration states, the second current and holding a camera.
+void fill_auto_calibration() {
+  oxel::calibration::slac_preset multi_view;
+  multi_view.name = "Multi-view State";
+  multi_view.code_resolution = 32;
+  multi_view.slac_data_iter.push_back(camera_record("  side camera "));
+  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets(
+      {oxel::calibration::slac_preset(), multi_view}, 1);
+}
+
+// The project section of those states, as the engine writes it.
+std::string auto_calibration_section() {
+  std::ostringstream out;
+  out << "<slac_v2>\n";
+  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->write_xml(out);
+  out << "\n</slac_v2>\n";
+  return out.str();
+}
+
 void fill_scene(oxel::sg::scene_graph& scene) {
   scene.add_primitive("screen.obj", nullptr)->set_label("main screen");
   oxel::sg::primitive* device = scene.add_primitive("Projector", nullptr);
   device->get_animation_keys().add_key("wide");
   device->get_current_projector_key()->add_fix_data()->tilt = 0.25;
   scene.get_scene_presets().add_scene_preset("finale");
+  // The finale keeps a camera record for the projector's entry.
+  if (oxel::sg::scene_animation_key_data* entry =
+          scene.get_scene_presets().get_scene_preset(1)->find_entry(device->get_id()))
+    entry->spd = camera_record("finale camera");
   scene.get_scene_presets().pfod = 2.0;
   oxel::sg::sg_ui& editor = scene.sg_ui_;
   editor.selected_sg_model = device->get_id();
@@ -198,6 +232,7 @@ void write_project(const std::string& project) {
     oxel::singleton<oxel::cue_interface>::get_instance()->new_cue(made);
     oxel::singleton<oxel::cue_interface>::get_instance()->find_cue(made.id)->name = "program cue";
     fill_scene(model.get_data().get_scene_graph());
+    fill_auto_calibration();
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
   }
@@ -252,6 +287,9 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
   const std::string written_scene = scene_section_of(file_text(saved + ".vrx"));
   ASSERT_NE(written_scene.find("<later_block> 1 <inner> 2 </inner> </later_block>"), std::string::npos);
   ASSERT_NE(written_scene.find("finale"), std::string::npos);
+  ASSERT_NE(written_scene.find("<name>\nfinale camera\n</name>"), std::string::npos);
+  const std::string written_auto_calibration = auto_calibration_section();
+  ASSERT_NE(written_auto_calibration.find("<name>\n  side camera \n</name>"), std::string::npos);
 
   // The first run loads the test's project, the second the one the first saved.
   for (int run = 0; run < 2; ++run) {
@@ -293,6 +331,9 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     EXPECT_LT(text.find(mapping_string_id, mappings), text.find("</mappings>", mappings));
     for (const auto& [tag, held] : held_sections())
       EXPECT_NE(text.find("<" + tag + ">" + held + "</" + tag + ">\n"), std::string::npos) << tag;
+    // The auto-calibration engine read its two states and wrote them again
+    // as it writes them.
+    EXPECT_NE(text.find(written_auto_calibration), std::string::npos);
     // The cue system read its section and wrote it again.
     EXPECT_NE(text.find("<data_cue_interface>\n<cue_interface>\n"), std::string::npos);
     EXPECT_NE(text.find("<cue_name>\nprogram cue\n</cue_name>"), std::string::npos);

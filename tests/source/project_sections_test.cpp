@@ -13,6 +13,7 @@
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/cue_interface.h"
@@ -52,6 +53,9 @@ std::string without_undo_section(const std::string& text) {
 
 oxel::mapping::mapping_manager& mappings() { return *oxel::singleton<oxel::mapping::mapping_manager>::get_instance(); }
 oxel::shadow::shadow_manager& shadows() { return *oxel::singleton<oxel::shadow::shadow_manager>::get_instance(); }
+oxel::calibration::structured_light_auto_calibration& slac() {
+  return *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
+}
 oxel::cue_interface& cues() { return *oxel::singleton<oxel::cue_interface>::get_instance(); }
 
 oxel::mapping::mapping_data opacity_mapping(const std::string& device, int clip_id) {
@@ -93,6 +97,7 @@ class project_sections_test : public ::testing::Test {
     oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
     oxel::singleton<oxel::shadow::shadow_manager>::destroy_instance();
     oxel::singleton<oxel::cue_interface>::destroy_instance();
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::destroy_instance();
     oxel::singleton<oxel::undo_manager>::get_instance()->clear();
   }
   // A new model and show, as the next program run would have them.
@@ -130,8 +135,16 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   Varelo::data& data = model->get_data();
   const std::pair<const char*, std::string> held[] = {
       {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
-      {"slac_v2", "\n\n<slac>   </slac>\n"},
       {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
+  // Two auto-calibration states, the second current.
+  {
+    oxel::calibration::slac_preset second;
+    second.name = "Multi-view State";
+    second.code_resolution = 32;
+    second.slac_data_iter.emplace_back();
+    second.slac_data_iter[0].output_id_list.push_back({"A-SRV", 3, -1, {1920, 1080}, true});
+    slac().set_presets({oxel::calibration::slac_preset(), second}, 1);
+  }
   for (const auto& [tag, text] : held) data.get_section(tag).set_text(text);
   // The scene, with a second preset.
   data.get_scene_graph().add_primitive("Projector", nullptr)->set_label("left projector");
@@ -156,6 +169,11 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   EXPECT_EQ(cues().cues[0].name, "opening");
   EXPECT_EQ(cues().cues[0].event_list.size(), 1u);
   for (const auto& [tag, text] : held) EXPECT_EQ(model->get_data().get_section(tag).get_text(), text) << tag;
+  ASSERT_EQ(slac().get_preset_count(), 2u);
+  EXPECT_EQ(slac().get_current_preset_index(), 1);
+  EXPECT_EQ(slac().get_current_preset().name, "Multi-view State");
+  ASSERT_EQ(slac().get_current_preset().slac_data_iter.size(), 1u);
+  EXPECT_EQ(slac().get_current_preset().slac_data_iter[0].output_id_list.at(0).varelo_id, "A-SRV");
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
   ASSERT_EQ(scene.get_projection_primitives().size(), 1u);
   EXPECT_EQ(scene.get_projection_primitives()[0]->get_label(), "left projector");

@@ -118,3 +118,46 @@ TEST(splash_window, missing_picture_shows_nothing_and_setters_stay_harmless) {
   EXPECT_EQ(window.get_paint_count(), 0);
   EXPECT_EQ(window.get_status_text(), "Initializing...");
 }
+
+TEST(splash_window, starts_with_no_window_full_opacity_and_its_text_places) {
+  splash_window window;
+  EXPECT_FALSE(window.has_window());
+  EXPECT_EQ(window.get_width(), 0);
+  EXPECT_EQ(window.get_scale(), 1.0);
+  EXPECT_EQ(window.get_colour_key(), 255u);
+  EXPECT_EQ(window.get_opacity(), 1.0f);
+  EXPECT_STREQ(window.get_class_name(), "SPLASH");
+  EXPECT_EQ(window.get_version_text(), "");
+  EXPECT_EQ(window.get_status_text(), "");
+  EXPECT_EQ(window.get_version_position().x, 125);
+  EXPECT_EQ(window.get_version_position().y, 180);
+  EXPECT_EQ(window.get_info_position().x, 0);
+  EXPECT_EQ(window.get_info_position().y, 0);
+  EXPECT_EQ(window.get_status_position().x, 0);
+  EXPECT_EQ(window.get_status_position().y, 0);
+}
+
+TEST(splash_window, centres_on_the_first_display_or_on_the_screen_without_one) {
+  using layout = std::vector<display_layout::entry>;
+  const layout two_displays = {{0, {{1280, 1024, 0, 0}}}, {0, {{1920, 1080, 1280, 0}}}};
+  const layout no_screens = {{0, {}}};
+  struct row {
+    const char* what;
+    layout displays;
+    int x, y;
+  };
+  // A 400 x 300 picture on a 1920 x 1080 screen.
+  const row rows[] = {
+      {"default layout", display_layout::default_list(), (1024 - 400) / 2, (1080 - 300) / 2},
+      {"first of two displays", two_displays, (1280 - 400) / 2, (1080 - 300) / 2},
+      {"empty layout", layout{}, (1920 - 400) / 2, (1080 - 300) / 2},
+      {"display without screens", no_screens, (1920 - 400) / 2, (1080 - 300) / 2},
+  };
+  for (const row& r : rows) {
+    const splash_window::position at = splash_window::centre(r.displays, 1920, 1080, 400, 300);
+    EXPECT_EQ(at.x, r.x) << r.what;
+    EXPECT_EQ(at.y, r.y) << r.what;
+  }
+  // A picture wider than the display starts left of it.
+  EXPECT_EQ(splash_window::centre(display_layout::default_list(), 1920, 1080, 1100, 300).x, -38);
+}

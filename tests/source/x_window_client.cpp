@@ -112,6 +112,28 @@ unsigned long x_window_client::find_window(pid_t pid, const std::string& title) 
   return found;
 }
 
+bool x_window_client::get_screen_size(int& width, int& height) {
+  if (display_ == nullptr) return false;
+  Display* display = as_display(display_);
+  width = DisplayWidth(display, DefaultScreen(display));
+  height = DisplayHeight(display, DefaultScreen(display));
+  return true;
+}
+
+bool x_window_client::get_geometry(unsigned long window, int& x, int& y, int& width,
+                                   int& height) {
+  if (display_ == nullptr || window == 0) return false;
+  Display* display = as_display(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+    return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
 void x_window_client::request_close(unsigned long window) {
   if (display_ == nullptr || window == 0) return;
   Display* display = as_display(display_);

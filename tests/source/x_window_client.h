@@ -20,6 +20,10 @@ class x_window_client {
   bool is_open() const { return display_ != nullptr; }
   // A mapped top-level window of process `pid` titled `title`; 0 when none.
   unsigned long find_window(pid_t pid, const std::string& title);
+  // The default screen's size in pixels.
+  bool get_screen_size(int& width, int& height);
+  // The window's place and size on the screen; false when it cannot be read.
+  bool get_geometry(unsigned long window, int& x, int& y, int& width, int& height);
   // Asks the window to close, as a window manager's close button does.
   void request_close(unsigned long window);
   // Puts the window above the others.

@@ -5,110 +5,334 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/log_stream.h"
-#include "oxel/xml_utils.h"
+#include "oxel/assert.h"
 
 namespace oxel::gl::splines {
 
 namespace {
 
-constexpr const char* warp_source = "oxel/gl/splines/warp";
+// The last row and column of the grid evaluate just inside the last cell.
+double clamp_end(double t) { return t == 1.0 ? 1.0 - 0.0001 : t; }
 
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-
-// An integer field "<tag> value </tag>"; false when no number was read.
-bool read_int_field(std::istream& in, const char* tag, int& value) {
-  return xml_utils::read_field(in, tag, warp_source, __LINE__, value);
-}
-
-// A count read from a text: at most warp::max_count; a larger one is refused
-// with one log line and the current value stays.
-bool accept_count(int count, const char* what) {
-  if (count <= warp::max_count) return true;
-  log_error.begin_message("xml") << warp_source << " : " << what << " " << count << " refused (at most "
-                                 << warp::max_count << ")" << log_end;
-  return false;
+warp::homography_function& homography_hook() {
+  static warp::homography_function function;
+  return function;
 }
 
 }  // namespace
 
-warp::warp() { set_grid_size(4, 4, false); }
+void warp::set_homography_function(homography_function function) { homography_hook() = std::move(function); }
+
+bool warp::has_homography_function() { return static_cast<bool>(homography_hook()); }
+
+bool warp::call_homography(const std::array<point, 4>& from, const std::array<point, 4>& to, double h[9]) {
+  return homography_hook() && homography_hook()(from, to, h);
+}
+
+warp::warp()
+    : basis_(0.0, 1.0, 0.0, 0.0,  //
+             -0.5, 0.0, 0.5, 0.0,  //
+             1.0, -2.5, 2.0, -0.5,  //
+             -0.5, 1.5, -1.5, 0.5) {
+  control_points_.resize(static_cast<std::size_t>((x_axis_cp_ + 2) * (y_axis_cp_ + 2)));
+  reset();
+}
 
 warp::warp(const warp& other)
-    : columns(other.columns),
-      rows(other.rows),
-      divisor_x(other.divisor_x),
-      divisor_y(other.divisor_y),
-      enabled(other.enabled),
-      dirty(true),
-      selected_point(other.selected_point),
-      selected_x_line(other.selected_x_line),
-      selected_y_line(other.selected_y_line),
-      last_pointer(other.last_pointer),
-      selected(other.selected),
-      points(other.points),
-      mesh(other.mesh) {}
+    : control_points_(other.control_points_),
+      grid_points_(other.grid_points_),
+      basis_(other.basis_),
+      last_x_(other.last_x_),
+      last_y_(other.last_y_),
+      selected_point_(other.selected_point_),
+      selected_row_line_(other.selected_row_line_),
+      selected_column_line_(other.selected_column_line_),
+      x_divisor_(other.x_divisor_),
+      y_divisor_(other.y_divisor_),
+      grid_width_(other.grid_width_),
+      grid_height_(other.grid_height_),
+      x_axis_cp_(other.x_axis_cp_),
+      y_axis_cp_(other.y_axis_cp_),
+      x_size_(other.x_size_),
+      y_size_(other.y_size_),
+      is_active_(other.is_active_),
+      last_radius_(other.last_radius_),
+      dirty_(true) {}
 
 warp& warp::operator=(const warp& other) {
   if (this == &other) return *this;
-  columns = other.columns;
-  rows = other.rows;
-  divisor_x = other.divisor_x;
-  divisor_y = other.divisor_y;
-  enabled = other.enabled;
-  selected_point = other.selected_point;
-  selected_x_line = other.selected_x_line;
-  selected_y_line = other.selected_y_line;
-  last_pointer = other.last_pointer;
-  selected = other.selected;
-  points = other.points;
-  mesh = other.mesh;
-  dirty = true;
+  control_points_ = other.control_points_;
+  grid_points_ = other.grid_points_;
+  basis_ = other.basis_;
+  last_x_ = other.last_x_;
+  last_y_ = other.last_y_;
+  selected_point_ = other.selected_point_;
+  selected_row_line_ = other.selected_row_line_;
+  selected_column_line_ = other.selected_column_line_;
+  x_divisor_ = other.x_divisor_;
+  y_divisor_ = other.y_divisor_;
+  grid_width_ = other.grid_width_;
+  grid_height_ = other.grid_height_;
+  x_axis_cp_ = other.x_axis_cp_;
+  y_axis_cp_ = other.y_axis_cp_;
+  x_size_ = other.x_size_;
+  y_size_ = other.y_size_;
+  is_active_ = other.is_active_;
+  last_radius_ = other.last_radius_;
+  dirty_ = true;
   return *this;
 }
 
-warp::point warp::get_spacing() const {
-  return {1.0 / static_cast<double>(columns - 1), 1.0 / static_cast<double>(rows - 1)};
+void warp::reset_control_points() {
+  const int columns = x_axis_cp_ + 2;
+  for (int i = 0; i < y_axis_cp_ + 2; ++i)
+    for (int j = 0; j < columns; ++j) {
+      warp_control_point& p = control_points_[static_cast<std::size_t>(i * columns + j)];
+      p.rest_x = p.x = static_cast<float>(static_cast<double>(j - 1) / (x_axis_cp_ - 1));
+      p.rest_y = p.y = static_cast<float>(static_cast<double>(i - 1) / (y_axis_cp_ - 1));
+    }
 }
 
-warp::point warp::get_point(int column, int row) const {
-  if (column < 0 || row < 0 || column >= columns || row >= rows) return {0.0, 0.0};
-  return points[static_cast<std::size_t>(row * columns + column)];
+void warp::resize_grid() {
+  grid_width_ = (x_axis_cp_ - 1) * x_divisor_ + 1;
+  grid_height_ = (y_axis_cp_ - 1) * y_divisor_ + 1;
+  // The vector keeps its storage when the grid shrinks and grows in place.
+  grid_points_.resize(static_cast<std::size_t>(grid_width_) * static_cast<std::size_t>(grid_height_));
 }
 
-void warp::set_point(int column, int row, const point& p) {
-  if (column < 0 || row < 0 || column >= columns || row >= rows) return;
-  points[static_cast<std::size_t>(row * columns + column)] = p;
-  dirty = true;
+void warp::reset() {
+  reset_control_points();
+  resize_grid();
+  update_grid();
+  dirty_ = true;
 }
 
-void warp::select(std::int32_t index) {
-  selected_point = index >= 0 && index < static_cast<std::int32_t>(points.size()) ? index : -1;
-  selected.assign(points.size(), false);
-  if (selected_point >= 0) selected[static_cast<std::size_t>(selected_point)] = true;
+double warp::evaluate_spline(double t, double p0, double p1, double p2, double p3) const {
+  double c[4];
+  for (int r = 0; r < 4; ++r)
+    c[r] = basis_(r, 0) * p0 + basis_(r, 1) * p1 + basis_(r, 2) * p2 + basis_(r, 3) * p3;
+  return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
 }
 
-bool warp::is_selected(std::int32_t index) const {
-  return index >= 0 && index < static_cast<std::int32_t>(selected.size()) && selected[static_cast<std::size_t>(index)];
+warp::point warp::evaluate(double u, double v) const {
+  u = clamp_end(u);
+  v = clamp_end(v);
+  const int n = x_axis_cp_;
+  const int m = y_axis_cp_;
+  const int cx = static_cast<int>((n - 1) * u);
+  const int cy = static_cast<int>((m - 1) * v);
+  const double fx = (n - 1) * u - cx;
+  const double fy = (m - 1) * v - cy;
+  const int columns = n + 2;
+  double xs[4];
+  double ys[4];
+  for (int l = 0; l < 4; ++l) {
+    const int posx_offset = cx + l;
+    const int posy_offset = cy + l;
+    if (!OXEL_ASSERT(posx_offset < (x_axis_cp_ + 2)) || !OXEL_ASSERT(posx_offset >= 0) ||
+        !OXEL_ASSERT((posy_offset) < (y_axis_cp_ + 2)) || !OXEL_ASSERT((posy_offset) >= 0))
+      return {0.0, 0.0};
+    const auto at = [&](int row, int column) -> const warp_control_point& {
+      return control_points_[static_cast<std::size_t>(row * columns + column)];
+    };
+    xs[l] = (1.0 - fx) * at(posy_offset, cx + 1).x + fx * at(posy_offset, cx + 2).x;
+    ys[l] = (1.0 - fy) * at(cy + 1, posx_offset).y + fy * at(cy + 2, posx_offset).y;
+  }
+  return {evaluate_spline(fy, xs[0], xs[1], xs[2], xs[3]), evaluate_spline(fx, ys[0], ys[1], ys[2], ys[3])};
 }
 
-std::vector<std::int32_t> warp::get_selected_points() const {
-  std::vector<std::int32_t> out;
-  for (std::size_t i = 0; i < selected.size(); ++i)
-    if (selected[i]) out.push_back(static_cast<std::int32_t>(i));
+void warp::update_grid() {
+  const double step_v = 1.0 / (grid_height_ - 1);
+  const double step_u = 1.0 / (grid_width_ - 1);
+  for (int i = 0; i < grid_height_; ++i)
+    for (int j = 0; j < grid_width_; ++j) {
+      const double v = i * step_v;
+      const double u = j * step_u;
+      const point p = evaluate(u, v);
+      warp_grid_vertex& g = grid_points_[static_cast<std::size_t>(i * grid_width_ + j)];
+      g.x = static_cast<float>(p.x());
+      g.y = static_cast<float>(p.y());
+      g.u = static_cast<float>(clamp_end(u));
+      g.v = static_cast<float>(clamp_end(v));
+    }
+}
+
+std::vector<warp_control_point> warp::resample(int x_resolution, int y_resolution) const {
+  std::vector<warp_control_point> out;
+  if (!OXEL_ASSERT(x_resolution >= 2 && y_resolution >= 2)) return out;
+  const int columns = x_resolution + 2;
+  out.resize(static_cast<std::size_t>(columns * (y_resolution + 2)));
+  for (int i = 0; i < y_resolution + 2; ++i)
+    for (int j = 0; j < columns; ++j) {
+      warp_control_point& p = out[static_cast<std::size_t>(i * columns + j)];
+      p.rest_x = p.x = static_cast<float>(static_cast<double>(j - 1) / (x_resolution - 1));
+      p.rest_y = p.y = static_cast<float>(static_cast<double>(i - 1) / (y_resolution - 1));
+    }
+  for (int row = 1; row <= y_resolution; ++row)
+    for (int column = 1; column <= x_resolution; ++column) {
+      const double u = static_cast<double>(column - 1) / (x_resolution - 1);
+      const double v = static_cast<double>(row - 1) / (y_resolution - 1);
+      const point s = evaluate(u, v);
+      warp_control_point& p = out[static_cast<std::size_t>(row * columns + column)];
+      p.x = static_cast<float>(s.x());
+      p.y = static_cast<float>(s.y());
+      p.rest_x = static_cast<float>(clamp_end(u));
+      p.rest_y = static_cast<float>(clamp_end(v));
+    }
   return out;
 }
 
-std::int32_t warp::find_nearest_point(float x, float y) const {
-  std::int32_t best = -1;
-  double best_d = 0.0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const double dx = points[i].x() - x;
-    const double dy = points[i].y() - y;
-    const double d = dx * dx + dy * dy;
+void warp::set_grid_size(int columns, int rows, int x_divisor, int y_divisor, bool reset_points) {
+  if (columns < 2 || rows < 2) return;
+  if (!reset_points) control_points_ = resample(columns, rows);
+  x_axis_cp_ = columns;
+  y_axis_cp_ = rows;
+  x_divisor_ = x_divisor == -1 ? x_size_ / columns : x_divisor;
+  y_divisor_ = y_divisor == -1 ? y_size_ / rows : y_divisor;
+  // A count above the target size would give a divisor of 0: a grid without
+  // cells.
+  x_divisor_ = std::max(1, x_divisor_);
+  y_divisor_ = std::max(1, y_divisor_);
+  if (reset_points) {
+    control_points_.clear();
+    control_points_.resize(static_cast<std::size_t>((columns + 2) * (rows + 2)));
+    reset_control_points();
+    selected_point_ = -1;
+  }
+  resize_grid();
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::set_x_axis_control_points(int size) {
+  OXEL_ASSERT(size > 1);
+  if (size < 2 || size == x_axis_cp_ || y_axis_cp_ < 2) return;
+  control_points_ = resample(size, y_axis_cp_);
+  x_axis_cp_ = size;
+  x_divisor_ = std::max(1, x_size_ / size);
+  y_divisor_ = std::max(1, y_size_ / y_axis_cp_);
+  resize_grid();
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::set_y_axis_control_points(int size) {
+  OXEL_ASSERT(size > 1);
+  if (size < 2 || size == y_axis_cp_ || x_axis_cp_ < 2) return;
+  control_points_ = resample(x_axis_cp_, size);
+  y_axis_cp_ = size;
+  x_divisor_ = std::max(1, x_size_ / x_axis_cp_);
+  y_divisor_ = std::max(1, y_size_ / size);
+  resize_grid();
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::set_x_axis_divisor(int value) {
+  OXEL_ASSERT(value > 1);
+  if (value < 2) return;
+  x_divisor_ = value;
+  resize_grid();
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::set_y_axis_divisor(int value) {
+  OXEL_ASSERT(value > 1);
+  if (value < 2) return;
+  y_divisor_ = value;
+  resize_grid();
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::compute_distances() {
+  if (selected_point_ < 0 || selected_point_ >= static_cast<int>(control_points_.size())) return;
+  const warp_control_point& s = control_points_[static_cast<std::size_t>(selected_point_)];
+  const double sx = s.rest_x;
+  const double sy = s.rest_y;
+  for (warp_control_point& p : control_points_)
+    p.distance = static_cast<float>(std::hypot(p.rest_x - sx, p.rest_y - sy));
+  dirty_ = true;
+}
+
+void warp::apply_gaussian_offset(float dx, float dy, float radius) {
+  if (radius > 0.0f) {
+    const double r = radius;
+    for (warp_control_point& p : control_points_) {
+      const double d = p.distance;
+      const double g = std::exp((-0.5 / (r * r)) * d * d);
+      p.x += static_cast<float>(dx * g);
+      p.y += static_cast<float>(dy * g);
+    }
+  } else {
+    for (warp_control_point& p : control_points_)
+      if (p.sel) {
+        p.x += dx;
+        p.y += dy;
+      }
+  }
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::move_selection_to(float x, float y, float radius) {
+  const float dx = x - last_x_;
+  const float dy = y - last_y_;
+  last_x_ = x;
+  last_y_ = y;
+  apply_gaussian_offset(dx, dy, radius);
+}
+
+void warp::move_selected_lines_to(float x, float y) {
+  if (!(x >= 0.0f)) x = last_x_;
+  if (!(y >= 0.0f)) y = last_y_;
+  const float dx = x - last_x_;
+  const float dy = y - last_y_;
+  last_x_ = x;
+  last_y_ = y;
+  const int columns = x_axis_cp_ + 2;
+  const int rows = y_axis_cp_ + 2;
+  std::vector<bool> row_moves(static_cast<std::size_t>(rows), false);
+  std::vector<bool> column_moves(static_cast<std::size_t>(columns), false);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j)
+      if (control_points_[static_cast<std::size_t>(i * columns + j)].sel) {
+        row_moves[static_cast<std::size_t>(i)] = true;
+        column_moves[static_cast<std::size_t>(j)] = true;
+      }
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j) {
+      warp_control_point& p = control_points_[static_cast<std::size_t>(i * columns + j)];
+      if (row_moves[static_cast<std::size_t>(i)]) p.y += dy;
+      if (column_moves[static_cast<std::size_t>(j)]) p.x += dx;
+    }
+  update_grid();
+  dirty_ = true;
+}
+
+void warp::select_point(int index) {
+  selected_point_ = -1;
+  for (std::size_t k = 0; k < control_points_.size(); ++k) {
+    warp_control_point& p = control_points_[k];
+    p.sel = static_cast<int>(k) == index;
+    if (p.sel) {
+      last_x_ = p.x;
+      last_y_ = p.y;
+      selected_point_ = index;
+    }
+  }
+}
+
+int warp::nearest_point(float x, float y) const {
+  int best = -1;
+  float best_d = 0.0f;
+  for (std::size_t k = 0; k < control_points_.size(); ++k) {
+    const float dx = control_points_[k].x - x;
+    const float dy = control_points_[k].y - y;
+    const float d = dx * dx + dy * dy;
     if (best < 0 || d < best_d) {
-      best = static_cast<std::int32_t>(i);
+      best = static_cast<int>(k);
       best_d = d;
     }
   }
@@ -116,251 +340,67 @@ std::int32_t warp::find_nearest_point(float x, float y) const {
 }
 
 void warp::select_nearest_point(float x, float y, bool toggle) {
-  const std::int32_t nearest = find_nearest_point(x, y);
-  last_pointer = {x, y};
+  last_x_ = x;
+  last_y_ = y;
+  const int nearest = nearest_point(x, y);
+  if (nearest >= 0) {
+    if (toggle) {
+      control_points_[static_cast<std::size_t>(nearest)].sel = !control_points_[static_cast<std::size_t>(nearest)].sel;
+    } else {
+      for (warp_control_point& p : control_points_) p.sel = false;
+      control_points_[static_cast<std::size_t>(nearest)].sel = true;
+    }
+    selected_point_ = nearest;
+    compute_distances();
+  }
+  dirty_ = true;
+}
+
+void warp::set_selected_line(int index, int axis) {
+  selected_row_line_ = -1;
+  selected_column_line_ = -1;
+  if (axis == 1) selected_row_line_ = index;
+  else if (axis == 2) selected_column_line_ = index;
+}
+
+void warp::select_nearest_line(float x, float y, int axis) {
+  selected_row_line_ = -1;
+  selected_column_line_ = -1;
+  dirty_ = true;
+  if (axis == 0) return;
+  last_x_ = x;
+  last_y_ = y;
+  for (warp_control_point& p : control_points_) p.sel = false;
+  const int nearest = nearest_point(x, y);
   if (nearest < 0) return;
-  if (!toggle) {
-    select(nearest);
-    return;
-  }
-  selected.resize(points.size(), false);
-  const auto i = static_cast<std::size_t>(nearest);
-  selected[i] = !selected[i];
-  if (selected[i]) selected_point = nearest;
-  else if (selected_point == nearest) selected_point = -1;
+  const int columns = x_axis_cp_ + 2;
+  if (axis == 1) selected_column_line_ = nearest % columns;
+  else if (axis == 2) selected_row_line_ = nearest / columns;
+  control_points_[static_cast<std::size_t>(nearest)].sel = true;
+  selected_point_ = nearest;
+  compute_distances();
 }
 
-void warp::select_line(float x, float y, int mode) {
-  last_pointer = {x, y};
-  if (mode == 0) {
-    selected_x_line = -1;
-    selected_y_line = -1;
-    return;
-  }
-  const std::int32_t nearest = find_nearest_point(x, y);
-  if (nearest < 0) return;
-  select(nearest);
-  if (mode == 1) select_x_line(nearest % columns);
-  else if (mode == 2) select_y_line(nearest / columns);
+warp::point warp::get_point(int column, int row) const {
+  if (column < 0 || row < 0 || column >= x_axis_cp_ || row >= y_axis_cp_) return {0.0, 0.0};
+  const warp_control_point& p = control_points_[static_cast<std::size_t>(index_of(column, row))];
+  return {p.x, p.y};
 }
 
-void warp::drag_selection_to(float x, float y, float falloff) {
-  const float dx = x - static_cast<float>(last_pointer.x());
-  const float dy = y - static_cast<float>(last_pointer.y());
-  last_pointer = {x, y};
-  apply_gaussian_offset(dx, dy, falloff);
+void warp::set_point(int column, int row, const point& p) {
+  if (column < 0 || row < 0 || column >= x_axis_cp_ || row >= y_axis_cp_) return;
+  warp_control_point& c = control_points_[static_cast<std::size_t>(index_of(column, row))];
+  c.x = static_cast<float>(p.x());
+  c.y = static_cast<float>(p.y());
+  update_grid();
+  dirty_ = true;
 }
 
-void warp::apply_gaussian_offset(float dx, float dy, float radius) {
-  const std::vector<std::int32_t> chosen = get_selected_points();
-  if (chosen.empty()) return;
-  const std::vector<point> before = points;
-  const point offset{dx, dy};
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (is_selected(static_cast<std::int32_t>(i))) {
-      points[i] += offset;
-      continue;
-    }
-    if (!(radius > 0.0f)) continue;
-    double nearest = -1.0;
-    for (const std::int32_t c : chosen) {
-      const point d = before[i] - before[static_cast<std::size_t>(c)];
-      const double d2 = d.x() * d.x() + d.y() * d.y();
-      if (nearest < 0.0 || d2 < nearest) nearest = d2;
-    }
-    const double r = radius;
-    points[i] += offset * std::exp(-nearest / (2.0 * r * r));
-  }
-  dirty = true;
-}
-
-void warp::move_selected_lines(float x, float y) {
-  const double dx = x < 0.0f ? 0.0 : x - last_pointer.x();
-  const double dy = y < 0.0f ? 0.0 : y - last_pointer.y();
-  std::vector<bool> rows_moved(static_cast<std::size_t>(rows), false);
-  std::vector<bool> columns_moved(static_cast<std::size_t>(columns), false);
-  for (const std::int32_t i : get_selected_points()) {
-    const int c = i % columns;
-    const int r = i / columns;
-    if (dy != 0.0 && !rows_moved[static_cast<std::size_t>(r)]) {
-      rows_moved[static_cast<std::size_t>(r)] = true;
-      for (int k = 0; k < columns; ++k) points[static_cast<std::size_t>(r * columns + k)].y() += dy;
-    }
-    if (dx != 0.0 && !columns_moved[static_cast<std::size_t>(c)]) {
-      columns_moved[static_cast<std::size_t>(c)] = true;
-      for (int k = 0; k < rows; ++k) points[static_cast<std::size_t>(k * columns + c)].x() += dx;
-    }
-  }
-  if (x >= 0.0f) last_pointer.x() = x;
-  if (y >= 0.0f) last_pointer.y() = y;
-  recompute();
-}
-
-void warp::select_x_line(std::int32_t index) {
-  selected_x_line = -1;
-  selected_y_line = -1;
-  if (index >= 0 && index < columns) selected_x_line = index;
-}
-
-void warp::select_y_line(std::int32_t index) {
-  selected_x_line = -1;
-  selected_y_line = -1;
-  if (index >= 0 && index < rows) selected_y_line = index;
-}
-
-warp::point warp::sample(double u, double v) const {
-  const double x = std::clamp(u, 0.0, 1.0) * (columns - 1);
-  const double y = std::clamp(v, 0.0, 1.0) * (rows - 1);
-  const int c = std::min(static_cast<int>(x), columns - 2);
-  const int r = std::min(static_cast<int>(y), rows - 2);
-  const double fx = x - c;
-  const double fy = y - r;
-  const point a = get_point(c, r) * (1.0 - fx) + get_point(c + 1, r) * fx;
-  const point b = get_point(c, r + 1) * (1.0 - fx) + get_point(c + 1, r + 1) * fx;
-  return a * (1.0 - fy) + b * fy;
-}
-
-void warp::set_grid_size(int grid_columns, int grid_rows, bool resample) {
-  if (grid_columns < 2 || grid_rows < 2) return;
-  std::vector<point> next;
-  next.reserve(static_cast<std::size_t>(grid_columns) * static_cast<std::size_t>(grid_rows));
-  const bool from_old = resample && points.size() == static_cast<std::size_t>(columns * rows) && columns >= 2 &&
-                        rows >= 2;
-  for (int r = 0; r < grid_rows; ++r) {
-    for (int c = 0; c < grid_columns; ++c) {
-      const double u = static_cast<double>(c) / (grid_columns - 1);
-      const double v = static_cast<double>(r) / (grid_rows - 1);
-      next.push_back(from_old ? sample(u, v) : point{u, v});
-    }
-  }
-  columns = grid_columns;
-  rows = grid_rows;
-  points = std::move(next);
-  selected.assign(points.size(), false);
-  selected_point = -1;
-  selected_x_line = -1;
-  selected_y_line = -1;
-  dirty = true;
-}
-
-void warp::set_grid_size(int grid_columns, int grid_rows, double /*cell_width*/, double /*cell_height*/,
-                         bool regular) {
-  set_grid_size(grid_columns, grid_rows, !regular);
-}
-
-void warp::set_divisors(int x, int y) {
-  if (x >= 2) divisor_x = x;
-  if (y >= 2) divisor_y = y;
-  dirty = true;
-}
-
-std::string warp::get_control_point_text() const {
-  std::ostringstream text;
-  bool first = true;
-  for (const point& p : points) {
-    if (!first) text << ' ';
-    first = false;
-    text << finite_or_zero(p.x()) << ' ' << finite_or_zero(p.y());
-  }
-  return text.str();
-}
-
-void warp::parse_control_point_text(const std::string& text) {
-  std::istringstream in(text);
-  for (point& p : points) {
-    double x = 0.0;
-    double y = 0.0;
-    if (!(in >> x >> y)) break;
-    p = {finite_or_zero(x), finite_or_zero(y)};
-  }
-  dirty = true;
-}
-
-void warp::recompute() {
-  mesh.clear();
-  mesh.reserve(static_cast<std::size_t>(divisor_x) * static_cast<std::size_t>(divisor_y));
-  for (int j = 0; j < divisor_y; ++j)
-    for (int i = 0; i < divisor_x; ++i)
-      mesh.push_back(sample(static_cast<double>(i) / (divisor_x - 1), static_cast<double>(j) / (divisor_y - 1)));
-  dirty = false;
-}
-
-void warp::write(std::ostream& out, const warp& w) {
-  out << " <warp> " << " <divisors> ";
-  out << " <x_axis_divisor>\n" << w.divisor_x << "\n</x_axis_divisor> ";
-  out << " <y_axis_divisor>\n" << w.divisor_y << "\n</y_axis_divisor> ";
-  out << " </divisors> " << " <control_points> ";
-  out << " <x_axis_control_points>\n" << w.columns << "\n</x_axis_control_points> ";
-  out << " <y_axis_control_points>\n" << w.rows << "\n</y_axis_control_points> ";
-  out << " <cp_data> " << w.get_control_point_text() << " </cp_data> ";
-  out << "</control_points> ";
-  out << " <is_active> " << (w.enabled ? 1 : 0) << " </is_active> ";
-  out << "<sel_p_index> " << w.selected_point << " </sel_p_index> ";
-  out << "<sel_lx_index> " << w.selected_x_line << " </sel_lx_index> ";
-  out << "<sel_ly_index> " << w.selected_y_line << " </sel_ly_index> ";
-  out << "</warp> ";
-}
-
-void warp::read(std::istream& in, warp& w) {
-  if (!xml_utils::read_open_tag(in, "warp")) return;
-  std::string token;
-  while (in >> token && token != "</warp>") {
-    if (token == "<divisors>") {
-      while (in >> token && token != "</divisors>") {
-        int value = 0;
-        if (token == "<x_axis_divisor>") {
-          if (read_int_field(in, "x_axis_divisor", value) && accept_count(value, "x_axis_divisor"))
-            w.set_divisors(value, w.divisor_y);
-        } else if (token == "<y_axis_divisor>") {
-          if (read_int_field(in, "y_axis_divisor", value) && accept_count(value, "y_axis_divisor"))
-            w.set_divisors(w.divisor_x, value);
-        }
-      }
-      xml_utils::check_closing_tag(token, "</divisors>", warp_source, __LINE__);
-    } else if (token == "<control_points>") {
-      // The counts come first whatever their order in the text: the point
-      // text is taken for the grid they give.
-      int x_count = w.columns;
-      int y_count = w.rows;
-      std::string cp_text;
-      bool has_text = false;
-      while (in >> token && token != "</control_points>") {
-        int value = 0;
-        if (token == "<x_axis_control_points>") {
-          if (read_int_field(in, "x_axis_control_points", value) && accept_count(value, "x_axis_control_points"))
-            x_count = value;
-        } else if (token == "<y_axis_control_points>") {
-          if (read_int_field(in, "y_axis_control_points", value) && accept_count(value, "y_axis_control_points"))
-            y_count = value;
-        } else if (token == "<cp_data>") {
-          has_text = true;
-          cp_text.clear();
-          while (in >> token && token != "</cp_data>") {
-            if (!cp_text.empty()) cp_text += ' ';
-            cp_text += token;
-          }
-          xml_utils::check_closing_tag(token, "</cp_data>", warp_source, __LINE__);
-        }
-      }
-      xml_utils::check_closing_tag(token, "</control_points>", warp_source, __LINE__);
-      if (x_count != w.columns || y_count != w.rows) w.set_grid_size(x_count, y_count, true);
-      if (has_text) w.parse_control_point_text(cp_text);
-    } else if (token == "<is_active>") {
-      bool on = w.enabled;
-      if (xml_utils::read_field(in, "is_active", warp_source, __LINE__, on)) w.enabled = on;
-    } else if (token == "<sel_p_index>") {
-      int index = -1;
-      if (read_int_field(in, "sel_p_index", index)) w.select(index);
-    } else if (token == "<sel_lx_index>") {
-      int index = -1;
-      if (read_int_field(in, "sel_lx_index", index)) w.select_x_line(index);
-    } else if (token == "<sel_ly_index>") {
-      int index = -1;
-      if (read_int_field(in, "sel_ly_index", index)) w.select_y_line(index);
-    }
-  }
-  xml_utils::check_closing_tag(token, "</warp>", warp_source, __LINE__);
-  w.recompute();
+std::vector<std::int32_t> warp::get_selected_points() const {
+  std::vector<std::int32_t> out;
+  for (std::size_t k = 0; k < control_points_.size(); ++k)
+    if (control_points_[k].sel) out.push_back(static_cast<std::int32_t>(k));
+  return out;
 }
 
 }  // namespace oxel::gl::splines

@@ -1,138 +1,206 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/gl_vertex.h"
+#include "oxel/gl/vertex_layouts.h"
+#include "oxel/math/matrix.h"
 #include "oxel/math/vector.h"
 
 namespace oxel::gl::splines {
 
-// A warp grid over a picture or a device's output: columns x rows control
-// points in normalised coordinates (0 to 1), an active flag, a selected point
-// and one selected grid line, and the mesh the drawing uses: divisor_x x
-// divisor_y vertices spread bilinearly over the control points. A new warp
-// holds a regular 4 by 4 grid and a 16 by 16 mesh.
+// One control point of the lattice: where it is now, where it rests in the
+// undeformed lattice, its distance (in rest coordinates) from the selected
+// point and whether it takes part in moves.
+struct warp_control_point {
+  float x = 0.0f;
+  float y = 0.0f;
+  float rest_x = 0.0f;
+  float rest_y = 0.0f;
+  float distance = 0.0f;
+  bool sel = false;
+};
+
+// One vertex of the dense grid: its evaluated position and its parameter
+// position (0 to 1, the last row and column at 0.9999).
+struct warp_grid_vertex {
+  float x = 0.0f;
+  float y = 0.0f;
+  float u = 0.0f;
+  float v = 0.0f;
+};
+
+// A spline warp grid over a picture or a device's output. The operator drags
+// a lattice of control points (normalised output coordinates, 0 to 1) that
+// carries a border ring one cell outside, which only shapes the splines; a
+// dense grid is evaluated from it with Catmull-Rom splines and drawn as one
+// triangle strip, with the lattice drawn over it for editing. A 2 x 2 lattice
+// is a keystone quad drawn through a homography.
 class warp {
  public:
   using point = math::vector<2, double>;
+  using matrix4 = math::matrix<4, 4, double>;
 
-  // The most control points or mesh divisions per axis a saved text may ask
+  // The most control points or grid divisions per axis a saved text may ask
   // for; a larger count is refused.
   static constexpr int max_count = 1024;
 
+  // The four-point homography of the keystone case: fills `h` (row-major)
+  // mapping each `from` position onto its `to`; false when it cannot.
+  using homography_function =
+      std::function<bool(const std::array<point, 4>& from, const std::array<point, 4>& to, double h[9])>;
+  // Installed once by the calibration library; without it a 2 x 2 lattice
+  // draws through the grid mesh (and says so once in the log).
+  static void set_homography_function(homography_function function);
+  static bool has_homography_function();
+
+  // 3 x 3 control points, divisors 10, target sizes 128, nothing selected.
   warp();
-  // Copies mark the copy for rebuilding.
+  // Copies are rebuilt before their first draw.
   warp(const warp& other);
   warp& operator=(const warp& other);
 
-  // Sizes below 2 by 2 are ignored. Otherwise the grid gets that many control
-  // points; with `resample` the new points follow the old grid's shape
-  // (bilinear), otherwise they are the regular grid.
-  void set_grid_size(int grid_columns, int grid_rows, bool resample = false);
-  // The same with the cell spacing given (-1: automatic, the only spacing
-  // this grid has) and `regular` choosing a regular layout over resampling.
-  void set_grid_size(int grid_columns, int grid_rows, double cell_width, double cell_height, bool regular);
-  int get_columns() const { return columns; }
-  int get_rows() const { return rows; }
-  // The mesh subdivision per axis; values below 2 are ignored.
-  void set_divisors(int x, int y);
-  int get_divisor_x() const { return divisor_x; }
-  int get_divisor_y() const { return divisor_y; }
-  // The cell spacing of the regular grid.
-  point get_spacing() const;
+  int get_x_axis_control_points() const { return x_axis_cp_; }
+  int get_y_axis_control_points() const { return y_axis_cp_; }
+  int get_x_axis_divisor() const { return x_divisor_; }
+  int get_y_axis_divisor() const { return y_divisor_; }
+  // Grid vertices per row (W) and rows (H).
+  int get_grid_width() const { return grid_width_; }
+  int get_grid_height() const { return grid_height_; }
+
+  // Every control point back to its rest position.
+  void reset_control_points();
+  // The same, and the grid rebuilt from the current divisors.
+  void reset();
+  // Nothing below 2 x 2. Without `reset` the new lattice follows the current
+  // surface; with it the lattice is regular and nothing is selected. A
+  // divisor of -1 is the target size divided by the count.
+  void set_grid_size(int columns, int rows, int x_divisor, int y_divisor, bool reset);
+  // A new count of control points along one axis, following the current
+  // surface; the divisors follow the target sizes. Below 2 is refused.
+  void set_x_axis_control_points(int size);
+  void set_y_axis_control_points(int size);
+  // Grid vertices per control cell; below 2 is refused.
+  void set_x_axis_divisor(int value);
+  void set_y_axis_divisor(int value);
+  // A lattice of that many interior points (and its border ring at rest)
+  // following the current surface; empty below 2 x 2.
+  std::vector<warp_control_point> resample(int x_resolution, int y_resolution) const;
+  // Re-evaluates every grid vertex from the control points.
+  void update_grid();
+  // The surface at (u, v), 0 to 1.
+  point evaluate(double u, double v) const;
+  // One Catmull-Rom segment between p1 and p2 at t (0 to 1).
+  double evaluate_spline(double t, double p0, double p1, double p2, double p3) const;
+  // Each point's distance in rest coordinates to the selected point.
+  void compute_distances();
+
+  // Moves the control points by (dx, dy): with a radius above 0 each by its
+  // Gaussian weight of its distance, otherwise only the selected ones.
+  void apply_gaussian_offset(float dx, float dy, float radius);
+  // The offset from the last pointer position to (x, y), applied with the
+  // radius; (x, y) becomes the last position.
+  void move_selection_to(float x, float y, float radius);
+  // Moves the row (by y) and the column (by x) of each selected point from
+  // the last pointer position; a negative coordinate keeps that axis still.
+  void move_selected_lines_to(float x, float y);
+  // Exactly this point selected (an index outside the lattice: none).
+  void select_point(int index);
+  // The point nearest to (x, y) (the first of equal distances): alone
+  // selected, or with `toggle` its flag inverted and the others kept.
+  void select_nearest_point(float x, float y, bool toggle);
+  // Axis 1 selects the column line, axis 2 the row line through the point
+  // nearest to (x, y); axis 0 clears both.
+  void set_selected_line(int index, int axis);
+  void select_nearest_line(float x, float y, int axis);
+
+  // The control points as their <cp_data> text.
+  std::string write_cp_data() const;
+  // Loads the control points from such a text (also the "x y" pairs of
+  // interior points written by earlier versions); another text changes nothing.
+  void read_cp_data(const std::string& text);
+
+  // Rebuilds the GL arrays when the model changed or the radius did.
+  void update_buffers(double radius);
+  // The lattice overlay: its points (GL points) and lines; with
+  // `unit_ortho` in a unit view of its own.
+  void draw(float radius, bool unit_ortho);
+  // The warped mesh, textured with whatever texture is bound (texture
+  // coordinates the grid's u, v), through the mesh matrix on top of the
+  // caller's projection: 0 to 1 maps onto -1 to 1.
+  void draw_mesh(float radius);
+
+  // The lattice, border included, row-major: (rows + 2) x (columns + 2).
+  const std::vector<warp_control_point>& get_control_points() const { return control_points_; }
+  // An interior control point's current position by its column and row
+  // (0-based, border excluded); (0, 0) outside the lattice.
   point get_point(int column, int row) const;
   void set_point(int column, int row, const point& p);
-  const std::vector<point>& get_points() const { return points; }
-
-  // The control points as text: "x y" per point, row by row.
-  std::string get_control_point_text() const;
-  // Takes the points of such a text for the current grid; a text with fewer
-  // numbers leaves the remaining points as they are.
-  void parse_control_point_text(const std::string& text);
-
-  // The selected control point (-1: none); an index outside the grid selects
-  // none. It becomes the only selected point.
-  void select(std::int32_t index);
-  std::int32_t get_selected_point() const { return selected_point; }
-  // Whether the point takes part in moves (several may).
-  bool is_selected(std::int32_t index) const;
+  // The index in the lattice of interior point (column, row).
+  int index_of(int column, int row) const { return (row + 1) * (x_axis_cp_ + 2) + column + 1; }
   std::vector<std::int32_t> get_selected_points() const;
-  // The control point nearest to (x, y); -1 for an empty grid.
-  std::int32_t find_nearest_point(float x, float y) const;
-  // Picks the point nearest to (x, y): alone selected, or with `toggle` its
-  // selection flips and the others keep theirs. Records (x, y) as the last
-  // pointer position.
-  void select_nearest_point(float x, float y, bool toggle);
-  // Mode 1 chooses the column, mode 2 the row, of the point nearest to
-  // (x, y), which becomes the only selected point; mode 0 clears the chosen
-  // line. Records (x, y) as the last pointer position.
-  void select_line(float x, float y, int mode);
-  // Moves the selection by (x, y) minus the last pointer position with the
-  // Gaussian falloff, then records (x, y).
-  void drag_selection_to(float x, float y, float falloff);
-  // Moves the selected points by (dx, dy) and every other point by the offset
-  // weighted exp(-d^2 / (2 radius^2)), d its distance to the nearest selected
-  // point; radius 0 moves only the selection.
-  void apply_gaussian_offset(float dx, float dy, float radius);
-  // Moves the rows of the selected points by y minus the last y and their
-  // columns by x minus the last x; a negative coordinate leaves that axis.
-  // Records the position and rebuilds the mesh.
-  void move_selected_lines(float x, float y);
-  point get_last_pointer() const { return last_pointer; }
-  // One grid line is selected at a time: selecting a line clears both line
-  // selections first, so -1 leaves none.
-  void select_x_line(std::int32_t index);
-  void select_y_line(std::int32_t index);
-  std::int32_t get_selected_x_line() const { return selected_x_line; }
-  std::int32_t get_selected_y_line() const { return selected_y_line; }
+  const std::vector<warp_grid_vertex>& get_grid_points() const { return grid_points_; }
+  int get_selected_point() const { return selected_point_; }
+  int get_selected_row_line() const { return selected_row_line_; }
+  int get_selected_column_line() const { return selected_column_line_; }
+  point get_last_pointer() const { return {last_x_, last_y_}; }
+  bool is_active() const { return is_active_; }
+  void set_active(bool on) { is_active_ = on; }
+  bool is_dirty() const { return dirty_; }
 
-  bool is_enabled() const { return enabled; }
-  void set_enabled(bool on) { enabled = on; }
-  // True until the mesh is rebuilt (by `recompute` or `mark_built`).
-  bool needs_rebuild() const { return dirty; }
-  void mark_built() { dirty = false; }
-  // Rebuilds the mesh from the control points.
-  void recompute();
-  // divisor_x x divisor_y vertices, row by row (valid after `recompute`).
-  const std::vector<point>& get_mesh() const { return mesh; }
-
-  // Draws the control points (GL points at the caller's size, selected ones
-  // red) and the grid lines; with `unit_ortho` inside a pushed unit view.
-  void draw(float value, bool unit_ortho);
-  // Draws the mesh textured with whatever rectangle or 2D texture is bound,
-  // texture coordinates the regular mesh positions (0 to 1, through the
-  // caller's texture matrix), positions the warped ones in a unit view of
-  // its own (in the caller's view without `unit_ortho`). Rebuilds the mesh
-  // first when the grid changed.
-  void draw_textured(float value, bool unit_ortho = true);
+  // What the last `update_buffers` built (for checks).
+  const matrix4& get_mesh_matrix() const { return mesh_matrix_; }
+  const std::vector<std::uint32_t>& get_mesh_indices() const { return mesh_indices_; }
+  gl_vertex_array<vertex_t2f_v2f>& mesh_vertices() { return mesh_vertices_; }
+  gl_vertex_array<color_vertex_2f>& point_vertices() { return point_vertices_; }
+  gl_vertex_array<color_vertex_2f>& line_vertices() { return line_vertices_; }
 
   // The <warp> block: divisors, control-point counts and text, active flag
   // and selection.
   static void write(std::ostream& out, const warp& w);
   // Reads a <warp> block; when the next token does not open one the stream
-  // goes back and the warp stays as it was. Fields may come in any order and
-  // a field missing from the text keeps its value.
+  // goes back and the warp stays as it was. A field missing from the text
+  // keeps its value.
   static void read(std::istream& in, warp& w);
 
  private:
-  point sample(double u, double v) const;
+  static bool call_homography(const std::array<point, 4>& from, const std::array<point, 4>& to, double h[9]);
+  void resize_grid();
+  int nearest_point(float x, float y) const;
+  bool read_point_pairs(const std::string& text);
+  void build_keystone_mesh(bool& built);
+  void build_grid_mesh();
 
-  int columns = 4;
-  int rows = 4;
-  int divisor_x = 16;
-  int divisor_y = 16;
-  bool enabled = false;
-  bool dirty = true;
-  std::int32_t selected_point = -1;
-  std::int32_t selected_x_line = -1;
-  std::int32_t selected_y_line = -1;
-  point last_pointer{-1.0, -1.0};
-  std::vector<bool> selected;
-  std::vector<point> points;
-  std::vector<point> mesh;
+  std::vector<warp_control_point> control_points_;
+  std::vector<warp_grid_vertex> grid_points_;
+  matrix4 basis_;
+  float last_x_ = 0.0f;
+  float last_y_ = 0.0f;
+  int selected_point_ = -1;
+  int selected_row_line_ = -1;
+  int selected_column_line_ = -1;
+  int x_divisor_ = 10;
+  int y_divisor_ = 10;
+  int grid_width_ = 0;
+  int grid_height_ = 0;
+  int x_axis_cp_ = 3;
+  int y_axis_cp_ = 3;
+  int x_size_ = 128;
+  int y_size_ = 128;
+  bool is_active_ = false;
+  double last_radius_ = 0.0;
+  bool dirty_ = true;
+  matrix4 mesh_matrix_;
+  std::vector<std::uint32_t> mesh_indices_;
+  gl_vertex_array<vertex_t2f_v2f> mesh_vertices_;
+  gl_vertex_array<color_vertex_2f> point_vertices_;
+  gl_vertex_array<color_vertex_2f> line_vertices_;
 };
 
 }  // namespace oxel::gl::splines

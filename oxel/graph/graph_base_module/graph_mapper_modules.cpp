@@ -38,7 +38,7 @@ void graph_float_mapper_module::create_auto_parameters() {
   add_auto_parameter(std::make_unique<auto_parameter_float>("Max Value", 1, 1.0f, 1.0f, -100.0f, 100.0f));
 }
 
-int graph_float_mapper_module::get_mapper_key() const {
+int graph_mapper_module::get_mapper_key() const {
   return get_owner() != nullptr ? key_of(*get_owner(), *this) : -1;
 }
 

@@ -490,8 +490,8 @@ void register_numeric_module_types() {
                                                    graph_comparison_operator_module::greater_or_equal_type);
   register_single<graph_vec_length_module>(graph_vec_length_module::type);
   register_single<graph_rescale_module>(graph_rescale_module::type);
-  register_typed<graph_timed_samples_module>(graph_timed_samples_module::smooth_type,
-                                             graph_timed_samples_module::delay_type);
+  register_single<graph_smooth_module>(graph_timed_samples_module::smooth_type);
+  register_single<graph_delay_module>(graph_timed_samples_module::delay_type);
   register_single<graph_count_module>(graph_count_module::type);
   register_single<graph_segment_intersect_module>(graph_segment_intersect_module::type);
   register_single<graph_ray_intersect_module>(graph_ray_intersect_module::type);

@@ -132,7 +132,7 @@ class graph_rescale_module : public graph_module {
   void process(float dt) override;
 };
 
-// "Smooth" (43) and "Delay" (44): they keep the numbers of input 0 with
+// What "Smooth" and "Delay" share: they keep the numbers of input 0 with
 // their time stamps over the last "Delay (sec)" seconds and send their
 // average per component (smooth) or the oldest kept numbers (delay).
 class graph_timed_samples_module : public graph_module {
@@ -154,6 +154,18 @@ class graph_timed_samples_module : public graph_module {
   };
   int type_;
   std::vector<sample> samples_;
+};
+
+// "Smooth" (43): the average per component over the window.
+class graph_smooth_module : public graph_timed_samples_module {
+ public:
+  explicit graph_smooth_module(std::string name) : graph_timed_samples_module(std::move(name), smooth_type) {}
+};
+
+// "Delay" (44): the input as it was a window ago.
+class graph_delay_module : public graph_timed_samples_module {
+ public:
+  explicit graph_delay_module(std::string name) : graph_timed_samples_module(std::move(name), delay_type) {}
 };
 
 // "Count" (45): the number of elements of what input 0 holds (blobs for a

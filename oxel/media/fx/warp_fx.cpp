@@ -37,13 +37,13 @@ warp_fx::warp_fx() : light_fx(get_display_name(), "warp_fx", 1) {
 void warp_fx::apply_parameters() {
   const int x = static_cast<int>(get_parameter(resolution_x_id).value);
   const int y = static_cast<int>(get_parameter(resolution_y_id).value);
-  if (x != warp.get_columns() || y != warp.get_rows()) warp.set_grid_size(x, y, -1, -1, false);
+  if (x != warp.get_x_axis_control_points() || y != warp.get_y_axis_control_points()) warp.set_grid_size(x, y, -1, -1, false);
   if (x < 2 || y < 2) store_parameters();
 }
 
 void warp_fx::store_parameters() {
-  set_parameter_value(resolution_x_id, warp.get_columns(), false);
-  set_parameter_value(resolution_y_id, warp.get_rows(), false);
+  set_parameter_value(resolution_x_id, warp.get_x_axis_control_points(), false);
+  set_parameter_value(resolution_y_id, warp.get_y_axis_control_points(), false);
 }
 
 bool warp_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) {
@@ -72,11 +72,11 @@ bool warp_fx::on_mouse_event(const oglui::mouse_event& e) {
     return true;
   }
   if (e.state == pressed && e.button == right_button) {
-    warp.select_line(px, py, e.ctrl_down ? 2 : 1);
+    warp.select_nearest_line(px, py, e.ctrl_down ? 2 : 1);
     return true;
   }
   if (e.state == released && e.button == right_button) {
-    warp.select_line(-1.0f, -1.0f, 0);
+    warp.select_nearest_line(-1.0f, -1.0f, 0);
     return true;
   }
   if (e.state == released && left_or_middle) return true;
@@ -87,13 +87,13 @@ bool warp_fx::on_mouse_event(const oglui::mouse_event& e) {
       const vector2 d = p - drag_anchor;
       warp.apply_gaussian_offset(static_cast<float>(d.x() * fine_step), static_cast<float>(-d.y() * fine_step), falloff);
     } else {
-      warp.drag_selection_to(px, py, falloff);
+      warp.move_selection_to(px, py, falloff);
     }
     return true;
   }
   if (e.state == dragged && e.button == right_button) {
-    if (e.ctrl_down) warp.move_selected_lines(-1.0f, py);
-    else warp.move_selected_lines(px, -1.0f);
+    if (e.ctrl_down) warp.move_selected_lines_to(-1.0f, py);
+    else warp.move_selected_lines_to(px, -1.0f);
     return true;
   }
   return false;
@@ -119,7 +119,18 @@ void warp_fx::render(int /*width*/, int /*height*/) {
   input.enable();
   input.bind();
   input.set_texture_matrix(true);
-  warp.draw_textured(falloff);
+  // The mesh maps 0..1 onto the whole target itself.
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  warp.draw_mesh(falloff);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
   input.reset_texture_matrix();
   input.disable();
   if (get_parameter(draw_points_id).value > 0.0) {

@@ -304,9 +304,9 @@ void sg_ui::update_calibration_display_properties(oglui::container* root, primit
   }
   if (kind == projector_type) {
     if (key != nullptr) {
-      root->set_toggle_value_by_id(b + 11141, key->get_twister().is_enabled(), false);
-      root->set_slider_value(b + 11142, key->get_twister().get_columns(), false);
-      root->set_slider_value(b + 11143, key->get_twister().get_rows(), false);
+      root->set_toggle_value_by_id(b + 11141, key->get_twister().is_active(), false);
+      root->set_slider_value(b + 11142, key->get_twister().get_x_axis_control_points(), false);
+      root->set_slider_value(b + 11143, key->get_twister().get_y_axis_control_points(), false);
     }
     root->set_slider_value(b + 11145, twister_sigma, false);
   }

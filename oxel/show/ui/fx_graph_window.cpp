@@ -23,6 +23,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/show/ui/fx_graph_add_node_panel.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -96,6 +97,7 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   view->set_size(view_width, view_height);
   editor->add_item(view);
   built->add_item(editor);
+  add_node_panel::install(*this, built);
   ui->add_container(built);
   window = built;
 

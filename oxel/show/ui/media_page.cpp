@@ -58,7 +58,7 @@ enum media_page_offset : int {
   resolution_label_item = 188,
   thumbnail_item = 189,
   speed_item = 192,
-  free_run_item = 179,
+  media_free_run_item = 179,
   frame_accurate_item = 180,
   frame_blending_item = 184,
   loop_item = 221,
@@ -77,7 +77,7 @@ enum media_page_offset : int {
   in_lock_item = 285,
   out_lock_item = 286,
   rt_splitting_item = 293,
-  search_item = 30146,
+  media_search_item = 30146,
   previous_item = 174,
   next_item = 175,
   set_original_size_item = 158,
@@ -277,7 +277,7 @@ void layer_interface::build_media_properties_w() {
     auto* options = new oglui::widget("Options", oglui::invalid_id, true, true, true);
     options->set_margin(0);
     options->set_spacing(2);
-    options->add_item(new oglui::toggle("Free Run", base + free_run_item, false));
+    options->add_item(new oglui::toggle("Free Run", base + media_free_run_item, false));
     auto* accurate = new oglui::toggle("Frame Accurate", base + frame_accurate_item, false);
     accurate->set_tooltip(
         "enabled - frame-accurate and default mode, always draws the exact frame and tries to prebuffer the next "
@@ -300,7 +300,7 @@ void layer_interface::build_media_properties_w() {
     playlists->set_size(168, playlists->get_height());
     playlist_row->add_item(playlists);
     oglui::widget* search_row = row(0, 2);
-    auto* search = new oglui::label("", base + search_item);
+    auto* search = new oglui::label("", base + media_search_item);
     search->set_text_mode(1);
     search->set_style(plain_style);
     search->set_size(188 - 20 - 2, 16);
@@ -369,7 +369,7 @@ void layer_interface::update_media_properties_w() {
   media_list_media_ = clip->state.mn2;
   media_list_playlist_ = clip->state.pname;
   // 5. The search text.
-  if (auto* search = oglui::find_typed_item<oglui::label>(page, base + search_item, oglui::type_label);
+  if (auto* search = oglui::find_typed_item<oglui::label>(page, base + media_search_item, oglui::type_label);
       search != nullptr && search->get_label() != media_search_text)
     search->set_label(media_search_text);
   // 6. The thumbnail.
@@ -419,7 +419,7 @@ void layer_interface::update_media_properties_w() {
   // 9. The toggles.
   const std::int64_t d = has_duration ? item.get_duration().to_frames() : 0;
   const double play_mode = parameter(*clip, 18);
-  page->set_toggle_value_by_id(base + free_run_item, parameter(*clip, 9) > 0.5, false);
+  page->set_toggle_value_by_id(base + media_free_run_item, parameter(*clip, 9) > 0.5, false);
   page->set_toggle_value_by_id(base + loop_item, play_mode == 0.0, false);
   page->set_toggle_value_by_id(base + once_item, play_mode == 1.0, false);
   page->set_toggle_value_by_id(base + ping_item, play_mode == 2.0, false);

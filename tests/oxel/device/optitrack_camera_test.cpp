@@ -121,7 +121,8 @@ TEST_F(optitrack_test, starting_logs_the_camera_and_sends_it_the_whole_record) {
   EXPECT_EQ(camera.get_settings().revision, 21);
   EXPECT_FALSE(camera.start()) << "already started";
 
-  const calls sent = library_camera(0)->calls();
+  // The status timer's steps may follow (after its first half second).
+  calls sent = library_camera(0)->calls();
   const calls expected = {{"start", {}},
                           {"text_overlay", {0}},
                           {"numeric", {1, 33}},
@@ -137,6 +138,8 @@ TEST_F(optitrack_test, starting_logs_the_camera_and_sends_it_the_whole_record) {
                           {"frame_rate", {240}},
                           {"aec", {0}},
                           {"agc", {0}}};
+  ASSERT_GE(sent.size(), expected.size());
+  sent.resize(expected.size());
   EXPECT_EQ(sent, expected);
 
   camera.stop();

@@ -111,6 +111,38 @@ TEST_F(generators, a_curve_plays_loop_ping_pong_or_once_and_can_follow_a_linked_
   EXPECT_NEAR(curve.get_position(), 0.4f, 1e-6);
 }
 
+TEST_F(generators, longer_periods_a_phase_in_radians_and_the_curve_s_resets) {
+  graph_module& triangle = make(19);
+  set(triangle, 0, 4.0f);
+  // The clock of the test stands on a whole multiple of 4 s at 5 s - 1 s.
+  for (const auto& [ms, v] : std::vector<std::pair<double, float>>{{-1000, 0.5f}, {0, 1.0f}, {1000, 0.5f}, {2000, 0.0f}})
+    EXPECT_FLOAT_EQ(at(triangle, ms), v) << ms;
+  graph_module& ahead = make(20);
+  set(ahead, 3, 3.14159f);
+  graph_module& sine = make(20);
+  for (double ms : {0.0, 100.0, 400.0}) EXPECT_NEAR(at(ahead, ms), at(sine, ms + 500.0), 1e-5) << ms;
+
+  graph_module& m = make(23);
+  auto& curve = static_cast<graph_curve_generator_module&>(m);
+  curve.set_curve_points({{0.0, 0.0}, {1.0, 1.0}});
+  m.get_auto_parameter_selection(5)->value = graph_curve_generator_module::loop;
+  set(m, 1, 2.0f);
+  set(m, 2, 4.0f);
+  m.find_slot(6)->value = std::make_shared<graph_numeric_data>(0.25f);
+  EXPECT_NEAR(at(m, 0), 2.5f, 1e-6) << "evaluated at position 0.25";
+  set(m, 3, -0.5f);
+  EXPECT_EQ(at(m, 0), 2.0f) << "a negative phase beyond t: a negative position gives the minimum";
+  EXPECT_LT(curve.get_position(), 0.0f);
+  set(m, 3, 0.0f);
+  curve.clear_curve_changed();
+  m.on_editable_parameter_change(7);  // "Reset Curve"
+  EXPECT_TRUE(curve.is_curve_changed()) << "the editor reloads the curves";
+  for (float t : {0.0f, 0.3f, 0.99f}) {
+    m.find_slot(6)->value = std::make_shared<graph_numeric_data>(t);
+    EXPECT_FLOAT_EQ(at(m, 0), 3.0f) << t;
+  }
+}
+
 TEST_F(generators, the_curve_is_saved_with_the_module_and_read_back) {
   graph_module& m = make(23);
   auto& curve = static_cast<graph_curve_generator_module&>(m);

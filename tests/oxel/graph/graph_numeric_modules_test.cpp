@@ -104,6 +104,9 @@ TEST(graph_numeric_modules, comparisons_pass_when_every_compared_pair_does) {
                                        {34, {1, 2}, {1, 2}, 1},
                                        {36, {1, 2}, {1, 3}, 0},
                                        {37, {1, 5}, {2}, 1},
+                                       {37, {1, 5}, {2, 6}, 1},
+                                       {37, {1, 7}, {2, 6}, 0},
+                                       {37, {1, 7}, {}, 1},
                                        {38, {2}, {2}, 1},
                                        {39, {2}, {2}, 0},
                                        {40, {2, 1}, {2, 3}, 0}}) {
@@ -127,6 +130,8 @@ TEST(graph_numeric_modules, trigonometric_functions_map_each_element_and_arctan_
   ASSERT_EQ(angle.size(), 1u);
   EXPECT_FLOAT_EQ(angle[0], std::numbers::pi_v<float> / 4);
   EXPECT_EQ(run(a, {{0, {1}}}, 1), (std::vector<float>{})) << "an input without values: empty";
+  EXPECT_FLOAT_EQ(run(a, {{0, {0}}, {100, {1}}}, 1).at(0), std::numbers::pi_v<float> / 2) << "x 0, y 1";
+  EXPECT_FLOAT_EQ(run(a, {{0, {-1}}, {100, {0}}}, 1).at(0), std::numbers::pi_v<float>) << "x -1, y 0";
 }
 
 TEST(graph_numeric_modules, length_rescale_and_count) {
@@ -134,6 +139,9 @@ TEST(graph_numeric_modules, length_rescale_and_count) {
   graph_module& length = make(g, 41);
   EXPECT_EQ(run(length, {{0, {3, 4}}}, 1), (std::vector<float>{5}));
   EXPECT_EQ(run(length, {}, 1), (std::vector<float>{0}));
+  length.find_slot(0)->value = std::make_shared<graph_numeric_data>(-2.0f);
+  length.process(0);
+  EXPECT_EQ(get_slot_numbers(length.find_slot(1)), (std::vector<float>{2}));
 
   graph_module& rescale = make(g, 42);
   EXPECT_EQ(run(rescale, {{0, {0.5f, 2, -3}}}, 1), (std::vector<float>{0.5f, 1, 0}));
@@ -151,6 +159,11 @@ TEST(graph_numeric_modules, length_rescale_and_count) {
   count.process(0);
   EXPECT_EQ(get_slot_numbers(count.find_slot(100)), (std::vector<float>{1}));
   EXPECT_EQ(run(count, {}, 100), (std::vector<float>{0}));
+  auto three = std::make_shared<blobs>();
+  three->blob_list.resize(3);
+  count.find_slot(0)->value = three;
+  count.process(0);
+  EXPECT_EQ(get_slot_numbers(count.find_slot(100)), (std::vector<float>{3})) << "a blob list counts its blobs";
 }
 
 TEST(graph_numeric_modules, linked_numbers_merge_into_one_vector_at_a_several_link_input) {

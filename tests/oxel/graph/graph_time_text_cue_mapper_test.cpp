@@ -42,7 +42,8 @@ TEST(graph_text_modules, substring_takes_at_most_count_bytes_from_start) {
   graph g("g", 0);
   graph_module& m = make(g, 1115);
   for (const row& r : {row{"abcdef", 2, 3, "cde"}, row{"abcdef", 4, 10, "ef"}, row{"abcdef", 6, 1, ""},
-                       row{"projector", 3, 4, "ject"}, row{"abcdef", -1, 3, ""}}) {
+                       row{"projector", 3, 4, "ject"}, row{"projector", 7, 10, "or"}, row{"projector", 9, 1, ""},
+                       row{"abcdef", -1, 3, ""}}) {
     m.get_auto_parameter_int(0)->value = r.start;
     m.get_auto_parameter_int(1)->value = r.count;
     m.find_slot(0)->value = std::make_shared<graph_string_data>(r.text);
@@ -89,6 +90,9 @@ TEST(graph_text_modules, string_equality_and_string_to_numeric) {
   number.get_auto_parameter_selection(1)->value = 2;
   const float f = 1.5f;
   EXPECT_EQ(read(std::string(reinterpret_cast<const char*>(&f), 4)), 1.5f);
+  number.get_auto_parameter_selection(0)->value = 0;
+  number.on_editable_parameter_change(0);
+  EXPECT_FALSE(number.get_auto_parameter_selection(1)->is_visible) << "back to Ascii hides it again";
 }
 
 TEST(graph_time_modules, a_time_module_runs_while_a_non_zero_number_is_linked_and_holds_on_zero) {

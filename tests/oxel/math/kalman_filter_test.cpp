@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "oxel/math/kalman_filter.h"
 #include "tests/oxel/math/math_test_support.h"
@@ -271,4 +272,20 @@ TEST(math_kalman_filter, orders_outside_one_to_three_are_refused) {
 }
 
 }  // namespace
+TEST(math_kalman_filter, a_noisy_point_at_one_metre_per_second_gives_its_speed_within_five_percent) {
+  // 0.2 mm of measurement noise, 50 Hz frames, the default process noise.
+  kalman_filter filter;
+  filter.reset(0.0002, 0.0001, 0.0, v3());
+  std::mt19937 random(1234);
+  std::normal_distribution<double> noise(0.0, 0.0002);
+  for (int frame = 0; frame < 50; ++frame) {
+    const std::int64_t stamp = 1000 + 20 * frame;
+    filter.predict(stamp);
+    filter.measure(v3(0.02 * frame + noise(random), noise(random), noise(random)), stamp);
+  }
+  const v3 velocity = filter.get_velocity();
+  EXPECT_NEAR(velocity[0], 1.0, 0.05);
+  EXPECT_LT(std::hypot(velocity[1], velocity[2]), 0.05);
+}
+
 }  // namespace oxel::math

@@ -388,7 +388,7 @@ TEST_F(camera_view, the_warp_redraws_the_view_through_its_grid_and_orientation) 
     glRecti(0, 0, 32, view_h);
   };
   gl::splines::warp grid;
-  grid.set_enabled(true);
+  grid.set_active(true);
   struct row {
     const char* what;
     int flip;

@@ -118,8 +118,9 @@ TEST_F(editor_creation, a_copy_gets_new_automation_ids_and_the_preset_settings_o
   scene_animation_key_data* entry = preset->find_entry(source->get_id());
   ASSERT_NE(entry, nullptr);
   entry->bpd.brightness = 0.4;
-  const std::string slac = "<slac_preset_data>\n7\n</slac_preset_data>\n";
-  entry->spd.text = slac;
+  entry->spd.name = "beam camera";
+  entry->spd.output_id_list.push_back({"B-SRV", 12, -1, {1280, 720}, false});
+  const oxel::calibration::slac_preset_data camera = entry->spd;
   const std::uint32_t counter = next_ad_id();
   primitive* copy = scene.duplicate_primitive(source->get_id(), -1);
   ASSERT_NE(copy, nullptr);
@@ -132,7 +133,8 @@ TEST_F(editor_creation, a_copy_gets_new_automation_ids_and_the_preset_settings_o
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->sg_id, copy->get_id());
   EXPECT_DOUBLE_EQ(copied->bpd.brightness, 0.4);
-  EXPECT_EQ(copied->spd.text, slac);
+  EXPECT_EQ(copied->spd, camera);
+  EXPECT_EQ(copied->spd.name, "beam camera");
 }
 
 TEST_F(editor_creation, kinds_that_are_not_copied_keep_their_selection_with_one_warning) {

@@ -252,8 +252,8 @@ TEST_F(editor_frame, the_service_steps_each_frame_and_takes_the_settings_of_the_
   projector* live = add_tracked_camera(4, "live");
   primitive* lens = add_device("Projector");
   scene_state_key* preset = scene->get_scene_presets().get_current_scene_preset();
-  const slac_preset_data* chosen_entry = &preset->find_entry(chosen->get_id())->spd;
-  const slac_preset_data* live_entry = &preset->find_entry(live->get_id())->spd;
+  const calibration::slac_preset_data* chosen_entry = &preset->find_entry(chosen->get_id())->spd;
+  const calibration::slac_preset_data* live_entry = &preset->find_entry(live->get_id())->spd;
   live->get_current_projector_key()->fix_rt_calib = true;
 
   // Busy: the acquisition step alone, and the live settings mode goes back.

@@ -239,8 +239,9 @@ TEST_F(editor_records, a_view_record_for_a_missing_key_changes_nothing_and_skips
   }();
   const std::string device_before = saved_text(*device);
   gl::splines::warp other;
-  other.set_divisors(3, 3);
-  other.set_enabled(true);
+  other.set_x_axis_divisor(3);
+  other.set_y_axis_divisor(3);
+  other.set_active(true);
   std::ostringstream warp_text;
   gl::splines::warp::write(warp_text, other);
   sg::view_control moved;
@@ -258,7 +259,7 @@ TEST_F(editor_records, a_view_record_for_a_missing_key_changes_nothing_and_skips
   right.replace(right.find(wrong_key), wrong_key.size(), "<ak_id> " + std::to_string(key->id));
   editor().read_vcd(right);
   EXPECT_EQ(view_text(*key->get_view(0)), view_text(moved));
-  EXPECT_EQ(key->get_twister().get_divisor_x(), 3);
+  EXPECT_EQ(key->get_twister().get_x_axis_divisor(), 3);
   EXPECT_EQ(log.count(ERROR), 0);
 }
 

@@ -17,8 +17,8 @@ TEST(projector_key, a_new_key_has_one_view_no_preset_and_a_6_by_6_warp) {
   EXPECT_EQ(key.cur_vc, 0);
   EXPECT_EQ(key.cur_fd, -1);
   EXPECT_EQ(key.get_current_fix_data(), &key.get_current_view()->get_fix_data()) << "the view's own fixture data";
-  EXPECT_EQ(key.get_twister().get_columns(), 6);
-  EXPECT_EQ(key.get_twister().get_rows(), 6);
+  EXPECT_EQ(key.get_twister().get_x_axis_control_points(), 6);
+  EXPECT_EQ(key.get_twister().get_y_axis_control_points(), 6);
 }
 
 TEST(projector_key, fixture_presets_take_free_ids_and_become_current) {
@@ -134,7 +134,7 @@ TEST(projector_key, the_pak_block_round_trips) {
   key.add_fix_data();
   key.cur_vc = 0;
   key.cur_fd = 0;
-  key.get_twister().set_enabled(true);
+  key.get_twister().set_active(true);
   key.get_twister().set_point(2, 3, {0.5, 0.75});
   std::stringstream text;
   key.write(text);
@@ -169,8 +169,28 @@ TEST(projector_key, the_pak_block_round_trips) {
   EXPECT_DOUBLE_EQ(back.get_fix_data(0)->tilt, 0.125);
   EXPECT_EQ(back.cur_vc, 0) << "the stored indices win over those of the lists";
   EXPECT_EQ(back.cur_fd, 0);
-  EXPECT_TRUE(back.get_twister().is_enabled());
+  EXPECT_TRUE(back.get_twister().is_active());
   EXPECT_EQ(back.get_twister().get_point(2, 3), (math::vector<2, double>{0.5, 0.75}));
+  {
+    // A key saved before the spline grid: its 6 x 6 interior points as "x y".
+    std::string before_text = text.str();
+    const std::size_t from = before_text.find("<cp_data>") + 9;
+    const std::size_t to = before_text.find("</cp_data>");
+    std::string pairs;
+    for (int row = 0; row < 6; ++row)
+      for (int column = 0; column < 6; ++column)
+        pairs += " " + std::to_string(column == 2 && row == 3 ? 0.5 : column * 0.2) + " " +
+                 std::to_string(column == 2 && row == 3 ? 0.75 : row * 0.2);
+    before_text.replace(from, to - from, pairs + " ");
+    std::stringstream before_in(before_text);
+    projector_animation_key old("State Key", -1);
+    old.read(before_in);
+    EXPECT_TRUE(old.get_twister().is_active());
+    EXPECT_NEAR(old.get_twister().get_point(2, 3).x(), 0.5, 1e-6);
+    EXPECT_NEAR(old.get_twister().get_point(2, 3).y(), 0.75, 1e-6);
+    EXPECT_NEAR(old.get_twister().get_point(5, 5).x(), 1.0, 1e-6);
+    EXPECT_NEAR(old.get_twister().get_point(5, 5).y(), 1.0, 1e-6);
+  }
 
   // The older preset tag reads the same; a block without views has none.
   std::string older = text.str();
@@ -194,18 +214,20 @@ TEST(projector_key, the_pak_block_round_trips) {
 
 TEST(projector_key, the_warp_block_and_grid) {
   gl::splines::warp w;
-  w.set_grid_size(1, 5);
-  EXPECT_EQ(w.get_columns(), 4) << "below 2 by 2 is ignored";
-  w.set_point(3, 3, {2.0, 2.0});
-  w.set_grid_size(7, 7, true);
-  EXPECT_EQ(w.get_point(6, 6), (math::vector<2, double>{2.0, 2.0})) << "resampled from the old grid";
-  EXPECT_EQ(w.get_point(0, 0), (math::vector<2, double>{0.0, 0.0}));
-  w.mark_built();
+  w.set_grid_size(1, 5, -1, -1, false);
+  EXPECT_EQ(w.get_x_axis_control_points(), 3) << "below 2 by 2 is ignored";
+  w.set_point(2, 2, {2.0, 2.0});
+  w.set_grid_size(7, 7, -1, -1, false);
+  EXPECT_NEAR(w.get_point(6, 6).x(), 2.0, 1e-3) << "resampled from the old grid (evaluated at 0.9999)";
+  EXPECT_NEAR(w.get_point(6, 6).y(), 2.0, 1e-3);
+  EXPECT_NEAR(w.get_point(0, 0).x(), 0.0, 1e-6);
+  w.update_buffers(0.0);
+  EXPECT_FALSE(w.is_dirty());
   const gl::splines::warp copy = w;
-  EXPECT_TRUE(copy.needs_rebuild());
+  EXPECT_TRUE(copy.is_dirty());
   std::istringstream other("<other>");
   gl::splines::warp::read(other, w);
-  EXPECT_EQ(w.get_columns(), 7);
+  EXPECT_EQ(w.get_x_axis_control_points(), 7);
   std::string rest;
   other >> rest;
   EXPECT_EQ(rest, "<other>");

@@ -318,14 +318,5 @@ TEST_F(projector_view, the_model_selection_combos_list_the_geometry_primitives_b
   EXPECT_EQ(entries(*reference), expected);
 }
 
-TEST(slac_preset_data, a_new_record_holds_the_settings_that_reset_parameters_restores) {
-  const slac_preset_data record;
-  EXPECT_EQ(record.name, "Slac Preset Data");
-  EXPECT_EQ(record.id, -1);
-  EXPECT_EQ(record.input_settings, (slac_input_settings{0.0, 0.0, 150.0, 180, 500, 7, true, true}));
-  EXPECT_EQ(record.output_settings, (slac_input_settings{0.0, 0.0, 0.0, 60, 4000, 1, false, false}));
-  EXPECT_EQ(record.recon_settings, (slac_input_settings{0.0, 15.0, 150.0, 180, 500, 7, true, true}));
-}
-
 }  // namespace
 }  // namespace oxel::sg

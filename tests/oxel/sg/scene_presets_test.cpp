@@ -201,7 +201,8 @@ TEST(scene_presets, an_spi_without_presets_yields_one_holding_every_primitive) {
 
 TEST(scene_presets, the_older_entry_form_reads_like_the_current_one) {
   const std::string bpd = "<blending_parameters_data> <contrast> 0.7 </contrast> </blending_parameters_data>";
-  const std::string spd = "<slac_preset_data>\n<exposure> 3 </exposure>\n</slac_preset_data>";
+  const std::string spd = "<slac_preset_data>\n<name>\n wall  camera \n</name>\n<input_li>\n3\n</input_li>\n"
+                          "</slac_preset_data>";
   const std::string current = "<ssk>\n<ssk_name>\nA\n</ssk_name>\n<ssk_id>\n4\n</ssk_id>\n<sak_data_iter_v2>\n<sakd>\n"
                               "<sg_id>\n7\n</sg_id>\n<primitive_animation_key_id>\n2\n</primitive_animation_key_id>\n"
                               "<fix_preset_id>\n3\n</fix_preset_id>\n<bpd>\n" + bpd + "\n</bpd>\n<spd>\n" + spd +
@@ -220,10 +221,14 @@ TEST(scene_presets, the_older_entry_form_reads_like_the_current_one) {
   EXPECT_EQ(a.get_entries(), b.get_entries());
   EXPECT_EQ(a.id, 4);
   EXPECT_DOUBLE_EQ(a.get_entries()[0].bpd.contrast, 0.7);
-  EXPECT_NE(a.get_entries()[0].spd.text.find("<exposure> 3 </exposure>"), std::string::npos);
+  EXPECT_EQ(a.get_entries()[0].spd.name, " wall  camera ");
+  EXPECT_EQ(a.get_entries()[0].spd.input_li, 3);
   std::ostringstream out;
   a.write_xml(out);
-  EXPECT_NE(out.str().find(spd), std::string::npos) << "structured-light settings are written back as read";
+  std::ostringstream record;
+  a.get_entries()[0].spd.write_xml(record);
+  EXPECT_NE(out.str().find("<spd>\n" + record.str() + "\n</spd>\n"), std::string::npos)
+      << "the structured-light record is written in its own form inside the entry";
 }
 
 TEST(scene_presets, selection_texts_name_primitives_and_skip_absent_ids) {

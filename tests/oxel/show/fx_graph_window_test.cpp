@@ -4,6 +4,7 @@
 // graphs under their ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
+#include "oxel/show/ui/fx_graph_add_node_panel.h"
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
@@ -267,6 +269,81 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
   std::ostringstream again;
   write_fx_graph_interface(again, loaded);
   EXPECT_EQ(again.str(), out.str());
+}
+
+// The "Nodes" panel: the catalogue's entries by category, narrowed by the
+// search text; a double click on an entry adds that module to the shown graph.
+TEST_F(fx_graph_window, the_nodes_panel_narrows_the_catalogue_and_a_double_click_adds_a_module) {
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  const int editor = panel.get_editor_id_base();
+  const auto shown = [&] {
+    std::vector<std::string> texts;
+    auto* area = dynamic_cast<oglui::container*>(ui.get_item(editor + add_node_panel::list_area_offset, oglui::type_widget));
+    EXPECT_NE(area, nullptr);
+    if (area == nullptr) return texts;
+    for (oglui::item* it : area->get_items())
+      if (auto* rows = dynamic_cast<oglui::list*>(it))
+        for (const oglui::list_item* row : rows->get_list_items()) texts.push_back(row->get_label());
+      else
+        texts.push_back("[" + it->get_label() + "]");
+    return texts;
+  };
+  const std::vector<std::string> all = shown();
+  // 76 types in 16 categories: no effect or plug-in is registered here, so
+  // "Plugin" is empty and left out, and "FX" holds the other three types.
+  EXPECT_EQ(all.size(), 16u + 76u);
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(all.begin(), all.begin() + 3)),
+            (std::vector<std::string>{"[3D]", "Primitive (Ref)", "Virtual Camera (Ref)"}));
+  EXPECT_EQ(std::count(all.begin(), all.end(), "[Plugin]"), 0);
+  oglui::event search(oglui::type_label, editor + add_node_panel::search_offset, 0.0);
+  search.s_value = "ReScale";
+  EXPECT_TRUE(panel.oglui_callback(search));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"[Math]", "Rescale"}));
+  search.s_value = "time";
+  panel.oglui_callback(search);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"[Basic]", "Time", "[Source]", "Time Source"}));
+
+  oglui::event twice(oglui::type_list, editor + add_node_panel::list_offset, 0.0);
+  twice.event_type = oglui::event_type::mouse_double_click;
+  twice.caller_id = 11;
+  twice.s_value = "Time";
+  EXPECT_TRUE(panel.oglui_callback(twice)) << "claimed without a graph to add to";
+  name_graphs({"shown"});
+  graphs().select_graph_by_id(graphs().get_graph_by_index(0)->get_id());
+  panel.oglui_callback(twice);
+  panel.oglui_callback(twice);
+  twice.caller_id = 76;
+  panel.oglui_callback(twice);
+  twice.event_type = oglui::event_type::selection_changed;
+  panel.oglui_callback(twice);
+  std::vector<std::string> names;
+  for (const graph::graph_module* m : graphs().get_graph_by_index(0)->get_modules()) names.push_back(m->get_module_name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Time", "Time #2", "Numeric Source (vec2)"}));
+
+  // A window built again keeps one handler of the panel's events.
+  panel.build_oglui_interface(base);
+  panel.oglui_callback(twice);
+  twice.event_type = oglui::event_type::mouse_double_click;
+  panel.oglui_callback(twice);
+  EXPECT_EQ(graphs().get_graph_by_index(0)->get_modules().size(), 4u);
+}
+
+TEST(fx_graph_add_node_panel, the_particle_category_comes_last_and_empty_categories_are_left_out) {
+  graph::module_catalogue catalogue;
+  catalogue["Particle"] = {{100, "Emitter", {}}};
+  catalogue["Basic"] = {{5, "Numeric (float)", {}}, {11, "Time", {}}};
+  catalogue["Plugin"] = {{1119, "noise", {}}};
+  catalogue["String"] = {};
+  const auto all = add_node_panel::filter_catalogue(catalogue, "");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].first, "Basic");
+  EXPECT_EQ(all[1].first, "Plugin");
+  EXPECT_EQ(all[2].first, "Particle");
+  const auto some = add_node_panel::filter_catalogue(catalogue, "I");
+  ASSERT_EQ(some.size(), 3u);
+  EXPECT_EQ(some[0].second.size(), 2u) << "Numeric and Time both hold an i";
+  EXPECT_TRUE(add_node_panel::filter_catalogue(catalogue, "zz").empty());
 }
 
 }  // namespace

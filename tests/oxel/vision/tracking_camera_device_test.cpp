@@ -10,6 +10,7 @@
 #include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/singleton.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/support/eventually.h"
 
 namespace oxel::input_device {
 namespace {
@@ -57,11 +58,40 @@ TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_ca
   EXPECT_EQ(settings.revision, 7);
   settings.exposure = 400.0f;
   second->set_camera_settings(settings);
-  EXPECT_EQ(camera->calls(), (std::vector<lib::camera_call>{{"exposure", {20}}}));
+  std::vector<lib::camera_call> sent;
+  for (const lib::camera_call& call : camera->calls())
+    if (call.name != "status_ring" && call.name != "led" && call.name != "numeric") sent.push_back(call);
+  EXPECT_EQ(sent, (std::vector<lib::camera_call>{{"exposure", {20}}})) << "the status lights' steps aside";
   EXPECT_FLOAT_EQ(second->get_camera_settings().exposure, 400.0f);
 
   devices.clear();
   EXPECT_FALSE(camera->is_started()) << "a removed device releases its camera";
+}
+
+TEST_F(tracking_camera_device, the_cameras_markers_and_buffered_frames_reach_the_device) {
+  // A 160 x 120 camera (focal length 160) and a marker 20 pixels right of
+  // and 8 pixels above the centre.
+  ASSERT_TRUE(lib::load_script("camera serial=601 width=160 height=120 f=160\nmarker x=0.25 y=-0.1 z=2\n", nullptr));
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device_manager& devices = input_device_manager::instance();
+  ASSERT_EQ(devices.add_tracking_cameras(), 1);
+  auto* camera_device = as_optitrack_input_device(devices.get_input_devices().begin()->second.get());
+  ASSERT_NE(camera_device, nullptr);
+  camera_device->set_frame_buffering(2);
+  lib::manager::advance();
+  ASSERT_TRUE(test::eventually([&] { return camera_device->get_camera()->get_last_frame_id() == 1; }));
+  EXPECT_TRUE(camera_device->get_markers().empty()) << "until the device's step";
+  camera_device->update_light_tracking();
+  const std::vector<math::vector<2, double>> markers = camera_device->get_markers();
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_NEAR(markers[0].x(), 100.0 / 160.0, 1e-6);
+  EXPECT_NEAR(markers[0].y(), 1.0 - 52.0 / 120.0, 1e-6);
+
+  std::vector<device::optitrack_picture> frames;
+  EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 1u);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].bytes.at(52u * 160u + 100u), 255) << "the disc in the buffered frame";
+  EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 0u);
 }
 
 TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
@@ -73,6 +103,10 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   settings.ring_light_mode = 2;
   camera_device->set_camera_settings(settings);
   EXPECT_EQ(camera_device->get_camera_settings().ring_light_mode, 2);
+  std::vector<device::optitrack_picture> frames;
+  EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 0u);
+  camera_device->update_light_tracking();
+  EXPECT_TRUE(camera_device->get_markers().empty());
 }
 
 }  // namespace

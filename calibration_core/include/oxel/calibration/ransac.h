@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,13 @@ struct ransac_options {
   std::uint32_t min_inliers = 0;
   // Number of random samples drawn.
   std::uint32_t max_iterations = 0;
+
+  bool operator==(const ransac_options&) const = default;
+  // "<ransac_options>\n", the three values in block layout, "</ransac_options>\n".
+  std::ostream& write_xml(std::ostream& out) const;
+  // Leaves the options and the stream as they were when the next token does
+  // not open them.
+  std::istream& read_xml(std::istream& in);
 };
 
 namespace detail {

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "oxel/calibration/bundle_adjustment.h"
+#include "oxel/calibration/multi_view_calibration.h"
+#include "oxel/signal.h"
+#include "oxel/threading/async_task.h"
+
+namespace oxel::sg {
+class scene_graph;
+}
+
+namespace oxel::calibration {
+
+// Runs the multi-view calibration jobs of the auto-calibration engine, one
+// at a time on its worker thread, and keeps what their report shows.
+// Lock order: the data mutex, then the run mutex.
+class multi_view_runner {
+ public:
+  using job_function = std::function<void(const multi_view_calibration::settings&)>;
+
+  multi_view_runner();
+  // Sets the cancel flag first, then waits for the worker.
+  ~multi_view_runner();
+  multi_view_runner(const multi_view_runner&) = delete;
+  multi_view_runner& operator=(const multi_view_runner&) = delete;
+
+  void set_scene_graph(sg::scene_graph* scene);
+  sg::scene_graph* get_scene_graph() const;
+  void set_ground_plane_id(std::int32_t id);
+  std::int32_t get_ground_plane_id() const;
+
+  // Starts `job` on a new worker with a copy of the calibration's settings;
+  // a previous worker is deleted first, which waits for its thread.
+  void start_job(job_function job);
+  // Called by a job at its end, from the job's thread: the end-of-job task
+  // runs on the main thread while the job's thread waits for it.
+  void end_job();
+  // Asks the running job to stop.
+  void cancel();
+  bool is_cancelled() const;
+  double get_progress() const;
+  void set_progress(double progress);
+  // "Completed" or "Cancelled" after a job, empty before the first.
+  std::string get_status_text() const;
+  const threading::async_task* get_worker() const { return worker_.get(); }
+
+  // Emitted at the end of every job, on the main thread.
+  signal<>& finished() { return finished_; }
+
+ private:
+  void end_of_job_task();
+
+  signal<> finished_;
+  sg::scene_graph* scene_ = nullptr;
+  std::int32_t ground_plane_id_ = -1;
+  mutable std::recursive_mutex data_mutex_;
+  mutable std::recursive_mutex run_mutex_;
+  double progress_ = 0.0;
+  std::int32_t cancel_flag_ = 1;  // 1: the last job was cancelled, or none ran
+  std::unique_ptr<threading::async_task> worker_;
+  bundle_adjustment_problem problem_;
+  bundle_adjustment_problem second_problem_;
+  multi_view_calibration calibration_;
+  multi_view_calibration::device_map given_devices_;
+  multi_view_calibration::device_map report_devices_;
+  std::map<std::int32_t, std::int32_t> view_roles_;
+  std::string status_text_;
+};
+
+}  // namespace oxel::calibration
