@@ -638,6 +638,8 @@ class sg_ui : public undoable_object, public notification_listener {
   std::string snapshot_path;
   bool uv_export_requested = false;
   std::string uv_export_path;
+  // The "Primitive Presets Window" switch (command 1158): the Projector
+  // View also shows for a plain primitive.
   bool sav = false;
   projection_study_settings pss;
   std::int32_t v3vwm = 0;
@@ -660,9 +662,6 @@ class sg_ui : public undoable_object, public notification_listener {
   // The pointer over the Projector View in the viewed LED processor's
   // pixels; x 0 while the pointer is elsewhere.
   std::array<std::int32_t, 2> projector_view_cursor{0, 0};
-  // The "Primitive Presets Window" switch: the Projector View also shows
-  // for a plain primitive.
-  bool primitive_presets_window_shown = false;
   // The contextual menu every row of the projector selection shares.
   std::shared_ptr<oglui::contextual_menu> projector_menu;
   // Model or kind names the add command (15) adds; kept for the next add.

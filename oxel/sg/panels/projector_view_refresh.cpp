@@ -55,7 +55,7 @@ void sg_ui::update_calibration_tools_panel() {
   primitive* viewed = projector_view_id() != -1 ? sg_->get_primitive(projector_view_id()) : nullptr;
   primitive* display = task_mode == 1 ? get_selected_calibration_display() : viewed;
   const projector_view_visibility shown =
-      projector_view_visibility_for(task_mode, viewed, display, primitive_presets_window_shown);
+      projector_view_visibility_for(task_mode, viewed, display, sav);
   const auto show = [&](int offset, bool visible) {
     if (oglui::item* it = find(offset); it != nullptr && it->is_visible() != visible) it->set_visible(visible);
   };

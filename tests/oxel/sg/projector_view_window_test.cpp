@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -185,6 +186,32 @@ TEST_F(projector_view, the_refresh_shows_the_windows_of_the_calibrated_projector
   EXPECT_FALSE(shown(1115)) << "Modeling without a camera-family primitive";
   EXPECT_FALSE(shown(500));
   EXPECT_FALSE(item(1159, oglui::type_toggle)->is_visible());
+}
+
+TEST_F(projector_view, a_resize_of_the_view_area_sizes_the_view_and_the_presets_switch_shows_it_for_a_cube) {
+  build();
+  // The operator's drag of the grip resizes the area, which then reports it.
+  box(54)->set_size(600, 400);
+  oglui::event resize;
+  resize.id = base + 54;
+  resize.event_type = 9;
+  resize.a_data = 600;
+  resize.b_data = 400;
+  editor().process_event(resize);
+  EXPECT_EQ(editor().get_fvs(), (std::array<std::int32_t, 2>{600, 400}));
+  EXPECT_EQ(item(1114, oglui::type_view_control)->get_width(), 600);
+  EXPECT_EQ(item(53, oglui::type_custom_item)->get_height(), 400);
+
+  primitive* cube = add("Cube");
+  editor().selected_sg_model = cube->get_id();
+  editor().update_oglui();
+  EXPECT_FALSE(shown(1115));
+  oglui::event presets_window;
+  presets_window.id = base + 1158;
+  presets_window.event_type = oglui::event_type::button_pressed;
+  editor().process_event(presets_window);
+  editor().update_oglui();
+  EXPECT_TRUE(shown(1115)) << "\"Primitive Presets Window\" shows it for a plain primitive";
 }
 
 TEST_F(projector_view, the_tool_windows_start_with_their_entries_ranges_and_folded_sections) {
