@@ -5809,8 +5809,14 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   process->collect(800);
   x.send_chord(window, {}, "Return");
   process->collect(2000);
-  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
-  EXPECT_TRUE(changed_area(cue_row, no_cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
+  // A program still loading takes no click: the block is clicked again
+  // (selecting it twice selects it) until the page changed, at most three times.
+  std::vector<std::uint8_t> listed = no_cue_row;
+  for (int attempt = 0; attempt < 3 && listed == no_cue_row; ++attempt) {
+    click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+    listed = changed_area(cue_row, no_cue_row);
+  }
+  EXPECT_TRUE(listed != no_cue_row) << "after the reload the Cue page lists the cue";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
 
   x.request_close(window);
