@@ -416,6 +416,22 @@ TEST_F(camera_view, the_warp_redraws_the_view_through_its_grid_and_orientation) 
   EXPECT_TRUE(is_red(at(read_all(), 40, 27))) << "the red third reaches further right";
 }
 
+// In Calibration the projector's window view shows the cube it looks at
+// over the calibration background.
+TEST_F(camera_view, in_calibration_a_projector_shows_what_it_looks_at_over_the_calibration_background) {
+  virtual_camera* device = add("Projector");
+  ASSERT_NE(device, nullptr);
+  ASSERT_NE(scene->add_primitive("Cube", nullptr), nullptr);
+  device->set_translation({0.0, 0.0, 3.0}, true);
+  device->look_at({0.0, 0.0, 0.0});
+  editor->task_mode = sg_render_options::calibration;
+  const std::vector<rgba> pixels = view_of(device);
+  const auto red = [](const rgba& q) { return q[0] > 250 && q[1] < 5 && q[2] < 5; };
+  EXPECT_TRUE(red(at(pixels, 2, 2))) << "the background";
+  EXPECT_FALSE(red(at(pixels, view_w / 2, view_h / 2))) << "the cube in the middle";
+  EXPECT_GT(count(pixels, red), view_w * view_h / 2);
+}
+
 TEST_F(camera_view, calibration_previews_show_only_the_chosen_projector) {
   virtual_camera* first = add("Projector");
   virtual_camera* second = add("Projector");
