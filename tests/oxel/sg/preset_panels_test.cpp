@@ -151,6 +151,9 @@ TEST_F(preset_panels, the_projector_blending_widget_follows_the_editors_device) 
   presets().refresh_blending_parameters_panel();
   EXPECT_DOUBLE_EQ(slider_value(59), 100.0);
   EXPECT_DOUBLE_EQ(slider_value(60), 2.2);
+  EXPECT_DOUBLE_EQ(slider_value(61), 1.0) << "func";
+  EXPECT_DOUBLE_EQ(slider_value(64), 0.0) << "black level";
+  EXPECT_DOUBLE_EQ(slider_value(65), 2.0) << "max projector";
 
   // A camera chosen for calibration hides the widget.
   scene.sg_ui_.task_mode = 1;
