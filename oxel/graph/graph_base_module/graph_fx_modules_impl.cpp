@@ -8,6 +8,7 @@
 #include "oxel/gl/state_keeper.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/rgba_shader_sources.h"
+#include "platform/window/window.h"
 
 namespace oxel::graph {
 
@@ -38,12 +39,19 @@ void read_wrapped(std::istream& in, const char* open, const char* close, graph_i
   report_assertion(token == close, "token == close_tag", source_file, __LINE__, nullptr);
 }
 
+// The shared programs are compiled by the first constructor that runs with a
+// GL context; modules are also made without one (files read by tools, tests),
+// and then the first frame that draws compiles them.
+bool can_compile_programs() { return ::platform::window::get_current_context() != nullptr; }
+
 }  // namespace
 
 // ---- Combiner ----
 
 graph_rgba_combiner_module::graph_rgba_combiner_module(std::string name)
-    : graph_image_processing_module(std::move(name)) {}
+    : graph_image_processing_module(std::move(name)) {
+  if (can_compile_programs()) load_combine_programs();
+}
 
 void graph_rgba_combiner_module::create_slots() {
   for (std::int32_t id = 0; id < 4; ++id) input_slots.push_back(graph_slot::of_type(id, texture_type, "", false));
@@ -91,8 +99,6 @@ void graph_rgba_combiner_module::process(float /*dt*/) {
   for (std::size_t i = first + 1; i < 3; ++i)
     if (!sources[i].is_valid()) sources[i] = sources[i - 1];
   if (size[0] <= 0 || size[1] <= 0) return;
-  // Compiled by the first module that draws: modules are also made where no
-  // GL context is current (files read by tools, tests).
   load_combine_programs();
   gl::cg::fragment_program& program = perform_luma_conversion_ ? combine_with_conversion_program : combine_program;
   const gl::enable_state_keeper depth(GL_DEPTH_TEST);
@@ -117,7 +123,9 @@ void graph_rgba_combiner_module::process(float /*dt*/) {
 // ---- Splitter ----
 
 graph_rgba_splitter_module::graph_rgba_splitter_module(std::string name)
-    : graph_image_processing_module(std::move(name)) {}
+    : graph_image_processing_module(std::move(name)) {
+  if (can_compile_programs()) load_split_program();
+}
 
 void graph_rgba_splitter_module::create_slots() {
   input_slots.push_back(graph_slot::of_type(0, texture_type, "", false));

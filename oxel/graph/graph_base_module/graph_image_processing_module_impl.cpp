@@ -60,12 +60,14 @@ void graph_image_processing_module::update_editable_parameter(int parameter_id) 
   auto_parameter* p = find_auto_parameter(parameter_id);
   if (p == nullptr) return;
   if (p->id == 0) {
+    OXEL_ASSERT(p->type() == "auto_parameter_selection", "the render size policy is a selection");
     if (auto* policy = get_auto_parameter_selection(0)) {
       policy->value = render_size_policy_;
       for (const auto& item : policy->items)
         if (item.value == policy->value) policy->selected_name = item.name;
     }
   } else if (p->id == 1) {
+    OXEL_ASSERT(p->type() == "auto_parameter_float2", "the custom render size is a float2");
     if (auto* size = get_auto_parameter_float2(1)) {
       size->is_visible = render_size_policy_ == custom;
       size->value = {static_cast<float>(custom_width_), static_cast<float>(custom_height_)};

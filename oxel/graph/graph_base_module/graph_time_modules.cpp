@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "oxel/assert.h"
+#include "oxel/graph/graph_base_module/graph_cue_modules.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/panels/cue_interface.h"
 #include "oxel/singleton.h"
 
 namespace oxel::graph {
@@ -54,37 +54,11 @@ void graph_time_module::process(float /*dt*/) {
       static_cast<float>(std::trunc(t.get_usec() / 1000.0) * 0.001));
 }
 
-void graph_cue_module::create_slots() {
-  input_slots.push_back(graph_slot::of_type(0, graph_data_type::numeric, "(Trigger Cue)", false));
-}
-
-void graph_cue_module::create_auto_parameters() {
-  std::vector<auto_parameter_selection::item> choices{{-1, "No Cue"}};
-  for (const cue& c : singleton<cue_interface>::get_instance()->cues) choices.push_back({c.id, c.name});
-  add_auto_parameter(std::make_unique<auto_parameter_selection>("Cue", 0, std::move(choices), -1));
-}
-
-void graph_cue_module::process(float /*dt*/) {
-  const graph_slot* trigger = find_slot(0);
-  const auto* chosen = get_auto_parameter_selection(0);
-  if (trigger == nullptr || chosen == nullptr) return;
-  const std::vector<float> values = get_slot_numbers(trigger);
-  if (values.empty()) {
-    triggered_ = false;
-    return;
-  }
-  const bool high = values.front() > 0.5f;
-  if (high && !triggered_) singleton<cue_interface>::get_instance()->start_cue(chosen->value, true);
-  triggered_ = high;
-}
-
 void register_time_and_cue_module_types() {
   graph_manager::register_module_creator(graph_time_module::type, [](const std::string& name) {
     return std::make_unique<graph_time_module>(name);
   });
-  graph_manager::register_module_creator(graph_cue_module::type, [](const std::string& name) {
-    return std::make_unique<graph_cue_module>(name);
-  });
+  register_cue_module_type();
 }
 
 }  // namespace oxel::graph

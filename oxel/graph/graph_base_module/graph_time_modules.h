@@ -26,25 +26,6 @@ class graph_time_module : public graph_module {
   void process(float dt) override;
 };
 
-// "Cue" (13): starts the cue chosen in parameter 0 "Cue" when input 0 rises
-// through 0.5; an input that goes empty re-arms it.
-class graph_cue_module : public graph_module {
- public:
-  static constexpr int type = 13;
-  using graph_module::graph_module;
-  int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
-  void read(std::istream& in) override { read_base(in, "graph_cue_module"); }
-  void write(std::ostream& out) const override { write_base(out, "graph_cue_module"); }
-  void create_slots() override;
-  // "No Cue" (-1), then every cue by id and name.
-  void create_auto_parameters() override;
-  void process(float dt) override;
-
- private:
-  bool triggered_ = false;
-};
-
 void register_time_and_cue_module_types();
 
 }  // namespace oxel::graph

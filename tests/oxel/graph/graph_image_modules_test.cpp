@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/tex_manager.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_fx_modules_impl.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/rgba_shader_sources.h"
+#include "oxel/singleton.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/graph_module_types.h"
@@ -37,18 +39,27 @@ void feed(graph_module& m, int slot, const solid& picture) {
   m.find_slot(slot)->value = std::make_shared<graph_texture_data>(picture.handle);
 }
 
-// The first texel of what a slot carries, read back from its texture.
-rgba_f first_texel(const graph_module& m, int slot) {
+// The picture a slot carries; invalid when it holds none.
+gl::texture_rectangle picture_of(const graph_module& m, int slot) {
   const auto* picture = dynamic_cast<const graph_texture_data*>(m.find_slot(slot)->value.get());
-  if (picture == nullptr || !picture->texture.is_valid()) return {-1, -1, -1, -1};
-  const int w = picture->texture.get_width(), h = picture->texture.get_height();
+  return picture != nullptr ? picture->texture : gl::texture_rectangle{};
+}
+
+// The texel at (x, y) of what a slot carries, read back from its texture.
+rgba_f texel_at(const graph_module& m, int slot, int x, int y) {
+  const gl::texture_rectangle picture = picture_of(m, slot);
+  if (!picture.is_valid()) return {-1, -1, -1, -1};
+  const int w = picture.get_width(), h = picture.get_height();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * h * 4));
-  glBindTexture(GL_TEXTURE_RECTANGLE, picture->texture.get_id());
+  glBindTexture(GL_TEXTURE_RECTANGLE, picture.get_id());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-  return {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+  const std::size_t at = static_cast<std::size_t>((y * w + x) * 4);
+  return {bytes[at] / 255.0f, bytes[at + 1] / 255.0f, bytes[at + 2] / 255.0f, bytes[at + 3] / 255.0f};
 }
+
+rgba_f first_texel(const graph_module& m, int slot) { return texel_at(m, slot, 0, 0); }
 
 void expect_near(const rgba_f& got, const rgba_f& want, const char* what) {
   for (std::size_t c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], 1.5 / 255.0) << what << " channel " << c;
@@ -59,13 +70,19 @@ class image_modules : public gl::test::shader_test {
   // The shared programs belong to this test's GL context: the next test
   // compiles them again in its own.
   void TearDown() override {
+    // The modules' pictures go while their context is current, and so does
+    // the storage they leave pooled: the next test's context would draw into
+    // dead names of the same size.
+    g.reset();
+    singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
+    singleton<gl::tex_manager>::get_instance()->gc();
     combine_program.unload();
     combine_with_conversion_program.unload();
     split_program.unload();
     shader_test::TearDown();
   }
-  graph_module& make(int type) { return *graph_manager::create_graph_module(g, type, ""); }
-  graph g{"g", 0};
+  graph_module& make(int type) { return *graph_manager::create_graph_module(*g, type, ""); }
+  std::unique_ptr<graph> g = std::make_unique<graph>("g", 0);
 };
 
 TEST_F(image_modules, the_render_size_takes_the_smallest_or_largest_source_or_the_custom_size) {
@@ -87,6 +104,125 @@ TEST_F(image_modules, the_render_size_takes_the_smallest_or_largest_source_or_th
   m.get_auto_parameter_float2(1)->value = {1919.7f, 1080.9f};
   m.on_editable_parameter_change(1);
   EXPECT_EQ(m.get_custom_size(), (std::array<int, 2>{1919, 1080}));
+}
+
+TEST_F(image_modules, a_new_combiner_renders_at_the_smallest_source_and_custom_shows_its_size) {
+  ASSERT_FALSE(combine_program.is_loaded());
+  graph_module& m = make(graph_rgba_combiner_module::type);
+  EXPECT_TRUE(combine_program.is_loaded()) << "the first constructor compiles the shared programs";
+  EXPECT_TRUE(combine_with_conversion_program.is_loaded());
+  EXPECT_FALSE(split_program.is_loaded());
+  auto& c = static_cast<graph_rgba_combiner_module&>(m);
+  EXPECT_EQ(c.get_render_size_policy(), 0);
+  EXPECT_EQ(c.get_custom_size(), (std::array<int, 2>{1920, 1080}));
+  EXPECT_FALSE(m.find_auto_parameter(1)->is_visible);
+
+  const solid wide(64, 32, {1, 0, 0, 1});
+  const solid tall(32, 64, {0, 1, 0, 1});
+  feed(m, 0, wide);
+  feed(m, 1, tall);
+  m.process(0);
+  EXPECT_EQ(picture_of(m, 1000001).get_width(), 32);
+  EXPECT_EQ(picture_of(m, 1000001).get_height(), 32);
+  m.get_auto_parameter_selection(0)->value = graph_image_processing_module::source_max;
+  m.on_editable_parameter_change(0);
+  m.process(0);
+  EXPECT_EQ(picture_of(m, 1000001).get_width(), 64);
+  EXPECT_EQ(picture_of(m, 1000001).get_height(), 64);
+  EXPECT_FALSE(m.find_auto_parameter(1)->is_visible);
+
+  m.layout_changed = false;
+  m.get_auto_parameter_selection(0)->value = graph_image_processing_module::custom;
+  m.on_editable_parameter_change(0);
+  EXPECT_TRUE(m.find_auto_parameter(1)->is_visible);
+  EXPECT_TRUE(m.layout_changed) << "the panel is asked to rebuild";
+  m.get_auto_parameter_float2(1)->value = {1919.7f, 1080.9f};
+  m.on_editable_parameter_change(1);
+  EXPECT_EQ(c.get_custom_size(), (std::array<int, 2>{1919, 1080}));
+
+  // The base element as saved, then the module record; read back the same way.
+  std::ostringstream text;
+  m.write(text);
+  const std::string head =
+      "<graph_rgba_combiner_module>\n<graph_image_processing_module>\n<render_size_policy>\n2\n"
+      "</render_size_policy>\n<custom_render_size>\n1919 1080\n</custom_render_size>\n\n"
+      "</graph_image_processing_module>\n<graph_module>\n";
+  EXPECT_EQ(text.str().substr(0, head.size()), head);
+  EXPECT_EQ(text.str().find("luma"), std::string::npos) << "the luma flag has no tag of its own";
+  graph_module& copy = make(graph_rgba_combiner_module::type);
+  std::istringstream in(text.str());
+  copy.read(in);
+  const auto& read = static_cast<const graph_rgba_combiner_module&>(copy);
+  EXPECT_EQ(read.get_render_size_policy(), graph_image_processing_module::custom);
+  EXPECT_EQ(read.get_custom_size(), (std::array<int, 2>{1919, 1080}));
+  EXPECT_TRUE(copy.find_auto_parameter(1)->is_visible);
+  copy.update_editable_parameter(1);
+  EXPECT_EQ(copy.get_auto_parameter_float2(1)->value[0], 1919.0f);
+  EXPECT_EQ(copy.get_auto_parameter_float2(1)->value[1], 1080.0f);
+}
+
+TEST_F(image_modules, combined_and_split_pixels) {
+  struct row {
+    const char* what;
+    std::vector<rgba_f> inputs;  // slots 0 to 3; a negative red: the slot is left empty
+    bool luma;
+    rgba_f expected;
+  };
+  const rgba_f none{-1, 0, 0, 0};
+  const rgba_f red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+  const std::vector<row> rows{
+      {"only green: its own colour, alpha 1", {none, {0.2f, 0.6f, 0.4f, 0.5f}, none, none}, false, {0.2f, 0.6f, 0.4f, 1}},
+      {"luma of pure red", {red, none, none, none}, true, {0.2126f, 0.2126f, 0.2126f, 1}},
+      {"a linked alpha gives its alpha", {red, green, blue, {0, 0, 0, 0.4f}}, false, {1, 1, 1, 0.4f}},
+      {"no alpha input gives 1", {{1, 0, 0, 0.3f}, {0, 1, 0, 0.3f}, {0, 0, 1, 0.3f}, none}, false, {1, 1, 1, 1}},
+      {"each channel from its own input", {{0.8f, 0.1f, 0.1f, 1}, {0.1f, 0.4f, 0.1f, 1}, {0.1f, 0.1f, 0.6f, 1}, none},
+       false, {0.8f, 0.4f, 0.6f, 1}},
+  };
+  for (const row& r : rows) {
+    graph_module& m = make(graph_rgba_combiner_module::type);
+    std::vector<std::unique_ptr<solid>> pictures;
+    for (int slot = 0; slot < 4; ++slot) {
+      if (r.inputs[static_cast<std::size_t>(slot)][0] < 0) continue;
+      pictures.push_back(std::make_unique<solid>(8, 8, r.inputs[static_cast<std::size_t>(slot)]));
+      feed(m, slot, *pictures.back());
+    }
+    m.get_auto_parameter_bool(3)->value = r.luma;
+    m.on_editable_parameter_change(3);
+    m.process(0);
+    expect_near(first_texel(m, 1000001), r.expected, r.what);
+  }
+
+  // A 32 x 32 green input is stretched over a 64 x 64 red one: its left half
+  // (green 0) covers the output's left half.
+  std::vector<rgba_f> halves(32 * 32, {0, 0, 0, 1});
+  for (int y = 0; y < 32; ++y)
+    for (int x = 16; x < 32; ++x) halves[static_cast<std::size_t>(y * 32 + x)] = {0, 1, 0, 1};
+  gl::test::rect_texture small(32, 32, halves);
+  const gl::texture_rectangle small_handle(GL_RGBA8, small.name(), 32, 32, 0);
+  const solid big(64, 64, {0.5f, 0, 0, 1});
+  graph_module& m = make(graph_rgba_combiner_module::type);
+  feed(m, 0, big);
+  m.find_slot(1)->value = std::make_shared<graph_texture_data>(small_handle);
+  m.get_auto_parameter_selection(0)->value = graph_image_processing_module::source_max;
+  m.on_editable_parameter_change(0);
+  m.process(0);
+  ASSERT_EQ(picture_of(m, 1000001).get_width(), 64);
+  EXPECT_NEAR(texel_at(m, 1000001, 20, 10)[1], 0.0f, 1.5 / 255.0) << "x 20 samples the small picture at 10";
+  EXPECT_NEAR(texel_at(m, 1000001, 40, 10)[1], 1.0f, 1.5 / 255.0);
+  EXPECT_NEAR(texel_at(m, 1000001, 40, 10)[0], 0.5f, 1.5 / 255.0);
+
+  // The splitter: one grey picture per channel, alpha 1.
+  const solid opaque(8, 8, {0.2f, 0.4f, 0.6f, 1.0f});
+  graph_module& split = make(graph_rgba_splitter_module::type);
+  EXPECT_TRUE(split_program.is_loaded());
+  feed(split, 0, opaque);
+  split.process(0);
+  expect_near(first_texel(split, 1000001), {0.2f, 0.2f, 0.2f, 1.0f}, "red");
+  expect_near(first_texel(split, 1000002), {0.4f, 0.4f, 0.4f, 1.0f}, "green");
+  expect_near(first_texel(split, 1000003), {0.6f, 0.6f, 0.6f, 1.0f}, "blue");
+  expect_near(first_texel(split, 1000004), {1.0f, 1.0f, 1.0f, 1.0f}, "alpha of an opaque picture: white");
+  EXPECT_FALSE(static_cast<graph_rgba_splitter_module&>(split).get_output_texture().is_valid())
+      << "the splitter never draws into the base's picture";
 }
 
 TEST_F(image_modules, a_combiner_fills_missing_colour_channels_and_keeps_its_output_without_a_source) {
@@ -139,9 +275,23 @@ TEST_F(image_modules, a_combiner_element_without_its_base_element_reads_nothing_
   graph_module& m = make(graph_rgba_combiner_module::type);
   const oxel::test::expect_assertions expected;
   const test::log_capture log;
-  std::istringstream in("<graph_rgba_combiner_module>\n<graph_module>\n</graph_module>\n</graph_rgba_combiner_module>\n");
+  // A saved custom combiner without its base element: neither the policy nor
+  // the module record comes back.
+  graph_module& saved = make(graph_rgba_combiner_module::type);
+  saved.get_auto_parameter_selection(0)->value = graph_image_processing_module::custom;
+  saved.on_editable_parameter_change(0);
+  std::ostringstream text;
+  saved.write(text);
+  std::string element = text.str();
+  element.erase(element.find("<graph_image_processing_module>"),
+                element.find("<graph_module>") - element.find("<graph_image_processing_module>"));
+  ASSERT_EQ(element.rfind("<graph_rgba_combiner_module>\n<graph_module>\n", 0), 0u);
+  std::istringstream in(element);
   m.read(in);
   EXPECT_EQ(log.count(ERROR, "token == close_tag"), 1);
+  EXPECT_EQ(log.count(ERROR, "oxel/graph/graph_base_module/graph_fx_modules_impl"), 1);
+  EXPECT_EQ(static_cast<graph_rgba_combiner_module&>(m).get_render_size_policy(), 0);
+  EXPECT_EQ(m.get_auto_parameter_selection(0)->value, 0) << "the module record is not read";
 }
 
 }  // namespace

@@ -4,21 +4,26 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_cue_modules.h"
 #include "oxel/graph/graph_base_module/graph_mapper_modules.h"
 #include "oxel/graph/graph_base_module/graph_text_modules.h"
 #include "oxel/graph/graph_base_module/graph_time_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/notification_center.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/graph_module_types.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::graph {
 namespace {
@@ -123,37 +128,117 @@ TEST(graph_time_modules, a_time_module_runs_while_a_non_zero_number_is_linked_an
   timing::set_time_source({});
 }
 
-TEST(graph_time_modules, a_cue_starts_once_per_rising_edge_through_one_half) {
+// The cue system with one cue of its own for the test; emptied afterwards.
+class cue_module_test : public ::testing::Test {
+ protected:
+  void SetUp() override { add_cue(41, "Go"); }
+  void TearDown() override {
+    cues.active_events.clear();
+    cues.cues.clear();
+  }
+  void add_cue(std::int32_t id, const std::string& name) {
+    cue c;
+    c.id = id;
+    c.name = name;
+    c.event_list.emplace_back();
+    cues.cues.push_back(c);
+  }
+  // Runs one step with `value` on the trigger (none: unlinked); true when it started a cue.
+  bool step(graph_module& m, const std::shared_ptr<graph_data>& value) {
+    cues.active_events.clear();
+    m.find_slot(0)->value = value;
+    m.process(0);
+    return !cues.active_events.empty();
+  }
+  static std::shared_ptr<graph_data> number(float x) { return std::make_shared<graph_numeric_data>(x); }
+
   cue_interface& cues = *singleton<cue_interface>::get_instance();
-  cue go;
-  go.id = 41;
-  go.name = "Go";
-  go.event_list.emplace_back();
-  cues.cues.push_back(go);
-  graph g("g", 0);
-  graph_module& m = make(g, 13);
+  graph g{"g", 0};
+};
+
+TEST_F(cue_module_test, the_cue_starts_once_per_rise_above_one_half) {
+  graph_module& m = make(g, graph_cue_module::type);
+  EXPECT_EQ(m.find_slot(0)->label, "(Trigger Cue)");
   auto* choice = m.get_auto_parameter_selection(0);
   ASSERT_NE(choice, nullptr);
-  ASSERT_GE(choice->items.size(), 2u);
-  EXPECT_EQ(choice->items.front().name, "No Cue");
-  EXPECT_EQ(choice->items.back().name, "Go");
+  ASSERT_EQ(choice->items.size(), 2u);
+  EXPECT_EQ(choice->items[0].name, "No Cue");
+  EXPECT_EQ(choice->items[0].value, -1);
+  EXPECT_EQ(choice->items[1].name, "Go");
+  EXPECT_EQ(choice->items[1].value, 41);
+  EXPECT_EQ(choice->value, -1);
   choice->value = 41;
-  std::vector<int> started;
-  for (float x : {0.0f, 1.0f, 1.0f, 0.7f, 0.2f, 0.9f}) {
-    cues.active_events.clear();
-    m.find_slot(0)->value = std::make_shared<graph_numeric_data>(x);
-    m.process(0);
-    started.push_back(cues.active_events.empty() ? 0 : 1);
+
+  struct row {
+    const char* what;
+    std::vector<float> inputs;  // a negative entry: the input unlinked for that step
+    std::vector<bool> started;
+  };
+  const std::vector<row> rows{
+      {"rises at the second and fifth step", {0, 1, 1, 0.4f, 0.6f}, {false, true, false, false, true}},
+      {"0.5 counts as low", {0.5f, 0.5f, 0.51f, 0.5f, 0.51f}, {false, false, true, false, true}},
+      {"an unlinked step resets the edge", {1, -1, 1, 1}, {true, false, true, false}},
+  };
+  for (const row& r : rows) {
+    graph_module& fresh = make(g, graph_cue_module::type);
+    fresh.get_auto_parameter_selection(0)->value = 41;
+    std::vector<bool> started;
+    for (float x : r.inputs) started.push_back(step(fresh, x < 0 ? nullptr : number(x)));
+    EXPECT_EQ(started, r.started) << r.what;
   }
-  EXPECT_EQ(started, (std::vector<int>{0, 1, 0, 0, 0, 1}));
-  cues.active_events.clear();
-  m.find_slot(0)->value.reset();
-  m.process(0);  // an empty input re-arms
-  m.find_slot(0)->value = std::make_shared<graph_numeric_data>(1.0f);
-  m.process(0);
-  EXPECT_EQ(cues.active_events.size(), 1u);
-  cues.active_events.clear();
-  cues.cues.clear();
+
+  // An array triggers by its first number only.
+  const auto array = [](std::vector<float> xs) {
+    auto a = std::make_shared<graph_array_data>();
+    a->data_type = graph_data_type::numeric;
+    for (float x : xs) a->elements.push_back(number(x));
+    return a;
+  };
+  EXPECT_FALSE(step(m, array({0.2f, 0.9f}))) << "only the first element counts";
+  EXPECT_TRUE(step(m, array({0.9f, 0.2f})));
+
+  // "No Cue" starts nothing.
+  graph_module& none = make(g, graph_cue_module::type);
+  EXPECT_FALSE(step(none, number(1)));
+}
+
+TEST_F(cue_module_test, a_new_cue_appears_after_the_cue_systems_notification_and_the_choice_stays) {
+  graph_module& m = make(g, graph_cue_module::type);
+  auto* choice = m.get_auto_parameter_selection(0);
+  ASSERT_NE(choice, nullptr);
+  choice->value = 41;
+  add_cue(42, "Blackout");
+  EXPECT_EQ(choice->items.size(), 2u) << "the choices change only on the notification";
+  notification_center::get_instance()->notify(&cues, "SOMETHING_ELSE");
+  EXPECT_EQ(choice->items.size(), 2u);
+  notification_center::get_instance()->notify(&cues, cue_interface::dirty_message);
+  ASSERT_EQ(choice->items.size(), 3u);
+  EXPECT_EQ(choice->items[2].name, "Blackout");
+  EXPECT_EQ(choice->items[2].value, 42);
+  EXPECT_EQ(choice->value, 41) << "the selected cue is kept";
+  EXPECT_EQ(choice->refresh_state, auto_parameter::refresh_value);
+}
+
+TEST_F(cue_module_test, the_chosen_cue_is_saved_and_read_back) {
+  graph_module& m = make(g, graph_cue_module::type);
+  m.get_auto_parameter_selection(0)->value = 41;
+  std::ostringstream text;
+  m.write(text);
+  EXPECT_EQ(text.str().rfind("<graph_cue_module>\n<base>\n<graph_module>\n", 0), 0u) << text.str();
+  EXPECT_NE(text.str().find("</graph_module>\n</base>\n</graph_cue_module>\n"), std::string::npos) << text.str();
+  graph_module& copy = make(g, graph_cue_module::type);
+  std::istringstream in(text.str());
+  copy.read(in);
+  EXPECT_EQ(copy.get_auto_parameter_selection(0)->value, 41);
+  EXPECT_TRUE(step(copy, number(1)));
+
+  const oxel::test::expect_assertions expected;
+  const test::log_capture log;
+  graph_module& bad = make(g, graph_cue_module::type);
+  const std::string broken = "<graph_cue_module>\n<base>\n<graph_module>\n</graph_module>\n</wrong>\n</graph_cue_module>\n";
+  std::istringstream in_bad(broken);
+  bad.read(in_bad);
+  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</base>\" )"), 1);
 }
 
 class mapper_modules : public ::testing::Test {
