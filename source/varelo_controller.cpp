@@ -234,7 +234,7 @@ void varelo_controller::create_subsystem_windows() {
   // The input-recording panel fills its window.
   if (oxel::oglui::widget* shadow_window = add_window("Shadow", shadow_id_base, 500, 300))
     if (model_ != nullptr) {
-      shadow_window->set_size(640, 320);
+      shadow_window->set_size(1040, 330);
       model_->get_shadow_interface().build_panel(shadow_id_base);
     }
 }
