@@ -226,7 +226,12 @@ void varelo_controller::create_subsystem_windows() {
         scene_editor_id_base, {media_views + oxel::media::media_view_detail::table_offset,
                                media_views + oxel::media::media_view_thumbnail::list_offset});
   }
-  add_window("Shadow", shadow_id_base, 500, 300);
+  // The input-recording panel fills its window.
+  if (oxel::oglui::widget* shadow_window = add_window("Shadow", shadow_id_base, 500, 300))
+    if (model_ != nullptr) {
+      shadow_window->set_size(1040, 330);
+      model_->get_shadow_interface().build_panel(shadow_id_base);
+    }
 }
 
 void varelo_controller::refresh_scene_editor() {

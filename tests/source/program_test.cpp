@@ -930,6 +930,32 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "q");
   process->collect(500);
+  // The Shadow window: its session "add" makes Session 1 of Shadow 1, then
+  // "Record" on and off records what happens in between into the session.
+  x.send_chord(window, {"Alt_L"}, "z");
+  process->collect(1000);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
+  const std::string shadows = project() + "/config/Shadow";
+  const auto find_recording = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(shadows, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().extension() == ".sdw") return it->path().string();
+    return std::string();
+  };
+  x.send_pointer(window, 444, 46, 1, 0);
+  x.send_pointer(window, 444, 46, 1, 2);
+  process->collect(500);
+  x.send_pointer(window, 856, 46, 1, 0);
+  x.send_pointer(window, 856, 46, 1, 2);
+  for (int wait = 0; wait < 100 && find_recording().empty(); ++wait) process->collect(100);
+  x.send_pointer(window, 600, 600, 1, 1);
+  x.send_key(window, "b", true);
+  x.send_key(window, "b", false);
+  process->collect(300);
+  x.send_pointer(window, 856, 46, 1, 0);
+  x.send_pointer(window, 856, 46, 1, 2);
+  process->collect(500);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -958,6 +984,21 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
                           " </widget_visibility>"),
               std::string::npos)
         << w.window << " in\n" << layout;
+
+  // The recording: its index written at the stop, the key and the pointer
+  // move in its blocks, the project saved beside it, the session in the catalogue.
+  const std::string recording = find_recording();
+  ASSERT_FALSE(recording.empty()) << "no recording below " << shadows;
+  std::ifstream recorded(recording);
+  const std::string blocks((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(blocks.rfind("<index_pos>\n", 0), 0u) << blocks.substr(0, 64);
+  EXPECT_NE(blocks.find("<t> 4 </t>"), std::string::npos) << "a key block";
+  EXPECT_NE(blocks.find("<mouse_x>\n600 </mouse_x>"), std::string::npos) << "the pointer move";
+  EXPECT_NE(blocks.find("<tsim>"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(recording + ".vrx")) << "the project saved when recording began";
+  std::ifstream catalogue(shadows + "/save.shadow");
+  const std::string saved((std::istreambuf_iterator<char>(catalogue)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("<lbl>\nSession 1\n</lbl>"), std::string::npos) << saved;
 }
 
 // Alt+6 loads workspace 2; its slot holds no saved layout yet, so the
