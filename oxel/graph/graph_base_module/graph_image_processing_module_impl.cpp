@@ -113,6 +113,20 @@ void graph_image_processing_module::write(std::ostream& out) const {
   graph_module::write(out);
 }
 
+bool graph_image_processing_module::read_size_tag(std::istream& in, const std::string& token) {
+  if (token == "<render_size_policy>") {
+    in >> render_size_policy_;
+    expect_close(in, "</render_size_policy>", __LINE__);
+    return true;
+  }
+  if (token == "<custom_render_size>") {
+    in >> custom_width_ >> custom_height_;
+    expect_close(in, "</custom_render_size>", __LINE__);
+    return true;
+  }
+  return false;
+}
+
 void graph_image_processing_module::read(std::istream& in) {
   const std::istream::pos_type at = in.tellg();
   std::string token;
@@ -121,15 +135,7 @@ void graph_image_processing_module::read(std::istream& in) {
     in.seekg(at);
     return;
   }
-  while (in >> token && token != "</graph_image_processing_module>") {
-    if (token == "<render_size_policy>") {
-      in >> render_size_policy_;
-      expect_close(in, "</render_size_policy>", __LINE__);
-    } else if (token == "<custom_render_size>") {
-      in >> custom_width_ >> custom_height_;
-      expect_close(in, "</custom_render_size>", __LINE__);
-    }
-  }
+  while (in >> token && token != "</graph_image_processing_module>") read_size_tag(in, token);
   report_assertion(token == "</graph_image_processing_module>", "token == close_tag", source_file, __LINE__, nullptr);
   graph_module::read(in);
 }

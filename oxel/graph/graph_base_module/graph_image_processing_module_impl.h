@@ -42,6 +42,9 @@ class graph_image_processing_module : public graph_module {
 
  protected:
   void set_render_size_policy(std::int32_t policy) { render_size_policy_ = policy; }
+  // Reads what follows "<render_size_policy>" or "<custom_render_size>" up to
+  // its close tag; false (nothing read) for any other token.
+  bool read_size_tag(std::istream& in, const std::string& token);
   // Allocates `target` at the size, binds it as the framebuffer's colour,
   // sets the viewport, clears to transparent black (and depth with
   // `clear_depth`), runs `draw`, and restores the viewport and framebuffer.

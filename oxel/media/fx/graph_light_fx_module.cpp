@@ -327,6 +327,7 @@ void graph_light_fx_module::read(std::istream& in) {
   const bool older = token == "<fx_graph_light_fx_processing_module>"sv;
   const std::string close = older ? "</fx_graph_light_fx_processing_module>" : "</graph_light_fx_module>";
   fx_.reset();
+  std::istream::pos_type before = in.tellg();
   while (in >> token && token != close) {
     if (token == "<fx_root>"sv) {
       std::string name;
@@ -361,10 +362,23 @@ void graph_light_fx_module::read(std::istream& in) {
     } else if (token == "<base_v2>"sv) {
       graph_image_processing_module::read(in);
       expect_token(in, "</base_v2>", __LINE__);
+    } else if (token == "<base>"sv && older) {
+      // The older writers' base: read only when it holds one module record.
+      in.clear();
+      in.seekg(before);
+      const xml_stream_ptr tree = xml_stream::make_shared_from_stream(in, true);
+      const auto records = tree ? tree->find_children("graph_module") : std::vector<xml_stream_ptr>{};
+      if (records.size() == 1) {
+        std::istringstream record(records.front()->to_string());
+        graph_module::read(record);
+      }
     } else if (token == "<base>"sv) {
       graph_module::read(in);
       expect_token(in, "</base>", __LINE__);
+    } else {
+      read_size_tag(in, token);
     }
+    before = in.tellg();
   }
   expect(token == close, "token == close_tag", __LINE__);
 }

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "oxel/graph/graph.h"
+#include "oxel/graph/graph_data.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/media/fx/fx_data.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/singleton.h"
+#include "oxel/vision/blob.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 
@@ -53,6 +57,25 @@ class settings_fx : public test::probe_fx {
   std::vector<GLuint> seen_inputs;
 };
 
+// A generator that reports one tracked blob record.
+class tracking_fx : public test::probe_fx {
+ public:
+  tracking_fx() : probe_fx("tracker", 0) {}
+  // Its output is a blob list instead of a picture.
+  void init() override {
+    probe_fx::init();
+    auto tracked = std::make_unique<blob_fx_data>();
+    vision::blob record;
+    record.id = 4;
+    record.leftmost = {0.25, 0.5};
+    record.topmost = {0.3, 0.125};
+    record.rightmost = {0.75, 0.5};
+    record.bottommost = {0.5, 0.875};
+    tracked->blobs.push_back(record);
+    output_data_ = std::move(tracked);
+  }
+};
+
 class light_fx_module_test : public gl::test::shader_test {
  protected:
   void SetUp() override {
@@ -63,6 +86,8 @@ class light_fx_module_test : public gl::test::shader_test {
     factory.register_descriptor("filter", [] { return std::make_unique<settings_fx>("filter", 1); });
     factory.register_descriptor("mixer", [] { return std::make_unique<settings_fx>("mixer", 2); });
     factory.register_descriptor("maker", [] { return std::make_unique<settings_fx>("maker", 0); });
+    factory.register_descriptor("soft glow filter", [] { return std::make_unique<settings_fx>("soft glow filter", 1); });
+    factory.register_descriptor("tracker", [] { return std::make_unique<tracking_fx>(); });
     graph_light_fx_module::register_creator();
   }
   void TearDown() override {
@@ -218,6 +243,97 @@ TEST_F(light_fx_module_test, the_saved_module_makes_its_effect_before_its_values
   legacy.read(older);
   EXPECT_EQ(legacy.get_module_name(), m.get_module_name());
   EXPECT_EQ(legacy.get_fx(), nullptr);
+}
+
+TEST_F(light_fx_module_test, an_unknown_parameter_id_is_reported_by_the_operation_that_met_it) {
+  graph_light_fx_module& m = make("filter");
+  const double level = fx_of(m).get_parameter(9).value;
+  const oxel::test::expect_assertions expected;
+  const oxel::test::log_capture log;
+  m.on_editable_parameter_change(777);
+  m.update_editable_parameter(777);
+  EXPECT_EQ(log.count(ERROR, "graph_light_fx_module::on_editable_parameter_change : invalid parameter id"), 1);
+  EXPECT_EQ(log.count(ERROR, "graph_light_fx_module::update_editable_parameter : invalid parameter id"), 1);
+  EXPECT_EQ(fx_of(m).get_parameter(9).value, level);
+}
+
+TEST_F(light_fx_module_test, a_tracking_effect_gives_two_blobs_per_record) {
+  graph_light_fx_module& m = make("tracker");
+  ASSERT_NE(m.find_slot(graph_light_fx_module::blob_output_slot), nullptr);
+  m.get_auto_parameter_float2(1)->value = {16.0f, 16.0f};
+  m.on_editable_parameter_change(1);
+  m.process(0.016f);
+  const auto* out = dynamic_cast<const graph::blobs*>(m.find_slot(graph_light_fx_module::blob_output_slot)->value.get());
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->blob_list.size(), 2u);
+  EXPECT_EQ(out->blob_list[0].id, 4);
+  EXPECT_EQ(out->blob_list[1].id, 104);
+  for (const vision::light_tracker& b : out->blob_list) {
+    EXPECT_EQ(b.val, 1.0f);
+    EXPECT_EQ(b.mat, 1.0f);
+    EXPECT_EQ(b.pos[2], 0.0);
+  }
+  EXPECT_NE(out->blob_list[0].pos[0], out->blob_list[1].pos[0]) << "one blob per corner";
+}
+
+TEST_F(light_fx_module_test, names_with_blanks_unknown_effects_and_older_elements_read) {
+  // The name stands on its own line, blanks and all.
+  graph_light_fx_module& glow = make("soft glow filter");
+  ASSERT_NE(glow.get_fx(), nullptr);
+  std::ostringstream text;
+  glow.write(text);
+  graph_light_fx_module copy("");
+  {
+    std::istringstream in(text.str());
+    copy.read(in);
+  }
+  ASSERT_NE(copy.get_fx(), nullptr);
+  EXPECT_EQ(copy.get_fx()->get_name(), "soft glow filter");
+
+  // An effect the factory does not know: its element is skipped, the rest is read.
+  graph_light_fx_module& filter = make("filter");
+  filter.get_auto_parameter_selection(0)->value = graph::graph_image_processing_module::source_max;
+  filter.on_editable_parameter_change(0);
+  std::ostringstream saved;
+  filter.write(saved);
+  std::string renamed = saved.str();
+  renamed.replace(renamed.find("\nfilter\n"), 8, "\nno such effect\n");
+  graph_light_fx_module lost("");
+  {
+    std::istringstream in(renamed + "<next>");
+    lost.read(in);
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, "<next>");
+  }
+  EXPECT_EQ(lost.get_fx(), nullptr);
+  EXPECT_EQ(lost.find_auto_parameter(402), nullptr);
+  EXPECT_EQ(lost.get_render_size_policy(), graph::graph_image_processing_module::source_max);
+
+  // Older files keep the size tags directly in the module element.
+  graph_light_fx_module sized("");
+  {
+    const oxel::test::log_capture log;
+    std::istringstream in(
+        "<graph_light_fx_module>\n<render_size_policy>\n2\n</render_size_policy>\n<custom_render_size>\n640 360\n"
+        "</custom_render_size>\n</graph_light_fx_module>\n");
+    sized.read(in);
+    EXPECT_TRUE(log.messages().empty());
+  }
+  EXPECT_EQ(sized.get_render_size_policy(), graph::graph_image_processing_module::custom);
+  EXPECT_EQ(sized.get_custom_size(), (std::array<int, 2>{640, 360}));
+
+  // The legacy element's base is read only when it holds one module record.
+  std::ostringstream base;
+  filter.graph::graph_module::write(base);
+  std::istringstream two("<fx_graph_light_fx_processing_module>\n<base>\n" + base.str() + base.str() +
+                         "</base>\n</fx_graph_light_fx_processing_module>\n<next>\n");
+  graph_light_fx_module legacy("");
+  legacy.read(two);
+  EXPECT_EQ(legacy.get_module_name(), "") << "two records: none is read";
+  std::string next;
+  two >> next;
+  EXPECT_EQ(next, "<next>");
 }
 
 }  // namespace
