@@ -235,14 +235,17 @@ TEST(input_device_section, names_ids_and_sections_that_are_missing_or_cut) {
   EXPECT_EQ(slots(manager), std::vector<int>{1}) << "no section: the slots stay";
   // An empty name, "Optitrack", and a stored next id below a saved index.
   std::istringstream saved(
-      "<input_device_manager>\n<input_device>\n\t<index> 5 </index>\n\t<type> 0 </type>\n<name>\n</name>\n"
-      "</input_device>\n<input_device>\n\t<index> 6 </index>\n\t<type> 9 </type>\n<name>\nOptitrack cam\n</name>\n"
+      "<input_device_manager>\n<input_device>\n\t<index> 5 </index>\n\t<type> 4 </type>\n<name>\n</name>\n"
+      "</input_device>\n<input_device>\n\t<index> 6 </index>\n\t<type> 4 </type>\n<name>\nOptitrack cam\n</name>\n"
+      "</input_device>\n<input_device>\n\t<index> 7 </index>\n\t<type> 9 </type>\n<name>\nBoard\n</name>\n"
       "</input_device>\n\t<next_generate_slot_id> 2 </next_generate_slot_id>\n</input_device_manager>\n");
   manager.read_xml(saved);
-  EXPECT_EQ(slots(manager), (std::vector<int>{5, 6}));
-  EXPECT_EQ(manager.get_input_device(5)->get_model_name(), "No Device") << "kind 0 is the empty device";
+  EXPECT_EQ(slots(manager), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(manager.get_input_device(5)->get_model_name(), "no name");
+  EXPECT_EQ(manager.get_input_device(6)->get_model_name(), "OptiTrack cam");
+  EXPECT_EQ(manager.get_input_device(7)->get_model_name(), "No Device") << "a kind without a class: an empty slot";
   manager.new_input_device();
-  EXPECT_EQ(manager.get_current_id(), 7) << "no saved id is handed out again";
+  EXPECT_EQ(manager.get_current_id(), 8) << "no saved id is handed out again";
   // A section cut short: the missing closing tags are logged and what was read is kept.
   const test::log_capture log;
   std::istringstream cut("<input_device_manager>\n<input_device>\n\t<index> 2 </index>\n\t<type> 4 </type>\n<name>\n");
