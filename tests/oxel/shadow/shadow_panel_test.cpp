@@ -177,5 +177,15 @@ TEST_F(shadow_panel, a_session_dropped_on_a_custom_shadow_is_copied_there) {
   EXPECT_TRUE(fs::is_regular_file(manager().get_session_path(target.sessions[0].id)));
 }
 
+TEST_F(shadow_panel, a_catalogue_read_while_the_panel_is_up_shows_its_sessions) {
+  add_recorded_sessions(2);
+  ASSERT_TRUE(recorder.write_shadow_file(root.file("two.shadow")));
+  manager().get_current_shadow()->sessions.clear();
+  recorder.refresh_panel();
+  ASSERT_EQ(session_rows(), 0);
+  ASSERT_TRUE(recorder.read_shadow_file(root.file("two.shadow")));
+  EXPECT_EQ(session_rows(), 2);
+}
+
 }  // namespace
 }  // namespace oxel::shadow
