@@ -13,10 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/calibration_tools/real_time_calibration.h"
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/slac_decode_result.h"
+#include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/signal.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/structured_light/binary_code.h"
@@ -84,6 +86,17 @@ class structured_light_auto_calibration {
   // current output index, its spots become the entry's current list, and the
   // result-ready flag is set. Nothing without a state and a camera entry.
   void store_decode_result(const slac_decode_result& result);
+
+  // Solves the projector from the camera entry's decode of that output: the
+  // reference object's points the camera knows (or, with the grid pattern,
+  // the decoded spots' camera rays cast onto the object) paired with the
+  // projector positions decoded there. Points hidden from the camera by an
+  // occluder are left out. Under the current state's settings; the
+  // projector is replaced only by an accepted solve. The error in normalised
+  // units, or -1 when nothing acceptable was solved.
+  double calibrate_projector(calibration_3d_interface& camera, calibration_3d_interface& projector,
+                             const slac_reference_object* object, slac_preset_data* entry, std::int32_t output_index,
+                             const std::vector<const slac_reference_object*>& occluders);
 
   // The current state's camera entry at the current camera index, or null.
   // The pointer holds until the state list changes.
