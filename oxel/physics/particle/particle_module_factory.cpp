@@ -2,12 +2,14 @@
 
 #include "oxel/graph/module_factory.h"
 #include "oxel/graph/module_type_catalogue.h"
+#include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_module_types.h"
 
 namespace oxel::physics::particle {
 
 std::unique_ptr<graph::graph_module> create_particle_module(int type_id) {
   switch (type_id) {
+    case particle_module_type::emit_rules: return std::make_unique<particle_emit_rules_module>();
     default: return nullptr;
   }
 }
