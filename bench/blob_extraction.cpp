@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "oxel/vision/blob_extraction.h"
+#include "oxel/vision/blob_extractor.h"
 
 namespace {
 
@@ -41,11 +41,11 @@ const oxel::picture<1>& shapes() {
 }
 
 void extract_blobs_angles_off(benchmark::State& state) {
-  oxel::vision::blob_extraction_settings settings;
-  settings.compute_angles = false;
+  oxel::vision::blob_extractor extractor;
+  extractor.compute_angles = false;
   std::size_t found = 0;
   for (auto _ : state) {
-    const std::vector<oxel::vision::blob_record> blobs = oxel::vision::extract_blobs(settings, shapes());
+    const std::vector<oxel::vision::blob> blobs = extractor.extract(shapes());
     found = blobs.size();
     benchmark::DoNotOptimize(blobs.data());
   }

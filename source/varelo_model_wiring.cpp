@@ -71,6 +71,8 @@ void varelo_model::wire_up() {
     shadows->set_label(shadow::shadow_manager::custom_key, shadow_interface_.get_folder());
     if (!assets.empty()) shadows->set_label(shadow::shadow_manager::recordings_key, assets + "Shadow");
   }
+  // The show's Shadow Session clips replay through the project's engine.
+  shadow_interface_.attach_player();
   // A recording asks for the project to be saved (with the layout as
   // workspace 0) or loaded at a path.
   shadow_save_handle() = shadow_interface_.get_save_request_callbacks().add_callback([this](const std::string& path) {

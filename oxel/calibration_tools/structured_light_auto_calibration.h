@@ -113,16 +113,14 @@ class structured_light_auto_calibration {
     const slac_preset_data* entry = nullptr;
     int input_device_id = -1;
   };
-  // Applies the settings of that kind of the device's preset entry to the
-  // input device; the latest requests are kept in order of arrival (live
-  // settings come every frame, so the oldest go).
+  // Applies the capture settings of that kind of the camera's entry to its
+  // input device: a tracking camera takes the eight values into its settings
+  // record (and no frame buffering: no asynchronous run goes on), another
+  // device its beacon tracking and its threshold / 255. The latest requests
+  // are kept in order of arrival (live settings come every frame, so the
+  // oldest go).
   static constexpr std::size_t kept_view_settings_requests = 256;
-  void apply_view_settings_to_device(int kind, const slac_preset_data* entry, int input_device_id) {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (view_settings_requests_.size() >= kept_view_settings_requests)
-      view_settings_requests_.erase(view_settings_requests_.begin());
-    view_settings_requests_.push_back({kind, entry, input_device_id});
-  }
+  void apply_view_settings_to_device(int kind, const slac_preset_data* entry, int input_device_id);
   std::vector<view_settings_request> get_view_settings_requests() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return view_settings_requests_;

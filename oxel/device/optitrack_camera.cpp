@@ -86,7 +86,10 @@ optitrack_camera::~optitrack_camera() {
 bool optitrack_camera::start() {
   const std::lock_guard lock(mutex_);
   optitrack& library = system();
-  if (!library.is_library_enabled() || camera_ != nullptr) return false;
+  // A capture thread still running (one a stop gave up on) keeps the camera
+  // from starting again until it has ended.
+  if (!library.is_library_enabled() || camera_ != nullptr || running_ || !threading::thread::is_finished())
+    return false;
   try {
     const std::vector<std::string> names = library.get_camera_names();
     int index = -1;

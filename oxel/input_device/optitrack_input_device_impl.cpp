@@ -32,7 +32,7 @@ device::optitrack_settings optitrack_input_device::get_camera_settings() const {
   return camera_ ? camera_->get_settings() : settings_;
 }
 
-std::vector<math::vector<2, double>> optitrack_input_device::get_markers() const {
+std::vector<math::vector<2, double>> optitrack_input_device::get_marker_positions() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return markers_;
 }
@@ -61,12 +61,22 @@ unsigned optitrack_input_device::copy_buffered_frames(std::vector<device::optitr
   return camera_ ? camera_->take_buffered_pictures(out) : 0u;
 }
 
+int optitrack_input_device::get_width() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_width() : 0;
+}
+
+int optitrack_input_device::get_height() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_height() : 0;
+}
+
 void optitrack_input_device::set_frame_buffering(unsigned count) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (camera_) camera_->set_frame_buffering(count);
 }
 
-void optitrack_input_device::update() {
+void optitrack_input_device::on_frame() {
   if (!camera_) return;
   const int id = camera_->get_last_frame_id();
   if (id == counted_frame_id_) return;
@@ -76,19 +86,11 @@ void optitrack_input_device::update() {
   marker_radii_.clear();
 }
 
-// Without a camera the device shows the frames handed to it, as any input.
-bool optitrack_input_device::has_pending_frame() const {
-  if (!camera_) return input_device::has_pending_frame();
-  return camera_->is_picture_mode() && camera_->get_last_frame_id() != uploaded_frame_id_;
-}
-
-void optitrack_input_device::upload_pending_frame(gl::texture_rectangle& texture) {
-  if (!camera_) {
-    input_device::upload_pending_frame(texture);
-    return;
-  }
+bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
+  if (!camera_ || !camera_->is_picture_mode() || camera_->get_last_frame_id() == uploaded_frame_id_) return false;
   uploaded_frame_id_ = camera_->get_last_frame_id();
   camera_->update_texture(texture);
+  return true;
 }
 
 optitrack_input_device* as_optitrack_input_device(input_device* device) {

@@ -375,7 +375,7 @@ void draw_camera_tracking_overlay(sg_ui& /*editor*/, primitive* camera, int widt
   if (tracker != nullptr) {
     glColor4d(0.0, 1.0, 0.0, alpha);
     glBegin(GL_POINTS);
-    for (const math::vector<2, double>& m : tracker->get_markers()) {
+    for (const math::vector<2, double>& m : tracker->get_marker_positions()) {
       const std::array<double, 2> at = to_pixels(m.x(), m.y());
       glVertex2d(at[0], at[1]);
     }

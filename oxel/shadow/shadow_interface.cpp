@@ -20,6 +20,17 @@ void report_unopenable(const std::string& path) {
 
 }  // namespace
 
+shadow_interface::~shadow_interface() {
+  if (player_attached_ && singleton<shadow_manager>::exists())
+    singleton<shadow_manager>::get_instance()->set_replay_handler(nullptr);
+}
+
+void shadow_interface::attach_player() {
+  singleton<shadow_manager>::get_instance()->set_replay_handler(
+      [this](const std::string& path, std::int64_t offset_ms) { engine_.start_playback(path, offset_ms); });
+  player_attached_ = true;
+}
+
 void shadow_interface::set_folder(const std::string& folder) {
   folder_ = folder;
   win32::make_directories(folder, true);

@@ -30,6 +30,11 @@ class shadow_interface {
 
   shadow_engine& get_engine() { return engine_; }
 
+  // Makes this interface's engine the player that the shadow manager's
+  // play_at hands recordings to; the destructor detaches it again.
+  void attach_player();
+  ~shadow_interface();
+
   // Who saves and loads the project when a recording asks for it: each
   // callback is given the project file's path.
   using project_request = void(const std::string&);
@@ -43,6 +48,7 @@ class shadow_interface {
   std::string file_path(const std::string& name) const;
 
   std::string folder_;
+  bool player_attached_ = false;
   shadow_engine engine_;
   callback_list<project_request> save_requests_;
   callback_list<project_request> load_requests_;

@@ -13,12 +13,12 @@ blob_extraction_async::~blob_extraction_async() {
   wait_until_finished();
 }
 
-void blob_extraction_async::set_settings(const blob_extraction_settings& settings) {
+void blob_extraction_async::set_settings(const blob_extractor& settings) {
   std::lock_guard lock(mutex_);
-  settings_.copy_options(settings);
+  settings_.copy_settings(settings);
 }
 
-std::vector<blob_record> blob_extraction_async::get_blobs(const picture<1>& picture) {
+std::vector<blob> blob_extraction_async::submit(const picture<1>& picture) {
   if (!running_.load()) {
     // A worker stopped before has ended (stop waits for it); its handle goes now.
     wait_until_finished();
@@ -31,7 +31,7 @@ std::vector<blob_record> blob_extraction_async::get_blobs(const picture<1>& pict
     start(nullptr);
   }
   std::lock_guard lock(mutex_);
-  std::vector<blob_record> result = latest_;
+  std::vector<blob> result = latest_;
   buffers_[1 - toggle_] = picture;
   return result;
 }
@@ -43,16 +43,16 @@ void blob_extraction_async::stop() {
 }
 
 void blob_extraction_async::run(void* /*argument*/) {
-  blob_extraction_settings settings;
+  blob_extractor extractor;
   while (running_.load()) {
     int reading = 0;
     {
       std::lock_guard lock(mutex_);
-      settings.copy_options(settings_);
+      extractor.copy_settings(settings_);
       reading = toggle_;
     }
     // The owner writes only the other buffer until the toggle flips below.
-    std::vector<blob_record> result = extract_blobs(settings, buffers_[reading]);
+    std::vector<blob> result = extractor.extract(buffers_[reading]);
     {
       std::lock_guard lock(mutex_);
       toggle_ = 1 - toggle_;

@@ -6,8 +6,8 @@
 
 #include "oxel/picture/picture.h"
 #include "oxel/threading/thread.h"
-#include "oxel/vision/blob_extraction.h"
-#include "oxel/vision/blob_record.h"
+#include "oxel/vision/blob_extractor.h"
+#include "oxel/vision/blob.h"
 
 namespace oxel::vision {
 
@@ -24,7 +24,7 @@ class blob_extraction_async : public threading::thread {
 
   // Starts the worker when it is not running; then returns a copy of the
   // latest result and copies `picture` into the buffer the worker reads next.
-  std::vector<blob_record> get_blobs(const picture<1>& picture);
+  std::vector<blob> submit(const picture<1>& picture);
   // Clears the running flag and polls every 10 ms until the worker has ended;
   // returns at once when none runs.
   void stop();
@@ -33,7 +33,7 @@ class blob_extraction_async : public threading::thread {
   long long get_extraction_count() const { return extractions_.load(); }
 
   // The options of the next extractions; the owner may change them between frames.
-  void set_settings(const blob_extraction_settings& settings);
+  void set_settings(const blob_extractor& settings);
 
  protected:
   void on_start() override {}
@@ -45,11 +45,11 @@ class blob_extraction_async : public threading::thread {
   std::atomic<bool> finished_{true};
   std::atomic<long long> extractions_{0};
   // Guarded by the mutex.
-  blob_extraction_settings settings_;
+  blob_extractor settings_;
   picture<1> buffers_[2];
   // The buffer the worker reads; written by the worker under the mutex.
   int toggle_ = 0;
-  std::vector<blob_record> latest_;
+  std::vector<blob> latest_;
 };
 
 }  // namespace oxel::vision

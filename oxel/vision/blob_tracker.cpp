@@ -6,31 +6,29 @@
 
 namespace oxel::vision {
 
-void blob_tracker::carry_on(blob_record& blob, const blob_record& before) const {
-  blob.id = before.id;
-  blob.age = before.age + 1;
-  blob.velocity_x = blob.center_x - before.center_x;
-  blob.velocity_y = blob.center_y - before.center_y;
-  blob.speed = std::hypot(blob.velocity_x, blob.velocity_y);
+void blob_tracker::carry_on(blob& b, const blob& before) const {
+  b.id = before.id;
+  b.age = before.age + 1;
+  b.velocity = b.center - before.center;
+  b.speed = std::hypot(b.velocity.x(), b.velocity.y());
 }
 
-void blob_tracker::start(blob_record& blob) {
-  blob.id = ++counter_;
-  blob.age = 0;
-  blob.velocity_x = 0.0;
-  blob.velocity_y = 0.0;
-  blob.speed = 0.0;
+void blob_tracker::start(blob& b) {
+  b.id = ++counter_;
+  b.age = 0;
+  b.velocity = {0.0, 0.0};
+  b.speed = 0.0;
 }
 
-void blob_tracker::update(std::vector<blob_record>& blobs) {
+void blob_tracker::track(std::vector<blob>& blobs) {
   if (previous_.empty()) {
-    for (blob_record& b : blobs) start(b);
+    for (blob& b : blobs) start(b);
   } else if (blobs.size() == 1 && previous_.size() == 1) {
     carry_on(blobs.front(), previous_.front());
   } else if (!blobs.empty()) {
     const auto distance = [&](std::size_t i, std::size_t j) {
-      const double x = blobs[i].center_x - previous_[j].center_x;
-      const double y = blobs[i].center_y - previous_[j].center_y;
+      const double x = blobs[i].center.x() - previous_[j].center.x();
+      const double y = blobs[i].center.y() - previous_[j].center.y();
       return x * x + y * y;
     };
     constexpr std::size_t none = static_cast<std::size_t>(-1);

@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "oxel/vision/blob_record.h"
+#include "oxel/vision/blob.h"
 
 namespace oxel::vision {
 
 // Gives the blobs of successive frames persistent ids, ages and velocities.
-// Also called blob_matcher.
 class blob_tracker {
  public:
   // Gives each blob an id, an age and a velocity from the previous list and
@@ -20,16 +19,16 @@ class blob_tracker {
   // nearest free previous blob, which takes the nearest proposer, the lower
   // index on a tie) and the new blobs left over take fresh ids. An empty list
   // ends every track.
-  void update(std::vector<blob_record>& blobs);
+  void track(std::vector<blob>& blobs);
 
-  const std::vector<blob_record>& previous() const { return previous_; }
+  const std::vector<blob>& previous() const { return previous_; }
   // The last id given.
   std::int32_t counter() const { return counter_; }
 
  private:
-  void carry_on(blob_record& blob, const blob_record& before) const;
-  void start(blob_record& blob);
-  std::vector<blob_record> previous_;
+  void carry_on(blob& b, const blob& before) const;
+  void start(blob& b);
+  std::vector<blob> previous_;
   std::int32_t counter_ = 0;
 };
 

@@ -82,14 +82,19 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
   const auto put = [&](int px, int py, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
     std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch) +
                       static_cast<std::size_t>(px) * static_cast<std::size_t>(bytes);
-    if (bytes == 1) {
-      p[0] = static_cast<std::uint8_t>((b * 29 + g * 150 + r * 77) >> 8);
-    } else {
-      p[0] = b;
-      p[1] = g;
-      p[2] = r;
-      p[3] = 255;
+    // A monochrome camera sees the picture's luminance.
+    if (bytes == 1 || grayscale_) {
+      const auto level = static_cast<std::uint8_t>((b * 29 + g * 150 + r * 77) >> 8);
+      if (bytes == 1) {
+        p[0] = level;
+        return;
+      }
+      b = g = r = level;
     }
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+    p[3] = 255;
   };
   for (int py = 0; py < height; ++py)
     for (int px = 0; px < width; ++px) put(px, py, 0, 0, 0);
@@ -134,6 +139,7 @@ camera::~camera() = default;
 
 void camera::record(std::string name, std::vector<double> values) {
   const std::lock_guard lock(mutex_);
+  if (calls_.size() >= call_record_limit) calls_.erase(calls_.begin(), calls_.begin() + call_record_limit / 2);
   calls_.push_back(camera_call{std::move(name), std::move(values)});
 }
 

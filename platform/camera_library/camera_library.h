@@ -237,7 +237,9 @@ class camera {
   // The modules attached now, in attaching order.
   std::vector<camera_module*> modules() const;
 
-  // Every call so far, oldest first; clear_calls forgets them.
+  // The calls so far, oldest first (the newest `call_record_limit`: the
+  // status lights alone send thirty a second); clear_calls forgets them.
+  static constexpr std::size_t call_record_limit = 4096;
   std::vector<camera_call> calls() const;
   void clear_calls();
 

@@ -46,6 +46,7 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/calibration/projection_model.h"
+#include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -1607,10 +1608,14 @@ void write_graph_clip_project(const std::string& project, const std::array<doubl
     graphs.clear();
     oxel::graph::graph* g = graphs.create_graph();
     g->set_name("Pass the picture");
-    const oxel::graph::graph_module* source =
+    oxel::graph::graph_module* source =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
-    const oxel::graph::graph_module* out =
+    oxel::graph::graph_module* out =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    // Where the FX Graph editor's 400 x 300 view centres a graph read with the
+    // show (its top module at (200, 140)), so that the text reads back unchanged.
+    source->set_position(200, 140);
+    out->set_position(200, 200);
     ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
     oxel::show::layer* played = root->add_layer(false);
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
@@ -5007,6 +5012,10 @@ std::int32_t write_preset_project(const std::string& project) {
   presets.add_scene_preset("finale");
   presets.get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id = wide;
   presets.cur = 0;
+  // The editor opens in the Calibration task mode on the projector, whose
+  // keys the Projector View's presets window lists.
+  scene.sg_ui_.task_mode = 1;
+  scene.sg_ui_.selected_calibration_display_id = device->get_id();
   EXPECT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
   return wide;
@@ -5152,18 +5161,38 @@ bool saves_a_scene_that(oxel::test::x_window_client& x, oxel::test::child_proces
 
 }  // namespace
 
+namespace {
+
+// The place of the key row of that name in the item tree the program writes,
+// once it shows (at most 20 s).
+std::optional<oxel::test::rectangle> wait_for_key_row(oxel::test::child_process& process, const std::string& tree_file,
+                                                      const std::string& name) {
+  for (int look = 0; look < 80; ++look) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    if (const oxel::test::shown_item* row = tree.find_label(name)) return row->area;
+    process.collect(250);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_current_preset) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::int32_t wide = write_preset_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The key list's second row, "wide", in the Projector View.
-  x.send_pointer(window, 507, 243, 1, 0);
-  x.send_pointer(window, 507, 243, 1, 2);
+  // The key list's second row, "wide", in the Projector View's presets.
+  const std::optional<oxel::test::rectangle> row = wait_for_key_row(*process, tree_file, "wide");
+  ASSERT_TRUE(row.has_value()) << "the Projector View lists the key \"wide\"";
+  x.send_pointer(window, row->x + 20, row->centre_y(), 1, 0);
+  x.send_pointer(window, row->x + 20, row->centre_y(), 1, 2);
   const bool stored = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx",
                                          [wide](oxel::sg::scene_graph& scene) {
     oxel::sg::scene_state_key* first = scene.get_scene_presets().find_scene_preset(0);
@@ -5187,14 +5216,19 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::int32_t wide = write_preset_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The first row spans x 479 to 551 at y 225; its icon lies 4 to 20 pixels
-  // from the right end.
-  x.send_pointer(window, 539, 225, 1, 0);
-  x.send_pointer(window, 539, 225, 1, 2);
+  // The first row lies just above "wide"; its icon lies 4 to 20 pixels from
+  // the right end.
+  const std::optional<oxel::test::rectangle> wide_row = wait_for_key_row(*process, tree_file, "wide");
+  ASSERT_TRUE(wide_row.has_value()) << "the Projector View lists the key \"wide\"";
+  const int first_y = wide_row->y - wide_row->height / 2;
+  x.send_pointer(window, wide_row->right() - 12, first_y, 1, 0);
+  x.send_pointer(window, wide_row->right() - 12, first_y, 1, 2);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto keys_are = [](std::vector<std::int32_t> ids, std::int32_t current) {
     return [ids, current](oxel::sg::scene_graph& scene) {
@@ -5511,7 +5545,10 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   EXPECT_LE(projector_share, 0.05) << "the camera sub-panel's full opacity slider";
   x.send_chord(window, {}, "p");
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
-  // at its top, blue at its bottom.
+  // at its top, blue at its bottom. The cube is selected again first: a
+  // selected projector would show its Projector View there.
+  click(40, 156);
+  process->collect(500);
   x.send_chord(window, {}, "2");
   const auto chart_shows = [&] {
     const std::vector<std::uint8_t> chart = x.capture(320, 100, 34, 620);
@@ -5772,8 +5809,14 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   process->collect(800);
   x.send_chord(window, {}, "Return");
   process->collect(2000);
-  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
-  EXPECT_TRUE(changed_area(cue_row, no_cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
+  // A program still loading takes no click: the block is clicked again
+  // (selecting it twice selects it) until the page changed, at most three times.
+  std::vector<std::uint8_t> listed = no_cue_row;
+  for (int attempt = 0; attempt < 3 && listed == no_cue_row; ++attempt) {
+    click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+    listed = changed_area(cue_row, no_cue_row);
+  }
+  EXPECT_TRUE(listed != no_cue_row) << "after the reload the Cue page lists the cue";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
 
   x.request_close(window);
@@ -6486,8 +6529,10 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
 }
 
 // The FX Graph window: its keys create and delete graphs, its "Nodes" panel
-// adds modules to the shown graph by a search and a double click, and Ctrl+S
-// saves the graphs with the modules' elements, which read back to the same text.
+// adds modules to the shown graph by a search and a double click, Ctrl+S
+// saves the graphs with the modules' elements, which read back to the same
+// text, and its Export and Import buttons write and read a graph file through
+// the file dialog.
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -6596,6 +6641,71 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   std::ostringstream graphs_out;
   reloaded.write(graphs_out);
   EXPECT_EQ(graphs_out.str(), graphs_text);
+
+  // Export and import through the window's buttons and the toolkit's file
+  // dialog. Both rows selected (a click on the first row, then Ctrl+A in the
+  // list), Export writes "graphs.fxt" in the project's config folder with
+  // each graph under the file's name; Import reads it back as two new graphs.
+  ASSERT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 0", "Graph 2"}));
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    process->collect(300);
+  };
+  const auto wait_long = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
+  // The dialog's "File name" field: white while the dialog is open, with the
+  // typed name dark on it. The name is typed once the field shows and the
+  // button clicked once the name shows; a dialog left open is cancelled.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto file_dialog = [&](int button_x, const std::string& name) {
+    click(button_x, 80);
+    if (!wait_long(dialog_open)) return;
+    for (const char c : name) x.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    wait_long([&] { return name_field_count(false) > 60; });
+    click(1125, 719);  // "Export" / "Import"
+    if (!wait_long([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
+  };
+  const std::string exported = project() + "/config/graphs.fxt";
+  const auto exported_text = [&] {
+    std::ifstream in(exported);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::string> both{"graphs : Graph 0", "graphs : Graph 2"};
+  for (int attempt = 0; attempt < 3 && saved_graph_names(exported_text()) != both; ++attempt) {
+    click(180, 138);  // the first row
+    x.send_chord(window, {"Control_L"}, "a");
+    process->collect(300);
+    file_dialog(263, "graphs");
+    wait_long([&] { return fs::exists(exported); });
+  }
+  const std::string file_text = exported_text();
+  EXPECT_EQ(file_text.rfind("<graph_save>\n<graph_iter>\n<graph>\n", 0), 0u) << file_text.substr(0, 200);
+  EXPECT_EQ(saved_graph_names(file_text), both) << "the file names each graph after it";
+  EXPECT_EQ(graphs_saved(), (std::vector<std::string>{"Graph 0", "Graph 2"})) << "the graphs keep their own names";
+  std::vector<std::string> names;
+  for (int attempt = 0; attempt < 3 && names.size() != 4; ++attempt) {
+    file_dialog(238, "graphs.fxt");
+    names = graphs_saved();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Graph 0", "Graph 2", "graphs : Graph 0", "graphs : Graph 2"}))
+      << "Import adds the file's graphs";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
@@ -7354,9 +7464,17 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     ASSERT_NE(projector, nullptr);
     projector->get_current_view_control().get_calib_interface().set_correspondences(
         points, pixels, std::vector<bool>(points.size(), true), false, false, false);
-    // The editor opens in the Calibration task mode on this projector.
+    // The editor opens in the Calibration task mode on this projector,
+    // which looks at a cube about its points.
     sg.sg_ui_.task_mode = 1;
     sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
+    // The view stands where the projection puts the device, as a solved
+    // view does.
+    projector->get_current_view_control().set_frame(oxel::math::affine_inverse(
+        oxel::sg::view_control::matrix34(device.get_rotation(), device.get_translation())));
+    // A window wide enough for the Projector View beside the left column.
+    sg.sg_ui_.view_size = {1500, 900};
   });
   if (HasFatalFailure()) return;
   // The view's block loses its projection and the matrices derived from it.
@@ -7420,6 +7538,50 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     tree = oxel::test::item_tree::read(tree_file);
   }
   EXPECT_NE(tree.find_label(expected), nullptr) << "the legend shows \"" << expected << "\"";
+  // The Projector View beside it: the view area (its overlay's place) shows
+  // the cube as the projector sees it over the calibration background; "Orientation" and
+  // "Twister" stand in the tool column right of it, "Input Tools" (for
+  // cameras) is hidden; the legend's swatch takes the colour of the error on
+  // its scale.
+  const oxel::test::shown_item* overlay = tree.find_label("Overlay");
+  ASSERT_NE(overlay, nullptr) << "the Projector View's view area";
+  const oxel::test::rectangle view = overlay->area;
+  EXPECT_GE(view.width, 440);
+  EXPECT_GE(view.height, 342);
+  for (const char* tool : {"Orientation", "Twister"}) {
+    const oxel::test::shown_item* shown = tree.find_label(tool);
+    ASSERT_NE(shown, nullptr) << tool;
+    EXPECT_GE(shown->area.x, view.right()) << tool << " right of the view";
+  }
+  EXPECT_EQ(tree.find_label("Input Tools"), nullptr) << "no input tools for a projector";
+  const std::vector<std::uint8_t> shot = x.capture(view.x, view.y, view.width, view.height);
+  ASSERT_EQ(shot.size(), static_cast<std::size_t>(view.width * view.height * 3));
+  int background = 0;
+  int cube = 0;
+  // Below the legend and the toggles along the top.
+  for (int py = 40; py < view.height - 10; ++py)
+    for (int px = 10; px < view.width - 10; ++px) {
+      const std::uint8_t* c = &shot[static_cast<std::size_t>((py * view.width + px) * 3)];
+      if (c[0] > 200 && c[1] < 60 && c[2] < 60) ++background;
+      // The lines of the cube, which the projection puts in the middle.
+      else if (std::abs(px - view.width / 2) < view.width / 4 && std::abs(py - view.height / 2) < view.height / 4)
+        ++cube;
+    }
+  EXPECT_GT(background, view.width * view.height / 4) << "the calibration background fills the view";
+  EXPECT_GT(cube, 200) << "the cube's lines in the middle of the view";
+  const oxel::test::shown_item* label = tree.find_label(expected);
+  const oxel::test::shown_item* legend_row = label != nullptr ? tree.parent_of(*label) : nullptr;
+  const oxel::test::shown_item* swatch = nullptr;
+  for (const oxel::test::shown_item& it : tree.items())
+    if (legend_row != nullptr && tree.parent_of(it) == legend_row && &it != label) swatch = &it;
+  ASSERT_NE(swatch, nullptr) << "the swatch beside the legend's first row";
+  const std::vector<std::uint8_t> colour = x.capture(swatch->area.centre_x(), swatch->area.centre_y(), 1, 1);
+  ASSERT_EQ(colour.size(), 3u);
+  // Green (0, 1, 0) through yellow at 1 to red at 2.
+  const double v = std::clamp(error * 1024.0, 0.0, 2.0);
+  EXPECT_NEAR(colour[0], std::min(v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
+  EXPECT_NEAR(colour[1], std::min(2.0 - v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
+  EXPECT_LT(colour[2], 15);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

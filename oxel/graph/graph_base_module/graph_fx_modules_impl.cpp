@@ -165,23 +165,12 @@ void graph_rgba_splitter_module::process(float /*dt*/) {
   }
 }
 
-// ---- Composer ----
-
-void graph_composer_module::create_slots() {
-  for (std::int32_t id = 0; id < source_count; ++id)
-    input_slots.push_back(graph_slot::of_type(id, texture_type, "", false, id < 2));
-  output_slots.push_back(graph_slot::of_type(output_slot, texture_type, "", true));
-}
-
 void register_image_module_types() {
   graph_manager::register_module_creator(graph_rgba_combiner_module::type, [](const std::string& name) {
     return std::make_unique<graph_rgba_combiner_module>(name);
   });
   graph_manager::register_module_creator(graph_rgba_splitter_module::type, [](const std::string& name) {
     return std::make_unique<graph_rgba_splitter_module>(name);
-  });
-  graph_manager::register_module_creator(graph_composer_module::type, [](const std::string& name) {
-    return std::make_unique<graph_composer_module>(name);
   });
 }
 

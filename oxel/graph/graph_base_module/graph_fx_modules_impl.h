@@ -51,24 +51,6 @@ class graph_rgba_splitter_module : public graph_image_processing_module {
   std::array<gl::texture_rectangle, 4> channel_textures_;
 };
 
-// "Composer" (89): 24 picture inputs (0 and 1 shown) into output 25. Its
-// blending is not built yet: it is made with its slots and saved as a plain
-// module.
-class graph_composer_module : public graph_module {
- public:
-  static constexpr int type = 89;
-  static constexpr int source_count = 24;
-  static constexpr std::int32_t output_slot = 25;
-  using graph_module::graph_module;
-  int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
-  void create_slots() override;
-
- private:
-  std::array<gl::texture_rectangle, 2> textures_;
-  gl::framebuffer framebuffer_{0};
-};
-
 void register_image_module_types();
 
 }  // namespace oxel::graph

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "oxel/media/fx/light_fx.h"
-#include "oxel/vision/blob_record.h"
+#include "oxel/vision/blob.h"
 
 namespace oxel::media::fx {
 
@@ -17,7 +17,7 @@ class blob_fx : public light_fx {
   // picture holder for the output.
   void init() override;
 
-  std::vector<vision::blob_record> blobs;
+  std::vector<vision::blob> blobs;
   // The list comes from outside (a graph) rather than from the live tracker.
   bool external_blobs = false;
 };

@@ -112,14 +112,14 @@ void blob_tracking_fx::free_gl() {
   }
 }
 
-void blob_tracking_fx::read_settings(vision::blob_extraction_settings& settings) const {
+void blob_tracking_fx::read_settings(vision::blob_extractor& settings) const {
   const int type = static_cast<int>(get_parameter(extract_type_id).value);
   if (type == 0 || type == 1) settings.neighbourhood = type;
   settings.compute_angles = get_parameter(compute_angles_id).value == 1.0;
   settings.step = std::max(1, static_cast<int>(get_parameter(extract_step_id).value));
-  settings.inflection_window = get_parameter(inflection_window_id).value;
+  settings.inflection_wnd_size = get_parameter(inflection_window_id).value;
   settings.inflection_min_angle = get_parameter(inflection_angle_id).value;
-  settings.inflection_min_distance = get_parameter(inflection_distance_id).value;
+  settings.inflection_min_dist = get_parameter(inflection_distance_id).value;
 }
 
 void blob_tracking_fx::render(int width, int height) {
@@ -157,14 +157,14 @@ void blob_tracking_fx::render(int width, int height) {
     std::memcpy(copy.data(), bytes, count);
     picture_ = picture<1>(buffer_width_, buffer_height_, std::move(copy));
     if (get_parameter(async_id).value >= 0.5) {
-      vision::blob_extraction_settings options;
+      vision::blob_extractor options;
       read_settings(options);
       async_.set_settings(options);
-      blobs_ = async_.get_blobs(picture_);
+      blobs_ = async_.submit(picture_);
     } else {
       async_.stop();
-      read_settings(settings_);
-      blobs_ = vision::extract_blobs(settings_, picture_);
+      read_settings(extractor_);
+      blobs_ = extractor_.extract(picture_);
     }
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
   }
@@ -173,16 +173,16 @@ void blob_tracking_fx::render(int width, int height) {
   const float m = static_cast<float>(get_parameter(min_area_id).value);
   if (m > 0.0f) {
     const float least = m * m * m * m;
-    std::erase_if(blobs_, [least](const vision::blob_record& b) { return b.size < least; });
+    std::erase_if(blobs_, [least](const vision::blob& b) { return b.area < least; });
   }
-  if (get_parameter(track_blobs_id).value == 1.0) tracker_.update(blobs_);
+  if (get_parameter(track_blobs_id).value == 1.0) tracker_.track(blobs_);
   const int sort = static_cast<int>(get_parameter(sort_mode_id).value);
   if (sort != 0) {
     std::vector<std::pair<double, std::size_t>> keys;
     keys.reserve(blobs_.size());
     for (std::size_t i = 0; i < blobs_.size(); ++i) {
-      const vision::blob_record& b = blobs_[i];
-      const double key = sort == 1 ? b.center_x : sort == 2 ? b.center_y : sort == 3 ? b.size : sort == 4 ? -b.size : 0.0;
+      const vision::blob& b = blobs_[i];
+      const double key = sort == 1 ? b.center.x() : sort == 2 ? b.center.y() : sort == 3 ? b.area : sort == 4 ? -b.area : 0.0;
       keys.emplace_back(key, i);
     }
     std::sort(keys.begin(), keys.end());
@@ -209,9 +209,9 @@ void blob_tracking_fx::draw_debug(int width, int height) const {
   const double h = height;
   const gl::font_style style("tahoma", static_cast<int>(get_parameter(font_height_id).value));
   font_manager* fonts = singleton<font_manager>::exists() ? singleton<font_manager>::get_instance() : nullptr;
-  for (const vision::blob_record& b : blobs_) {
-    const float x = static_cast<float>(w * b.center_x);
-    const float y = static_cast<float>(h - h * b.center_y);
+  for (const vision::blob& b : blobs_) {
+    const float x = static_cast<float>(w * b.center.x());
+    const float y = static_cast<float>(h - h * b.center.y());
     if (fonts != nullptr && style.size > 0) {
       glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
       fonts->create_text("id : " + std::to_string(b.id), x, y, style, 4);
@@ -222,7 +222,7 @@ void blob_tracking_fx::draw_debug(int width, int height) const {
     glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
     glVertex2f(x, y);
     glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    glVertex2d(w * (b.center_x + 4.0 * b.velocity_x), h - h * (b.center_y + 4.0 * b.velocity_y));
+    glVertex2d(w * (b.center.x() + 4.0 * b.velocity.x()), h - h * (b.center.y() + 4.0 * b.velocity.y()));
     glEnd();
     if (!b.inflection_points.empty()) {
       glEnable(GL_POINT_SMOOTH);

@@ -7,9 +7,9 @@
 
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/picture/picture.h"
-#include "oxel/vision/blob_extraction.h"
+#include "oxel/vision/blob.h"
 #include "oxel/vision/blob_extraction_async.h"
-#include "oxel/vision/blob_record.h"
+#include "oxel/vision/blob_extractor.h"
 #include "oxel/vision/blob_tracker.h"
 
 namespace oxel::media::fx {
@@ -37,22 +37,22 @@ class blob_tracking_fx : public light_fx {
   // Copies the blobs into the output holder.
   void post_render() override;
 
-  std::vector<vision::blob_record> get_blobs() const { return blobs_; }
+  std::vector<vision::blob> get_blobs() const { return blobs_; }
   const vision::blob_extraction_async& get_async_extraction() const { return async_; }
   // The last read-back frame: one byte per pixel, rows bottom to top.
   const oxel::picture<1>& get_picture() const { return picture_; }
 
  private:
   // The extraction options from the parameters, into `settings`.
-  void read_settings(vision::blob_extraction_settings& settings) const;
+  void read_settings(vision::blob_extractor& settings) const;
   void give_storage();
   void draw_debug(int width, int height) const;
 
   oxel::picture<1> picture_;
-  vision::blob_extraction_settings settings_;
+  vision::blob_extractor extractor_;
   vision::blob_extraction_async async_;
   vision::blob_tracker tracker_;
-  std::vector<vision::blob_record> blobs_;
+  std::vector<vision::blob> blobs_;
   GLuint buffers_[2] = {0, 0};
   int buffer_index_ = -1;
   int buffer_width_ = 0;

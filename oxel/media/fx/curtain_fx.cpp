@@ -373,7 +373,7 @@ void curtain_fx::simulate_blob_tracking() {
   const double wind_x = get_parameter(cu_wind_x_id).value;
   const double radius = get_parameter(cu_blob_size_id).value;
   const double wind_z = get_parameter(cu_wind_z_id).value;
-  std::vector<vision::blob_record> list;
+  std::vector<vision::blob> list;
   if (external_blobs) {
     list = blobs;
   } else {
@@ -387,7 +387,7 @@ void curtain_fx::simulate_blob_tracking() {
   for (const std::unique_ptr<cloth>& c : curtain_list_) {
     c->add_force(vector3(0.0, gravity, 0.0));
     c->add_wind_force(vector3(wind_x, wind_y, wind_z));
-    for (const vision::blob_record& b : list) c->push_out_of_sphere(vector3(b.center_x, b.center_y, 0.0), radius);
+    for (const vision::blob& b : list) c->push_out_of_sphere(vector3(b.center.x(), b.center.y(), 0.0), radius);
     c->request_step();
   }
 }

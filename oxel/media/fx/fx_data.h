@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "oxel/gl/texture.h"
-#include "oxel/vision/blob_record.h"
+#include "oxel/vision/blob.h"
 
 namespace oxel::media::fx {
 
@@ -31,7 +31,7 @@ class blob_fx_data : public fx_data {
  public:
   static constexpr int kind = 0;
   int get_kind() const override { return kind; }
-  std::vector<vision::blob_record> blobs;
+  std::vector<vision::blob> blobs;
 };
 
 }  // namespace oxel::media::fx

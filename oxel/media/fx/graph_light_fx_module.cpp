@@ -263,15 +263,15 @@ void graph_light_fx_module::process(float dt) {
   graph::graph_slot* blob_out = find_slot(blob_output_slot);
   if (tracked == nullptr || blob_out == nullptr) return;
   std::vector<vision::light_tracker> points;
-  for (const vision::blob_record& record : tracked->blobs) {
+  for (const vision::blob& record : tracked->blobs) {
     vision::light_tracker corner;
     corner.val = 1.0f;
     corner.mat = 1.0f;
     corner.reserved_score = -1.0f;
-    corner.pos = math::vector<3, double>(record.min_x, record.min_y, 0.0);
+    corner.pos = math::vector<3, double>(record.leftmost.x(), record.topmost.y(), 0.0);
     corner.id = record.id;
     points.push_back(corner);
-    corner.pos = math::vector<3, double>(record.max_x, record.max_y, 0.0);
+    corner.pos = math::vector<3, double>(record.rightmost.x(), record.bottommost.y(), 0.0);
     corner.id = record.id + 100;
     points.push_back(corner);
   }

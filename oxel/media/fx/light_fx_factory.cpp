@@ -7,6 +7,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/auto_fx.h"
+#include "oxel/media/fx/graph_composer_module.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/plugin_fx.h"
 #include "oxel/string_utils.h"
@@ -45,6 +46,7 @@ void light_fx_factory::register_all(const std::string& fx_folder, const std::vec
   register_plugins(plugin_folder);
   register_builtins();
   graph_light_fx_module::register_creator();
+  graph_composer_module::register_creator();
   registered_ = true;
 }
 

@@ -46,7 +46,7 @@ std::array<double, 2> ripple_direction(const std::array<double, 2>& v) {
 
 }  // namespace
 
-shape_ripple_fx::ripple::ripple(const vision::blob_record& blob, float lifetime_ms)
+shape_ripple_fx::ripple::ripple(const vision::blob& blob, float lifetime_ms)
     : life(lifetime_ms), lifetime(lifetime_ms) {
   points.reserve(blob.inflection_points.size());
   directions.reserve(blob.inflection_points.size());
@@ -200,7 +200,7 @@ void shape_ripple_fx::render(int /*width*/, int /*height*/) {
     ++i;
   }
   if (static_cast<double>(now - times.last_spawn) > period_ms) {
-    for (const vision::blob_record& b : blobs) {
+    for (const vision::blob& b : blobs) {
       if (static_cast<int>(ripples_.size()) >= count) continue;
       ripples_.emplace_back(b, static_cast<float>(lifetime_ms));
       times.last_spawn = now;

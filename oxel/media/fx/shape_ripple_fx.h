@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "oxel/media/fx/blob_fx.h"
-#include "oxel/vision/blob_record.h"
+#include "oxel/vision/blob.h"
 
 namespace oxel::media::fx {
 
@@ -25,7 +25,7 @@ class shape_ripple_fx : public blob_fx {
   struct ripple {
     // One point per inflection point of the blob, in its order, each with
     // the direction (cos angle, sin angle); life and lifetime in ms.
-    ripple(const vision::blob_record& blob, float lifetime_ms);
+    ripple(const vision::blob& blob, float lifetime_ms);
     // Neighbours on each side that smooth a direction.
     static constexpr int smoothing_window = 10;
 

@@ -70,19 +70,19 @@ class matrices_scope {
 };
 
 // The anchor point a "snap_guideline" item names.
-std::array<double, 2> snap_point(const vision::blob_record& b, int guideline) {
+std::array<double, 2> snap_point(const vision::blob& b, int guideline) {
   switch (guideline) {
-    case 1: return {b.center_x, b.max_y};
-    case 2: return {b.max_x, b.max_y};
-    case 3: return {b.min_x, b.max_y};
-    case 4: return {b.center_x, b.min_y};
-    case 5: return {b.max_x, b.min_y};
-    case 6: return {b.min_x, b.min_y};
-    case 7: return {b.x_at_max_y, b.max_y};
-    case 8: return {b.x_at_min_y, b.min_y};
-    case 9: return {b.min_x, b.y_at_min_x};
-    case 10: return {b.max_x, b.y_at_max_x};
-    default: return {b.center_x, b.center_y};
+    case 1: return {b.center.x(), b.bottommost.y()};
+    case 2: return {b.rightmost.x(), b.bottommost.y()};
+    case 3: return {b.leftmost.x(), b.bottommost.y()};
+    case 4: return {b.center.x(), b.topmost.y()};
+    case 5: return {b.rightmost.x(), b.topmost.y()};
+    case 6: return {b.leftmost.x(), b.topmost.y()};
+    case 7: return {b.bottommost.x(), b.bottommost.y()};
+    case 8: return {b.topmost.x(), b.topmost.y()};
+    case 9: return {b.leftmost.x(), b.leftmost.y()};
+    case 10: return {b.rightmost.x(), b.rightmost.y()};
+    default: return {b.center.x(), b.center.y()};
   }
 }
 
@@ -264,14 +264,14 @@ void vquantize_fx::update_blobs() {
   }
   const int filtering = whole_value(get_parameter(blob_filtering_id).value);
   if (filtering <= 0 || filtering > 6 || blobs.empty()) return;
-  const auto key = [filtering](const vision::blob_record& b) {
+  const auto key = [filtering](const vision::blob& b) {
     switch (filtering) {
-      case 1: return -b.center_x;
-      case 2: return b.center_x;
-      case 3: return b.center_y;
-      case 4: return -b.center_y;
-      case 5: return b.size;
-      default: return -b.size;
+      case 1: return -b.center.x();
+      case 2: return b.center.x();
+      case 3: return b.center.y();
+      case 4: return -b.center.y();
+      case 5: return b.area;
+      default: return -b.area;
     }
   };
   std::size_t chosen = 0;
@@ -297,17 +297,17 @@ void vquantize_fx::render_shape_tracking(int width, int height) {
       const int guideline = whole_value(get_parameter(snap_guideline_id).value);
       const double size_x = get_parameter(size_x_id).value;
       const double size_y = get_parameter(size_y_id).value;
-      for (vision::blob_record& b : blobs) {
-        std::array<double, 2> anchor{b.center_x, b.center_y};
+      for (vision::blob& b : blobs) {
+        std::array<double, 2> anchor{b.center.x(), b.center.y()};
         const auto before = std::find_if(previous_blobs.begin(), previous_blobs.end(),
-                                         [&](const vision::blob_record& p) { return p.id == b.id; });
+                                         [&](const vision::blob& p) { return p.id == b.id; });
         if (b.id >= 0 && before != previous_blobs.end()) {
           const std::array<double, 2> was = snap_point(*before, guideline);
           const std::array<double, 2> is = snap_point(b, guideline);
           anchor = {s * was[0] + (1.0 - s) * is[0], s * was[1] + (1.0 - s) * is[1]};
           if (guideline == 0) {
-            b.center_x = anchor[0];
-            b.center_y = anchor[1];
+            b.center.x() = anchor[0];
+            b.center.y() = anchor[1];
           }
         }
         placed.draw(static_cast<float>(get_parameter(offset_x_id).value + anchor[0] - size_x / 2.0),
@@ -316,9 +316,9 @@ void vquantize_fx::render_shape_tracking(int width, int height) {
       }
     } else {
       for (std::size_t i = 0; i < blobs.size(); ++i) {
-        const vision::blob_record& b = blobs[i];
-        std::array<double, 2> position{b.min_x, b.min_y};
-        std::array<double, 2> size{b.max_x - b.min_x, b.max_y - b.min_y};
+        const vision::blob& b = blobs[i];
+        std::array<double, 2> position{b.leftmost.x(), b.topmost.y()};
+        std::array<double, 2> size{b.rightmost.x() - b.leftmost.x(), b.bottommost.y() - b.topmost.y()};
         if (i == 0 && s > 0.0) {
           for (std::size_t k = 0; k < 2; ++k) {
             position[k] = s * smoothed_position[k] + (1.0 - s) * position[k];
@@ -356,7 +356,7 @@ void vquantize_fx::render_colorize(int mode, int width, int height) {
   if (first == nullptr || filter::usable_input(inputs, 1) == nullptr) return;
   gl::texture_rectangle input = *first;
   update_blobs();
-  tracker.update(blobs);
+  tracker.track(blobs);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   if (!blobs.empty()) {
@@ -366,12 +366,12 @@ void vquantize_fx::render_colorize(int mode, int width, int height) {
     static constexpr float cycle[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const float* colour = nullptr;
     for (std::size_t i = 0; i < blobs.size(); ++i) {
-      const vision::blob_record& b = blobs[i];
+      const vision::blob& b = blobs[i];
       if (mode == 5) colour = cycle[i % 3];
       else if (b.id >= 0) colour = cycle[b.id % 3];
       if (colour != nullptr) glColor3fv(colour);
-      gl::draw_quad(static_cast<float>(b.min_x - 0.01), static_cast<float>(b.min_y - 0.01),
-                    static_cast<float>(b.max_x - b.min_x + 0.02), static_cast<float>(b.max_y - b.min_y + 0.02),
+      gl::draw_quad(static_cast<float>(b.leftmost.x() - 0.01), static_cast<float>(b.topmost.y() - 0.01),
+                    static_cast<float>(b.rightmost.x() - b.leftmost.x() + 0.02), static_cast<float>(b.bottommost.y() - b.topmost.y() + 0.02),
                     GL_QUADS, true, false);
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -387,14 +387,14 @@ void vquantize_fx::draw_debug(int width, int height) {
   glClear(GL_DEPTH_BUFFER_BIT);
   {
     const matrices_scope view(width, height, -100, 100);
-    for (const vision::blob_record& b : blobs) {
-      const float x = static_cast<float>(width * b.center_x);
-      const float y = static_cast<float>(height * b.center_y);
+    for (const vision::blob& b : blobs) {
+      const float x = static_cast<float>(width * b.center.x());
+      const float y = static_cast<float>(height * b.center.y());
       glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
       debug_font.draw_text(x, y, "id : " + std::to_string(b.id));
       glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
-      gl::draw_line_2d(x, y, static_cast<float>(width * (b.center_x + 4.0 * b.velocity_x)),
-                       static_cast<float>(height * (b.center_y + 4.0 * b.velocity_y)));
+      gl::draw_line_2d(x, y, static_cast<float>(width * (b.center.x() + 4.0 * b.velocity.x())),
+                       static_cast<float>(height * (b.center.y() + 4.0 * b.velocity.y())));
     }
   }
   glLineWidth(1.0f);

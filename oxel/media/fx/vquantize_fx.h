@@ -48,7 +48,7 @@ class vquantize_fx : public blob_fx {
   const point_report& last_points() const { return last_points_; }
 
   vision::blob_tracker tracker;
-  std::vector<vision::blob_record> previous_blobs;
+  std::vector<vision::blob> previous_blobs;
   // Text of the debug overlay.
   gl::font debug_font{"Arial", 15, 400};
   // Smoothed lower-left corner and size of the first blob's box (shape
@@ -64,7 +64,7 @@ class vquantize_fx : public blob_fx {
   void render_colorize(int mode, int width, int height);
   void draw_debug(int width, int height);
   point_report last_points_;
-  std::vector<vision::blob_record> last_frame_blobs_;
+  std::vector<vision::blob> last_frame_blobs_;
 };
 
 }  // namespace oxel::media::fx

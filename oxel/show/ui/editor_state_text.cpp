@@ -272,6 +272,8 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
     }
   }
   holder.kept_record_text = std::move(kept);
+  // The read graphs' modules come to the middle of the editor's view.
+  holder.center_graph_modules(false);
   if (holder.has_update_callback()) holder.call_update_callback(1);
   text::expect(token == close_token, "token == close_token");
   return true;

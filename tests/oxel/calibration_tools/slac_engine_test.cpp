@@ -8,7 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/threading/thread_id.h"
 #include "tests/support/eventually.h"
@@ -197,4 +200,55 @@ TEST(real_time_calibration, a_moved_point_filter_takes_the_history_and_leaves_an
   EXPECT_EQ(moved.time_stamp, 120);
   // The moved-from filter is what this checks.
   EXPECT_TRUE(source.filter.get_history().empty());
+}
+
+TEST(slac_engine, a_camera_entry_pushes_the_settings_of_each_phase_to_its_input_device) {
+  namespace devices = oxel::input_device;
+  devices::input_device_manager& manager = devices::input_device_manager::instance();
+  manager.clear();
+  auto tracking = oxel::test::add_tracking_camera_device(3, "OptiTrack - 5");
+  auto plain = oxel::test::add_test_input_device(4, "capture");
+  oxel::calibration::slac_preset_data entry;
+  entry.output_settings.gain = 7.0;
+  entry.output_settings.threshold = 51.0;
+  structured_light_auto_calibration engine;
+
+  engine.apply_view_settings_to_device(2, &entry, 3);
+  const oxel::device::optitrack_settings record =
+      devices::as_optitrack_input_device(tracking.get())->get_camera_settings();
+  EXPECT_EQ(record.gain, 7);
+  EXPECT_EQ(record.ir_power, 0.0f);
+  EXPECT_EQ(record.threshold, 51.0f);
+  EXPECT_EQ(record.rate, 60);
+  EXPECT_EQ(record.exposure, 4000.0f);
+  EXPECT_EQ(record.mode, 1);
+  EXPECT_FALSE(record.filter);
+  EXPECT_FALSE(record.analyze);
+
+  engine.apply_view_settings_to_device(1, &entry, 4);
+  EXPECT_TRUE(plain->is_light_tracking()) << "the camera-calibration phase tracks beacons";
+  EXPECT_DOUBLE_EQ(plain->get_light_threshold(), 150.0 / 255.0);
+  engine.apply_view_settings_to_device(2, &entry, 4);
+  EXPECT_FALSE(plain->is_light_tracking());
+  EXPECT_DOUBLE_EQ(plain->get_light_threshold(), 51.0 / 255.0);
+
+  engine.apply_view_settings_to_device(2, &entry, 99);  // no such device: only the request is kept
+  EXPECT_EQ(engine.get_view_settings_requests().size(), 4u);
+  manager.clear();
+}
+
+TEST(slac_engine, destroying_the_engine_cancels_a_running_job_and_waits_for_it) {
+  std::atomic<bool> saw_cancel{false};
+  {
+    structured_light_auto_calibration engine;
+    std::atomic<bool> started{false};
+    multi_view_runner& runner = engine.get_multi_view_runner();
+    runner.start_job([&](const oxel::calibration::multi_view_calibration::settings&) {
+      started = true;
+      while (!runner.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      saw_cancel = true;
+    });
+    ASSERT_TRUE(oxel::test::eventually([&] { return started.load(); }));
+  }
+  EXPECT_TRUE(saw_cancel.load());
 }

@@ -378,6 +378,58 @@ TEST_F(optitrack_frames_test, a_colour_cameras_stream_comes_back_through_its_dec
   EXPECT_TRUE(camera.get_decoder_module()->is_ready());
 }
 
+TEST_F(optitrack_frames_test, a_scripted_button_press_reaches_the_system_with_the_cameras_name) {
+  start_library(camera_line + " button=2\n");
+  optitrack_camera camera("7");
+  step(camera, 1);
+  EXPECT_EQ(singleton<optitrack>::get_instance()->get_button_time(), 0);
+  step(camera, 1);  // frame 2: pressed, at the program clock's 5.02 s
+  EXPECT_EQ(singleton<optitrack>::get_instance()->get_button_camera(), "7");
+  EXPECT_EQ(singleton<optitrack>::get_instance()->get_button_time(), 5020);
+}
+
+TEST_F(optitrack_frames_test, grayscale_frames_show_the_picture_source_through_its_homography) {
+  start_library(camera_line + "\nmarker x=0 y=0 z=2\n");
+  optitrack_camera camera("7");
+  // A 2 x 1 picture, left half red and right half blue, stretched over the
+  // camera's picture: camera pixel (x, y) -> (x / 80, y / 120).
+  auto source = std::make_shared<lib::picture_source>();
+  source->width = 2;
+  source->height = 1;
+  source->bgra = {0, 0, 255, 255, 255, 0, 0, 255};
+  const double homography[9] = {1.0 / 80.0, 0, 0, 0, 1.0 / 120.0, 0, 0, 0, 1};
+  std::copy(homography, homography + 9, source->homography);
+  library_camera()->set_picture_source(source);
+  optitrack_settings settings = camera.get_settings();
+  step(camera, 1);
+  optitrack_picture picture;
+  camera.get_picture(&picture);
+  const auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = &picture.bytes.at((static_cast<std::size_t>(y) * 160 + x) * 4);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, 0, 0})) << "an object frame shows no picture";
+
+  settings.mode = 1;  // grayscale
+  camera.apply_settings(settings, false);
+  step(camera, 1);
+  camera.get_picture(&picture);
+  // A monochrome camera sees luminance: red 77/256 of full, blue 29/256.
+  EXPECT_EQ(pixel(20, 20), (std::vector<int>{76, 76, 76})) << "left: red";
+  EXPECT_EQ(pixel(140, 100), (std::vector<int>{28, 28, 28})) << "right: blue";
+  EXPECT_EQ(pixel(80, 60), (std::vector<int>{255, 255, 255})) << "the marker's disc on top";
+}
+
+TEST_F(optitrack_frames_test, the_library_clock_runs_started_cameras_at_their_rate) {
+  start_library(camera_line + "\ncamera serial=8\n" + fixed_markers);
+  optitrack_camera camera("7");  // at 240 frames per second; serial 8 is never started
+  lib::manager::run_frame_clock(true);
+  EXPECT_TRUE(test::eventually([&] { return camera.get_last_frame_id() >= 5; }));
+  lib::manager::run_frame_clock(false);
+  EXPECT_EQ(camera.get_newest_points().size(), 2u);
+  EXPECT_EQ(lib::manager::get_camera(lib::manager::camera_list().at(1).uid)->get_latest_frame(), nullptr);
+}
+
 TEST_F(optitrack_frames_test, unplugging_at_a_scripted_frame_stops_the_camera_and_keeps_its_results) {
   start_library(camera_line + " unplug=3\n" + fixed_markers);
   optitrack_camera camera("7");
@@ -415,7 +467,11 @@ TEST_F(optitrack_frames_test, a_capture_thread_that_hangs_is_given_up_after_5_se
   EXPECT_NE(out.text().find("ERROR : Thread did not stop within 5 Secs "), std::string::npos);
   EXPECT_FALSE(camera.is_started());
   EXPECT_FALSE(library_camera()->is_started()) << "the camera is released all the same";
+  EXPECT_FALSE(camera.start()) << "not while the old thread runs";
   library_camera()->set_stalled(false);  // the thread can end now
+  timing::set_time_source([this] { return now_us_.load(); });
+  ASSERT_TRUE(test::eventually([&] { return camera.start(); })) << "once it has ended";
+  step(camera, 1);
 }
 
 }  // namespace

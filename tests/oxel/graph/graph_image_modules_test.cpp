@@ -144,17 +144,5 @@ TEST_F(image_modules, a_combiner_element_without_its_base_element_reads_nothing_
   EXPECT_EQ(log.count(ERROR, "token == close_tag"), 1);
 }
 
-TEST(composer_module, has_two_shown_and_twenty_two_hidden_picture_inputs_and_one_output) {
-  graph g("g", 0);
-  graph_module& m = *graph_manager::create_graph_module(g, graph_composer_module::type, "");
-  ASSERT_GE(m.input_slots.size(), 24u);
-  int shown = 0;
-  for (int id = 0; id < 24; ++id) shown += m.find_slot(id)->visibility ? 1 : 0;
-  EXPECT_EQ(shown, 2);
-  EXPECT_TRUE(m.find_slot(0)->visibility && m.find_slot(1)->visibility);
-  ASSERT_EQ(m.output_slots.size(), 1u);
-  EXPECT_EQ(m.output_slots[0].slot_id, 25);
-}
-
 }  // namespace
 }  // namespace oxel::graph

@@ -119,3 +119,22 @@ TEST_F(shadow_file, reading_rebuilds_the_default_list_from_the_recordings_folder
   EXPECT_EQ(defaults[0].sessions[1].fn, "take_2/take_2.SDW");
   EXPECT_EQ(manager().get_session_folder(defaults[0].sessions[0].id), root.file("recordings/Intro/"));
 }
+
+TEST_F(shadow_file, an_attached_player_replays_what_play_at_hands_it_until_the_interface_goes) {
+  oxel::test::temp_folder root;
+  manager().set_label(shadow_manager::custom_key, root.path());
+  shadow s("First", 40);
+  s.dn = "first/";
+  s.sessions.push_back(test::make_session("take/take.sdw", "take", shadow_manager::custom_key, 7));
+  manager().add_shadow(shadow_manager::custom_key, s, false, false);
+  std::filesystem::create_directories(root.file("first/take"));
+  std::ofstream(root.file("first/take/take.sdw")) << "<tsim>\n";
+  {
+    shadow_interface recorder;
+    recorder.attach_player();
+    ASSERT_TRUE(manager().play_at(7, 0));
+    EXPECT_TRUE(recorder.get_engine().is_playing());
+    recorder.get_engine().stop_playback();
+  }
+  EXPECT_FALSE(manager().play_at(7, 0)) << "the player went with its interface";
+}

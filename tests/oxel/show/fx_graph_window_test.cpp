@@ -231,6 +231,19 @@ TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_vi
   panel.center_graph_modules(true);
   EXPECT_EQ(current->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140})) << "moved by (190, 135)";
   EXPECT_EQ(current->find_module_by_id(1)->get_position(), (std::array<int, 2>{200, 200}));
+
+  // Reading the show's graph block centres every graph it brings.
+  graph::graph* other = graphs().create_graph();
+  graph::graph_manager::create_graph_module(*other, 83, "")->set_position(-50, 300);
+  current->find_module_by_id(0)->set_position(0, 0);
+  std::ostringstream out;
+  write_fx_graph_interface(out, panel);
+  std::istringstream in(out.str());
+  ASSERT_TRUE(read_fx_graph_interface(in, panel));
+  ASSERT_EQ(graphs().get_graph_count(), 2);
+  EXPECT_EQ(graphs().get_graph_by_index(0)->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140}));
+  EXPECT_EQ(graphs().get_graph_by_index(0)->find_module_by_id(1)->get_position(), (std::array<int, 2>{400, 340}));
+  EXPECT_EQ(graphs().get_graph_by_index(1)->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140}));
 }
 
 TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_managers_element) {

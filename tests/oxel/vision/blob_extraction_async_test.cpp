@@ -18,12 +18,12 @@ picture<1> squares(int count) {
 }
 
 // Hands the picture over until the worker's list has `count` blobs (or 10 s pass).
-std::vector<blob_record> wait_for(blob_extraction_async& worker, const picture<1>& p, std::size_t count) {
+std::vector<blob> wait_for(blob_extraction_async& worker, const picture<1>& p, std::size_t count) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::vector<blob_record> blobs = worker.get_blobs(p);
+  std::vector<blob> blobs = worker.submit(p);
   while (blobs.size() != count && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    blobs = worker.get_blobs(p);
+    blobs = worker.submit(p);
   }
   return blobs;
 }
@@ -33,23 +33,23 @@ TEST(blob_extraction_async, extracts_the_latest_picture_in_the_background_withou
   EXPECT_EQ(worker.get_name(), "blob_extraction_async");
   EXPECT_FALSE(worker.is_running());
   // The first call starts the worker and has nothing finished to give yet.
-  EXPECT_TRUE(worker.get_blobs(squares(2)).empty());
+  EXPECT_TRUE(worker.submit(squares(2)).empty());
   EXPECT_TRUE(worker.is_running());
   EXPECT_EQ(wait_for(worker, squares(2), 2).size(), 2u);
   EXPECT_EQ(wait_for(worker, squares(3), 3).size(), 3u);
   // New options reach the next extractions: with step 2 the box is 6 wide.
-  blob_extraction_settings options;
+  blob_extractor options;
   options.step = 2;
-  options.normalise = false;
+  options.normalize = false;
   worker.set_settings(options);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::vector<blob_record> blobs = worker.get_blobs(squares(1));
-  while ((blobs.size() != 1 || blobs[0].max_x - blobs[0].min_x != 6.0) && std::chrono::steady_clock::now() < end) {
+  std::vector<blob> blobs = worker.submit(squares(1));
+  while ((blobs.size() != 1 || blobs[0].rightmost.x() - blobs[0].leftmost.x() != 6.0) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    blobs = worker.get_blobs(squares(1));
+    blobs = worker.submit(squares(1));
   }
   ASSERT_EQ(blobs.size(), 1u);
-  EXPECT_EQ(blobs[0].max_x - blobs[0].min_x, 6.0);
+  EXPECT_EQ(blobs[0].rightmost.x() - blobs[0].leftmost.x(), 6.0);
 
   worker.stop();
   EXPECT_FALSE(worker.is_running());

@@ -7,35 +7,34 @@
 namespace oxel::vision {
 namespace {
 
-blob_record at(double x, double y) {
-  blob_record b;
-  b.center_x = x;
-  b.center_y = y;
+blob at(double x, double y) {
+  blob b;
+  b.center = {x, y};
   return b;
 }
 
-std::vector<int> ids(const std::vector<blob_record>& blobs) {
+std::vector<int> ids(const std::vector<blob>& blobs) {
   std::vector<int> out;
-  for (const blob_record& b : blobs) out.push_back(b.id);
+  for (const blob& b : blobs) out.push_back(b.id);
   return out;
 }
 
 TEST(blob_tracker, new_blobs_take_the_next_ids_and_moved_ones_keep_theirs) {
   blob_tracker tracker;
-  std::vector<blob_record> frame{at(0.2, 0.2), at(0.8, 0.8)};
-  tracker.update(frame);
+  std::vector<blob> frame{at(0.2, 0.2), at(0.8, 0.8)};
+  tracker.track(frame);
   EXPECT_EQ(ids(frame), (std::vector<int>{1, 2}));
   EXPECT_EQ(frame[0].age, 0);
   EXPECT_EQ(frame[0].speed, 0);
 
   // Listed the other way round, both moved a little; a third one is new.
   frame = {at(0.82, 0.78), at(0.5, 0.5), at(0.23, 0.24)};
-  tracker.update(frame);
+  tracker.track(frame);
   EXPECT_EQ(ids(frame), (std::vector<int>{2, 3, 1}));
   EXPECT_EQ(frame[0].age, 1);
   EXPECT_EQ(frame[1].age, 0);
-  EXPECT_NEAR(frame[2].velocity_x, 0.03, 1e-12);
-  EXPECT_NEAR(frame[2].velocity_y, 0.04, 1e-12);
+  EXPECT_NEAR(frame[2].velocity.x(), 0.03, 1e-12);
+  EXPECT_NEAR(frame[2].velocity.y(), 0.04, 1e-12);
   EXPECT_NEAR(frame[2].speed, 0.05, 1e-12);
   EXPECT_EQ(tracker.previous().size(), 3u);
   EXPECT_EQ(tracker.counter(), 3);
@@ -43,30 +42,30 @@ TEST(blob_tracker, new_blobs_take_the_next_ids_and_moved_ones_keep_theirs) {
 
 TEST(blob_tracker, one_blob_in_both_lists_carries_on_however_far_it_went) {
   blob_tracker tracker;
-  std::vector<blob_record> frame{at(0.1, 0.1)};
-  tracker.update(frame);
+  std::vector<blob> frame{at(0.1, 0.1)};
+  tracker.track(frame);
   frame = {at(0.9, 0.6)};
-  tracker.update(frame);
+  tracker.track(frame);
   EXPECT_EQ(frame[0].id, 1);
   EXPECT_EQ(frame[0].age, 1);
-  EXPECT_NEAR(frame[0].velocity_x, 0.8, 1e-12);
+  EXPECT_NEAR(frame[0].velocity.x(), 0.8, 1e-12);
 }
 
 TEST(blob_tracker, after_an_empty_frame_every_blob_is_new) {
   blob_tracker tracker;
-  std::vector<blob_record> frame{at(0.2, 0.2), at(0.5, 0.5), at(0.8, 0.8)};
-  tracker.update(frame);
-  std::vector<blob_record> none;
-  tracker.update(none);
-  tracker.update(frame);
+  std::vector<blob> frame{at(0.2, 0.2), at(0.5, 0.5), at(0.8, 0.8)};
+  tracker.track(frame);
+  std::vector<blob> none;
+  tracker.track(none);
+  tracker.track(frame);
   EXPECT_EQ(ids(frame), (std::vector<int>{4, 5, 6}));
 }
 
 TEST(blob_tracker, blobs_pair_in_rounds_by_nearest_centre_without_a_distance_limit) {
   struct row {
     const char* name;
-    std::vector<blob_record> before;
-    std::vector<blob_record> after;
+    std::vector<blob> before;
+    std::vector<blob> after;
     std::vector<int> ids;
     std::vector<int> ages;
   } rows[] = {
@@ -83,8 +82,8 @@ TEST(blob_tracker, blobs_pair_in_rounds_by_nearest_centre_without_a_distance_lim
   for (row& r : rows) {
     SCOPED_TRACE(r.name);
     blob_tracker tracker;
-    tracker.update(r.before);
-    tracker.update(r.after);
+    tracker.track(r.before);
+    tracker.track(r.after);
     EXPECT_EQ(ids(r.after), r.ids);
     for (std::size_t i = 0; i < r.after.size(); ++i) EXPECT_EQ(r.after[i].age, r.ages[i]) << i;
   }

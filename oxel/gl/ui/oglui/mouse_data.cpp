@@ -9,7 +9,7 @@ namespace {
 
 template <typename T>
 void write_value(std::ostream& out, const char* tag, const T& value) {
-  out << "<" << tag << "> " << value << " </" << tag << ">\n";
+  out << "<" << tag << ">\n" << value << " </" << tag << ">\n";
 }
 
 template <typename T>
@@ -33,8 +33,9 @@ std::ostream& write_mouse_data(std::ostream& out, const mouse_event& e) {
   write_value(out, "mouse_ctrl_down", e.ctrl_down);
   write_value(out, "mouse_alt_down", e.alt_down);
   write_value(out, "mouse_shift_down", e.shift_down);
-  out << "<mouse_viewport> " << e.viewport[0] << " " << e.viewport[1] << " " << e.viewport[2] << " "
-      << e.viewport[3] << " </mouse_viewport>\n";
+  out << "<mouse_viewport>\n";
+  for (const std::int32_t value : e.viewport) out << value << " ";
+  out << "\n</mouse_viewport>\n";
   out << "</mouse_data>\n";
   return out;
 }

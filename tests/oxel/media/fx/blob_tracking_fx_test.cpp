@@ -31,7 +31,7 @@ image boxes(int w, int h, const std::vector<box>& list) {
   return in;
 }
 
-std::vector<int> ids(const std::vector<vision::blob_record>& blobs) {
+std::vector<int> ids(const std::vector<vision::blob>& blobs) {
   std::vector<int> out;
   for (const auto& b : blobs) out.push_back(b.id);
   return out;
@@ -63,13 +63,14 @@ TEST_F(blob_tracking_fx_test, passes_its_input_and_describes_the_previous_frame_
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->get_kind(), 0);
   EXPECT_EQ(list->blobs.size(), 3u);
-  EXPECT_NEAR(list->blobs[0].center_x, 6.5 / 32, 1e-12);
+  EXPECT_NEAR(list->blobs[0].center.x(), 6.5 / 32, 1e-12);
   fx.release_gl_resources();
 }
 
 TEST_F(blob_tracking_fx_test, sorts_filters_and_tracks_by_its_parameters) {
-  // In scan order: areas 8 x 4, 12 x 6 and 2 x 2 pixels, and a lone pixel (area 0).
-  const image picture = boxes(40, 40, {{2, 2, 11, 7}, {20, 10, 33, 17}, {5, 22, 8, 25}, {30, 30, 31, 31}});
+  // In scan order: areas 8 x 4, 12 x 6 and 2 x 2 pixels, and a two-pixel line
+  // (area 0; a lone pixel makes no blob at all).
+  const image picture = boxes(40, 40, {{2, 2, 11, 7}, {20, 10, 33, 17}, {5, 22, 8, 25}, {30, 30, 32, 31}, {36, 5, 37, 6}});
   struct row {
     const char* name;
     std::vector<std::pair<int, double>> parameters;
@@ -80,7 +81,7 @@ TEST_F(blob_tracking_fx_test, sorts_filters_and_tracks_by_its_parameters) {
       {"largest area first", {{13, 4}}, {1, 0, 2, 3}, {0, 0, 0, 0}},
       {"smallest area first", {{13, 3}}, {2, 3, 1, 0}, {0, 0, 0, 0}},
       {"by x", {{13, 1}}, {0, 2, 1, 3}, {0, 0, 0, 0}},
-      {"minimum area 0.1 drops the lone pixel", {{3, 0.1}}, {-1, -1, -1}, {0, 0, 0}},
+      {"minimum area 0.1 drops the line", {{3, 0.1}}, {-1, -1, -1}, {0, 0, 0}},
       {"minimum area 1 drops every blob", {{3, 1}}, {}, {}},
       {"tracked", {{6, 1}}, {1, 2, 3, 4}, {1, 1, 1, 1}},
       {"a sort overrides the tracker's ids", {{6, 1}, {13, 4}}, {1, 0, 2, 3}, {1, 1, 1, 1}},

@@ -95,8 +95,8 @@ TEST_F(curtain_fx_test, blob_mode_pushes_the_particles_out_of_spheres_round_the_
   give(tracker, square, 0);
   frame(tracker, 40, 40);
   ASSERT_EQ(tracker.get_blobs().size(), 1u);
-  const double bx = tracker.get_blobs()[0].center_x;
-  const double by = tracker.get_blobs()[0].center_y;
+  const double bx = tracker.get_blobs()[0].center.x();
+  const double by = tracker.get_blobs()[0].center.y();
 
   curtain_fx fx;
   fx.init();

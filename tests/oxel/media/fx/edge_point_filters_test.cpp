@@ -185,16 +185,16 @@ TEST_F(edge_point_test, vquantize_point_modes_find_the_bright_points_and_mesh_th
   }
 }
 
-vision::blob_record box(double x0, double y0, double x1, double y1, int id = -1) {
-  vision::blob_record b;
+vision::blob box(double x0, double y0, double x1, double y1, int id = -1) {
+  vision::blob b;
   b.id = id;
-  b.min_x = x0;
-  b.min_y = y0;
-  b.max_x = x1;
-  b.max_y = y1;
-  b.center_x = (x0 + x1) / 2;
-  b.center_y = (y0 + y1) / 2;
-  b.size = (x1 - x0) * (y1 - y0);
+  b.leftmost.x() = x0;
+  b.topmost.y() = y0;
+  b.rightmost.x() = x1;
+  b.bottommost.y() = y1;
+  b.center.x() = (x0 + x1) / 2;
+  b.center.y() = (y0 + y1) / 2;
+  b.area = (x1 - x0) * (y1 - y0);
   return b;
 }
 
@@ -204,7 +204,7 @@ rgba_f pixel(const std::vector<rgba_f>& out, int width, double u, double v) {
 
 TEST_F(edge_point_test, vquantize_colorize_tints_the_blob_boxes_by_tracker_id_or_list_position) {
   const image white(40, 40, {1, 1, 1, 1});
-  const std::vector<vision::blob_record> three{box(0.1, 0.1, 0.2, 0.2), box(0.4, 0.4, 0.5, 0.5),
+  const std::vector<vision::blob> three{box(0.1, 0.1, 0.2, 0.2), box(0.4, 0.4, 0.5, 0.5),
                                                box(0.7, 0.7, 0.8, 0.8)};
   const rgba_f red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
   {
@@ -234,7 +234,7 @@ TEST_F(edge_point_test, vquantize_colorize_tints_the_blob_boxes_by_tracker_id_or
   auto* list = dynamic_cast<blob_fx_data*>(tracking.get_output_data());
   ASSERT_NE(list, nullptr);
   list->blobs = {box(0.1, 0.1, 0.3, 0.3), box(0.6, 0.6, 0.8, 0.8)};
-  for (vision::blob_record& b : list->blobs) b.size = 0.04;
+  for (vision::blob& b : list->blobs) b.area = 0.04;
   tracking.init_gl_resources();
   vquantize_fx fx;
   fx.set_parameter_value(4, 5, true);
@@ -243,7 +243,7 @@ TEST_F(edge_point_test, vquantize_colorize_tints_the_blob_boxes_by_tracker_id_or
   give(fx, white, 1);
   const std::vector<rgba_f> out = frame(fx, 40, 40);
   ASSERT_EQ(fx.blobs.size(), 1u);
-  EXPECT_EQ(fx.blobs[0].center_x, 0.2);
+  EXPECT_EQ(fx.blobs[0].center.x(), 0.2);
   EXPECT_EQ(pixel(out, 40, 0.2, 0.2), red);
   EXPECT_EQ(pixel(out, 40, 0.7, 0.7), (rgba_f{255, 255, 255, 255}));
   fx.release_gl_resources();

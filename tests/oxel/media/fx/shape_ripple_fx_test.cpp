@@ -26,15 +26,15 @@ constexpr int sr_side = 16;
 constexpr double sr_half_pi = 1.5707963267948966;
 
 // A blob whose inflection points are (x, y, angle) triples.
-vision::blob_record blob_through(std::vector<vision::inflection_point> points) {
-  vision::blob_record b;
+vision::blob blob_through(std::vector<vision::inflection_point> points) {
+  vision::blob b;
   b.inflection_points = std::move(points);
   return b;
 }
 
 // A horizontal outline across the centre of pixel row `row` of a 16 x 16
 // picture, its points heading up (so that it travels down).
-vision::blob_record row_blob(int row) {
+vision::blob row_blob(int row) {
   const double y = (row + 0.5) / sr_side;
   return blob_through({{0.1, y, sr_half_pi}, {0.9, y, sr_half_pi}});
 }

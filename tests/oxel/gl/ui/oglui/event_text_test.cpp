@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/key_event.h"
 #include "oxel/timing/frame_rate.h"
 #include "oxel/timing/time.h"
 #include "tests/support/log_capture.h"
@@ -338,4 +339,49 @@ TEST(mouse_data, a_stream_without_mouse_data_is_left_alone) {
 }
 
 }  // namespace
+TEST(mouse_data, the_written_layout_puts_each_tag_on_its_own_line) {
+  mouse_event e(640, 360, 1280, 720, -1, 2, 9, "", false, true, false);
+  e.viewport[2] = 1280;
+  std::ostringstream out;
+  write_mouse_data(out, e);
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("<mouse_data>\n<mouse_x>\n640 </mouse_x>\n<mouse_y>\n360 </mouse_y>\n", 0), 0u) << text;
+  EXPECT_NE(text.find("<mouse_alt_down>\n1 </mouse_alt_down>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("<mouse_string_id>\n\n</mouse_string_id>\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("<mouse_viewport>\n0 0 1280 0 \n</mouse_viewport>\n</mouse_data>\n"), std::string::npos) << text;
+}
+
+TEST(key_event_text, a_key_event_reads_back_and_leaves_what_follows) {
+  const key_event original{27, key_event::state_up};
+  std::ostringstream out;
+  key_event::write(out, original);
+  EXPECT_EQ(out.str(), "<key_event>\n<key>\n27\n</key>\n<state>\n3\n</state>\n </key_event>\n");
+  oxel::test::log_capture log;
+  std::istringstream in(out.str() + "<next>");
+  key_event read;
+  key_event::read(in, read);
+  EXPECT_EQ(read, original);
+  EXPECT_EQ(log.count(ERROR), 0);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<next>");
+}
+
+TEST(key_event_text, fields_in_any_order_and_unknown_tags_are_read) {
+  std::istringstream in("<key_event> <state> 1 </state> <extra> <key> 65 </key> </key_event>");
+  key_event e;
+  key_event::read(in, e);
+  EXPECT_EQ(e, (key_event{65, 1}));
+}
+
+TEST(key_event_text, a_stream_without_a_key_event_is_left_alone) {
+  std::istringstream in("<mouse_data>");
+  key_event e{5, 1};
+  key_event::read(in, e);
+  EXPECT_EQ(e, (key_event{5, 1}));
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<mouse_data>");
+}
+
 }  // namespace oxel::oglui

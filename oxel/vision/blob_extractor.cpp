@@ -1,0 +1,260 @@
+#include "oxel/vision/blob_extractor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace oxel::vision {
+
+namespace {
+
+// Moves of one step: 0 up (towards row 0), then clockwise.
+constexpr int move_x[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int move_y[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// The direction bin of a move, by the previous move (row) and the new one.
+constexpr int direction_bin[8][8] = {
+    {0, 1, 2, 6, 4, 2, 14, 15},  {1, 2, 3, 4, 2, 6, 10, 0},   {2, 3, 4, 5, 6, 10, 8, 6},
+    {14, 4, 5, 6, 7, 8, 6, 10},  {12, 10, 6, 7, 8, 9, 10, 14}, {10, 14, 2, 8, 9, 10, 11, 12},
+    {14, 2, 0, 14, 10, 11, 12, 13}, {15, 0, 14, 2, 6, 12, 13, 14},
+};
+
+constexpr double radians_per_bin = 0.3927;
+constexpr double degrees_per_radian = 180.0 * 0.31830914183855363;
+
+// One extraction over one picture.
+class contour_scan {
+ public:
+  contour_scan(blob_extractor& settings, const picture<1>& source)
+      : s_(settings),
+        data_(source.data()),
+        width_(source.width()),
+        height_(source.height()),
+        step_(std::max(1, settings.step)),
+        threshold_(static_cast<int>(settings.threshold * 255.0)) {}
+
+  std::vector<blob> run() {
+    std::vector<blob> blobs;
+    blobs.reserve(2048);
+    if (width_ < 1 || height_ < 1 || data_ == nullptr) return blobs;
+    if (s_.mask.width() != width_ || s_.mask.height() != height_) s_.mask = picture<1>(width_, height_);
+    std::memset(s_.mask.data(), 0, s_.mask.byte_count());
+    mask_ = s_.mask.data();
+    for (int y = step_; y < height_ - step_; y += step_)
+      for (int x = step_; x < width_ - step_; x += step_) {
+        if (!foreground(x, y) || mask_at(x, y) != 0) continue;
+        if (y == step_ || !foreground(x, y - step_)) {
+          trace_outer(x, y, blobs);
+        } else if (!foreground(x, y + step_)) {
+          trace_hole(x, y);
+        }
+      }
+    return blobs;
+  }
+
+ private:
+  bool inside(int x, int y) const {
+    return x >= step_ && x <= width_ - step_ - 1 && y >= step_ && y <= height_ - step_ - 1;
+  }
+  bool foreground(int x, int y) const {
+    return data_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] >=
+           threshold_;
+  }
+  std::uint8_t& mask_at(int x, int y) {
+    return mask_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  }
+
+  // The next move from (x, y) after `previous`: outer contours sweep
+  // clockwise from two directions back, holes counter-clockwise from two
+  // directions on; -1 when no neighbour inside the limits is foreground.
+  int next_move(int x, int y, int previous, bool outer) const {
+    const bool eight = s_.neighbourhood == 1;
+    const int tries = eight ? 8 : 4;
+    const int turn = eight ? 1 : 2;
+    const int first = outer ? (previous + 6) % 8 : (previous + 2) % 8;
+    for (int k = 0; k < tries; ++k) {
+      const int d = outer ? (first + k * turn) % 8 : ((first - k * turn) % 8 + 8) % 8;
+      const int nx = x + move_x[d] * step_;
+      const int ny = y + move_y[d] * step_;
+      if (inside(nx, ny) && foreground(nx, ny)) return d;
+    }
+    return -1;
+  }
+
+  // A walk that does not come back to its start ends after this many moves.
+  std::size_t move_limit() const {
+    return 4u * (static_cast<std::size_t>(width_ / step_ + 1) * static_cast<std::size_t>(height_ / step_ + 1)) + 8u;
+  }
+
+  void trace_hole(int sx, int sy) {
+    int x = sx;
+    int y = sy;
+    int previous = 2;
+    int first = -1;
+    const std::size_t limit = move_limit();
+    for (std::size_t moves = 0; moves < limit; ++moves) {
+      const int d = next_move(x, y, previous, false);
+      if (d < 0 || (moves > 0 && x == sx && y == sy && d == first)) break;
+      if (moves == 0) first = d;
+      x += move_x[d] * step_;
+      y += move_y[d] * step_;
+      mask_at(x, y) = 1;
+      previous = d;
+    }
+  }
+
+  void trace_outer(int sx, int sy, std::vector<blob>& blobs) {
+    int x = sx;
+    int y = sy;
+    int previous = 2;
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    int min_x = width_, max_x = 0, min_y = height_, max_y = 0;
+    blob b;
+    points_.clear();
+    angles_.clear();
+    std::size_t n = 0;
+    int first = -1;
+    const std::size_t limit = move_limit();
+    while (n < limit) {
+      const int d = next_move(x, y, previous, true);
+      // Back at the start, the walk ends when it would set off the same way
+      // again: a contour may pass its start twice, and stopping at the first
+      // return would leave the rest of the region to a second blob.
+      if (d < 0 || (n > 0 && x == sx && y == sy && d == first)) break;
+      if (n == 0) first = d;
+      {
+        x += move_x[d] * step_;
+        y += move_y[d] * step_;
+        mask_at(x, y) = 1;
+        sum_x += x;
+        sum_y += y;
+        if (x < min_x) {
+          min_x = x;
+          b.leftmost = {static_cast<double>(x), static_cast<double>(y)};
+        }
+        if (x > max_x) {
+          max_x = x;
+          b.rightmost = {static_cast<double>(x), static_cast<double>(y)};
+        }
+        if (y < min_y) {
+          min_y = y;
+          b.topmost = {static_cast<double>(x), static_cast<double>(y)};
+        }
+        if (y > max_y) {
+          max_y = y;
+          b.bottommost = {static_cast<double>(x), static_cast<double>(y)};
+        }
+        if (s_.compute_angles) {
+          const int bin = direction_bin[previous][d];
+          b.angle_histogram[static_cast<std::size_t>(bin)] += 1.0;
+          points_.push_back({static_cast<double>(x), static_cast<double>(y)});
+          angles_.push_back(bin * radians_per_bin);
+        }
+        previous = d;
+        ++n;
+      }
+    }
+    if (n < 1 || min_y != sy) return;
+    const double moves = static_cast<double>(n);
+    b.center = {sum_x / moves, sum_y / moves};
+    const double span_x = max_x - min_x;
+    const double span_y = max_y - min_y;
+    b.area = span_x * span_y;
+    b.perimeter = moves;
+    const double box = 2.0 * span_x + 2.0 * span_y;
+    b.perimeter_ratio = box > 0.0 ? moves / box : 0.0;
+    if (s_.compute_angles) {
+      for (std::size_t i = 0; i < 8; ++i) b.asymmetry += std::abs(b.angle_histogram[i] - b.angle_histogram[i + 8]);
+      if (moves > 2.0 * s_.inflection_wnd_size) find_inflections(b);
+    }
+    if (s_.normalize) {
+      const double w = width_;
+      const double h = height_;
+      b.center = {b.center.x() / w, b.center.y() / h};
+      for (blob::point* p : {&b.leftmost, &b.rightmost, &b.topmost, &b.bottommost}) *p = {p->x() / w, p->y() / h};
+      b.area /= w * h;
+      if (s_.compute_angles) {
+        for (double& bin : b.angle_histogram) bin /= moves;
+        b.asymmetry /= moves;
+      }
+      b.perimeter /= w * h;
+    }
+    blobs.push_back(std::move(b));
+  }
+
+  // The mean direction of the contour points first .. first + count - 1
+  // (wrapping round the contour), in degrees from 0 to 360.
+  double mean_direction(long first, long count) const {
+    const long n = static_cast<long>(angles_.size());
+    double sines = 0.0;
+    double cosines = 0.0;
+    for (long i = 0; i < count; ++i) {
+      const double a = angles_[static_cast<std::size_t>(((first + i) % n + n) % n)];
+      sines += std::sin(a);
+      cosines += std::cos(a);
+    }
+    const double k = s_.inflection_wnd_size;
+    double degrees = std::atan2(sines / k, cosines / k) * degrees_per_radian;
+    if (degrees < 0.0) degrees += 360.0;
+    return degrees;
+  }
+
+  void find_inflections(blob& b) const {
+    const double k = s_.inflection_wnd_size;
+    if (!(k >= 1.0)) return;
+    const long before = static_cast<long>(k);
+    const long after = static_cast<long>(std::ceil(k));
+    const long n = static_cast<long>(angles_.size());
+    for (long j = 0; j < n; ++j) {
+      double turn = std::abs(mean_direction(j - before, before) - mean_direction(j, after));
+      if (360.0 - turn < turn) turn = 360.0 - turn;
+      if (!(turn > s_.inflection_min_angle)) continue;
+      const inflection_point candidate{points_[static_cast<std::size_t>(j)].x() / width_,
+                                       points_[static_cast<std::size_t>(j)].y() / height_,
+                                       angles_[static_cast<std::size_t>(j)]};
+      bool absorbed = false;
+      for (inflection_point& earlier : b.inflection_points) {
+        const double dx = earlier.x - candidate.x;
+        const double dy = earlier.y - candidate.y;
+        if (dx * dx + dy * dy < s_.inflection_min_dist) {
+          // The earlier point takes the candidate over when the candidate's
+          // turn (degrees) exceeds the earlier point's stored direction.
+          if (turn > earlier.angle) earlier = candidate;
+          absorbed = true;
+          break;
+        }
+      }
+      if (!absorbed) b.inflection_points.push_back(candidate);
+    }
+  }
+
+  blob_extractor& s_;
+  const std::uint8_t* data_;
+  int width_;
+  int height_;
+  int step_;
+  int threshold_;
+  std::uint8_t* mask_ = nullptr;
+  std::vector<blob::point> points_;
+  std::vector<double> angles_;
+};
+
+}  // namespace
+
+std::vector<blob> blob_extractor::extract(const picture<1>& picture) { return contour_scan(*this, picture).run(); }
+
+void blob_extractor::copy_settings(const blob_extractor& other) {
+  normalize = other.normalize;
+  compute_angles = other.compute_angles;
+  step = other.step;
+  threshold = other.threshold;
+  inflection_wnd_size = other.inflection_wnd_size;
+  inflection_min_angle = other.inflection_min_angle;
+  inflection_min_dist = other.inflection_min_dist;
+  neighbourhood = other.neighbourhood;
+}
+
+}  // namespace oxel::vision
