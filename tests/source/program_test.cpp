@@ -38,6 +38,7 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/graph/plugin/graph_plugin_module_impl.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -6639,7 +6640,10 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       {"subs", 124, "substring\n</module_type_name>\n<graph_module>"},
       {"curv", 124, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
       // "Basic" comes before the effect "time_displacement" and "Source".
-      {"time", 124, "time\n</module_type_name>\n<graph_time_module>\n<base>"}};
+      {"time", 124, "time\n</module_type_name>\n<graph_time_module>\n<base>"},
+      // Only the particle class matches: "Particle" is the one category left.
+      {"class", 124, "Particle Class\n</module_type_name>\n<particle_emit_rules_module>\n<base_v2>\n"
+                     "<particle_state_module>"}};
   const auto saved_text = [&] {
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
@@ -6667,7 +6671,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     text = saved_text();
   }
   for (const added_module& m : modules) EXPECT_NE(text.find(m.saved), std::string::npos) << m.search;
-  for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time"})
+  for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time", "Particle Class"})
     EXPECT_NE(text.find(std::string("<module_name>\n") + name + "\n</module_name>"), std::string::npos) << name;
   EXPECT_NE(text.find("<curve>\n<ccc>\n<ctrl_pts>\n2 0 0.5 1 0.5 "), std::string::npos) << "the curve starts flat";
   // The graphs read back from the saved project write the same text.
@@ -6676,6 +6680,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   ASSERT_NE(to, std::string::npos);
   const std::string graphs_text = text.substr(from, to + std::string("</graph_manager>\n").size() - from);
   oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
   oxel::graph::graph_manager reloaded;
   std::istringstream graphs_in(graphs_text);
   reloaded.read(graphs_in);
