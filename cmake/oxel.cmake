@@ -53,7 +53,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # while the tests spend their CPU in the display driver and in a few
 # compute-heavy areas. Those, OXEL_OPTIMISED_AREAS, keep the build type's flags.
 set(OXEL_OPTIMISED_AREAS prores prores_kernels prores_tables oxel_video oxel_picture
-  oxel_math oxel_font oxel_calibration_core platform_cg platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
+  oxel_math oxel_font oxel_calibration_core platform_cg platform_cuda cuda_kernels CACHE STRING "Areas the sanitizer build still optimises")
 set(OXEL_UNOPTIMISED_AREA_FLAGS)
 if(OXEL_SANITIZE)
   set(OXEL_UNOPTIMISED_AREA_FLAGS -O0)

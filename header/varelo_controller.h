@@ -73,7 +73,7 @@ class varelo_controller {
     const char* name;
     int id_base;
   };
-  static const io_module_row io_modules[13];
+  static const io_module_row io_modules[12];
 
   varelo_controller() = default;
   ~varelo_controller();

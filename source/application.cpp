@@ -28,6 +28,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/log_panel.h"
+#include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/picture/picture.h"
 #include "oxel/product.h"
 #include "oxel/sg/sg_renderer.h"
@@ -104,6 +105,7 @@ application::application()
     : model_(std::make_unique<oxel::varelo_model>()),
       controller_(std::make_unique<varelo_controller>()) {
   oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
   oxel::threading::main_thread_dispatcher::get_instance().set_owner(
       oxel::threading::get_current_thread_id());
 }

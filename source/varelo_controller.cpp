@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/dx_input.h"
@@ -110,10 +111,9 @@ constexpr int f12_key = 123;
 
 }  // namespace
 
-const varelo_controller::io_module_row varelo_controller::io_modules[13] = {
+const varelo_controller::io_module_row varelo_controller::io_modules[12] = {
     {"midi_interface", 2000},
     {"artnet", 3000},
-    {"input_device_manager", 5000},
     {"audio_device_manager", 6000},
     {"audio_analysis_interface", 7000},
     {"network_switch_interface", 12000},
@@ -130,7 +130,6 @@ void varelo_controller::register_io_modules() {
   if (model_ == nullptr) return;
   oxel::io::io_module_interface& host = model_->get_io_module_interface();
   for (const io_module_row& row : io_modules) host.add_module(row.name, row.id_base);
-  host.base_id = io_host_id_base;
   auto* beacons = oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance();
   // The tests hand the beacons a sysfs tree of their own, whose "dev"
   // folder holds the ports it names.
@@ -213,15 +212,11 @@ void varelo_controller::create_subsystem_windows() {
     return window;
   };
   add_window("Mapping Manager", mapping_manager_item, 600, 400);
-  // Until the host shows one page per module, its window holds the beacons'
-  // page and the joystick's below it.
-  if (oxel::oglui::widget* io_window = add_window("I/O Manager", io_host_id_base, 980, 500)) {
-    auto* page = new oxel::oglui::widget("Ostrels", io_host_id_base + ostrel_module_offset, true, false, true);
-    io_window->add_item(page);
-    oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance()->build_ui(page);
-    auto* joystick = new oxel::oglui::widget("DirectInput", io_host_id_base + dx_input_module_offset, true, false, true);
-    io_window->add_item(joystick);
-    oxel::singleton<dx_input>::get_instance()->build_ui(joystick);
+  // The I/O Manager: one tab per registered module.
+  if (model_ != nullptr && model_->get_io_module_interface().get_panel() == nullptr) {
+    oxel::io::io_module_interface& host = model_->get_io_module_interface();
+    host.build_ui(io_host_id_base, false, nullptr);
+    if (oxel::oglui::container* panel = host.get_panel()) panel->set_size(980, 500);
   }
   // The 3D editor builds its own window; it takes drags from the File
   // Manager's media views.
@@ -231,7 +226,12 @@ void varelo_controller::create_subsystem_windows() {
         scene_editor_id_base, {media_views + oxel::media::media_view_detail::table_offset,
                                media_views + oxel::media::media_view_thumbnail::list_offset});
   }
-  add_window("Shadow", shadow_id_base, 500, 300);
+  // The input-recording panel fills its window.
+  if (oxel::oglui::widget* shadow_window = add_window("Shadow", shadow_id_base, 500, 300))
+    if (model_ != nullptr) {
+      shadow_window->set_size(1040, 330);
+      model_->get_shadow_interface().build_panel(shadow_id_base);
+    }
 }
 
 void varelo_controller::refresh_scene_editor() {

@@ -147,7 +147,11 @@ void varelo_model::dispatch_command(oglui::event& e) {
     io_module_interface_.on_ui_event(e);
     return;
   }
-  if ((id >= 120500000 && id <= 120509999) || (id >= 10500000 && id <= 10599999) ||
+  if (id >= 120500000 && id <= 120509999) {
+    shadow_interface_.on_oglui_event(e);
+    return;
+  }
+  if ((id >= 10500000 && id <= 10599999) ||
       (id >= 120215000 && id <= 120215499) ||
       (id >= 120237000 && id <= 120237099))
     return;

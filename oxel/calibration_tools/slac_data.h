@@ -11,6 +11,7 @@
 #include "oxel/calibration/ransac.h"
 #include "oxel/calibration/structured_light_decode.h"
 #include "oxel/calibration/structured_light_refinement.h"
+#include "oxel/calibration_tools/slac_decode_result.h"
 #include "oxel/calibration_tools/slac_input_settings.h"
 #include "oxel/picture/picture.h"
 
@@ -108,6 +109,18 @@ struct slac_preset_data {
   std::array<std::int32_t, 2> float_frame_size{0, 0};
   std::vector<float> float_frame;
   std::map<std::int32_t, decoded_image> decoded_images;
+
+  // The decoded image of an output index (an index into output_id_list),
+  // created empty when there is none yet.
+  decoded_image& get_decoded_image(std::int32_t output_index);
+  // True when that output's image exists and is not empty.
+  bool has_decoded_image(std::int32_t output_index) const;
+  // The result's image becomes the image of that output index.
+  void set_decode_result(std::int32_t output_index, const slac_decode_result& result);
+  // Empties the cache of decoded images (every output index).
+  void clear_decoded_images() { decoded_images.clear(); }
+  // The index of the first output showing that projector, -1 when none does.
+  std::int32_t get_output_index(std::int32_t projector_id) const;
 
   // Equal saved fields; what a run leaves behind is not compared.
   bool same_saved_fields(const slac_preset_data& other) const;

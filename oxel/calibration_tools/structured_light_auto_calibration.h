@@ -1,18 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/calibration_tools/real_time_calibration.h"
 #include "oxel/calibration_tools/slac_data.h"
+#include "oxel/calibration_tools/slac_decode_result.h"
+#include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/signal.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/structured_light/binary_code.h"
@@ -63,6 +69,59 @@ class structured_light_auto_calibration {
   void set_frame_sequence();
   std::int32_t get_frame_count() const;
   std::string get_map_path() const;
+
+  // ---- Queries on the current state and the run ----
+  // The current state's asynchronous mode; false without a state.
+  bool is_async_mode() const;
+  // True without a state, or when its apply_calib_mode is neither 0 (do not
+  // compute) nor 4 (reconstruction): the projector solve runs only then.
+  bool is_solve_requested() const;
+  // True once the current phase has lasted longer than the frames of one
+  // acquisition take at the camera's rate, plus the state's camera delay.
+  bool is_acquisition_time_elapsed() const;
+  // Appends a new state of that kind (1 single-view, 4 multi-view, others
+  // default) and makes it current; only while a scene is attached.
+  void add_state(std::int32_t kind);
+  // The result's image enters the current camera entry's cache under the
+  // current output index, its spots become the entry's current list, and the
+  // result-ready flag is set. Nothing without a state and a camera entry.
+  void store_decode_result(const slac_decode_result& result);
+
+  // Solves the projector from the camera entry's decode of that output: the
+  // reference object's points the camera knows (or, with the grid pattern,
+  // the decoded spots' camera rays cast onto the object) paired with the
+  // projector positions decoded there. Points hidden from the camera by an
+  // occluder are left out. Under the current state's settings; the
+  // projector is replaced only by an accepted solve. The error in normalised
+  // units, or -1 when nothing acceptable was solved.
+  double calibrate_projector(calibration_3d_interface& camera, calibration_3d_interface& projector,
+                             const slac_reference_object* object, slac_preset_data* entry, std::int32_t output_index,
+                             const std::vector<const slac_reference_object*>& occluders);
+
+  // The current state's camera entry at the current camera index, or null.
+  // The pointer holds until the state list changes.
+  slac_preset_data* get_current_camera_entry();
+  // True when the entry takes part in the run: a state exists and is not a
+  // reconstruction, or one of the entry's outputs is used.
+  bool is_entry_in_run(const slac_preset_data& entry) const;
+
+  // The run's position: which camera entry and which of its outputs, and
+  // when the current phase started (milliseconds of the engine's clock).
+  void set_current_camera_index(std::int32_t index);
+  std::int32_t get_current_camera_index() const;
+  void set_current_output_index(std::int32_t index);
+  std::int32_t get_current_output_index() const;
+  void start_phase();
+  std::int32_t get_phase_start_time() const;
+  // The four flags of the run; the third says a decode result is stored.
+  static constexpr std::size_t result_ready_flag = 2;
+  bool get_run_flag(std::size_t flag) const;
+  void set_run_flag(std::size_t flag, bool on);
+  bool is_result_ready() const { return get_run_flag(result_ready_flag); }
+  // The engine's millisecond clock (the system's, truncated to 32 bits);
+  // an empty function restores it.
+  void set_clock(std::function<std::int32_t()> clock);
+  std::int32_t now_ms() const;
 
   // The <slac> section of the project, under the main mutex. The reader
   // replaces the states, then rebuilds the code from the current one and
@@ -170,9 +229,12 @@ class structured_light_auto_calibration {
 
   // The scene registers itself when built and unregisters (null) when
   // destroyed; the real-time calibration and the runner get it too.
-  void set_scene_graph(sg::scene_graph* scene) {
+  // With it comes the id of its current scene state (-1 none), which new
+  // states take.
+  void set_scene_graph(sg::scene_graph* scene, std::function<std::int32_t()> current_scene_state_id = {}) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     scene_ = scene;
+    current_scene_state_id_ = std::move(current_scene_state_id);
     real_time_.set_scene_graph(scene);
     runner_.set_scene_graph(scene);
   }
@@ -192,6 +254,10 @@ class structured_light_auto_calibration {
   }
 
  private:
+  // The state at the current index, or null; callers hold the main mutex.
+  slac_preset* current_state();
+  const slac_preset* current_state() const;
+
   signal<> change_signal_;
   structured_light::binary_code code_;
   std::int32_t colour_channel_ = 3;
@@ -212,6 +278,12 @@ class structured_light_auto_calibration {
   int result_event_id_ = -1;
   mutable std::recursive_mutex mutex_;
   sg::scene_graph* scene_ = nullptr;
+  std::function<std::int32_t()> current_scene_state_id_;
+  std::int32_t current_camera_index_ = -1;
+  std::int32_t current_output_index_ = -1;
+  std::int32_t phase_start_ms_ = 0;
+  std::array<bool, 4> run_flags_{};
+  std::function<std::int32_t()> clock_;
   int panel_refreshes_ = 0;
   std::int32_t selected_device_ = -1;
   bool busy_ = false;

@@ -234,55 +234,103 @@ void auto_parameter_color_picker::read(std::istream& in) {
 
 namespace {
 
+std::array<float, 1> components(float v) { return {v}; }
+std::array<float, 3> components(const cuda_kernels::float3& v) { return {v.x, v.y, v.z}; }
 template <std::size_t N>
-void write_element(std::ostream& out, const char* tag, const std::array<float, N>& values) {
-  out << '<' << tag << ">\n" << components_text(values) << "\n</" << tag << ">\n";
+const std::array<float, N>& components(const std::array<float, N>& v) { return v; }
+
+void read_components(std::istream& in, float& v) { in >> v; }
+void read_components(std::istream& in, cuda_kernels::float3& v) { in >> v.x >> v.y >> v.z; }
+template <std::size_t N>
+void read_components(std::istream& in, std::array<float, N>& v) {
+  for (float& c : v) in >> c;
 }
 
-template <std::size_t N>
-void read_element(std::istream& in, std::string& token, const char* close, std::array<float, N>& values) {
-  for (float& v : values) in >> v;
+template <class Value>
+void write_element(std::ostream& out, const char* tag, const Value& value) {
+  out << '<' << tag << ">\n" << components_text(components(value)) << "\n</" << tag << ">\n";
+}
+
+template <class Value>
+void read_element(std::istream& in, std::string& token, const char* close, Value& value) {
+  read_components(in, value);
   closes(in, token, close, __LINE__);
 }
 
-// The interpolator's element, then the sliders' range.
-template <std::size_t N>
-void write_interpolation(std::ostream& out, const char* interpolator_tag, const particle_interpolation_fields<N>& f) {
+// The interpolator's element, then the editor's range.
+template <class Kind>
+void write_interpolation(std::ostream& out, const char* interpolator_tag, const Kind& k) {
   out << '<' << interpolator_tag << ">\n";
-  write_element(out, "val", f.interpolator.val);
-  write_element(out, "min", f.interpolator.min);
-  write_element(out, "max", f.interpolator.max);
+  write_element(out, "val", k.interpolator.value);
+  write_element(out, "min", k.interpolator.min);
+  write_element(out, "max", k.interpolator.max);
   out << "<interpolation>\n"
-      << f.interpolator.interpolation << "\n</interpolation>\n<param>\n"
-      << (std::isfinite(f.interpolator.param) ? f.interpolator.param : 0.0f) << "\n</param>\n</" << interpolator_tag
+      << k.interpolator.interpolation << "\n</interpolation>\n<param>\n"
+      << (std::isfinite(k.interpolator.param) ? k.interpolator.param : 0.0f) << "\n</param>\n</" << interpolator_tag
       << ">\n";
-  write_element(out, "min", f.min);
-  write_element(out, "max", f.max);
+  write_element(out, "min", k.min);
+  write_element(out, "max", k.max);
 }
 
-template <std::size_t N>
-void read_interpolation(std::istream& in, std::string& token, const std::string& interpolator_tag,
-                        particle_interpolation_fields<N>& f) {
-  if (token == "<min>") return read_element(in, token, "</min>", f.min);
-  if (token == "<max>") return read_element(in, token, "</max>", f.max);
+template <class Kind>
+void read_interpolation(std::istream& in, std::string& token, const std::string& interpolator_tag, Kind& k) {
+  if (token == "<min>") return read_element(in, token, "</min>", k.min);
+  if (token == "<max>") return read_element(in, token, "</max>", k.max);
   if (token != '<' + interpolator_tag + '>') return;
   const std::string close = "</" + interpolator_tag + '>';
   while (in >> token && token != close) {
-    if (token == "<val>") read_element(in, token, "</val>", f.interpolator.val);
-    else if (token == "<min>") read_element(in, token, "</min>", f.interpolator.min);
-    else if (token == "<max>") read_element(in, token, "</max>", f.interpolator.max);
+    if (token == "<val>") read_element(in, token, "</val>", k.interpolator.value);
+    else if (token == "<min>") read_element(in, token, "</min>", k.interpolator.min);
+    else if (token == "<max>") read_element(in, token, "</max>", k.interpolator.max);
     else if (token == "<interpolation>") {
-      in >> f.interpolator.interpolation;
+      in >> k.interpolator.interpolation;
       closes(in, token, "</interpolation>", __LINE__);
     } else if (token == "<param>") {
-      in >> f.interpolator.param;
+      in >> k.interpolator.param;
       closes(in, token, "</param>", __LINE__);
     }
   }
   xml_utils::check_closing_tag(token, close, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
+const char* property_name(std::uint32_t property) {
+  switch (property) {
+    case auto_parameter_condition::channel: return "Channel";
+    case auto_parameter_condition::lifetime: return "Lifetime";
+    case auto_parameter_condition::velocity: return "Velocity";
+    case auto_parameter_condition::input_value: return "Input";
+    default: return "Unknown property";
+  }
+}
+
 }  // namespace
+
+std::string auto_parameter_float_interpolation::get_value_text() const {
+  std::ostringstream out;
+  out << interpolator.value;
+  return out.str();
+}
+
+std::string auto_parameter_float3_interpolation::get_value_text() const {
+  return components_text(components(interpolator.value));
+}
+
+std::string auto_parameter_color_interpolation::get_value_text() const {
+  return components_text(components(interpolator.value));
+}
+
+std::string auto_parameter_condition::get_value_text() const {
+  const std::string name = property_name(condition.conditional_property);
+  std::ostringstream out;
+  switch (condition.conditional_statement_type) {
+    case equal: out << name << "==" << condition.low_value; break;
+    case lower_than: out << name << '<' << condition.low_value; break;
+    case higher_than: out << name << '>' << condition.low_value; break;
+    case between: out << condition.low_value << '<' << name << '<' << condition.high_value; break;
+    default: return "Unknown condition";
+  }
+  return out.str();
+}
 
 void auto_parameter_float_interpolation::write(std::ostream& out) const {
   write_kind(out, *this, [this](std::ostream& o) { write_interpolation(o, "float_interpolator", *this); });

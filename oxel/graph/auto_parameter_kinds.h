@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/cuda/particle_records.h"
 #include "oxel/graph/auto_parameter.h"
 #include "oxel/graph/auto_parameter_visitor.h"
 #include "oxel/show/clock/time_engine.h"
@@ -195,6 +196,9 @@ class auto_parameter_time : public auto_parameter {
 // A colour of three components, red, green and blue.
 class auto_parameter_color_picker : public auto_parameter {
  public:
+  auto_parameter_color_picker() = default;
+  auto_parameter_color_picker(std::string name, int id, float red, float green, float blue)
+      : auto_parameter(std::move(name), id, false), value{red, green, blue} {}
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_color_picker(*this); }
   std::string type() const override { return "auto_parameter_color_picker"; }
   int get_component_count() const override { return 4; }
@@ -204,73 +208,79 @@ class auto_parameter_color_picker : public auto_parameter {
   std::array<float, 3> value{};
 };
 
-// The particle system's kinds, whose values its modules and editors use.
+// The particle system's kinds. Each carries the record particles themselves
+// carry, so that a module copies it into its kernels' records unchanged; the
+// minimum and maximum are the editor's ranges, not clamps.
 
-// How a value of N components runs over a particle's life: its value, its
-// value at birth (`min`) and at death (`max`), the course between them and
-// that course's parameter.
-template <std::size_t N>
-struct particle_interpolator {
-  enum course : std::int32_t { none = 1, random = 2, linear = 3, strobe = 4, sinusoidal = 5 };
-  std::array<float, N> val{};
-  std::array<float, N> min{};
-  std::array<float, N> max{};
-  std::int32_t interpolation = linear;
-  float param = 1.0f;
-};
-
-// An interpolator and the range of its editors' sliders.
-template <std::size_t N>
-struct particle_interpolation_fields {
-  particle_interpolator<N> interpolator;
-  std::array<float, N> min{};
-  std::array<float, N> max{};
-};
-
-class auto_parameter_float_interpolation : public auto_parameter, public particle_interpolation_fields<1> {
+class auto_parameter_float_interpolation : public auto_parameter {
  public:
+  auto_parameter_float_interpolation() = default;
+  auto_parameter_float_interpolation(std::string name, int id, const cuda_kernels::float_interpolator& i,
+                                     float minimum, float maximum)
+      : auto_parameter(std::move(name), id, false), interpolator(i), min(minimum), max(maximum) {}
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_float_interpolation(*this); }
   std::string type() const override { return "auto_parameter_float_interpolation"; }
   int get_component_count() const override { return 4; }
-  std::string get_value_text() const override { return {}; }
+  // The interpolator's current value.
+  std::string get_value_text() const override;
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
+  cuda_kernels::float_interpolator interpolator;
+  float min = 0.0f;
+  float max = 0.0f;
 };
 
-class auto_parameter_float3_interpolation : public auto_parameter, public particle_interpolation_fields<3> {
+class auto_parameter_float3_interpolation : public auto_parameter {
  public:
+  auto_parameter_float3_interpolation() = default;
+  auto_parameter_float3_interpolation(std::string name, int id, const cuda_kernels::float3_interpolator& i,
+                                      std::array<float, 3> minimum, std::array<float, 3> maximum)
+      : auto_parameter(std::move(name), id, false), interpolator(i), min(minimum), max(maximum) {}
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_float3_interpolation(*this); }
   std::string type() const override { return "auto_parameter_float3_interpolation"; }
   int get_component_count() const override { return 8; }
-  std::string get_value_text() const override { return {}; }
+  // The interpolator's current value, three numbers.
+  std::string get_value_text() const override;
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
+  cuda_kernels::float3_interpolator interpolator;
+  std::array<float, 3> min{};
+  std::array<float, 3> max{};
 };
 
-// The fields of the float3 kind; its text is the base element alone.
-class auto_parameter_color_interpolation : public auto_parameter, public particle_interpolation_fields<3> {
+// The fields of the float3 kind; its module saves them, its text is the base
+// element alone.
+class auto_parameter_color_interpolation : public auto_parameter {
  public:
+  auto_parameter_color_interpolation() = default;
+  auto_parameter_color_interpolation(std::string name, int id, const cuda_kernels::float3_interpolator& i,
+                                     std::array<float, 3> minimum, std::array<float, 3> maximum)
+      : auto_parameter(std::move(name), id, false), interpolator(i), min(minimum), max(maximum) {}
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_color_interpolation(*this); }
   std::string type() const override { return "auto_parameter_color_interpolation"; }
   int get_component_count() const override { return 10; }
-  std::string get_value_text() const override { return {}; }
+  std::string get_value_text() const override;
+  cuda_kernels::float3_interpolator interpolator;
+  std::array<float, 3> min{};
+  std::array<float, 3> max{};
 };
 
 // When a particle condition holds: a property compared with one value or
-// two; the editor's close button asks for its removal.
+// two; the editor's close button asks for its removal. Its module saves the
+// record; its text is the base element alone.
 class auto_parameter_condition : public auto_parameter {
  public:
-  enum property : std::int32_t { channel = 0, lifetime = 1, velocity = 2, input_value = 3 };
-  enum statement : std::int32_t { equal = 0, lower_than = 1, higher_than = 2, between = 3 };
+  enum property : std::uint32_t { channel = 0, lifetime = 1, velocity = 2, input_value = 3 };
+  enum statement : std::uint32_t { equal = 0, lower_than = 1, higher_than = 2, between = 3 };
+  auto_parameter_condition() = default;
+  auto_parameter_condition(std::string name, int id, const cuda_kernels::parameter_condition& c, bool can_remove)
+      : auto_parameter(std::move(name), id, false), condition(c), removable(can_remove) {}
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_condition(*this); }
   std::string type() const override { return "auto_parameter_condition"; }
   int get_component_count() const override { return 6; }
-  std::string get_value_text() const override { return {}; }
-  std::int32_t conditional_property = channel;
-  std::int32_t conditional_statement_type = equal;
-  float input = 0.0f;
-  float low_value = 0.0f;
-  float high_value = 1.0f;
+  // "Channel==3", "Lifetime<0.5", "Velocity>1", "0.2<Input<0.5".
+  std::string get_value_text() const override;
+  cuda_kernels::parameter_condition condition;
   bool removable = false;
   bool remove_requested = false;
 };

@@ -62,17 +62,20 @@ bool aja_capture_channel::upload_frame(gl::texture_rectangle& texture) {
   return false;
 }
 
-aja_input_device::aja_input_device(int id, aja::frame_buffer_format format, aja::video_standard standard,
-                                   int line_pitch)
-    : input_device(id), channel_(format, standard, line_pitch) {}
+aja_input_device::aja_input_device(const std::string& name, aja::frame_buffer_format format,
+                                   aja::video_standard standard, int line_pitch)
+    : input_device(name, aja_device_kind), channel_(format, standard, line_pitch) {}
 
 void aja_input_device::submit_frame_buffer(std::vector<std::uint8_t> bytes) {
   channel_.set_frame_buffer(std::move(bytes));
   count_frame();
 }
 
-bool aja_input_device::has_pending_frame() const { return channel_.has_new_frame(); }
-
-void aja_input_device::upload_pending_frame(gl::texture_rectangle& texture) { channel_.upload_frame(texture); }
+bool aja_input_device::upload(gl::texture_rectangle& texture) {
+  // The channel answers false whether or not it drew: a frame taken counts as this step's.
+  if (!channel_.has_new_frame()) return false;
+  channel_.upload_frame(texture);
+  return true;
+}
 
 }  // namespace oxel::input_device

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -60,16 +61,14 @@ class aja_capture_channel {
 // hands the channel's new frame to the channel.
 class aja_input_device : public input_device {
  public:
-  aja_input_device(int id, platform::capture_aja::frame_buffer_format format,
+  aja_input_device(const std::string& name, platform::capture_aja::frame_buffer_format format,
                    platform::capture_aja::video_standard standard, int line_pitch = 0);
 
   // Capture thread: a frame buffer arrived (the frame counter goes up).
   void submit_frame_buffer(std::vector<std::uint8_t> bytes);
   const aja_capture_channel& get_channel() const { return channel_; }
 
- protected:
-  bool has_pending_frame() const override;
-  void upload_pending_frame(gl::texture_rectangle& texture) override;
+  bool upload(gl::texture_rectangle& texture) override;
 
  private:
   aja_capture_channel channel_;

@@ -1,17 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/texture.h"
+#include "oxel/io/defs.h"
+#include "oxel/picture/picture.h"
 #include "oxel/vision/light_tracker.h"
 
 namespace oxel::vision {
 class light_tracker_video_decoder;
 }  // namespace oxel::vision
+
+namespace oxel::oglui {
+class container;
+class oglui_interface;
+struct event;
+}  // namespace oxel::oglui
 
 namespace oxel::input_device {
 
@@ -25,101 +35,129 @@ struct detected_blob {
   int id = -1;
 };
 
-// The kinds of input device the effects tell apart.
+// The device kinds: the type of a device's description.
 enum input_device_kind : int {
   unknown_device_kind = 0,
+  deltacast_device_kind = 3,
+  dshow_device_kind = 4,
+  decklink_device_kind = 6,
   tracking_camera_kind = 7,  // a tracking camera (optitrack_input_device), which may or may not be capturing
+  bluefish_device_kind = 8,
+  aja_device_kind = 9,
+  ndi_device_kind = 10,
 };
 
-// A video input: capture hardware hands it frames on its own thread, the
-// show draws its texture on the main thread. No capture driver is built yet;
-// frames come through `set_frame` (BGRA rows, top row first).
-class input_device {
+// The model name of an empty slot's device.
+inline constexpr const char* no_device_name = "No Device";
+
+// The base of every video input: its description (kind and model name, by
+// which it finds its hardware again), the options every input has (flip,
+// checkerboard preview, light tracking, a label), and the device's texture,
+// into which the newest frame is uploaded at most once per step, on the main
+// thread. Capture threads never touch the texture: each device class hands
+// its frames over through its own structures and uploads them in `upload`.
+class input_device : public io::io_device {
  public:
-  explicit input_device(int id, int kind = unknown_device_kind);
+  explicit input_device(const std::string& model_name = no_device_name, int kind = unknown_device_kind);
   input_device(const input_device&) = delete;
   input_device& operator=(const input_device&) = delete;
-  virtual ~input_device();
-  int get_id() const { return id_; }
-  // The device's name, by which it finds its hardware again (its model
-  // name); empty until the driver names it.
+  ~input_device() override;
+
+  // The device's operations, in this order.
+  virtual void close() {}
+  virtual void open() {}
+  virtual void start() {}
+  virtual void stop() {}
+  virtual bool is_open() const { return false; }
+  virtual void unused_slot_6() {}
+  virtual void unused_slot_7() {}
+  virtual void set_ui_interface(oglui::oglui_interface*) {}
+  // The device's own controls, with item ids from the base id it was built with.
+  virtual void on_ui_event(const oglui::event&) {}
+  virtual void build_ui(oglui::container*, int /*base_id*/) {}
+  virtual void update_ui() {}
+  // The "<input_device>" section; device classes write theirs around or after it.
+  virtual void write_xml(std::ostream& out);
+  virtual void read_xml(std::istream& in);
+  virtual int get_width() const { return 0; }
+  virtual int get_height() const { return 0; }
+  // The number of the newest frame; -1 for devices without frame numbers.
+  virtual int get_frame_number() const;
+  // Puts the newest frame into the texture; whether it did.
+  virtual bool upload(gl::texture_rectangle&) { return false; }
+  // A CPU copy of the newest frame.
+  virtual bool get_picture(picture<3>&) { return false; }
+  // The device's own step, run by `update`.
+  virtual void on_frame() {}
+  virtual std::vector<vision::light_tracker> get_tracked_objects(bool /*with_markers*/) { return {}; }
+
+  // The label when there is one, else the model name.
   std::string get_name() const;
-  void set_name(const std::string& name);
-  // The device's kind (input_device_kind), read under the device mutex.
+  std::string get_label() const;
+  void set_label(const std::string& label);
+  // The device's kind (the description's type).
   int get_kind() const;
-  // Whether a tracking camera is capturing; false for the other kinds.
-  bool is_capturing() const;
-  void set_capturing(bool on);
 
-  // Whether the device's picture comes upside down (its blobs' y then runs
-  // downwards), under the device mutex.
-  bool is_image_flipped() const;
-  void set_image_flipped(bool flipped);
-  // The blobs detected in the latest picture; the capture thread replaces
-  // them, under the device mutex.
-  std::vector<detected_blob> get_blobs() const;
-  void set_blobs(std::vector<detected_blob> blobs);
+  // Once per step (main thread, GL current): the texture counts as old, the
+  // device's own step runs, and with light tracking on a new frame is
+  // analysed (each frame once).
+  void update();
+  // The device texture with this step's frame (uploaded by the first reader
+  // of the step). The copy shares the texture; with "Flip" on its flip flag
+  // is the inverse of the device texture's. Main thread, GL current.
+  gl::texture_rectangle get_texture();
+  // The device texture itself (its flip flag untouched).
+  gl::texture_rectangle get_device_texture() const;
+  // Uploads done since the device was made.
+  int get_upload_count() const;
 
-  // Keeps a copy of the frame as the pending one; any thread.
-  void set_frame(int width, int height, const std::uint8_t* bgra);
-  // Uploads the pending frame once, under the device mutex, and returns the
-  // device's texture (invalid until a frame came). Main thread, GL current.
-  gl::texture_rectangle& get_texture();
-  // Counts the frames received; -1 before the first.
-  std::int64_t get_frame_counter() const;
-
-  // The size in pixels of the device's latest picture; 0 before the first.
-  virtual int get_width() const;
-  virtual int get_height() const;
-
-  // Light tracking of the device's picture (its "<analyze_lt>" setting).
+  bool get_flip() const;
+  void set_flip(bool on);
+  bool get_checkerboard() const;
+  void set_checkerboard(bool on);
+  // Light tracking of the device's picture ("Analyze Ostrels", "<analyze_lt>").
   bool is_light_tracking() const;
   void set_light_tracking(bool on);
   // The least brightness (0 to 1; outside values are clamped) of a cell of
   // the picture for the light tracker to take it as a point.
   void set_light_threshold(double threshold);
   double get_light_threshold() const;
-  // Once per application step (main thread, GL current): the device's own
-  // step, then, with light tracking on, a new frame is handed to its light
-  // tracker; a frame is analysed at most once.
-  void update_light_tracking();
   // The beacons the light tracker identified last.
   std::vector<vision::light_tracker> get_lights() const;
-  // The device's light tracker (main thread).
   const vision::light_tracker_video_decoder& get_light_tracker() const { return *decoder_; }
-  // The device's step, under the device mutex.
-  virtual void update() {}
-  // The step of the device the manager shows.
-  virtual void on_current_device_step() {}
+
+  // Whether a tracking camera is capturing; false for the other kinds.
+  bool is_capturing() const;
+  void set_capturing(bool on);
+  // Whether the device's picture comes upside down (its blobs' y then runs downwards).
+  bool is_image_flipped() const;
+  void set_image_flipped(bool flipped);
+  // The blobs detected in the latest picture; the capture thread replaces them.
+  std::vector<detected_blob> get_blobs() const;
+  void set_blobs(std::vector<detected_blob> blobs);
 
  protected:
-  // Under the device mutex: whether a frame waits for upload, and its upload
-  // into the device's texture. The base keeps the frames of `set_frame`;
-  // capture devices keep theirs in their own buffers.
-  virtual bool has_pending_frame() const;
-  virtual void upload_pending_frame(gl::texture_rectangle& texture);
-  // A capture device received a frame (the frame counter goes up).
+  // A capture device received a frame (the frame number goes up).
   void count_frame();
 
-  // The device mutex: every device operation takes it.
+  // The device classes' own state (a mutex apart from the device mutex,
+  // never held while calling into the base).
   mutable std::mutex mutex_;
 
  private:
-  int id_;
-  int kind_;
+  std::unique_ptr<vision::light_tracker_video_decoder> decoder_;
+  bool texture_current_ = false;
+  bool flip_ = false;
+  bool checkerboard_ = false;
+  bool analyze_lt_ = false;
+  int last_analysed_frame_ = -1;
+  std::string label_;
+  gl::texture_rectangle texture_;
+  int uploads_ = 0;
+  int frame_counter_ = -1;
   bool capturing_ = false;
   bool image_flipped_ = false;
   std::vector<detected_blob> blobs_;
-  std::string name_;
-  std::vector<std::uint8_t> pending_;
-  int pending_width_ = 0;
-  int pending_height_ = 0;
-  bool has_pending_ = false;
-  std::int64_t frame_counter_ = -1;
-  gl::texture_rectangle texture_;
-  bool light_tracking_ = false;
-  std::int64_t analysed_frame_ = -1;
-  std::unique_ptr<vision::light_tracker_video_decoder> decoder_;
 };
 
 }  // namespace oxel::input_device

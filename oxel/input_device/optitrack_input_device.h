@@ -19,7 +19,7 @@ namespace oxel::input_device {
 // editor read back what they set.
 class optitrack_input_device : public input_device {
  public:
-  explicit optitrack_input_device(int id) : input_device(id, tracking_camera_kind) {}
+  explicit optitrack_input_device(const std::string& name = "") : input_device(name, tracking_camera_kind) {}
   ~optitrack_input_device() override;
 
   // Creates the device's camera object for the camera of that name (it
@@ -48,16 +48,13 @@ class optitrack_input_device : public input_device {
   unsigned copy_buffered_frames(std::vector<device::optitrack_picture>* out);
   void set_frame_buffering(unsigned count);
   // The device's step: the markers of the camera's newest frame.
-  void update() override;
+  void on_frame() override;
   // The camera's picture size; 0 without a camera.
   int get_width() const override;
   int get_height() const override;
-
- protected:
-  // A camera frame not uploaded yet; its upload through the camera's own
-  // texture path (undistorted, or the last buffered slot).
-  bool has_pending_frame() const override;
-  void upload_pending_frame(gl::texture_rectangle& texture) override;
+  // A camera frame not uploaded yet, through the camera's own texture path
+  // (undistorted, or the last buffered slot); false without a camera.
+  bool upload(gl::texture_rectangle& texture) override;
 
  private:
   int uploaded_frame_id_ = -1;

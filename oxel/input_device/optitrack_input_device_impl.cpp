@@ -76,7 +76,7 @@ void optitrack_input_device::set_frame_buffering(unsigned count) {
   if (camera_) camera_->set_frame_buffering(count);
 }
 
-void optitrack_input_device::update() {
+void optitrack_input_device::on_frame() {
   if (!camera_) return;
   const int id = camera_->get_last_frame_id();
   if (id == counted_frame_id_) return;
@@ -86,19 +86,11 @@ void optitrack_input_device::update() {
   marker_radii_.clear();
 }
 
-// Without a camera the device shows the frames handed to it, as any input.
-bool optitrack_input_device::has_pending_frame() const {
-  if (!camera_) return input_device::has_pending_frame();
-  return camera_->is_picture_mode() && camera_->get_last_frame_id() != uploaded_frame_id_;
-}
-
-void optitrack_input_device::upload_pending_frame(gl::texture_rectangle& texture) {
-  if (!camera_) {
-    input_device::upload_pending_frame(texture);
-    return;
-  }
+bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
+  if (!camera_ || !camera_->is_picture_mode() || camera_->get_last_frame_id() == uploaded_frame_id_) return false;
   uploaded_frame_id_ = camera_->get_last_frame_id();
   camera_->update_texture(texture);
+  return true;
 }
 
 optitrack_input_device* as_optitrack_input_device(input_device* device) {

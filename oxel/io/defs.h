@@ -1,6 +1,8 @@
 #pragma once
 
+#include <istream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,17 @@ struct io_device_info {
 
   friend bool operator==(const io_device_info&, const io_device_info&) = default;
 };
+
+// The "<io_device_info>" text form of a description: every field an element
+// of its own, texts kept with their line breaks.
+void write_io_device_info(std::ostream& out, const io_device_info& info);
+// Reads a description from that form. A text that starts with another token
+// leaves the description and the stream where they were; a missing closing
+// tag is reported and the fields read so far stay.
+void read_io_device_info(std::istream& in, io_device_info& info);
+std::string to_string(const io_device_info& info);
+// The description a text holds, from the default description.
+io_device_info from_string(const std::string& text);
 
 // The head of every device object of the I/O families: its own copy of the
 // description, read under the device mutex.

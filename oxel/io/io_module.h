@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "oxel/bit_field.h"
+#include "oxel/io/defs.h"
+#include "oxel/io/io_device_finder.h"
 
 namespace oxel::oglui {
 class container;
@@ -12,23 +19,33 @@ struct event;
 
 namespace oxel::io {
 
+// What a module asks of its host: command 1 asks for a page refresh of the
+// modules whose type bits are set, command 2 for a refresh of the tabs.
+struct io_module_request {
+  bit_field<std::uint32_t> module_types{0u};
+  int command = 0;
+};
+
 // The base of every I/O module: a long-lived object that keeps one device
 // family, runs an update once per application step on the main thread,
-// shows one page of the "I/O Manager" panel and saves its settings with the
-// project. The virtual operations keep this order.
+// finds attached devices on its worker, shows one page of the "I/O Manager"
+// panel and saves its settings with the project. The virtual operations keep
+// this order.
 class io_module {
  public:
-  io_module() = default;
+  io_module();
   io_module(const io_module&) = delete;
   io_module& operator=(const io_module&) = delete;
-  virtual ~io_module() = default;
+  virtual ~io_module();
 
-  // The module type (10 the beacons, 2 the input devices, ...).
-  virtual int get_type() const = 0;
+  // The module type (10 the beacons, 2 the input devices, ...); the base
+  // reports the missing override and answers -1.
+  virtual int get_type() const;
   virtual void set_enabled(bool) {}
   virtual bool is_enabled() const { return true; }
   virtual bool is_available() const { return true; }
-  // Once per step: a refresh of the page when one was asked for.
+  // Once per step: a finished scan taken over, then a page refresh when one
+  // was asked for.
   virtual void update();
   virtual void unused_slot_6() {}
   // Back to the empty state; the base asks for a refresh of the page.
@@ -41,27 +58,49 @@ class io_module {
   // The module's section of the project; the base reads and writes nothing.
   virtual std::istream& read_xml(std::istream& in) { return in; }
   virtual std::ostream& write_xml(std::ostream& out) { return out; }
+  // On the worker, without the module mutex: the attached devices.
+  virtual void find_devices(std::vector<io_device_info>&) {}
+  // On the main thread once a scan has finished; `available_devices_` holds its list.
+  virtual void on_devices_found() {}
 
   // The display name of a module type ("Ostrels" for 10, ...): the page's
   // title and, with its spaces as "_", the module's tag in the I/O file;
-  // "No Type" for a type without a name.
+  // "No Type", with a warning, for a type without a name.
   static std::string get_io_module_string_from_type(int type);
   std::string get_name() const { return get_io_module_string_from_type(get_type()); }
 
+  // Asks for a device scan; a scan already running answers the request.
+  void refresh_device_list();
+  // Whether the last finished scan listed a description equal to this one.
+  bool is_device_available(const io_device_info& info) const;
+  std::vector<io_device_info> get_available_devices() const;
+  bool is_refresh_requested() const;
+  bool is_scanning() const { return device_finder_.is_running(); }
+
   // Asks for update_ui at the next update.
   void request_ui_update();
+  bool is_ui_update_requested() const;
   // The module was told to stop its work.
   bool is_stop_requested() const;
+
+  // The host's request handler, installed when the module is registered.
+  std::function<void(const io_module_request&)> callback;
 
  protected:
   // Sets the stop flag under the module mutex.
   void request_stop();
+  // Waits until no scan runs (subclasses whose scan reads their members
+  // call it in their destructor).
+  void wait_for_scan();
 
   mutable std::recursive_mutex module_mutex_;
+  std::vector<io_device_info> available_devices_;
 
  private:
   bool ui_update_requested_ = false;
+  bool refresh_requested_ = false;
   bool stop_requested_ = false;
+  io_device_finder device_finder_;
 };
 
 }  // namespace oxel::io

@@ -8,12 +8,15 @@
 #include <vector>
 
 namespace oxel::oglui {
+class container;
+class tab_widget;
 struct event;
 }  // namespace oxel::oglui
 
 namespace oxel::io {
 
 class io_module;
+struct io_module_request;
 
 // The host of the I/O modules: their per-step update, the routing of their
 // page events, and the project's ".io" file. The file's text is kept as it
@@ -35,8 +38,30 @@ class io_module_interface {
   std::string compose_text() const;
   // A module's tag in the file: its display name with spaces as "_".
   static std::string get_section_tag(const io_module& module);
-  // The per-frame update of every registered module, then the end of frame.
+  // The per-step update of every registered module, in offset order.
   void update();
+  // The "I/O Manager" panel: a tab widget of that id with one page per
+  // registered module (page id base id + offset, titled with the module's
+  // name), added to the parent or as a top-level window without one. Built once.
+  void build_ui(int panel_base_id, bool flag, oglui::container* parent);
+  // Switches every module but type 1.
+  void set_enabled_all(bool on);
+  void reset_all();
+  void show_panel(bool visible);
+  // The first registered module, in offset order, of that type; none otherwise.
+  io_module* get_module_by_type(int type) const;
+  // What modules ask of the host (command 1: page refreshes).
+  void on_request(const io_module_request& request);
+  // Whether the panel is the toolkit's top container (also when both are none).
+  bool is_top_container() const;
+  // Whether the panel exists and is displayed.
+  bool is_displayed() const;
+  oglui::tab_widget* get_panel() const { return io_modules_root_w_; }
+  io_module_interface() = default;
+  io_module_interface(const io_module_interface&) = delete;
+  io_module_interface& operator=(const io_module_interface&) = delete;
+  // Removes and deletes the panel; the modules are not owned.
+  ~io_module_interface();
   void end_frame() {}
   // Enables every module whose type is not 1.
   void enable_modules() {}
@@ -54,7 +79,8 @@ class io_module_interface {
   const std::vector<std::pair<std::string, int>>& get_modules() const { return modules_; }
 
   // A module (not owned) whose page ids start at base_id + offset; its
-  // 1000 ids are its own. A module registered already at the offset is kept.
+  // 1000 ids are its own. A module registered already is kept where it is;
+  // the host's request handler becomes the module's callback.
   void register_module(int offset, io_module* module);
   // Hands a page event to the module whose ids hold it; nothing before the
   // panel's base id is set or outside every module's ids.
@@ -71,6 +97,7 @@ class io_module_interface {
   int updates_ = 0;
   std::vector<std::pair<std::string, int>> modules_;
   std::map<int, io_module*> registered_;
+  oglui::tab_widget* io_modules_root_w_ = nullptr;
 };
 
 }  // namespace oxel::io

@@ -156,7 +156,7 @@ oglui::container* sg_animation_key_interface::create_preset_fade_panel(int width
   return panel;
 }
 
-oglui::container* sg_animation_key_interface::create_blending_panel(int width) {
+oglui::container* sg_animation_key_interface::create_blending_options_panel(int width) {
   const blending::blending_tools& o = blending_part.options;
   auto* panel = make_box("Blending", ui_id_base + blending_options_panel, true);
   panel->set_background_color(oglui::color4{0.2, 0.2, 0.2, 1.0});
@@ -189,9 +189,10 @@ oglui::container* sg_animation_key_interface::create_blending_panel(int width) {
   return panel;
 }
 
-oglui::container* sg_animation_key_interface::create_projector_blending_panel() {
+oglui::container* sg_animation_key_interface::create_blending_panel() {
   auto* panel = make_box("Blending", ui_id_base + projector_blending_panel, true);
   panel->set_spacing(1);
+  panel->set_layout_alignment(0, 0);
   const struct {
     const char* label;
     int offset;

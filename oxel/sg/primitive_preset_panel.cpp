@@ -39,7 +39,6 @@ namespace {
 
 // Item offsets from ui_id_base.
 enum primitive_panel_offset : int {
-  holder = 0,
   properties = 16,
   plain_page = 17,
   device_page = 18,
@@ -178,96 +177,7 @@ void mark_row(oglui::list* rows, int marked) {
   }
 }
 
-oglui::list* make_list(int id, int height) {
-  auto* rows = new oglui::list("", id, true, false, true);
-  rows->set_editable(true);
-  rows->set_min_size(240, height);
-  rows->set_max_size(240, height);
-  return rows;
-}
-
-oglui::widget* make_box(const std::string& label, int id, bool title_bar) {
-  auto* box = new oglui::widget(label, id, true, title_bar, true);
-  box->set_margin(0);
-  return box;
-}
-
 }  // namespace
-
-oglui::container* sg_animation_key_interface::create_primitive_preset_panel() {
-  const int b = ui_id_base;
-  auto* outer = make_box("", b + holder, false);
-  auto* widget = make_box("Primitive Preset", b + preset_widget, true);
-  auto* props = make_box("Properties", b + properties, false);
-  // The plain page.
-  auto* plain = make_box("", b + plain_page, false);
-  const double world = sg_ != nullptr ? sg_->get_world_size()[0] * 2.0 : 40.0;
-  const struct {
-    const char* box;
-    int first;
-  } axes[] = {{"Translate Parameters", translate_x}, {"Rotate Parameters", translate_x + 3},
-              {"Scale Parameters", translate_x + 6}};
-  const int speed_of[] = {speed_t, speed_r, speed_s};
-  const int box_of[] = {21, 23, 22};
-  for (int k = 0; k < 3; ++k) {
-    auto* box = make_box(axes[k].box, b + box_of[k], true);
-    box->add_item(new oglui::slider("duration", b + speed_of[k], 0.0, 0.0, 1000.0));
-    const char* names[] = {"x", "y", "z"};
-    for (int c = 0; c < 3; ++c) box->add_item(new oglui::slider(names[c], b + axes[k].first + c, 0.0, -world, world));
-    plain->add_item(box);
-  }
-  auto* opacity = make_box("Opacity Parameters", b + 83, true);
-  opacity->add_item(new oglui::slider("opacity", b + opacity_slider, 1.0, 0.0, 1.0));
-  opacity->add_item(new oglui::slider("duration", b + opacity_duration_slider, 2.0, 0.0, 20.0));
-  plain->add_item(opacity);
-  plain->add_item(new oglui::button("Add Key", b + add_key_button));
-  plain->add_item(new oglui::toggle("Locked Key", b + locked_key, false));
-  plain->add_item(make_list(b + key_list, 120));
-  // The device page.
-  auto* device = make_box("", b + device_page, false);
-  device->add_item(new oglui::button("Add Preset", b + add_device_key));
-  device->add_item(new oglui::button("Add/Select Preset...", b + add_select_preset));
-  device->add_item(make_list(b + device_key_list, 120));
-  auto* references = make_box("Reference Objects", oglui::invalid_id, true);
-  references->add_item(new oglui::combo("Model Selection", b + reference_combo));
-  references->add_item(new oglui::button("Add", b + add_reference_view_button));
-  references->add_item(new oglui::button("Replace", b + replace_reference_button));
-  references->add_item(make_list(b + view_list, 80));
-  device->add_item(references);
-  auto* visible = make_box("Objects Visibility", b + visibility_drop, true);
-  visible->add_item(new oglui::combo("Model Selection", b + add_visibility_combo));
-  visible->add_item(make_list(b + visibility_list, 80));
-  visible->add_item(make_box("Hide/Show", b + hide_show_box, true));
-  device->add_item(visible);
-  auto* fixture = make_box("Fixture Preset", b + fixture_preset_box, true);
-  fixture->add_item(new oglui::button("Add Fixture Preset", b + add_fixture_preset));
-  fixture->add_item(make_list(b + fixture_preset_list, 80));
-  fixture->add_item(new oglui::button("Save", b + save_fixture));
-  fixture->add_item(new oglui::button("Load", b + load_fixture));
-  device->add_item(fixture);
-  auto* art_net_box = make_box("Art-Net", b + art_net, true);
-  art_net_box->add_item(new oglui::slider("Ostrel ID", b + caci_slider, caci, 0.0, 10000.0));
-  art_net_box->add_item(new oglui::button("Reset", b + reset_moving_light));
-  device->add_item(art_net_box);
-  auto* led = make_box("LED Properties", b + led_properties, true);
-  led->add_item(new oglui::button("Add", b + add_quad_button));
-  led->add_item(make_list(b + quad_list, 80));
-  led->add_item(new oglui::label("View Mode :", oglui::invalid_id));
-  auto* modes = new oglui::combo("View", b + view_mode_combo);
-  modes->add_item(oglui::combo_item("Source Resolution", 0));
-  modes->add_item(oglui::combo_item("Output Resolution", 1));
-  led->add_item(modes);
-  led->add_item(new oglui::slider("width", b + out_width, 1920.0, 16.0, 8196.0));
-  led->add_item(new oglui::slider("height", b + out_height, 1080.0, 16.0, 8196.0));
-  led->add_item(new oglui::slider("width offset", b + width_offset, 0.0, -0.25, 0.25));
-  led->add_item(new oglui::slider("height offset", b + height_offset, 0.0, -0.25, 0.25));
-  device->add_item(led);
-  props->add_item(plain);
-  props->add_item(device);
-  widget->add_item(props);
-  outer->add_item(widget);
-  return outer;
-}
 
 std::string sg_animation_key_interface::get_panel_selection_text() {
   std::vector<std::int32_t> ids;

@@ -33,7 +33,10 @@ scene_graph::scene_graph() : notifier("SCENE_GRAPH"), root_primitive_("") {
   root_primitive_.set_id(0);
   root_primitive_.invalidate();
   sg_ui_.set_scene_graph(this);
-  slac()->set_scene_graph(this);
+  slac()->set_scene_graph(this, [this] {
+    const scene_state_key* current = sg_animation_key_interface_.get_current_scene_preset();
+    return current != nullptr ? current->id : -1;
+  });
   sg_animation_key_interface_.set_scene_graph(this);
   primary_manipulator_.set_scene_graph(this);
   secondary_manipulator_.set_scene_graph(this);

@@ -192,9 +192,9 @@ class sg_animation_key_interface {
   // The fade-out, black and fade-in sliders of a recall.
   oglui::container* create_preset_fade_panel(int width);
   // The blending options: enable, type, compute, and the "Options" box.
-  oglui::container* create_blending_panel(int width);
-  // The blending parameters of the editor's projector.
-  oglui::container* create_projector_blending_panel();
+  oglui::container* create_blending_options_panel(int width);
+  // "Blending" (offset 58): the blending parameters of the editor's projector.
+  oglui::container* create_blending_panel();
   // The list's rows (relabelled while their count holds), the current
   // preset's row selected, and the lock toggle.
   void update_ui();
@@ -210,9 +210,13 @@ class sg_animation_key_interface {
   // its selected model; null when none.
   primitive* get_editor_device();
   blending::blending_parameters_data* get_display_blending_parameters();
-  // The Primitive Presets widget (inside its holder, offset 0): the plain
-  // primitives' page and the devices' page.
-  oglui::container* create_primitive_preset_panel();
+  // "Primitive Presets" (offset 42) holding the panel below with its title
+  // bar hidden.
+  oglui::container* create_primitive_presets_window();
+  // "Properties" (offset 16): the state-key column of plain primitives (17)
+  // and the devices' column (18) with their keys, references, fixture
+  // presets, visibility, Art-Net, blending and LED quads.
+  oglui::container* create_primitive_presets_panel();
   // Shows the page of the editor's device and fills its lists, sliders and
   // combos from it.
   void update_primitive_preset_panel();
@@ -275,10 +279,14 @@ class sg_animation_key_interface {
   std::int32_t cur = -1;
   std::int32_t add_primitive_selection = -1;
   std::int32_t reference_primitive_id = -1;
+  // The "Model Selection" choice of "Objects Visibility".
+  std::int32_t visibility_primitive_id = -1;
   std::int32_t caci = 0;
   bool auto_save_locked = false;
   // The contextual menu of the preset rows, made by the first panel build.
   std::shared_ptr<oglui::contextual_menu> preset_menu;
+  // The contextual menu of the fixture preset rows ("Reset Saved Pose").
+  std::shared_ptr<oglui::contextual_menu> fixture_preset_menu;
 
  private:
   bool process_device_event(primitive& p, projector_animation_key& key, oglui::event& e, const std::string& user_data);

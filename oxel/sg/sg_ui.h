@@ -33,6 +33,7 @@ class list_item;
 class menu_bar;
 class widget;
 class widget_gl;
+struct mouse_state;
 }
 
 namespace oxel::sg {
@@ -225,12 +226,40 @@ class sg_ui : public undoable_object, public notification_listener {
   oglui::container* create_task_mode_panel();
   oglui::container* create_heat_chart_panel();
   oglui::container* create_camera_toolbar();
-  // The "Projector View" window (base + 1115) with the primitive presets.
-  oglui::container* create_tool_windows_panel();
+  // The "Projector View" window (base + 1115): the projector selection, the
+  // view area (54) with the device's view (1114), its overlay (53), the
+  // calibration toggles and the legend, the tool column, and below them
+  // "Primitives Presets" (500) with the scene presets' window.
+  oglui::container* create_tool_windows();
   // The legend column of the Projector View: five rows, each a colour
   // swatch (label id + 1) and a label (base + 2204 + 2 x row).
   static constexpr int legend_label_offset = 2204;
   oglui::container* create_calibration_legend();
+  // The windows around the view (projector_view_tools.cpp and
+  // fixture_input_windows.cpp); each is built once and returned.
+  oglui::container* create_orientation_window();
+  oglui::container* create_twister_window();
+  oglui::container* create_projector_stats_window();
+  oglui::container* create_led_options_window();
+  oglui::container* create_preview_window();
+  oglui::container* create_projector_selection_panel();
+  oglui::container* create_fixture_control_window();
+  oglui::container* create_input_tools_window();
+  // Each frame: which windows of the Projector View show for the task mode
+  // and the kind of device, the calibration toggles (Calibration only), the
+  // LED options from the current quad, then the legend.
+  void update_calibration_tools_panel();
+  // The LED options' sliders in pixels of the current quad of the LED key.
+  void update_led_options_window(primitive* display);
+  // The view's callbacks. The view shows the display under calibration in
+  // the Calibration task mode, else the primitive projector_view_id names.
+  primitive* get_projector_view_primitive();
+  std::int32_t projector_view_id() const { return selected_sg_model; }
+  void on_calibration_view_draw(int width, int height, float alpha);
+  // True when the event was used; never without a primitive to show.
+  bool on_calibration_view_mouse(const oglui::mouse_state& mouse, int width, int height);
+  void on_calibration_view_hover(const std::array<int, 2>& pointer, int width, int height);
+  void on_calibration_view_leave();
   // The options panels group: "Properties" (base + 4), "Automation" (67),
   // "Transformations" (58) and "Device Control" (14001), the one of `v3vwm`
   // shown.
@@ -293,9 +322,9 @@ class sg_ui : public undoable_object, public notification_listener {
   void update_main_toolbar();
   // The "Heat Chart" shows in the Projection Study task mode only.
   void update_heat_chart();
-  // Each frame: the legend's "Calib error : " and "Pose error : " rows for
-  // the display under calibration (Calibration task mode only). The view's
-  // toggles and the tool windows it also governs are not built yet.
+  // The legend's "Calib error : " and "Pose error : " rows for the display
+  // under calibration (Calibration task mode only); run by
+  // update_calibration_tools_panel.
   void update_calibration_panels();
   oglui::container* create_scene_primitives_panel();
   // One row per child of `parent` under `parent_row` (the top level when
@@ -527,6 +556,21 @@ class sg_ui : public undoable_object, public notification_listener {
   static constexpr int frame_all_command = 1105;
   static constexpr int reset_view_command = 1106;
   static constexpr int view_widget_offset = 1114;
+  static constexpr int projector_view_window_item = 1115;
+  static constexpr int overlay_item = 53;
+  static constexpr int controls_locked_item = 1159;
+  static constexpr int enable_calibration_item = 1150;
+  static constexpr int primitives_presets_item = 500;
+  static constexpr int orientation_item = 11074;
+  static constexpr int twister_item = 11140;
+  static constexpr int input_tools_item = 11063;
+  static constexpr int fixture_control_item = 1149;
+  static constexpr int led_options_item = 12000;
+  static constexpr int preview_panel_item = 2319;
+  static constexpr int projector_view_min_width = 440;
+  static constexpr int projector_view_min_height = 342;
+  static constexpr int tool_column_width = 144;
+  static constexpr int tool_column_height = 342;
   static constexpr int replicated_primitive_command = 2307;
   static constexpr int auto_camera_report_command = 14000;
   // The custom item type of the editor's replicated events.
@@ -594,6 +638,8 @@ class sg_ui : public undoable_object, public notification_listener {
   std::string snapshot_path;
   bool uv_export_requested = false;
   std::string uv_export_path;
+  // The "Primitive Presets Window" switch (command 1158): the Projector
+  // View also shows for a plain primitive.
   bool sav = false;
   projection_study_settings pss;
   std::int32_t v3vwm = 0;
@@ -613,6 +659,11 @@ class sg_ui : public undoable_object, public notification_listener {
   bool temporary_view_mode = false;
   std::int32_t fixture_type = -3;
   std::int32_t solo_display_id = -1;
+  // The pointer over the Projector View in the viewed LED processor's
+  // pixels; x 0 while the pointer is elsewhere.
+  std::array<std::int32_t, 2> projector_view_cursor{0, 0};
+  // The contextual menu every row of the projector selection shares.
+  std::shared_ptr<oglui::contextual_menu> projector_menu;
   // Model or kind names the add command (15) adds; kept for the next add.
   std::vector<std::string> pending_primitive_names;
   // The media kind (5 for 3D models) the media library gives a dropped

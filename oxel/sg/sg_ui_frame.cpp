@@ -193,7 +193,8 @@ void sg_ui::update_optitrack_cameras() {
     if (device == nullptr) continue;
     device::optitrack_settings settings = device->get_camera_settings();
     settings.ring_light_mode = !enabled ? 0 : camera->sel_anim ? 2 : 1;
-    settings.display_number = input_devices().get_device_position(device->get_id());
+    const auto* linked = dynamic_cast<const virtual_camera*>(camera);
+    settings.display_number = input_devices().get_device_position(linked->linked_camera_data_id);
     device->set_camera_settings(settings);
   }
 }

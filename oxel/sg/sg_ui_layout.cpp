@@ -77,10 +77,14 @@ void sg_ui::layout_view_panel() {
   if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, 49);
   if (oglui::item* bar = find(85)) bar->set_position(W - bar->get_width() - 3, 5);
   if (oglui::item* bar = find(2351)) bar->set_position(bar->get_position().x(), H - bar->get_height() - 20);
-  // The Projector View stands left of the options panels, below the strips.
-  if (oglui::item* tools = find(1115)) {
+  // The Projector View stands left of the options panels, below the strips,
+  // and never over the left column.
+  if (oglui::item* tools = find(projector_view_window_item)) {
     const oglui::item* options = find(2347);
-    tools->set_position(W - tools->get_width() - (options != nullptr ? options->get_width() + 6 : 2), 49);
+    const oglui::item* left = find(26);
+    const int least = left != nullptr && left->is_displayed() ? left->get_position().x() + left->get_width() + 4 : 2;
+    tools->set_position(
+        std::max(least, W - tools->get_width() - (options != nullptr ? options->get_width() + 6 : 2)), 49);
   }
   layout_floating_view_panels();
 }
@@ -104,7 +108,8 @@ void sg_ui::layout_floating_view_panels() {
     set_height_range(*list, h - (40 + (header != nullptr ? header->get_height() : 0)));
   }
   if (oglui::item* list = find(11063); list != nullptr && list->is_displayed()) set_height_range(*list, h - 5);
-  if (oglui::item* overlay = find(53)) overlay->set_size(w, h);
+  if (oglui::item* overlay = find(overlay_item)) overlay->set_size(w, h);
+  if (oglui::item* view = find(view_widget_offset)) view->set_size(w, h);
 }
 
 void sg_ui::set_view_size(const std::array<std::int32_t, 2>& size) {

@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "oxel/file_utils.h"
+#include "oxel/log_manager.h"
+#include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_names.h"
 #include "oxel/shadow/shadow_text_internal.h"
+#include "oxel/singleton.h"
+#include "oxel/string_utils.h"
+#include "oxel/system/win32/file_operations.h"
 
 namespace oxel::shadow {
 
@@ -31,6 +36,76 @@ int shadow::find_session(std::int32_t session_id) const {
 void shadow::select_session(int index) {
   const int last = static_cast<int>(sessions.size()) - 1;
   sssi = index > last ? last : index;
+}
+
+namespace {
+
+shadow_manager& manager() { return *singleton<shadow_manager>::get_instance(); }
+
+// The folder that holds a session's recording, below the root of its type in `owner`'s folder.
+std::string recording_folder(const shadow& owner, const shadow_session& session) {
+  const std::string root = manager().get_label(session.type);
+  return file_utils::get_path_directory(
+      file_utils::build_path(file_utils::build_path(root, owner.get_folder(), ""), session.fn, ""));
+}
+
+}  // namespace
+
+shadow_session& shadow::add_session(shadow_session session, bool new_id, bool select) {
+  const std::string folder = recording_folder(*this, session);
+  if (!manager().get_label(session.type).empty() && !folder.empty()) win32::make_directories(folder, true);
+  if (new_id) session.id = manager().get_next_session_id();
+  sessions.push_back(std::move(session));
+  if (select) sssi = static_cast<std::int32_t>(sessions.size()) - 1;
+  return sessions.back();
+}
+
+shadow_session& shadow::new_session(std::int32_t type, bool select) {
+  std::string label = "Session 0";
+  do {
+    label = string_utils::increment_trailing_number(label, ' ');
+  } while (std::any_of(sessions.begin(), sessions.end(), [&](const shadow_session& s) { return s.lbl == label; }));
+  const std::string folder = file_utils::build_path(manager().get_label(type), get_folder(), "");
+  shadow_session session(label, folder, type, manager().get_next_session_id());
+  return add_session(std::move(session), false, select);
+}
+
+void shadow::copy_session_from(const shadow_session& session, const shadow& source) {
+  const std::string destination = recording_folder(*this, session);
+  const std::string from = recording_folder(source, session);
+  sessions.push_back(session);
+  sssi = static_cast<std::int32_t>(sessions.size()) - 1;
+  sessions.back().id = manager().get_next_session_id();
+  const std::string& root = manager().get_label(session.type);
+  if (!is_below(destination, root) || !is_below(from, root)) return;
+  win32::make_directories(file_utils::get_path_directory(string_utils::remove_trailing_slashes(destination)), true);
+  win32::copy_directory(string_utils::remove_trailing_slashes(from), string_utils::remove_trailing_slashes(destination));
+}
+
+void shadow::remove_session(int index) {
+  const shadow_session* session = get_session(index);
+  if (session == nullptr) return;
+  const std::string folder = recording_folder(*this, *session);
+  if (is_below(folder, manager().get_label(session->type)))
+    win32::delete_directory(string_utils::remove_trailing_slashes(folder), true);
+  sessions.erase(sessions.begin() + index);
+  select_session(sssi);
+}
+
+void shadow::rename_session(int index, const std::string& label) {
+  if (shadow_session* session = get_session(index)) session->set_label(label);
+}
+
+void shadow::move_session(int from, int to) {
+  if (get_session(from) == nullptr) return;
+  to = std::clamp(to, 0, static_cast<int>(sessions.size()) - 1);
+  shadow_session moved = std::move(sessions[static_cast<std::size_t>(from)]);
+  sessions.erase(sessions.begin() + from);
+  sessions.insert(sessions.begin() + to, std::move(moved));
+}
+
+void shadow::set_session_type(std::int32_t type) {
+  for (shadow_session& session : sessions) session.type = type;
 }
 
 std::ostream& shadow::write(std::ostream& out, const shadow& s) {
@@ -71,7 +146,11 @@ std::istream& shadow::read(std::istream& in, shadow& s) {
     } else if (token == "<ss_item>") {
       shadow_session session("", "", 0, -1);
       shadow_session::read(in, session);
-      s.sessions.push_back(std::move(session));
+      if (is_contained_name(session.fn))
+        s.sessions.push_back(std::move(session));
+      else
+        singleton<log_manager>::get_instance()->add_message(
+            "shadow : a session filed outside its folder is skipped: " + session.fn, WARNING, "shadow");
       in >> token;
       detail::check_closing_tag(token, "</ss_item>");
     }

@@ -219,35 +219,40 @@ void shadow_engine::play(std::int64_t offset_ms) {
   }
   std::ifstream in(file_utils::convert_path_separators(path, false), std::ios::binary);
   std::int64_t last_stamp = 0;
-  std::string token;
-  while (is_playing() && in >> token && token != "<tsim>") {
-    if (token != "<ebb>") continue;
-    std::int32_t type = 0;
-    std::int64_t stamp = 0;
-    oglui::mouse_event pointer;
-    oglui::key_event key;
-    while (in >> token && token != "</ebb>") {
-      if (token == "<t>") {
-        read_tagged(in, "</t>", type);
-      } else if (token == "<ts>") {
-        read_tagged(in, "</ts>", stamp);
-      } else if (token == "<d>") {
-        if (type == pointer_events) oglui::read_mouse_data(in, pointer);
-        else if (type == key_events) oglui::key_event::read(in, key);
-        // Tracker lists and unknown records are read past.
-        while (in >> token && token != "</d>") {
-        }
-      }
-    }
+  recorded_block block;
+  while (is_playing() && read_block(in, block)) {
+    const std::int32_t type = block.type;
     const std::int32_t types = get_play_types();
-    if ((type != pointer_events && type != key_events) || (types & type) == 0 || stamp < offset_ms) continue;
-    if (!wait_until(stamp)) break;
-    last_stamp = stamp;
-    if (type == pointer_events) replay_mouse_event(pointer);
-    else replay_key_event(key);
+    if ((type != pointer_events && type != key_events) || (types & type) == 0 || block.time_stamp < offset_ms) continue;
+    if (!wait_until(block.time_stamp)) break;
+    last_stamp = block.time_stamp;
+    if (type == pointer_events) replay_mouse_event(block.pointer);
+    else replay_key_event(block.key);
   }
   wait_until(last_stamp + playback_tail_ms);
   stop_playback();
+}
+
+bool shadow_engine::read_block(std::istream& in, recorded_block& block) {
+  std::string token;
+  while (in >> token && token != "<ebb>")
+    if (token == "<tsim>") return false;
+  if (!in) return false;
+  block = recorded_block();
+  while (in >> token && token != "</ebb>") {
+    if (token == "<t>") {
+      read_tagged(in, "</t>", block.type);
+    } else if (token == "<ts>") {
+      read_tagged(in, "</ts>", block.time_stamp);
+    } else if (token == "<d>") {
+      if (block.type == pointer_events) oglui::read_mouse_data(in, block.pointer);
+      else if (block.type == key_events) oglui::key_event::read(in, block.key);
+      // Tracker lists and unknown records are read past.
+      while (in >> token && token != "</d>") {
+      }
+    }
+  }
+  return true;
 }
 
 void shadow_engine::replay_key_event(const oglui::key_event& e) {

@@ -68,6 +68,17 @@ class shadow_engine {
   // to the toolkit. A record without a surface size is skipped.
   void replay_mouse_event(const oglui::mouse_event& e);
 
+  // One event block as read back from a recording.
+  struct recorded_block {
+    std::int32_t type = 0;
+    std::int64_t time_stamp = 0;
+    oglui::mouse_event pointer;
+    oglui::key_event key;
+  };
+  // Reads the next event block of a recording (after "<ebb>", skipping the
+  // header); false at "<tsim>" (the index) or at the end of the stream.
+  static bool read_block(std::istream& in, recorded_block& block);
+
   // The length of a finished recording: the time stamp of its last index
   // entry; 0 when the file has no index.
   static std::int64_t read_recording_length(const std::string& path);

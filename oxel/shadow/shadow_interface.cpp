@@ -89,6 +89,8 @@ bool shadow_interface::read_shadow_file(const std::string& name) {
     const int session_index = restored->find_session(session_id);
     if (session_id >= 0 && session_index >= 0) restored->select_session(session_index);
   }
+  // A project loaded while the panel is up shows its catalogue.
+  refresh_panel();
   return true;
 }
 

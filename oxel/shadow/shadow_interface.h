@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "oxel/callback_list.h"
 #include "oxel/shadow/shadow_engine.h"
+
+namespace oxel::oglui {
+struct event;
+}
 
 namespace oxel::shadow {
 
@@ -44,11 +49,62 @@ class shadow_interface {
   void request_save(const std::string& path) { save_requests_.call(path); }
   void request_load(const std::string& path) { load_requests_.call(path); }
 
+ // The "Shadow" panel: its items' ids relative to the base id.
+  enum panel_item : int {
+    panel_widget = 0,
+    lists_section = 1,
+    session_section = 2,
+    details_section = 3,
+    record_options = 4,
+    play_options = 5,
+    record_toggle = 6,
+    add_shadow_button = 10,
+    add_session_button = 11,
+    custom_list = 12,
+    default_list = 13,
+    sessions_list = 14,
+    title_label = 15,
+    description_label = 16,
+    import_shadow_button = 17,
+    import_session_button = 18,
+    export_shadow_button = 19,
+    export_session_button = 20,
+    load_list = 21,
+    play_list = 22,
+    play_input_toggle = 24,
+    play_tracker_toggle = 25,
+    tracker_offset_slider = 26,
+    record_input_toggle = 27,
+    record_tracker_toggle = 28,
+    status_label = 29,
+    escape_command = 30,
+    // Where the file dialogs of the import and export buttons answer.
+    import_shadow_chosen = 31,
+    import_session_chosen = 32,
+    export_shadow_chosen = 33,
+    export_session_chosen = 34,
+  };
+  // Builds the panel into the toolkit's top-level container of that id (made
+  // and registered when there is none yet) and shows the catalogue in it.
+  void build_panel(int base_id);
+  // Shows the catalogue and the engine's state in the panel's items.
+  void refresh_panel();
+  // Turns a panel event into catalogue operations, recording and playback,
+  // then saves "save.shadow"; false for events of other items and for events
+  // from the network.
+  bool on_oglui_event(const oglui::event& e);
+  int get_base_id() const { return base_id_; }
+  bool has_escape_listener() const { return escape_subscription_ != nullptr; }
+
  private:
+  bool handle_panel_event(const oglui::event& e, int item);
+  void start_playing(int index);
   std::string file_path(const std::string& name) const;
 
   std::string folder_;
   bool player_attached_ = false;
+  int base_id_ = -1;
+  std::unique_ptr<callback_handle> escape_subscription_;
   shadow_engine engine_;
   callback_list<project_request> save_requests_;
   callback_list<project_request> load_requests_;

@@ -130,12 +130,11 @@ shadow& shadow_manager::add_shadow(std::int32_t key, shadow s, bool renumber_ses
     std::int32_t next = get_next_session_id();
     for (shadow_session& session : s.sessions) session.id = next++;
   }
+  s.set_session_type(key);
   std::vector<shadow>& list = lists_[key];
   list.push_back(std::move(s));
-  if (select) {
-    ssi_ = static_cast<std::int32_t>(list.size()) - 1;
-    sst_ = key;
-  }
+  if (select) ssi_ = static_cast<std::int32_t>(list.size()) - 1;
+  sst_ = key;
   return list.back();
 }
 

@@ -69,6 +69,30 @@ class shadow_manager {
   // Adds "Shadow N" (the first N from 1 that no custom shadow carries) to list 0, selected.
   shadow& add_new_shadow();
 
+  // Removes custom shadow i with its folder (only below the root of list 0).
+  void remove_shadow(int index);
+  void rename_shadow(int index, const std::string& label);
+  // Moves custom shadow `from` to `to` (clamped to the list).
+  void move_shadow(int from, int to);
+  // Selects, in the current shadow, the session at the index (lowered to the last).
+  void select_session_in_current(int index);
+  // The recording path of the current session; empty when there is none.
+  std::string get_current_session_path();
+
+  // Packs the current session (export_session, ".ssd") or shadow
+  // (export_shadow, ".shd") into a folder at `path`, suffixed when it has no
+  // suffix: the recording folder's files and the descriptor under the
+  // folder's own name. False when there is nothing to export or it fails.
+  bool export_session(std::string path);
+  bool export_shadow(std::string path);
+  // Reads back an export folder (or the descriptor in it): the shadow is
+  // added to list 0 with fresh session ids, the session to the current
+  // custom shadow with a fresh id; the recordings are copied into place.
+  // False, with a log entry, when the export cannot be read or names a
+  // folder outside its own.
+  bool import_shadow(const std::string& path);
+  bool import_session(const std::string& path);
+
   // Where the recording of a session lies: the root folder of its type
   // joined with its shadow's folder. Empty when no session has the id or the
   // root folder is not known.

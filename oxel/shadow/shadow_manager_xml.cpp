@@ -1,5 +1,8 @@
+#include "oxel/log_manager.h"
 #include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_names.h"
 #include "oxel/shadow/shadow_text_internal.h"
+#include "oxel/singleton.h"
 
 namespace oxel::shadow {
 
@@ -29,9 +32,12 @@ std::istream& shadow_manager::read(std::istream& in, shadow_manager& manager) {
     if (token == "<s_item>") {
       shadow s("Shadow", -1);
       shadow::read(in, s);
-      for (shadow_session& session : s.sessions) session.type = custom_key;
-      manager.add_shadow(custom_key, std::move(s), false, false);
-      manager.sst_ = custom_key;
+      if (is_contained_name(s.dn) && is_contained_name(s.cn)) {
+        manager.add_shadow(custom_key, std::move(s), false, false);
+      } else {
+        singleton<log_manager>::get_instance()->add_message(
+            "shadow : a shadow filed outside the recordings folder is skipped: " + s.get_folder(), WARNING, "shadow");
+      }
       in >> token;
       detail::check_closing_tag(token, "</s_item>");
     } else if (token == "<ssi>") {

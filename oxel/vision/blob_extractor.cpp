@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace oxel::vision {
 
 namespace {
@@ -42,15 +46,53 @@ class contour_scan {
     if (s_.mask.width() != width_ || s_.mask.height() != height_) s_.mask = picture<1>(width_, height_);
     std::memset(s_.mask.data(), 0, s_.mask.byte_count());
     mask_ = s_.mask.data();
-    for (int y = step_; y < height_ - step_; y += step_)
-      for (int x = step_; x < width_ - step_; x += step_) {
-        if (!foreground(x, y) || mask_at(x, y) != 0) continue;
-        if (y == step_ || !foreground(x, y - step_)) {
-          trace_outer(x, y, blobs);
-        } else if (!foreground(x, y + step_)) {
-          trace_hole(x, y);
+    if (threshold_ > 255) return blobs;  // nothing is foreground
+    const auto w = static_cast<std::size_t>(width_);
+    const int end_x = width_ - step_;
+    for (int y = step_; y < height_ - step_; y += step_) {
+      const std::uint8_t* row = data_ + static_cast<std::size_t>(y) * w;
+      const std::uint8_t* above = row - static_cast<std::size_t>(step_) * w;
+      const std::uint8_t* below = row + static_cast<std::size_t>(step_) * w;
+      const std::uint8_t* marks = mask_ + static_cast<std::size_t>(y) * w;
+      int x = step_;
+      const auto visit = [&](int px) {
+        if (row[px] >= threshold_ && marks[px] == 0) {
+          if (y == step_ || above[px] < threshold_) {
+            trace_outer(px, y, blobs);
+          } else if (below[px] < threshold_) {
+            trace_hole(px, y);
+          }
+        }
+      };
+#if defined(__SSE2__)
+      // Sixteen pixels at a time: only unmarked foreground pixels with
+      // background above or below can start a walk. A walk only adds marks,
+      // so each candidate is checked again when its turn comes.
+      if (step_ == 1) {
+        const __m128i least = _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::max(threshold_, 0))));
+        const __m128i zero = _mm_setzero_si128();
+        const auto is_foreground = [&](const std::uint8_t* at) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+          return _mm_cmpeq_epi8(_mm_max_epu8(v, least), v);
+        };
+        const bool first_row = y == step_;
+        while (x + 16 <= end_x) {
+          const __m128i here = is_foreground(row + x);
+          const __m128i unmarked =
+              _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x)), zero);
+          __m128i edge = _mm_cmpeq_epi8(zero, zero);
+          if (!first_row) edge = _mm_andnot_si128(_mm_and_si128(is_foreground(above + x), is_foreground(below + x)), edge);
+          auto todo = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(here, unmarked), edge)));
+          while (todo != 0) {
+            visit(x + __builtin_ctz(todo));
+            todo &= todo - 1;
+          }
+          x += 16;
         }
       }
+#endif
+      for (; x < end_x; x += step_) visit(x);
+    }
     return blobs;
   }
 

@@ -15,6 +15,7 @@ const char* result_name(result r) {
     case result::already_mapped: return "already mapped";
     case result::not_mapped: return "not mapped";
     case result::map_failed: return "map failed";
+    case result::memory_allocation: return "out of memory";
   }
   return "unknown result";
 }

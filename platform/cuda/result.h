@@ -15,6 +15,7 @@ enum class result : int {
   already_mapped,
   not_mapped,
   map_failed,  // the GL buffer could not be copied (no GL context, deleted buffer)
+  memory_allocation,  // the device has not that much memory left
 };
 
 // A short English name of the result, for log lines.

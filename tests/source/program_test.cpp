@@ -38,6 +38,7 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/graph/plugin/graph_plugin_module_impl.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -46,6 +47,7 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/calibration/projection_model.h"
+#include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -929,6 +931,32 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "q");
   process->collect(500);
+  // The Shadow window: its session "add" makes Session 1 of Shadow 1, then
+  // "Record" on and off records what happens in between into the session.
+  x.send_chord(window, {"Alt_L"}, "z");
+  process->collect(1000);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
+  const std::string shadows = project() + "/config/Shadow";
+  const auto find_recording = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(shadows, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().extension() == ".sdw") return it->path().string();
+    return std::string();
+  };
+  x.send_pointer(window, 444, 46, 1, 0);
+  x.send_pointer(window, 444, 46, 1, 2);
+  process->collect(500);
+  x.send_pointer(window, 856, 46, 1, 0);
+  x.send_pointer(window, 856, 46, 1, 2);
+  for (int wait = 0; wait < 100 && find_recording().empty(); ++wait) process->collect(100);
+  x.send_pointer(window, 600, 600, 1, 1);
+  x.send_key(window, "b", true);
+  x.send_key(window, "b", false);
+  process->collect(300);
+  x.send_pointer(window, 856, 46, 1, 0);
+  x.send_pointer(window, 856, 46, 1, 2);
+  process->collect(500);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -957,6 +985,21 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
                           " </widget_visibility>"),
               std::string::npos)
         << w.window << " in\n" << layout;
+
+  // The recording: its index written at the stop, the key and the pointer
+  // move in its blocks, the project saved beside it, the session in the catalogue.
+  const std::string recording = find_recording();
+  ASSERT_FALSE(recording.empty()) << "no recording below " << shadows;
+  std::ifstream recorded(recording);
+  const std::string blocks((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(blocks.rfind("<index_pos>\n", 0), 0u) << blocks.substr(0, 64);
+  EXPECT_NE(blocks.find("<t> 4 </t>"), std::string::npos) << "a key block";
+  EXPECT_NE(blocks.find("<mouse_x>\n600 </mouse_x>"), std::string::npos) << "the pointer move";
+  EXPECT_NE(blocks.find("<tsim>"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(recording + ".vrx")) << "the project saved when recording began";
+  std::ifstream catalogue(shadows + "/save.shadow");
+  const std::string saved((std::istreambuf_iterator<char>(catalogue)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("<lbl>\nSession 1\n</lbl>"), std::string::npos) << saved;
 }
 
 // Alt+6 loads workspace 2; its slot holds no saved layout yet, so the
@@ -5011,6 +5054,10 @@ std::int32_t write_preset_project(const std::string& project) {
   presets.add_scene_preset("finale");
   presets.get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id = wide;
   presets.cur = 0;
+  // The editor opens in the Calibration task mode on the projector, whose
+  // keys the Projector View's presets window lists.
+  scene.sg_ui_.task_mode = 1;
+  scene.sg_ui_.selected_calibration_display_id = device->get_id();
   EXPECT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
   return wide;
@@ -5156,18 +5203,38 @@ bool saves_a_scene_that(oxel::test::x_window_client& x, oxel::test::child_proces
 
 }  // namespace
 
+namespace {
+
+// The place of the key row of that name in the item tree the program writes,
+// once it shows (at most 20 s).
+std::optional<oxel::test::rectangle> wait_for_key_row(oxel::test::child_process& process, const std::string& tree_file,
+                                                      const std::string& name) {
+  for (int look = 0; look < 80; ++look) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    if (const oxel::test::shown_item* row = tree.find_label(name)) return row->area;
+    process.collect(250);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_current_preset) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::int32_t wide = write_preset_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The key list's second row, "wide", in the Projector View.
-  x.send_pointer(window, 507, 243, 1, 0);
-  x.send_pointer(window, 507, 243, 1, 2);
+  // The key list's second row, "wide", in the Projector View's presets.
+  const std::optional<oxel::test::rectangle> row = wait_for_key_row(*process, tree_file, "wide");
+  ASSERT_TRUE(row.has_value()) << "the Projector View lists the key \"wide\"";
+  x.send_pointer(window, row->x + 20, row->centre_y(), 1, 0);
+  x.send_pointer(window, row->x + 20, row->centre_y(), 1, 2);
   const bool stored = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx",
                                          [wide](oxel::sg::scene_graph& scene) {
     oxel::sg::scene_state_key* first = scene.get_scene_presets().find_scene_preset(0);
@@ -5191,14 +5258,19 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::int32_t wide = write_preset_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The first row spans x 479 to 551 at y 225; its icon lies 4 to 20 pixels
-  // from the right end.
-  x.send_pointer(window, 539, 225, 1, 0);
-  x.send_pointer(window, 539, 225, 1, 2);
+  // The first row lies just above "wide"; its icon lies 4 to 20 pixels from
+  // the right end.
+  const std::optional<oxel::test::rectangle> wide_row = wait_for_key_row(*process, tree_file, "wide");
+  ASSERT_TRUE(wide_row.has_value()) << "the Projector View lists the key \"wide\"";
+  const int first_y = wide_row->y - wide_row->height / 2;
+  x.send_pointer(window, wide_row->right() - 12, first_y, 1, 0);
+  x.send_pointer(window, wide_row->right() - 12, first_y, 1, 2);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto keys_are = [](std::vector<std::int32_t> ids, std::int32_t current) {
     return [ids, current](oxel::sg::scene_graph& scene) {
@@ -5515,7 +5587,10 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   EXPECT_LE(projector_share, 0.05) << "the camera sub-panel's full opacity slider";
   x.send_chord(window, {}, "p");
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
-  // at its top, blue at its bottom.
+  // at its top, blue at its bottom. The cube is selected again first: a
+  // selected projector would show its Projector View there.
+  click(40, 156);
+  process->collect(500);
   x.send_chord(window, {}, "2");
   const auto chart_shows = [&] {
     const std::vector<std::uint8_t> chart = x.capture(320, 100, 34, 620);
@@ -5776,8 +5851,14 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   process->collect(800);
   x.send_chord(window, {}, "Return");
   process->collect(2000);
-  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
-  EXPECT_TRUE(changed_area(cue_row, no_cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
+  // A program still loading takes no click: the block is clicked again
+  // (selecting it twice selects it) until the page changed, at most three times.
+  std::vector<std::uint8_t> listed = no_cue_row;
+  for (int attempt = 0; attempt < 3 && listed == no_cue_row; ++attempt) {
+    click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+    listed = changed_area(cue_row, no_cue_row);
+  }
+  EXPECT_TRUE(listed != no_cue_row) << "after the reload the Cue page lists the cue";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
 
   x.request_close(window);
@@ -6559,7 +6640,10 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       {"subs", 124, "substring\n</module_type_name>\n<graph_module>"},
       {"curv", 124, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
       // "Basic" comes before the effect "time_displacement" and "Source".
-      {"time", 124, "time\n</module_type_name>\n<graph_time_module>\n<base>"}};
+      {"time", 124, "time\n</module_type_name>\n<graph_time_module>\n<base>"},
+      // Only the particle class matches: "Particle" is the one category left.
+      {"class", 124, "Particle Class\n</module_type_name>\n<particle_emit_rules_module>\n<base_v2>\n"
+                     "<particle_state_module>"}};
   const auto saved_text = [&] {
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
@@ -6587,7 +6671,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     text = saved_text();
   }
   for (const added_module& m : modules) EXPECT_NE(text.find(m.saved), std::string::npos) << m.search;
-  for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time"})
+  for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time", "Particle Class"})
     EXPECT_NE(text.find(std::string("<module_name>\n") + name + "\n</module_name>"), std::string::npos) << name;
   EXPECT_NE(text.find("<curve>\n<ccc>\n<ctrl_pts>\n2 0 0.5 1 0.5 "), std::string::npos) << "the curve starts flat";
   // The graphs read back from the saved project write the same text.
@@ -6596,6 +6680,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   ASSERT_NE(to, std::string::npos);
   const std::string graphs_text = text.substr(from, to + std::string("</graph_manager>\n").size() - from);
   oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
   oxel::graph::graph_manager reloaded;
   std::istringstream graphs_in(graphs_text);
   reloaded.read(graphs_in);
@@ -7425,9 +7510,17 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     ASSERT_NE(projector, nullptr);
     projector->get_current_view_control().get_calib_interface().set_correspondences(
         points, pixels, std::vector<bool>(points.size(), true), false, false, false);
-    // The editor opens in the Calibration task mode on this projector.
+    // The editor opens in the Calibration task mode on this projector,
+    // which looks at a cube about its points.
     sg.sg_ui_.task_mode = 1;
     sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
+    // The view stands where the projection puts the device, as a solved
+    // view does.
+    projector->get_current_view_control().set_frame(oxel::math::affine_inverse(
+        oxel::sg::view_control::matrix34(device.get_rotation(), device.get_translation())));
+    // A window wide enough for the Projector View beside the left column.
+    sg.sg_ui_.view_size = {1500, 900};
   });
   if (HasFatalFailure()) return;
   // The view's block loses its projection and the matrices derived from it.
@@ -7491,6 +7584,50 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     tree = oxel::test::item_tree::read(tree_file);
   }
   EXPECT_NE(tree.find_label(expected), nullptr) << "the legend shows \"" << expected << "\"";
+  // The Projector View beside it: the view area (its overlay's place) shows
+  // the cube as the projector sees it over the calibration background; "Orientation" and
+  // "Twister" stand in the tool column right of it, "Input Tools" (for
+  // cameras) is hidden; the legend's swatch takes the colour of the error on
+  // its scale.
+  const oxel::test::shown_item* overlay = tree.find_label("Overlay");
+  ASSERT_NE(overlay, nullptr) << "the Projector View's view area";
+  const oxel::test::rectangle view = overlay->area;
+  EXPECT_GE(view.width, 440);
+  EXPECT_GE(view.height, 342);
+  for (const char* tool : {"Orientation", "Twister"}) {
+    const oxel::test::shown_item* shown = tree.find_label(tool);
+    ASSERT_NE(shown, nullptr) << tool;
+    EXPECT_GE(shown->area.x, view.right()) << tool << " right of the view";
+  }
+  EXPECT_EQ(tree.find_label("Input Tools"), nullptr) << "no input tools for a projector";
+  const std::vector<std::uint8_t> shot = x.capture(view.x, view.y, view.width, view.height);
+  ASSERT_EQ(shot.size(), static_cast<std::size_t>(view.width * view.height * 3));
+  int background = 0;
+  int cube = 0;
+  // Below the legend and the toggles along the top.
+  for (int py = 40; py < view.height - 10; ++py)
+    for (int px = 10; px < view.width - 10; ++px) {
+      const std::uint8_t* c = &shot[static_cast<std::size_t>((py * view.width + px) * 3)];
+      if (c[0] > 200 && c[1] < 60 && c[2] < 60) ++background;
+      // The lines of the cube, which the projection puts in the middle.
+      else if (std::abs(px - view.width / 2) < view.width / 4 && std::abs(py - view.height / 2) < view.height / 4)
+        ++cube;
+    }
+  EXPECT_GT(background, view.width * view.height / 4) << "the calibration background fills the view";
+  EXPECT_GT(cube, 200) << "the cube's lines in the middle of the view";
+  const oxel::test::shown_item* label = tree.find_label(expected);
+  const oxel::test::shown_item* legend_row = label != nullptr ? tree.parent_of(*label) : nullptr;
+  const oxel::test::shown_item* swatch = nullptr;
+  for (const oxel::test::shown_item& it : tree.items())
+    if (legend_row != nullptr && tree.parent_of(it) == legend_row && &it != label) swatch = &it;
+  ASSERT_NE(swatch, nullptr) << "the swatch beside the legend's first row";
+  const std::vector<std::uint8_t> colour = x.capture(swatch->area.centre_x(), swatch->area.centre_y(), 1, 1);
+  ASSERT_EQ(colour.size(), 3u);
+  // Green (0, 1, 0) through yellow at 1 to red at 2.
+  const double v = std::clamp(error * 1024.0, 0.0, 2.0);
+  EXPECT_NEAR(colour[0], std::min(v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
+  EXPECT_NEAR(colour[1], std::min(2.0 - v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
+  EXPECT_LT(colour[2], 15);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

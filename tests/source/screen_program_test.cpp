@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/vision/lt_id_manager.h"
+#include "platform/media/capture_source.h"
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
@@ -748,15 +752,88 @@ constexpr int code_length_combo_id = 10147000 + 15000 + 3;
 constexpr int beacon_code_size_combo_id = ostrel_config_base + 7;
 constexpr int joystick_enable_id = 10147000 + 19000 + 2;
 
+// The Input Devices page.
+constexpr int input_devices_page = 10147000 + 5000;
+constexpr int new_device_id = input_devices_page + 6;
+constexpr int active_devices_id = input_devices_page + 10;
+constexpr int available_devices_id = input_devices_page + 30;
+
+constexpr const char* test_pattern_input = "lavfi:smptebars=size=70x48:rate=25";
+
+// One layer whose Input Device clip shows the input of slot 0.
+void write_input_device_project(const std::string& project) {
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "Camera";
+    clip->state.ii = 0;
+  });
+}
+
+// The first frame FFmpeg itself makes of an input, as B, G, R rows, bottom first.
+class first_frame_sink : public platform::media::graph_sink {
+ public:
+  void on_sample(const std::uint8_t* data, std::size_t size, std::int64_t) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frame_.empty()) frame_.assign(data, data + size);
+  }
+  std::vector<std::uint8_t> frame() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frame_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::uint8_t> frame_;
+};
+
+std::vector<std::uint8_t> reference_frame(int& width, int& height) {
+  const auto inputs = platform::media::parse_capture_inputs(std::string("Test Pattern=") + test_pattern_input);
+  platform::media::capture_source source;
+  first_frame_sink sink;
+  if (inputs.empty() || !source.open(inputs.front(), platform::media::capture_subtype::rgb24)) return {};
+  width = source.get_width();
+  height = source.get_height();
+  source.run(&sink);
+  for (int look = 0; look < 200 && sink.frame().empty(); ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  source.close();
+  return sink.frame();
+}
+
+// How far (largest channel difference) the screen's bars are from the
+// reference frame's: the centre of each of the seven bars, below the I/O
+// Manager window, in the output, which fills the screen.
+int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<std::uint8_t>& bgr, int w, int h) {
+  if (screen.size() < static_cast<std::size_t>(screen_width) * screen_height * 3 || bgr.empty()) return 999;
+  int worst = 0;
+  const int sy = screen_height * 5 / 9;
+  const int fy = h - 1 - sy * h / screen_height;
+  for (int bar = 0; bar < 7; ++bar) {
+    const int sx = (2 * bar + 1) * screen_width / 14;
+    const int fx = sx * w / screen_width;
+    const std::size_t s = (static_cast<std::size_t>(sy) * screen_width + sx) * 3;
+    const std::size_t f = (static_cast<std::size_t>(fy) * w + fx) * 3;
+    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(screen[s + c]) - int(bgr[f + 2 - c])));
+  }
+  return worst;
+}
+
 }  // namespace
 
-// A beacon answers on a pseudo-terminal that a sysfs tree of the test's own
-// names as a CP210x bridge: the I/O Manager window (Alt+I) shows the beacon
-// page, "Refresh Ostrel List" lists the beacon by its display id, choosing
-// its row makes it blink its charging light, and a frequency chosen in the
+// The I/O Manager window (Alt+I) holds one tab per module. Its first tab,
+// "Input Devices": "New Device" makes slot 0, whose "Available Input Devices"
+// offers the test pattern the capture setting names; chosen, it feeds the
+// project's Input Device clip, and the output shows FFmpeg's own bars. A
+// beacon answers on a pseudo-terminal that a sysfs tree of the test's own
+// names as a CP210x bridge: the "Ostrels" tab shows the beacon page,
+// "Refresh Ostrel List" lists the beacon by its display id, choosing its row
+// makes it blink its charging light, and a frequency chosen in the
 // "Frequency" box reaches the beacon as its period. A code length chosen
-// among the global options is saved in the project's ".io" file. The
-// joystick's page follows the beacons'.
+// among the global options and the input slot are saved in the project's
+// ".io" file; started again, the program shows the bars with no click. The
+// joystick's page is the last tab.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -771,19 +848,57 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   fake_sysfs sysfs("program_ostrel");
   sysfs.add("ttyUSB0", "10c4", "ea60", beacon.path());
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
-  const unsigned long window = start_program();
+  environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
+  write_input_device_project(project());
+  if (HasFatalFailure()) return;
+  int frame_width = 0, frame_height = 0;
+  const std::vector<std::uint8_t> bars = reference_frame(frame_width, frame_height);
+  ASSERT_FALSE(bars.empty()) << "FFmpeg made no frame of " << test_pattern_input;
+  unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   hide_logs(window);
-  x_.send_chord(window, {"Alt_L"}, "i");
-  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
-  const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
-  ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
-  EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
-  shoot("io_manager");
   const auto click = [&](const rectangle& r) {
     x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
     x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
   };
+  // The Input Devices page comes first: a new slot, given the test pattern,
+  // feeds the project's Input Device clip.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+  ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr) << "the I/O Manager shows no Input Devices page";
+  click(tree.find(new_device_id)->area);
+  tree = wait_for_tree([](const item_tree& t) {
+    return t.find(active_devices_id) != nullptr && t.find_label("1- No Device", t.index_of(t.find(active_devices_id)));
+  });
+  ASSERT_NE(tree.find(active_devices_id), nullptr);
+  ASSERT_NE(tree.find_label("1- No Device", tree.index_of(tree.find(active_devices_id))), nullptr)
+      << "\"New Device\" made no slot";
+  const auto* choices = tree.find(available_devices_id);
+  ASSERT_NE(choices, nullptr);
+  click(choices->area);
+  const auto pattern_offered = [](const item_tree& t) {
+    const auto* entry = t.find_label("Test Pattern");
+    return entry != nullptr && entry->id != available_devices_id;
+  };
+  tree = wait_for_tree(pattern_offered);
+  ASSERT_TRUE(pattern_offered(tree)) << "\"Available Input Devices\" offers no \"Test Pattern\"";
+  shoot("io_manager_inputs");
+  click(tree.find_label("Test Pattern")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("1- Test Pattern") != nullptr; });
+  EXPECT_NE(tree.find_label("1- Test Pattern"), nullptr) << "the slot does not show its new device";
+  // The output (the I/O Manager hidden) shows FFmpeg's bars.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  auto screen = wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 6; });
+  shoot("input_device_bars");
+  EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 6) << "the output shows no test pattern";
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("Ostrels") != nullptr; });
+  ASSERT_NE(tree.find_label("Ostrels"), nullptr) << "the I/O Manager has no beacon tab";
+  click(tree.find_label("Ostrels")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
+  const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
+  ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
+  shoot("io_manager");
   click(refresh->area);
   // The identity answer asks for the registers; the row shows once they came.
   const auto listed = [](const item_tree& t) {
@@ -831,6 +946,11 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   click(tree.find_label("12 bits")->area);
   tree = wait_for_tree([](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
   EXPECT_NE(tree.find(code_length_combo_id, "12 bits"), nullptr) << "12 bits is not chosen";
+  // The joystick's page is the last tab.
+  ASSERT_NE(tree.find_label("DirectInput"), nullptr) << "the I/O Manager has no joystick tab";
+  click(tree.find_label("DirectInput")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
+  EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
   finish(window);
   beacon.stop();
   std::ifstream in(project() + "/config/default_save.io");
@@ -838,4 +958,18 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_NE(saved.find("<Ostrels>\n<ostrel_mgr>\n<lt_code_length>\n12\n</lt_code_length>"), std::string::npos)
       << "the project's I/O file holds no beacon settings:\n"
       << saved;
+  EXPECT_NE(saved.find("<Input_Devices>\n<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n"
+                       "\t<type> 4 </type>\n<name>\nTest Pattern\n</name>\n"),
+            std::string::npos)
+      << "the project's I/O file holds no input slot:\n"
+      << saved;
+
+  // Started again, the clip shows the bars without any click.
+  window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  screen = wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 6; });
+  shoot("input_device_bars_again");
+  EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 6) << "the saved input is not read back";
+  finish(window);
 }

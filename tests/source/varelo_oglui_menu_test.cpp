@@ -11,6 +11,8 @@
 
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
@@ -346,14 +348,22 @@ TEST_F(menu_test, update_runs_the_hook_of_its_table_and_update_all_in_order) {
 }
 
 TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_windows) {
+  // The names of the modules that are not I/O modules yet; the input
+  // devices are one, registered at 5000 with a page of their own.
   const auto& modules = model->get_io_module_interface().get_modules();
-  ASSERT_EQ(modules.size(), 13u);
-  const int bases[] = {2000, 3000, 5000, 6000, 7000, 12000, 9000, 10000, 15000, 16000, 17000, 18000, 19000};
+  ASSERT_EQ(modules.size(), 12u);
+  const int bases[] = {2000, 3000, 6000, 7000, 12000, 9000, 10000, 15000, 16000, 17000, 18000, 19000};
   for (std::size_t i = 0; i < modules.size(); ++i) EXPECT_EQ(modules[i].second, bases[i]) << modules[i].first;
   EXPECT_EQ(modules.front().first, "midi_interface");
   EXPECT_EQ(modules.back().first, "dx_input");
   controller.register_io_modules();
-  EXPECT_EQ(modules.size(), 13u) << "a registered module is skipped";
+  EXPECT_EQ(modules.size(), 12u) << "a registered module is skipped";
+  const oxel::io::io_module_interface& host = model->get_io_module_interface();
+  EXPECT_EQ(host.get_module_by_type(2), &oxel::input_device::input_device_manager::instance());
+  ASSERT_NE(host.get_panel(), nullptr);
+  EXPECT_EQ(host.get_panel()->get_tab_count(), 3) << "the input devices, the beacons and the joystick";
+  EXPECT_EQ(host.get_panel()->get_tab(0)->get_id(), 10147000 + 5000);
+  EXPECT_EQ(host.get_panel()->get_tab(0)->get_label(), "Input Devices");
 
   for (int id : {10500001, 10147000, 120000001, 120500000, oxel::log_panel::widget_id}) {
     ASSERT_NE(window(id), nullptr) << id;

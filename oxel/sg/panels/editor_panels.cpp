@@ -118,7 +118,7 @@ oglui::container* sg_ui::create_panels() {
   properties->set_position(0, 0);
   root->add_item(view);
   root->add_item(create_heat_chart_panel());
-  root->add_item(create_tool_windows_panel());
+  root->add_item(create_tool_windows());
   root->add_item(properties);
   root->add_item(create_options_panels());
   root->add_item(create_camera_toolbar());
@@ -175,52 +175,12 @@ oglui::container* sg_ui::create_camera_toolbar() {
   return bar;
 }
 
-oglui::container* sg_ui::create_tool_windows_panel() {
-  auto* window = new oglui::widget("Projector View", ui_id_base + 1115, true, true, true);
-  window->set_background_color(oglui::color4{0.2, 0.2, 0.2, 1.0});
-  auto* presets = make_strip(ui_id_base + 500);
-  presets->set_layout_mode(oglui::layout_mode::row);
-  if (sg_ != nullptr) presets->add_item(sg_->get_scene_presets().create_primitive_preset_panel());
-  window->add_item(presets);
-  // Below the presets, which keep their place in the window.
-  window->add_item(create_calibration_legend());
-  return window;
-}
-
-oglui::container* sg_ui::create_calibration_legend() {
-  auto* legend = make_strip(oglui::invalid_id);
-  legend->set_margin(0);
-  legend->set_spacing(0);
-  oglui::font_settings font;
-  font.size = 12;
-  const int side = std::max(oglui::get_line_height(font), 12);
-  for (int row = 0; row < 5; ++row) {
-    auto* line = make_strip(oglui::invalid_id);
-    line->set_layout_mode(oglui::layout_mode::row);
-    line->set_margin(0);
-    line->set_spacing(2);
-    auto* swatch = new oglui::toggle("", ui_id_base + legend_label_offset + 2 * row + 1, false);
-    swatch->set_size(side, side);
-    auto* text = new oglui::label("", ui_id_base + legend_label_offset + 2 * row);
-    text->set_font(font);
-    text->set_alignment(1, 1);
-    // Shown by the refresh when a display under calibration has the figure.
-    swatch->set_visible(false);
-    text->set_visible(false);
-    line->add_item(swatch);
-    line->add_item(text);
-    legend->add_item(line);
-  }
-  return legend;
-}
-
 oglui::container* sg_ui::create_options_panels() {
   auto* group = make_strip(ui_id_base + 2347);
   if (sg_ == nullptr) return group;
   sg_animation_key_interface& presets = sg_->get_scene_presets();
   group->add_item(presets.create_preset_fade_panel(150));
-  group->add_item(presets.create_blending_panel(150));
-  group->add_item(presets.create_projector_blending_panel());
+  group->add_item(presets.create_blending_options_panel(150));
   return group;
 }
 

@@ -39,7 +39,7 @@ void sg_ui::update_oglui() {
   update_main_toolbar();
   update_menu_toggles();
   update_heat_chart();
-  update_calibration_panels();
+  update_calibration_tools_panel();
   update_options_panels();
   refresh_primitive_tree();
   if (curve_editor) curve_editor->update_panel();

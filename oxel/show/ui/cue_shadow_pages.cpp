@@ -20,6 +20,7 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/playlist.h"
+#include "oxel/shadow/shadow_engine.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_session.h"
 #include "oxel/show/clip_kind.h"
@@ -273,6 +274,10 @@ void layer_interface::select_recorded_stream(const oglui::event& e) {
   const int chosen = sessions[static_cast<std::size_t>(e.caller_id)].id;
   if (chosen != clip.state.sss.s_id) clip.state.sss.s_id = chosen;
   item.seq->set_container_media_name(clip.id, e.s_value, false);
+  // The clip lasts as long as the recording (the stamp of its last event).
+  const std::int64_t length_ms = shadow::shadow_engine::read_recording_length(
+      singleton<shadow::shadow_manager>::get_instance()->get_session_path(chosen));
+  if (length_ms > 0) clip.duration.from_milliseconds(static_cast<double>(length_ms));
   call_update_callback_ids(1, 6u);
 }
 

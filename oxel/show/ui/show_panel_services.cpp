@@ -7,7 +7,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/graph_data.h"
-#include "oxel/physics/particle.h"
+#include "oxel/physics/particle/particle_data.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_panels.h"
@@ -130,9 +130,9 @@ std::map<std::string, std::array<double, 4>> fx_graph_interface::get_data_type_c
           {graph::get_data_type_name(1000005000), {0.0, 0.8, 0.0, 1.0}},
           {graph::get_data_type_name(1000008000), {0.0, 1.0, 0.27, 1.0}},
           {graph::get_data_type_name(1000009000), {1.0, 1.0, 1.0, 1.0}},
-          {physics::particle::get_data_type_name(2), {0.6, 0.0, 0.0, 1.0}},
-          {physics::particle::get_data_type_name(1), {0.0, 0.8, 0.8, 1.0}},
-          {physics::particle::get_data_type_name(3), {0.2, 0.2, 0.8, 1.0}}};
+          {physics::particle::get_particle_data_type_name(2), {0.6, 0.0, 0.0, 1.0}},
+          {physics::particle::get_particle_data_type_name(1), {0.0, 0.8, 0.8, 1.0}},
+          {physics::particle::get_particle_data_type_name(3), {0.2, 0.2, 0.8, 1.0}}};
 }
 
 }  // namespace oxel::show

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
@@ -205,8 +206,8 @@ TEST(slac_engine, a_camera_entry_pushes_the_settings_of_each_phase_to_its_input_
   namespace devices = oxel::input_device;
   devices::input_device_manager& manager = devices::input_device_manager::instance();
   manager.clear();
-  auto tracking = manager.add_input_device(3, "OptiTrack - 5", devices::tracking_camera_kind);
-  auto plain = manager.add_input_device(4, "capture");
+  auto tracking = oxel::test::add_tracking_camera_device(3, "OptiTrack - 5");
+  auto plain = oxel::test::add_test_input_device(4, "capture");
   oxel::calibration::slac_preset_data entry;
   entry.output_settings.gain = 7.0;
   entry.output_settings.threshold = 51.0;

@@ -189,9 +189,9 @@ TEST(auto_parameter_text, each_kind_accepts_the_visit_of_its_kind_and_reads_its_
 
 TEST(auto_parameter_text, particle_kinds_keep_interpolator_slider_range_and_colour) {
   auto_parameter_float3_interpolation size;
-  EXPECT_EQ(size.interpolator.interpolation, 3) << "linear when created";
+  EXPECT_EQ(size.interpolator.interpolation, 3u) << "linear when created";
   EXPECT_EQ(size.interpolator.param, 1.0f);
-  size.interpolator.val = {1, 2, 3};
+  size.interpolator.value = {1, 2, 3};
   size.interpolator.min = {0.5f, 0, 0};
   size.interpolator.max = {4, 5, 6};
   size.interpolator.interpolation = 5;
@@ -207,20 +207,21 @@ TEST(auto_parameter_text, particle_kinds_keep_interpolator_slider_range_and_colo
   auto_parameter_float3_interpolation back;
   std::istringstream in(text);
   back.read(in);
-  EXPECT_EQ(back.interpolator.min, size.interpolator.min) << "the interpolator's min is not the slider's";
+  EXPECT_EQ(back.interpolator.min.x, 0.5f) << "the interpolator's min is not the slider's";
+  EXPECT_EQ(back.interpolator.value.z, 3.0f);
   EXPECT_EQ(back.min, size.min);
   EXPECT_EQ(back.max, size.max);
-  EXPECT_EQ(back.interpolator.interpolation, 5);
+  EXPECT_EQ(back.interpolator.interpolation, 5u);
   EXPECT_EQ(back.interpolator.param, 0.25f);
 
   auto_parameter_float_interpolation alpha;
-  alpha.interpolator.max = {0.75f};
-  alpha.max = {2};
+  alpha.interpolator.max = 0.75f;
+  alpha.max = 2;
   auto_parameter_float_interpolation alpha_back;
   std::istringstream alpha_in(text_of(alpha));
   alpha_back.read(alpha_in);
-  EXPECT_EQ(alpha_back.interpolator.max[0], 0.75f);
-  EXPECT_EQ(alpha_back.max[0], 2.0f);
+  EXPECT_EQ(alpha_back.interpolator.max, 0.75f);
+  EXPECT_EQ(alpha_back.max, 2.0f);
   EXPECT_NE(text_of(alpha).find("<float_interpolator>"), std::string::npos);
 
   auto_parameter_color_picker tint;
@@ -232,7 +233,7 @@ TEST(auto_parameter_text, particle_kinds_keep_interpolator_slider_range_and_colo
   EXPECT_EQ(tint_back.value, tint.value);
 
   auto_parameter_condition condition;
-  EXPECT_EQ(condition.high_value, 1.0f);
+  EXPECT_EQ(condition.condition.high_value, 1.0f);
   EXPECT_FALSE(condition.remove_requested);
 }
 

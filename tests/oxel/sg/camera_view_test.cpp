@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/blending/blending_interface.h"
 #include "oxel/blending/mask_blending.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
@@ -86,7 +87,7 @@ class camera_view : public drawing_fixture {
         const std::array<std::uint8_t, 3> c = rgb_of_column(x);
         bgra.insert(bgra.end(), {c[2], c[1], c[0], 255});
       }
-    input_device_manager::instance().add_input_device(id, "camera", kind)->set_frame(width, height, bgra.data());
+    oxel::test::add_test_input_device(id, "camera", kind)->set_frame(width, height, bgra.data());
   }
   virtual_camera* add(const char* kind) { return dynamic_cast<virtual_camera*>(scene->add_primitive(kind, nullptr)); }
 
@@ -274,7 +275,7 @@ TEST_F(camera_view, an_object_shows_its_texture_over_the_viewport) {
 TEST_F(camera_view, tracked_blobs_show_as_red_points_with_level_bars_and_ids) {
   virtual_camera* camera = add("Camera");
   ASSERT_NE(camera, nullptr);
-  input_device_manager::instance().add_input_device(6, "tracker");
+  oxel::test::add_test_input_device(6, "tracker");
   camera->linked_camera_data_id = 6;
   std::shared_ptr<input_device::input_device> device = input_device_manager::instance().get_input_device(6);
   device->set_blobs({{0.25, 0.25, 0.5, 7}});
@@ -413,6 +414,22 @@ TEST_F(camera_view, the_warp_redraws_the_view_through_its_grid_and_orientation) 
   math::matrix<4, 4, double> identity = math::matrix<4, 4, double>::identity();
   draw_warp_output(*editor, grid, true, identity);
   EXPECT_TRUE(is_red(at(read_all(), 40, 27))) << "the red third reaches further right";
+}
+
+// In Calibration the projector's window view shows the cube it looks at
+// over the calibration background.
+TEST_F(camera_view, in_calibration_a_projector_shows_what_it_looks_at_over_the_calibration_background) {
+  virtual_camera* device = add("Projector");
+  ASSERT_NE(device, nullptr);
+  ASSERT_NE(scene->add_primitive("Cube", nullptr), nullptr);
+  device->set_translation({0.0, 0.0, 3.0}, true);
+  device->look_at({0.0, 0.0, 0.0});
+  editor->task_mode = sg_render_options::calibration;
+  const std::vector<rgba> pixels = view_of(device);
+  const auto red = [](const rgba& q) { return q[0] > 250 && q[1] < 5 && q[2] < 5; };
+  EXPECT_TRUE(red(at(pixels, 2, 2))) << "the background";
+  EXPECT_FALSE(red(at(pixels, view_w / 2, view_h / 2))) << "the cube in the middle";
+  EXPECT_GT(count(pixels, red), view_w * view_h / 2);
 }
 
 TEST_F(camera_view, calibration_previews_show_only_the_chosen_projector) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/gl/ui/oglui/message_box.h"
@@ -57,7 +58,7 @@ class editor_frame : public oglui::test::event_recording_fixture {
   projector* add_device(const char* kind) { return dynamic_cast<projector*>(scene->add_primitive(kind, nullptr)); }
   // A camera primitive linked to a tracking camera of that id and name.
   projector* add_tracked_camera(int device_id, const std::string& name) {
-    input_device_manager::instance().add_input_device(device_id, name, input_device::tracking_camera_kind);
+    oxel::test::add_tracking_camera_device(device_id, name);
     projector* camera = add_device("Camera");
     camera->linked_camera_data_id = device_id;
     return camera;
@@ -219,8 +220,8 @@ TEST_F(editor_frame, notifications_wait_for_the_frame_and_each_refresh_creates_t
   EXPECT_FALSE(editor->dirty) << "the queue was emptied";
 
   // Two changes of the device list: a tracking camera and another input.
-  input_device_manager::instance().add_input_device(7, "OptiTrack Prime #M7", input_device::tracking_camera_kind);
-  input_device_manager::instance().add_input_device(9, "capture", input_device::unknown_device_kind);
+  oxel::test::add_tracking_camera_device(7, "OptiTrack Prime #M7");
+  oxel::test::add_test_input_device(9, "capture");
   EXPECT_TRUE(scene->get_camera_primitives().empty());
   editor->process_notifications();
   const std::vector<primitive*> cameras = scene->get_camera_primitives();
@@ -330,8 +331,9 @@ TEST_F(editor_frame, a_camera_button_selects_its_camera_and_the_lights_follow_th
   editor->update_optitrack_cameras();
   EXPECT_EQ(settings_of(7).ring_light_mode, 1);
   EXPECT_EQ(settings_of(8).ring_light_mode, 2);
-  EXPECT_EQ(settings_of(7).display_number, 0);
-  EXPECT_EQ(settings_of(8).display_number, 1);
+  // Each camera shows its input's position among the inputs, counted from 1.
+  EXPECT_EQ(settings_of(7).display_number, 1);
+  EXPECT_EQ(settings_of(8).display_number, 2);
   editor->cdo.enable = false;
   editor->update_optitrack_cameras();
   EXPECT_EQ(settings_of(7).ring_light_mode, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/notification_center.h"
 #include "oxel/notifier.h"
@@ -32,7 +33,7 @@ TEST(editor_notifications, texts_sent_from_a_worker_during_frames_are_all_handle
     const notifier other_scene("SCENE_GRAPH");
     for (int i = 0; i < texts; ++i) send_notification_text(&other_scene, "DIRTY_NOTIFICATION_MESSAGE");
     for (int id = 1; id <= cameras; ++id)
-      devices.add_input_device(id, "tracker " + std::to_string(id), input_device::tracking_camera_kind);
+      oxel::test::add_tracking_camera_device(id, "tracker " + std::to_string(id));
     done = true;
   });
   // Frames until the worker is through, then one more for what came last.

@@ -65,7 +65,7 @@ class preset_panels : public oglui::test::oglui_fixture {
 };
 
 TEST_F(preset_panels, new_options_hide_the_compute_button_and_the_options_box_and_show_their_values) {
-  oglui::container* panel = shown(presets().create_blending_panel(150));
+  oglui::container* panel = shown(presets().create_blending_options_panel(150));
   presets().refresh_blending_options_panel(panel);
   EXPECT_FALSE(item<oglui::item>(47, oglui::type_button)->is_visible());
   EXPECT_FALSE(item<oglui::item>(94, oglui::type_widget)->is_visible());
@@ -94,7 +94,7 @@ TEST_F(preset_panels, new_options_hide_the_compute_button_and_the_options_box_an
 }
 
 TEST_F(preset_panels, the_options_items_edit_the_blending_options) {
-  shown(presets().create_blending_panel(150));
+  shown(presets().create_blending_options_panel(150));
   const blending::blending_tools& o = presets().get_blending().options;
   oglui::event width = event_of(48, oglui::event_type::value_changed);
   width.d_value = 1000.7;
@@ -115,7 +115,7 @@ TEST_F(preset_panels, the_options_items_edit_the_blending_options) {
 }
 
 TEST_F(preset_panels, the_projector_blending_widget_follows_the_editors_device) {
-  shown(presets().create_projector_blending_panel());
+  shown(presets().create_blending_panel());
   auto* device = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
   primitive* camera = scene.add_primitive("Camera", nullptr);
   blending::blending_parameters_data* p = presets().get_blending_parameters(device->get_id());
@@ -151,6 +151,9 @@ TEST_F(preset_panels, the_projector_blending_widget_follows_the_editors_device) 
   presets().refresh_blending_parameters_panel();
   EXPECT_DOUBLE_EQ(slider_value(59), 100.0);
   EXPECT_DOUBLE_EQ(slider_value(60), 2.2);
+  EXPECT_DOUBLE_EQ(slider_value(61), 1.0) << "func";
+  EXPECT_DOUBLE_EQ(slider_value(64), 0.0) << "black level";
+  EXPECT_DOUBLE_EQ(slider_value(65), 2.0) << "max projector";
 
   // A camera chosen for calibration hides the widget.
   scene.sg_ui_.task_mode = 1;
@@ -283,7 +286,7 @@ TEST_F(preset_panels, an_led_processor_edits_its_output_mode_and_quads_on_its_pa
   primitive* wall = scene.add_primitive("Null", nullptr);
   scene.deselect_all();
   scene.sg_ui_.selected_sg_model = processor->get_id();
-  shown(presets().create_primitive_preset_panel());
+  shown(presets().create_primitive_presets_window());
   presets().update_ui();
   EXPECT_TRUE(item<oglui::item>(100, oglui::type_widget)->is_visible());
   EXPECT_FALSE(item<oglui::item>(67, oglui::type_widget)->is_visible()) << "no fixture presets";
@@ -323,7 +326,7 @@ TEST_F(preset_panels, a_dragged_quad_row_moves_its_quad_of_the_led_key) {
   ASSERT_NE(processor, nullptr);
   scene.deselect_all();
   scene.sg_ui_.selected_sg_model = processor->get_id();
-  shown(presets().create_primitive_preset_panel());
+  shown(presets().create_primitive_presets_window());
   presets().update_ui();
   auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
   ASSERT_NE(key, nullptr);
@@ -365,7 +368,7 @@ class primitive_preset_panel : public preset_panels {
     device->get_animation_keys().current_id = 1;
     key().add_fix_data()->name = "high";
     scene.sg_ui_.selected_sg_model = device->get_id();
-    shown(presets().create_primitive_preset_panel());
+    shown(presets().create_primitive_presets_window());
     presets().update_ui();
   }
   void TearDown() override { timing::set_time_source({}); }

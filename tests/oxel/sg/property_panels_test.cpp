@@ -277,8 +277,8 @@ TEST_F(property_panels, rigid_points_rebuild_only_on_a_new_count_and_assigned_pr
     p->add_ps_item(ps_item{5, {0.0, 0.0, 0.0}});
     p->add_ps_item(ps_item{9, {1.0, 0.0, 0.0}});
   }
-  auto* assigned = new oglui::combo("assigned projector", base + 11105);
-  root()->add_item(assigned);
+  auto* assigned = control<oglui::combo>(11105, oglui::type_combo);
+  ASSERT_NE(assigned, nullptr) << "the Projector View's preview window";
   select(first);
   frame();
   auto* rigid = control<oglui::combo>(11107, oglui::type_combo);
@@ -314,16 +314,18 @@ TEST_F(property_panels, texture_transfer_values_show_as_percentages_only_with_th
   EXPECT_DOUBLE_EQ(slider(10016), 50.0);
 }
 
-// A selected projector, with the "Projector Stats" window the tool windows
-// will bring (here a stand-in holding the texts).
+// A selected projector in the Projection Study task mode, where the
+// Projector View shows its "Projector Stats" window, whose texts start as
+// "old".
 class camera_properties : public property_panels {
  protected:
   void SetUp() override {
     property_panels::SetUp();
-    stats = new oglui::widget("Projector Stats", base + 11030, true, true, true);
-    stats->add_item(new oglui::label("old", base + 11034));
-    stats->add_item(new oglui::label("old", base + 11039));
-    root()->add_item(stats);
+    stats = control<oglui::widget>(11030, oglui::type_widget);
+    ASSERT_NE(stats, nullptr);
+    control<oglui::label>(11034, oglui::type_label)->set_label("old");
+    control<oglui::label>(11039, oglui::type_label)->set_label("old");
+    editor().task_mode = 2;
     device = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
     select(device);
   }
@@ -388,9 +390,8 @@ TEST_F(camera_properties, three_fixtures_give_four_entries_rewritten_in_place_an
     f.name = "Fixture " + std::to_string(id);
     fixtures.add_fixture(f);
   }
-  auto* list = new oglui::combo("fixture list", base + 11065);
-  root()->add_item(list);
-  root()->add_item(new oglui::combo("pan / tilt", base + 11067));
+  auto* list = control<oglui::combo>(11065, oglui::type_combo);
+  ASSERT_NE(list, nullptr) << "the Projector View's fixture control";
   frame();
   ASSERT_EQ(list->get_item_count(), 4);
   EXPECT_EQ(entries(*list).front(), (std::tuple<std::string, int>{"Not Linked", -1}));

@@ -287,6 +287,20 @@ TEST(scene_graph, a_scene_destroyed_after_the_next_one_was_built_leaves_the_serv
   EXPECT_EQ(slac->get_scene_graph(), nullptr);
 }
 
+TEST(scene_graph, a_new_auto_calibration_state_takes_the_scenes_current_preset) {
+  auto* slac = singleton<calibration::structured_light_auto_calibration>::get_instance();
+  const std::vector<calibration::slac_preset> kept{slac->get_preset(0)};
+  {
+    scene_graph scene;
+    const std::int32_t preset_id = scene.get_scene_presets().add_scene_preset("Lit").id;
+    ASSERT_EQ(scene.get_scene_presets().get_current_scene_preset()->id, preset_id);
+    slac->add_state(1);
+    EXPECT_EQ(slac->get_current_preset().name, "Single-view State");
+    EXPECT_EQ(slac->get_current_preset().spws.sp_id, preset_id);
+  }
+  slac->set_presets(kept, 0);
+}
+
 // A view calibrated against an object keeps the object's base matrix as its
 // reference pose after the object moves (its pose matrix) or is frozen; views
 // against other objects keep theirs.

@@ -166,6 +166,7 @@ TEST_F(shadow_text, manager_round_trip_keeps_custom_shadows_and_selection) {
   second.sessions.push_back(test::make_session("x/x.sdw", "x", 0, 7));
   second.sssi = 0;
   m.add_shadow(shadow_manager::recordings_key, make_shadow("never saved", -1, "", "n/"), false, false);
+  m.set_current_shadow(1, shadow_manager::custom_key);  // adding made list 1 current
   std::ostringstream out;
   shadow_manager::write(out, m);
 

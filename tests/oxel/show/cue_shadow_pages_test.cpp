@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
+#include "tests/support/temp_folder.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
@@ -246,6 +249,26 @@ TEST_F(cue_shadow_pages, a_chosen_cue_or_session_becomes_the_clips_with_one_undo
   EXPECT_EQ(session_clip->state.sss.s_id, 12);
   EXPECT_EQ(session_clip->duration, frames(90));
   EXPECT_EQ(session_clip->state.mn2, "Night");
+}
+
+TEST_F(cue_shadow_pages, a_chosen_session_with_a_recording_gives_the_clip_the_recordings_length) {
+  oxel::test::temp_folder root;
+  shadow::shadow_manager& shadows = *singleton<shadow::shadow_manager>::get_instance();
+  shadows.set_label(0, root.path());
+  shadow::shadow& second = shadows.get_sessions(0)[1];
+  second.dn = "second/";
+  second.sessions[0].fn = "night/night.sdw";
+  std::filesystem::create_directories(root.file("second/night"));
+  const std::string head = "<index_pos>\n4096\n</index_pos>";
+  std::ofstream(root.file("second/night/night.sdw"))
+      << head << std::string(4095 - head.size(), ' ') << "\n"
+      << "<tsim>\n<f> 0 </f>\n<s> 4096 </s>\n</tsim>\n<tsim>\n<f> 2500 </f>\n<s> 4200 </s>\n</tsim>\n";
+  const auto session_clip = select_clip(clip_kind_shadow_session);
+  session_clip->duration = frames(90);
+  refresh();
+  choose_row(clip_kind_shadow_session, shadow_list, 2);
+  EXPECT_EQ(session_clip->state.sss.s_id, 12);
+  EXPECT_DOUBLE_EQ(session_clip->duration.get_usec(), 2.5e6);
 }
 
 TEST_F(cue_shadow_pages, the_shadow_page_finds_sessions_by_label_and_title_and_keeps_their_full_positions) {

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/audio/audio_device_manager.h"
 #include "oxel/config_singleton.h"
 #include "oxel/gl/ui/oglui/button.h"
@@ -800,8 +801,8 @@ class input_device_page : public media_page {
 
 TEST_F(input_device_page, devices_are_numbered_in_id_order_and_the_clips_device_is_marked) {
   auto& manager = input_device::input_device_manager::instance();
-  manager.add_input_device(7, "Camera left");
-  manager.add_input_device(3, "Capture card");
+  oxel::test::add_test_input_device(7, "Camera left");
+  oxel::test::add_test_input_device(3, "Capture card");
   device_clip(7);
   refresh();
   ASSERT_NE(devices(), nullptr);
@@ -810,12 +811,12 @@ TEST_F(input_device_page, devices_are_numbered_in_id_order_and_the_clips_device_
   EXPECT_EQ(devices()->get_selected_index(), 1);
   // A new name shows in place, on the same row.
   oglui::list_item* second = devices()->get_list_item(1);
-  manager.get_input_device(7)->set_name("Camera right");
+  manager.get_input_device(7)->set_label("Camera right");
   refresh();
   EXPECT_EQ(devices()->get_list_item(1), second);
   EXPECT_EQ(second->get_label(), "Device 2 : Camera right");
   // A third device, then one removed: the rows are made again for the new count.
-  manager.add_input_device(9, "Stream");
+  oxel::test::add_test_input_device(9, "Stream");
   refresh();
   EXPECT_EQ(devices()->get_row_count(), 3);
   manager.remove_input_device(3);
@@ -829,9 +830,8 @@ TEST_F(input_device_page, devices_are_numbered_in_id_order_and_the_clips_device_
 }
 
 TEST_F(input_device_page, a_chosen_row_sets_the_device_with_undo_and_a_device_without_picture_keeps_the_size) {
-  auto& manager = input_device::input_device_manager::instance();
-  manager.add_input_device(3, "Capture card");
-  manager.add_input_device(7, "Camera left");
+  oxel::test::add_test_input_device(3, "Capture card");
+  oxel::test::add_test_input_device(7, "Camera left");
   auto clip = device_clip(7);
   refresh();
   oglui::event choose = item_event(209);
@@ -861,9 +861,9 @@ TEST_F(input_device_page, set_original_size_takes_the_devices_picture_size) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   const auto window = gl::test::make_current_window();
   auto& manager = input_device::input_device_manager::instance();
-  manager.add_input_device(7, "Camera left");
+  oxel::test::add_test_input_device(7, "Camera left");
   const std::vector<std::uint8_t> frame(480u * 270u * 4u, 128);
-  manager.get_input_device(7)->set_frame(480, 270, frame.data());
+  std::static_pointer_cast<oxel::test::test_input_device>(manager.get_input_device(7))->set_frame(480, 270, frame.data());
   auto clip = device_clip(7);
   refresh();
   show_kind(clip_kind_input_device);

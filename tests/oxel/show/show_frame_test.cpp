@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/input_device/input_device_manager.h"
@@ -539,7 +540,7 @@ TEST_F(show_frame_test, sequence_renders_each_screen_at_its_resolution_or_16_pix
 
 TEST_F(show_frame_test, input_device_clip_shows_the_device_picture) {
   auto& devices = input_device::input_device_manager::instance();
-  const auto device = devices.add_input_device(5);
+  const auto device = oxel::test::add_test_input_device(5);
   // 8 x 4 pixels of one colour, in the device's BGRA rows.
   std::vector<std::uint8_t> frame;
   for (int i = 0; i < 8 * 4; ++i) frame.insert(frame.end(), {30, 20, 210, 255});
@@ -564,7 +565,7 @@ TEST_F(show_frame_test, input_device_clip_shows_the_device_picture) {
 
 TEST_F(show_frame_test, a_graph_clip_shows_its_texture_output_fed_by_the_layer_chosen_for_its_source) {
   auto& devices = input_device::input_device_manager::instance();
-  const auto device = devices.add_input_device(5);
+  const auto device = oxel::test::add_test_input_device(5);
   std::vector<std::uint8_t> frame;
   for (int i = 0; i < 8 * 4; ++i) frame.insert(frame.end(), {30, 20, 210, 255});
   device->set_frame(8, 4, frame.data());

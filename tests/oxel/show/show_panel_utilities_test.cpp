@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "oxel/math/transpose.h"
-#include "oxel/physics/particle.h"
+#include "oxel/physics/particle/particle_data.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/time_code_parameters.h"
@@ -48,7 +48,7 @@ TEST(show_panel_utilities, small_tables) {
 
   const char* names[] = {"Invalid", "Particle Class", "Particle Cluster", "Booster Data",
                          "CUDA Texture", "CUDA Primitive", "Invalid"};
-  for (int type = 0; type <= 6; ++type) EXPECT_EQ(physics::particle::get_data_type_name(type), names[type]);
+  for (int type = 0; type <= 6; ++type) EXPECT_EQ(physics::particle::get_particle_data_type_name(type), names[type]);
 
   const std::pair<std::int64_t, int> offsets[] = {{0, 148},         {3, 150},         {4, 107},
                                                   {130, 50643017},  {131, 50643009},  {143, 50643046},

@@ -1,5 +1,6 @@
 // The light tracker of a video input on the GPU: cells of the picture, their
 // bright spots read back and merged into the points the analyzer gets.
+#include "tests/support/test_input_device.h"
 #include "oxel/vision/light_tracker_video_decoder.h"
 
 #include <GL/glew.h>
@@ -21,7 +22,8 @@ using gl::test::rgba_f;
 // A device with light tracking on hands each new frame to its tracker once.
 void check_device_light_tracking() {
   input_device::input_device_manager manager;
-  const auto device = manager.add_input_device(3, "camera");
+  const auto device = std::make_shared<oxel::test::test_input_device>("camera");
+  manager.add_device(3, device);
   const int w = 320, h = 240;
   std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w * h * 4), 10);
   for (int y = 99; y <= 101; ++y)
@@ -39,7 +41,7 @@ void check_device_light_tracking() {
   device->set_frame(w, h, bgra.data());
   manager.update();
   EXPECT_EQ(device->get_light_tracker().get_analysed_frames(), 2) << "a new frame";
-  EXPECT_EQ(device->get_frame_counter(), 1);
+  EXPECT_EQ(device->get_frame_number(), 1);
 }
 
 // A capture channel uploads its frame by the format's kind: YCbCr frames
@@ -119,8 +121,8 @@ void check_capture_channel_uploads() {
   }
 
   input_device::input_device_manager manager;
-  auto device = std::make_shared<input_device::aja_input_device>(4, aja::format_24bit_rgb, aja::standard_720p);
-  manager.add_device(device);
+  auto device = std::make_shared<input_device::aja_input_device>("board", aja::format_24bit_rgb, aja::standard_720p);
+  manager.add_device(4, device);
   device->set_light_tracking(true);
   std::vector<std::uint8_t> rgb(1280u * 720u * 3u, 10);
   for (std::size_t y = 359; y <= 361; ++y)
@@ -129,7 +131,7 @@ void check_capture_channel_uploads() {
   device->submit_frame_buffer(rgb);
   manager.update();
   manager.update();
-  EXPECT_EQ(device->get_frame_counter(), 0);
+  EXPECT_EQ(device->get_frame_number(), 0);
   EXPECT_EQ(device->get_channel().get_rgb_upload_count(), 1) << "uploaded once";
   EXPECT_EQ(device->get_light_tracker().get_analysed_frames(), 1);
   ASSERT_EQ(device->get_light_tracker().get_points().size(), 1u);

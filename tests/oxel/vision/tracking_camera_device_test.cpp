@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
@@ -36,7 +37,7 @@ TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_ca
   input_device_manager& devices = input_device_manager::instance();
   EXPECT_EQ(devices.add_tracking_cameras(), 0) << "the library is off";
   singleton<device::optitrack>::get_instance()->set_library_enabled(true);
-  devices.add_input_device(3, "capture", unknown_device_kind);
+  oxel::test::add_test_input_device(3, "capture");
   EXPECT_EQ(devices.add_tracking_cameras(), 2);
 
   std::vector<std::string> names;
@@ -83,7 +84,7 @@ TEST_F(tracking_camera_device, the_cameras_markers_and_buffered_frames_reach_the
   lib::manager::advance();
   ASSERT_TRUE(test::eventually([&] { return camera_device->get_camera()->get_last_frame_id() == 1; }));
   EXPECT_TRUE(camera_device->get_marker_positions().empty()) << "until the device's step";
-  camera_device->update_light_tracking();
+  camera_device->update();
   const std::vector<math::vector<2, double>> markers = camera_device->get_marker_positions();
   ASSERT_EQ(markers.size(), 1u);
   EXPECT_NEAR(markers[0].x(), 100.0 / 160.0, 1e-6);
@@ -97,7 +98,7 @@ TEST_F(tracking_camera_device, the_cameras_markers_and_buffered_frames_reach_the
 }
 
 TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
-  auto device = input_device_manager::instance().add_input_device(9, "OptiTrack - 77", tracking_camera_kind);
+  auto device = oxel::test::add_tracking_camera_device(9, "OptiTrack - 77");
   auto* camera_device = as_optitrack_input_device(device.get());
   ASSERT_NE(camera_device, nullptr);
   EXPECT_EQ(camera_device->get_camera(), nullptr);
@@ -107,12 +108,12 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   EXPECT_EQ(camera_device->get_camera_settings().ring_light_mode, 2);
   std::vector<device::optitrack_picture> frames;
   EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 0u);
-  camera_device->update_light_tracking();
+  camera_device->update();
   EXPECT_TRUE(camera_device->get_marker_positions().empty());
 }
 
 TEST_F(tracking_camera_device, a_device_reports_its_picture_size_and_clamps_its_light_threshold) {
-  auto device = input_device_manager::instance().add_input_device(4, "capture");
+  auto device = oxel::test::add_test_input_device(4, "capture");
   EXPECT_EQ(device->get_width(), 0);
   const std::vector<std::uint8_t> frame(6 * 2 * 4, 128);
   device->set_frame(6, 2, frame.data());

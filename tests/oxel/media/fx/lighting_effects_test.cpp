@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_input_device.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -420,9 +421,7 @@ TEST_F(silhouette_render, without_preview_only_capturing_tracking_cameras_count_
     fx.set_parameter_value(lighting_silhouette_fx::preview_mode_id, r.preview ? 1 : 0, false);
     input_device::input_device_manager::instance().clear();
     camera->linked_camera_data_id = 7;
-    input_device::input_device_manager::instance()
-        .add_input_device(7, "tracker", input_device::tracking_camera_kind)
-        ->set_capturing(r.capturing);
+    ::oxel::test::add_test_input_device(7, "tracker", input_device::tracking_camera_kind)->set_capturing(r.capturing);
     singleton<light_fx_factory>::get_instance()->view_primitive_id =
         r.view == 0 ? camera->get_id() : singleton<light_fx_factory>::get_instance()->render_primitive_id;
     const test::rect_texture picture(4, 4, test::flat(4, 4, {0.6f, 0.6f, 0.6f, 1.0f}));
@@ -680,7 +679,7 @@ class multicam_test : public test::time_fx_test {
     EXPECT_NE(camera, nullptr);
     const int id = 100 + static_cast<int>(holder->scene.get_camera_primitives().size());
     camera->linked_camera_data_id = id;
-    auto device = input_device::input_device_manager::instance().add_input_device(id, "cam", kind);
+    auto device = ::oxel::test::add_test_input_device(id, "cam", kind);
     device->set_capturing(capturing);
     std::vector<std::uint8_t> bgra;
     for (int i = 0; i < 4; ++i) bgra.insert(bgra.end(), {rgb[2], rgb[1], rgb[0], 255});

@@ -1,0 +1,274 @@
+// The projector solve from one camera's decode: the camera's known points
+// (or the decoded grid's rays on the reference object) paired with the
+// projector positions the camera saw there.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/calibration_tools/best_subset_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/config_singleton.h"
+#include "oxel/log_stream.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+using vector2 = calibration_3d_interface::vector2;
+using vector3 = calibration_3d_interface::vector3;
+
+constexpr std::int32_t compute_calibration_mode = 1;
+constexpr std::int32_t compute_pose_mode = 2;
+constexpr std::int32_t projector_entry_mode = 6;
+constexpr std::int32_t camera_points = 0;
+constexpr std::int32_t rigid_points = 1;
+constexpr std::int32_t beacon_points = 2;
+constexpr std::int32_t grid_points = 3;
+constexpr std::int32_t gaussian_grid_pattern = 0;
+constexpr int append_points_option = 39;
+constexpr int full_clean_option = 51;
+// Errors are shown and bounded in units of a 1024-wide image.
+constexpr double error_scale = 1024.0;
+
+bool inside_unit_square(const vector3& p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && p[0] >= 0.0 && p[0] < 1.0 && p[1] >= 0.0 && p[1] < 1.0;
+}
+
+
+
+std::string text_of(const vector3& v) {
+  std::ostringstream out;
+  out << v[0] << ' ' << v[1] << ' ' << v[2];
+  return out.str();
+}
+
+
+// The working lists of one solve.
+struct correspondence_lists {
+  std::vector<vector3> points;
+  std::vector<vector3> pixels;
+  std::vector<bool> active;
+  int count = 0;
+
+  void clear() {
+    points.clear();
+    pixels.clear();
+    active.clear();
+    count = 0;
+  }
+  void add(const vector3& point, const vector3& pixel, bool on) {
+    points.push_back(point);
+    pixels.push_back(pixel);
+    active.push_back(on);
+  }
+  void take_rigid_points(const slac_reference_object& object, bool always_active, bool active_when_beacon) {
+    clear();
+    for (const slac_reference_object::rigid_point& rp : object.get_world_rigid_points()) {
+      const bool on = always_active || (active_when_beacon ? rp.id > 0 : rp.id < 1);
+      add(rp.position, vector3{0.5, 0.5, 0.0}, on);
+    }
+  }
+};
+
+// The upper median of the decoded positions in the window around the pixel,
+// skipping the image's border and undecoded pixels; false when none.
+bool look_up_code(const decoded_image& image, const vector3& at, int window, vector2& code) {
+  std::vector<float> xs;
+  std::vector<float> ys;
+  const int cx = static_cast<int>(at[0] * image.width);
+  const int cy = static_cast<int>(at[1] * image.height);
+  for (int dy = -window; dy <= window; ++dy) {
+    for (int dx = -window; dx <= window; ++dx) {
+      const int x = cx + dx;
+      const int y = cy + dy;
+      if (x < 1 || x >= image.width - 1 || y < 1 || y >= image.height - 1) continue;
+      if (image.get_invalid(x, y) != 0.0f) continue;
+      xs.push_back(image.get_x(x, y));
+      ys.push_back(image.get_y(x, y));
+    }
+  }
+  if (xs.empty() || ys.empty()) return false;
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  code = vector2{xs[xs.size() / 2], ys[ys.size() / 2]};
+  return true;
+}
+
+// True (with one INFO line) when an occluder lies between the camera and the point.
+bool is_occluded(const vector3& centre, const vector3& point,
+                 const std::vector<const slac_reference_object*>& occluders) {
+  const vector3 direction = point - centre;
+  const double distance = math::length(direction);
+  for (const slac_reference_object* occluder : occluders) {
+    if (occluder == nullptr) continue;
+    vector3 hit;
+    if (!occluder->intersect_ray(centre, direction, hit, 0.0)) continue;
+    const double hit_distance = math::length(hit - centre);
+    if (hit_distance - 0.01 >= distance) continue;
+    std::ostringstream line;
+    line << "\ncam pos : " << text_of(centre) << "\npt pos : " << text_of(point) << "\nintersect pos : "
+         << text_of(hit) << "\npt dist : " << distance << "\nintersect dist : " << hit_distance;
+    log_info.begin_message("SLAC") << line.str() << log_end;
+    return true;
+  }
+  return false;
+}
+
+// Pairs from the decoded grid: each spot's camera ray cast onto the object.
+void gather_grid_rays(const calibration_3d_interface& camera, const slac_reference_object& object,
+                      const std::vector<grid_correspondence>& grid, double min_d, correspondence_lists& lists) {
+  lists.clear();
+  const vector3 centre = camera.get_position(false);
+  for (const grid_correspondence& g : grid) {
+    const vector2 at{g.camera_x, g.camera_y};
+    vector3 point;
+    bool hit = false;
+    if (camera.has_computed_calibration()) {
+      const vector3 direction = camera.unproject_pixel(at, 1.0, false, false) - centre;
+      hit = object.intersect_ray(centre, direction, point, min_d);
+    } else {
+      // Without a solved projection only the pixel's line is known: it is
+      // cast from depth 1 towards depth 0 and the depth-0 point kept.
+      const vector3 far = camera.unproject_pixel(at, 1.0, false, false);
+      const vector3 near = camera.unproject_pixel(at, 0.0, false, false);
+      vector3 ignored;
+      hit = object.intersect_ray(far, near - far, ignored, 0.0);
+      point = near;
+    }
+    const double flipped_y = 1.0 - g.projector_y;
+    if (!hit || g.projector_x < 0.0 || g.projector_x > 1.0 || flipped_y < 0.0 || flipped_y > 1.0 ||
+        g.camera_x < 0.0 || g.camera_x > 1.0 || g.camera_y < 0.0 || g.camera_y > 1.0) {
+      continue;
+    }
+    lists.add(point, vector3{g.projector_x, flipped_y, 1.0}, true);
+    ++lists.count;
+  }
+}
+
+}  // namespace
+
+double structured_light_auto_calibration::calibrate_projector(
+    calibration_3d_interface& camera, calibration_3d_interface& projector, const slac_reference_object* object,
+    slac_preset_data* entry, std::int32_t output_index, const std::vector<const slac_reference_object*>& occluders) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!OXEL_ASSERT(entry != nullptr, "spd != 0")) return -1.0;
+  if (!OXEL_ASSERT(object != nullptr, "obj != 0")) return -1.0;
+  const slac_preset* current = current_state();
+  slac_preset state = current != nullptr ? *current : slac_preset();
+  if (!state.async_mode && !entry->has_decoded_image(output_index)) return -1.0;
+
+  const decoded_image& image = entry->get_decoded_image(output_index);
+  if (output_index >= 0 && static_cast<std::size_t>(output_index) < entry->stored_correspondences.size()) {
+    entry->correspondences = entry->stored_correspondences[static_cast<std::size_t>(output_index)];
+  }
+  if (state.sl_window < 0) state.sl_window = 1;
+  const int window = state.sl_window;
+  const double max_error = state.max_error;
+
+  if (state.input_calib_mode == projector_entry_mode) {
+    const std::int32_t sensor_mode = state.lsd.light_sensor_mode;
+    if (sensor_mode == 0) return 0.0;
+    if (sensor_mode == 1 || sensor_mode == 2) return -1.0;
+  }
+
+  // Gather the pairs.
+  correspondence_lists lists;
+  lists.points = camera.get_points_3d(true);
+  lists.pixels = camera.pixels;
+  lists.active = camera.is_active;
+  lists.active.resize(lists.points.size(), false);
+  lists.pixels.resize(lists.points.size(), vector3{0.0, 0.0, 1.0});
+  if (camera.has_enough_active_points() && state.pattern_mode == gaussian_grid_pattern &&
+      !entry->correspondences.empty()) {
+    gather_grid_rays(camera, *object, entry->correspondences, state.min_d, lists);
+  } else {
+    if (state.calib_points_mode == rigid_points) lists.take_rigid_points(*object, false, false);
+    const bool only_active = state.calib_points_mode == camera_points || state.calib_points_mode == rigid_points;
+    const bool check_occlusion = !occluders.empty() && camera.has_computed_calibration();
+    const vector3 centre = camera.get_position(false);
+    for (std::size_t i = 0; i < lists.points.size(); ++i) {
+      const vector3 seen = camera.project_point(lists.points[i], false, false);
+      if (!inside_unit_square(seen) || (only_active && !lists.active[i])) {
+        lists.active[i] = false;
+        continue;
+      }
+      if (check_occlusion && is_occluded(centre, lists.points[i], occluders)) {
+        lists.active[i] = false;
+        continue;
+      }
+      vector2 code;
+      if (!look_up_code(image, seen, window, code)) {
+        lists.active[i] = false;
+        continue;
+      }
+      lists.pixels[i] = vector3{code[0], 1.0 - code[1], 0.0};
+      lists.active[i] = true;
+      ++lists.count;
+    }
+  }
+
+  // Solve the projector.
+  if (state.apply_calib_mode == compute_calibration_mode) {
+    const bool append =
+        entry->append_calib_points && config_singleton::get_static_menu_state(append_points_option);
+    calibration_3d_interface solved = projector;
+    solved.set_correspondences(lists.points, lists.pixels, lists.active, true, true, append);
+    if (config_singleton::get_static_menu_state(full_clean_option)) {
+      log_info.begin_message("SLAC") << "score before cleanup : " << solved.compute_error() * error_scale << log_end;
+      log_info.begin_message("SLAC") << "after close point cleaning : " << solved.clean_closest_points() * error_scale
+                                     << log_end;
+      log_info.begin_message("SLAC") << "after bad point pair cleaning : "
+                                     << solved.clean_bad_point_pair() * error_scale << log_end;
+    } else if (!append) {
+      if (state.pattern_mode != gaussian_grid_pattern && lists.count > 10) {
+        refine_calibration_by_subsets(solved, 9, 100);
+      } else if (lists.count > 20) {
+        refine_calibration_by_subsets(solved, 20, 100);
+      } else if (lists.count > 3) {
+        if (solved.is_point_mode()) solved.compute_calibration();
+      } else {
+        return -1.0;
+      }
+    }
+    if (!(max_error <= 0.0 || solved.compute_error() * error_scale < max_error || append)) return -1.0;
+    projector = solved;
+  } else {
+    const bool pose_only = state.apply_calib_mode == compute_pose_mode;
+    find_best_calibration(projector, lists.points, lists.pixels, lists.active, 100, max_error / error_scale, 0.2,
+                          pose_only);
+    if (pose_only) return projector.p_err;
+  }
+
+  // With the grid pattern the projector also keeps the camera's own points,
+  // placed where the new solve projects them.
+  if (state.calib_points_mode != grid_points && state.pattern_mode == gaussian_grid_pattern &&
+      state.apply_calib_mode != compute_pose_mode) {
+    correspondence_lists own;
+    own.points = camera.get_points_3d(true);
+    own.pixels = camera.pixels;
+    own.active = camera.is_active;
+    own.active.resize(own.points.size(), false);
+    own.pixels.resize(own.points.size(), vector3{0.0, 0.0, 1.0});
+    if (state.calib_points_mode == rigid_points || state.calib_points_mode == beacon_points) {
+      own.take_rigid_points(*object, state.calib_points_mode == rigid_points, true);
+    }
+    for (std::size_t i = 0; i < own.points.size(); ++i) {
+      const vector3 p = projector.project_point(own.points[i], false, false);
+      own.pixels[i] = p;
+      if (state.use_pj_clip && (!(p[0] >= 0.0 && p[0] <= 1.0 && p[1] >= 0.0 && p[1] <= 1.0) || p[2] > 0.0)) {
+        own.active[i] = false;
+      }
+    }
+    calibration_3d_interface with_points = projector;
+    with_points.set_correspondences(own.points, own.pixels, own.active, true, true, false);
+    if (max_error <= 0.0 || with_points.compute_error() * error_scale < max_error) projector = with_points;
+  }
+
+  const double result = projector.compute_error();
+  if (max_error > 0.0 && result >= max_error / error_scale) return -1.0;
+  return result;
+}
+
+}  // namespace oxel::calibration

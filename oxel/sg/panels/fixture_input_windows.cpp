@@ -1,0 +1,119 @@
+// Two windows of the projector view's tool column: "Fixture Control" (the
+// lighting fixture, pan and tilt, target tracking, reference view, live
+// input and zoom of the device) and "Input Tools" (a camera's preview and
+// zoom switches, real-time calibration, pan and tilt, and the camera
+// settings of the three structured-light phases).
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/line.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/sg_ui.h"
+
+namespace oxel::sg {
+
+namespace {
+
+oglui::widget* titled_window(const std::string& label, int id) { return new oglui::widget(label, id, true, true, true); }
+
+oglui::combo* pan_tilt_combo(int id) {
+  auto* combo = new oglui::combo("pan / tilt", id);
+  for (const auto& [name, value] : {std::pair{"Pan / Tilt Disabled", 0}, std::pair{"Pan / Tilt", 1},
+                                    std::pair{"Pan", 2}, std::pair{"Tilt", 3}})
+    combo->add_item(oglui::combo_item(name, value));
+  return combo;
+}
+
+oglui::line* separator() { return new oglui::line("", oglui::invalid_id); }
+
+// The ids of one settings section, in the order its controls are added;
+// 0 where the section has no such control.
+struct slac_section_ids {
+  const char* title;
+  int section;
+  int video_mode, ir_power, ir_filter, gain, exposure, frame_rate, threshold, track;
+};
+
+constexpr std::array<slac_section_ids, 3> slac_sections{{
+    {"Camera Calibration", 2327, 11082, 11079, 11083, 11078, 11081, 11080, 11096, 11097},
+    {"Projector Calibration", 2328, 11088, 11085, 11089, 11084, 11087, 11086, 0, 0},
+    {"Retro Reconstruction", 2367, 11122, 11119, 11123, 11118, 11121, 11120, 11124, 11125},
+}};
+
+}  // namespace
+
+oglui::container* sg_ui::create_fixture_control_window() {
+  const int B = ui_id_base;
+  auto* window = titled_window("Fixture Control", B + fixture_control_item);
+  auto* fixtures = new oglui::combo("fixture list", B + 11065);
+  fixtures->add_item(oglui::combo_item("Not Linked", -1));
+  window->add_item(fixtures);
+  window->add_item(new oglui::toggle("RT Calib", B + 11104, false));
+  window->add_item(pan_tilt_combo(B + 11067));
+  window->add_item(separator());
+  window->add_item(new oglui::toggle("Target Tracking", B + 11102, false));
+  auto* mode = new oglui::combo("fixture tracking mode", B + 11146);
+  mode->add_item(oglui::combo_item("Screen Mode", 0));
+  mode->add_item(oglui::combo_item("Ostrel Mode", 1));
+  window->add_item(mode);
+  auto* beacon = new oglui::slider("ID", B + 11147, -1.0, -1.0, 1000.0);
+  beacon->set_style(15);
+  beacon->set_precision(0);
+  window->add_item(beacon);
+  auto* screens = new oglui::combo("screen list", B + 11100);
+  screens->add_item(oglui::combo_item("no selection", -1));
+  window->add_item(screens);
+  window->add_item(new oglui::button("Set Reference", B + 11101));
+  auto* input = titled_window("Input Device", B + 10224);
+  input->add_item(new oglui::combo("Input Device List", B + 10225));
+  window->add_item(input);
+  window->add_item(new oglui::toggle("Zoom Window", B + 10226, false));
+  return window;
+}
+
+oglui::container* sg_ui::create_input_tools_window() {
+  const int B = ui_id_base;
+  auto* window = titled_window("Input Tools", B + input_tools_item);
+  window->set_size(tool_column_width, tool_column_height);
+  window->add_item(new oglui::toggle("Display Preview", B + 2317, false));
+  window->add_item(new oglui::toggle("Zoom Window", B + 2316, false));
+  window->add_item(separator());
+  window->add_item(new oglui::toggle("Fixture RT Calib", B + 11064, false));
+  window->add_item(pan_tilt_combo(B + 11106));
+  window->add_item(new oglui::button("Restart Device", B + 11098));
+  auto* settings = titled_window("SLAC Settings", B + 2203);
+  auto* apply = new oglui::combo("Auto Apply Settings", B + 11077);
+  for (const auto& [name, value] : {std::pair{"Don't Apply Settings", 0}, std::pair{"Apply Camera Settings", 1},
+                                    std::pair{"Apply Projector Settings", 2},
+                                    std::pair{"Apply Reconstruction Settings", 3}})
+    apply->add_item(oglui::combo_item(name, value));
+  settings->add_item(apply);
+  settings->add_item(separator());
+  for (const slac_section_ids& s : slac_sections) {
+    auto* section = titled_window(s.title, B + s.section);
+    section->add_item(new oglui::combo("Video Mode", B + s.video_mode));
+    section->add_item(new oglui::slider("IR Power", B + s.ir_power, 18.0, 0.0, 30.0));
+    section->add_item(new oglui::toggle("IR Filter", B + s.ir_filter, false));
+    section->add_item(new oglui::slider("Gain", B + s.gain, 0.0, 0.0, 7.0));
+    section->add_item(new oglui::slider("Exposure", B + s.exposure, 500.0, 0.0, 16000.0));
+    section->add_item(new oglui::slider("Frame Rate", B + s.frame_rate, 180.0, 30.0, 250.0));
+    if (s.threshold != 0) section->add_item(new oglui::slider("threshold", B + s.threshold, 200.0, 10.0, 250.0));
+    if (s.track != 0) section->add_item(new oglui::toggle("Track Ostrels", B + s.track, false));
+    section->set_minimize_button(true);
+    section->minimize();
+    settings->add_item(section);
+  }
+  settings->add_item(new oglui::button("Reset Parameters", B + 11099));
+  window->add_item(settings);
+  return window;
+}
+
+}  // namespace oxel::sg

@@ -1,0 +1,162 @@
+// The Projector View each frame: which of its windows show, its calibration
+// toggles and the LED options of the current quad; and the view's draw,
+// pointer, hover and leave callbacks.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "oxel/gl/engine.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider_2d.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/sg/camera_view.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/led_processor_view.h"
+#include "oxel/sg/panels/projector_view_visibility.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/system/win32/input_tools.h"
+
+namespace oxel::sg {
+
+namespace {
+
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+// The LED processor and its quad the view edits; null when the processor's
+// current key is no LED key or has no current quad.
+led_processor_quad* current_led_quad(primitive* p, led_processor*& processor) {
+  processor = dynamic_cast<led_processor*>(p);
+  auto* key = processor != nullptr ? dynamic_cast<led_processor_animation_key*>(processor->get_current_key()) : nullptr;
+  return key != nullptr ? key->get_current_quad() : nullptr;
+}
+
+}  // namespace
+
+primitive* sg_ui::get_projector_view_primitive() {
+  if (sg_ == nullptr) return nullptr;
+  if (task_mode == 1) return get_selected_calibration_display();
+  return projector_view_id() != -1 ? sg_->get_primitive(projector_view_id()) : nullptr;
+}
+
+void sg_ui::update_calibration_tools_panel() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || sg_ == nullptr) return;
+  const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
+  primitive* viewed = projector_view_id() != -1 ? sg_->get_primitive(projector_view_id()) : nullptr;
+  primitive* display = task_mode == 1 ? get_selected_calibration_display() : viewed;
+  const projector_view_visibility shown =
+      projector_view_visibility_for(task_mode, viewed, display, sav);
+  const auto show = [&](int offset, bool visible) {
+    if (oglui::item* it = find(offset); it != nullptr && it->is_visible() != visible) it->set_visible(visible);
+  };
+  show(projector_view_window_item, shown.projector_view);
+  show(primitives_presets_item, shown.primitives_presets);
+  if (oglui::item* presets = find(primitives_presets_item)) presets->set_enabled(shown.primitives_presets_enabled);
+  show(projector_stats_item, shown.projector_stats);
+  show(input_tools_item, shown.input_tools);
+  show(orientation_item, shown.orientation);
+  show(twister_item, shown.twister);
+  show(fixture_control_item, shown.fixture_control);
+  show(preview_panel_item, shown.preview);
+  show(led_options_item, shown.led_options);
+  show(controls_locked_item, shown.calibration_toggles);
+  show(enable_calibration_item, shown.calibration_toggles);
+  if (auto* locked = dynamic_cast<oglui::toggle*>(find(controls_locked_item))) locked->set_value(cdo.lock_control);
+  if (auto* enable = dynamic_cast<oglui::toggle*>(find(enable_calibration_item))) enable->set_value(cdo.enable);
+  if (shown.led_options) update_led_options_window(display);
+  update_calibration_panels();
+}
+
+void sg_ui::update_led_options_window(primitive* display) {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || sg_ == nullptr) return;
+  led_processor* processor = nullptr;
+  led_processor_quad* quad = current_led_quad(display, processor);
+  if (quad == nullptr) return;
+  const auto find = [&](int offset, int type) {
+    return ui->get_item_in_container(ui_container_id, ui_id_base + offset, type);
+  };
+  if (auto* sources = dynamic_cast<oglui::combo*>(find(12001, oglui::type_combo))) {
+    auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+    const std::vector<std::int32_t>& ids = key->get_primitive_ids();
+    bool same = sources->get_item_count() == static_cast<int>(ids.size());
+    for (std::size_t i = 0; same && i < ids.size(); ++i) same = sources->get_item(static_cast<int>(i))->id == ids[i];
+    if (!same) {
+      sources->clear();
+      for (const std::int32_t id : ids)
+        if (primitive* source = sg_->get_primitive(id)) sources->add_item(oglui::combo_item(source->get_label(), id));
+    }
+    sources->set_selected_by_id(quad->prim);
+  }
+  if (auto* turns = dynamic_cast<oglui::combo*>(find(12004, oglui::type_combo))) turns->set_selected_by_id(quad->orientation);
+  if (auto* flip = dynamic_cast<oglui::toggle*>(find(12002, oglui::type_toggle))) flip->set_value(quad->flip);
+  if (auto* flop = dynamic_cast<oglui::toggle*>(find(12003, oglui::type_toggle))) flop->set_value(quad->flap);
+  const led_options_values v = led_options_values_for(
+      *quad, led_quad_source_resolution(sg_->get_primitive(quad->prim)), {processor->out_w, processor->out_h});
+  const auto put = [&](int offset, const std::array<double, 2>& maximum, const std::array<double, 2>& value) {
+    auto* s = dynamic_cast<oglui::slider_2d*>(find(offset, oglui::type_slider_2d));
+    if (s == nullptr) return;
+    s->set_max_value({maximum[0], maximum[1]});
+    s->set_value({value[0], value[1]}, false);
+    s->set_enabled(!cdo.lock_control);
+  };
+  put(12005, v.texture_max, v.texture_position);
+  put(12006, v.texture_max, v.texture_size);
+  put(12007, v.output_max, v.output_position);
+  put(12008, v.output_max, v.output_size);
+}
+
+void sg_ui::on_calibration_view_draw(int width, int height, float alpha) {
+  primitive* p = get_projector_view_primitive();
+  if (p == nullptr || sg_ == nullptr) return;
+  // The view sets no camera of its own: the device's view starts from
+  // identity matrices, not from the toolkit's.
+  gl::engine& gfx = *singleton<gl::engine>::get_instance();
+  gfx.push_projection(true);
+  gfx.push_modelview(true);
+  if (auto* processor = dynamic_cast<led_processor*>(p)) {
+    const led_quad_textures textures;
+    render_led_processor_view(sg_->sg_renderer_, width, height, *processor, textures, processor->coordinate_mode == 0,
+                              false, task_mode != 1, alpha, projector_view_cursor);
+  } else {
+    render_camera_view(*this, p, width, height, false, task_mode == 1, alpha, false);
+  }
+  gfx.pop_modelview();
+  gfx.pop_projection();
+}
+
+bool sg_ui::on_calibration_view_mouse(const oglui::mouse_state&, int, int) {
+  // The calibration and LED mapping gestures act on the viewed primitive;
+  // without one the event goes on.
+  return false;
+}
+
+void sg_ui::on_calibration_view_hover(const std::array<int, 2>& pointer, int width, int height) {
+  if (task_mode != 1 || width <= 0 || height <= 0) return;
+  auto* processor = dynamic_cast<led_processor*>(get_projector_view_primitive());
+  auto* key = processor != nullptr ? dynamic_cast<led_processor_animation_key*>(processor->get_current_key()) : nullptr;
+  if (key == nullptr || sg_ == nullptr) return;
+  const led_processor_quad* quad = key->get_current_quad();
+  const std::array<double, 2> pixels = processor->coordinate_mode == 1
+                                           ? std::array<double, 2>{processor->out_w, processor->out_h}
+                                           : led_quad_source_resolution(quad != nullptr ? sg_->get_primitive(quad->prim) : nullptr);
+  projector_view_cursor = {static_cast<std::int32_t>(static_cast<double>(pointer[0]) / width * pixels[0]),
+                           static_cast<std::int32_t>(static_cast<double>(pointer[1]) / height * pixels[1])};
+}
+
+void sg_ui::on_calibration_view_leave() {
+  win32::set_cursor(win32::system_cursor::arrow);
+  projector_view_cursor[0] = 0;
+}
+
+}  // namespace oxel::sg

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "kernels/cuda/particle_device.h"
+#include "oxel/physics/particle/particle_emit_rules_module.h"
+
+namespace cuda_kernels {
+namespace {
+
+// A pool of n particles in host vectors.
+struct test_pool {
+  explicit test_pool(int n)
+      : selected(n), random_state(n), position(n), velocity(n), life(n), lifetime(n), channel(n), mass(n), color(n),
+        alpha(n), sprite_index(n), size(n), rotation_axis(n), rotation_angle(n) {
+    cluster.capacity = n;
+    cluster.selected = selected.data();
+    cluster.random_state = random_state.data();
+    cluster.position = position.data();
+    cluster.velocity = velocity.data();
+    cluster.life = life.data();
+    cluster.lifetime = lifetime.data();
+    cluster.channel = channel.data();
+    cluster.mass = mass.data();
+    cluster.color = color.data();
+    cluster.alpha = alpha.data();
+    cluster.sprite_index = sprite_index.data();
+    cluster.size = size.data();
+    cluster.rotation_axis = rotation_axis.data();
+    cluster.rotation_angle = rotation_angle.data();
+  }
+  // Every slot born from the rules, slot i starting from state i + seed.
+  void birth_all(const particle_emit_rules& rules, std::uint32_t seed) {
+    for (int i = 0; i < cluster.capacity; ++i) birth_particle(cluster, i, rules, static_cast<std::uint32_t>(i) + seed);
+  }
+  std::vector<std::uint8_t> selected;
+  std::vector<std::uint32_t> random_state;
+  std::vector<float3> position, velocity;
+  std::vector<float> life, lifetime;
+  std::vector<std::uint8_t> channel;
+  std::vector<float> mass;
+  std::vector<float3_interpolator> color;
+  std::vector<float_interpolator> alpha;
+  std::vector<std::uint8_t> sprite_index;
+  std::vector<float_interpolator> size;
+  std::vector<float3_interpolator> rotation_axis;
+  std::vector<float_interpolator> rotation_angle;
+  particle_cluster cluster;
+};
+
+TEST(particle_device, the_random_sequence_of_a_state_matches_the_reference_bit_for_bit) {
+  struct row {
+    std::uint32_t seed;
+    std::uint32_t states[3];
+  };
+  // The linear step, then one xor-shift round per draw.
+  const std::vector<row> rows = {{0, {0x752333a9u, 0x002c9575u, 0x4645c9b7u}},
+                                 {1, {0xc570e24fu, 0x45ac8f4cu, 0x6ef4061eu}},
+                                 {12345, {0xddeac9eeu, 0xe2b25a15u, 0xa10cdd1cu}}};
+  for (const row& r : rows) {
+    particle_random draws(r.seed);
+    for (const std::uint32_t expected : r.states) {
+      const float u = draws.next();
+      EXPECT_EQ(draws.state(), expected) << r.seed;
+      EXPECT_EQ(u, static_cast<float>(expected) / 4294967296.0f);
+    }
+  }
+}
+
+TEST(particle_device, alive_born_and_free_follow_life_against_lifetime) {
+  test_pool pool(5);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float lives[5] = {2.0f, 1.0f, 0.0f, nan, 3.0f};
+  for (int i = 0; i < 5; ++i) {
+    pool.life[i] = lives[i];
+    pool.lifetime[i] = 2.0f;
+    pool.selected[i] = i == 1 ? 0 : 1;
+  }
+  const particle_cluster& c = pool.cluster;
+  struct row {
+    int i;
+    bool alive, born, active;
+  };
+  for (const row& r : std::vector<row>{{0, true, true, true},
+                                       {1, true, false, false},
+                                       {2, false, false, false},
+                                       {3, false, false, false},
+                                       {4, false, false, false}}) {
+    EXPECT_EQ(particle_alive(c, r.i), r.alive) << r.i;
+    EXPECT_EQ(particle_born(c, r.i), r.born) << r.i;
+    EXPECT_EQ(particle_active(c, r.i), r.active) << r.i;
+    EXPECT_EQ(particle_free(c, r.i), !r.alive) << r.i;
+  }
+}
+
+float evaluated(std::uint32_t mode, float param, float life, float lifetime = 1.0f, float value = -7.0f) {
+  float_interpolator f{value, 2.0f, 6.0f, mode, param};
+  evaluate_interpolator(f, life, lifetime);
+  return f.value;
+}
+
+TEST(particle_device, interpolators_run_over_the_life_by_their_mode) {
+  EXPECT_EQ(evaluated(interpolation_none, 1, 0.3f), 2.0f);
+  EXPECT_EQ(evaluated(interpolation_linear, 1, 0.75f), 3.0f) << "a quarter of the way at t = 0.25";
+  EXPECT_EQ(evaluated(interpolation_random, 1, 0.5f), -7.0f) << "keeps the value drawn at birth";
+  EXPECT_EQ(evaluated(9, 1, 0.5f), -7.0f);
+  // Strobe with 3 intervals: min, max, min over the life.
+  EXPECT_EQ(evaluated(interpolation_strobe, 3, 0.9f), 2.0f);
+  EXPECT_EQ(evaluated(interpolation_strobe, 3, 0.5f), 6.0f);
+  EXPECT_EQ(evaluated(interpolation_strobe, 3, 0.1f), 2.0f);
+  EXPECT_EQ(evaluated(interpolation_strobe, 0.5f, 0.5f), -7.0f) << "below one interval: unchanged";
+  EXPECT_NEAR(evaluated(interpolation_sinusoidal, 1, 1.0f), 2.0f, 1e-6f) << "starts at min";
+  EXPECT_NEAR(evaluated(interpolation_sinusoidal, 1, 0.5f), 6.0f, 1e-5f) << "max half way through one period";
+  EXPECT_EQ(evaluated(interpolation_sinusoidal, 0, 0.5f), -7.0f);
+
+  float3_interpolator c{{9, 9, 9}, {0, 0, 0}, {1, 2, 4}, interpolation_linear, 1};
+  evaluate_interpolator(c, 0.5f, 2.0f);
+  EXPECT_EQ(c.value.x, 0.75f);
+  EXPECT_EQ(c.value.z, 3.0f);
+}
+
+TEST(particle_device, births_draw_life_mass_direction_sprite_and_starting_values) {
+  particle_emit_rules rules = oxel::physics::particle::default_particle_emit_rules();
+  rules.lifetime[0] = rules.lifetime[1] = 2.0f;
+  rules.channel = 11;
+  rules.sprite_index[0] = rules.sprite_index[1] = 3;
+  rules.alpha = {0.5f, 0.2f, 0.8f, interpolation_random, 1};
+  rules.size = {0.75f, 0.1f, 0.2f, interpolation_linear, 1};
+  rules.rotation_axis = {{5, 5, 5}, {0, 1, 0}, {1, 1, 1}, interpolation_none, 1};
+  test_pool pool(1024);
+  pool.birth_all(rules, 77);
+  double mean[3] = {0, 0, 0};
+  bool alphas_differ = false;
+  for (int i = 0; i < 1024; ++i) {
+    ASSERT_EQ(pool.life[i], 2.0f);
+    ASSERT_EQ(pool.lifetime[i], 2.0f);
+    ASSERT_EQ(pool.channel[i], 11);
+    ASSERT_EQ(pool.sprite_index[i], 3);
+    ASSERT_GE(pool.alpha[i].value, 0.2f);
+    ASSERT_LE(pool.alpha[i].value, 0.8f);
+    alphas_differ = alphas_differ || pool.alpha[i].value != pool.alpha[0].value;
+    ASSERT_EQ(pool.size[i].value, 0.75f) << "linear keeps the rules' value";
+    ASSERT_EQ(pool.rotation_axis[i].value.y, 1.0f) << "none starts at min";
+    const float3 v = pool.velocity[i];
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    ASSERT_GE(speed, 0.05f * 0.999f);
+    ASSERT_LE(speed, 0.1f * 1.001f);
+    mean[0] += v.x / speed;
+    mean[1] += v.y / speed;
+    mean[2] += v.z / speed;
+  }
+  EXPECT_TRUE(alphas_differ) << "each particle draws its own random value";
+  for (const double m : mean) EXPECT_LT(std::abs(m / 1024), 0.1) << "the defaults cover the sphere";
+
+  // Theta 0..0: along +Z at the drawn speed.
+  rules.theta[0] = rules.theta[1] = 0.0f;
+  test_pool up(64);
+  up.birth_all(rules, 5);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_NEAR(up.velocity[i].x, 0.0f, 1e-7f);
+    EXPECT_NEAR(up.velocity[i].y, 0.0f, 1e-7f);
+    EXPECT_GE(up.velocity[i].z, 0.05f * 0.999f);
+  }
+
+  // The same start state gives the same particle, draw for draw.
+  test_pool again(64);
+  again.birth_all(rules, 5);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(again.velocity[i].z, up.velocity[i].z);
+    EXPECT_EQ(again.alpha[i].value, up.alpha[i].value);
+    EXPECT_EQ(again.random_state[i], up.random_state[i]);
+  }
+  EXPECT_NE(up.random_state[0], up.random_state[1]);
+}
+
+}  // namespace
+}  // namespace cuda_kernels

@@ -1,0 +1,165 @@
+// The I/O module base: type names, the device scan on the module's worker
+// and its take-over at the next update, device descriptions and their text
+// form, and the host's routing of page events.
+#include "oxel/io/io_module.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/io/defs.h"
+#include "oxel/io/io_module_interface.h"
+#include "oxel/log_level.h"
+#include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::io {
+namespace {
+
+TEST(io_module_base, types_without_a_name_are_no_type_with_a_warning) {
+  struct row {
+    int type;
+    const char* name;
+    bool warns;
+  };
+  for (const row& r : {row{3, "No Type", true}, row{-1, "No Type", true}, row{21, "No Type", true},
+                       row{20, "DirectInput", false}, row{2, "Input Devices", false}, row{0, "Audio Devices", false}}) {
+    SCOPED_TRACE(r.type);
+    const test::log_capture log;
+    EXPECT_EQ(io_module::get_io_module_string_from_type(r.type), r.name);
+    EXPECT_EQ(log.count(WARNING, "io_module::get_io_module_string_from_type : Could not retrieve I/O module string"),
+              r.warns ? 1 : 0);
+  }
+}
+
+// A module whose scan waits until the test lets it finish.
+class gated_module : public io_module {
+ public:
+  ~gated_module() override {
+    open_gate();
+    wait_for_scan();
+  }
+  int get_type() const override { return 11; }
+  void find_devices(std::vector<io_device_info>& found) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++scans;
+    gate_.wait(lock, [this] { return open_; });
+    found.push_back(io_device_info{4, "", "Camera", ""});
+  }
+  void on_devices_found() override { ++found_calls; }
+  void update_ui() override { ++ui_updates; }
+  void open_gate() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    gate_.notify_all();
+  }
+  int scans = 0;
+  int found_calls = 0;
+  int ui_updates = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable gate_;
+  bool open_ = false;
+};
+
+TEST(io_module_base, one_scan_answers_every_request_made_while_it_runs) {
+  gated_module module;
+  module.refresh_device_list();
+  module.refresh_device_list();
+  ASSERT_TRUE(test::eventually([&] { return module.is_scanning(); }));
+  // An update during the scan refreshes the page and keeps the request.
+  module.request_ui_update();
+  module.update();
+  EXPECT_EQ(module.ui_updates, 1);
+  EXPECT_TRUE(module.is_refresh_requested());
+  EXPECT_EQ(module.found_calls, 0);
+  EXPECT_TRUE(module.get_available_devices().empty());
+  module.open_gate();
+  ASSERT_TRUE(test::eventually([&] { return !module.is_scanning(); }));
+  module.update();
+  module.update();
+  EXPECT_EQ(module.scans, 1);
+  EXPECT_EQ(module.found_calls, 1);
+  EXPECT_FALSE(module.is_refresh_requested());
+  EXPECT_TRUE(module.is_device_available(io_device_info{4, "", "Camera", ""}));
+  EXPECT_FALSE(module.is_device_available(io_device_info{4, "", "camera", ""}));
+}
+
+TEST(io_module_base, descriptions_compare_every_field_and_round_trip_as_text) {
+  const io_device_info base{4, "Maker", "Camera", "7"};
+  EXPECT_EQ(io_device_info{}.model_name, "No Device");
+  EXPECT_NE(base, (io_device_info{4, "Maker", "camera", "7"})) << "case counts";
+  EXPECT_NE(base, (io_device_info{4, "Maker", "Camera", "8"})) << "the id counts";
+  EXPECT_EQ(base, (io_device_info{4, "Maker", "Camera", "7"}));
+  for (const io_device_info& info : {base, io_device_info{0, "", "", ""}, io_device_info{9, "A\nB", "two\nlines", ""}}) {
+    SCOPED_TRACE(info.model_name);
+    EXPECT_EQ(from_string(to_string(info)), info);
+  }
+  EXPECT_EQ(to_string(base),
+            "\n<io_device_info>\n\n<type>\n4\n</type>\n\n<manufacturer>\nMaker\n</manufacturer>\n"
+            "\n<model_name>\nCamera\n</model_name>\n\n<id>\n7\n</id>\n\n</io_device_info>\n");
+  // Another section: the description and the stream stay where they were.
+  std::istringstream other("<something>\n1\n</something>\n");
+  io_device_info kept = base;
+  read_io_device_info(other, kept);
+  EXPECT_EQ(kept, base);
+  EXPECT_EQ(other.tellg(), 0);
+}
+
+TEST(io_module_base, a_cut_or_garbled_description_keeps_what_was_read) {
+  const test::log_capture log;
+  io_device_info cut = from_string("\n<io_device_info>\n\n<type>\n4\n</type>\n\n<model_name>\nCam\n");
+  EXPECT_EQ(cut.type, 4);
+  EXPECT_EQ(cut.model_name, "Cam");
+  const io_device_info garbled = from_string("<io_device_info>\n<type>\nx\n</kind>\n<id>\nA\n</id>\n</io_device_info>\n");
+  EXPECT_EQ(garbled.id, "A");
+  EXPECT_GE(log.count(ERROR, "</io_device_info>"), 1);
+  EXPECT_GE(log.count(ERROR, "</type>"), 1);
+}
+
+// A module that keeps the events it is handed.
+class recording_module : public io_module {
+ public:
+  explicit recording_module(int type) : type_(type) {}
+  int get_type() const override { return type_; }
+  void on_ui_event(const oglui::event& e) override { events.push_back(e.id); }
+  std::vector<int> events;
+
+ private:
+  int type_;
+};
+
+TEST(io_module_base, the_host_routes_an_event_to_the_module_whose_block_holds_it) {
+  recording_module first(4), second(7);
+  io_module_interface host;
+  host.register_module(2000, &first);
+  host.register_module(3000, &second);
+  host.register_module(4000, &first);  // registered already: kept where it is
+  host.on_ui_event(oglui::event(0, 8001));
+  EXPECT_TRUE(first.events.empty() && second.events.empty()) << "no panel yet";
+  host.base_id = 5000;
+  for (const int id : {8001, 7000, 9000}) host.on_ui_event(oglui::event(0, id));
+  EXPECT_EQ(second.events, std::vector<int>{8001});
+  EXPECT_EQ(first.events, std::vector<int>{7000});
+  EXPECT_EQ(host.get_module_by_type(7), &second);
+  EXPECT_EQ(host.get_module_by_type(5), nullptr);
+  // A module's request for page refreshes reaches the modules of its types.
+  io_module_request request;
+  request.module_types.set_bit_value(7, true);
+  request.command = 1;
+  ASSERT_TRUE(first.callback);
+  first.callback(request);
+  EXPECT_TRUE(second.is_ui_update_requested());
+  EXPECT_FALSE(first.is_ui_update_requested());
+}
+
+}  // namespace
+}  // namespace oxel::io

@@ -1,0 +1,272 @@
+// The input slots: their ids, the current slot, the page's rows and events,
+// the slots' section of the project, and the base section of a device.
+#include "oxel/input_device/input_device_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_level.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_input_device.h"
+
+namespace oxel::input_device {
+namespace {
+
+using test::test_input_device;
+
+std::shared_ptr<test_input_device> put(input_device_manager& manager, int slot, const std::string& name,
+                                       int kind = dshow_device_kind) {
+  auto device = std::make_shared<test_input_device>(name, kind);
+  manager.add_device(slot, device);
+  return device;
+}
+
+std::vector<int> slots(input_device_manager& manager) {
+  std::vector<int> ids;
+  for (const auto& [id, device] : manager.get_input_devices()) ids.push_back(id);
+  return ids;
+}
+
+TEST(input_device_slots, removing_a_slot_makes_the_next_one_current_and_ids_are_never_reused) {
+  input_device_manager manager;
+  for (int i = 0; i < 3; ++i) manager.new_input_device();
+  EXPECT_EQ(slots(manager), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(manager.get_current_id(), 2);
+  manager.select_device(0);
+  manager.remove_input_device(1);
+  EXPECT_EQ(manager.get_current_id(), 2) << "the slot after the removed one";
+  manager.remove_input_device(2);
+  EXPECT_EQ(manager.get_current_id(), 0) << "the new last slot";
+  manager.new_input_device();
+  EXPECT_EQ(manager.get_current_id(), 3) << "ids 1 and 2 are not handed out again";
+  manager.remove_input_device(3);
+  manager.remove_input_device(0);
+  EXPECT_TRUE(slots(manager).empty());
+  EXPECT_EQ(manager.get_current_id(), 0) << "the only slot keeps its id as current";
+  EXPECT_EQ(manager.get_input_device(0), nullptr);
+}
+
+TEST(input_device_slots, a_new_slot_holds_an_empty_device_and_a_chosen_description_replaces_it) {
+  input_device_manager manager;
+  manager.new_input_device();
+  const auto empty = manager.get_input_device(0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->get_kind(), unknown_device_kind);
+  EXPECT_EQ(empty->get_name(), "No Device");
+  // The same kind and name keep the device (and its settings).
+  manager.set_input_device(0, io::io_device_info{0, "", "No Device", ""}, true);
+  EXPECT_EQ(manager.get_input_device(0), empty);
+  manager.set_input_device(0, io::io_device_info{dshow_device_kind, "", "Gone camera", ""}, true);
+  const auto camera = manager.get_input_device(0);
+  ASSERT_NE(camera, empty);
+  EXPECT_EQ(camera->get_kind(), dshow_device_kind);
+  EXPECT_EQ(camera->get_name(), "Gone camera");
+  EXPECT_TRUE(camera->is_open());
+  camera->set_flip(true);
+  manager.set_input_device(0, io::io_device_info{dshow_device_kind, "", "Gone camera", ""}, true);
+  EXPECT_EQ(manager.get_input_device(0), camera);
+  EXPECT_TRUE(manager.get_input_device(0)->get_flip());
+  // An unknown slot is left alone.
+  manager.set_input_device(9, io::io_device_info{dshow_device_kind, "", "Gone camera", ""}, true);
+  EXPECT_EQ(manager.get_input_device(9), nullptr);
+  // Positions count the slots from 1.
+  put(manager, 5, "other");
+  EXPECT_EQ(manager.get_device_position(5), 2);
+  EXPECT_EQ(manager.get_device_position(4), -1);
+  EXPECT_EQ(manager.find_device(io::io_device_info{0, "", "other", ""}), manager.get_input_device(5));
+  EXPECT_EQ(manager.find_device(io::io_device_info{7, "", "other", ""}), nullptr);
+}
+
+class input_device_page : public oglui::test::oglui_fixture {
+ protected:
+  static constexpr int m = 10152000;
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    page = new oglui::widget("Input Devices", m, true, false, true);
+    oglui::test::ui().add_container(page);
+  }
+  template <class T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(oglui::test::ui().get_item(m + offset, type));
+  }
+  std::vector<std::string> rows() {
+    std::vector<std::string> texts;
+    if (auto* list = item<oglui::list>(input_device_manager::active_devices_list, oglui::type_list))
+      for (oglui::list_item* r : list->get_list_items()) texts.push_back(r->get_label());
+    return texts;
+  }
+  oglui::event event(int offset) {
+    oglui::event e;
+    e.id = m + offset;
+    return e;
+  }
+  input_device_manager manager;
+  oglui::widget* page = nullptr;
+};
+
+TEST_F(input_device_page, rows_are_numbered_without_gaps_and_a_row_edit_labels_its_device) {
+  put(manager, 0, "Cam A");
+  put(manager, 4, "Cam B");
+  put(manager, 7, "Cam C");
+  manager.select_device(4);
+  manager.build_ui(page);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1- Cam A", "2- Cam B", "3- Cam C"}));
+  ASSERT_NE(item<oglui::toggle>(input_device_manager::analyze_lt_toggle, oglui::type_toggle), nullptr);
+  EXPECT_EQ(item<oglui::toggle>(input_device_manager::analyze_lt_toggle, oglui::type_toggle)->get_label(),
+            "Analyze Ostrels");
+  oglui::event rename = event(input_device_manager::active_devices_list);
+  rename.event_type = oglui::event_type::rename;
+  rename.caller_id = 4;
+  rename.s_value = "2- Cam";
+  manager.on_ui_event(rename);
+  EXPECT_EQ(manager.get_input_device(4)->get_label(), "Cam");
+  rename.s_value = "Whole";
+  manager.on_ui_event(rename);
+  EXPECT_EQ(manager.get_input_device(4)->get_label(), "Whole");
+  EXPECT_EQ(rows()[1], "2- Whole");
+}
+
+TEST_F(input_device_page, the_options_follow_their_toggles_and_a_network_event_names_its_slot) {
+  put(manager, 2, "Cam A");
+  put(manager, 4, "Cam B");
+  manager.select_device(2);
+  manager.build_ui(page);
+  oglui::event on = event(input_device_manager::analyze_lt_toggle);
+  on.b_value = true;
+  manager.on_ui_event(on);
+  EXPECT_TRUE(manager.get_input_device(2)->is_light_tracking());
+  on.id = m + input_device_manager::flip_toggle;
+  manager.on_ui_event(on);
+  EXPECT_TRUE(manager.get_input_device(2)->get_flip());
+  // From another server: the slot travels in front of the string id.
+  oglui::event remote = event(input_device_manager::checkerboard_toggle);
+  remote.b_value = true;
+  remote.network_event = true;
+  remote.string_id = "4 checkerboard";
+  manager.on_ui_event(remote);
+  EXPECT_TRUE(manager.get_input_device(4)->get_checkerboard());
+  EXPECT_FALSE(manager.get_input_device(2)->get_checkerboard());
+  // "New Device" from the page, then the empty slot's row deleted.
+  manager.on_ui_event(event(input_device_manager::new_device_button));
+  EXPECT_EQ(manager.get_current_id(), 5);
+  oglui::event remove = event(input_device_manager::active_devices_list);
+  remove.event_type = oglui::event_type::button_pressed;
+  remove.caller_id = 5;
+  manager.on_ui_event(remove);
+  EXPECT_EQ(slots(manager), (std::vector<int>{2, 4}));
+}
+
+TEST_F(input_device_page, events_before_the_page_exists_are_refused) {
+  const test::expect_assertions expected;
+  const test::log_capture log;
+  manager.on_ui_event(event(input_device_manager::new_device_button));
+  EXPECT_TRUE(slots(manager).empty());
+  EXPECT_EQ(log.count(ERROR, "menu_base_id_ >= 0"), 1);
+}
+
+TEST_F(input_device_page, the_scan_lists_no_device_first_and_the_choice_gives_the_slot_its_device) {
+  manager.refresh_device_list();
+  ASSERT_TRUE(test::eventually([&] {
+    manager.update();
+    return !manager.is_refresh_requested();
+  }));
+  const auto found = manager.get_available_devices();
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front(), (io::io_device_info{0, "", "No Device", ""}));
+  manager.new_input_device();
+  manager.build_ui(page);
+  auto* choices = item<oglui::combo>(input_device_manager::available_devices_combo, oglui::type_combo);
+  ASSERT_NE(choices, nullptr);
+  EXPECT_EQ(choices->get_selected_index(), 0) << "the slot's empty device is the first entry";
+  oglui::event choose = event(input_device_manager::available_devices_combo);
+  choose.i_value = 99;  // out of the list: nothing
+  manager.on_ui_event(choose);
+  EXPECT_EQ(manager.get_input_device(0)->get_kind(), unknown_device_kind);
+}
+
+TEST(input_device_section, the_slots_are_written_as_the_format_gives_them_and_read_back) {
+  input_device_manager manager;
+  for (int i = 0; i < 4; ++i) manager.new_input_device();
+  for (int i = 0; i < 3; ++i) manager.remove_input_device(i);
+  manager.set_input_device(3, io::io_device_info{dshow_device_kind, "", "Cam A", ""}, false);
+  auto camera = manager.get_input_device(3);
+  ASSERT_NE(camera, nullptr);
+  camera->set_label("Left");
+  camera->set_light_tracking(true);
+  std::ostringstream out;
+  manager.write_xml(out);
+  EXPECT_EQ(out.str(),
+            "<input_device_manager>\n<input_device>\n\t<index> 3 </index>\n\t<type> 4 </type>\n<name>\nCam A\n</name>\n"
+            "<input_device>\n<flip>\n0\n</flip>\n<checkerboard>\n0\n</checkerboard>\n<analyze_lt>\n1\n</analyze_lt>\n"
+            "<label>\nLeft\n</label>\n</input_device>\n <direct_show>\n <deinterlace> 1 </deinterlace>\n"
+            " <frame_lock> 0 </frame_lock>\n <pixel_format> 3 </pixel_format>\n </direct_show>\n</input_device>\n"
+            "\t<next_generate_slot_id> 4 </next_generate_slot_id>\n\t<current_slot_id> 3 </current_slot_id>\n"
+            "\t<auto> 0 </auto>\n</input_device_manager>\n");
+  input_device_manager loaded;
+  std::istringstream in(out.str());
+  loaded.read_xml(in);
+  const auto device = loaded.get_input_device(3);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->get_kind(), dshow_device_kind);
+  EXPECT_EQ(device->get_model_name(), "Cam A");
+  EXPECT_EQ(device->get_name(), "Left");
+  EXPECT_TRUE(device->is_light_tracking());
+  EXPECT_EQ(loaded.get_next_slot_id(), 4);
+}
+
+TEST(input_device_section, names_ids_and_sections_that_are_missing_or_cut) {
+  input_device_manager manager;
+  put(manager, 1, "kept");
+  std::istringstream none("<something_else>\n</something_else>\n");
+  manager.read_xml(none);
+  EXPECT_EQ(slots(manager), std::vector<int>{1}) << "no section: the slots stay";
+  // An empty name, "Optitrack", and a stored next id below a saved index.
+  std::istringstream saved(
+      "<input_device_manager>\n<input_device>\n\t<index> 5 </index>\n\t<type> 4 </type>\n<name>\n</name>\n"
+      "</input_device>\n<input_device>\n\t<index> 6 </index>\n\t<type> 4 </type>\n<name>\nOptitrack cam\n</name>\n"
+      "</input_device>\n<input_device>\n\t<index> 7 </index>\n\t<type> 9 </type>\n<name>\nBoard\n</name>\n"
+      "</input_device>\n\t<next_generate_slot_id> 2 </next_generate_slot_id>\n</input_device_manager>\n");
+  manager.read_xml(saved);
+  EXPECT_EQ(slots(manager), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(manager.get_input_device(5)->get_model_name(), "no name");
+  EXPECT_EQ(manager.get_input_device(6)->get_model_name(), "OptiTrack cam");
+  EXPECT_EQ(manager.get_input_device(7)->get_model_name(), "No Device") << "a kind without a class: an empty slot";
+  manager.new_input_device();
+  EXPECT_EQ(manager.get_current_id(), 8) << "no saved id is handed out again";
+  // A section cut short: the missing closing tags are logged and what was read is kept.
+  const test::log_capture log;
+  std::istringstream cut("<input_device_manager>\n<input_device>\n\t<index> 2 </index>\n\t<type> 4 </type>\n<name>\n");
+  input_device_manager other;
+  other.read_xml(cut);
+  EXPECT_GE(log.count(ERROR, "</input_device_manager>"), 1);
+}
+
+TEST(input_device_section, a_label_over_two_lines_comes_back_as_one_and_unknown_tags_are_skipped) {
+  test_input_device device("cam");
+  std::istringstream in(
+      "<input_device>\n<future>\n3\n</future>\n<checkerboard>\n1\n</checkerboard>\n<label>\nLeft\nside\n</label>\n"
+      "</input_device>\n");
+  device.read_xml(in);
+  EXPECT_EQ(device.get_label(), "Leftside");
+  EXPECT_TRUE(device.get_checkerboard());
+  EXPECT_FALSE(device.get_flip()) << "a missing tag leaves the member";
+  EXPECT_EQ(device.get_name(), "Leftside");
+  device.set_label("");
+  EXPECT_EQ(device.get_name(), "cam") << "without a label the model name";
+}
+
+}  // namespace
+}  // namespace oxel::input_device
