@@ -19,7 +19,11 @@ class callback_handle {
   virtual ~callback_handle() = default;
 };
 
-template <typename Signature>
+// The order in which a list calls its callbacks: by the address of their
+// handles (the list's own rule), or in the order they were added (a signal's).
+enum class callback_order { handle_address, connection };
+
+template <typename Signature, callback_order Order = callback_order::handle_address>
 class callback_list;
 
 // A thread-safe list of callbacks. The list and every handle share one state
@@ -31,8 +35,8 @@ class callback_list;
 // destroys a handle of this list, without either of them waiting forever.
 // A handle destroyed while its callback runs on another thread returns at
 // once; that call finishes, later ones skip the callback.
-template <typename Result, typename... Args>
-class callback_list<Result(Args...)> {
+template <typename Result, typename... Args, callback_order Order>
+class callback_list<Result(Args...), Order> {
  public:
   using function_type = std::function<Result(Args...)>;
 
@@ -50,19 +54,21 @@ class callback_list<Result(Args...)> {
   // Stores a copy of `function`; it stays until the returned handle is destroyed.
   // A function without a target is a programming error: reported and not stored.
   [[nodiscard]] std::unique_ptr<callback_handle> add_callback(function_type function) {
-    std::uint64_t key = 0;
-    {
+    auto owner = std::make_unique<handle>(state_);
+    std::uint64_t key = reinterpret_cast<std::uintptr_t>(owner.get());
+    if constexpr (Order == callback_order::connection) {
       std::lock_guard lock(state_->mutex);
       key = ++state_->last_key;
     }
-    auto owner = std::make_unique<handle>(state_, key);
+    owner->key_ = key;
     if (!OXEL_ASSERT(static_cast<bool>(function), "callback_list::add_callback : empty function")) return owner;
     std::lock_guard lock(state_->mutex);
     state_->entries[key] = entry{std::make_shared<function_type>(std::move(function))};
     return owner;
   }
 
-  // Calls the functions stored when the call starts, in connection order, each without the mutex held; a function whose handle
+  // Calls the functions stored when the call starts, in the list's order
+  // (handle addresses, or connection order), each without the mutex held; a function whose handle
   // was destroyed before its turn is skipped. A callback may add or remove
   // callbacks, its own included (one added during the call runs from the next).
   void call(Args... args) {
@@ -96,13 +102,13 @@ class callback_list<Result(Args...)> {
   };
   struct state {
     std::recursive_mutex mutex;
-    std::map<std::uint64_t, entry> entries;  // by connection order
+    std::map<std::uint64_t, entry> entries;  // by handle address or connection order
     std::uint64_t last_key = 0;
   };
 
   class handle final : public callback_handle {
    public:
-    handle(std::shared_ptr<state> shared, std::uint64_t key) : state_(std::move(shared)), key_(key) {}
+    explicit handle(std::shared_ptr<state> shared) : state_(std::move(shared)) {}
     ~handle() override {
       entry removed;  // destroyed after the mutex is released
       std::lock_guard lock(state_->mutex);
@@ -113,8 +119,9 @@ class callback_list<Result(Args...)> {
     }
 
    private:
+    friend class callback_list;
     std::shared_ptr<state> state_;
-    std::uint64_t key_;
+    std::uint64_t key_ = 0;
   };
 
   std::shared_ptr<state> state_;

@@ -25,7 +25,7 @@ class signal {
   void emit(Args... args) { callbacks_.call(args...); }
 
  private:
-  callback_list<void(Args...)> callbacks_;
+  callback_list<void(Args...), callback_order::connection> callbacks_;
 };
 
 }  // namespace oxel
