@@ -1654,10 +1654,10 @@ void write_graph_clip_project(const std::string& project, const std::array<doubl
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
     oxel::graph::graph_module* out =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
-    // Where the FX Graph editor's 400 x 300 view centres a graph read with the
-    // show (its top module at (200, 140)), so that the text reads back unchanged.
-    source->set_position(200, 140);
-    out->set_position(200, 200);
+    // Where the FX Graph editor's 400 x 304 view centres a graph read with the
+    // show (its top module at (200, 142)), so that the text reads back unchanged.
+    source->set_position(200, 142);
+    out->set_position(200, 202);
     ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
     oxel::show::layer* played = root->add_layer(false);
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
