@@ -100,7 +100,9 @@ oglui::widget* graph_interface::create_oglui() {
   auto* view = new oglui::tree_graph("Graph", base + graph_view_offset);
   view->set_copy_paste_enabled(true);
   view->set_size(window->get_width(), std::max(0, window->get_height() - window->get_bar_size().y()));
-  view->set_view_offset(view->get_view_offset() - oglui::vector2i(view->get_width(), view->get_height()));
+  // Module positions are view coordinates (the editor centres a graph and
+  // places added modules by the view's size): the canvas starts at the view.
+  view->set_view_offset(oglui::vector2i(0, 0));
   view->set_accept_drops(true);
   view->set_drop_ids({base + add_node_list_offset});
   const bit_field<std::uint32_t> mask2(2u);
@@ -121,13 +123,20 @@ oglui::widget* graph_interface::create_oglui() {
   for (const oglui::key_shortcut& k : keys) ui->add_key_shortcut(get_shortcut_owner_id(), k);
   window->add_item(view);
 
+  // The minimap floats over the editor: a window of its own, so that the
+  // rows under the view keep their places when it shows.
+  for (oglui::container* top : ui->get_top_containers())
+    if (top->get_id() == base + minimap_window_offset) {
+      ui->remove_container(top, true);
+      break;
+    }
   auto* minimap_window = new oglui::widget("Minimap", base + minimap_window_offset, false, true, false);
   minimap_window->set_min_size(160, 160);
   minimap_window->set_max_size(320, 320);
   auto* minimap = new oglui::minimap_widget("", base + minimap_offset, view);
   minimap->set_size(minimap_window->get_width(), minimap_window->get_height());
   minimap_window->add_item(minimap);
-  window->add_item(minimap_window);
+  ui->add_container(minimap_window);
 
   auto* zoom = new oglui::label(" Zoom : " + std::to_string(zoom_percent(*view)) + "%", base + zoom_label_offset);
   zoom->set_editable(false);
@@ -507,17 +516,29 @@ void graph_interface::layout_editor_window() {
   const int w = window->get_width();
   const int h = window->get_height();
   if (oglui::item* view = find_item(graph_view_offset, oglui::type_tree_graph)) {
-    view->set_size(w, h - bar);
+    // The rows under the view keep their own height and the view takes the
+    // rest, so that the window keeps the size it was given.
+    view->set_size(w, std::max(item_height, h - bar - rows_height(*oglui::as_container(window), view)));
     window->set_size(w, h);
-    // The rows under the view take their own height: the view gives it up,
-    // so that the window keeps the size it was given.
-    if (const int rows = window->get_height() - h; rows > 0) {
-      view->set_size(w, std::max(item_height, h - bar - rows));
-      window->set_size(w, h);
-    }
   }
   if (oglui::item* area = find_item(preview_area_offset, oglui::type_widget))
     area->set_size(static_cast<int>(0.4 * window->get_width()), static_cast<int>(0.4 * (window->get_height() - bar)));
+}
+
+int graph_interface::rows_height(const oglui::container& window, const oglui::item* view) {
+  int rows = 2 * window.get_margin();
+  for (const oglui::item* it : window.get_items())
+    if (it != view && it->is_visible()) rows += it->get_height() + window.get_spacing();
+  return rows;
+}
+
+void graph_interface::grow_editor_window_to_rows() {
+  oglui::item* window = find_item(editor_window_offset, oglui::type_widget);
+  oglui::item* view = find_item(graph_view_offset, oglui::type_tree_graph);
+  if (window == nullptr || view == nullptr) return;
+  auto* frame = oglui::as_container(window);
+  window->set_size(window->get_width(), frame->get_bar_size().y() + view->get_height() + rows_height(*frame, view));
+  layout_editor_window();
 }
 
 void graph_interface::fit_minimap() {

@@ -153,6 +153,10 @@ class graph_interface : public undoable_object {
   // The item of that offset, of that toolkit type; null when missing.
   oglui::item* find_item(int offset, int type) const;
   void refresh_parameter_editor(auto_parameter* parameter, int editor_number);
+  // The height the editor window's shown rows other than the view take.
+  static int rows_height(const oglui::container& window, const oglui::item* view);
+  // The editor window as tall as its view and shown rows.
+  void grow_editor_window_to_rows();
   void push_action(std::unique_ptr<undo_action> action);
 
  private:

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
@@ -268,9 +269,11 @@ bool graph_interface::on_add_node_event(oglui::event& e) {
   if (base == no_ui || e.id < base + add_node_panel_offset || e.id > base + add_node_list_offset) return false;
   switch (e.id - base) {
     case add_node_button_offset:
-      if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget)) {
+      if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget); panel && !panel->is_visible()) {
         update_add_node_panel();
         panel->set_visible(true);
+        // The window grows to hold the panel's row; the view keeps its size.
+        grow_editor_window_to_rows();
       }
       return true;
     case add_node_search_offset:

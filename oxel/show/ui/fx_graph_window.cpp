@@ -92,17 +92,16 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   oglui::widget* editor = create_oglui();
   built->add_item(editor);
   built->add_item(build_module_panel());
+  ui->add_container(built);
+  window = built;
   if (oglui::item* view = editor->find_item(get_editor_view_id(), oglui::type_tree_graph)) {
-    view->set_size(view_width, view_height);
-    editor->set_size(view_width, 1);
+    editor->set_size(view_width, editor->get_height());
     for (int pass = 0; pass < 3; ++pass) {
       layout_editor_window();
       if (view->get_height() == view_height) break;
       editor->set_size(view_width, editor->get_height() + view_height - view->get_height());
     }
   }
-  ui->add_container(built);
-  window = built;
   graph_event_handlers[0] = [this](oglui::event& e) { return on_add_node_event(e); };
   graph_event_handlers[2] = [this](oglui::event& e) { return on_module_panel_event(e); };
 

@@ -228,8 +228,8 @@ TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_vi
   graph::graph_manager::create_graph_module(*current, 78, "")->set_position(10, 5);
   graph::graph_manager::create_graph_module(*current, 83, "")->set_position(10, 65);
   panel.center_graph_modules(true);
-  EXPECT_EQ(current->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 142})) << "moved by (190, 137): the view is 400 x 304";
-  EXPECT_EQ(current->find_module_by_id(1)->get_position(), (std::array<int, 2>{200, 202}));
+  EXPECT_EQ(current->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140})) << "moved by (190, 135)";
+  EXPECT_EQ(current->find_module_by_id(1)->get_position(), (std::array<int, 2>{200, 200}));
 
   // Reading the show's graph block centres every graph it brings.
   graph::graph* other = graphs().create_graph();
@@ -240,9 +240,9 @@ TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_vi
   std::istringstream in(out.str());
   ASSERT_TRUE(read_fx_graph_interface(in, panel));
   ASSERT_EQ(graphs().get_graph_count(), 2);
-  EXPECT_EQ(graphs().get_graph_by_index(0)->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 142}));
-  EXPECT_EQ(graphs().get_graph_by_index(0)->find_module_by_id(1)->get_position(), (std::array<int, 2>{400, 344}));
-  EXPECT_EQ(graphs().get_graph_by_index(1)->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 142}));
+  EXPECT_EQ(graphs().get_graph_by_index(0)->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140}));
+  EXPECT_EQ(graphs().get_graph_by_index(0)->find_module_by_id(1)->get_position(), (std::array<int, 2>{400, 340}));
+  EXPECT_EQ(graphs().get_graph_by_index(1)->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140}));
 }
 
 TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_managers_element) {
@@ -258,8 +258,8 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
     source = graph::graph_manager::create_graph_module(*kept, graph::graph_numeric_source_module::vec2_type, "xy");
   }
   static_cast<graph::graph_numeric_source_module*>(source)->set_value(1, 2.5f);
-  // Where reading centres a lone module in the 400 x 304 view.
-  source->set_position(200, 142);
+  // Where reading centres a lone module in the 400 x 300 view.
+  source->set_position(200, 140);
   ASSERT_EQ(source->get_module_id(), 4);
   graphs().select_graph_by_id(7);
   std::ostringstream out;
