@@ -1654,10 +1654,11 @@ void write_graph_clip_project(const std::string& project, const std::array<doubl
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
     oxel::graph::graph_module* out =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
-    // Where the FX Graph editor's 400 x 300 view centres a graph read with the
-    // show (its top module at (200, 140)), so that the text reads back unchanged.
-    source->set_position(200, 140);
-    out->set_position(200, 200);
+    // Where the FX Graph editor centres a graph read with the show, so that the
+    // text reads back unchanged: the project keeps the editor at 320 x 320,
+    // whose view is 320 x 214 under the editor's rows (top module at (160, 97)).
+    source->set_position(160, 97);
+    out->set_position(160, 157);
     ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
     oxel::show::layer* played = root->add_layer(false);
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
@@ -6719,21 +6720,21 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   // category's list starts 28 below the last row of one.
   struct added_module {
     const char* search;
-    int y;  // of the row double-clicked among those the search leaves
+    int below;  // the row double-clicked, in pixels below the first row the search leaves
     const char* saved;
   };
   const std::vector<added_module> modules = {
       // "Source": the five numeric sources, then the texture and time sources.
-      {"sour", 543 + 3 * 18, "numeric_vec2_source\n</module_type_name>\n<graph_source_module>\n<base>\n<graph_module>"},
+      {"sour", 3 * 18, "numeric_vec2_source\n</module_type_name>\n<graph_source_module>\n<base>\n<graph_module>"},
       // "FX" lists the effect "rescale" before "Math".
-      {"resc", 543 + 28, "rescale\n</module_type_name>\n<graph_module>"},
-      {"subs", 543, "substring\n</module_type_name>\n<graph_module>"},
-      {"curv", 543, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
+      {"resc", 28, "rescale\n</module_type_name>\n<graph_module>"},
+      {"subs", 0, "substring\n</module_type_name>\n<graph_module>"},
+      {"curv", 0, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
       // "Basic" comes before the effect "time_displacement" and "Source".
-      {"time", 543, "time\n</module_type_name>\n<graph_time_module>\n<base>"},
+      {"time", 0, "time\n</module_type_name>\n<graph_time_module>\n<base>"},
       // Only the particle class matches: "Particle" is the one category left.
-      {"class", 543, "Particle Class\n</module_type_name>\n<particle_emit_rules_module>\n<base_v2>\n"
-                     "<particle_state_module>"}};
+      {"class", 0, "Particle Class\n</module_type_name>\n<particle_emit_rules_module>\n<base_v2>\n"
+                   "<particle_state_module>"}};
   const auto saved_text = [&] {
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
@@ -6741,22 +6742,38 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     std::ifstream in(saved);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
+  // The panel opens under the editor's rows, where the view leaves it: its
+  // white search field is found in a column of the screen, right of the
+  // panel's title (-1 while closed).
+  const auto search_field_top = [&] {
+    const std::vector<std::uint8_t> column = x.capture(630, 380, 1, 620);
+    for (std::size_t y = 0; y * 3 + 2 < column.size(); ++y)
+      if (column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230) return 380 + static_cast<int>(y);
+    return -1;
+  };
   std::string text;
   // A busy program that missed the typing or a double click gets them again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool added = false;
     for (const added_module& m : modules) {
       if (text.find(m.saved) != std::string::npos) continue;
-      x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
-      x.send_pointer(window, 561, 393, 1, 2);
-      process->collect(300);
-      x.send_pointer(window, 554, 488, 1, 0);  // the panel's search field
-      x.send_pointer(window, 554, 488, 1, 2);
+      int top = search_field_top();
+      for (int press = 0; press < 3 && top < 0; ++press) {
+        x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
+        x.send_pointer(window, 561, 393, 1, 2);
+        for (int look = 0; look < 8 && top < 0; ++look) {
+          process->collect(250);
+          top = search_field_top();
+        }
+      }
+      if (top < 0) continue;
+      x.send_pointer(window, 554, top + 7, 1, 0);
+      x.send_pointer(window, 554, top + 7, 1, 2);
       process->collect(200);
       for (const char* c = m.search; *c != '\0'; ++c) x.send_chord(window, {}, std::string(1, *c));
       x.send_chord(window, {}, "Return");
       process->collect(300);
-      x.send_double_click(window, 523, m.y);
+      x.send_double_click(window, 523, top + 62 + m.below);
       process->collect(200);
       added = true;
     }
