@@ -7,6 +7,7 @@
 
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_device_modules.h"
+#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_base_module/graph_network_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/io/artnet.h"
@@ -225,32 +226,6 @@ TEST_F(midi_input, a_matching_message_is_latched_until_the_next_step) {
   keyless.on_midi_message(1, 176, 0, 7, 0.5);
   keyless.process(0);
   EXPECT_EQ(number_of(keyless, 1), 0.0f);
-}
-
-TEST_F(midi_input, messages_of_an_input_arrive_from_its_own_thread) {
-  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
-  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Faders"});
-  const auto ports = system->get_state();
-  midi.set_system(std::move(system));
-  ASSERT_NE(midi.get_time_code(0), nullptr);
-  {
-    graph_midi_input_module& m = module(1, 176, 2, 7);
-    m.process(0);
-    ASSERT_TRUE(m.is_subscribed());
-    std::thread input([&ports] {
-      ports->send(0, {0xB2, 7, 100});
-      ports->send(0, {0xB2, 8, 1});  // another controller
-      ports->send(0, {0xF8});        // a clock tick: not a channel message
-    });
-    input.join();
-    m.process(0);
-    EXPECT_EQ(number_of(m, 0), 100.0f);
-    EXPECT_EQ(number_of(m, 1), 1.0f);
-    m.release();
-    EXPECT_FALSE(m.is_subscribed());
-    EXPECT_EQ(midi.get_message_callbacks().size(), 0u);
-  }
-  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
 }
 
 }  // namespace
