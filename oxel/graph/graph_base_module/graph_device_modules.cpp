@@ -1,9 +1,10 @@
 #include "oxel/graph/graph_base_module/graph_device_modules.h"
 
-#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
-
+#include <algorithm>
 #include <vector>
 
+#include "oxel/audio/audio_analysis_interface.h"
+#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device.h"
 #include "oxel/input_device/input_device_manager.h"
@@ -103,12 +104,74 @@ void graph_optitrack_device_module::process(float /*dt*/) {
   valid_out->value = std::make_shared<graph_numeric_data>(valid);
 }
 
+// ---- Audio Analysis (2) ----
+
+graph_audio_analysis_module::graph_audio_analysis_module(const std::string& name)
+    : graph_module(name),
+      change_subscription_(singleton<audio_analysis_interface>::get_instance()->get_change_callbacks().add_callback(
+          [this] {
+            refresh_analyser_choices();
+            rebuild_frequency_slots();
+          })) {}
+
+void graph_audio_analysis_module::create_slots() {
+  for (const int frequency : frequencies_)
+    output_slots.push_back(
+        graph_slot::of_type(frequency, graph_data_type::numeric, "(" + std::to_string(frequency) + "Hz)", true));
+}
+
+void graph_audio_analysis_module::create_auto_parameters() {
+  add_auto_parameter(
+      std::make_unique<auto_parameter_selection>("Analyser", 0, std::vector<auto_parameter_selection::item>{}, -1));
+  refresh_analyser_choices();
+}
+
+void graph_audio_analysis_module::on_editable_parameter_change(int parameter_id) {
+  if (parameter_id == 0) rebuild_frequency_slots();
+}
+
+void graph_audio_analysis_module::refresh_analyser_choices() {
+  auto* choice = get_auto_parameter_selection(0);
+  if (choice == nullptr) return;
+  std::vector<auto_parameter_selection::item> items;
+  for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers())
+    if (analyzer) items.push_back({analyzer->id, analyzer->name});
+  const auto kept = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.value == choice->value; });
+  if (kept != items.end()) {
+    choice->selected_name = kept->name;
+  } else if (!items.empty()) {
+    choice->value = items.front().value;
+    choice->selected_name = items.front().name;
+  } else {
+    choice->selected_name.clear();
+  }
+  choice->items = std::move(items);
+  choice->refresh_state = auto_parameter::refresh_value;
+}
+
+void graph_audio_analysis_module::rebuild_frequency_slots() {
+  if (const auto* choice = get_auto_parameter_selection(0)) {
+    for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers()) {
+      if (!analyzer || analyzer->id != choice->value) continue;
+      frequencies_.clear();
+      for (const auto& band : analyzer->bands) frequencies_.push_back(band.get_centre());
+      break;
+    }
+  }
+  output_slots.clear();
+  create_slots();
+  layout_changed = true;
+}
+
 void register_device_module_types() {
   graph_manager::register_module_creator(graph_video_capture_device_module::type, [](const std::string& name) {
     return std::make_unique<graph_video_capture_device_module>(name);
   });
   graph_manager::register_module_creator(graph_optitrack_device_module::type, [](const std::string& name) {
     return std::make_unique<graph_optitrack_device_module>(name);
+  });
+  graph_manager::register_module_creator(graph_audio_analysis_module::type, [](const std::string& name) {
+    return std::make_unique<graph_audio_analysis_module>(name);
   });
   graph_manager::register_module_creator(graph_midi_input_module::type, [](const std::string& name) {
     return std::make_unique<graph_midi_input_module>(name);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "oxel/callback_list.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/notification_listener.h"
 
@@ -61,6 +63,34 @@ class graph_optitrack_device_module : public graph_module, public input_device_c
 
  private:
   void refresh_device_list() override { refresh_devices(*this, true); }
+};
+
+// "Audio Analysis" (2): one Numeric output per band of the chosen analyzer,
+// slot id and label its centre frequency ("(440Hz)"); the choice of
+// analyzers and the outputs follow the analysis interface's changes.
+class graph_audio_analysis_module : public graph_module {
+ public:
+  static constexpr int type = 2;
+  explicit graph_audio_analysis_module(const std::string& name);
+  int get_type() const override { return type; }
+  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  void create_slots() override;
+  void create_auto_parameters() override;
+  void on_editable_parameter_change(int parameter_id) override;
+  void read(std::istream& in) override { read_base(in, "graph_audio_analysis_module"); }
+  void write(std::ostream& out) const override { write_base(out, "graph_audio_analysis_module"); }
+
+  // The analyzers as choices; the chosen one stays while it exists, else
+  // the first is chosen (none: the value stays, the text is empty).
+  void refresh_analyser_choices();
+  // The chosen analyzer's band centres become the frequencies (kept when it
+  // is gone), and the outputs one per frequency.
+  void rebuild_frequency_slots();
+  const std::vector<int>& get_frequencies() const { return frequencies_; }
+
+ private:
+  std::vector<int> frequencies_;
+  std::unique_ptr<callback_handle> change_subscription_;
 };
 
 void register_device_module_types();

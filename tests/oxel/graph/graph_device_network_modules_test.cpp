@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_device_modules.h"
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
@@ -182,6 +183,36 @@ TEST_F(device_modules, no_capture_device_gives_an_empty_texture_every_frame) {
   tracker.process(0);
   EXPECT_EQ(number_of(tracker, 2), 0.0f);
   EXPECT_EQ(tracker.find_slot(1)->value, nullptr) << "no device leaves the blobs alone";
+}
+
+// ---- Audio analysis ----
+
+TEST_F(device_modules, the_audio_analysis_outputs_follow_the_chosen_analyzer_s_bands) {
+  audio_analysis_interface& analysis = *singleton<audio_analysis_interface>::get_instance();
+  const std::size_t callbacks = analysis.get_change_callbacks().size();
+  analysis.add_analyzer({71, "Drums", {{100, 200}, {400, 481}}});
+  {
+    graph local("local", 1);
+    auto& module = static_cast<graph_audio_analysis_module&>(*graph_manager::create_graph_module(local, 2, ""));
+    const auto* choice = module.get_auto_parameter_selection(0);
+    ASSERT_FALSE(choice->items.empty());
+    EXPECT_EQ(choice->value, choice->items.front().value) << "the first analyzer is chosen";
+    module.get_auto_parameter_selection(0)->value = 71;
+    module.on_editable_parameter_change(0);
+    EXPECT_EQ(module.get_frequencies(), (std::vector<int>{150, 440}));
+    ASSERT_EQ(module.output_slots.size(), 2u);
+    EXPECT_EQ(module.output_slots[1].slot_id, 440);
+    EXPECT_EQ(module.output_slots[1].label, "(440Hz)");
+    EXPECT_EQ(module.output_slots[1].data_type, graph_data_type::numeric);
+
+    // The analyzer goes: its bands stay as outputs, the choice moves on.
+    analysis.remove_analyzer(71);
+    EXPECT_EQ(module.get_frequencies(), (std::vector<int>{150, 440}));
+    EXPECT_EQ(module.output_slots.size(), 2u);
+    for (const auto& item : module.get_auto_parameter_selection(0)->items) EXPECT_NE(item.value, 71);
+    EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks + 1);
+  }
+  EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks) << "the module's end drops its subscription";
 }
 
 // ---- MIDI input ----
