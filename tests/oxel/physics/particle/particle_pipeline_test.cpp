@@ -242,6 +242,7 @@ TEST_F(particle_pipeline, renderer_buffers_follow_the_total_capacity_and_the_ker
   // The same total keeps the buffer; another makes a new one; none releases it.
   trails->fill_vertex_buffer(clusters, 0, 0.1f);
   EXPECT_EQ(trails->get_cuda_resource(), first);
+  release_particle_cluster(clusters[1]);
   clusters.pop_back();
   trails->fill_vertex_buffer(clusters, 0, 0.1f);
   EXPECT_EQ(trails->get_particle_count(), 100);
