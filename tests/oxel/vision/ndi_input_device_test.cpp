@@ -139,6 +139,11 @@ void check_tally() {
 TEST_F(ndi_test, the_tally_follows_the_uploads_and_frames_reach_the_texture_as_uyvy_and_uyva_only) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
+  // The converter's programs are compiled in this context, and gone with it.
+  struct programs_of_this_context {
+    programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
+    ~programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
+  } programs;
   {
     SCOPED_TRACE("tally");
     check_tally();
