@@ -68,11 +68,10 @@ ndi_finder::~ndi_finder() {
 }
 
 ndi_finder& ndi_finder::get_instance() {
+  // Readied before the instance lock: the listing takes the listing lock first.
+  initialize_ndi();
   std::lock_guard lock(finder_instance_mutex);
-  if (finder_instance == nullptr) {
-    initialize_ndi();
-    finder_instance = new ndi_finder();
-  }
+  if (finder_instance == nullptr) finder_instance = new ndi_finder();
   return *finder_instance;
 }
 
