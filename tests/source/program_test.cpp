@@ -7560,7 +7560,9 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
 // projection (pixels moved by a fixed 1/1024) and without its derived
 // matrices is solved when the project loads: the project saved with Ctrl+S
 // holds the solved flag and a projection that reprojects the points within
-// 2/1024.
+// 2/1024. In the Projector View a left drag then moves the current point's
+// pixel under the pointer, Ctrl+Z puts it back and the Up key nudges it by
+// 10/2048 of the image.
 TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solved_when_the_project_loads) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -7702,6 +7704,64 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   EXPECT_NEAR(colour[0], std::min(v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
   EXPECT_NEAR(colour[1], std::min(2.0 - v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
   EXPECT_LT(colour[2], 15);
+
+  // Calibrating with the mouse: a left drag over the view moves the current
+  // point's pixel to where the pointer ends, in image units of the view.
+  // The saved view's current point and its pixel, after each Ctrl+S.
+  const auto saved_pixel = [&](vec3& pixel) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = content.find("<points_3d_size> 12 </points_3d_size>");
+    const std::size_t current = content.find("<current_point>", at);
+    const std::size_t list = content.find("<pixels_list>", at);
+    if (at == std::string::npos || current == std::string::npos || list == std::string::npos) return false;
+    int index = -1;
+    std::istringstream(content.substr(current + 15)) >> index;
+    std::istringstream numbers(content.substr(list + 13));
+    for (int i = 0; i <= index; ++i) numbers >> pixel[0] >> pixel[1] >> pixel[2];
+    return index >= 0 && static_cast<bool>(numbers);
+  };
+  vec3 original{0.0, 0.0, 0.0};
+  ASSERT_TRUE(saved_pixel(original)) << "the saved view names its current point";
+  const int from_x = view.centre_x(), from_y = view.centre_y();
+  const int to_x = from_x + 40, to_y = from_y + 30;
+  x.send_pointer(window, from_x, from_y, 1, 0);
+  x.send_pointer(window, from_x + 20, from_y + 15, 1, 1);
+  // Moves closer than a frame apart may be merged: the last one comes again
+  // after a pause, before the release.
+  x.send_pointer(window, to_x, to_y, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, to_x + 1, to_y, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, to_x, to_y, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, to_x, to_y, 1, 2);
+  const vec3 wanted{static_cast<double>(to_x - view.x) / view.width, static_cast<double>(to_y - view.y) / view.height,
+                    1.0};
+  vec3 dragged{0.0, 0.0, 0.0};
+  for (int attempt = 0; attempt < 8 && (!saved_pixel(dragged) || std::abs(dragged[0] - wanted[0]) > 3.0 / view.width);
+       ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(dragged[0], wanted[0], 3.0 / view.width) << "the pixel follows the pointer";
+  EXPECT_NEAR(dragged[1], wanted[1], 3.0 / view.height);
+  // Ctrl+Z gives the press's view back: the pixel where it was.
+  x.send_chord(window, {"Control_L"}, "z");
+  vec3 undone{0.0, 0.0, 0.0};
+  for (int attempt = 0; attempt < 8 && (!saved_pixel(undone) || std::abs(undone[0] - original[0]) > 1e-5); ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(undone[0], original[0], 1e-5) << "undo restores the pixel";
+  EXPECT_NEAR(undone[1], original[1], 1e-5);
+  // The arrow key up nudges it by 10/2048 of the image.
+  x.send_pointer(window, from_x, from_y, 1, 1);
+  x.send_chord(window, {}, "Up");
+  vec3 nudged{0.0, 0.0, 0.0};
+  for (int attempt = 0; attempt < 8 && (!saved_pixel(nudged) || std::abs(nudged[1] - original[1]) < 1e-5); ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(nudged[1] - original[1], -10.0 / 2048.0, 1e-5) << "the Up key moves the pixel up";
+  EXPECT_NEAR(nudged[0], original[0], 1e-5);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
