@@ -316,7 +316,8 @@ class blob_drawing : public gl::test::shader_test {
   std::unique_ptr<graph> g = std::make_unique<graph>("g", 0);
 };
 
-TEST_F(blob_drawing, the_renderer_without_a_camera_draws_a_centred_blob_into_a_full_hd_texture) {
+// Without a camera: a 1920 x 1080 picture where x and y of 0..1 fill it.
+TEST_F(blob_drawing, renderer_and_projector_with_and_without_a_camera) {
   graph_module& renderer = make(60);
   feed(renderer, 0, {blob(1, {0.5, 0.5, 0})});
   renderer.process(0);
@@ -366,6 +367,24 @@ TEST_F(blob_drawing, the_renderer_without_a_camera_draws_a_centred_blob_into_a_f
   EXPECT_GT(centre[2], 0.0);
   EXPECT_LT(centre[2], 1.0);
   EXPECT_LT(list_of(projector, 2)[1].pos[2], centre[2]);
+
+  // Through a camera the renderer draws at the camera's output size, and
+  // the camera's centre of view is the picture's centre.
+  camera->projector_resolution = {64, 48};
+  renderer.find_slot(1)->value = std::make_shared<graph_virtual_camera_data>(camera);
+  feed(renderer, 0, {blob(1, {0, 0, 0})});
+  renderer.get_auto_parameter_float(0)->value = 4.0f;
+  renderer.process(0);
+  const auto* seen = dynamic_cast<const graph_texture_data*>(renderer.find_slot(2)->value.get());
+  ASSERT_NE(seen, nullptr);
+  ASSERT_EQ(seen->texture.get_width(), 64);
+  ASSERT_EQ(seen->texture.get_height(), 48);
+  std::vector<std::uint8_t> small(64u * 48u * 4u);
+  glBindTexture(GL_TEXTURE_RECTANGLE, seen->texture.get_id());
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, small.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  EXPECT_EQ(small[(24u * 64u + 32u) * 4u], 255);
+  EXPECT_EQ(small[0], 0);
 }
 
 }  // namespace
