@@ -38,7 +38,11 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/physics/particle/particle_emit_rules_module.h"
+#include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module_factory.h"
+#include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/graph/plugin/graph_plugin_module_impl.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -1689,6 +1693,155 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
   const auto before = fs::last_write_time(saved);
   run_until_output_shows(x, {51, 153, 102});
   if (HasFatalFailure()) return;
+  EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
+  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
+}
+
+namespace {
+
+// A project whose FX Graph clip plays a particle graph: a "Particle Class" of
+// white opaque particles feeds an "Emitter", whose births a "Sphere Locator"
+// places in a small sphere at the origin, drawn by a "Point Renderer"
+// through the scene's camera (named by a "Virtual Camera (Ref)") into a
+// "Texture Output".
+void write_particle_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::sg::primitive* camera = model.get_data().get_scene_graph().add_primitive("Virtual Camera", nullptr);
+    ASSERT_NE(camera, nullptr);
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Particles");
+    namespace pp = oxel::physics::particle;
+    const auto add = [&](int type, int y) {
+      oxel::graph::graph_module* m = oxel::graph::graph_manager::create_graph_module(*g, type, "");
+      // Where the FX Graph editor's view centres a graph read with the show.
+      m->set_position(200, y);
+      return m;
+    };
+    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 140));
+    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 200));
+    auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 260));
+    auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 320));
+    oxel::graph::graph_module* lens = add(93, 380);
+    oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 440);
+    ASSERT_TRUE(rules && emitter && sphere && points && lens && out);
+    rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
+    rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
+    // At rest: the particles stay in the sphere they are born in.
+    rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
+    emitter->pool_size = 2000;
+    emitter->rate = 2000;
+    sphere->radius = 0.25f;
+    points->point_size = 3;
+    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, points})
+      m->update_all_parameters();
+    lens->get_auto_parameter_selection(0)->value = camera->get_id();
+    struct link_ends {
+      oxel::graph::graph_module* from;
+      int out_slot;
+      oxel::graph::graph_module* to;
+      int in_slot;
+    };
+    for (const link_ends& l : {link_ends{rules, 0, emitter, 0}, link_ends{emitter, 1000001, sphere, 1000000},
+                               link_ends{sphere, 1000001, points, 1000000}, link_ends{lens, 0, points, 2},
+                               link_ends{points, 1, out, 0}})
+      ASSERT_NE(g->connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A particle graph played by an FX Graph clip draws its particles on the
+// output, only where the camera sees the locator's sphere, and they move;
+// the project saved on close holds the modules and reads back to the same
+// text.
+TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_particle_graph_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string written = saved_graph_manager(saved);
+  for (const char* element : {"<particle_emit_rules_module>", "<particle_emitter>", "<particle_sphere_locator>",
+                              "<particle_point_renderer>", "<graph_virtual_camera_ref_module_type>"})
+    EXPECT_NE(written.find(element), std::string::npos) << element;
+  fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
+  const auto before = fs::last_write_time(saved);
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // Lit pixels in the middle of the output, none near its edges.
+  constexpr int side = 160;
+  const auto lit_in_middle = [&] {
+    const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
+    int lit = 0;
+    for (std::size_t k = 0; k + 2 < middle.size(); k += 3) lit += middle[k] + middle[k + 1] + middle[k + 2] > 150;
+    return std::pair{lit, middle};
+  };
+  const auto dark_edges = [&] {
+    for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020},
+                                 std::pair{960, 30}, std::pair{960, 1050}, std::pair{30, 540}, std::pair{1890, 540}}) {
+      const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
+      if (p.size() != 3u || p[0] + p[1] + p[2] > 30) return false;
+    }
+    return true;
+  };
+  std::vector<std::uint8_t> first;
+  bool shown = false;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    const auto [lit, middle] = lit_in_middle();
+    shown = lit > 20 && dark_edges();
+    if (shown) first = middle;
+  }
+  EXPECT_TRUE(shown) << "no particles in the middle of the output";
+  bool moved = false;
+  for (int look = 0; shown && look < 40 && !moved; ++look) {
+    process->collect(250);
+    moved = lit_in_middle().second != first;
+  }
+  EXPECT_TRUE(moved) << "the particles stand still";
+  // Every lit pixel lies in the sphere's picture around the centre.
+  const std::vector<std::uint8_t> screen = x.capture(0, 0, 1920, 1080);
+  int outside = 0;
+  for (std::size_t k = 0; k + 2 < screen.size(); k += 3) {
+    const int px = static_cast<int>(k / 3 % 1920);
+    const int py = static_cast<int>(k / 3 / 1920);
+    if (screen[k] + screen[k + 1] + screen[k + 2] > 150 && (std::abs(px - 960) > 240 || std::abs(py - 540) > 240))
+      ++outside;
+  }
+  EXPECT_EQ(outside, 0) << "lit pixels outside the sphere's picture";
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
   EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
 }
