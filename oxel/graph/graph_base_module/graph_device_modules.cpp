@@ -1,0 +1,181 @@
+#include "oxel/graph/graph_base_module/graph_device_modules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "oxel/audio/audio_analysis_interface.h"
+#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/input_device/input_device.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/singleton.h"
+
+namespace oxel::graph {
+
+namespace {
+
+constexpr const char* dirty_message = "DIRTY_NOTIFICATION_MESSAGE";
+
+input_device::input_device_manager& devices() { return *singleton<input_device::input_device_manager>::get_instance(); }
+
+// The device's blobs: its identified lights while it tracks them, else the
+// markers it reports (a position in its picture and a level).
+std::vector<vision::light_tracker> blobs_of(const input_device::input_device& device) {
+  if (device.is_light_tracking()) return device.get_lights();
+  std::vector<vision::light_tracker> list;
+  for (const input_device::detected_blob& marker : device.get_blobs()) {
+    vision::light_tracker blob;
+    blob.id = marker.id;
+    blob.pos = {marker.x, marker.y, 0.0};
+    blob.val = static_cast<float>(marker.level);
+    list.push_back(blob);
+  }
+  return list;
+}
+
+}  // namespace
+
+void input_device_choice::on_notification(const notifier* /*sender*/, const std::string& text) {
+  if (text == dirty_message) refresh_device_list();
+}
+
+void input_device_choice::refresh_devices(graph_module& module, bool tracking_only) {
+  auto* choice = module.get_auto_parameter_selection(0);
+  if (choice == nullptr) return;
+  std::vector<auto_parameter_selection::item> items{{-1, no_device_name}};
+  for (const auto& [slot, device] : devices().get_input_devices()) {
+    if (!device) continue;
+    if (tracking_only && device->get_device_info().type != input_device::tracking_camera_kind) continue;
+    items.push_back({slot, device->get_name()});
+  }
+  choice->items = std::move(items);
+  choice->refresh_state = auto_parameter::refresh_value;
+}
+
+// ---- Video Capture Device (68) ----
+
+void graph_video_capture_device_module::create_slots() {
+  output_slots.push_back(graph_slot::of_type(0, graph_data_type::texture, "", true));
+}
+
+void graph_video_capture_device_module::create_auto_parameters() {
+  add_auto_parameter(std::make_unique<auto_parameter_selection>(
+      "Video Capture Devices", 0, std::vector<auto_parameter_selection::item>{{-1, no_device_name}}, -1));
+  refresh_device_list();
+}
+
+void graph_video_capture_device_module::process(float /*dt*/) {
+  graph_slot* out = find_slot(0);
+  if (out == nullptr) return;
+  gl::texture_rectangle picture;
+  if (const auto* choice = get_auto_parameter_selection(0)) picture = devices().get_input_texture(choice->value);
+  out->value = std::make_shared<graph_texture_data>(picture);
+}
+
+// ---- OptiTrack Device (69) ----
+
+void graph_optitrack_device_module::create_slots() {
+  output_slots.push_back(graph_slot::of_type(0, graph_data_type::texture, "", true));
+  output_slots.push_back(graph_slot::of_type(1, graph_data_type::blobs, "", true));
+  output_slots.push_back(graph_slot::of_type(2, graph_data_type::numeric, "Bool Valid", true));
+}
+
+void graph_optitrack_device_module::create_auto_parameters() {
+  add_auto_parameter(std::make_unique<auto_parameter_selection>(
+      "OptiTrack Devices", 0, std::vector<auto_parameter_selection::item>{{-1, no_device_name}}, -1));
+  refresh_device_list();
+}
+
+void graph_optitrack_device_module::process(float /*dt*/) {
+  graph_slot* picture_out = find_slot(0);
+  graph_slot* blobs_out = find_slot(1);
+  graph_slot* valid_out = find_slot(2);
+  if (picture_out == nullptr || blobs_out == nullptr || valid_out == nullptr) return;
+  gl::texture_rectangle picture;
+  float valid = 0.0f;
+  if (const auto* choice = get_auto_parameter_selection(0)) {
+    if (const std::shared_ptr<input_device::input_device> device = devices().get_input_device(choice->value)) {
+      picture = device->get_texture();
+      valid = devices().has_external_event(device->get_device_info()) ? 1.0f : 0.0f;
+      blobs_out->value = std::make_shared<blobs>(blobs_of(*device));
+    }
+  }
+  picture_out->value = std::make_shared<graph_texture_data>(picture);
+  valid_out->value = std::make_shared<graph_numeric_data>(valid);
+}
+
+// ---- Audio Analysis (2) ----
+
+graph_audio_analysis_module::graph_audio_analysis_module(const std::string& name)
+    : graph_module(name),
+      change_subscription_(singleton<audio_analysis_interface>::get_instance()->get_change_callbacks().add_callback(
+          [this] {
+            refresh_analyser_choices();
+            rebuild_frequency_slots();
+          })) {}
+
+void graph_audio_analysis_module::create_slots() {
+  for (const int frequency : frequencies_)
+    output_slots.push_back(
+        graph_slot::of_type(frequency, graph_data_type::numeric, "(" + std::to_string(frequency) + "Hz)", true));
+}
+
+void graph_audio_analysis_module::create_auto_parameters() {
+  add_auto_parameter(
+      std::make_unique<auto_parameter_selection>("Analyser", 0, std::vector<auto_parameter_selection::item>{}, -1));
+  refresh_analyser_choices();
+}
+
+void graph_audio_analysis_module::on_editable_parameter_change(int parameter_id) {
+  if (parameter_id == 0) rebuild_frequency_slots();
+}
+
+void graph_audio_analysis_module::refresh_analyser_choices() {
+  auto* choice = get_auto_parameter_selection(0);
+  if (choice == nullptr) return;
+  std::vector<auto_parameter_selection::item> items;
+  for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers())
+    if (analyzer) items.push_back({analyzer->id, analyzer->name});
+  const auto kept = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.value == choice->value; });
+  if (kept != items.end()) {
+    choice->selected_name = kept->name;
+  } else if (!items.empty()) {
+    choice->value = items.front().value;
+    choice->selected_name = items.front().name;
+  } else {
+    choice->selected_name.clear();
+  }
+  choice->items = std::move(items);
+  choice->refresh_state = auto_parameter::refresh_value;
+}
+
+void graph_audio_analysis_module::rebuild_frequency_slots() {
+  if (const auto* choice = get_auto_parameter_selection(0)) {
+    for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers()) {
+      if (!analyzer || analyzer->id != choice->value) continue;
+      frequencies_.clear();
+      for (const auto& band : analyzer->bands) frequencies_.push_back(band.get_centre());
+      break;
+    }
+  }
+  output_slots.clear();
+  create_slots();
+  layout_changed = true;
+}
+
+void register_device_module_types() {
+  graph_manager::register_module_creator(graph_video_capture_device_module::type, [](const std::string& name) {
+    return std::make_unique<graph_video_capture_device_module>(name);
+  });
+  graph_manager::register_module_creator(graph_optitrack_device_module::type, [](const std::string& name) {
+    return std::make_unique<graph_optitrack_device_module>(name);
+  });
+  graph_manager::register_module_creator(graph_audio_analysis_module::type, [](const std::string& name) {
+    return std::make_unique<graph_audio_analysis_module>(name);
+  });
+  graph_manager::register_module_creator(graph_midi_input_module::type, [](const std::string& name) {
+    return std::make_unique<graph_midi_input_module>(name);
+  });
+}
+
+}  // namespace oxel::graph
