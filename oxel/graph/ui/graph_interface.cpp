@@ -119,24 +119,18 @@ oglui::widget* graph_interface::create_oglui() {
       oglui::key_shortcut("Frame On Selected Nodes", "FX Graph", 70, anonymous, mask2, false),
       oglui::key_shortcut("Center Graph View", "FX Graph", 82, anonymous, mask2, false),
       oglui::key_shortcut("Duplicate selected nodes", "FX Graph", 68, true, false, false, anonymous, mask2, false)};
+  // The view handles its own bindings; registered under the host window as
+  // well, their anonymous targets took the keys of the program's workspaces.
   view->set_key_shortcuts(keys);
-  for (const oglui::key_shortcut& k : keys) ui->add_key_shortcut(get_shortcut_owner_id(), k);
   window->add_item(view);
 
-  // The minimap floats over the editor: a window of its own, so that the
-  // rows under the view keep their places when it shows.
-  for (oglui::container* top : ui->get_top_containers())
-    if (top->get_id() == base + minimap_window_offset) {
-      ui->remove_container(top, true);
-      break;
-    }
   auto* minimap_window = new oglui::widget("Minimap", base + minimap_window_offset, false, true, false);
   minimap_window->set_min_size(160, 160);
   minimap_window->set_max_size(320, 320);
   auto* minimap = new oglui::minimap_widget("", base + minimap_offset, view);
   minimap->set_size(minimap_window->get_width(), minimap_window->get_height());
   minimap_window->add_item(minimap);
-  ui->add_container(minimap_window);
+  window->add_item(minimap_window);
 
   auto* zoom = new oglui::label(" Zoom : " + std::to_string(zoom_percent(*view)) + "%", base + zoom_label_offset);
   zoom->set_editable(false);
@@ -527,8 +521,10 @@ void graph_interface::layout_editor_window() {
 
 int graph_interface::rows_height(const oglui::container& window, const oglui::item* view) {
   int rows = 2 * window.get_margin();
+  // The minimap, shown only while the graph leaves the view, takes no row.
   for (const oglui::item* it : window.get_items())
-    if (it != view && it->is_visible()) rows += it->get_height() + window.get_spacing();
+    if (it != view && it->is_visible() && it->get_id() != window.get_id() - editor_window_offset + minimap_window_offset)
+      rows += it->get_height() + window.get_spacing();
   return rows;
 }
 

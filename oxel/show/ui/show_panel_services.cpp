@@ -207,14 +207,7 @@ void fx_graph_interface::update(const timing::time& now) {
     viewer_token.reset();
     registered_graph_id = -1;
   }
-  if (!displayed) {
-    // The editor's floating minimap goes with the window.
-    if (oglui::item* minimap = ui != nullptr ? ui->get_item(get_editor_id_base() + minimap_window_offset,
-                                                            oglui::type_widget)
-                                             : nullptr)
-      minimap->set_visible(false);
-    return;
-  }
+  if (!displayed) return;
   graph::graph* shown = editor_enabled ? graphs->find_graph_by_id(shown_graph_id) : nullptr;
   if (shown == nullptr) return;
   shown->update(true, 0.0f);

@@ -452,5 +452,27 @@ TEST_F(graph_editor, hiding_a_slot_removes_its_links_without_an_undo_step) {
   EXPECT_EQ(undo().get_undo_count(), 0u);
 }
 
+TEST_F(graph_editor, a_slider_edit_is_one_toolkit_undo_step_that_undo_takes_back_through_the_module) {
+  graph::graph_module* generator = add(sin_generator);
+  select_only(generator);
+  auto* first = dynamic_cast<auto_parameter_float*>(generator->get_auto_parameters().front());
+  ASSERT_NE(first, nullptr);
+  const float before = first->value;
+  ui->set_event_callback([this](oglui::event& e) { return panel.oglui_callback(e); });
+  auto* slider = dynamic_cast<oglui::slider*>(
+      ui->get_item(b() + editor::parameter_editor_offset + first->id, oglui::type_slider));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(slider->is_undo_on_release());
+  slider->set_value(0.75, true);
+  slider->post_value_event_with_undo(false, false, before, 0.75);
+  ui->deliver_events();
+  EXPECT_FLOAT_EQ(first->value, 0.75f) << "the editor's event reaches the parameter through the module panel";
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_name(), "oglui_action");
+  undo().undo();
+  EXPECT_FLOAT_EQ(first->value, before);
+  ui->set_event_callback(nullptr);
+}
+
 }  // namespace
 }  // namespace oxel::show
