@@ -306,8 +306,34 @@ class sg_ui : public undoable_object, public notification_listener {
   // The statistics texts by item offset, numbers with 2 decimals.
   static std::vector<std::pair<int, std::string>> projector_statistics_texts(
       const std::array<double, 15>& statistics);
-  // The options group (base + 2347): the preset fade and blending panels.
-  oglui::container* create_options_panels();
+  // The task-mode "Options" panels (task_options_panels.cpp): the group
+  // (2347) holds the Modeling, Projection Study, Operation and Calibration
+  // panels in that order; the one of `task_mode` shows.
+  oglui::container* create_task_options_panels();
+  oglui::container* create_calibration_options();
+  oglui::container* create_calibration_settings();
+  oglui::container* create_ident_options();
+  oglui::container* create_modeling_options();
+  oglui::container* create_operation_options();
+  oglui::container* create_projection_study_options();
+  // Each frame: the task-mode panel of `task_mode` and the calibration page
+  // `vcom` chooses (an unknown vcom changes nothing).
+  void update_tool_pages();
+  // Each frame: the calibration settings from `cdo`, with the Calibration
+  // panel's blending and fade copies.
+  void update_options_panel();
+  // Each frame: the Operation panel's blending and fade copies.
+  void update_preset_options_panel();
+  // Each frame: the study panel's blending copy and the `pss` controls.
+  void update_projection_study_panel();
+  // The scene presets refresh their blending (and fade) copy in the panel;
+  // nothing without a panel or a scene graph.
+  void refresh_preset_copies(oglui::container* panel, bool with_fades);
+  static constexpr int task_options_group_item = 2347;
+  static constexpr int modeling_options_item = 2703;
+  static constexpr int calibration_options_item = 1116;
+  static constexpr int projection_study_options_item = 2353;
+  static constexpr int operation_options_item = 2330;
   // The 75 key shortcuts of the window ("Solo Display" and "Hide Display"
   // on the Projector View window).
   void create_key_shortcuts();
@@ -506,6 +532,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // scene presets. True when the editor or the presets took it; the scene
   // is then marked for redrawing. Main thread only.
   bool process_event(oglui::event& e);
+  // The modeling operation buttons carry their sliders' values: "Compute
+  // Triangulation" (2706) the smoothing steps, search radius and neighbour
+  // count (whole steps and neighbours) in a/b/c_data, the alignment buttons
+  // the search radius and anisotropy in a/b_data. An event from another
+  // server keeps what it carries.
+  void read_operation_parameters(oglui::event& e);
   // Refreshes the editor's panels from the scene, while its window shows.
   void update_oglui();
   // The next frame saves the 3D view under that name (".png" added when the
