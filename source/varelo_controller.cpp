@@ -375,6 +375,8 @@ void varelo_controller::on_mouse_report(const oxel::oglui::mouse_event& report) 
 bool varelo_controller::on_value_query(oxel::oglui::event& e) {
   oxel::show::show_interface* show = model_ != nullptr ? model_->get_show() : nullptr;
   if (e.id >= 20000000 && e.id <= 119999999) return show != nullptr && show->get_oglui_value(e);
+  // The 3D editor reads its controls' values from the scene first.
+  if (show != nullptr && show->scene_graph != nullptr && show->scene_graph->sg_ui_.get_control_value(e)) return true;
   if (e.id == 227 || e.id == 228) {
     oxel::sg::scene_graph* scene = show != nullptr ? show->scene_graph : nullptr;
     std::istringstream ids(e.string_id);

@@ -538,6 +538,13 @@ class sg_ui : public undoable_object, public notification_listener {
   // the search radius and anisotropy in a/b_data. An event from another
   // server keeps what it carries.
   void read_operation_parameters(oglui::event& e);
+  // A value request for one of the editor's controls (the id) about the
+  // primitive the string id names first: the value is read from the
+  // primitive, the 3D object, the stage-automation receiver or the object's
+  // current automation record and written into the event's double, integer
+  // or boolean value. False, the event unchanged, when nothing answers; an
+  // empty string id answers nothing.
+  bool get_control_value(oglui::event& e);
   // Refreshes the editor's panels from the scene, while its window shows.
   void update_oglui();
   // The next frame saves the 3D view under that name (".png" added when the
