@@ -284,6 +284,43 @@ class sg_ui : public undoable_object, public notification_listener {
   // primitive's values, the null-primitive panel, the shown sub-panel and
   // the selection's string id.
   void update_options_panels();
+  // The stage-automation receiver's panel (13501, a Properties sub-panel)
+  // and its network section (automation_panels.cpp).
+  oglui::container* create_automation_properties();
+  oglui::container* create_automation_network_panel();
+  // Fills the "Interface" combo (1023) inside the scope: "Auto Select" (0),
+  // then each network adapter with a non-zero id ("address : description",
+  // the id), the receiver's network id selected.
+  void update_network_interface_list(oglui::container* scope);
+  // "No Activity" up to 0.5 Hz, else the rate cut to two decimals and " Hz".
+  static std::string automation_status_text(double rate_hz);
+  // Each frame: the receiver's settings into its panel, one field at a time
+  // under its mutex.
+  void update_automation_properties(oglui::container* root);
+  // The receiver panel's events (71, 72, 83, 84, 88, 1002-1005, 1007,
+  // 1017-1021, 1023) applied to the receiver; false for other ids.
+  bool apply_automation_receiver_event(oglui::event& e);
+  // The "Automation" options panel (67) of a primitive's automation records.
+  oglui::container* create_automation_panel();
+  // Each frame: the receiver's axes as sources, the selected primitive's
+  // records (the first made current when none is), its fade box and the
+  // bound axis's live data; nothing without the panel.
+  void update_automation_panel();
+  // A record's entry in "Automation Data": the axis name, "Axis Rotation"
+  // for 3, "no axis" for an unknown axis.
+  static std::string automation_record_name(std::int32_t axis);
+  static constexpr int automation_record_row_id = 46;  // no base added
+  // The "Device Control" options panel (14001) and its refresh
+  // (device_control_panel.cpp).
+  oglui::container* create_device_control_panel();
+  void update_device_control_panel(oglui::container* root);
+  // The tracking, link and fixture-removal events of the panel on the
+  // event's targets; false for other ids.
+  bool apply_device_control_event(oglui::event& e);
+  // The primitives the event's string id lists (unknown ids skipped), or
+  // the selected primitives when it is empty.
+  std::vector<primitive*> event_targets(const oglui::event& e);
+  static constexpr int fixture_panel_item = 14003;
   // The selected primitive into the Transformations and Properties panels
   // and the tool windows' controls; with no selection the values stay.
   void update_properties(oglui::container* root);
@@ -759,6 +796,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // The selection text update_panel_selection last wrote.
   std::optional<std::string> last_selection_text_;
   std::string automation_panel_interface_;
+  // What the automation panel's refresh showed at the last frame: the
+  // primitive (none yet before the first) and its record count.
+  std::int32_t automation_panel_primitive_ = -2147483647 - 1;
+  int automation_panel_record_count_ = -1;
+  // The fixture whose panel "Artnet" holds (-1 none).
+  std::int32_t device_panel_fixture_ = -1;
   int automation_panel_refreshes_ = 0;
   int drawn_outputs_ = 0;
   bool view_panel_laid_out_ = false;

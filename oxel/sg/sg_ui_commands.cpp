@@ -66,7 +66,6 @@ void choose_side_panel(std::int32_t& v3vwm, std::int32_t value, const oglui::eve
 
 // ---- Handlers of the other command families ----
 
-bool sg_ui::process_fixture_panel_event(oglui::event&) { return false; }
 bool sg_ui::process_manual_calibration_event(oglui::event&) { return false; }
 bool sg_ui::process_structured_light_event(oglui::event&) { return false; }
 
@@ -93,7 +92,8 @@ bool sg_ui::process_event(oglui::event& e) {
   read_operation_parameters(e);
   bool result = false;
   if (c >= 10000 && c <= 10000 + 99999) {
-    result = c >= 14003 && c <= 14602 ? process_fixture_panel_event(e) : apply_property_event(e);
+    if (c >= 14003 && c <= 14602) result = process_fixture_panel_event(e);
+    else result = apply_device_control_event(e) || apply_property_event(e);
   } else if (c >= 2400 && c <= 2699) {
     run_output_display_option(c, e);
     result = true;
@@ -107,6 +107,8 @@ bool sg_ui::process_event(oglui::event& e) {
   } else if (c >= curve_editor_first_item && c <= curve_editor_last_item) {
     // The curve editor's range is its own, whether or not an item of it answers.
     if (curve_editor) curve_editor->process_event(e);
+    result = true;
+  } else if (apply_automation_receiver_event(e)) {
     result = true;
   } else {
     result = run_command(c, e, undo_possible);
