@@ -244,12 +244,9 @@ void varelo_controller::refresh_scene_editor() {
   oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
   if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
     if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
+  // The editor's refresh runs the task-mode panels' copies of the fade and
+  // blending panels.
   scene.sg_ui_.update_oglui();
-  oxel::oglui::oglui_interface* ui = toolkit();
-  presets.update_fade_sliders(
-      dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 73, oxel::oglui::type_widget)));
-  presets.refresh_blending_options_panel(
-      dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 43, oxel::oglui::type_widget)));
   presets.refresh_blending_parameters_panel();
 }
 
@@ -378,6 +375,8 @@ void varelo_controller::on_mouse_report(const oxel::oglui::mouse_event& report) 
 bool varelo_controller::on_value_query(oxel::oglui::event& e) {
   oxel::show::show_interface* show = model_ != nullptr ? model_->get_show() : nullptr;
   if (e.id >= 20000000 && e.id <= 119999999) return show != nullptr && show->get_oglui_value(e);
+  // The 3D editor reads its controls' values from the scene first.
+  if (show != nullptr && show->scene_graph != nullptr && show->scene_graph->sg_ui_.get_control_value(e)) return true;
   if (e.id == 227 || e.id == 228) {
     oxel::sg::scene_graph* scene = show != nullptr ? show->scene_graph : nullptr;
     std::istringstream ids(e.string_id);
