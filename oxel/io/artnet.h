@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 
 namespace oxel::io {
@@ -14,7 +16,19 @@ class artnet {
 
   dmx::artnet_fixture_manager& get_fixture_manager() { return fixture_manager_; }
 
+  // The node's enable flag, under the node's own mutex.
+  bool is_enabled() const {
+    std::lock_guard lock(mutex_);
+    return enabled_;
+  }
+  void set_enabled(bool on) {
+    std::lock_guard lock(mutex_);
+    enabled_ = on;
+  }
+
  private:
+  mutable std::recursive_mutex mutex_;
+  bool enabled_ = false;
   dmx::artnet_fixture_manager fixture_manager_;
 };
 
