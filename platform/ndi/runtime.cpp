@@ -18,9 +18,11 @@ void record(state& s, simulation::event e) {
   s.events.push_back(std::move(e));
 }
 
+// Never destroyed: devices and finders that static destruction tears down
+// later still give their handles back to it.
 state& runtime_state() {
-  static state s;
-  return s;
+  static state* s = new state;
+  return *s;
 }
 
 }  // namespace detail
