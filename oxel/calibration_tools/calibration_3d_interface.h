@@ -58,6 +58,8 @@ class calibration_3d_interface {
   void set_current_point(int index);
   // 0 when the index is not below the count, count - 1 when it is negative.
   void select_point(int index);
+  // One correspondence forward or back, wrapping at both ends.
+  void step_current_point(bool forward) { select_point(current_point + (forward ? 1 : -1)); }
   // The active correspondence whose pixel is nearest (ties keep the
   // earlier); -1 on disagreeing lists.
   int select_nearest_point(const vector2& position);

@@ -8,6 +8,7 @@
 
 namespace oxel::oglui {
 struct mouse_event;
+struct mouse_state;
 }
 
 namespace oxel::sg {
@@ -104,6 +105,15 @@ class object_manipulator {
   // reference model's vertices compete, a won vertex becoming a new point.
   // Other events only keep the pointer's place. True when something changed.
   bool pick_calibration_point(primitive* device, const oglui::mouse_event& e);
+  // One pointer event of the device's calibration view (pointer_local over
+  // a width x height image shown at `zoom`, mirrored and turned by `flip`
+  // and `rotation`): the wheel steps the current point, Ctrl with a right
+  // press adds the nearest point, a left press (Ctrl: on the nearest
+  // pixel's point) or drag (Shift: a tenth of the motion) moves the current
+  // pixel and solves again; the view then follows the calibration. True
+  // when the calibration changed.
+  bool apply_calibration_view_event(primitive* device, const oglui::mouse_state& mouse, int width, int height,
+                                    double zoom, int flip, int rotation);
   // Mouse event states and the button the drags take.
   static constexpr int mouse_pressed = 0, mouse_released = 1, mouse_dragged = 3, mouse_double_clicked = 4;
   static constexpr int left_button = 0;

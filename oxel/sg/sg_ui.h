@@ -39,6 +39,8 @@ struct mouse_state;
 namespace oxel::sg {
 
 class object;
+class led_processor_animation_key;
+class led_processor_quad;
 class primitive;
 class projector;
 class virtual_camera;
@@ -260,6 +262,46 @@ class sg_ui : public undoable_object, public notification_listener {
   bool on_calibration_view_mouse(const oglui::mouse_state& mouse, int width, int height);
   void on_calibration_view_hover(const std::array<int, 2>& pointer, int width, int height);
   void on_calibration_view_leave();
+  // The calibration view's pointer on a projector, camera or moving light
+  // (pointer for motion, pointer_local over a width x height image): the
+  // linked fixture, the twister, the calibration points or the view's
+  // navigation, then the device follows its view, the view goes to the
+  // other servers (+ 2306) and a press is one undo step. False when the
+  // device is missing or lock_control keeps it still.
+  bool on_projector_view_mouse(const oglui::mouse_state& mouse, int view_width, int view_height);
+  // A camera's calibration prior from the primitive its reference id names
+  // (-2 its parent): position and orientation; a missing one is reported.
+  void set_parent_prior_position(primitive* p);
+  // A moving light's current view loses all its correspondences.
+  void clear_moving_light_calibration(primitive* p);
+  // ---- The LED mapping in the calibration view ----
+  // Handles of a quad: 0 none, 1 body, 2 top, 3 bottom, 4 right, 5 left,
+  // 6 top-right, 7 top-left, 8 bottom-right, 9 bottom-left.
+  static int pick_led_quad_handle(const led_processor_quad& quad, int width, int height,
+                                  const std::array<int, 2>& pointer, bool source_side);
+  // The quad's drags, the wheel and the picks on the destination side; each
+  // handled event posts the processor's record (+ 12009), a press is one
+  // undo step.
+  bool on_led_mapping_mouse(const oglui::mouse_state& mouse, int width, int height);
+  // With Ctrl, replaces dx (dy) by the offset that puts a moving vertical
+  // (horizontal) edge of the rectangle exactly on the nearest border or
+  // other destination quad's edge strictly within 15 pixels. Bit 1: x
+  // snapped, bit 2: y snapped.
+  int snap_led_quad(const led_processor_quad& quad, const led_processor_animation_key& key, int handle,
+                    bool source_side, int width, int height, double& dx, double& dy) const;
+  // The LED rows of the properties (12001-12009) on the processor's current
+  // quad; false for other ids or without an LED key.
+  bool apply_led_mapping_event(primitive* p, const oglui::event& e);
+  // ---- Manual calibration by keyboard (commands 1160-1199) ----
+  // Calibration task mode only: the previous or next device of the device
+  // list, or the display's points, pixels or LED quads.
+  bool process_calibration_command(oglui::event& e);
+  // Steps, switches and nudges the current point (or all of them, or the
+  // warp's selection) of a projector, camera or moving light; one undo step.
+  bool nudge_calibration_point(primitive* p, oglui::event& e);
+  // The LED processor's edited side, current quad, a new quad and the
+  // current quad's nudges; always false so that the presets see the key.
+  bool nudge_led_mapping(primitive* p, oglui::event& e);
   // The options panels group: "Properties" (base + 4), "Automation" (67),
   // "Transformations" (58) and "Device Control" (14001), the one of `v3vwm`
   // shown.
@@ -572,6 +614,8 @@ class sg_ui : public undoable_object, public notification_listener {
   static constexpr int tool_column_width = 144;
   static constexpr int tool_column_height = 342;
   static constexpr int replicated_primitive_command = 2307;
+  static constexpr int view_record_command = 2306;
+  static constexpr int led_state_command = 12009;
   static constexpr int auto_camera_report_command = 14000;
   // The custom item type of the editor's replicated events.
   static constexpr int custom_item_type = 42;
@@ -729,6 +773,12 @@ class sg_ui : public undoable_object, public notification_listener {
   int optitrack_lights_on_ = -1;
   // The system time of the last handled view mouse event; -1 before the first.
   std::int64_t last_view_event_ms_ = -1;
+  // The same for the calibration view.
+  std::int64_t last_calibration_view_event_ms_ = -1;
+  // The LED quad's drag: the handle and the last pointer, normalised with
+  // y upwards.
+  int led_drag_handle_ = 0;
+  std::array<double, 2> led_drag_last_{0.0, 0.0};
 };
 
 }  // namespace oxel::sg

@@ -67,7 +67,6 @@ void choose_side_panel(std::int32_t& v3vwm, std::int32_t value, const oglui::eve
 // ---- Handlers of the other command families ----
 
 bool sg_ui::process_fixture_panel_event(oglui::event&) { return false; }
-bool sg_ui::process_manual_calibration_event(oglui::event&) { return false; }
 bool sg_ui::process_structured_light_event(oglui::event&) { return false; }
 
 // ---- Routing ----

@@ -167,6 +167,17 @@ void sg_ui::toggle_translate_mode(primitive& p, int mode_before) {
 bool sg_ui::apply_property_event(oglui::event& e) {
   if (sg_ == nullptr) return false;
   const int id = e.id - ui_id_base;
+  // The LED options edit the current quad of the processor on show; the
+  // state record names its processor.
+  if (id == led_state_command) return apply_led_mapping_event(sg_->get_primitive(e.i_value), e);
+  if (id >= 12001 && id <= 12008) {
+    primitive* display = get_projector_view_primitive();
+    const std::string before = can_record_undo() && display != nullptr ? write_primitive_save({display}) : std::string();
+    if (!apply_led_mapping_event(display, e)) return false;
+    if (!before.empty() && (!is_slider(e) || e.b_value))
+      singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(before));
+    return true;
+  }
   std::vector<primitive*> targets;
   if (!e.string_id.empty()) {
     std::istringstream ids(e.string_id);

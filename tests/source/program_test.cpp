@@ -1695,6 +1695,80 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
 
 namespace {
 
+// A project whose FX Graph clip plays a graph that draws one "Blob" at
+// (0.5, 0.5, 0) through a "Blob Renderer" into its "Texture Output".
+void write_blob_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("One blob");
+    using oxel::graph::graph_manager;
+    oxel::graph::graph_module* blob = graph_manager::create_graph_module(*g, 56, "");
+    ASSERT_NE(blob, nullptr);
+    blob->get_auto_parameter_float3(1)->value = {0.5f, 0.5f, 0.0f};
+    oxel::graph::graph_module* renderer = graph_manager::create_graph_module(*g, 60, "");
+    ASSERT_NE(renderer, nullptr);
+    oxel::graph::graph_module* out =
+        graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_NE(g->connect(blob->get_module_id(), 0, renderer->get_module_id(), 0), nullptr);
+    ASSERT_NE(g->connect(renderer->get_module_id(), 2, out->get_module_id(), 0), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A graph's blobs reach its layer: the renderer's white point stands at the
+// centre of the output window, black around it.
+TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_at_the_centre) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_blob_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  std::string centre;
+  std::string around;
+  bool shown = false;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    // Both looks run every time, so that a failure reports what each saw.
+    const bool white = screen_shows(x, window, {255, 255, 255}, centre, {{960, 540}, {955, 536}});
+    const bool black = screen_shows(x, window, {0, 0, 0}, around, {{5, 5}, {1914, 1074}, {990, 540}, {960, 570}});
+    shown = white && black;
+  }
+  EXPECT_TRUE(shown) << "centre " << centre << "; around " << around;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+namespace {
+
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
 // drives the red of a "solid color" effect run by a Light Fx module, shown
 // through "Texture Output"; the graph also holds a module of the test
@@ -7486,7 +7560,9 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
 // projection (pixels moved by a fixed 1/1024) and without its derived
 // matrices is solved when the project loads: the project saved with Ctrl+S
 // holds the solved flag and a projection that reprojects the points within
-// 2/1024.
+// 2/1024. In the Projector View a left drag then moves the current point's
+// pixel under the pointer, Ctrl+Z puts it back and the Up key nudges it by
+// 10/2048 of the image.
 TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solved_when_the_project_loads) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -7628,6 +7704,64 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   EXPECT_NEAR(colour[0], std::min(v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
   EXPECT_NEAR(colour[1], std::min(2.0 - v, 1.0) * 255.0, 12.0) << "error x 1024 = " << v;
   EXPECT_LT(colour[2], 15);
+
+  // Calibrating with the mouse: a left drag over the view moves the current
+  // point's pixel to where the pointer ends, in image units of the view.
+  // The saved view's current point and its pixel, after each Ctrl+S.
+  const auto saved_pixel = [&](vec3& pixel) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = content.find("<points_3d_size> 12 </points_3d_size>");
+    const std::size_t current = content.find("<current_point>", at);
+    const std::size_t list = content.find("<pixels_list>", at);
+    if (at == std::string::npos || current == std::string::npos || list == std::string::npos) return false;
+    int index = -1;
+    std::istringstream(content.substr(current + 15)) >> index;
+    std::istringstream numbers(content.substr(list + 13));
+    for (int i = 0; i <= index; ++i) numbers >> pixel[0] >> pixel[1] >> pixel[2];
+    return index >= 0 && static_cast<bool>(numbers);
+  };
+  vec3 original{0.0, 0.0, 0.0};
+  ASSERT_TRUE(saved_pixel(original)) << "the saved view names its current point";
+  const int from_x = view.centre_x(), from_y = view.centre_y();
+  const int to_x = from_x + 40, to_y = from_y + 30;
+  x.send_pointer(window, from_x, from_y, 1, 0);
+  x.send_pointer(window, from_x + 20, from_y + 15, 1, 1);
+  // Moves closer than a frame apart may be merged: the last one comes again
+  // after a pause, before the release.
+  x.send_pointer(window, to_x, to_y, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, to_x + 1, to_y, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, to_x, to_y, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, to_x, to_y, 1, 2);
+  const vec3 wanted{static_cast<double>(to_x - view.x) / view.width, static_cast<double>(to_y - view.y) / view.height,
+                    1.0};
+  vec3 dragged{0.0, 0.0, 0.0};
+  for (int attempt = 0; attempt < 8 && (!saved_pixel(dragged) || std::abs(dragged[0] - wanted[0]) > 3.0 / view.width);
+       ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(dragged[0], wanted[0], 3.0 / view.width) << "the pixel follows the pointer";
+  EXPECT_NEAR(dragged[1], wanted[1], 3.0 / view.height);
+  // Ctrl+Z gives the press's view back: the pixel where it was.
+  x.send_chord(window, {"Control_L"}, "z");
+  vec3 undone{0.0, 0.0, 0.0};
+  for (int attempt = 0; attempt < 8 && (!saved_pixel(undone) || std::abs(undone[0] - original[0]) > 1e-5); ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(undone[0], original[0], 1e-5) << "undo restores the pixel";
+  EXPECT_NEAR(undone[1], original[1], 1e-5);
+  // The arrow key up nudges it by 10/2048 of the image.
+  x.send_pointer(window, from_x, from_y, 1, 1);
+  x.send_chord(window, {}, "Up");
+  vec3 nudged{0.0, 0.0, 0.0};
+  for (int attempt = 0; attempt < 8 && (!saved_pixel(nudged) || std::abs(nudged[1] - original[1]) < 1e-5); ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(nudged[1] - original[1], -10.0 / 2048.0, 1e-5) << "the Up key moves the pixel up";
+  EXPECT_NEAR(nudged[0], original[0], 1e-5);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

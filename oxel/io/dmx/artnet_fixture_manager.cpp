@@ -112,6 +112,20 @@ void artnet_fixture_manager::set_fixture_tilt(std::int32_t id, double value) {
   }
 }
 
+void artnet_fixture_manager::move_fixture_pan_tilt(std::int32_t id, double pan_amount, double tilt_amount) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(id);
+  if (f == nullptr) return;
+  // Pan and tilt are held in DMX units of their controls.
+  const auto moved = [f](std::int32_t type, double value, double amount) {
+    const artnet_fixture_control* c = find_control(*f, type);
+    return std::clamp(value + amount, c != nullptr ? c->dmx_min : 0.0, c != nullptr ? c->dmx_max : 65535.0);
+  };
+  f->pan = moved(pan_control, f->pan, pan_amount);
+  f->tilt = moved(tilt_control, f->tilt, tilt_amount);
+  update_output(*f);
+}
+
 void artnet_fixture_manager::get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min,
                                                             std::int32_t& pan_max, std::int32_t& tilt_min,
                                                             std::int32_t& tilt_max) const {

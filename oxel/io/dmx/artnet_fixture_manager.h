@@ -32,6 +32,9 @@ class artnet_fixture_manager {
   // Set the pan or the tilt and update the DMX output; nothing without a fixture.
   void set_fixture_pan(std::int32_t id, double value);
   void set_fixture_tilt(std::int32_t id, double value);
+  // Moves the pan and the tilt by DMX amounts,
+  // each kept inside its range; nothing without a fixture.
+  void move_fixture_pan_tilt(std::int32_t id, double pan_amount, double tilt_amount);
   // The DMX range of the pan (type 3) and tilt (type 4) controls, 0 and 65535
   // for a missing control; the outputs stay unwritten without a fixture.
   void get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min, std::int32_t& pan_max,

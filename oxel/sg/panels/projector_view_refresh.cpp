@@ -23,6 +23,7 @@
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 #include "oxel/system/win32/input_tools.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::sg {
 
@@ -135,10 +136,20 @@ void sg_ui::on_calibration_view_draw(int width, int height, float alpha) {
   gfx.pop_projection();
 }
 
-bool sg_ui::on_calibration_view_mouse(const oglui::mouse_state&, int, int) {
-  // The calibration and LED mapping gestures act on the viewed primitive;
-  // without one the event goes on.
-  return false;
+bool sg_ui::on_calibration_view_mouse(const oglui::mouse_state& mouse, int width, int height) {
+  // Pointer moves closer than 16 ms apart only keep the pointer's place.
+  const std::int64_t now = timing::get_system_time_ms_64();
+  if (mouse.state == oglui::mouse_action::drag && last_calibration_view_event_ms_ >= 0 &&
+      now - last_calibration_view_event_ms_ < 16) {
+    sg_last_x = mouse.pointer.x();
+    sg_last_y = mouse.pointer.y();
+    return false;
+  }
+  last_calibration_view_event_ms_ = now;
+  primitive* display = task_mode == 1 ? get_selected_calibration_display() : get_selected_primitive();
+  if (display == nullptr) return false;
+  if (display->is_type_of(led_processor_type)) return on_led_mapping_mouse(mouse, width, height);
+  return on_projector_view_mouse(mouse, width, height);
 }
 
 void sg_ui::on_calibration_view_hover(const std::array<int, 2>& pointer, int width, int height) {
@@ -147,6 +158,14 @@ void sg_ui::on_calibration_view_hover(const std::array<int, 2>& pointer, int wid
   auto* key = processor != nullptr ? dynamic_cast<led_processor_animation_key*>(processor->get_current_key()) : nullptr;
   if (key == nullptr || sg_ == nullptr) return;
   const led_processor_quad* quad = key->get_current_quad();
+  if (quad != nullptr && led_drag_handle_ == 0) {
+    const int handle = pick_led_quad_handle(*quad, width, height, pointer, processor->coordinate_mode == 0);
+    if (handle != 0) win32::set_cursor(handle == 1                   ? win32::system_cursor::size_all
+                                       : handle == 4 || handle == 5 ? win32::system_cursor::size_we
+                                       : handle == 2 || handle == 3 ? win32::system_cursor::size_ns
+                                       : handle == 7 || handle == 8 ? win32::system_cursor::size_nwse
+                                                                    : win32::system_cursor::size_nesw);
+  }
   const std::array<double, 2> pixels = processor->coordinate_mode == 1
                                            ? std::array<double, 2>{processor->out_w, processor->out_h}
                                            : led_quad_source_resolution(quad != nullptr ? sg_->get_primitive(quad->prim) : nullptr);

@@ -1,0 +1,535 @@
+// Calibrating devices in the editor: the calibration view's pointer on
+// projectors, cameras and moving lights, the keyboard nudges of points and
+// LED quads, and the LED mapping's handles, drags, snapping and rows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/sg/calibration_view_mapping.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/undo_manager.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::sg {
+namespace {
+
+using vector3 = math::vector<3, double>;
+using calibration::calibration_3d_interface;
+
+constexpr int base = 120000000;
+constexpr int W = 400, H = 300;
+
+undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+
+// Eight corners and two inner points of a box seen by a device, with the
+// pixels of a plain pinhole looking down -z from z = 4.
+void give_points(calibration_3d_interface& c, int active) {
+  std::vector<vector3> points, pixels;
+  for (int i = 0; i < 8; ++i) points.push_back({i & 1 ? 0.5 : -0.5, i & 2 ? 0.5 : -0.5, i & 4 ? 0.5 : -0.5});
+  points.push_back({0.1, 0.2, 0.3});
+  points.push_back({-0.2, 0.1, -0.3});
+  for (const vector3& p : points) {
+    const double depth = 4.0 - p[2];
+    pixels.push_back({0.5 + p[0] / depth, 0.5 - p[1] / depth, 1.0});
+  }
+  std::vector<bool> on(points.size(), false);
+  for (int i = 0; i < active; ++i) on[static_cast<std::size_t>(i)] = true;
+  c.set_correspondences(points, pixels, on, false, true, false);
+  c.set_current_point(0);
+}
+
+class calibration_editing : public oglui::test::event_recording_fixture {
+ protected:
+  void SetUp() override {
+    event_recording_fixture::SetUp();
+    timing::set_time_source(clock.function());
+    undo().clear();
+    editor().ui_id_base = base;
+  }
+  void TearDown() override {
+    undo().clear();
+    timing::set_time_source(nullptr);
+    event_recording_fixture::TearDown();
+  }
+  sg_ui& editor() { return scene.sg_ui_; }
+  projector* add_device(const std::string& kind) {
+    auto* p = dynamic_cast<projector*>(scene.add_primitive(kind, nullptr));
+    EXPECT_NE(p, nullptr) << kind;
+    return p;
+  }
+  // Shows the device in the calibration view (Calibration task mode).
+  void calibrate(primitive* p) {
+    editor().task_mode = 1;
+    editor().selected_calibration_display_id = p->get_id();
+    editor().selected_sg_model = p->get_id();
+  }
+  // One pointer event of the calibration view, 20 ms after the last; the
+  // image position is the pointer's.
+  bool pointer(int x, int y, int button, int state, bool ctrl = false, bool shift = false) {
+    clock.advance_ms(20.0);
+    oglui::mouse_state m;
+    m.pointer = {x, y};
+    m.pointer_local = {x, y};
+    m.button = button;
+    m.state = state;
+    m.ctrl = ctrl;
+    m.shift = shift;
+    return editor().on_calibration_view_mouse(m, W, H);
+  }
+  // A key shortcut of the editor with its modifiers.
+  bool command(int c, bool ctrl = false, bool alt = false, bool shift = false) {
+    oglui::event e(2, base + c);
+    e.a_data = ctrl ? 1.0 : 0.0;
+    e.b_data = alt ? 1.0 : 0.0;
+    e.c_data = shift ? 1.0 : 0.0;
+    return editor().process_event(e);
+  }
+  std::vector<const oglui::event*> sent(int offset) const {
+    std::vector<const oglui::event*> out;
+    for (const oglui::event& e : events)
+      if (e.id == base + offset && e.type == sg_ui::custom_item_type) out.push_back(&e);
+    return out;
+  }
+  static calibration_3d_interface& calibration_of(projector* p) {
+    return p->get_current_view_control().get_calib_interface();
+  }
+
+  test::fake_clock clock;
+  scene_graph scene;
+};
+
+// ---- The view's mapping ----
+
+TEST(calibration_view_mapping, motion_and_positions_follow_the_flips_and_quarter_turns) {
+  struct row {
+    int flip, rotation;
+    std::array<double, 2> delta;     // of a motion (3, 1)
+    std::array<double, 2> position;  // of the pointer at (100, 30) over 400 x 300
+  };
+  for (const row r : {row{0, 0, {3, 1}, {0.25, 0.1}}, row{0, 1, {-1, 3}, {0.9, 0.25}},
+                      row{0, 2, {-3, -1}, {0.75, 0.9}}, row{0, 3, {1, -3}, {0.1, 0.75}},
+                      row{4, 0, {-3, 1}, {0.75, 0.1}}, row{5, 0, {3, -1}, {0.25, 0.9}}, row{5, 1, {1, 3}, {0.1, 0.25}}}) {
+    const auto d = calibration_view_delta(3.0, 1.0, r.flip, r.rotation);
+    const auto p = calibration_view_image_position(100.0, 30.0, W, H, r.flip, r.rotation, 1.0);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_DOUBLE_EQ(d[i], r.delta[i]) << r.flip << " " << r.rotation << " " << i;
+      EXPECT_NEAR(p[i], r.position[i], 1e-12) << r.flip << " " << r.rotation << " " << i;
+    }
+  }
+  // Zoomed to a half about the centre: the view's centre stays, its quarter
+  // point is the image's edge.
+  const auto centre = calibration_view_image_position(200.0, 150.0, W, H, 0, 0, 0.5);
+  const auto quarter = calibration_view_image_position(100.0, 75.0, W, H, 0, 0, 0.5);
+  EXPECT_NEAR(centre[0], 0.5, 1e-12);
+  EXPECT_NEAR(quarter[0], 0.0, 1e-12);
+  EXPECT_NEAR(quarter[1], 0.0, 1e-12);
+}
+
+// ---- The pointer on projectors, cameras and moving lights ----
+
+TEST_F(calibration_editing, with_view_90_a_right_drag_moves_the_view_as_a_downward_drag_does_with_view_0) {
+  projector* turned = add_device("Projector");
+  projector* plain = add_device("Projector");
+  turned->view_rotation = 1;
+  const vector3 start = plain->get_current_view_control().get_position();
+  editor().task_mode = 0;
+  editor().selected_sg_model = turned->get_id();
+  ASSERT_TRUE(pointer(100, 100, 2, 0));
+  ASSERT_TRUE(pointer(110, 100, 2, 3));
+  editor().selected_sg_model = plain->get_id();
+  pointer(100, 100, 2, 0);
+  pointer(100, 110, 2, 3);
+  const vector3 a = turned->get_current_view_control().get_position();
+  const vector3 b = plain->get_current_view_control().get_position();
+  EXPECT_GT(std::abs(b[1] - start[1]) + std::abs(b[0] - start[0]), 0.01) << "the drag moved the view";
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-12) << i;
+  EXPECT_NEAR(turned->get_translation()[1], b[1], 1e-12) << "the device follows its view";
+}
+
+TEST_F(calibration_editing, a_moving_light_steers_its_fixture_with_pan_locked_tilt_and_exchanged_ranges) {
+  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  io::dmx::artnet_fixture fixture;
+  fixture.id = 7301;
+  fixture.controls = {{3, 0, 0, 10000}, {4, 2, 0, 1000}};
+  fixture.pan = 5000.0;
+  fixture.tilt = 500.0;
+  fixtures.add_fixture(fixture);
+  projector* light = add_device("Moving Light");
+  projector_animation_key* key = light->get_current_projector_key();
+  key->fix_id = 7301;
+  key->fix_vc = 2;
+  editor().task_mode = 3;
+  editor().selected_sg_model = light->get_id();
+  const double view_pan = light->get_current_view_control().get_pan();
+  pointer(100, 100, 0, 0);
+  pointer(110, 120, 0, 3);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(7301), 5000.0 + 10 * 10000 * 0.0008) << "pan by its range";
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 500.0) << "fix_vc 2 locks the tilt";
+  EXPECT_DOUBLE_EQ(light->get_current_view_control().get_pan(), view_pan) << "the view itself stays";
+  EXPECT_TRUE(sent(sg_ui::view_record_command).empty()) << "fixture steering sends no view";
+  // With "View 90" a motion down pans (h = -dy) by the tilt's range, and a
+  // motion right tilts by the pan's range.
+  light->view_rotation = 1;
+  key->fix_vc = 1;
+  pointer(110, 130, 0, 3, false, true);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(7301), 5080.0 - 10 * 1000 * 0.0004);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 500.0);
+  pointer(120, 130, 0, 3);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 500.0 - 10 * 10000 * 0.0008);
+  pointer(180, 130, 0, 3);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 0.0) << "the tilt stays inside its range";
+  fixtures.clear();
+}
+
+TEST_F(calibration_editing, an_active_point_stops_navigation_and_a_left_drag_moves_the_current_pixel) {
+  projector* device = add_device("Projector");
+  give_points(calibration_of(device), 10);
+  calibrate(device);
+  const double pan = device->get_current_view_control().get_pan();
+  ASSERT_TRUE(pointer(200, 150, 0, 0));
+  const vector3 pressed = calibration_of(device).get_current_pixel();
+  EXPECT_NEAR(pressed[0], 0.5, 1e-12) << "the press puts the pixel under the pointer";
+  EXPECT_NEAR(pressed[1], 0.5, 1e-12);
+  pointer(240, 180, 0, 3);
+  EXPECT_NEAR(calibration_of(device).get_current_pixel()[0], 0.6, 1e-12);
+  EXPECT_NEAR(calibration_of(device).get_current_pixel()[1], 0.6, 1e-12);
+  pointer(280, 210, 0, 3, false, true);
+  EXPECT_NEAR(calibration_of(device).get_current_pixel()[0], 0.61, 1e-12) << "Shift: a tenth of the motion";
+  EXPECT_NEAR(calibration_of(device).get_current_pixel()[1], 0.61, 1e-12);
+  pointer(280, 210, 0, 1);
+  EXPECT_EQ(device->get_current_view_control().get_pan(), pan) << "no turn of the view";
+  // The wheel steps the current point.
+  pointer(0, 0, 0, 5);
+  EXPECT_EQ(calibration_of(device).get_current_point(), 1);
+  pointer(0, 0, 0, 6);
+  pointer(0, 0, 0, 6);
+  EXPECT_EQ(calibration_of(device).get_current_point(), 9) << "wrapping backwards";
+}
+
+TEST_F(calibration_editing, lock_control_keeps_a_projector_still_but_lets_a_virtual_camera_move) {
+  editor().cdo.lock_control = true;
+  projector* device = add_device("Projector");
+  primitive* camera = scene.add_primitive("Virtual Camera", nullptr);
+  editor().selected_sg_model = device->get_id();
+  const vector3 before = device->get_current_view_control().get_position();
+  EXPECT_FALSE(pointer(100, 100, 2, 0));
+  EXPECT_FALSE(pointer(130, 100, 2, 3));
+  EXPECT_EQ(device->get_current_view_control().get_position(), before);
+  EXPECT_EQ(undo().get_undo_count(), 0u);
+  editor().selected_sg_model = camera->get_id();
+  auto& view = dynamic_cast<virtual_camera*>(camera)->get_current_view_control();
+  const double pan = view.get_pan();
+  EXPECT_TRUE(pointer(100, 100, 0, 0));
+  EXPECT_TRUE(pointer(130, 100, 0, 3));
+  EXPECT_NEAR(view.get_pan(), pan - 30 * 0.005, 1e-12) << "a left drag turns the camera in place";
+}
+
+TEST_F(calibration_editing, a_press_is_one_undo_step_that_restores_the_view_and_each_event_replays_elsewhere) {
+  projector* device = add_device("Projector");
+  give_points(calibration_of(device), 10);
+  calibrate(device);
+  const vector3 original = calibration_of(device).get_current_pixel();
+  pointer(40, 30, 0, 0);
+  pointer(80, 60, 0, 3);
+  pointer(80, 60, 0, 1);
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_name(), "sg_vc_undo_action");
+  const std::vector<const oglui::event*> records = sent(sg_ui::view_record_command);
+  ASSERT_EQ(records.size(), 3u) << "one view record per handled event";
+  EXPECT_EQ(records.back()->s_value.find("<twister>"), std::string::npos) << "no twister while it is off";
+
+  // Another server applies the last record to its copy of the device.
+  scene_graph other;
+  auto* copy = dynamic_cast<projector*>(other.add_primitive("Projector", nullptr));
+  ASSERT_EQ(copy->get_id(), device->get_id());
+  oglui::event replay = *records.back();
+  replay.network_event = true;
+  other.sg_ui_.ui_id_base = base;
+  other.sg_ui_.process_event(replay);
+  EXPECT_NEAR(calibration_of(copy).get_current_pixel()[0], 0.2, 1e-12);
+
+  undo().undo();
+  const vector3 restored = calibration_of(device).get_current_pixel();
+  // The record keeps six digits.
+  EXPECT_NEAR(restored[0], original[0], 1e-6) << "undo puts the pixel back where it was before the press";
+  EXPECT_NEAR(restored[1], original[1], 1e-6);
+
+  // With the twister on, the record carries the warp.
+  device->get_current_projector_key()->get_twister().set_active(true);
+  editor().task_mode = 0;
+  editor().selected_sg_model = device->get_id();
+  pointer(10, 10, 2, 0);
+  EXPECT_NE(sent(sg_ui::view_record_command).back()->s_value.find("<twister>"), std::string::npos);
+}
+
+TEST_F(calibration_editing, a_prior_from_a_deleted_reference_is_reported_once_per_call_and_changes_nothing) {
+  primitive* holder = scene.add_primitive("Null", nullptr);
+  holder->set_translation({1.0, 2.0, 3.0}, true);
+  projector* camera = add_device("Camera");
+  calibration_3d_interface& c = calibration_of(camera);
+  c.priors_position_reference_id = holder->get_id();
+  editor().set_parent_prior_position(camera);
+  EXPECT_NEAR(c.priors_position[0], 1.0, 1e-12);
+  EXPECT_NEAR(c.priors_position[2], 3.0, 1e-12);
+  scene.remove_primitive(holder->get_id());
+  camera->set_label("Cam");
+  const test::log_capture log;
+  editor().set_parent_prior_position(camera);
+  editor().set_parent_prior_position(camera);
+  EXPECT_EQ(log.count(WARNING, "Could not set parent prior position for primitive : \"Cam\", parent primitive not found"),
+            2);
+  EXPECT_NEAR(c.priors_position[0], 1.0, 1e-12) << "the prior stays";
+}
+
+// ---- The keyboard ----
+
+TEST_F(calibration_editing, nudges_move_by_tenths_of_2048_after_the_turn_and_alt_moves_every_point) {
+  projector* device = add_device("Projector");
+  give_points(calibration_of(device), 10);
+  calibrate(device);
+  device->view_rotation = 2;
+  const vector3 at = calibration_of(device).get_current_pixel();
+  EXPECT_TRUE(command(1160));
+  EXPECT_NEAR(calibration_of(device).get_current_pixel()[1] - at[1], 10.0 / 2048.0, 1e-12) << "View 180 turns up into down";
+  EXPECT_NEAR(calibration_of(device).get_current_pixel()[0], at[0], 1e-12);
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_name(), "sg_vc_undo_action");
+
+  device->view_rotation = 0;
+  const std::vector<vector3> before = calibration_of(device).pixels;
+  command(1163, false, true, true);  // Alt + Shift: every point one unit right
+  const std::vector<vector3>& after = calibration_of(device).pixels;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(after[i][0] - before[i][0], 1.0 / 2048.0, 1e-12) << i;
+    EXPECT_NEAR(after[i][1], before[i][1], 1e-12) << i;
+  }
+  EXPECT_EQ(calibration_of(device).get_current_point(), 0) << "the current point is given back";
+
+  // Lock control: nothing moves and nothing is recorded.
+  editor().cdo.lock_control = true;
+  const std::size_t steps = undo().get_undo_count();
+  const std::vector<vector3> locked = calibration_of(device).pixels;
+  for (const int c : {1160, 1161, 1162, 1163, 1165, 1166}) command(c);
+  EXPECT_EQ(calibration_of(device).pixels, locked);
+  EXPECT_EQ(calibration_of(device).get_current_point(), 0);
+  EXPECT_EQ(undo().get_undo_count(), steps);
+}
+
+TEST_F(calibration_editing, point_keys_step_and_switch_points_only_with_an_active_one) {
+  projector* device = add_device("Projector");
+  give_points(calibration_of(device), 0);
+  calibrate(device);
+  command(1165);
+  EXPECT_EQ(calibration_of(device).get_current_point(), 0) << "no active point: no step";
+  give_points(calibration_of(device), 6);
+  command(1164);
+  EXPECT_EQ(calibration_of(device).get_current_point(), 9);
+  command(1167);
+  EXPECT_TRUE(calibration_of(device).is_active[9]);
+  command(1166);
+  EXPECT_FALSE(calibration_of(device).is_active[9]);
+  editor().task_mode = 0;
+  command(1165);
+  EXPECT_EQ(calibration_of(device).get_current_point(), 9) << "outside Calibration nothing steps";
+}
+
+TEST_F(calibration_editing, led_keys_step_wrap_and_resize_the_current_quad) {
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(key, nullptr);
+  calibrate(processor);
+  // A key read without quads: the previous quad is none.
+  std::istringstream empty("<lpak>\n<id> " + std::to_string(key->id) + " </id>\n<cur_q> 0 </cur_q>\n</lpak>\n");
+  key->read(empty);
+  ASSERT_EQ(key->get_quad_count(), 0);
+  command(1164);
+  EXPECT_EQ(key->cur_q, -1);
+  key->add_quad(nullptr);
+  key->add_quad(nullptr);
+  key->cur_q = 1;
+  command(1165);
+  EXPECT_EQ(key->cur_q, 0) << "next wraps to the first";
+  command(1164);
+  EXPECT_EQ(key->cur_q, key->get_quad_count() - 1) << "previous wraps to the last";
+  // No source primitive: steps in the output's pixels; Ctrl + Alt shrinks.
+  processor->out_w = 1000.0;
+  processor->out_h = 500.0;
+  processor->coordinate_mode = 1;
+  led_processor_quad& q = *key->get_current_quad();
+  q.dst_pos = {0.2, 0.2};
+  q.dst_size = {0.5, 0.5};
+  command(1160, true, true);
+  EXPECT_NEAR(q.dst_size[1], 0.5 - 10.0 / 500.0, 1e-12) << "height lowered by sy";
+  EXPECT_NEAR(q.dst_pos[1], 0.2 + 10.0 / 500.0, 1e-12) << "y raised by sy";
+  command(1163, false, true);
+  EXPECT_NEAR(q.dst_size[0], 0.5 + 10.0 / 1000.0, 1e-12);
+  command(1162, false, false, true);
+  EXPECT_NEAR(q.dst_pos[0], 0.2 - 1.0 / 1000.0, 1e-12) << "Shift: a tenth";
+  EXPECT_EQ(undo().get_undo_count(), 0u) << "LED keys record no undo";
+  command(1170);
+  EXPECT_EQ(processor->coordinate_mode, 0) << "the edited side toggles";
+}
+
+// ---- The LED mapping ----
+
+class led_mapping : public calibration_editing {
+ protected:
+  void SetUp() override {
+    calibration_editing::SetUp();
+    processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+    ASSERT_NE(processor, nullptr);
+    key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+    ASSERT_NE(key, nullptr);
+    if (key->get_quad_count() == 0) key->add_quad(nullptr);
+    key->cur_q = 0;
+    processor->coordinate_mode = 1;
+    quad().dst_pos = {0.25, 0.5};
+    quad().dst_size = {0.5, 0.25};
+    calibrate(processor);
+  }
+  led_processor_quad& quad() { return *key->get_current_quad(); }
+  // Pixels of the current quad in the 400 x 300 view: left 100, right 300,
+  // top 75, bottom 150.
+  led_processor* processor = nullptr;
+  led_processor_animation_key* key = nullptr;
+};
+
+TEST_F(led_mapping, handles_are_picked_with_five_pixel_margins_in_their_order) {
+  struct row {
+    int x, y, handle;
+  };
+  for (const row r : {row{200, 110, 1}, row{105, 110, 1}, row{104, 110, 5}, row{95, 110, 5}, row{94, 110, 0},
+                      row{300, 110, 4}, row{200, 75, 2}, row{200, 152, 3}, row{100, 75, 7}, row{98, 150, 9},
+                      row{303, 72, 6}, row{300, 155, 8}, row{200, 160, 0}}) {
+    EXPECT_EQ(sg_ui::pick_led_quad_handle(quad(), W, H, {r.x, r.y}, false), r.handle) << r.x << ", " << r.y;
+  }
+  // The source side has its own rectangle.
+  quad().src_pos = {0.0, 0.0};
+  quad().src_size = {1.0, 1.0};
+  EXPECT_EQ(sg_ui::pick_led_quad_handle(quad(), W, H, {200, 110}, true), 1);
+  EXPECT_EQ(sg_ui::pick_led_quad_handle(quad(), W, H, {2, 150}, true), 5);
+}
+
+TEST_F(led_mapping, edges_keep_a_minimum_width_the_left_edge_moves_x_and_shift_is_ten_times_slower) {
+  pointer(300, 110, 0, 0);  // the right edge
+  pointer(20, 110, 0, 3);
+  EXPECT_DOUBLE_EQ(quad().dst_size[0], 0.0001) << "dragged past the left edge";
+  EXPECT_DOUBLE_EQ(quad().dst_pos[0], 0.25);
+  pointer(20, 110, 0, 1);
+  quad().dst_size = {0.5, 0.25};
+  pointer(100, 110, 0, 0);  // the left edge
+  pointer(140, 110, 0, 3);
+  EXPECT_NEAR(quad().dst_pos[0], 0.35, 1e-12);
+  EXPECT_NEAR(quad().dst_pos[0] + quad().dst_size[0], 0.75, 1e-12) << "the right edge stays";
+  pointer(180, 110, 0, 3, false, true);
+  EXPECT_NEAR(quad().dst_pos[0], 0.36, 1e-12) << "Shift: a tenth";
+  pointer(180, 110, 0, 1);
+  // The bottom edge with Shift.
+  pointer(200, 150, 0, 0);
+  pointer(200, 180, 0, 3, false, true);
+  EXPECT_NEAR(quad().dst_pos[1], 0.5 - 0.01, 1e-12);
+  EXPECT_NEAR(quad().dst_size[1], 0.25 + 0.01, 1e-12);
+}
+
+TEST_F(led_mapping, a_ctrl_drag_lands_exactly_on_a_neighbours_edge_within_reach) {
+  led_processor_quad* neighbour = key->add_quad(nullptr);
+  neighbour->dst_pos = {0.8, 0.0};
+  neighbour->dst_size = {0.2, 1.0};
+  key->cur_q = 0;
+  // The right edge at 300 px, the neighbour's left edge at 320 px.
+  pointer(300, 110, 0, 0);
+  pointer(307, 110, 0, 3, true);
+  EXPECT_NEAR(quad().dst_pos[0] + quad().dst_size[0], 0.8, 1e-12) << "13 px away: snapped";
+  pointer(307, 110, 0, 1);
+  quad().dst_size = {0.5, 0.25};
+  pointer(300, 110, 0, 0);
+  pointer(304, 110, 0, 3, true);
+  EXPECT_NEAR(quad().dst_pos[0] + quad().dst_size[0], 0.76, 1e-12) << "16 px away: a plain drag";
+}
+
+TEST_F(led_mapping, ctrl_wheel_cycles_the_quads_and_one_drag_is_one_undo_step_with_a_state_per_event) {
+  key->add_quad(nullptr);
+  key->add_quad(nullptr);
+  ASSERT_EQ(key->get_quad_count(), 3);
+  key->cur_q = 2;
+  pointer(0, 0, 0, 6, true);
+  EXPECT_EQ(key->cur_q, 0);
+  pointer(0, 0, 0, 5, true);
+  EXPECT_EQ(key->cur_q, 2);
+  key->cur_q = 0;
+  events.clear();
+  pointer(200, 110, 0, 0);
+  pointer(240, 110, 0, 3);
+  pointer(240, 110, 0, 1);
+  EXPECT_NEAR(quad().dst_pos[0], 0.35, 1e-12) << "the body moves";
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_name(), "primitive_undo_action");
+  const auto states = sent(sg_ui::led_state_command);
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states.back()->i_value, processor->get_id());
+  undo().undo();
+  auto* restored = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_NEAR(restored->get_current_quad()->dst_pos[0], 0.25, 1e-12) << "undo puts the quad back";
+}
+
+TEST_F(led_mapping, rows_divide_by_the_source_size_or_by_1_and_a_state_reaches_only_led_processors) {
+  quad().prim = 987654;  // no such primitive
+  oglui::event size(5, base + 12006);
+  size.a_data = 0.5;
+  size.b_data = 0.25;
+  size.b_value = true;
+  editor().process_event(size);
+  EXPECT_DOUBLE_EQ(quad().src_size[0], 0.5);
+  EXPECT_DOUBLE_EQ(quad().src_size[1], 0.25);
+  EXPECT_DOUBLE_EQ(quad().src_pos[1], 0.75) << "the top edge stays";
+  oglui::event destination(5, base + 12008);
+  destination.a_data = 960.0;
+  destination.b_data = 270.0;
+  processor->out_w = 1920.0;
+  processor->out_h = 1080.0;
+  editor().process_event(destination);
+  EXPECT_DOUBLE_EQ(quad().dst_size[0], 0.5);
+  EXPECT_DOUBLE_EQ(quad().dst_size[1], 0.25);
+
+  // A state from another server for a primitive that is no LED processor.
+  primitive* null = scene.add_primitive("Null", nullptr);
+  const std::vector<primitive*> all = scene.get_primitive_list();
+  oglui::event state(sg_ui::custom_item_type, base + sg_ui::led_state_command);
+  state.network_event = true;
+  state.i_value = null->get_id();
+  std::ostringstream record;
+  processor->save(record);
+  state.s_value = record.str();
+  EXPECT_FALSE(editor().apply_led_mapping_event(null, state));
+  EXPECT_EQ(scene.get_primitive_list(), all);
+  // For the processor itself the record is read back.
+  const math::vector<2, double> saved = quad().dst_size;
+  quad().dst_size = {0.1, 0.1};
+  state.i_value = processor->get_id();
+  EXPECT_TRUE(editor().apply_led_mapping_event(processor, state));
+  auto* reread = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  EXPECT_EQ(reread->get_quad(0)->dst_size, saved);
+}
+
+}  // namespace
+}  // namespace oxel::sg
