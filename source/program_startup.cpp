@@ -162,8 +162,7 @@ void start_tracking_cameras(const startup_settings& settings) {
   oxel::input_device::optitrack_input_device::set_camera_library_enabled(settings.use_camera_library);
   if (!settings.use_camera_library) return;
   oxel::singleton<oxel::device::optitrack>::get_instance()->set_library_enabled(true);
-  // A slot for every camera the project does not hold yet, at the end of the next scan.
-  oxel::input_device::input_device_manager::instance().request_optitrack_devices();
+  oxel::input_device::input_device_manager::instance().add_tracking_cameras();
   // The simulated cameras' frames come at their rates from here on.
   platform::camera_library::manager::run_frame_clock(true);
 }
