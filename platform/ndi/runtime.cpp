@@ -18,10 +18,10 @@ void record(state& s, simulation::event e) {
   s.events.push_back(std::move(e));
 }
 
-// Never destroyed: devices and finders that static destruction tears down
-// later still give their handles back to it.
+// Never destroyed: the finders and receivers of process-wide objects that are
+// torn down at exit, after this file's statics, still reach it then.
 state& runtime_state() {
-  static state* s = new state;
+  static state* const s = new state;
   return *s;
 }
 
