@@ -21,6 +21,7 @@
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/dx_input.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
+#include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
@@ -137,6 +138,8 @@ void varelo_controller::register_io_modules() {
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
   host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
+  host.register_module(matrix_switcher_module_offset,
+                       oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
 }
 

@@ -163,6 +163,14 @@ bool artnet_fixture_manager::flag_of(std::int32_t id, bool artnet_fixture::*flag
   return f != nullptr && f->*flag;
 }
 
+bool artnet_fixture_manager::group_takes_input(std::int32_t id, int group) const {
+  std::lock_guard lock(mutex_);
+  const artnet_fixture* fixture = find(id);
+  if (fixture == nullptr) return false;
+  const auto mode = fixture->io_modes.find(group);
+  return mode != fixture->io_modes.end() && (mode->second == io_mode_input || mode->second == io_mode_input_output);
+}
+
 artnet_fixture* artnet_fixture_manager::find(std::int32_t id) {
   for (artnet_fixture& f : fixtures_)
     if (f.id == id) return &f;

@@ -25,6 +25,9 @@ class artnet_fixture_manager {
   std::vector<std::int32_t> get_fixture_ids() const;
   // A copy of the first fixture with that id; false when none.
   bool get_fixture(std::int32_t id, artnet_fixture& out) const;
+  // Whether the first fixture with that id takes input for the control
+  // group (IO mode input, or input and output); false without either.
+  bool group_takes_input(std::int32_t id, int group) const;
   // The fixture's desk number; -1 when no fixture has the id.
   std::int32_t get_fixture_number(std::int32_t id) const;
 
