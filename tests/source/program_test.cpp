@@ -2850,6 +2850,9 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
       device->projection_color = colour;
       device->texture_projection_mix = 0.0;
     }
+    // The editor opens on the Calibration options' blending page.
+    sg.sg_ui_.task_mode = 1;
+    sg.sg_ui_.vcom = 2;
   };
   // "virtual camera" (2), "render mode" (5) shaded.
   oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
@@ -2857,6 +2860,8 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
                              std::array<double, 3>{0.8, 0.1, 0.1}, scene);
   oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -2911,32 +2916,55 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return content.find(text) != std::string::npos;
   };
+  // The blending options shown in the Calibration options panel: an item
+  // by id (relative to the scene presets' base) once the tree shows it.
+  constexpr int presets_base = 120000000 + 500;
+  const auto item_of = [&](int offset) {
+    std::optional<oxel::test::shown_item> found;
+    for (int look = 0; look < 40 && !found; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = tree.find(presets_base + offset)) found = *it;
+      else process->collect(250);
+    }
+    return found;
+  };
+  const std::optional<oxel::test::shown_item> types = item_of(46);
+  ASSERT_TRUE(types.has_value()) << "the blending type combo shows";
   // The blending type combo (types 6, 7 and 8), its drop-down's first row
   // "p-space v3.4 (GPU)"; a click the window did not take yet is given again.
   bool chosen = false;
   for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
-    click(720, 261);
-    click(720, 275);
+    click(types->area.centre_x(), types->area.centre_y());
+    click(types->area.centre_x(), types->area.centre_y() + 14);
     chosen = saved_options_hold("<blending_type> 6 </blending_type>");
   }
   ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
   // The type shows "Compute Mask" and the minimised "Options" below it: its
-  // button opens it, with the "Blending Debug" toggle in it.
-  click(789, 299);
+  // button, at the right end of its bar, opens it, with the "Blending
+  // Debug" toggle in it.
+  const std::optional<oxel::test::shown_item> options = item_of(94);
+  ASSERT_TRUE(options.has_value()) << "the blending Options box shows";
+  const int fold_x = options->area.right() - 6;
+  const int fold_y = options->area.y + 9;
+  click(fold_x, fold_y);
   bool debug = false;
   for (int attempt = 0; attempt < 6 && !debug; ++attempt) {
-    if (attempt == 3) click(789, 299);  // the window had not taken the first click
-    click(721, 387);
+    if (attempt == 3) click(fold_x, fold_y);  // the window had not taken the first click
+    const std::optional<oxel::test::shown_item> toggle = item_of(56);
+    if (!toggle) continue;
+    click(toggle->area.centre_x(), toggle->area.centre_y());
     // A toggle clicked twice is off again: the click is given again only
     // once three saves did not show it on.
     for (int look = 0; look < 3 && !debug; ++look)
       debug = saved_options_hold("<show_blending_debug> 1 </show_blending_debug>");
   }
   ASSERT_TRUE(debug) << "Blending Debug on";
+  const std::optional<oxel::test::shown_item> compute = item_of(47);
+  ASSERT_TRUE(compute.has_value()) << "Compute Mask shows";
   const std::array<std::string, 2> masks{project() + "/config/mask_0.ppm", project() + "/config/mask_1.ppm"};
   bool written = false;
   for (int attempt = 0; attempt < 6 && !written; ++attempt) {
-    click(720, 277);
+    click(compute->area.centre_x(), compute->area.centre_y());
     for (int look = 0; look < 20 && !written; ++look) {
       process->collect(250);
       written = fs::exists(masks[0]) && fs::exists(masks[1]);
@@ -7854,6 +7882,9 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     // which looks at a cube about its points.
     sg.sg_ui_.task_mode = 1;
     sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    // Its options panel on the calibration settings, the grid on.
+    sg.sg_ui_.vcom = 1;
+    sg.sg_ui_.cdo.display_grid = true;
     ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
     // The view stands where the projection puts the device, as a solved
     // view does.
@@ -7924,6 +7955,23 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     tree = oxel::test::item_tree::read(tree_file);
   }
   EXPECT_NE(tree.find_label(expected), nullptr) << "the legend shows \"" << expected << "\"";
+  // The Calibration options stand open on the calibration settings; of
+  // their toggles "Display Grid" looks as "Display Cross" (on by default)
+  // does, not as "Display Ident" (off).
+  constexpr int editor_base = 120000000;
+  const oxel::test::shown_item* calibration_options = tree.find(editor_base + 1116);
+  ASSERT_NE(calibration_options, nullptr) << "the Calibration options panel shows";
+  EXPECT_NE(tree.find(editor_base + 1120), nullptr) << "with the calibration settings open";
+  EXPECT_EQ(tree.find(editor_base + 2703), nullptr) << "the Modeling options hide";
+  const auto toggle_patch = [&](int offset) {
+    const oxel::test::shown_item* toggle = tree.find(editor_base + offset);
+    if (toggle == nullptr) return std::vector<std::uint8_t>{};
+    return x.capture(toggle->area.x + 2, toggle->area.y + 2, 4, 4);
+  };
+  const std::vector<std::uint8_t> grid = toggle_patch(1117);
+  ASSERT_FALSE(grid.empty()) << "Display Grid shows";
+  EXPECT_EQ(grid, toggle_patch(1152)) << "Display Grid is on";
+  EXPECT_NE(grid, toggle_patch(2368)) << "Display Grid is not drawn as an off toggle";
   // The Projector View beside it: the view area (its overlay's place) shows
   // the cube as the projector sees it over the calibration background; "Orientation" and
   // "Twister" stand in the tool column right of it, "Input Tools" (for
