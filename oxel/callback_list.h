@@ -67,6 +67,20 @@ class callback_list<Result(Args...), Order> {
     return owner;
   }
 
+  // Removes the callback of one of this list's handles; a handle of another
+  // list, or one whose callback is gone, changes nothing. The handle stays
+  // with its owner, and its later destruction removes nothing more.
+  void remove_callback(const callback_handle* owner) {
+    const auto* own = dynamic_cast<const handle*>(owner);
+    if (own == nullptr || own->state_ != state_) return;
+    entry removed;  // destroyed after the mutex is released
+    std::lock_guard lock(state_->mutex);
+    const auto found = state_->entries.find(own->key_);
+    if (found == state_->entries.end()) return;
+    removed = std::move(found->second);
+    state_->entries.erase(found);
+  }
+
   // Calls the functions stored when the call starts, in the list's order
   // (handle addresses, or connection order), each without the mutex held; a function whose handle
   // was destroyed before its turn is skipped. A callback may add or remove

@@ -60,6 +60,15 @@ class gl_vertex_array {
 
   std::uint32_t get_size() const { return size_; }
   bool uses_vbo() const { return use_vbo_; }
+  // The GL buffer's name in buffer mode; 0 when there is none.
+  GLuint get_buffer_id() const { return vbo_ ? vbo_->get_id() : 0; }
+  // Drops the storage (and the buffer): no vertices.
+  void release() {
+    vbo_.reset();
+    delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+  }
 
   // New storage for `count` fresh vertices (old contents are dropped); `usage`
   // is the buffer hint of buffer mode. False when no buffer could be made.

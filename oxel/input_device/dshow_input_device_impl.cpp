@@ -1,4 +1,5 @@
 #include "oxel/input_device/dshow_input_device.h"
+#include "oxel/input_device/ndi_input_device.h"
 
 #include <algorithm>
 #include <iostream>
@@ -14,6 +15,7 @@ dshow_input_device::dshow_input_device(const std::string& name)
 dshow_input_device::~dshow_input_device() { close(); }
 
 std::vector<std::string> dshow_input_device::get_device_names() {
+  std::lock_guard lock(capture_source_listing_lock());
   const std::vector<std::string> names = video::video_device_v2::get_device_names();
   std::cout << "Num DShow devices : " << names.size() << std::endl;
   return video::video_device_v2::make_unique_names(names);

@@ -8,8 +8,10 @@
 #include "oxel/device/optitrack.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/input_device/decklink_input_device.h"
 #include "oxel/input_device/dshow_input_device.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/ndi_input_device.h"
 #include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/notification_center.h"
 #include "oxel/singleton.h"
@@ -42,6 +44,8 @@ input_device_manager::~input_device_manager() {
   devices_.clear();
   current_slot_id_ = -1;
   menu_base_id_ = -1;
+  // The network devices are gone: the finder they shared goes after them.
+  ndi_finder::shutdown();
 }
 
 input_device_manager& input_device_manager::instance() {
@@ -138,6 +142,8 @@ bool input_device_manager::remove_input_device(int slot) {
 std::shared_ptr<input_device> input_device_manager::make_device(const io::io_device_info& info) const {
   switch (info.type) {
     case dshow_device_kind: return std::make_shared<dshow_input_device>(info.model_name);
+    case decklink_device_kind: return std::make_shared<decklink_input_device>(info.model_name);
+    case ndi_device_kind: return std::make_shared<ndi_input_device>(info.model_name);
     case tracking_camera_kind: {
       auto camera = std::make_shared<optitrack_input_device>(info.model_name);
       camera->attach_camera(info.model_name);
@@ -239,6 +245,10 @@ void input_device_manager::reset() {
 
 void input_device_manager::find_devices(std::vector<io::io_device_info>& found) {
   found.push_back(io::io_device_info{unknown_device_kind, "", no_device_name, ""});
+  for (const std::string& name : decklink_input_device::get_device_names())
+    found.push_back(io::io_device_info{decklink_device_kind, "", name, ""});
+  for (const std::string& name : list_ndi_sources())
+    found.push_back(io::io_device_info{ndi_device_kind, "", name, ""});
   for (const std::string& name : dshow_input_device::get_device_names())
     found.push_back(io::io_device_info{dshow_device_kind, "", name, ""});
   if (singleton<device::optitrack>::exists())

@@ -64,6 +64,13 @@ bool io_module::is_device_available(const io_device_info& info) const {
   return std::find(available_devices_.begin(), available_devices_.end(), info) != available_devices_.end();
 }
 
+bool io_module::has_external_event(const io_device_info& info) const {
+  std::lock_guard lock(module_mutex_);
+  return std::any_of(available_devices_.begin(), available_devices_.end(), [&info](const io_device_info& d) {
+    return d.type == info.type && d.manufacturer == info.manufacturer && d.model_name == info.model_name;
+  });
+}
+
 std::vector<io_device_info> io_module::get_available_devices() const {
   std::lock_guard lock(module_mutex_);
   return available_devices_;

@@ -74,6 +74,9 @@ class io_module {
   // Whether the last finished scan listed a description equal to this one.
   bool is_device_available(const io_device_info& info) const;
   std::vector<io_device_info> get_available_devices() const;
+  // Whether the last finished scan listed a device of this type,
+  // manufacturer and model name (its further id is not compared).
+  bool has_external_event(const io_device_info& info) const;
   bool is_refresh_requested() const;
   bool is_scanning() const { return device_finder_.is_running(); }
 

@@ -146,8 +146,24 @@ void midi_interface::open_input(midi_input_device& input) {
   std::string error;
   midi_time_code* target = &input.get_time_code();
   input.set_input(system_->open_input(
-      input.get_port(), [target](const std::vector<unsigned char>& message) { target->receive(message); }, error));
+      input.get_port(),
+      [this, target](const std::vector<unsigned char>& message) {
+        target->receive(message);
+        dispatch_message(message);
+      },
+      error));
   if (!input.is_open()) log(std::string(open_failed_message) + std::to_string(input.get_port()) + ": " + error, WARNING);
+}
+
+void midi_interface::dispatch_message(const std::vector<unsigned char>& message) {
+  if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+  // Every input plays virtual universe 0 until devices carry a setting of their own.
+  constexpr std::int32_t universe = 1;
+  const auto command = static_cast<unsigned char>(message[0] & 0xF0);
+  const auto channel = static_cast<unsigned char>(message[0] & 0x0F);
+  const unsigned char key = message.size() > 1 ? message[1] : 0;
+  const double value = message.size() > 2 ? message[2] : 0.0;
+  message_callbacks_.call(universe, command, channel, key, value);
 }
 
 std::vector<io_device*> midi_interface::get_output_devices() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/callback_list.h"
 #include "oxel/io/defs.h"
 #include "platform/midi/midi_system.h"
 
@@ -81,6 +82,15 @@ class midi_interface {
   static constexpr const char* no_system_message = "midi_interface : the MIDI sequencer cannot be opened: ";
   static constexpr const char* open_failed_message = "midi_interface : cannot open input ";
 
+  // Every channel message of an open input: the device's universe (its
+  // virtual universe + 1), the status byte without its channel bits, the
+  // channel, the first data byte and the second (0 to 127, not scaled; 0
+  // for a message without one). Called on the input's delivery thread;
+  // system messages are not passed on.
+  using message_callbacks =
+      callback_list<void(std::int32_t universe, unsigned char command, unsigned char channel, unsigned char key,
+                         double value)>;
+
   midi_interface() = default;
   midi_interface(const midi_interface&) = delete;
   midi_interface& operator=(const midi_interface&) = delete;
@@ -110,10 +120,17 @@ class midi_interface {
   void open_devices();
   bool is_busy() const;
 
+  message_callbacks& get_message_callbacks() { return message_callbacks_; }
+  // Passes one message of an input to the message callbacks (what an open
+  // input does with each message it delivers).
+  void dispatch_message(const std::vector<unsigned char>& message);
+
  private:
   void open_system();
   void open_input(midi_input_device& input);
 
+  // Declared before the devices: their inputs stop delivering before it goes.
+  message_callbacks message_callbacks_;
   // The device mutex: the system, its ports and the configured records.
   mutable std::mutex mutex_;
   std::unique_ptr<platform::midi::midi_system> system_;

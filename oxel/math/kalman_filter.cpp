@@ -70,14 +70,14 @@ void kalman_filter::set_process_noise(double q) {
     for (int i = 0; i < 3; ++i) Q_(3 * level + i, 3 * level + i) = variance[level];
 }
 
-void kalman_filter::set_parameters(const settings& s) {
+void kalman_filter::set_settings(const settings& s) {
   if (differs(s.look_ahead, look_ahead_)) look_ahead_ = s.look_ahead;
   if (differs(s.measurement_noise, measurement_noise_)) set_measurement_noise(s.measurement_noise);
   if (differs(s.process_noise, process_noise_)) set_process_noise(s.process_noise);
   if (s.history_capacity != history_capacity_) history_capacity_ = s.history_capacity < 3 ? 2 : s.history_capacity;
 }
 
-kalman_filter::settings kalman_filter::get_parameters() const {
+kalman_filter::settings kalman_filter::get_settings() const {
   return settings{look_ahead_, measurement_noise_, process_noise_, history_capacity_};
 }
 
@@ -138,7 +138,7 @@ void kalman_filter::adapt_process_noise() {
   set_process_noise(process_noise_);
 }
 
-void kalman_filter::measure(const vec3& position, std::int64_t time_stamp_ms) {
+void kalman_filter::update(const vec3& position, std::int64_t time_stamp_ms) {
   if (time_stamp_ms == last_measurement_ms_) return;
   last_measurement_ms_ = time_stamp_ms;
   raw_position_ = position;

@@ -45,14 +45,14 @@ class kalman_filter {
   void set_process_noise(double q);
   // Applies each value that differs from the current one; a capacity below
   // 3 becomes 2.
-  void set_parameters(const settings& s);
-  settings get_parameters() const;
+  void set_settings(const settings& s);
+  settings get_settings() const;
 
   // Advances the state to the time stamp; the same stamp twice does nothing.
   void predict(std::int64_t time_stamp_ms);
   // Records a measurement (ignored when its stamp equals the last one) and,
   // when enabled, corrects the state with it.
-  void measure(const vector<3, double>& position, std::int64_t time_stamp_ms);
+  void update(const vector<3, double>& position, std::int64_t time_stamp_ms);
   // Appends to the history, dropping the oldest entries beyond the capacity.
   void add_measurement(std::int64_t time_stamp_ms, const vector<3, double>& position);
   // The measurement update; returns the updated covariance. A singular

@@ -29,56 +29,6 @@ void set_blending(int blend_mode) {
 
 }  // namespace
 
-void particle_point_renderer::draw(const std::vector<particle>& live, float opacity, float offset, float gain) const {
-  if (live.empty()) return;
-  static gl::cg::fragment_program program;
-  if (!program.is_initialized()) program.load(particle_program_text(smooth_shader_source), "smooth_fp");
-  saved_states saved;
-  set_blending(settings.blend_mode);
-  glEnable(GL_POINT_SPRITE);
-  glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
-  glPointSize(settings.size);
-  glColor4f(1, 1, 1, opacity);
-  if (program.is_loaded()) {
-    program.bind();
-    program.set_parameter_1f(0, smoothness);
-    program.set_parameter_2f(1, offset, gain);
-    program.set_parameter_1f(2, opacity);
-    program.set_parameter_1f(3, settings.brightness);
-  }
-  glBegin(GL_POINTS);
-  for (const particle& p : live) {
-    glColor4f(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
-    glVertex3f(p.position[0], p.position[1], p.position[2]);
-  }
-  glEnd();
-  if (program.is_loaded()) program.unbind();
-}
-
-void particle_trail_renderer::draw(const std::vector<particle>& live, float opacity, float offset, float gain) const {
-  if (live.empty()) return;
-  static gl::cg::fragment_program program;
-  if (!program.is_initialized()) program.load(particle_program_text(intensity_shader_source), "intensity_fp");
-  saved_states saved;
-  set_blending(settings.blend_mode);
-  glLineWidth(settings.size);
-  glColor4f(1, 1, 1, opacity);
-  if (program.is_loaded()) {
-    program.bind();
-    program.set_parameter_2f(0, offset, gain);
-    program.set_parameter_1f(1, opacity);
-    program.set_parameter_1f(2, settings.brightness);
-  }
-  glBegin(GL_LINES);
-  for (const particle& p : live) {
-    glColor4f(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
-    glVertex3f(p.previous[0], p.previous[1], p.previous[2]);
-    glVertex3f(p.position[0], p.position[1], p.position[2]);
-  }
-  glEnd();
-  if (program.is_loaded()) program.unbind();
-}
-
 particle_sprite_renderer::particle_sprite_renderer() {
   program_.load(particle_program_text(particle_sprite_shader_source), "particle_sprite_renderer_fp");
 }

@@ -28,23 +28,6 @@ struct renderer_settings {
 // width, viewport). Opacity, offset and gain come with every draw; a renderer
 // whose program did not load draws with the fixed-function colour.
 
-// Point sprites with a radial fall-off (smooth_fp, compiled on the first
-// draw of any point renderer and shared by all of them).
-class particle_point_renderer {
- public:
-  renderer_settings settings;
-  float smoothness = 0;
-  void draw(const std::vector<particle>& live, float opacity, float offset, float gain) const;
-};
-
-// One line segment per particle, from its previous position (intensity_fp,
-// compiled on the first draw of any trail renderer and shared).
-class particle_trail_renderer {
- public:
-  renderer_settings settings;
-  void draw(const std::vector<particle>& live, float opacity, float offset, float gain) const;
-};
-
 // One textured quad per particle, inside a sub-rectangle of the viewport
 // (particle_sprite_renderer_fp, compiled when the renderer is made: a GL
 // context must be current).

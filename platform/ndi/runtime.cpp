@@ -1,5 +1,7 @@
 #include "platform/ndi/runtime.h"
 
+#include "platform/ndi/runtime_state.h"
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -7,26 +9,7 @@
 
 namespace platform::ndi {
 
-namespace {
-
-// The newest frames kept per source: enough for a reader, bounded for a long run.
-constexpr std::size_t max_kept_frames = 4;
-
-struct source_record {
-  std::string name;
-};
-
-struct state {
-  std::mutex mutex;
-  bool fails = false;
-  bool initialised = false;
-  sender_handle next_handle = 1;
-  std::map<sender_handle, source_record> senders;
-  std::vector<std::string> order;  // live sources, creation order
-  std::map<std::string, std::vector<simulation::sent_frame>> frames;
-  std::deque<std::string> withdrawn;  // sources no longer published, oldest first
-  std::deque<simulation::event> events;
-};
+namespace detail {
 
 // Keeps the newest events only: a program streaming for hours sends a frame
 // every few milliseconds.
@@ -40,14 +23,30 @@ state& runtime_state() {
   return s;
 }
 
+}  // namespace detail
+
+namespace {
+
+// The newest frames kept per source: enough for a reader, bounded for a long run.
+constexpr std::size_t max_kept_frames = 4;
+
+using detail::record;
+using detail::runtime_state;
+using detail::state;
+
 }  // namespace
 
 bool initialize() {
   state& s = runtime_state();
-  std::lock_guard lock(s.mutex);
+  std::unique_lock lock(s.mutex);
   s.initialised = !s.fails;
   record(s, {simulation::call::initialize, {}, s.initialised});
-  return s.initialised;
+  const bool load_script = s.initialised && !s.script_loaded;
+  s.script_loaded = s.script_loaded || s.initialised;
+  const bool ok = s.initialised;
+  lock.unlock();
+  if (load_script) detail::load_scripted_sources_from_environment();
+  return ok;
 }
 
 sender_handle create_sender(const sender_settings& settings) {
@@ -59,6 +58,7 @@ sender_handle create_sender(const sender_settings& settings) {
   s.order.push_back(settings.name);
   s.withdrawn.erase(std::remove(s.withdrawn.begin(), s.withdrawn.end(), settings.name), s.withdrawn.end());
   record(s, {simulation::call::create, settings.name, true});
+  ++s.generation;
   return handle;
 }
 
@@ -72,6 +72,7 @@ void destroy_sender(sender_handle sender) {
   if (named != s.order.end()) s.order.erase(named);
   const std::string name = it->second.name;
   s.senders.erase(it);
+  ++s.generation;
   // The frames of a withdrawn source stay for a reader, those of the oldest
   // withdrawn ones go: a long session names many sources.
   if (std::find(s.order.begin(), s.order.end(), name) != s.order.end()) return;
@@ -100,8 +101,9 @@ void send_video(sender_handle sender, const video_frame& frame) {
   kept.bytes.assign(frame.data, frame.data + static_cast<std::size_t>(frame.line_stride) * frame.height);
   std::vector<simulation::sent_frame>& list = s.frames[it->second.name];
   if (list.size() >= max_kept_frames) list.erase(list.begin());
-  list.push_back(std::move(kept));
+  list.push_back(kept);
   record(s, {simulation::call::send, it->second.name, true});
+  detail::deliver_sent_frame(s, it->second.name, kept);
 }
 
 namespace simulation {
@@ -132,8 +134,14 @@ std::vector<std::string> get_sources() {
 }
 
 void reset() {
+  run_frame_clock(false);
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
+  s.script_loaded = false;
+  s.scripted.clear();
+  s.finders.clear();
+  s.receivers.clear();
+  ++s.generation;
   s.fails = false;
   s.initialised = false;
   s.senders.clear();

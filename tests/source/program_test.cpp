@@ -1695,6 +1695,80 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
 
 namespace {
 
+// A project whose FX Graph clip plays a graph that draws one "Blob" at
+// (0.5, 0.5, 0) through a "Blob Renderer" into its "Texture Output".
+void write_blob_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("One blob");
+    using oxel::graph::graph_manager;
+    oxel::graph::graph_module* blob = graph_manager::create_graph_module(*g, 56, "");
+    ASSERT_NE(blob, nullptr);
+    blob->get_auto_parameter_float3(1)->value = {0.5f, 0.5f, 0.0f};
+    oxel::graph::graph_module* renderer = graph_manager::create_graph_module(*g, 60, "");
+    ASSERT_NE(renderer, nullptr);
+    oxel::graph::graph_module* out =
+        graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_NE(g->connect(blob->get_module_id(), 0, renderer->get_module_id(), 0), nullptr);
+    ASSERT_NE(g->connect(renderer->get_module_id(), 2, out->get_module_id(), 0), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A graph's blobs reach its layer: the renderer's white point stands at the
+// centre of the output window, black around it.
+TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_at_the_centre) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_blob_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  std::string centre;
+  std::string around;
+  bool shown = false;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    // Both looks run every time, so that a failure reports what each saw.
+    const bool white = screen_shows(x, window, {255, 255, 255}, centre, {{960, 540}, {955, 536}});
+    const bool black = screen_shows(x, window, {0, 0, 0}, around, {{5, 5}, {1914, 1074}, {990, 540}, {960, 570}});
+    shown = white && black;
+  }
+  EXPECT_TRUE(shown) << "centre " << centre << "; around " << around;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+namespace {
+
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
 // drives the red of a "solid color" effect run by a Light Fx module, shown
 // through "Texture Output"; the graph also holds a module of the test

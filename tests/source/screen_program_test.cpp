@@ -36,7 +36,9 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/vision/lt_id_manager.h"
+#include "platform/capture_decklink/capture_decklink.h"
 #include "platform/media/capture_source.h"
+#include "platform/ndi/receive.h"
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
@@ -760,14 +762,74 @@ constexpr int available_devices_id = input_devices_page + 30;
 
 constexpr const char* test_pattern_input = "lavfi:smptebars=size=70x48:rate=25";
 
-// One layer whose Input Device clip shows the input of slot 0.
+constexpr const char* network_source = "Studio (Cam 1)";
+constexpr const char* capture_card = "DeckLink Mini Recorder";
+
+// Three layers whose Input Device clips show the inputs of slots 0, 1 and 2,
+// each layer above the one before: a slot without a device shows nothing.
 void write_input_device_project(const std::string& project) {
   oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
-    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
-    clip->duration = oxel::timing::time(0);
-    clip->name = "Camera";
-    clip->state.ii = 0;
+    for (int slot : {0, 1, 2}) {
+      oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+      auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
+      clip->duration = oxel::timing::time(0);
+      clip->name = "Camera " + std::to_string(slot);
+      clip->state.ii = slot;
+    }
+  });
+}
+
+// Pixel (x, y) of the screen as R, G, B.
+const std::uint8_t* screen_pixel(const std::vector<std::uint8_t>& screen, int x, int y) {
+  return &screen[(static_cast<std::size_t>(y) * screen_width + x) * 3];
+}
+
+// How far the screen is from a simulated input's frame filling it: the frame
+// number is read from the blocks of the frame's top eighth, then the bars of
+// that frame are compared at columns away from their edges. 999 when the
+// screen holds no such frame.
+template <typename Pixel>
+int simulated_frame_difference(const std::vector<std::uint8_t>& screen, int w, int h, Pixel frame_pixel) {
+  if (screen.size() < static_cast<std::size_t>(screen_width) * screen_height * 3) return 999;
+  constexpr int blocks = 16;
+  std::int64_t number = 0;
+  for (int block = 0; block < blocks; ++block) {
+    const std::uint8_t* p = screen_pixel(screen, (2 * block + 1) * screen_width / (2 * blocks), screen_height / 16);
+    const int level = (p[0] + p[1] + p[2]) / 3;
+    if (level > 60 && level < 190) return 999;  // not a block
+    number = number * 2 + (level >= 190 ? 1 : 0);
+  }
+  int worst = 0, checked = 0;
+  const int sy = screen_height * 5 / 9;
+  const int fy = sy * h / screen_height;
+  for (int sx = 8; sx < screen_width - 8; sx += 37) {
+    const int fx = sx * w / screen_width;
+    const auto c = frame_pixel(number, fx, fy);
+    const auto before = frame_pixel(number, std::max(fx - 3, 0), fy);
+    const auto after = frame_pixel(number, std::min(fx + 3, w - 1), fy);
+    if (before.y != c.y || after.y != c.y || before.u != c.u || after.u != c.u) continue;
+    const double l = 1.164 * (c.y - 16);
+    const double expected[3] = {l + 1.596 * (c.v - 128), l - 0.813 * (c.v - 128) - 0.391 * (c.u - 128),
+                                l + 2.018 * (c.u - 128)};
+    const std::uint8_t* p = screen_pixel(screen, sx, sy);
+    for (int k = 0; k < 3; ++k)
+      worst = std::max(worst, std::abs(p[k] - static_cast<int>(std::clamp(expected[k], 0.0, 255.0) + 0.5)));
+    ++checked;
+  }
+  return checked >= 20 ? worst : 999;
+}
+
+int network_frame_difference(const std::vector<std::uint8_t>& screen) {
+  const platform::ndi::simulation::scripted_source source{network_source};
+  return simulated_frame_difference(screen, source.width, source.height, [&](std::int64_t n, int x, int y) {
+    return platform::ndi::simulation::frame_pixel(source, n, x, y);
+  });
+}
+
+int capture_card_difference(const std::vector<std::uint8_t>& screen) {
+  const auto* ntsc = platform::capture_decklink::find_display_mode(platform::capture_decklink::make_code('n', 't', 's', 'c'));
+  return simulated_frame_difference(screen, ntsc->width, ntsc->height, [&](std::int64_t n, int x, int y) {
+    return platform::capture_decklink::simulation::frame_pixel(ntsc->width, ntsc->height, n, x, y);
   });
 }
 
@@ -849,6 +911,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   sysfs.add("ttyUSB0", "10c4", "ea60", beacon.path());
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
+  environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
+  environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" + capture_card);
   write_input_device_project(project());
   if (HasFatalFailure()) return;
   int frame_width = 0, frame_height = 0;
@@ -891,6 +955,52 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   auto screen = wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 6; });
   shoot("input_device_bars");
   EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 6) << "the output shows no test pattern";
+  // Hidden again (a key pressed while the page is still being rebuilt may go unseen).
+  const auto hide_io_manager = [&] {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x_.send_chord(window, {"Alt_L"}, "i");
+      tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id) == nullptr; });
+      if (tree.find(new_device_id) == nullptr) break;
+    }
+    ASSERT_EQ(tree.find(new_device_id), nullptr) << "the I/O Manager stays shown";
+  };
+  // A network source and a capture card in two new slots: each shows its
+  // simulated frames through the clip of its layer.
+  const auto new_slot_with = [&](const std::string& offered, const std::string& row) {
+    x_.send_chord(window, {"Alt_L"}, "i");
+    tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+    ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr);
+    click(tree.find(new_device_id)->area);
+    tree = wait_for_tree([&](const item_tree& t) {
+      return t.find(available_devices_id) != nullptr && t.find_label(row.substr(0, 3) + "No Device") != nullptr;
+    });
+    ASSERT_NE(tree.find(available_devices_id), nullptr);
+    click(tree.find(available_devices_id)->area);
+    const auto listed = [&](const item_tree& t) {
+      const auto* entry = t.find_label(offered);
+      return entry != nullptr && entry->id != available_devices_id;
+    };
+    tree = wait_for_tree(listed);
+    ASSERT_TRUE(listed(tree)) << "\"Available Input Devices\" offers no \"" << offered << "\"";
+    for (const std::string& also :
+         {std::string(network_source), std::string(capture_card), std::string("GPU ") + capture_card})
+      EXPECT_NE(tree.find_label(also), nullptr) << "\"" << also << "\" is not offered";
+    click(tree.find_label(offered)->area);
+    tree = wait_for_tree([&](const item_tree& t) { return t.find_label(row) != nullptr; });
+    EXPECT_NE(tree.find_label(row), nullptr) << "the slot does not show " << offered;
+    hide_io_manager();
+  };
+  new_slot_with(network_source, std::string("2- ") + network_source);
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return network_frame_difference(s) <= 12; });
+  shoot("input_device_network_source");
+  EXPECT_LE(network_frame_difference(screen), 12) << "the output shows no frame of " << network_source;
+  // (The GPU name would capture the same way here, after an error line that it cannot.)
+  new_slot_with(capture_card, std::string("3- ") + capture_card);
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
+  shoot("input_device_capture_card");
+  EXPECT_LE(capture_card_difference(screen), 12) << "the output shows no frame of " << capture_card;
   x_.send_chord(window, {"Alt_L"}, "i");
   tree = wait_for_tree([](const item_tree& t) { return t.find_label("Ostrels") != nullptr; });
   ASSERT_NE(tree.find_label("Ostrels"), nullptr) << "the I/O Manager has no beacon tab";
@@ -963,13 +1073,24 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
             std::string::npos)
       << "the project's I/O file holds no input slot:\n"
       << saved;
+  EXPECT_NE(saved.find(std::string("\t<index> 1 </index>\n\t<type> 10 </type>\n<name>\n") + network_source + "\n</name>\n"),
+            std::string::npos)
+      << "no network source slot";
+  EXPECT_NE(saved.find(std::string("\t<index> 2 </index>\n\t<type> 6 </type>\n<name>\n") + capture_card +
+                       "\n</name>\n<decklink_input_device>\n<base>\n"),
+            std::string::npos)
+      << "no capture card slot";
 
   // Started again, the clip shows the bars without any click.
   window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   hide_logs(window);
-  screen = wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 6; });
-  shoot("input_device_bars_again");
-  EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 6) << "the saved input is not read back";
+  // The I/O Manager comes back as it was left: shown.
+  tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id) != nullptr; });
+  ASSERT_NE(tree.find(new_device_id), nullptr);
+  hide_io_manager();
+  screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
+  shoot("input_device_capture_card_again");
+  EXPECT_LE(capture_card_difference(screen), 12) << "the saved inputs are not read back";
   finish(window);
 }

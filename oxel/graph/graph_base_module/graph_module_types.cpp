@@ -3,8 +3,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "oxel/graph/graph_base_module/graph_3d_modules.h"
+#include "oxel/graph/graph_base_module/graph_artnet_modules.h"
+#include "oxel/graph/graph_base_module/graph_blobs_modules.h"
+#include "oxel/graph/graph_base_module/graph_device_modules.h"
 #include "oxel/graph/graph_base_module/graph_fx_modules_impl.h"
+#include "oxel/graph/graph_base_module/graph_serializer_modules.h"
+#include "oxel/graph/graph_base_module/graph_video_modules.h"
 #include "oxel/graph/graph_base_module/graph_mapper_modules.h"
+#include "oxel/graph/graph_base_module/graph_network_modules.h"
 #include "oxel/graph/graph_base_module/graph_numeric_modules.h"
 #include "oxel/graph/graph_base_module/graph_signal_generator_modules.h"
 #include "oxel/graph/graph_base_module/graph_text_modules.h"
@@ -35,6 +42,13 @@ void register_graph_module_types() {
   register_time_and_cue_module_types();
   register_mapper_module_types();
   register_image_module_types();
+  register_3d_module_types();
+  register_blob_module_types();
+  register_serializer_module_types();
+  register_video_module_types();
+  register_device_module_types();
+  register_network_module_types();
+  register_artnet_module_types();
   // A plug-in module is made by its plug-in's name; the scan's table gives
   // the file (none for a name it does not hold: the module stays unbound).
   graph_manager::register_module_creator(graph_plugin_module::plugin_type, [](const std::string& name) {

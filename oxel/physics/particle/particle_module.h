@@ -82,12 +82,26 @@ class particle_processing_module : public particle_module {
   void release() override;
   // One step over the path's clusters.
   virtual void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) = 0;
+  // Every processing class's step: the incoming clusters, the selection of
+  // this module's path (not for emitters and locators), the module's clock,
+  // apply, and the list as apply left it on output 1000001.
+  void process(float dt) override;
+  // Appends the branch mask of every path from this module to `target`.
+  void compute_branch_masks(const particle_processing_module* target, std::uint32_t mask, int depth,
+                            std::vector<std::uint32_t>& out) const;
+  // The first emitter of the graph with a path to this module; null when none.
+  particle_processing_module* find_feeding_emitter() const;
 
   float get_module_time() const { return module_time_; }
+  void set_module_time(float t) { module_time_ = t; }
   const std::uint32_t* get_mask_buffer() const { return mask_buffer_; }
   const std::vector<std::uint32_t>& get_masks() const { return masks_; }
 
  protected:
+  // Marks, per cluster, the alive particles whose branch bits match a path
+  // from their cluster's owner to this module.
+  void select_particles(const std::vector<cuda_kernels::particle_cluster>& clusters, float dt);
+
   float module_time_ = 0.0f;
   std::uint32_t* mask_buffer_ = nullptr;
   std::vector<std::uint32_t> masks_;

@@ -3,6 +3,10 @@
 #include "oxel/graph/module_factory.h"
 #include "oxel/graph/module_type_catalogue.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
+#include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_locators.h"
+#include "oxel/physics/particle/particle_renderers.h"
+#include "oxel/sg/drawing_hooks.h"
 #include "oxel/physics/particle/particle_module_types.h"
 
 namespace oxel::physics::particle {
@@ -10,6 +14,16 @@ namespace oxel::physics::particle {
 std::unique_ptr<graph::graph_module> create_particle_module(int type_id) {
   switch (type_id) {
     case particle_module_type::emit_rules: return std::make_unique<particle_emit_rules_module>();
+    case particle_module_type::emitter: return std::make_unique<particle_emitter>();
+    case particle_module_type::point_renderer: return std::make_unique<particle_point_renderer>();
+    case particle_module_type::trail_renderer: return std::make_unique<particle_trail_renderer>();
+    case particle_module_type::point_locator: return std::make_unique<particle_point_locator>();
+    case particle_module_type::segment_locator: return std::make_unique<particle_segment_locator>();
+    case particle_module_type::plane_locator: return std::make_unique<particle_plane_locator>();
+    case particle_module_type::texture_locator: return std::make_unique<particle_texture_locator>();
+    case particle_module_type::primitive_locator: return std::make_unique<particle_primitive_locator>();
+    case particle_module_type::sphere_locator: return std::make_unique<particle_sphere_locator>();
+    case particle_module_type::mouse_locator: return std::make_unique<particle_mouse_locator>();
     default: return nullptr;
   }
 }
@@ -18,6 +32,10 @@ void register_particle_modules() {
   graph::set_particle_module_factory(create_particle_module);
   graph::set_particle_type_texts(get_particle_module_type_string, get_particle_module_type_name);
   graph::set_particle_catalogue_entries(get_particle_module_catalogue);
+  // A scene's particle system draws the renderers of its graph.
+  sg::set_particle_render_hook([](graph::graph_module& m, double opacity, double brightness, double alpha) {
+    if (auto* renderer = dynamic_cast<particle_renderer*>(&m)) renderer->render_3d(nullptr, opacity, brightness, alpha);
+  });
 }
 
 }  // namespace oxel::physics::particle

@@ -6,6 +6,8 @@
 
 namespace {
 
+using oxel::graph::graph_blob_kalman_filter_module;
+using oxel::graph::make_default_blob_filter;
 using vec3 = oxel::math::vector<3, double>;
 
 oxel::vision::light_tracker blob(int id, const vec3& pos) {

@@ -183,50 +183,6 @@ struct raw_target {
   raw_target() { glBlendFunc(GL_ONE, GL_ZERO); }
 };
 
-TEST_F(particle_shaders_test, the_point_renderer_draws_round_sprites_and_restores_the_state) {
-  raw_target t;
-  particles::particle_point_renderer points;
-  points.settings = {16, 1, 2};
-  points.smoothness = 1;
-  particles::particle p;
-  p.position = {16, 16, 0};
-  p.colour = {0.6f, 0.8f, 1, 1};
-  points.draw({p}, 1, 0, 1);
-  const std::vector<rgba_f> pixels = t.target.read();
-  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 32 + x)]; };
-  // Near the centre the fall-off is almost 1; the sprite's corners are
-  // transparent; outside the sprite nothing is drawn.
-  EXPECT_GT(at(16, 16)[3], 0.85f);
-  EXPECT_NEAR(at(16, 16)[0] / at(16, 16)[3], 0.6f, 1e-3f);
-  EXPECT_EQ(at(8, 8), (rgba_f{0, 0, 0, 0}));
-  EXPECT_EQ(at(23, 23), (rgba_f{0, 0, 0, 0}));
-  EXPECT_EQ(at(2, 16), (rgba_f{0, 0, 0, 0}));
-  EXPECT_GT(at(10, 16)[3], 0.0f);
-  // The states are back as they were.
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
-  GLfloat size = 0;
-  glGetFloatv(GL_POINT_SIZE, &size);
-  EXPECT_EQ(size, 1.0f);
-}
-
-TEST_F(particle_shaders_test, the_trail_renderer_draws_a_segment_per_particle) {
-  raw_target t;
-  particles::particle_trail_renderer trails;
-  trails.settings = {1, 0.5f, 2};
-  particles::particle p;
-  p.previous = {2, 10.5f, 0};
-  p.position = {30, 10.5f, 0};
-  p.colour = {0.6f, 0.8f, 0.4f, 1};
-  trails.draw({p}, 0.5f, 0.1f, 1);
-  const std::vector<rgba_f> pixels = t.target.read();
-  const rgba_f on_line = pixels[10 * 32 + 16];
-  EXPECT_NEAR(on_line[0], 0.35f, 1e-4f);
-  EXPECT_NEAR(on_line[1], 0.45f, 1e-4f);
-  EXPECT_NEAR(on_line[3], 0.5f, 1e-4f);
-  EXPECT_EQ(pixels[20 * 32 + 16], (rgba_f{0, 0, 0, 0}));
-}
-
 TEST_F(particle_shaders_test, the_sprite_renderer_draws_inside_its_viewport_with_its_slots) {
   raw_target t;
   const picture slot_3(2, 2, {{0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}});

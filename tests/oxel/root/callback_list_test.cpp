@@ -72,6 +72,48 @@ TEST(callback_list, list_destroyed_before_its_handles) {
   SUCCEED();
 }
 
+TEST(callback_list, remove_callback_takes_only_the_entry_of_a_handle_of_this_list) {
+  int_list list;
+  int_list other;
+  int a = 0, b = 0;
+  auto first = list.add_callback([&](int n) { a += n; });
+  auto second = list.add_callback([&](int n) { b += n; });
+  auto foreign = other.add_callback([](int) {});
+  // Unknown handles change nothing: null, another list's, one already removed.
+  list.remove_callback(nullptr);
+  list.remove_callback(foreign.get());
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(other.size(), 1u);
+  list.remove_callback(first.get());
+  list.remove_callback(first.get());
+  list.call(1);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  // The removed handle's destruction later takes nothing else with it.
+  first.reset();
+  EXPECT_EQ(list.size(), 1u);
+  list.call(1);
+  EXPECT_EQ(b, 2);
+}
+
+TEST(callback_list, adding_and_dropping_on_two_threads) {
+  int_list list;
+  std::atomic<int> calls{0};
+  auto kept = list.add_callback([&](int) { calls.fetch_add(1); });
+  auto churn = [&list] {
+    for (int i = 0; i < 200; ++i) {
+      auto h = list.add_callback([](int) {});
+      if (i % 2 == 0) list.remove_callback(h.get());
+    }
+  };
+  std::thread worker(churn);
+  churn();
+  worker.join();
+  EXPECT_EQ(list.size(), 1u);
+  list.call(0);
+  EXPECT_EQ(calls.load(), 1);
+}
+
 TEST(callback_list, callback_may_remove_itself_and_others_while_called) {
   int_list list;
   std::unique_ptr<callback_handle> handles[3];

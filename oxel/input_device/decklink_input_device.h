@@ -1,0 +1,147 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "oxel/input_device/input_device.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "platform/capture_decklink/capture_decklink.h"
+
+namespace oxel::input_device {
+
+class decklink_input_device;
+
+// The card's callbacks, pointing back to the device. Counted references:
+// the last release deletes it.
+class decklink_capture_delegate : public platform::capture_decklink::input_callback {
+ public:
+  explicit decklink_capture_delegate(decklink_input_device* device) : device_(device) {}
+  int add_ref() { return ++references_; }
+  int release();
+
+  platform::capture_decklink::result format_changed(std::uint32_t events,
+                                                    const platform::capture_decklink::display_mode* mode,
+                                                    std::uint32_t signal_flags) override;
+  // Frames flagged without input source are dropped.
+  platform::capture_decklink::result frame_arrived(const platform::capture_decklink::video_frame* frame) override;
+
+ private:
+  std::atomic<int> references_{1};
+  decklink_input_device* device_;
+};
+
+// Frame memory for the card: page-locked blocks, of which at most three
+// released ones are kept for reuse. A kept block is handed out again only
+// when it is at least as large as asked (a larger format after a change
+// gets a new block).
+class pinned_memory_allocator : public platform::capture_decklink::frame_allocator {
+ public:
+  static constexpr std::size_t free_list_capacity = 3;
+
+  pinned_memory_allocator() = default;
+  ~pinned_memory_allocator() override;
+  int add_ref() { return ++references_; }
+  int release();
+
+  platform::capture_decklink::result allocate_buffer(std::size_t size, void** buffer) override;
+  platform::capture_decklink::result release_buffer(void* buffer) override;
+  platform::capture_decklink::result commit() override { return platform::capture_decklink::ok; }
+  platform::capture_decklink::result decommit() override;
+  // Locks a buffer's pages once (from the frame handler).
+  void lock_buffer(void* buffer);
+
+  std::size_t free_buffers() const;
+  std::size_t recorded_size(void* buffer) const;
+
+ private:
+  void free_buffer(void* buffer);
+
+  std::atomic<int> references_{1};
+  mutable std::mutex mutex_;
+  std::map<void*, std::size_t> sizes_;
+  std::set<void*> locked_;
+  std::vector<void*> free_list_;
+};
+
+// The video input of one capture card (kind 6), found by the name it was
+// listed under. Frames are copied into system memory on the card's thread
+// and converted from 4:2:2 to RGB on the main thread. A name with the "GPU "
+// prefix asks for GPU transfers, which fall back to this path where the
+// platform has none.
+class decklink_input_device : public input_device {
+ public:
+  static constexpr std::uint32_t default_data_format = 0x32347073;  // "24ps", 1080p at 24 frames a second
+
+  explicit decklink_input_device(const std::string& name);
+  ~decklink_input_device() override;
+
+  // The cards' names: each input card's model name made unique, then the
+  // same names with the "GPU " prefix.
+  static std::vector<std::string> get_device_names();
+
+  void close() override;
+  void open() override;
+  void start() override;
+  void stop() override;
+  bool is_open() const override;
+  void build_ui(oglui::container* parent, int base_id) override;
+  void update_ui() override;
+  void on_ui_event(const oglui::event& e) override;
+  void write_xml(std::ostream& out) override;
+  void read_xml(std::istream& in) override;
+  int get_width() const override;
+  int get_height() const override;
+  bool upload(gl::texture_rectangle& texture) override;
+  void on_frame() override;
+
+  // Finds the card by the device's name and enables its input.
+  void create_input();
+  // From the card's thread: the mode is applied at the next step.
+  void on_format_changed(const platform::capture_decklink::display_mode& mode);
+  void on_frame_arrived(const platform::capture_decklink::video_frame& frame);
+
+  bool is_gpu_direct_mode() const;
+  bool has_capture_delegate() const;
+  std::uint32_t get_data_format() const;
+  bool get_auto_format_detection() const;
+  int get_deinterlacing_mode() const;
+  std::map<std::uint32_t, std::string> get_display_modes() const;
+  pinned_memory_allocator* get_allocator() const { return pinned_memory_allocator_; }
+
+ private:
+  void build_display_modes();
+  void apply_format_change(std::uint32_t code);
+
+  bool initialised_ = false;
+  bool format_changed_ = false;
+  bool gpu_direct_mode_ = false;
+  std::unique_ptr<platform::capture_decklink::input> decklink_input_;
+  decklink_capture_delegate* capture_delegate_ = nullptr;
+  pinned_memory_allocator* pinned_memory_allocator_ = nullptr;
+  mutable std::recursive_mutex decklink_mutex_;
+  std::map<std::uint32_t, std::string> display_modes_;
+  bool auto_format_detection_ = true;
+  std::uint32_t data_format_ = default_data_format;
+  // The last frame the card delivered, handed over under frame_mutex_: the
+  // card's thread never waits for the device mutex, which a close holds
+  // while it waits for the card's deliveries to end.
+  mutable std::mutex frame_mutex_;
+  std::vector<std::uint8_t> frame_buffer_;
+  std::uint32_t frame_buffer_size_ = 0;
+  std::uint32_t frame_width_ = 0;
+  std::uint32_t frame_height_ = 0;
+  bool new_frame_ = false;
+  bool mode_change_pending_ = false;
+  std::uint32_t pending_mode_ = 0;
+  int deinterlacing_mode_ = 0;
+  video::yuv_hw_converter yuv_converter_;
+  int menu_base_id_ = -999999999;
+};
+
+}  // namespace oxel::input_device

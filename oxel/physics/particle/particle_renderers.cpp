@@ -1,0 +1,394 @@
+#include "oxel/physics/particle/particle_renderers.h"
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <string>
+
+#include "kernels/cuda/particle_entry_points.h"
+#include "oxel/assert.h"
+#include "oxel/gl/cg/fragment_program.h"
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/graph/graph_data.h"
+#include "oxel/log_stream.h"
+#include "oxel/particles/particle_shaders.h"
+#include "oxel/physics/particle/particle_data.h"
+#include "oxel/physics/particle/particle_element.h"
+#include "oxel/sg/virtual_camera.h"
+#include "platform/cuda/memory.h"
+
+namespace oxel::physics::particle {
+namespace {
+
+namespace pc = platform::cuda;
+
+constexpr const char* renderer_source = "oxel/physics/particle/particle_renderer_impl";
+constexpr const char* point_source = "oxel/physics/particle/particle_point_renderer_impl";
+constexpr const char* trail_source = "oxel/physics/particle/particle_trail_renderer_impl";
+
+// The GL states a draw changes, saved for the draw and restored after it.
+class saved_states {
+ public:
+  saved_states() {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT |
+                 GL_DEPTH_BUFFER_BIT);
+  }
+  ~saved_states() { glPopAttrib(); }
+  saved_states(const saved_states&) = delete;
+  saved_states& operator=(const saved_states&) = delete;
+};
+
+// "Mix" blends over what is there, "Add" adds to it.
+void set_blending(std::int32_t blending_mode) {
+  glEnable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  if (blending_mode == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The size or width after the booster's size modifier.
+float boosted_size(float size, const cuda_kernels::particle_booster_data* booster) {
+  if (booster == nullptr) return size;
+  if (booster->size_modifier == 0) return size * booster->size_value;
+  if (booster->size_modifier == 1) return booster->size_value;
+  return size;
+}
+
+std::vector<auto_parameter_selection::item> blending_choices() { return {{0, "Mix"}, {1, "Add"}}; }
+
+void show_selected(auto_parameter_selection& s) {
+  for (const auto& item : s.items)
+    if (item.value == s.value) s.selected_name = item.name;
+}
+
+// The programs are compiled once per process and shared by every renderer.
+gl::cg::fragment_program& shared_program(const std::string& text, const char* entry) {
+  static std::vector<std::pair<std::string, std::unique_ptr<gl::cg::fragment_program>>> programs;
+  for (auto& [name, program] : programs)
+    if (name == entry) return *program;
+  auto program = std::make_unique<gl::cg::fragment_program>();
+  program->load(particles::particle_program_text(text), entry);
+  programs.emplace_back(entry, std::move(program));
+  return *programs.back().second;
+}
+
+}  // namespace
+
+// ---- The base ----
+
+particle_renderer::~particle_renderer() {
+  if (cuda_resource_ != nullptr) pc::graphics_unregister_resource(cuda_resource_);
+  cuda_resource_ = nullptr;
+}
+
+void particle_renderer::write(std::ostream& out) const {
+  out << "<particle_renderer>\n<base>\n";
+  particle_processing_module::write(out);
+  out << "</base>\n</particle_renderer>\n";
+}
+
+void particle_renderer::read(std::istream& in) {
+  read_particle_element(in, "particle_renderer", renderer_source,
+                        {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}});
+}
+
+void particle_renderer::create_slots() {
+  const auto particle_slot = [](std::int32_t id, std::int32_t type, bool multiple) {
+    return graph::graph_slot(id, type, get_particle_data_type_name(type), "", multiple, true);
+  };
+  input_slots.push_back(particle_slot(1000000, particle_data_type::particle_cluster, true));
+  input_slots.push_back(graph::graph_slot::of_type(2, graph::graph_data_type::virtual_camera, "", false));
+  input_slots.push_back(particle_slot(0, particle_data_type::booster_data, false));
+  output_slots.push_back(graph::graph_slot::of_type(1, graph::graph_data_type::texture, "", true));
+}
+
+void particle_renderer::release() {
+  particle_processing_module::release();
+  release_vertex_buffer();
+}
+
+void particle_renderer::release_vertex_buffer() {
+  if (cuda_resource_ != nullptr) pc::graphics_unregister_resource(cuda_resource_);
+  cuda_resource_ = nullptr;
+  release_vertices();
+  particle_count_ = 0;
+}
+
+void particle_renderer::resize_vertex_buffer(std::int32_t count) {
+  if (count == particle_count_) return;
+  release_vertex_buffer();
+  if (count <= 0) return;
+  bool ok = allocate_vertices(static_cast<std::uint32_t>(count) * vertices_per_particle()) && vertex_buffer() != 0;
+  if (ok) {
+    std::uint64_t free_bytes = 0;
+    std::uint64_t total_bytes = 0;
+    pc::mem_get_info(free_bytes, total_bytes);
+    ok = free_bytes != 0 && total_bytes != 0 &&
+         static_cast<double>(free_bytes) / static_cast<double>(total_bytes) >= 0.05;
+  }
+  if (ok)
+    ok = pc::graphics_gl_register_buffer(cuda_resource_, vertex_buffer(), pc::register_flags_none) ==
+         pc::result::success;
+  if (ok) {
+    particle_count_ = count;
+    return;
+  }
+  log_error.begin_message("Particle System") << "Unable to initialize the particle " << what() << " renderer '"
+                                             << get_module_name() << "' : VRAM is out of memory." << log_end;
+  release_vertex_buffer();
+}
+
+std::vector<std::int32_t> particle_renderer::cluster_offsets(
+    const std::vector<cuda_kernels::particle_cluster>& clusters, std::int32_t& total) {
+  std::vector<std::int32_t> offsets;
+  total = 0;
+  for (const auto& c : clusters) {
+    offsets.push_back(total);
+    total += c.capacity;
+  }
+  return offsets;
+}
+
+void particle_renderer::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) {
+  fill_vertex_buffer(clusters, module_time, step);
+  graph::graph_slot* out = find_slot(1);
+  sg::virtual_camera* camera = get_input_virtual_camera();
+  if (camera == nullptr) {
+    if (out != nullptr) out->value.reset();
+    return;
+  }
+  const auto [width, height] = camera->get_projector_resolution();
+  if (width <= 0 || height <= 0) return;
+  target_.allocate(width, height, GL_RGBA);
+  framebuffer_.bind();
+  framebuffer_.attach_texture(target_, 0);
+  framebuffer_.push_viewport(0, 0, width, height);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (find_feeding_emitter() != nullptr) {
+    camera->push_gl_view(static_cast<double>(width) / static_cast<double>(height));
+    draw(1.0f, 0.0f, 1.0f);
+    camera->pop_gl_view();
+  }
+  framebuffer_.resolve();
+  framebuffer_.pop_viewport();
+  framebuffer_.unbind();
+  if (out != nullptr) out->value = std::make_shared<graph::graph_texture_data>(target_);
+}
+
+void particle_renderer::render_3d(sg::virtual_camera* camera, double opacity, double brightness_factor,
+                                  double alpha_factor) {
+  if (particle_count_ <= 0) return;
+  if (camera != nullptr) {
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    camera->push_gl_view(viewport[3] > 0 ? static_cast<double>(viewport[2]) / viewport[3] : 1.0);
+  }
+  // The pass's brightness scales the colours, its alpha the opacity.
+  draw(static_cast<float>(opacity * alpha_factor), 0.0f, static_cast<float>(brightness_factor));
+  if (camera != nullptr) camera->pop_gl_view();
+}
+
+// ---- Points ----
+
+particle_point_renderer::~particle_point_renderer() { release_vertex_buffer(); }
+
+void particle_point_renderer::create_slots() {
+  particle_renderer::create_slots();
+  graph::graph_slot lights = graph::graph_slot::of_type(101, graph::graph_data_type::primitive, "(Lights)", true);
+  input_slots.push_back(std::move(lights));
+}
+
+void particle_point_renderer::create_auto_parameters() {
+
+  add_auto_parameter(std::make_unique<auto_parameter_float>("Point Size", 0, point_size, point_size, 1.0f, 50.0f));
+  add_auto_parameter(
+      std::make_unique<auto_parameter_selection>("Blending Mode", 1, blending_choices(), blending_mode));
+  add_auto_parameter(std::make_unique<auto_parameter_float>("Smoothness", 2, smoothness, smoothness, 0.0f, 5.0f));
+  add_auto_parameter(std::make_unique<auto_parameter_float>("Brightness", 3, brightness, brightness, 0.0f, 5.0f));
+}
+
+void particle_point_renderer::on_editable_parameter_change(int parameter_id) {
+  const auto_parameter* p = find_auto_parameter(parameter_id);
+  const int id = p != nullptr ? p->get_id() : -1;
+  if (id == 1) {
+    if (const auto* s = get_auto_parameter_selection(1)) blending_mode = s->value;
+    return;
+  }
+  float* field = id == 0 ? &point_size : id == 2 ? &smoothness : id == 3 ? &brightness : nullptr;
+  if (field == nullptr) {
+    OXEL_ASSERT(false, "particle_point_renderer::on_editable_parameter_change : invalid parameter id");
+    return;
+  }
+  if (const auto* f = get_auto_parameter_float(id)) *field = f->value;
+}
+
+void particle_point_renderer::update_editable_parameter(int parameter_id) {
+  const auto_parameter* p = find_auto_parameter(parameter_id);
+  const int id = p != nullptr ? p->get_id() : -1;
+  if (id == 1) {
+    if (auto* s = get_auto_parameter_selection(1)) {
+      s->value = blending_mode;
+      show_selected(*s);
+    }
+    return;
+  }
+  const float* field = id == 0 ? &point_size : id == 2 ? &smoothness : id == 3 ? &brightness : nullptr;
+  if (field == nullptr) {
+    OXEL_ASSERT(false, "particle_point_renderer::update_editable_parameter : invalid parameter id");
+    return;
+  }
+  if (auto* f = get_auto_parameter_float(id)) f->value = *field;
+}
+
+void particle_point_renderer::fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters,
+                                                 float /*module_time*/, float step) {
+  std::int32_t total = 0;
+  const std::vector<std::int32_t> offsets = cluster_offsets(clusters, total);
+  resize_vertex_buffer(total);
+  if (particle_count_ <= 0 || cuda_resource_ == nullptr) return;
+  const cuda_kernels::particle_booster_data* booster = get_input_booster_data();
+  // Scene objects carry no lighting colours here yet: the particles keep
+  // their own colours.
+  const std::vector<cuda_kernels::particle_light_data> lights;
+  for (std::size_t k = 0; k < clusters.size(); ++k)
+    if (clusters[k].capacity > 0)
+      cuda_kernels::particle_point_renderer_render_entry_point(cuda_resource_, booster, clusters[k],
+                                                               clusters[k].capacity, offsets[k], lights, step);
+}
+
+void particle_point_renderer::draw(float opacity, float brightness_offset, float contrast) {
+  if (particle_count_ <= 0) return;
+  gl::cg::fragment_program& program = shared_program(particles::smooth_shader_source, "smooth_fp");
+  saved_states saved;
+  set_blending(blending_mode);
+  glEnable(GL_POINT_SPRITE);
+  glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
+  glPointSize(boosted_size(point_size, get_input_booster_data()));
+  if (program.is_loaded()) {
+    program.bind();
+    program.set_parameter_1f(0, smoothness);
+    program.set_parameter_2f(1, brightness_offset, contrast);
+    program.set_parameter_1f(2, opacity);
+    program.set_parameter_1f(3, brightness);
+  }
+  vertices_.draw_arrays(GL_POINTS, 0, static_cast<std::uint32_t>(particle_count_));
+  if (program.is_loaded()) program.unbind();
+}
+
+void particle_point_renderer::write(std::ostream& out) const {
+  out << "<particle_point_renderer>\n<base>\n";
+  particle_renderer::write(out);
+  out << "</base>\n<point_size>\n" << point_size << "\n</point_size>\n<blending_mode>\n" << blending_mode
+      << "\n</blending_mode>\n<smoothness>\n" << smoothness << "\n</smoothness>\n<brightness>\n" << brightness
+      << "\n</brightness>\n</particle_point_renderer>\n";
+}
+
+void particle_point_renderer::read(std::istream& in) {
+  read_particle_element(in, "particle_point_renderer", point_source,
+                        {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
+                        [this](std::istream& s, const std::string& token) {
+                          if (token == "<point_size>") read_tag_value(s, "</point_size>", point_size, point_source, __LINE__);
+                          else if (token == "<blending_mode>")
+                            read_tag_value(s, "</blending_mode>", blending_mode, point_source, __LINE__);
+                          else if (token == "<smoothness>")
+                            read_tag_value(s, "</smoothness>", smoothness, point_source, __LINE__);
+                          else if (token == "<brightness>")
+                            read_tag_value(s, "</brightness>", brightness, point_source, __LINE__);
+                        });
+}
+
+// ---- Trails ----
+
+particle_trail_renderer::~particle_trail_renderer() { release_vertex_buffer(); }
+
+void particle_trail_renderer::create_auto_parameters() {
+
+  add_auto_parameter(std::make_unique<auto_parameter_float>("Line Width", 0, line_width, line_width, 1.0f, 50.0f));
+  add_auto_parameter(
+      std::make_unique<auto_parameter_selection>("Blending Mode", 1, blending_choices(), blending_mode));
+  add_auto_parameter(std::make_unique<auto_parameter_float>("Brightness", 2, brightness, brightness, 0.0f, 5.0f));
+}
+
+void particle_trail_renderer::on_editable_parameter_change(int parameter_id) {
+  const auto_parameter* p = find_auto_parameter(parameter_id);
+  const int id = p != nullptr ? p->get_id() : -1;
+  if (id == 1) {
+    if (const auto* s = get_auto_parameter_selection(1)) blending_mode = s->value;
+    return;
+  }
+  float* field = id == 0 ? &line_width : id == 2 ? &brightness : nullptr;
+  if (field == nullptr) {
+    OXEL_ASSERT(false, "particle_trail_renderer::on_editable_parameter_change : invalid parameter id");
+    return;
+  }
+  if (const auto* f = get_auto_parameter_float(id)) *field = f->value;
+}
+
+void particle_trail_renderer::update_editable_parameter(int parameter_id) {
+  const auto_parameter* p = find_auto_parameter(parameter_id);
+  const int id = p != nullptr ? p->get_id() : -1;
+  if (id == 1) {
+    if (auto* s = get_auto_parameter_selection(1)) {
+      s->value = blending_mode;
+      show_selected(*s);
+    }
+    return;
+  }
+  const float* field = id == 0 ? &line_width : id == 2 ? &brightness : nullptr;
+  if (field == nullptr) {
+    OXEL_ASSERT(false, "particle_trail_renderer::update_editable_parameter : invalid parameter id");
+    return;
+  }
+  if (auto* f = get_auto_parameter_float(id)) f->value = *field;
+}
+
+void particle_trail_renderer::fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters,
+                                                 float /*module_time*/, float step) {
+  std::int32_t total = 0;
+  const std::vector<std::int32_t> offsets = cluster_offsets(clusters, total);
+  resize_vertex_buffer(total);
+  if (particle_count_ <= 0 || cuda_resource_ == nullptr) return;
+  const cuda_kernels::particle_booster_data* booster = get_input_booster_data();
+  for (std::size_t k = 0; k < clusters.size(); ++k)
+    if (clusters[k].capacity > 0)
+      cuda_kernels::particle_trail_renderer_render_entry_point(cuda_resource_, booster, clusters[k],
+                                                               clusters[k].capacity, offsets[k], step);
+}
+
+void particle_trail_renderer::draw(float opacity, float brightness_offset, float contrast) {
+  if (particle_count_ <= 0) return;
+  gl::cg::fragment_program& program = shared_program(particles::intensity_shader_source, "intensity_fp");
+  saved_states saved;
+  set_blending(blending_mode);
+  glLineWidth(boosted_size(line_width, get_input_booster_data()));
+  if (program.is_loaded()) {
+    program.bind();
+    program.set_parameter_2f(0, brightness_offset, contrast);
+    program.set_parameter_1f(1, opacity);
+    program.set_parameter_1f(2, brightness);
+  }
+  vertices_.draw_arrays(GL_LINES, 0, static_cast<std::uint32_t>(particle_count_) * 2);
+  if (program.is_loaded()) program.unbind();
+}
+
+void particle_trail_renderer::write(std::ostream& out) const {
+  out << "<particle_trail_renderer>\n<base>\n";
+  particle_renderer::write(out);
+  out << "</base>\n<line_width>\n" << line_width << "\n</line_width>\n<blending_mode>\n" << blending_mode
+      << "\n</blending_mode>\n<brightness>\n" << brightness << "\n</brightness>\n</particle_trail_renderer>\n";
+}
+
+void particle_trail_renderer::read(std::istream& in) {
+  read_particle_element(in, "particle_trail_renderer", trail_source,
+                        {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
+                        [this](std::istream& s, const std::string& token) {
+                          if (token == "<line_width>") read_tag_value(s, "</line_width>", line_width, trail_source, __LINE__);
+                          else if (token == "<blending_mode>")
+                            read_tag_value(s, "</blending_mode>", blending_mode, trail_source, __LINE__);
+                          else if (token == "<brightness>")
+                            read_tag_value(s, "</brightness>", brightness, trail_source, __LINE__);
+                        });
+}
+
+}  // namespace oxel::physics::particle

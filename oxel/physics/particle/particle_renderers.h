@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "kernels/cuda/particle_records.h"
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/gl_vertex.h"
+#include "oxel/gl/texture.h"
+#include "oxel/physics/particle/particle_module.h"
+#include "platform/cuda/gl_interop.h"
+
+namespace oxel::physics::particle {
+
+// The last module of a particle graph: the kernels write the incoming
+// clusters' particles into a GL vertex buffer shared with the kernels, and
+// the renderer draws it through a linked camera's view into a texture it
+// offers on output 1. A scene's particle system draws it too (render_3d).
+class particle_renderer : public particle_processing_module {
+ public:
+  ~particle_renderer() override;
+  int get_type() const override { return particle_module_type::renderer; }
+  bool is_type(int type_id) const override {
+    return type_id == particle_module_type::renderer || particle_processing_module::is_type(type_id);
+  }
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  void create_slots() override;
+  // Releases the vertex buffer and its registration.
+  void release() override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+
+  // A buffer for `count` particles (registered with the kernels); 0 or a
+  // failure leaves none. The same count keeps the buffer.
+  void resize_vertex_buffer(std::int32_t count);
+  void release_vertex_buffer();
+  // Sizes the buffer to the clusters and lets the kernels write them.
+  virtual void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
+                                  float step) = 0;
+  // Draws the buffer in the current GL matrices.
+  virtual void draw(float opacity, float brightness, float contrast) = 0;
+  // Draws in a scene: through the camera's view when one is given.
+  void render_3d(sg::virtual_camera* camera, double opacity, double brightness_factor, double alpha_factor);
+
+  std::int32_t get_particle_count() const { return particle_count_; }
+  platform::cuda::graphics_resource get_cuda_resource() const { return cuda_resource_; }
+  const gl::texture_rectangle& get_target() const { return target_; }
+
+ protected:
+  // Vertices per particle and their size.
+  virtual std::uint32_t vertices_per_particle() const = 0;
+  virtual bool allocate_vertices(std::uint32_t count) = 0;
+  virtual GLuint vertex_buffer() const = 0;
+  virtual void release_vertices() = 0;
+  virtual const char* what() const = 0;
+  // The vertex offset of each cluster: the capacities before it.
+  static std::vector<std::int32_t> cluster_offsets(const std::vector<cuda_kernels::particle_cluster>& clusters,
+                                                   std::int32_t& total);
+
+  std::int32_t particle_count_ = 0;
+  platform::cuda::graphics_resource cuda_resource_ = nullptr;
+  gl::texture_rectangle target_;
+  gl::framebuffer framebuffer_{4};
+};
+
+class particle_point_renderer : public particle_renderer {
+ public:
+  ~particle_point_renderer() override;
+  int get_type() const override { return particle_module_type::point_renderer; }
+  bool is_type(int t) const override { return t == get_type() || particle_renderer::is_type(t); }
+  void on_editable_parameter_change(int parameter_id) override;
+  void update_editable_parameter(int parameter_id) override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  void create_slots() override;
+  void create_auto_parameters() override;
+  void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
+                          float step) override;
+  void draw(float opacity, float brightness, float contrast) override;
+
+  float point_size = 1.0f;
+  std::int32_t blending_mode = 0;
+  float smoothness = 0.0f;
+  float brightness = 1.0f;
+
+ protected:
+  std::uint32_t vertices_per_particle() const override { return 1; }
+  bool allocate_vertices(std::uint32_t count) override { return vertices_.allocate(count, GL_DYNAMIC_DRAW); }
+  GLuint vertex_buffer() const override { return vertices_.get_buffer_id(); }
+  void release_vertices() override { vertices_.release(); }
+  const char* what() const override { return "point"; }
+
+ private:
+  gl::gl_vertex_array<gl::vertex_c4f_v3f> vertices_{true};
+};
+
+class particle_trail_renderer : public particle_renderer {
+ public:
+  ~particle_trail_renderer() override;
+  int get_type() const override { return particle_module_type::trail_renderer; }
+  bool is_type(int t) const override { return t == get_type() || particle_renderer::is_type(t); }
+  void on_editable_parameter_change(int parameter_id) override;
+  void update_editable_parameter(int parameter_id) override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  void create_auto_parameters() override;
+  void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
+                          float step) override;
+  void draw(float opacity, float brightness, float contrast) override;
+
+  float line_width = 1.0f;
+  std::int32_t blending_mode = 0;
+  float brightness = 1.0f;
+
+ protected:
+  std::uint32_t vertices_per_particle() const override { return 2; }
+  bool allocate_vertices(std::uint32_t count) override { return vertices_.allocate(count, GL_DYNAMIC_DRAW); }
+  GLuint vertex_buffer() const override { return vertices_.get_buffer_id(); }
+  void release_vertices() override { vertices_.release(); }
+  const char* what() const override { return "trail"; }
+
+ private:
+  gl::gl_vertex_array<gl::vertex_c4f_v3f> vertices_{true};
+};
+
+}  // namespace oxel::physics::particle

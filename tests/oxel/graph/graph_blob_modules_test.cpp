@@ -1,0 +1,318 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_3d_modules.h"
+#include "oxel/graph/graph_base_module/graph_blobs_modules.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/notification_center.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "tests/oxel/gl/shader_test_support.h"
+#include "tests/support/graph_module_types.h"
+
+namespace oxel::graph {
+namespace {
+
+using vec3 = math::vector<3, double>;
+using record = vision::light_tracker;
+
+record blob(int id, const vec3& pos, float val = 1.0f) {
+  record b;
+  b.id = id;
+  b.pos = pos;
+  b.val = val;
+  return b;
+}
+
+void feed(graph_module& m, int slot, std::vector<record> list) {
+  m.find_slot(slot)->value = std::make_shared<blobs>(std::move(list));
+}
+
+const std::vector<record>& list_of(const graph_module& m, int slot) {
+  static const std::vector<record> none;
+  const auto* value = dynamic_cast<const blobs*>(m.find_slot(slot)->value.get());
+  return value != nullptr ? value->blob_list : none;
+}
+
+std::vector<int> ids_of(const graph_module& m, int slot) {
+  std::vector<int> ids;
+  for (const record& r : list_of(m, slot)) ids.push_back(r.id);
+  return ids;
+}
+
+float number_of(const graph_module& m, int slot) {
+  const auto* value = dynamic_cast<const graph_numeric_data*>(m.find_slot(slot)->value.get());
+  return value != nullptr ? value->value : -999.0f;
+}
+
+std::vector<float> vector_of(const graph_module& m, int slot) { return get_slot_numbers(m.find_slot(slot)); }
+
+class blob_modules : public ::testing::Test {
+ protected:
+  graph_module& make(int type) { return *graph_manager::create_graph_module(g, type, ""); }
+  graph g{"g", 0};
+};
+
+TEST_F(blob_modules, the_filter_keeps_the_listed_ids_and_their_neighbours_each_once) {
+  // 9 lies 0.3 from 3; 3 and 7 are 2 apart.
+  const std::vector<record> input = {blob(3, {0, 0, 0}), blob(7, {2, 0, 0}), blob(9, {0.3, 0, 0})};
+  struct row {
+    const char* ids;
+    float distance;
+    std::vector<int> expected;
+  };
+  const row rows[] = {
+      {"", 0.5f, {}},
+      {"3 7", 0.0f, {3, 7}},
+      {"3 7", 0.5f, {3, 7, 9}},  // each record once, not 3, 7, 3, 7, 9
+      {"7  3", 0.5f, {3, 7, 9}},  // input order, extra blanks dropped
+      {"9", 0.5f, {9, 3}},
+      {"9", 5.0f, {9, 3, 7}},
+      {"x 7", 0.0f, {7}},  // a piece that is no number reads as 0
+  };
+  graph_module& filter = make(61);
+  for (const row& r : rows) {
+    filter.get_auto_parameter_text(0)->text = r.ids;
+    filter.get_auto_parameter_float(1)->value = r.distance;
+    feed(filter, 0, input);
+    filter.process(0);
+    EXPECT_EQ(ids_of(filter, 1), r.expected) << '"' << r.ids << "\" at " << r.distance;
+  }
+  filter.find_slot(0)->value = std::make_shared<graph_numeric_data>(1.0f);
+  filter.process(0);
+  EXPECT_EQ(filter.find_slot(1)->value, nullptr) << "no blob list clears the output";
+}
+
+TEST_F(blob_modules, the_info_gives_the_first_blob_of_its_id_and_keeps_position_and_speed_when_it_is_absent) {
+  graph_module& info = make(58);
+  info.get_auto_parameter_int(0)->value = 4;
+  record found = blob(4, {1, 2, 3}, 0.75f);
+  found.dir = {0.5, 0, -1};
+  feed(info, 0, {blob(2, {9, 9, 9}), found, blob(4, {7, 7, 7})});
+  info.process(0);
+  EXPECT_EQ(number_of(info, 3), 0.75f);
+  EXPECT_EQ(vector_of(info, 1), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(vector_of(info, 2), (std::vector<float>{0.5f, 0, -1}));
+
+  feed(info, 0, {blob(2, {9, 9, 9})});
+  info.process(0);
+  EXPECT_EQ(number_of(info, 3), 0.0f);
+  EXPECT_EQ(vector_of(info, 1), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(vector_of(info, 2), (std::vector<float>{0.5f, 0, -1}));
+
+  info.find_slot(0)->value.reset();
+  info.process(0);
+  EXPECT_EQ(number_of(info, 3), 0.0f);
+  EXPECT_EQ(info.find_slot(1)->value, nullptr);
+  EXPECT_EQ(info.find_slot(2)->value, nullptr);
+}
+
+TEST_F(blob_modules, the_blob_and_the_bounding_box_test) {
+  graph_module& source = make(56);
+  source.get_auto_parameter_int(0)->value = 12;
+  source.get_auto_parameter_float3(1)->value = {0.5f, -2, 3};
+  source.get_auto_parameter_float(4)->value = 0.25f;
+  source.process(0);
+  ASSERT_EQ(list_of(source, 0).size(), 1u);
+  const record& made = list_of(source, 0)[0];
+  EXPECT_EQ(made.id, 12);
+  EXPECT_EQ(made.pos, vec3(0.5, -2, 3));
+  EXPECT_EQ(made.val, 0.25f);
+  EXPECT_EQ(made.mat, 1.0f);
+  EXPECT_EQ(made.reserved_score, -1.0f);
+
+  graph_module& box = make(65);
+  const std::vector<record> input = {blob(1, {0, 0, 0}), blob(2, {1e-6, 0, 0}), blob(3, {1, 1, 1}),
+                                     blob(4, {0.5, 0.5, 1.5})};
+  feed(box, 0, input);
+  box.process(0);
+  EXPECT_EQ(ids_of(box, 1), (std::vector<int>{1})) << "the default box holds only the origin";
+  EXPECT_EQ(ids_of(box, 2), (std::vector<int>{2, 3, 4}));
+  box.get_auto_parameter_float3(3)->value = {1, 1, 1};
+  feed(box, 0, input);
+  box.process(0);
+  EXPECT_EQ(ids_of(box, 1), (std::vector<int>{1, 2, 3})) << "bounds included";
+  EXPECT_EQ(ids_of(box, 2), (std::vector<int>{4}));
+}
+
+TEST_F(blob_modules, the_kalman_filter_at_zeros_passes_positions_with_their_speed_and_stamps_them) {
+  auto& module = static_cast<graph_blob_kalman_filter_module&>(make(64));
+  std::int64_t now = 1000;
+  module.clock = [&now] { return now; };
+  feed(module, 0, {blob(1, {0, 0, 0}), blob(2, {5, 5, 5})});
+  module.process(0);
+  ASSERT_EQ(list_of(module, 1).size(), 2u);
+  EXPECT_EQ(list_of(module, 1)[0].dir, vec3()) << "no speed from one position";
+  now = 1500;
+  feed(module, 0, {blob(1, {0.5, 0, 0})});
+  module.process(0);
+  ASSERT_EQ(list_of(module, 1).size(), 1u);
+  const record& out = list_of(module, 1)[0];
+  EXPECT_EQ(out.pos, vec3(0.5, 0, 0));
+  EXPECT_EQ(out.last_seen_ms, 1500);
+  EXPECT_NEAR(out.dir[0], 1.0, 1e-9) << "0.5 in 0.5 s";
+  EXPECT_EQ(module.get_filters().size(), 2u);
+}
+
+TEST_F(blob_modules, the_shape_tracker_finds_a_sword_or_a_ball_and_keeps_reporting_the_speed) {
+  auto& tracker = static_cast<graph_blob_shape_module&>(make(62));
+  std::int64_t now = 1000;
+  tracker.clock = [&now] { return now; };
+  tracker.get_auto_parameter_bool(4)->value = false;
+  // A sword: points on one ray at 0.36 and 0.9 from its first point; a
+  // blob of another id in between is not part of it.
+  feed(tracker, 0, {blob(1, {0.9, 0, 0}), blob(2, {0.2, 0, 0}), blob(1, {0, 0, 0}), blob(1, {0.36, 0, 0})});
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 4), 1.0f);
+  EXPECT_EQ(vector_of(tracker, 1), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(vector_of(tracker, 2), (std::vector<float>{0.9f, 0, 0}));
+
+  // A ball: with length_2 at its default 0.9, one neighbour at 0.36 is enough.
+  tracker.get_auto_parameter_selection(5)->value = 1;
+  now = 1100;
+  feed(tracker, 0, {blob(1, {1, 0, 0}), blob(1, {1.36, 0, 0})});
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 4), 1.0f);
+  EXPECT_EQ(vector_of(tracker, 1), (std::vector<float>{1.18f, 0, 0}));
+  EXPECT_EQ(vector_of(tracker, 2), (std::vector<float>{1.18f, 0, 0}));
+  const std::vector<float> speed = vector_of(tracker, 3);
+  ASSERT_EQ(speed.size(), 3u);
+  EXPECT_GT(speed[0], 0.0f) << "the second point moved along x";
+
+  // Nothing found without filtering: zero positions, not valid, the speed still there.
+  now = 1200;
+  feed(tracker, 0, {blob(1, {1, 0, 0})});
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 4), 0.0f);
+  EXPECT_EQ(vector_of(tracker, 1), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(vector_of(tracker, 2), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(vector_of(tracker, 3), speed);
+}
+
+TEST_F(blob_modules, the_family_saves_under_its_class_names) {
+  graph_module& filter = make(64);
+  std::ostringstream saved;
+  filter.write(saved);
+  EXPECT_EQ(saved.str().rfind("<graph_blob_kalman_filter_module>\n<base>\n", 0), 0u) << saved.str();
+  graph_module& plain = make(56);
+  std::ostringstream base;
+  plain.write(base);
+  EXPECT_EQ(base.str().rfind("<graph_module>", 0), 0u) << base.str();
+}
+
+// ---- Scene references ----
+
+class scene_reference : public blob_modules {
+ protected:
+  void SetUp() override { set_scene_graph(&scene); }
+  void TearDown() override { set_scene_graph(nullptr); }
+  graph_virtual_camera_ref_module_type& reference() {
+    return static_cast<graph_virtual_camera_ref_module_type&>(make(93));
+  }
+  sg::virtual_camera* camera_of(const graph_module& m) {
+    const auto* value = dynamic_cast<const graph_virtual_camera_data*>(m.find_slot(0)->value.get());
+    EXPECT_NE(value, nullptr);
+    return value != nullptr ? value->camera : nullptr;
+  }
+  sg::scene_graph scene;
+};
+
+TEST_F(scene_reference, the_camera_reference_lists_the_scene_cameras_and_gives_active_calibration_points) {
+  sg::primitive* plain = scene.add_primitive("Virtual Camera", nullptr);
+  sg::primitive* projector = scene.add_primitive("Projector", nullptr);
+  scene.add_primitive("Null", nullptr);
+  ASSERT_NE(projector->get_current_projector_key(), nullptr);
+  calibration::calibration_3d_interface& calibration =
+      projector->get_current_projector_key()->get_current_view()->get_calib_interface();
+  calibration.points_3d.assign(5, vec3());
+  calibration.pixels = {vec3(0, 0, 1), vec3(0.25, 0.1, 1), vec3(0.5, 0.5, 1), vec3(0.75, 0.3, 1), vec3(1, 1, 1)};
+  calibration.is_active = {false, true, false, true, false};
+
+  graph_virtual_camera_ref_module_type& module = reference();
+  const auto& items = module.get_auto_parameter_selection(0)->items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].value, -1);
+  EXPECT_EQ(items[0].name, "No Virtual Camera");
+  EXPECT_EQ(items[1].value, plain->get_id());
+  EXPECT_EQ(items[2].value, projector->get_id());
+
+  for (int frame = 0; frame < 2; ++frame) {
+    module.process(0);
+    EXPECT_EQ(camera_of(module), nullptr) << "nothing chosen";
+    ASSERT_NE(module.find_slot(1)->value, nullptr);
+    EXPECT_TRUE(list_of(module, 1).empty());
+  }
+
+  module.get_auto_parameter_selection(0)->value = plain->get_id();
+  module.process(0);
+  EXPECT_EQ(camera_of(module), plain);
+  EXPECT_TRUE(list_of(module, 1).empty()) << "a plain camera has no calibration";
+
+  module.get_auto_parameter_selection(0)->value = projector->get_id();
+  module.process(0);
+  EXPECT_EQ(camera_of(module), projector);
+  ASSERT_EQ(ids_of(module, 1), (std::vector<int>{1, 3}));
+  EXPECT_EQ(list_of(module, 1)[0].pos, vec3(0.25, 0.9, 1));
+  EXPECT_EQ(list_of(module, 1)[0].val, 1.0f);
+
+  // The camera leaves the scene: the next dirty notification rebuilds the list.
+  const int gone = projector->get_id();
+  scene.remove_primitive(gone);
+  send_notification_text(&scene, "DIRTY_NOTIFICATION_MESSAGE");
+  EXPECT_EQ(items.size(), 2u);
+  EXPECT_EQ(module.get_auto_parameter_selection(0)->value, gone) << "the choice is kept";
+  EXPECT_EQ(module.get_auto_parameter_selection(0)->refresh_state, auto_parameter::refresh_value);
+  module.process(0);
+  EXPECT_EQ(camera_of(module), nullptr);
+  EXPECT_TRUE(list_of(module, 1).empty());
+}
+
+// ---- Drawing ----
+
+class blob_drawing : public gl::test::shader_test {
+ protected:
+  void TearDown() override {
+    g.reset();
+    shader_test::TearDown();
+  }
+  graph_module& make(int type) { return *graph_manager::create_graph_module(*g, type, ""); }
+  std::unique_ptr<graph> g = std::make_unique<graph>("g", 0);
+};
+
+TEST_F(blob_drawing, the_renderer_without_a_camera_draws_a_centred_blob_into_a_full_hd_texture) {
+  graph_module& renderer = make(60);
+  feed(renderer, 0, {blob(1, {0.5, 0.5, 0})});
+  renderer.process(0);
+  const auto* value = dynamic_cast<const graph_texture_data*>(renderer.find_slot(2)->value.get());
+  ASSERT_NE(value, nullptr);
+  const gl::texture_rectangle& picture = value->texture;
+  ASSERT_EQ(picture.get_width(), 1920);
+  ASSERT_EQ(picture.get_height(), 1080);
+  std::vector<std::uint8_t> bytes(1920u * 1080u * 4u);
+  glBindTexture(GL_TEXTURE_RECTANGLE, picture.get_id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  const auto red = [&](int x, int y) { return bytes[(static_cast<std::size_t>(y) * 1920 + x) * 4]; };
+  EXPECT_EQ(red(960, 540), 255);
+  EXPECT_EQ(red(960 + 15, 540), 0) << "a point of 20 pixels";
+  EXPECT_EQ(red(0, 0), 0);
+  EXPECT_EQ(red(1919, 1079), 0);
+
+  // Without a camera the projector passes the blobs on as they are.
+  graph_module& projector = make(59);
+  feed(projector, 0, {blob(5, {0.1, 0.2, 0.3})});
+  projector.process(0);
+  ASSERT_EQ(list_of(projector, 2).size(), 1u);
+  EXPECT_EQ(list_of(projector, 2)[0].pos, vec3(0.1, 0.2, 0.3));
+}
+
+}  // namespace
+}  // namespace oxel::graph

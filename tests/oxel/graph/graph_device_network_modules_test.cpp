@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_device_modules.h"
+#include "oxel/graph/graph_base_module/graph_network_modules.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/io/artnet.h"
+#include "oxel/io/midi_interface.h"
+#include "oxel/singleton.h"
+#include "platform/midi/midi_system.h"
+#include "tests/oxel/socket/loopback.h"
+#include "tests/support/free_ports.h"
+#include "tests/support/graph_module_types.h"
+
+namespace oxel::graph {
+namespace {
+
+class device_modules : public ::testing::Test {
+ protected:
+  graph_module& make(int type) { return *graph_manager::create_graph_module(g, type, ""); }
+  graph g{"g", 0};
+};
+
+float number_of(const graph_module& m, int slot) {
+  const auto* value = dynamic_cast<const graph_numeric_data*>(m.find_slot(slot)->value.get());
+  return value != nullptr ? value->value : -999.0f;
+}
+
+// ---- Network streamer ----
+
+class network_streamer : public device_modules {
+ protected:
+  graph_network_streamer_module& streamer(int mode, int port) {
+    auto& m = static_cast<graph_network_streamer_module&>(make(1105));
+    m.get_auto_parameter_selection(0)->value = mode;
+    m.get_auto_parameter_text(1)->text = group;
+    m.get_auto_parameter_int(2)->value = port;
+    m.set_interface_address("127.0.0.1");
+    return m;
+  }
+  const char* group = "236.11.11.22";
+};
+
+TEST_F(network_streamer, a_sent_value_reaches_a_receiver_of_the_same_group_and_port) {
+  std::string why;
+  if (!test::loopback_multicast_works(group, why)) GTEST_SKIP() << "no multicast here: " << why;
+  const int port = test::free_port();
+  graph_network_streamer_module& receiver = streamer(0, port);
+  graph_network_streamer_module& sender = streamer(1, port);
+  receiver.process(0);
+  // A plain member of the group sees the datagram as it travels.
+  socket::SOCKET_UDP_V3 listener(1);
+  listener.set_socket_shared(true);
+  listener.bind(port, "");
+  ASSERT_EQ(listener.join_multicast_group(group, "127.0.0.1"), 0);
+
+  const auto half = std::make_shared<graph_numeric_data>(0.5f);
+  sender.find_slot(0)->value = half;
+  sender.process(0);
+  EXPECT_EQ(sender.find_slot(100)->value, half) << "the sender routes its own value";
+  std::string datagram;
+  ASSERT_TRUE(test::wait_until([&] { return listener.receive(datagram, port, "", 0, "") > 0; }, 2000));
+  std::string element;
+  half->to_string(element);
+  EXPECT_EQ(datagram, "1000002000 " + element);
+  ASSERT_TRUE(test::wait_until(
+      [&] {
+        receiver.process(0);
+        return receiver.find_slot(100)->value != nullptr;
+      },
+      2000));
+  EXPECT_EQ(number_of(receiver, 100), 0.5f);
+  receiver.process(0);
+  EXPECT_EQ(number_of(receiver, 100), 0.5f) << "kept on the next frames";
+
+  // An array of three numbers goes to output 100 whole.
+  auto array = std::make_shared<graph_array_data>();
+  array->data_type = graph_data_type::numeric;
+  for (float v : {1.0f, 2.0f, 3.0f}) array->elements.push_back(std::make_shared<graph_numeric_data>(v));
+  sender.find_slot(0)->value = array;
+  sender.process(0);
+  ASSERT_TRUE(test::wait_until(
+      [&] {
+        receiver.process(0);
+        return get_slot_numbers(receiver.find_slot(100)).size() == 3;
+      },
+      2000));
+  EXPECT_EQ(get_slot_numbers(receiver.find_slot(100)), (std::vector<float>{1, 2, 3}));
+}
+
+TEST_F(network_streamer, the_socket_is_set_up_again_only_when_the_port_or_address_changes) {
+  graph_network_streamer_module& m = streamer(0, test::free_port());
+  for (int frame = 0; frame < 3; ++frame) m.process(0);
+  EXPECT_EQ(m.get_setup_count(), 1);
+  const int other = test::free_port();
+  m.get_auto_parameter_int(2)->value = other;
+  for (int frame = 0; frame < 3; ++frame) m.process(0);
+  EXPECT_EQ(m.get_setup_count(), 2);
+  EXPECT_EQ(m.get_bound_port(), other);
+}
+
+TEST_F(network_streamer, datagrams_decode_by_their_type_id_and_route_by_kind) {
+  EXPECT_EQ(graph_network_streamer_module::decode("1234567 <value> 1 </value>"), nullptr) << "unknown type";
+  EXPECT_EQ(graph_network_streamer_module::decode("not a number"), nullptr);
+  EXPECT_EQ(graph_network_streamer_module::decode(""), nullptr);
+  const graph_string_data text("hello there");
+  const auto back = graph_network_streamer_module::decode(graph_network_streamer_module::encode(text));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(dynamic_cast<const graph_string_data&>(*back).string, "hello there");
+
+  graph_array_data empty;
+  graph_array_data nested;
+  auto inner = std::make_shared<graph_array_data>();
+  inner->elements.push_back(std::make_shared<blobs>());
+  nested.elements.push_back(inner);
+  struct row {
+    const graph_data& value;
+    std::int32_t output;
+  };
+  const graph_numeric_data number(1.0f);
+  const blobs list;
+  const graph_time_data time;
+  const row rows[] = {{number, 100}, {list, 101}, {text, 102}, {time, -1}, {empty, -1}, {nested, 101}};
+  for (const row& r : rows) EXPECT_EQ(graph_network_streamer_module::route(r.value), r.output) << r.value.get_type();
+}
+
+// ---- Art-Net input ----
+
+TEST_F(device_modules, the_artnet_input_reads_the_node_s_received_channels) {
+  io::artnet& node = *singleton<io::artnet>::get_instance();
+  std::vector<std::uint8_t> first(512, 0);
+  first[0] = 7;
+  first[9] = 0x12;
+  first[10] = 0x34;
+  first[511] = 0xAB;
+  node.set_received_values(3, first);
+  node.set_received_values(4, {0xCD});
+  graph_module& input = make(1110);
+  struct row {
+    int universe, channel, depth;
+    float expected;
+  };
+  const row rows[] = {
+      {3, 1, 1, 7},
+      {3, 10, 1, 0x12},
+      {3, 10, 2, 0x1234},
+      {3, 512, 1, 0xAB},
+      {3, 512, 2, 0xABCD},  // the fine byte is channel 1 of the next universe
+      {200, 1, 1, 0},       // never received
+  };
+  for (const row& r : rows) {
+    input.get_auto_parameter_int(0)->value = r.universe;
+    input.get_auto_parameter_int(1)->value = r.channel;
+    input.get_auto_parameter_selection(2)->value = r.depth;
+    input.process(0);
+    EXPECT_EQ(number_of(input, 0), r.expected) << r.universe << " " << r.channel << " " << r.depth;
+  }
+  EXPECT_EQ(node.get_received_value(io::artnet::universe_count, 0), 0) << "beyond the buffer";
+  EXPECT_EQ(node.get_received_value(0, -1), 0);
+}
+
+// ---- Capture devices ----
+
+TEST_F(device_modules, no_capture_device_gives_an_empty_texture_every_frame) {
+  graph_module& capture = make(68);
+  const auto& items = capture.get_auto_parameter_selection(0)->items;
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].name, "No Device");
+  for (int frame = 0; frame < 2; ++frame) {
+    capture.process(0);
+    const auto* value = dynamic_cast<const graph_texture_data*>(capture.find_slot(0)->value.get());
+    ASSERT_NE(value, nullptr);
+    EXPECT_FALSE(value->texture.is_valid());
+  }
+  graph_module& tracker = make(69);
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 2), 0.0f);
+  EXPECT_EQ(tracker.find_slot(1)->value, nullptr) << "no device leaves the blobs alone";
+}
+
+// ---- MIDI input ----
+
+class midi_input : public device_modules {
+ protected:
+  graph_midi_input_module& module(int universe, int command, int channel, int key) {
+    auto& m = static_cast<graph_midi_input_module&>(make(1101));
+    const int values[] = {universe, command, channel, key};
+    for (int id = 0; id < 4; ++id) m.get_auto_parameter_int(id)->value = values[id];
+    return m;
+  }
+};
+
+TEST_F(midi_input, a_matching_message_is_latched_until_the_next_step) {
+  graph_midi_input_module& m = module(1, 176, 0, 7);
+  m.process(0);
+  EXPECT_EQ(number_of(m, 0), 0.0f) << "a new module's first step gives 0";
+  EXPECT_EQ(number_of(m, 1), 1.0f);
+  m.process(0);
+  EXPECT_EQ(number_of(m, 1), 0.0f);
+
+  m.on_midi_message(1, 176, 1, 7, 0.5);
+  m.on_midi_message(2, 176, 0, 7, 0.5);
+  m.on_midi_message(1, 144, 0, 7, 0.5);
+  m.on_midi_message(1, 176, 0, 8, 0.5);
+  m.process(0);
+  EXPECT_EQ(number_of(m, 1), 0.0f) << "no message matched";
+  m.on_midi_message(1, 176, 0, 7, 0.5);
+  m.on_midi_message(1, 176, 0, 7, 0.25);
+  m.process(0);
+  EXPECT_EQ(number_of(m, 0), 0.25f) << "the second of two matches";
+  EXPECT_EQ(number_of(m, 1), 1.0f);
+
+  // Without an int parameter 3 nothing matches.
+  graph_midi_input_module& keyless = module(1, 176, 0, 7);
+  keyless.process(0);
+  keyless.clear_auto_parameters();
+  for (int id = 0; id < 3; ++id)
+    keyless.add_auto_parameter(std::make_unique<auto_parameter_int>("p", id, id == 1 ? 176 : id, 0, 0, 255));
+  keyless.add_auto_parameter(std::make_unique<auto_parameter_float>("Key", 3, 7.0f, 0.0f, 0.0f, 255.0f));
+  keyless.on_midi_message(1, 176, 0, 7, 0.5);
+  keyless.process(0);
+  EXPECT_EQ(number_of(keyless, 1), 0.0f);
+}
+
+TEST_F(midi_input, messages_of_an_input_arrive_from_its_own_thread) {
+  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Faders"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  ASSERT_NE(midi.get_time_code(0), nullptr);
+  {
+    graph_midi_input_module& m = module(1, 176, 2, 7);
+    m.process(0);
+    ASSERT_TRUE(m.is_subscribed());
+    std::thread input([&ports] {
+      ports->send(0, {0xB2, 7, 100});
+      ports->send(0, {0xB2, 8, 1});  // another controller
+      ports->send(0, {0xF8});        // a clock tick: not a channel message
+    });
+    input.join();
+    m.process(0);
+    EXPECT_EQ(number_of(m, 0), 100.0f);
+    EXPECT_EQ(number_of(m, 1), 1.0f);
+    m.release();
+    EXPECT_FALSE(m.is_subscribed());
+    EXPECT_EQ(midi.get_message_callbacks().size(), 0u);
+  }
+  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
+}
+
+}  // namespace
+}  // namespace oxel::graph

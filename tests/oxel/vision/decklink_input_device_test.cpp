@@ -1,0 +1,218 @@
+// Capture cards as input devices: the listed names, finding a card by name
+// (with and without the GPU prefix), a missing driver, format detection,
+// frames without a source, the frame allocator and the saved section.
+#include "oxel/input_device/decklink_input_device.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/log_level.h"
+#include "platform/window/window.h"
+#include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::input_device {
+namespace {
+
+namespace deck = platform::capture_decklink;
+namespace sim = platform::capture_decklink::simulation;
+
+constexpr std::uint32_t ntsc = deck::make_code('n', 't', 's', 'c');
+constexpr std::uint32_t pal = deck::make_code('p', 'a', 'l', ' ');
+
+class decklink_test : public ::testing::Test {
+ public:
+  void TearDown() override { sim::uninstall(); }
+  static void install(const std::vector<sim::card_spec>& cards) { sim::set_cards(cards); }
+};
+
+TEST_F(decklink_test, cards_are_listed_by_unique_name_then_with_the_gpu_prefix) {
+  struct row {
+    std::vector<sim::card_spec> cards;
+    std::vector<std::string> names;
+  };
+  const sim::card_spec a{"A"}, b{"B"}, no_input{"A", false};
+  for (const row& r : {row{{a, a, b}, {"A", "A (2)", "B", "GPU A", "GPU A (2)", "GPU B"}},
+                       row{{a, no_input, a}, {"A", "A (2)", "GPU A", "GPU A (2)"}},
+                       row{{a, a, a}, {"A", "A (2)", "A (3)", "GPU A", "GPU A (2)", "GPU A (3)"}},
+                       row{{}, {}}}) {
+    install(r.cards);
+    EXPECT_EQ(decklink_input_device::get_device_names(), r.names);
+  }
+  const test::log_capture log;
+  sim::uninstall();
+  EXPECT_TRUE(decklink_input_device::get_device_names().empty());
+  EXPECT_TRUE(log.messages().empty()) << "no driver installed is no fault";
+}
+
+TEST_F(decklink_test, a_device_opens_the_card_of_its_name_and_reopens_without_assertions) {
+  install({{"A"}, {"A", false}, {"A"}, {"B"}});
+  const test::log_capture log;
+  decklink_input_device gpu("GPU A (2)");
+  EXPECT_EQ(log.count(ERROR, "GPU direct is unavailable. Reverting to CPU mode."), 1);
+  EXPECT_FALSE(gpu.is_gpu_direct_mode());
+  EXPECT_TRUE(gpu.is_open());
+  EXPECT_TRUE(sim::get_input(2).enabled) << "the second input card of model A (the third card)";
+  EXPECT_FALSE(sim::get_input(0).enabled);
+  const sim::input_record input = sim::get_input(2);
+  EXPECT_EQ(input.enabled_mode, decklink_input_device::default_data_format);
+  EXPECT_TRUE(input.detecting);
+  EXPECT_TRUE(input.audio_disabled);
+  EXPECT_TRUE(input.has_allocator);
+  EXPECT_TRUE(input.has_callback);
+  gpu.start();
+  EXPECT_TRUE(sim::get_input(2).streaming);
+  gpu.open();
+  gpu.create_input();  // open already: closed first
+  EXPECT_TRUE(gpu.is_open());
+  EXPECT_TRUE(sim::get_input(2).has_callback);
+  EXPECT_EQ(log.count(ERROR, "StartStreams failed."), 0);
+  EXPECT_EQ(gpu.get_display_modes().count(ntsc), 1u);
+
+  const int reverted = log.count(ERROR, "GPU direct is unavailable.");
+  EXPECT_EQ(reverted, 3) << "each opening of the GPU name";
+  decklink_input_device plain("A (2)");
+  EXPECT_TRUE(plain.is_open());
+  EXPECT_EQ(log.count(ERROR, "GPU direct is unavailable."), reverted) << "a plain name asks for no GPU transfer";
+  gpu.close();
+  EXPECT_FALSE(gpu.is_open());
+  EXPECT_FALSE(sim::get_input(2).has_allocator) << "close takes the allocator back";
+  EXPECT_EQ(log.count(ERROR, "Failed to create decklink_input."), 0);
+}
+
+TEST_F(decklink_test, without_a_driver_a_saved_device_stays_closed_and_says_why) {
+  sim::uninstall();
+  const test::log_capture log;
+  decklink_input_device device("A");
+  EXPECT_FALSE(device.is_open());
+  EXPECT_EQ(log.count(ERROR, "A DeckLink iterator could not be created.  The DeckLink drivers may not be installed."),
+            1);
+  EXPECT_EQ(log.count(ERROR, "Failed to create decklink_input."), 1);
+  install({{"B"}});
+  decklink_input_device gone("A");
+  EXPECT_EQ(log.count(ERROR, "Failed to create decklink_input."), 2) << "a card no longer there";
+}
+
+// Frames through the allocator: a format change found by detection restarts
+// the input in the new mode; without detection the input keeps its mode and
+// the frames without a source are dropped. (One GL context for every check.)
+TEST_F(decklink_test, frames_follow_the_detected_format_and_frames_without_source_are_dropped) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  auto window = gl::test::make_current_window();
+  // The converter's programs are compiled in this context, and gone with it.
+  struct programs_of_this_context {
+    programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
+    ~programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
+  } programs;
+  install({{"A", true, ntsc}, {"B", true, pal}});
+  decklink_input_device device("A");
+  device.start();
+  device.update();
+  gl::texture_rectangle texture = device.get_texture();
+  EXPECT_FALSE(texture.is_valid()) << "no frame yet";
+  sim::advance(1);  // the card reports its signal
+  device.update();
+  EXPECT_EQ(device.get_data_format(), ntsc) << "restarted in the detected mode and kept";
+  EXPECT_TRUE(sim::get_input(0).streaming);
+  sim::advance(1);
+  device.update();
+  texture = device.get_texture();
+  ASSERT_TRUE(texture.is_valid());
+  EXPECT_EQ(texture.get_width(), 720);
+  EXPECT_EQ(texture.get_height(), 486);
+  const std::vector<std::uint8_t> rgba = gl::test::read_texture_rgba(texture);
+  int worst = 0;
+  for (int y = 100; y < 486; y += 97)
+    for (int x = 45; x < 720; x += 90) {
+      const sim::yuv c = sim::frame_pixel(720, 486, 0, x, y);
+      const double l = 1.164 * (c.y - 16);
+      const double expected[3] = {l + 1.596 * (c.v - 128), l - 0.813 * (c.v - 128) - 0.391 * (c.u - 128),
+                                  l + 2.018 * (c.u - 128)};
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(485 - y) * 720 + x) * 4];
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(p[k] - static_cast<int>(std::lround(std::clamp(expected[k], 0.0, 255.0)))));
+    }
+  EXPECT_LE(worst, 8) << "frame 0's bars";
+  const int frames = device.get_frame_number();
+  sim::set_signal_present(0, false);
+  sim::advance(3);
+  device.update();
+  device.get_texture();
+  EXPECT_EQ(device.get_frame_number(), frames) << "frames without a source are dropped";
+  sim::set_signal_present(0, true);
+  sim::advance(1);
+  device.update();
+  device.get_texture();
+  EXPECT_EQ(device.get_frame_number(), frames + 1);
+
+  decklink_input_device fixed("B");
+  std::stringstream section(
+      "<decklink_input_device>\n<auto_format_detection>\n0\n</auto_format_detection>\n</decklink_input_device>\n");
+  fixed.read_xml(section);
+  fixed.start();
+  EXPECT_FALSE(sim::get_input(1).detecting);
+  sim::advance(2);
+  fixed.update();
+  EXPECT_EQ(fixed.get_data_format(), decklink_input_device::default_data_format) << "no detection: the mode stays";
+  EXPECT_FALSE(fixed.get_texture().is_valid()) << "the frames of another mode come without a source";
+}
+
+TEST(decklink_allocator, keeps_three_released_buffers_and_reuses_only_one_large_enough) {
+  auto* allocator = new pinned_memory_allocator();
+  void* b[4] = {};
+  for (void*& buffer : b) ASSERT_EQ(allocator->allocate_buffer(1000, &buffer), deck::ok);
+  for (void* buffer : b) allocator->release_buffer(buffer);
+  EXPECT_EQ(allocator->free_buffers(), 3u);
+  void* again = nullptr;
+  allocator->allocate_buffer(500, &again);
+  EXPECT_EQ(again, b[2]) << "the most recently kept buffer";
+  // After a change to a larger format the kept blocks are too small.
+  void* larger = nullptr;
+  allocator->allocate_buffer(4000, &larger);
+  EXPECT_GE(allocator->recorded_size(larger), 4000u);
+  EXPECT_EQ(allocator->free_buffers(), 1u) << "the small block it looked at was freed";
+  allocator->release_buffer(again);
+  allocator->release_buffer(larger);
+  allocator->decommit();
+  EXPECT_EQ(allocator->free_buffers(), 0u);
+  allocator->release();
+}
+
+TEST_F(decklink_test, the_section_round_trips_and_another_text_is_left_where_it_was) {
+  install({{"A"}});
+  decklink_input_device device("A");
+  std::stringstream other("<direct_show>\n</direct_show>\n");
+  device.read_xml(other);
+  EXPECT_EQ(other.tellg(), 0);
+  std::stringstream saved(
+      "<decklink_input_device>\n<base>\n<input_device>\n<flip>\n1\n</flip>\n<label>\nDesk\n</label>\n</input_device>\n"
+      "\n</base>\n<auto_format_detection>\n0\n</auto_format_detection>\n<data_format>\n1853125475\n</data_format>\n"
+      "<deinterlacing_mode>\n2\n</deinterlacing_mode>\n</decklink_input_device>\n");
+  device.read_xml(saved);
+  EXPECT_FALSE(device.get_auto_format_detection());
+  EXPECT_EQ(device.get_data_format(), ntsc);
+  EXPECT_EQ(device.get_deinterlacing_mode(), 2);
+  EXPECT_TRUE(device.get_flip());
+  EXPECT_EQ(device.get_label(), "Desk");
+  EXPECT_TRUE(device.is_open()) << "reopened with the saved settings";
+  EXPECT_EQ(sim::get_input(0).enabled_mode, ntsc);
+  EXPECT_FALSE(sim::get_input(0).streaming) << "the reader starts no stream";
+  std::ostringstream written;
+  device.write_xml(written);
+  EXPECT_EQ(written.str(),
+            "<decklink_input_device>\n<base>\n<input_device>\n<flip>\n1\n</flip>\n<checkerboard>\n0\n</checkerboard>\n"
+            "<analyze_lt>\n0\n</analyze_lt>\n<label>\nDesk\n</label>\n</input_device>\n\n</base>\n"
+            "<auto_format_detection>\n0\n</auto_format_detection>\n<data_format>\n1853125475\n</data_format>\n"
+            "<deinterlacing_mode>\n2\n</deinterlacing_mode>\n</decklink_input_device>\n");
+}
+
+}  // namespace
+}  // namespace oxel::input_device
