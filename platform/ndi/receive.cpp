@@ -1,6 +1,7 @@
 #include "platform/ndi/receive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 namespace platform::ndi {
 
 namespace {
+
+// Set once the runtime's state is gone at exit: finders and receivers that
+// other static objects release later find nothing left to release.
+std::atomic<bool> runtime_state_gone{false};
 
 using detail::pending_frame;
 using detail::runtime_state;
@@ -148,6 +153,7 @@ state::~state() {
   }
   clock_wake.notify_all();
   if (clock.joinable()) clock.join();
+  runtime_state_gone = true;
 }
 
 }  // namespace detail
@@ -162,6 +168,7 @@ finder_handle find_create(const find_settings& settings) {
 }
 
 void find_destroy(finder_handle finder) {
+  if (runtime_state_gone) return;
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
   s.finders.erase(finder);
@@ -194,6 +201,7 @@ receiver_handle recv_create(const receiver_settings& settings) {
 }
 
 void recv_destroy(receiver_handle receiver) {
+  if (runtime_state_gone) return;
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
   s.receivers.erase(receiver);
