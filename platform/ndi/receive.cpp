@@ -1,7 +1,6 @@
 #include "platform/ndi/receive.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +10,6 @@
 namespace platform::ndi {
 
 namespace {
-
-// Set once the runtime's state is gone at exit: finders and receivers that
-// other static objects release later find nothing left to release.
-std::atomic<bool> runtime_state_gone{false};
 
 using detail::pending_frame;
 using detail::runtime_state;
@@ -153,7 +148,6 @@ state::~state() {
   }
   clock_wake.notify_all();
   if (clock.joinable()) clock.join();
-  runtime_state_gone = true;
 }
 
 }  // namespace detail
@@ -168,7 +162,6 @@ finder_handle find_create(const find_settings& settings) {
 }
 
 void find_destroy(finder_handle finder) {
-  if (runtime_state_gone) return;
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
   s.finders.erase(finder);
@@ -201,7 +194,6 @@ receiver_handle recv_create(const receiver_settings& settings) {
 }
 
 void recv_destroy(receiver_handle receiver) {
-  if (runtime_state_gone) return;
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
   s.receivers.erase(receiver);
