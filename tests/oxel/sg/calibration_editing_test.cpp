@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/splines/warp.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
@@ -305,6 +306,40 @@ TEST_F(calibration_editing, a_prior_from_a_deleted_reference_is_reported_once_pe
   EXPECT_EQ(log.count(WARNING, "Could not set parent prior position for primitive : \"Cam\", parent primitive not found"),
             2);
   EXPECT_NEAR(c.priors_position[0], 1.0, 1e-12) << "the prior stays";
+}
+
+TEST_F(calibration_editing, with_the_twister_on_drags_and_nudges_move_its_control_points) {
+  projector* device = add_device("Projector");
+  calibrate(device);
+  gl::splines::warp& twister = device->get_current_projector_key()->get_twister();
+  twister.set_active(true);
+  using point = gl::splines::warp::point;
+  const point start = twister.get_point(2, 3);
+  const point neighbour = twister.get_point(3, 3);
+  // The warp's y runs upwards, the view's downwards.
+  const int x = static_cast<int>(std::lround(start[0] * W));
+  const int y = static_cast<int>(std::lround((1.0 - start[1]) * H));
+  pointer(x, y, 0, 0);
+  pointer(x + 20, y + 15, 0, 3);
+  pointer(x + 20, y + 15, 0, 1);
+  const point dragged = twister.get_point(2, 3);
+  EXPECT_NEAR(dragged[0], start[0] + 20.0 / W, 2e-3) << "the nearest point follows the pointer";
+  EXPECT_NEAR(dragged[1], start[1] - 15.0 / H, 2e-3);
+  EXPECT_EQ(twister.get_point(3, 3), neighbour) << "no falloff: the others stay";
+  // The Up key nudges the selection up by 10/2048 of the image.
+  command(1160);
+  EXPECT_NEAR(twister.get_point(2, 3)[1], dragged[1] + 10.0 / 2048.0, 1e-5);
+  EXPECT_NEAR(twister.get_point(2, 3)[0], dragged[0], 1e-6);
+  // A right drag moves the point's column sideways.
+  const point column_top = twister.get_point(2, 0);
+  const point moved = twister.get_point(2, 3);
+  const int mx = static_cast<int>(std::lround(moved[0] * W));
+  const int my = static_cast<int>(std::lround((1.0 - moved[1]) * H));
+  pointer(mx, my, 2, 0);
+  pointer(mx + 40, my + 30, 2, 3);
+  pointer(mx + 40, my + 30, 2, 1);
+  EXPECT_NEAR(twister.get_point(2, 0)[0], column_top[0] + 40.0 / W, 2e-3);
+  EXPECT_NEAR(twister.get_point(2, 0)[1], column_top[1], 1e-6) << "without Ctrl only sideways";
 }
 
 // ---- The keyboard ----
