@@ -1,5 +1,8 @@
 #include "header/application.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -320,16 +323,30 @@ void report_step_failure(const std::string& text) {
   report_unhandled_exception(text, true);
 }
 
+// The pause between two loop turns: none (a yield) unless a test run sets
+// "VARELO_TEST_LOOP_PAUSE_US", so that the many copies of the program a test
+// run starts do not each keep a processor busy while they wait for input.
+std::chrono::microseconds loop_pause() {
+  const char* text = std::getenv("VARELO_TEST_LOOP_PAUSE_US");
+  if (text == nullptr || *text == '\0') return std::chrono::microseconds(0);
+  const long value = std::strtol(text, nullptr, 10);
+  return std::chrono::microseconds(std::clamp(value, 0L, 100000L));
+}
+
 }  // namespace
 
 void main_loop() {
+  const std::chrono::microseconds pause = loop_pause();
   main_timer.set_callback(loop_timer_callback);
   main_timer.start_timer();
   // The console window stays as it is here: there is none to hide.
   if (app->get_main_context() != nullptr) app->get_main_context()->make_current();
   for (;;) {
     // The loop never blocks: it gives the processor up once per turn.
-    std::this_thread::yield();
+    if (pause.count() > 0)
+      std::this_thread::sleep_for(pause);
+    else
+      std::this_thread::yield();
     bool go_on = true;
     try {
       go_on = oxel::gl::gl_window_manager::dispatch_messages();

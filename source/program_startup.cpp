@@ -29,6 +29,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_module_plugins.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "platform/camera_library/camera_library.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/dx_input.h"
@@ -158,6 +159,7 @@ void start_tracking_cameras(const startup_settings& settings) {
   std::string error;
   if (!platform::camera_library::load_script_from_environment(&error))
     oxel::log_warning.begin_message("") << "Simulated cameras not loaded: " << error << oxel::log_end;
+  oxel::input_device::optitrack_input_device::set_camera_library_enabled(settings.use_camera_library);
   if (!settings.use_camera_library) return;
   oxel::singleton<oxel::device::optitrack>::get_instance()->set_library_enabled(true);
   oxel::input_device::input_device_manager::instance().add_tracking_cameras();

@@ -21,6 +21,7 @@
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/dx_input.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
+#include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
@@ -137,6 +138,8 @@ void varelo_controller::register_io_modules() {
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
   host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
+  host.register_module(matrix_switcher_module_offset,
+                       oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
 }
 
@@ -244,12 +247,9 @@ void varelo_controller::refresh_scene_editor() {
   oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
   if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
     if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
+  // The editor's refresh runs the task-mode panels' copies of the fade and
+  // blending panels.
   scene.sg_ui_.update_oglui();
-  oxel::oglui::oglui_interface* ui = toolkit();
-  presets.update_fade_sliders(
-      dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 73, oxel::oglui::type_widget)));
-  presets.refresh_blending_options_panel(
-      dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 43, oxel::oglui::type_widget)));
   presets.refresh_blending_parameters_panel();
 }
 
@@ -378,6 +378,8 @@ void varelo_controller::on_mouse_report(const oxel::oglui::mouse_event& report) 
 bool varelo_controller::on_value_query(oxel::oglui::event& e) {
   oxel::show::show_interface* show = model_ != nullptr ? model_->get_show() : nullptr;
   if (e.id >= 20000000 && e.id <= 119999999) return show != nullptr && show->get_oglui_value(e);
+  // The 3D editor reads its controls' values from the scene first.
+  if (show != nullptr && show->scene_graph != nullptr && show->scene_graph->sg_ui_.get_control_value(e)) return true;
   if (e.id == 227 || e.id == 228) {
     oxel::sg::scene_graph* scene = show != nullptr ? show->scene_graph : nullptr;
     std::istringstream ids(e.string_id);

@@ -2,8 +2,8 @@
 # one program made of the tests that run code on several threads - the log
 # writer, notifications, threads and timers, timing, sockets, the texture
 # manager, the background blob extraction, the cloth workers, the smoke solver,
-# the particle cloud's worker, the stage automation's receiver and the mask
-# blending's worker - linked
+# the particle cloud's worker, the stage automation's receiver, the mask
+# blending's worker and the MIDI input module's latch - linked
 # with only the areas they reach, so the folder compiles a part of the
 # framework instead of all of it. The 3D editor's notification queue is tested
 # in the sanitizer build only: reaching it would compile the scene graph and the
@@ -22,7 +22,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/media/fx/fluid_solver_test.cpp
   oxel/media/fx/particle_cloud_test.cpp
   oxel/sg/automation_receiver_test.cpp
-  oxel/sg/mask_blending_worker_test.cpp)
+  oxel/sg/mask_blending_worker_test.cpp
+  oxel/graph/graph_midi_input_latch_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -41,10 +42,14 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_defs.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_manager.cpp
      # The mask blending's worker and CPU stages, without its scene and GPU parts.
      ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending.cpp ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending_cpu.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/blending/blending_tools.cpp)
+     ${PROJECT_SOURCE_DIR}/oxel/blending/blending_tools.cpp
+     # The MIDI input module's latch and the MIDI interface that feeds it from an input's thread.
+     ${PROJECT_SOURCE_DIR}/oxel/graph/graph_base_module/graph_midi_input_module.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
-set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph)
+set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph
+  platform_midi)
 
 set(exe test_threaded)
 oxel_test_main(${exe} main)

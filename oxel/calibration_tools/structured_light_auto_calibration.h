@@ -28,6 +28,10 @@ namespace oxel::sg {
 class scene_graph;
 }  // namespace oxel::sg
 
+namespace oxel::oglui {
+class container;
+}  // namespace oxel::oglui
+
 namespace oxel::calibration {
 
 // The structured-light auto-calibration engine, reached through its
@@ -283,6 +287,18 @@ class structured_light_auto_calibration {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return panel_refreshes_;
   }
+  // Fills the editor's "SLAC Options" container with the service's settings
+  // (controls `width` wide). The settings controls come with the service's
+  // panel; until then the container is only remembered.
+  void build_settings_panel(oglui::container* panel, int width) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    settings_panel_ = panel;
+    settings_width_ = width;
+  }
+  oglui::container* get_settings_panel() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return settings_panel_;
+  }
 
  private:
   // The state at the current index, or null; callers hold the main mutex.
@@ -316,6 +332,8 @@ class structured_light_auto_calibration {
   std::array<bool, 4> run_flags_{};
   std::function<std::int32_t()> clock_;
   int panel_refreshes_ = 0;
+  oglui::container* settings_panel_ = nullptr;
+  int settings_width_ = 0;
   std::int32_t selected_device_ = -1;
   bool busy_ = false;
   // The editor's requests and the run's listeners.

@@ -657,6 +657,11 @@ void optitrack_camera::clear_presets() {
   presets_.clear();
 }
 
+void optitrack_camera::set_presets(std::vector<optitrack_preset> presets) {
+  const std::lock_guard lock(mutex_);
+  presets_ = std::move(presets);
+}
+
 std::vector<optitrack_preset> optitrack_camera::get_presets() const {
   const std::lock_guard lock(mutex_);
   return presets_;

@@ -104,6 +104,8 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   void add_preset(const optitrack_preset& preset);
   void clear_presets();
   std::vector<optitrack_preset> get_presets() const;
+  // Replaces the presets (a project's saved ones).
+  void set_presets(std::vector<optitrack_preset> presets);
   // The first preset of the id; id -1 and the defaults when there is none.
   optitrack_preset get_preset(int id) const;
   void save_preset(int id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -47,6 +49,14 @@ struct optitrack_preset {
   std::string name;
   optitrack_settings settings;
 };
+
+// The tagged texts of a settings record and a preset. A reader leaves a text
+// that does not open with its tag where it was; tags may come in any order,
+// and those missing keep the record's values.
+void write_optitrack_settings(std::ostream& out, const optitrack_settings& settings);
+void read_optitrack_settings(std::istream& in, optitrack_settings& settings);
+void write_optitrack_preset(std::ostream& out, const optitrack_preset& preset);
+void read_optitrack_preset(std::istream& in, optitrack_preset& preset);
 
 // One entry of a camera's video-mode list.
 struct optitrack_video_mode {

@@ -251,9 +251,8 @@ void input_device_manager::find_devices(std::vector<io::io_device_info>& found) 
     found.push_back(io::io_device_info{ndi_device_kind, "", name, ""});
   for (const std::string& name : dshow_input_device::get_device_names())
     found.push_back(io::io_device_info{dshow_device_kind, "", name, ""});
-  if (singleton<device::optitrack>::exists())
-    for (const std::string& name : singleton<device::optitrack>::get_instance()->get_camera_names())
-      found.push_back(io::io_device_info{tracking_camera_kind, "", name, ""});
+  for (const std::string& name : optitrack_input_device::list_cameras())
+    found.push_back(io::io_device_info{tracking_camera_kind, "", name, ""});
 }
 
 void input_device_manager::on_devices_found() {

@@ -31,8 +31,9 @@ void log(const std::string& text, int level) {
 }  // namespace
 
 std::recursive_mutex& capture_source_listing_lock() {
-  static std::recursive_mutex lock;
-  return lock;
+  // Never destroyed: the manager's scan may list sources during static destruction.
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
 }
 
 void initialize_ndi() {

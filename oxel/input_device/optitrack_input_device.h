@@ -22,8 +22,16 @@ class optitrack_input_device : public input_device {
   explicit optitrack_input_device(const std::string& name = "") : input_device(name, tracking_camera_kind) {}
   ~optitrack_input_device() override;
 
+  // The process-wide switch of the camera library (off for -no_camera_library).
+  static void set_camera_library_enabled(bool enabled);
+  static bool is_camera_library_enabled();
+  // The cameras the library lists, for the manager's scan; with the library
+  // switched off, an error line and none.
+  static std::vector<std::string> list_cameras();
+
   // Creates the device's camera object for the camera of that name (it
-  // starts at once when the library lists it).
+  // starts at once when the library lists it); with the library switched
+  // off, an error line and no camera.
   void attach_camera(const std::string& camera_name);
   device::optitrack_camera* get_camera() const;
 
@@ -55,6 +63,14 @@ class optitrack_input_device : public input_device {
   // A camera frame not uploaded yet, through the camera's own texture path
   // (undistorted, or the last buffered slot); false without a camera.
   bool upload(gl::texture_rectangle& texture) override;
+  // The base section, then (with a camera) the camera's settings and
+  // presets; without a camera a saved camera section is kept as it was read.
+  void write_xml(std::ostream& out) override;
+  void read_xml(std::istream& in) override;
+  // The camera's tracked lights, then with markers one record per marker of
+  // its newest frame (ids from 10000, in the frame's order).
+  std::vector<vision::light_tracker> get_tracked_objects(bool with_markers) override;
+  static constexpr int first_marker_id = 10000;
 
  private:
   int uploaded_frame_id_ = -1;
@@ -63,6 +79,8 @@ class optitrack_input_device : public input_device {
   device::optitrack_settings settings_;
   std::vector<math::vector<2, double>> markers_;
   std::vector<double> marker_radii_;
+  // A camera section read while there was no camera, written back unchanged.
+  std::string kept_camera_section_;
 };
 
 // The device as a tracking camera; null for a null device or another kind.

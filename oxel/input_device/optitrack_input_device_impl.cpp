@@ -1,5 +1,14 @@
 #include "oxel/input_device/optitrack_input_device.h"
 
+#include <atomic>
+#include <sstream>
+
+#include "oxel/assert.h"
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
+
 namespace oxel::input_device {
 
 optitrack_input_device::~optitrack_input_device() {
@@ -8,6 +17,11 @@ optitrack_input_device::~optitrack_input_device() {
 }
 
 void optitrack_input_device::attach_camera(const std::string& camera_name) {
+  if (!is_camera_library_enabled()) {
+    singleton<log_manager>::get_instance()->add_message("Cannot init OptiTrack camera, device is not enabled.", ERROR,
+                                                        "");
+    return;
+  }
   auto camera = std::make_unique<device::optitrack_camera>(camera_name);
   const std::lock_guard<std::mutex> lock(mutex_);
   // What was set before the camera came goes on; the camera's revision and
@@ -96,6 +110,117 @@ bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
 optitrack_input_device* as_optitrack_input_device(input_device* device) {
   if (device == nullptr || device->get_kind() != tracking_camera_kind) return nullptr;
   return dynamic_cast<optitrack_input_device*>(device);
+}
+
+}  // namespace oxel::input_device
+
+namespace oxel::input_device {
+
+namespace {
+
+std::atomic<bool> camera_library_enabled{true};
+
+void log_error(const std::string& text) {
+  singleton<log_manager>::get_instance()->add_message(text, ERROR, "");
+}
+
+}  // namespace
+
+void optitrack_input_device::set_camera_library_enabled(bool enabled) { camera_library_enabled = enabled; }
+
+bool optitrack_input_device::is_camera_library_enabled() { return camera_library_enabled; }
+
+std::vector<std::string> optitrack_input_device::list_cameras() {
+  if (!is_camera_library_enabled()) {
+    log_error("optitrack_input_device NOT ENABLE");
+    return {};
+  }
+  if (!singleton<device::optitrack>::exists()) return {};
+  return singleton<device::optitrack>::get_instance()->get_camera_names();
+}
+
+void optitrack_input_device::write_xml(std::ostream& out) {
+  input_device::write_xml(out);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!camera_) {
+    out << kept_camera_section_;
+    return;
+  }
+  out << "<optitrack_v2>\n<camera_settings>\n";
+  device::write_optitrack_settings(out, camera_->get_settings());
+  out << "\n</camera_settings>\n<presets>\n";
+  for (const device::optitrack_preset& preset : camera_->get_presets()) {
+    out << "<preset>\n";
+    device::write_optitrack_preset(out, preset);
+    out << "\n</preset>\n";
+  }
+  out << "</presets>\n</optitrack_v2>\n";
+}
+
+void optitrack_input_device::read_xml(std::istream& in) {
+  input_device::read_xml(in);
+  const std::streampos start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<optitrack_v2>") {
+    in.clear();
+    in.seekg(start);
+    return;
+  }
+  std::ostringstream raw;
+  raw << token << "\n";
+  device::optitrack_settings settings = get_camera_settings();
+  std::vector<device::optitrack_preset> presets;
+  while (in >> token && token != "</optitrack_v2>") {
+    if (token == "<camera_settings>") {
+      read_optitrack_settings(in, settings);
+      in >> token;
+      xml_utils::check_closing_tag(token, "</camera_settings>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    } else if (token == "<presets>") {
+      while (in >> token && token == "<preset>") {
+        device::optitrack_preset preset(-1, "");
+        read_optitrack_preset(in, preset);
+        presets.push_back(preset);
+        in >> token;
+        xml_utils::check_closing_tag(token, "</preset>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      }
+      xml_utils::check_closing_tag(token, "</presets>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+    }
+  }
+  xml_utils::check_closing_tag(token, "</optitrack_v2>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+  set_camera_settings(settings);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (camera_) {
+    camera_->set_presets(presets);
+    kept_camera_section_.clear();
+    return;
+  }
+  // Written back as it came: the section of a camera this machine does not open.
+  raw << "<camera_settings>\n";
+  device::write_optitrack_settings(raw, settings);
+  raw << "\n</camera_settings>\n<presets>\n";
+  for (const device::optitrack_preset& preset : presets) {
+    raw << "<preset>\n";
+    device::write_optitrack_preset(raw, preset);
+    raw << "\n</preset>\n";
+  }
+  raw << "</presets>\n</optitrack_v2>\n";
+  kept_camera_section_ = raw.str();
+}
+
+std::vector<vision::light_tracker> optitrack_input_device::get_tracked_objects(bool with_markers) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!camera_) return {};
+  std::vector<vision::light_tracker> objects = camera_->get_lights();
+  if (!with_markers) return objects;
+  const std::vector<device::optitrack_point> markers = camera_->get_newest_points();
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    vision::light_tracker marker;
+    marker.id = first_marker_id + static_cast<int>(i);
+    marker.pos = markers[i];
+    marker.reserved_score = -1.0f;
+    objects.push_back(marker);
+  }
+  return objects;
 }
 
 }  // namespace oxel::input_device

@@ -21,6 +21,15 @@ class artnet {
 
   dmx::artnet_fixture_manager& get_fixture_manager() { return fixture_manager_; }
 
+  // The node's enable flag, under the node's own mutex.
+  bool is_enabled() const {
+    std::lock_guard lock(mutex_);
+    return enabled_;
+  }
+  void set_enabled(bool on) {
+    std::lock_guard lock(mutex_);
+    enabled_ = on;
+  }
   // The last byte received at `channel` (0-based) of `universe`: positions
   // run on across universes (channel 512 is channel 0 of the next one); 0
   // for a position never received or outside the universes. Any thread.
@@ -30,6 +39,8 @@ class artnet {
   void set_received_values(int universe, const std::vector<std::uint8_t>& channels);
 
  private:
+  mutable std::recursive_mutex mutex_;
+  bool enabled_ = false;
   dmx::artnet_fixture_manager fixture_manager_;
   mutable std::mutex receive_mutex_;
   // universe_count x 512 bytes, made at the first packet.

@@ -253,6 +253,16 @@ std::vector<io_device*> midi_interface::get_input_devices() {
   return devices;
 }
 
+int midi_interface::get_input_time_code(int index) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_system();
+    if (index < 0 || index >= static_cast<int>(devices_.size())) return 0;
+  }
+  const midi_time_code* code = get_time_code(index);
+  return code != nullptr ? static_cast<int>(code->get_code()) : 0;
+}
+
 midi_time_code* midi_interface::get_time_code(int device) {
   std::lock_guard<std::mutex> lock(mutex_);
   open_system();

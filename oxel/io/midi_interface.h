@@ -107,6 +107,9 @@ class midi_interface {
   // not open.
   midi_time_code* get_time_code(int device);
   std::vector<io_device*> get_output_devices();
+  // The time code (HHMMSSFF as a number) of the input at that index, its port
+  // opened at the first call; 0 for an index outside the inputs.
+  int get_input_time_code(int index);
 
   // The devices the project chose (type any, input or output), found again
   // among the ports by their description.

@@ -169,16 +169,24 @@ oglui::container* sg_animation_key_interface::create_blending_options_panel(int 
   auto* types = new oglui::combo("blending type", ui_id_base + type_combo);
   for (const int type : o.gpu_types) types->add_item(oglui::combo_item(blending::get_blending_type_name(type), type));
   types->set_selected_by_id(o.blending_type);
+  types->set_undo_enabled(true);
   top->add_item(sized(types));
   top->add_item(sized(new oglui::button("Compute Mask", ui_id_base + compute_button)));
   auto* options = new oglui::widget("Options", ui_id_base + options_widget, true, true, true);
   options->set_minimize_button(true);
-  options->add_item(sized(new oglui::slider("width", ui_id_base + width_slider, o.mask_width, 50.0, 2048.0)));
-  options->add_item(sized(new oglui::slider("height", ui_id_base + height_slider, o.mask_height, 50.0, 2048.0)));
-  options->add_item(sized(new oglui::slider("blur", ui_id_base + blur_slider, o.blending_blur, 0.0, 5.0)));
+  // The sliders, like the type and the debug switch, are undoable.
+  const auto undoable = [&sized](oglui::slider* s) {
+    s->set_undo_on_release(true);
+    return sized(s);
+  };
+  options->add_item(undoable(new oglui::slider("width", ui_id_base + width_slider, o.mask_width, 50.0, 2048.0)));
+  options->add_item(undoable(new oglui::slider("height", ui_id_base + height_slider, o.mask_height, 50.0, 2048.0)));
+  options->add_item(undoable(new oglui::slider("blur", ui_id_base + blur_slider, o.blending_blur, 0.0, 5.0)));
   options->add_item(
-      sized(new oglui::slider("blending zone size", ui_id_base + zone_slider, o.blending_zone_size, 0.0, 100.0)));
-  options->add_item(sized(new oglui::toggle("Blending Debug", ui_id_base + debug_toggle, o.show_blending_debug)));
+      undoable(new oglui::slider("blending zone size", ui_id_base + zone_slider, o.blending_zone_size, 0.0, 100.0)));
+  auto* debug = new oglui::toggle("Blending Debug", ui_id_base + debug_toggle, o.show_blending_debug);
+  debug->set_undo_options(bit_field<std::uint32_t>(1u << oglui::toggle::undo_value_bit));
+  options->add_item(sized(debug));
   auto* reset = new oglui::button("Reset Blending Masks", ui_id_base + reset_masks_button);
   reset->set_action_confirmation(true);
   reset->set_confirmation_message("Are you sure you want to reset all blending masks?");

@@ -398,6 +398,9 @@ class primitive : public composite<primitive> {
   void renumber_automation_data();
   bool has_active_automation() const;
   std::int32_t get_current_ad_id() const { return current_ad_id_; }
+  // The record the editor's automation panel edits; an id no record has
+  // leaves the primitive without a current record.
+  void set_current_ad_id(std::int32_t ad_id) { current_ad_id_ = ad_id; }
 
   const std::vector<ps_item>& get_ps_items() const { return ps_items_; }
   void add_ps_item(const ps_item& item) { ps_items_.push_back(item); }

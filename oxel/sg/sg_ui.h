@@ -353,6 +353,43 @@ class sg_ui : public undoable_object, public notification_listener {
   // primitive's values, the null-primitive panel, the shown sub-panel and
   // the selection's string id.
   void update_options_panels();
+  // The stage-automation receiver's panel (13501, a Properties sub-panel)
+  // and its network section (automation_panels.cpp).
+  oglui::container* create_automation_properties();
+  oglui::container* create_automation_network_panel();
+  // Fills the "Interface" combo (1023) inside the scope: "Auto Select" (0),
+  // then each network adapter with a non-zero id ("address : description",
+  // the id), the receiver's network id selected.
+  void update_network_interface_list(oglui::container* scope);
+  // "No Activity" up to 0.5 Hz, else the rate cut to two decimals and " Hz".
+  static std::string automation_status_text(double rate_hz);
+  // Each frame: the receiver's settings into its panel, one field at a time
+  // under its mutex.
+  void update_automation_properties(oglui::container* root);
+  // The receiver panel's events (71, 72, 83, 84, 88, 1002-1005, 1007,
+  // 1017-1021, 1023) applied to the receiver; false for other ids.
+  bool apply_automation_receiver_event(oglui::event& e);
+  // The "Automation" options panel (67) of a primitive's automation records.
+  oglui::container* create_automation_panel();
+  // Each frame: the receiver's axes as sources, the selected primitive's
+  // records (the first made current when none is), its fade box and the
+  // bound axis's live data; nothing without the panel.
+  void update_automation_panel();
+  // A record's entry in "Automation Data": the axis name, "Axis Rotation"
+  // for 3, "no axis" for an unknown axis.
+  static std::string automation_record_name(std::int32_t axis);
+  static constexpr int automation_record_row_id = 46;  // no base added
+  // The "Device Control" options panel (14001) and its refresh
+  // (device_control_panel.cpp).
+  oglui::container* create_device_control_panel();
+  void update_device_control_panel(oglui::container* root);
+  // The tracking, link and fixture-removal events of the panel on the
+  // event's targets; false for other ids.
+  bool apply_device_control_event(oglui::event& e);
+  // The primitives the event's string id lists (unknown ids skipped), or
+  // the selected primitives when it is empty.
+  std::vector<primitive*> event_targets(const oglui::event& e);
+  static constexpr int fixture_panel_item = 14003;
   // The selected primitive into the Transformations and Properties panels
   // and the tool windows' controls; with no selection the values stay.
   void update_properties(oglui::container* root);
@@ -375,8 +412,34 @@ class sg_ui : public undoable_object, public notification_listener {
   // The statistics texts by item offset, numbers with 2 decimals.
   static std::vector<std::pair<int, std::string>> projector_statistics_texts(
       const std::array<double, 15>& statistics);
-  // The options group (base + 2347): the preset fade and blending panels.
-  oglui::container* create_options_panels();
+  // The task-mode "Options" panels (task_options_panels.cpp): the group
+  // (2347) holds the Modeling, Projection Study, Operation and Calibration
+  // panels in that order; the one of `task_mode` shows.
+  oglui::container* create_task_options_panels();
+  oglui::container* create_calibration_options();
+  oglui::container* create_calibration_settings();
+  oglui::container* create_ident_options();
+  oglui::container* create_modeling_options();
+  oglui::container* create_operation_options();
+  oglui::container* create_projection_study_options();
+  // Each frame: the task-mode panel of `task_mode` and the calibration page
+  // `vcom` chooses (an unknown vcom changes nothing).
+  void update_tool_pages();
+  // Each frame: the calibration settings from `cdo`, with the Calibration
+  // panel's blending and fade copies.
+  void update_options_panel();
+  // Each frame: the Operation panel's blending and fade copies.
+  void update_preset_options_panel();
+  // Each frame: the study panel's blending copy and the `pss` controls.
+  void update_projection_study_panel();
+  // The scene presets refresh their blending (and fade) copy in the panel;
+  // nothing without a panel or a scene graph.
+  void refresh_preset_copies(oglui::container* panel, bool with_fades);
+  static constexpr int task_options_group_item = 2347;
+  static constexpr int modeling_options_item = 2703;
+  static constexpr int calibration_options_item = 1116;
+  static constexpr int projection_study_options_item = 2353;
+  static constexpr int operation_options_item = 2330;
   // The 75 key shortcuts of the window ("Solo Display" and "Hide Display"
   // on the Projector View window).
   void create_key_shortcuts();
@@ -575,6 +638,19 @@ class sg_ui : public undoable_object, public notification_listener {
   // scene presets. True when the editor or the presets took it; the scene
   // is then marked for redrawing. Main thread only.
   bool process_event(oglui::event& e);
+  // The modeling operation buttons carry their sliders' values: "Compute
+  // Triangulation" (2706) the smoothing steps, search radius and neighbour
+  // count (whole steps and neighbours) in a/b/c_data, the alignment buttons
+  // the search radius and anisotropy in a/b_data. An event from another
+  // server keeps what it carries.
+  void read_operation_parameters(oglui::event& e);
+  // A value request for one of the editor's controls (the id) about the
+  // primitive the string id names first: the value is read from the
+  // primitive, the 3D object, the stage-automation receiver or the object's
+  // current automation record and written into the event's double, integer
+  // or boolean value. False, the event unchanged, when nothing answers; an
+  // empty string id answers nothing.
+  bool get_control_value(oglui::event& e);
   // Refreshes the editor's panels from the scene, while its window shows.
   void update_oglui();
   // The next frame saves the 3D view under that name (".png" added when the
@@ -791,6 +867,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // The selection text update_panel_selection last wrote.
   std::optional<std::string> last_selection_text_;
   std::string automation_panel_interface_;
+  // What the automation panel's refresh showed at the last frame: the
+  // primitive (none yet before the first) and its record count.
+  std::int32_t automation_panel_primitive_ = -2147483647 - 1;
+  int automation_panel_record_count_ = -1;
+  // The fixture whose panel "Artnet" holds (-1 none).
+  std::int32_t device_panel_fixture_ = -1;
   int automation_panel_refreshes_ = 0;
   int drawn_outputs_ = 0;
   bool view_panel_laid_out_ = false;

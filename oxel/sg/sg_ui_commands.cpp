@@ -68,17 +68,33 @@ void choose_side_panel(std::int32_t& v3vwm, std::int32_t value, const oglui::eve
 
 // ---- Handlers of the other command families ----
 
-bool sg_ui::process_fixture_panel_event(oglui::event&) { return false; }
 bool sg_ui::process_structured_light_event(oglui::event&) { return false; }
 
 // ---- Routing ----
 
+void sg_ui::read_operation_parameters(oglui::event& e) {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || e.network_event) return;
+  const int c = e.id - ui_id_base;
+  const auto value = [&](int offset) { return ui->get_slider_value(ui_id_base + offset, "").second; };
+  if (c == 2706) {
+    e.a_data = static_cast<int>(value(2707));
+    e.b_data = value(2708);
+    e.c_data = static_cast<int>(value(2709));
+  } else if (c == 10077 || c == 10078 || c == 10208) {
+    e.a_data = value(10076);
+    e.b_data = value(10211);
+  }
+}
+
 bool sg_ui::process_event(oglui::event& e) {
   const bool undo_possible = can_record_undo();
   const int c = e.id - ui_id_base;
+  read_operation_parameters(e);
   bool result = false;
   if (c >= 10000 && c <= 10000 + 99999) {
-    result = c >= 14003 && c <= 14602 ? process_fixture_panel_event(e) : apply_property_event(e);
+    if (c >= 14003 && c <= 14602) result = process_fixture_panel_event(e);
+    else result = apply_device_control_event(e) || apply_property_event(e);
   } else if (c >= 2400 && c <= 2699) {
     run_output_display_option(c, e);
     result = true;
@@ -92,6 +108,8 @@ bool sg_ui::process_event(oglui::event& e) {
   } else if (c >= curve_editor_first_item && c <= curve_editor_last_item) {
     // The curve editor's range is its own, whether or not an item of it answers.
     if (curve_editor) curve_editor->process_event(e);
+    result = true;
+  } else if (apply_automation_receiver_event(e)) {
     result = true;
   } else {
     result = run_command(c, e, undo_possible);
@@ -312,14 +330,16 @@ bool sg_ui::run_display_command(int c, oglui::event& e, bool& records) {
     case 1118: cdo.p3d_size = e.d_value; break;
     case 1119: cdo.p2d_size = e.d_value; break;
     case 1122: cdo.window_zoom = e.d_value; break;
+    // The pickers open only for a press on this server.
     case 1123: {
       const vector3* background = task_mode_background();
-      open_color_picker("Background Color", background != nullptr ? *background : cdo.bg_color, 1127);
+      if (!e.network_event)
+        open_color_picker("Background Color", background != nullptr ? *background : cdo.bg_color, 1127);
       break;
     }
-    case 1124: open_color_picker("Mesh Color", cdo.mesh_color, 1128); break;
-    case 1125: open_color_picker("Points Color", cdo.cross_color, 1129); break;
-    case 1126: open_color_picker("Selected Points Color", cdo.sel_cross_color, 1130); break;
+    case 1124: if (!e.network_event) open_color_picker("Mesh Color", cdo.mesh_color, 1128); break;
+    case 1125: if (!e.network_event) open_color_picker("Points Color", cdo.cross_color, 1129); break;
+    case 1126: if (!e.network_event) open_color_picker("Selected Points Color", cdo.sel_cross_color, 1130); break;
     case 1127:
       if (vector3* background = task_mode_background()) *background = event_color(e);
       break;

@@ -26,14 +26,6 @@ struct input_state {
 namespace {
 
 struct driver_state {
-  ~driver_state() {
-    {
-      std::lock_guard lock(mutex);
-      clock_on = false;
-    }
-    wake.notify_all();
-    if (clock.joinable()) clock.join();
-  }
   std::mutex mutex;
   std::condition_variable delivered;
   bool installed = false;
@@ -44,9 +36,11 @@ struct driver_state {
   std::condition_variable wake;
 };
 
+// Never destroyed: devices that static destruction tears down later still
+// stop their inputs through it.
 driver_state& driver() {
-  static driver_state s;
-  return s;
+  static driver_state* s = new driver_state;
+  return *s;
 }
 
 constexpr simulation::yuv bar_colours[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},

@@ -141,15 +141,6 @@ void load_scripted_sources_from_environment() {
   if (!sources.empty()) simulation::run_frame_clock(true);
 }
 
-state::~state() {
-  {
-    std::lock_guard lock(mutex);
-    clock_on = false;
-  }
-  clock_wake.notify_all();
-  if (clock.joinable()) clock.join();
-}
-
 }  // namespace detail
 
 finder_handle find_create(const find_settings& settings) {

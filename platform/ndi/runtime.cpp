@@ -18,9 +18,11 @@ void record(state& s, simulation::event e) {
   s.events.push_back(std::move(e));
 }
 
+// Never destroyed: the finders and receivers of process-wide objects that are
+// torn down at exit, after this file's statics, still reach it then.
 state& runtime_state() {
-  static state s;
-  return s;
+  static state* const s = new state;
+  return *s;
 }
 
 }  // namespace detail

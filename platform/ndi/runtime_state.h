@@ -48,7 +48,6 @@ struct scripted_record {
 };
 
 struct state {
-  ~state();
   std::mutex mutex;
   bool fails = false;
   bool initialised = false;

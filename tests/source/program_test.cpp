@@ -38,7 +38,11 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/physics/particle/particle_emit_rules_module.h"
+#include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module_factory.h"
+#include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/graph/plugin/graph_plugin_module_impl.h"
 #include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -1695,6 +1699,155 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
 
 namespace {
 
+// A project whose FX Graph clip plays a particle graph: a "Particle Class" of
+// white opaque particles feeds an "Emitter", whose births a "Sphere Locator"
+// places in a small sphere at the origin, drawn by a "Point Renderer"
+// through the scene's camera (named by a "Virtual Camera (Ref)") into a
+// "Texture Output".
+void write_particle_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::sg::primitive* camera = model.get_data().get_scene_graph().add_primitive("Virtual Camera", nullptr);
+    ASSERT_NE(camera, nullptr);
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Particles");
+    namespace pp = oxel::physics::particle;
+    const auto add = [&](int type, int y) {
+      oxel::graph::graph_module* m = oxel::graph::graph_manager::create_graph_module(*g, type, "");
+      // Where the FX Graph editor's view centres a graph read with the show.
+      m->set_position(200, y);
+      return m;
+    };
+    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 140));
+    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 200));
+    auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 260));
+    auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 320));
+    oxel::graph::graph_module* lens = add(93, 380);
+    oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 440);
+    ASSERT_TRUE(rules && emitter && sphere && points && lens && out);
+    rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
+    rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
+    // At rest: the particles stay in the sphere they are born in.
+    rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
+    emitter->pool_size = 2000;
+    emitter->rate = 2000;
+    sphere->radius = 0.25f;
+    points->point_size = 3;
+    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, points})
+      m->update_all_parameters();
+    lens->get_auto_parameter_selection(0)->value = camera->get_id();
+    struct link_ends {
+      oxel::graph::graph_module* from;
+      int out_slot;
+      oxel::graph::graph_module* to;
+      int in_slot;
+    };
+    for (const link_ends& l : {link_ends{rules, 0, emitter, 0}, link_ends{emitter, 1000001, sphere, 1000000},
+                               link_ends{sphere, 1000001, points, 1000000}, link_ends{lens, 0, points, 2},
+                               link_ends{points, 1, out, 0}})
+      ASSERT_NE(g->connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A particle graph played by an FX Graph clip draws its particles on the
+// output, only where the camera sees the locator's sphere, and they move;
+// the project saved on close holds the modules and reads back to the same
+// text.
+TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_particle_graph_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string written = saved_graph_manager(saved);
+  for (const char* element : {"<particle_emit_rules_module>", "<particle_emitter>", "<particle_sphere_locator>",
+                              "<particle_point_renderer>", "<graph_virtual_camera_ref_module_type>"})
+    EXPECT_NE(written.find(element), std::string::npos) << element;
+  fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
+  const auto before = fs::last_write_time(saved);
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // Lit pixels in the middle of the output, none near its edges.
+  constexpr int side = 160;
+  const auto lit_in_middle = [&] {
+    const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
+    int lit = 0;
+    for (std::size_t k = 0; k + 2 < middle.size(); k += 3) lit += middle[k] + middle[k + 1] + middle[k + 2] > 150;
+    return std::pair{lit, middle};
+  };
+  const auto dark_edges = [&] {
+    for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020},
+                                 std::pair{960, 30}, std::pair{960, 1050}, std::pair{30, 540}, std::pair{1890, 540}}) {
+      const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
+      if (p.size() != 3u || p[0] + p[1] + p[2] > 30) return false;
+    }
+    return true;
+  };
+  std::vector<std::uint8_t> first;
+  bool shown = false;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    const auto [lit, middle] = lit_in_middle();
+    shown = lit > 20 && dark_edges();
+    if (shown) first = middle;
+  }
+  EXPECT_TRUE(shown) << "no particles in the middle of the output";
+  bool moved = false;
+  for (int look = 0; shown && look < 40 && !moved; ++look) {
+    process->collect(250);
+    moved = lit_in_middle().second != first;
+  }
+  EXPECT_TRUE(moved) << "the particles stand still";
+  // Every lit pixel lies in the sphere's picture around the centre.
+  const std::vector<std::uint8_t> screen = x.capture(0, 0, 1920, 1080);
+  int outside = 0;
+  for (std::size_t k = 0; k + 2 < screen.size(); k += 3) {
+    const int px = static_cast<int>(k / 3 % 1920);
+    const int py = static_cast<int>(k / 3 / 1920);
+    if (screen[k] + screen[k + 1] + screen[k + 2] > 150 && (std::abs(px - 960) > 240 || std::abs(py - 540) > 240))
+      ++outside;
+  }
+  EXPECT_EQ(outside, 0) << "lit pixels outside the sphere's picture";
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
+  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
+}
+
+namespace {
+
 // A project whose FX Graph clip plays a graph that draws one "Blob" at
 // (0.5, 0.5, 0) through a "Blob Renderer" into its "Texture Output".
 void write_blob_graph_project(const std::string& project) {
@@ -2606,6 +2759,9 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
       device->projection_color = colour;
       device->texture_projection_mix = 0.0;
     }
+    // The editor opens on the Calibration options' blending page.
+    sg.sg_ui_.task_mode = 1;
+    sg.sg_ui_.vcom = 2;
   };
   // "virtual camera" (2), "render mode" (5) shaded.
   oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
@@ -2613,6 +2769,8 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
                              std::array<double, 3>{0.8, 0.1, 0.1}, scene);
   oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -2667,32 +2825,55 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return content.find(text) != std::string::npos;
   };
+  // The blending options shown in the Calibration options panel: an item
+  // by id (relative to the scene presets' base) once the tree shows it.
+  constexpr int presets_base = 120000000 + 500;
+  const auto item_of = [&](int offset) {
+    std::optional<oxel::test::shown_item> found;
+    for (int look = 0; look < 40 && !found; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = tree.find(presets_base + offset)) found = *it;
+      else process->collect(250);
+    }
+    return found;
+  };
+  const std::optional<oxel::test::shown_item> types = item_of(46);
+  ASSERT_TRUE(types.has_value()) << "the blending type combo shows";
   // The blending type combo (types 6, 7 and 8), its drop-down's first row
   // "p-space v3.4 (GPU)"; a click the window did not take yet is given again.
   bool chosen = false;
   for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
-    click(720, 261);
-    click(720, 275);
+    click(types->area.centre_x(), types->area.centre_y());
+    click(types->area.centre_x(), types->area.centre_y() + 14);
     chosen = saved_options_hold("<blending_type> 6 </blending_type>");
   }
   ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
   // The type shows "Compute Mask" and the minimised "Options" below it: its
-  // button opens it, with the "Blending Debug" toggle in it.
-  click(789, 299);
+  // button, at the right end of its bar, opens it, with the "Blending
+  // Debug" toggle in it.
+  const std::optional<oxel::test::shown_item> options = item_of(94);
+  ASSERT_TRUE(options.has_value()) << "the blending Options box shows";
+  const int fold_x = options->area.right() - 6;
+  const int fold_y = options->area.y + 9;
+  click(fold_x, fold_y);
   bool debug = false;
   for (int attempt = 0; attempt < 6 && !debug; ++attempt) {
-    if (attempt == 3) click(789, 299);  // the window had not taken the first click
-    click(721, 387);
+    if (attempt == 3) click(fold_x, fold_y);  // the window had not taken the first click
+    const std::optional<oxel::test::shown_item> toggle = item_of(56);
+    if (!toggle) continue;
+    click(toggle->area.centre_x(), toggle->area.centre_y());
     // A toggle clicked twice is off again: the click is given again only
     // once three saves did not show it on.
     for (int look = 0; look < 3 && !debug; ++look)
       debug = saved_options_hold("<show_blending_debug> 1 </show_blending_debug>");
   }
   ASSERT_TRUE(debug) << "Blending Debug on";
+  const std::optional<oxel::test::shown_item> compute = item_of(47);
+  ASSERT_TRUE(compute.has_value()) << "Compute Mask shows";
   const std::array<std::string, 2> masks{project() + "/config/mask_0.ppm", project() + "/config/mask_1.ppm"};
   bool written = false;
   for (int attempt = 0; attempt < 6 && !written; ++attempt) {
-    click(720, 277);
+    click(compute->area.centre_x(), compute->area.centre_y());
     for (int look = 0; look < 20 && !written; ++look) {
       process->collect(250);
       written = fs::exists(masks[0]) && fs::exists(masks[1]);
@@ -7590,6 +7771,9 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     // which looks at a cube about its points.
     sg.sg_ui_.task_mode = 1;
     sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    // Its options panel on the calibration settings, the grid on.
+    sg.sg_ui_.vcom = 1;
+    sg.sg_ui_.cdo.display_grid = true;
     ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
     // The device list's second row.
     ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
@@ -7662,6 +7846,23 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     tree = oxel::test::item_tree::read(tree_file);
   }
   EXPECT_NE(tree.find_label(expected), nullptr) << "the legend shows \"" << expected << "\"";
+  // The Calibration options stand open on the calibration settings; of
+  // their toggles "Display Grid" looks as "Display Cross" (on by default)
+  // does, not as "Display Ident" (off).
+  constexpr int editor_base = 120000000;
+  const oxel::test::shown_item* calibration_options = tree.find(editor_base + 1116);
+  ASSERT_NE(calibration_options, nullptr) << "the Calibration options panel shows";
+  EXPECT_NE(tree.find(editor_base + 1120), nullptr) << "with the calibration settings open";
+  EXPECT_EQ(tree.find(editor_base + 2703), nullptr) << "the Modeling options hide";
+  const auto toggle_patch = [&](int offset) {
+    const oxel::test::shown_item* toggle = tree.find(editor_base + offset);
+    if (toggle == nullptr) return std::vector<std::uint8_t>{};
+    return x.capture(toggle->area.x + 2, toggle->area.y + 2, 4, 4);
+  };
+  const std::vector<std::uint8_t> grid = toggle_patch(1117);
+  ASSERT_FALSE(grid.empty()) << "Display Grid shows";
+  EXPECT_EQ(grid, toggle_patch(1152)) << "Display Grid is on";
+  EXPECT_NE(grid, toggle_patch(2368)) << "Display Grid is not drawn as an off toggle";
   // The Projector View beside it: the view area (its overlay's place) shows
   // the cube as the projector sees it over the calibration background; "Orientation" and
   // "Twister" stand in the tool column right of it, "Input Tools" (for

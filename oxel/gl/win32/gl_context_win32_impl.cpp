@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "oxel/assert.h"
@@ -119,6 +120,11 @@ int gl_context_win32::find_multisample_format(pw::window_handle window) {
 }
 
 int gl_context_win32::search_multisample_format(pw::window_handle window) {
+  // Test runs draw through the software rasteriser, where four samples per
+  // pixel double the cost of every frame: "OXEL_TEST_SINGLE_SAMPLE" set to 1
+  // makes the search find nothing, as on a driver without multisampling.
+  if (const char* single = std::getenv("OXEL_TEST_SINGLE_SAMPLE"); single != nullptr && std::string(single) == "1")
+    return -1;
   if (!is_extension_supported(window, "GLX_ARB_multisample")) return -1;
   for (const int samples : {4, 2}) {
     const int format = pw::choose_pixel_format(window, multisample_request(samples));

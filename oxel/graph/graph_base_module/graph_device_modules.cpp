@@ -1,11 +1,13 @@
 #include "oxel/graph/graph_base_module/graph_device_modules.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "oxel/audio/audio_analysis_interface.h"
+#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device.h"
 #include "oxel/input_device/input_device_manager.h"
-#include "oxel/io/midi_interface.h"
 #include "oxel/singleton.h"
 
 namespace oxel::graph {
@@ -102,63 +104,63 @@ void graph_optitrack_device_module::process(float /*dt*/) {
   valid_out->value = std::make_shared<graph_numeric_data>(valid);
 }
 
-// ---- MIDI Input (1101) ----
+// ---- Audio Analysis (2) ----
 
-void graph_midi_input_module::create_slots() {
-  output_slots.push_back(graph_slot::of_type(0, graph_data_type::numeric, "(Value)", true));
-  output_slots.push_back(graph_slot::of_type(1, graph_data_type::numeric, "(Is Triggered)", true));
+graph_audio_analysis_module::graph_audio_analysis_module(const std::string& name)
+    : graph_module(name),
+      change_subscription_(singleton<audio_analysis_interface>::get_instance()->get_change_callbacks().add_callback(
+          [this] {
+            refresh_analyser_choices();
+            rebuild_frequency_slots();
+          })) {}
+
+void graph_audio_analysis_module::create_slots() {
+  for (const int frequency : frequencies_)
+    output_slots.push_back(
+        graph_slot::of_type(frequency, graph_data_type::numeric, "(" + std::to_string(frequency) + "Hz)", true));
 }
 
-void graph_midi_input_module::create_auto_parameters() {
-  add_auto_parameter(std::make_unique<auto_parameter_int>("Universe", 0, 1, 1, 0, 255));
-  add_auto_parameter(std::make_unique<auto_parameter_int>("Command", 1, 0, 0, 0, 255));
-  add_auto_parameter(std::make_unique<auto_parameter_int>("Channel", 2, 0, 0, 0, 255));
-  add_auto_parameter(std::make_unique<auto_parameter_int>("Key", 3, 0, 0, 0, 255));
+void graph_audio_analysis_module::create_auto_parameters() {
+  add_auto_parameter(
+      std::make_unique<auto_parameter_selection>("Analyser", 0, std::vector<auto_parameter_selection::item>{}, -1));
+  refresh_analyser_choices();
 }
 
-void graph_midi_input_module::on_midi_message(std::int32_t universe, unsigned char command, unsigned char channel,
-                                              unsigned char key, double value) {
-  const auto* p_universe = get_auto_parameter_int(0);
-  if (p_universe == nullptr) return;
-  const auto* p_command = get_auto_parameter_int(1);
-  if (p_command == nullptr) return;
-  const auto* p_channel = get_auto_parameter_int(2);
-  if (p_channel == nullptr) return;
-  const auto* p_key = get_auto_parameter_int(3);
-  if (p_key == nullptr) return;
-  if (p_universe->value != universe || p_command->value != command || p_channel->value != channel ||
-      p_key->value != key)
-    return;
-  latch_value(value);
+void graph_audio_analysis_module::on_editable_parameter_change(int parameter_id) {
+  if (parameter_id == 0) rebuild_frequency_slots();
 }
 
-void graph_midi_input_module::latch_value(double value) {
-  std::lock_guard lock(mutex_);
-  latched_value_ = value;
-  new_value_ = true;
-}
-
-void graph_midi_input_module::process(float /*dt*/) {
-  if (!subscription_)
-    subscription_ = singleton<io::midi_interface>::get_instance()->get_message_callbacks().add_callback(
-        [this](std::int32_t universe, unsigned char command, unsigned char channel, unsigned char key,
-               double value) { on_midi_message(universe, command, channel, key, value); });
-  bool triggered = false;
-  double value = 0.0;
-  {
-    std::lock_guard lock(mutex_);
-    triggered = new_value_;
-    value = latched_value_;
-    new_value_ = false;
+void graph_audio_analysis_module::refresh_analyser_choices() {
+  auto* choice = get_auto_parameter_selection(0);
+  if (choice == nullptr) return;
+  std::vector<auto_parameter_selection::item> items;
+  for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers())
+    if (analyzer) items.push_back({analyzer->id, analyzer->name});
+  const auto kept = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.value == choice->value; });
+  if (kept != items.end()) {
+    choice->selected_name = kept->name;
+  } else if (!items.empty()) {
+    choice->value = items.front().value;
+    choice->selected_name = items.front().name;
+  } else {
+    choice->selected_name.clear();
   }
-  if (triggered)
-    if (graph_slot* out = find_slot(0)) out->value = std::make_shared<graph_numeric_data>(static_cast<float>(value));
-  if (graph_slot* out = find_slot(1)) out->value = std::make_shared<graph_numeric_data>(triggered ? 1.0f : 0.0f);
+  choice->items = std::move(items);
+  choice->refresh_state = auto_parameter::refresh_value;
 }
 
-void graph_midi_input_module::release() {
-  subscription_.reset();
-  graph_module::release();
+void graph_audio_analysis_module::rebuild_frequency_slots() {
+  if (const auto* choice = get_auto_parameter_selection(0)) {
+    for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers()) {
+      if (!analyzer || analyzer->id != choice->value) continue;
+      frequencies_.clear();
+      for (const auto& band : analyzer->bands) frequencies_.push_back(band.get_centre());
+      break;
+    }
+  }
+  output_slots.clear();
+  create_slots();
+  layout_changed = true;
 }
 
 void register_device_module_types() {
@@ -167,6 +169,9 @@ void register_device_module_types() {
   });
   graph_manager::register_module_creator(graph_optitrack_device_module::type, [](const std::string& name) {
     return std::make_unique<graph_optitrack_device_module>(name);
+  });
+  graph_manager::register_module_creator(graph_audio_analysis_module::type, [](const std::string& name) {
+    return std::make_unique<graph_audio_analysis_module>(name);
   });
   graph_manager::register_module_creator(graph_midi_input_module::type, [](const std::string& name) {
     return std::make_unique<graph_midi_input_module>(name);

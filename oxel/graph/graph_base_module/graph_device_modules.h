@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include "oxel/callback_list.h"
 #include "oxel/graph/graph_module.h"
@@ -65,37 +65,32 @@ class graph_optitrack_device_module : public graph_module, public input_device_c
   void refresh_device_list() override { refresh_devices(*this, true); }
 };
 
-// "MIDI Input" (1101): the value of the last MIDI message that matches
-// "Universe", "Command", "Channel" and "Key" (output 0, when one came since
-// the last step) and whether one came (output 1). Messages arrive on the
-// MIDI input's own thread; only the latched value is shared with it.
-class graph_midi_input_module : public graph_module {
+// "Audio Analysis" (2): one Numeric output per band of the chosen analyzer,
+// slot id and label its centre frequency ("(440Hz)"); the choice of
+// analyzers and the outputs follow the analysis interface's changes.
+class graph_audio_analysis_module : public graph_module {
  public:
-  static constexpr int type = 1101;
-  using graph_module::graph_module;
+  static constexpr int type = 2;
+  explicit graph_audio_analysis_module(const std::string& name);
   int get_type() const override { return type; }
   bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
   void create_slots() override;
   void create_auto_parameters() override;
-  // Subscribes to the MIDI interface's messages at the first call.
-  void process(float dt) override;
-  // Stops listening until the next step.
-  void release() override;
-  void read(std::istream& in) override { read_base(in, "graph_midi_input_module"); }
-  void write(std::ostream& out) const override { write_base(out, "graph_midi_input_module"); }
+  void on_editable_parameter_change(int parameter_id) override;
+  void read(std::istream& in) override { read_base(in, "graph_audio_analysis_module"); }
+  void write(std::ostream& out) const override { write_base(out, "graph_audio_analysis_module"); }
 
-  // One message of the MIDI interface: latched when it matches the four
-  // parameters (a missing one matches nothing).
-  void on_midi_message(std::int32_t universe, unsigned char command, unsigned char channel, unsigned char key,
-                       double value);
-  void latch_value(double value);
-  bool is_subscribed() const { return subscription_ != nullptr; }
+  // The analyzers as choices; the chosen one stays while it exists, else
+  // the first is chosen (none: the value stays, the text is empty).
+  void refresh_analyser_choices();
+  // The chosen analyzer's band centres become the frequencies (kept when it
+  // is gone), and the outputs one per frequency.
+  void rebuild_frequency_slots();
+  const std::vector<int>& get_frequencies() const { return frequencies_; }
 
  private:
-  std::recursive_mutex mutex_;
-  double latched_value_ = 0.0;
-  bool new_value_ = true;
-  std::unique_ptr<callback_handle> subscription_;
+  std::vector<int> frequencies_;
+  std::unique_ptr<callback_handle> change_subscription_;
 };
 
 void register_device_module_types();

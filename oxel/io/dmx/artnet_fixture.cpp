@@ -13,6 +13,23 @@ const artnet_fixture_control* artnet_fixture::first_control(std::int32_t control
   return nullptr;
 }
 
+namespace {
+
+constexpr std::int32_t pan_control = 3;
+constexpr std::int32_t tilt_control = 4;
+
+}  // namespace
+
+bool artnet_fixture::is_pan_inverted() const {
+  const artnet_fixture_control* control = first_control(pan_control);
+  return control != nullptr && control->is_inverted;
+}
+
+bool artnet_fixture::is_tilt_inverted() const {
+  const artnet_fixture_control* control = first_control(tilt_control);
+  return control != nullptr && control->is_inverted;
+}
+
 double artnet_fixture::get_value_a() const { return type == template_type ? template_value_a() : current_value_a(); }
 
 double artnet_fixture::get_value_b() const { return type == template_type ? template_value_b() : range_position_b(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +22,14 @@ struct artnet_fixture_control {
   double level = 0.0;
   static constexpr int input = 1, output = 2, both = 3;
   int direction = output;
-  // Driven from the top of its range down.
-  bool inverted = false;
+  // The control runs the other way within its range.
+  bool is_inverted = false;
+  // The control group the fixture's IO modes are set for.
+  int break_group_value = 0;
 };
+
+// What a control group of a fixture does with the values.
+enum fixture_io_mode : int { io_mode_inactive = 0, io_mode_input = 1, io_mode_output = 2, io_mode_input_output = 3 };
 
 // A DMX fixture driven over Art-Net: its id, its controls in channel order,
 // the current pan and tilt (normalised units of the fixture's range, 0 to
@@ -46,6 +52,12 @@ struct artnet_fixture {
   // and its 8-bit raw value over 255 (B) instead.
   virtual double get_value_a() const;
   virtual double get_value_b() const;
+  // Whether the pan (tilt) runs inverted: the flag of the first pan (tilt)
+  // control; false without one.
+  virtual bool is_pan_inverted() const;
+  virtual bool is_tilt_inverted() const;
+  // Whether the pan turns clockwise for positive steps ("<clockwise_panning>").
+  virtual bool is_clockwise_panning() const { return clockwise_panning; }
 
   std::int32_t id = -1;
   std::string name;
@@ -59,6 +71,9 @@ struct artnet_fixture {
   bool tilt_inverted = false;
   // The head pans the other way round (a fixture hung upside down).
   bool pan_reversed = false;
+  bool clockwise_panning = false;
+  // The IO mode of each control group (fixture_io_mode).
+  std::map<int, int> io_modes;
   // The head's reach in degrees, its beam angles from the narrowest zoom to
   // the widest (an empty range: no zoom), and the zoom (0 to 1) and
   // intensity (0 to 1) last driven.
@@ -84,13 +99,20 @@ struct artnet_fixture {
 
 // The fixture classes that report as a plain fixture does.
 struct barco_dml_1200 : artnet_fixture {};
-struct blizzard : artnet_fixture {};
+// Its pan and tilt inversion are flags of its own ("<pani>", "<tilti>"),
+// whatever its controls say.
+struct blizzard : artnet_fixture {
+  bool is_pan_inverted() const override { return pan_inverted; }
+  bool is_tilt_inverted() const override { return tilt_inverted; }
+};
 
 // A yoke reporting its tilt as a template does and its second control as a
 // plain fixture.
 struct zap_yoke : artnet_fixture {
   double get_value_a() const override { return template_value_a(); }
   double get_value_b() const override { return range_position_b(); }
+  bool is_pan_inverted() const override { return pan_inverted; }
+  bool is_tilt_inverted() const override { return tilt_inverted; }
 };
 
 // A fixture whose two values are set from outside (any thread) and read

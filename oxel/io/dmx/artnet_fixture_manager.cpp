@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/slider.h"
 
 namespace oxel::io::dmx {
 
@@ -132,7 +137,7 @@ bool artnet_fixture_manager::get_fixture_control(std::int32_t id, std::int32_t k
 void artnet_fixture_manager::reset_outputs(artnet_fixture& fixture, std::uint8_t master) {
   for (artnet_fixture_control& c : fixture.controls) {
     if (c.direction != artnet_fixture_control::output && c.direction != artnet_fixture_control::both) continue;
-    const int m = c.inverted ? 255 - master : master;
+    const int m = c.is_inverted ? 255 - master : master;
     c.level = c.dmx_min + (c.dmx_max - c.dmx_min) * m / 255.0;
   }
 }
@@ -188,6 +193,14 @@ bool artnet_fixture_manager::flag_of(std::int32_t id, bool artnet_fixture::*flag
   return f != nullptr && f->*flag;
 }
 
+bool artnet_fixture_manager::group_takes_input(std::int32_t id, int group) const {
+  std::lock_guard lock(mutex_);
+  const artnet_fixture* fixture = find(id);
+  if (fixture == nullptr) return false;
+  const auto mode = fixture->io_modes.find(group);
+  return mode != fixture->io_modes.end() && (mode->second == io_mode_input || mode->second == io_mode_input_output);
+}
+
 artnet_fixture* artnet_fixture_manager::find(std::int32_t id) {
   for (artnet_fixture& f : fixtures_)
     if (f.id == id) return &f;
@@ -205,6 +218,58 @@ void artnet_fixture_manager::update_output(artnet_fixture& fixture) {
     write_control(fixture, *pan, fixture.pan_inverted ? 1.0 - fixture.pan : fixture.pan);
   if (artnet_fixture_control* tilt = find_control(fixture, tilt_control))
     write_control(fixture, *tilt, fixture.tilt_inverted ? 1.0 - fixture.tilt : fixture.tilt);
+}
+
+bool artnet_fixture_manager::remove_fixture(std::int32_t id) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = std::find_if(fixtures_.begin(), fixtures_.end(), [id](const artnet_fixture& f) { return f.id == id; });
+  if (found == fixtures_.end()) return false;
+  fixtures_.erase(found);
+  return true;
+}
+
+void artnet_fixture_manager::build_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  panel.delete_all_items(true);
+  const artnet_fixture* f = find(id);
+  if (f == nullptr) return;
+  int index = 0;
+  for (const artnet_fixture_control& c : f->controls) {
+    auto* s = new oglui::slider("Channel " + std::to_string(c.channel + 1), first_id + index++, c.value, c.dmx_min,
+                                c.dmx_max);
+    s->set_precision(0);
+    s->set_size(176, s->get_height());
+    panel.add_item(s);
+  }
+}
+
+void artnet_fixture_manager::refresh_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  if (f == nullptr) return;
+  for (std::size_t i = 0; i < f->controls.size(); ++i)
+    panel.set_slider_value(first_id + static_cast<int>(i), f->controls[i].value, false);
+}
+
+bool artnet_fixture_manager::process_fixture_panel_event(std::int32_t id, const oglui::event& e, int first_id) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(id);
+  const int index = e.id - first_id;
+  if (f == nullptr || index < 0 || index >= static_cast<int>(f->controls.size())) return false;
+  artnet_fixture_control& c = f->controls[static_cast<std::size_t>(index)];
+  const double range = c.dmx_max - c.dmx_min;
+  write_control(*f, c, range > 0.0 ? (e.d_value - c.dmx_min) / range : 0.0);
+  return true;
+}
+
+void artnet_fixture_manager::update_fixture_list() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ++fixture_list_updates_;
+}
+
+int artnet_fixture_manager::get_fixture_list_updates() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return fixture_list_updates_;
 }
 
 }  // namespace oxel::io::dmx

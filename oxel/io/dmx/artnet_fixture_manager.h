@@ -6,6 +6,11 @@
 
 #include "oxel/io/dmx/artnet_fixture.h"
 
+namespace oxel::oglui {
+class container;
+struct event;
+}  // namespace oxel::oglui
+
 namespace oxel::io::dmx {
 
 // The fixtures of the Art-Net node. Every call works under the manager's
@@ -20,6 +25,9 @@ class artnet_fixture_manager {
   std::vector<std::int32_t> get_fixture_ids() const;
   // A copy of the first fixture with that id; false when none.
   bool get_fixture(std::int32_t id, artnet_fixture& out) const;
+  // Whether the first fixture with that id takes input for the control
+  // group (IO mode input, or input and output); false without either.
+  bool group_takes_input(std::int32_t id, int group) const;
   // The fixture's desk number; -1 when no fixture has the id.
   std::int32_t get_fixture_number(std::int32_t id) const;
 
@@ -54,6 +62,21 @@ class artnet_fixture_manager {
   bool get_fixture_pan_direction_flag(std::int32_t id) const;
   bool get_fixture_invert_pan(std::int32_t id) const;
   bool get_fixture_invert_tilt(std::int32_t id) const;
+  // Removes the first fixture with that id; false when none has it.
+  bool remove_fixture(std::int32_t id);
+
+  // One fixture's control panel inside an editor's container: one slider
+  // per control (its DMX range and value), the control at index i with the
+  // id first_id + i. build empties the container first (a missing fixture
+  // leaves it empty); refresh shows the current values; an event of one of
+  // those ids sets that control's DMX value (held in its range) and writes
+  // the fixture's output, true when the fixture took it.
+  void build_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const;
+  void refresh_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const;
+  bool process_fixture_panel_event(std::int32_t id, const oglui::event& e, int first_id);
+  // Tells the fixture list's views that a fixture changed (counted).
+  void update_fixture_list();
+  int get_fixture_list_updates() const;
 
  private:
   artnet_fixture* find(std::int32_t id);
@@ -64,6 +87,7 @@ class artnet_fixture_manager {
   mutable std::mutex mutex_;
   std::uint8_t master_level_ = 255;
   std::vector<artnet_fixture> fixtures_;
+  int fixture_list_updates_ = 0;
 };
 
 }  // namespace oxel::io::dmx

@@ -1,11 +1,33 @@
 #include "oxel/io/matrix_switcher/matrix_switcher_device.h"
 
+#include "oxel/socket/tcp_client_garbage_collector.h"
+
 #include <cstdlib>
 
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::io::matrix_switcher {
+
+matrix_switcher_device::matrix_switcher_device(io_device_info info) : io_device(std::move(info)) {}
+
+matrix_switcher_device::~matrix_switcher_device() { close_connection(); }
+
+void matrix_switcher_device::open_connection() {
+  connect = true;
+  if (!client_) {
+    client_ = std::make_unique<socket::tcp_client>("", port, "");
+    client_->set_line_mode(line_mode);
+    client_->set_socket_mode(socket_mode ? 1 : 0);
+  }
+  client_->set_host(ip_address, true);
+  client_->set_port(port, true);
+}
+
+void matrix_switcher_device::close_connection() {
+  connect = false;
+  if (client_) socket::tcp_client_garbage_collector::get_instance()->collect(std::move(client_));
+}
 
 namespace {
 

@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "oxel/io/defs.h"
+#include "oxel/socket/tcp_client.h"
 
 namespace oxel::io::matrix_switcher {
 
@@ -21,14 +25,23 @@ inline const std::string custom_output_labels_tag = "custom_output_labels";
 // The base of the video routers (matrix switchers): the settings every router
 // has, with their saved form. Concrete routers wrap the block in their own
 // element and a "<base>" element.
-class matrix_switcher_device {
+class matrix_switcher_device : public io_device {
  public:
   // The most inputs and outputs a router may have; a stored size beyond them
   // is refused, and so is a label index beyond them.
   static constexpr int max_inputs = 1024;
   static constexpr int max_outputs = 1024;
 
-  virtual ~matrix_switcher_device() = default;
+  // An empty slot's router ("No Device") unless a router kind describes itself.
+  explicit matrix_switcher_device(io_device_info info = io_device_info{0, "", "No Device", ""});
+  // The client goes to the collector, whose thread lets it finish.
+  ~matrix_switcher_device() override;
+
+  // Keeps a connection to the router: the client is made at the first
+  // connection with the record's address, port, line mode and socket mode.
+  void open_connection();
+  void close_connection();
+  socket::tcp_client* get_client() const { return client_.get(); }
 
   // Writes the "<matrix_switcher_device>" block.
   void write_base(std::ostream& out) const;
@@ -55,11 +68,17 @@ class matrix_switcher_device {
   virtual void route(int input, int output);
   virtual bool take();
 
+  bool connect = false;
   std::string ip_address;
-  std::int32_t port = 0;
+  std::int32_t port = 9990;
+  bool line_mode = false;
+  bool socket_mode = true;
   std::int32_t current_internal_preset = 0;
   std::vector<std::string> custom_input_labels;
   std::vector<std::string> custom_output_labels;
+
+ protected:
+  std::unique_ptr<socket::tcp_client> client_;
 
  private:
   // The crosspoint table: one byte per (input, output), input i of output o at i + o * inputs.

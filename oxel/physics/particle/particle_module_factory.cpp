@@ -2,6 +2,7 @@
 
 #include "oxel/graph/module_factory.h"
 #include "oxel/graph/module_type_catalogue.h"
+#include "oxel/physics/particle/particle_conditions_module.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
 #include "oxel/physics/particle/particle_locators.h"
@@ -14,6 +15,7 @@ namespace oxel::physics::particle {
 std::unique_ptr<graph::graph_module> create_particle_module(int type_id) {
   switch (type_id) {
     case particle_module_type::emit_rules: return std::make_unique<particle_emit_rules_module>();
+    case particle_module_type::conditions: return std::make_unique<particle_conditions_module>();
     case particle_module_type::emitter: return std::make_unique<particle_emitter>();
     case particle_module_type::point_renderer: return std::make_unique<particle_point_renderer>();
     case particle_module_type::trail_renderer: return std::make_unique<particle_trail_renderer>();

@@ -120,7 +120,7 @@ oglui::container* sg_ui::create_panels() {
   root->add_item(create_heat_chart_panel());
   root->add_item(create_tool_windows());
   root->add_item(properties);
-  root->add_item(create_options_panels());
+  root->add_item(create_task_options_panels());
   root->add_item(create_camera_toolbar());
   root->add_item(modes);
   root->add_item(left);
@@ -173,15 +173,6 @@ oglui::container* sg_ui::create_camera_toolbar() {
   bar->add_item(cameras);
   bar->add_item(toggles);
   return bar;
-}
-
-oglui::container* sg_ui::create_options_panels() {
-  auto* group = make_strip(ui_id_base + 2347);
-  if (sg_ == nullptr) return group;
-  sg_animation_key_interface& presets = sg_->get_scene_presets();
-  group->add_item(presets.create_preset_fade_panel(150));
-  group->add_item(presets.create_blending_options_panel(150));
-  return group;
 }
 
 }  // namespace oxel::sg

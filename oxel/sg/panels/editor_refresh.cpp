@@ -40,6 +40,10 @@ void sg_ui::update_oglui() {
   update_menu_toggles();
   update_heat_chart();
   update_calibration_tools_panel();
+  update_tool_pages();
+  update_options_panel();
+  update_preset_options_panel();
+  update_projection_study_panel();
   update_options_panels();
   refresh_primitive_tree();
   if (curve_editor) curve_editor->update_panel();

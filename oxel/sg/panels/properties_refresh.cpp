@@ -55,6 +55,7 @@ void sg_ui::update_options_panels() {
       dynamic_cast<oglui::container*>(ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, oglui::type_widget));
   if (root == nullptr) return;
   const primitive* selected = get_selected_primitive();
+  update_automation_properties(root);
   for (const auto& [offset, mode] : {std::pair{properties_panel_item, 1}, std::pair{automation_panel_item, 2},
                                      std::pair{58, 3}, std::pair{device_control_panel_item, 4}})
     if (oglui::item* panel = root->find_item(ui_id_base + offset, oglui::type_widget)) panel->set_visible(v3vwm == mode);
@@ -63,9 +64,11 @@ void sg_ui::update_options_panels() {
     const bool own_panel = selected != nullptr && (selected->type() == morvane_primitive_type ||
                                                    selected->type() == automation_primitive_type);
     automation->set_enabled(!own_panel);
+    update_automation_panel();
   }
   update_properties(root);
   update_null_primitive_properties(root);
+  update_device_control_panel(root);
   show_properties_panel(root);
   update_panel_selection(root);
 }

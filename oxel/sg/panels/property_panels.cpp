@@ -25,18 +25,6 @@ using panels::make_slider;
 using panels::make_sub_panel;
 using panels::property_background;
 
-namespace {
-
-// A panel whose content comes with a later part of the editor: an empty
-// widget at its id, so that look-ups and the selection's string id find it.
-oglui::widget* make_reserved_panel(int id) {
-  auto* panel = new oglui::widget("", id, true, false, true);
-  panel->set_background_color(property_background);
-  return panel;
-}
-
-}  // namespace
-
 oglui::container* sg_ui::create_property_panels() {
   auto* group = new oglui::widget("", oglui::invalid_id, true, false, true);
   group->set_spacing(0);
@@ -44,13 +32,14 @@ oglui::container* sg_ui::create_property_panels() {
   group->set_layout_mode(oglui::layout_mode::row);
   oglui::container* properties = create_properties_panel();
   properties->set_background_color(property_background);
-  oglui::widget* automation = make_reserved_panel(ui_id_base + automation_panel_item);
+  oglui::container* automation = create_automation_panel();
+  automation->set_background_color(property_background);
   automation->set_position(303, 2);
   oglui::container* transformations = create_transformations_panel();
   transformations->set_background_color(property_background);
   // Beside the left column, where the properties stand.
   transformations->set_position(303, 2);
-  oglui::widget* device_control = make_reserved_panel(ui_id_base + device_control_panel_item);
+  oglui::container* device_control = create_device_control_panel();
   device_control->set_position(303, 2);
   properties->set_visible(v3vwm == 1);
   automation->set_visible(v3vwm == 2);
@@ -74,7 +63,7 @@ oglui::container* sg_ui::create_properties_panel() {
   panel->add_item(create_virtual_camera_properties());
   panel->add_item(create_led_processor_properties());
   panel->add_item(create_particle_system_properties());
-  panel->add_item(make_reserved_panel(ui_id_base + automation_properties_item));
+  panel->add_item(create_automation_properties());
   // The next refresh picks the sub-panel of the selected primitive.
   shown_properties_kind_.reset();
   return panel;

@@ -91,6 +91,10 @@ TEST(io_module_base, one_scan_answers_every_request_made_while_it_runs) {
   EXPECT_FALSE(module.is_refresh_requested());
   EXPECT_TRUE(module.is_device_available(io_device_info{4, "", "Camera", ""}));
   EXPECT_FALSE(module.is_device_available(io_device_info{4, "", "camera", ""}));
+  // An external event is a listed type, manufacturer and model name, whatever its id.
+  EXPECT_TRUE(module.has_external_event(io_device_info{4, "", "Camera", "elsewhere"}));
+  EXPECT_FALSE(module.has_external_event(io_device_info{5, "", "Camera", ""}));
+  EXPECT_FALSE(module.has_external_event(io_device_info{4, "Maker", "Camera", ""}));
 }
 
 TEST(io_module_base, descriptions_compare_every_field_and_round_trip_as_text) {

@@ -1,6 +1,9 @@
 // The projectors' status queries: the base's "every kind", and the byte
 // queries one protocol sends to a peer of the test's own.
 #include "oxel/io/projector/viewsonic_projector_device.h"
+#include "oxel/io/projector/panasonic_projector_device.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -103,6 +106,26 @@ TEST(projector_device, status_queries_reach_the_projector_once_per_kind_and_inte
   // The client sends a line feed after each message (its terminator is empty).
   EXPECT_EQ(peer.read(24), power + "\n" + lamp + "\n") << "the power query once, then the lamp query";
   device.disconnect();
+}
+
+// A greeting counts as a connection for 6 s; after that the client must be connected.
+TEST(projector_device, a_panasonic_projector_counts_as_connected_for_six_seconds_after_its_greeting) {
+  test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  panasonic_projector_device device;
+  EXPECT_FALSE(device.is_connected()) << "no greeting, no client";
+  device.on_greeting();
+  clock.advance_ms(5000);
+  EXPECT_TRUE(device.is_connected()) << "5 s after the greeting, without a client";
+  clock.advance_ms(2000);
+  EXPECT_FALSE(device.is_connected()) << "7 s after, without a client";
+  projector_peer peer;
+  device.connect("127.0.0.1", peer.port());
+  for (int look = 0; look < 250 && !device.is_connected(); ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(device.is_connected()) << "7 s after, with a connected client";
+  device.disconnect();
+  timing::set_time_source(nullptr);
 }
 
 }  // namespace

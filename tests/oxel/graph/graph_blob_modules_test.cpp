@@ -274,6 +274,36 @@ TEST_F(scene_reference, the_camera_reference_lists_the_scene_cameras_and_gives_a
   EXPECT_TRUE(list_of(module, 1).empty());
 }
 
+TEST_F(scene_reference, the_primitive_reference_drives_the_chosen_primitive_and_follows_its_edits) {
+  sg::primitive* node = scene.add_primitive("Null", nullptr);
+  graph_module& module = make(92);
+  auto* choice = module.get_auto_parameter_selection(0);
+  ASSERT_FALSE(choice->items.empty());
+  EXPECT_EQ(choice->items[0].name, "No Primitive");
+  ASSERT_EQ(choice->items.back().value, node->get_id());
+  module.process(0);
+  const auto primitive_of = [&module] {
+    const auto* value = dynamic_cast<const graph_primitive_data*>(module.find_slot(0)->value.get());
+    return value != nullptr ? value->primitive : nullptr;
+  };
+  EXPECT_EQ(primitive_of(), nullptr);
+
+  choice->value = node->get_id();
+  module.get_auto_parameter_float3(2)->value = {1, 2, 3};
+  module.get_auto_parameter_float3(8)->value = {2, 2, 2};
+  module.get_auto_parameter_float(11)->value = 0.5f;
+  module.process(0);
+  EXPECT_EQ(primitive_of(), node);
+  EXPECT_EQ(node->get_translation(), vec3(1, 2, 3));
+  EXPECT_EQ(node->get_scale(), vec3(2, 2, 2));
+  EXPECT_EQ(node->get_opacity(), 0.5);
+
+  // Moved in the scene: the parameters show where it is now.
+  node->set_translation(vec3(4, 5, 6), false);
+  send_notification_text(&scene, "scene_graph_notification_transformation_type");
+  EXPECT_EQ(module.get_auto_parameter_float3(2)->value, (auto_parameter_float3::components{4, 5, 6}));
+}
+
 // ---- Drawing ----
 
 class blob_drawing : public gl::test::shader_test {
@@ -286,7 +316,8 @@ class blob_drawing : public gl::test::shader_test {
   std::unique_ptr<graph> g = std::make_unique<graph>("g", 0);
 };
 
-TEST_F(blob_drawing, the_renderer_without_a_camera_draws_a_centred_blob_into_a_full_hd_texture) {
+// Without a camera: a 1920 x 1080 picture where x and y of 0..1 fill it.
+TEST_F(blob_drawing, renderer_and_projector_with_and_without_a_camera) {
   graph_module& renderer = make(60);
   feed(renderer, 0, {blob(1, {0.5, 0.5, 0})});
   renderer.process(0);
@@ -312,6 +343,48 @@ TEST_F(blob_drawing, the_renderer_without_a_camera_draws_a_centred_blob_into_a_f
   projector.process(0);
   ASSERT_EQ(list_of(projector, 2).size(), 1u);
   EXPECT_EQ(list_of(projector, 2)[0].pos, vec3(0.1, 0.2, 0.3));
+
+  // Through a camera at (0, 0, 2) looking at the origin: the origin lands
+  // mid-picture, a point nearer the camera lower in depth; the GL matrices
+  // are left as they were.
+  sg::scene_graph scene;
+  auto* camera = static_cast<sg::virtual_camera*>(scene.add_primitive("Virtual Camera", nullptr));
+  projector.find_slot(1)->value = std::make_shared<graph_virtual_camera_data>(camera);
+  feed(projector, 0, {blob(1, {0, 0, 0}), blob(2, {0, 0, 1})});
+  GLint depth_before[2] = {0, 0};
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_before[0]);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth_before[1]);
+  projector.process(0);
+  GLint depth_after[2] = {0, 0};
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth_after[0]);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth_after[1]);
+  EXPECT_EQ(depth_after[0], depth_before[0]);
+  EXPECT_EQ(depth_after[1], depth_before[1]);
+  ASSERT_EQ(list_of(projector, 2).size(), 2u);
+  const vec3 centre = list_of(projector, 2)[0].pos;
+  EXPECT_NEAR(centre[0], 0.5, 1e-6);
+  EXPECT_NEAR(centre[1], 0.5, 1e-6);
+  EXPECT_GT(centre[2], 0.0);
+  EXPECT_LT(centre[2], 1.0);
+  EXPECT_LT(list_of(projector, 2)[1].pos[2], centre[2]);
+
+  // Through a camera the renderer draws at the camera's output size, and
+  // the camera's centre of view is the picture's centre.
+  camera->projector_resolution = {64, 48};
+  renderer.find_slot(1)->value = std::make_shared<graph_virtual_camera_data>(camera);
+  feed(renderer, 0, {blob(1, {0, 0, 0})});
+  renderer.get_auto_parameter_float(0)->value = 4.0f;
+  renderer.process(0);
+  const auto* seen = dynamic_cast<const graph_texture_data*>(renderer.find_slot(2)->value.get());
+  ASSERT_NE(seen, nullptr);
+  ASSERT_EQ(seen->texture.get_width(), 64);
+  ASSERT_EQ(seen->texture.get_height(), 48);
+  std::vector<std::uint8_t> small(64u * 48u * 4u);
+  glBindTexture(GL_TEXTURE_RECTANGLE, seen->texture.get_id());
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, small.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  EXPECT_EQ(small[(24u * 64u + 32u) * 4u], 255);
+  EXPECT_EQ(small[0], 0);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_device_modules.h"
+#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_base_module/graph_network_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/io/artnet.h"
@@ -183,6 +185,36 @@ TEST_F(device_modules, no_capture_device_gives_an_empty_texture_every_frame) {
   EXPECT_EQ(tracker.find_slot(1)->value, nullptr) << "no device leaves the blobs alone";
 }
 
+// ---- Audio analysis ----
+
+TEST_F(device_modules, the_audio_analysis_outputs_follow_the_chosen_analyzer_s_bands) {
+  audio_analysis_interface& analysis = *singleton<audio_analysis_interface>::get_instance();
+  const std::size_t callbacks = analysis.get_change_callbacks().size();
+  analysis.add_analyzer({71, "Drums", {{100, 200}, {400, 481}}});
+  {
+    graph local("local", 1);
+    auto& module = static_cast<graph_audio_analysis_module&>(*graph_manager::create_graph_module(local, 2, ""));
+    const auto* choice = module.get_auto_parameter_selection(0);
+    ASSERT_FALSE(choice->items.empty());
+    EXPECT_EQ(choice->value, choice->items.front().value) << "the first analyzer is chosen";
+    module.get_auto_parameter_selection(0)->value = 71;
+    module.on_editable_parameter_change(0);
+    EXPECT_EQ(module.get_frequencies(), (std::vector<int>{150, 440}));
+    ASSERT_EQ(module.output_slots.size(), 2u);
+    EXPECT_EQ(module.output_slots[1].slot_id, 440);
+    EXPECT_EQ(module.output_slots[1].label, "(440Hz)");
+    EXPECT_EQ(module.output_slots[1].data_type, graph_data_type::numeric);
+
+    // The analyzer goes: its bands stay as outputs, the choice moves on.
+    analysis.remove_analyzer(71);
+    EXPECT_EQ(module.get_frequencies(), (std::vector<int>{150, 440}));
+    EXPECT_EQ(module.output_slots.size(), 2u);
+    for (const auto& item : module.get_auto_parameter_selection(0)->items) EXPECT_NE(item.value, 71);
+    EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks + 1);
+  }
+  EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks) << "the module's end drops its subscription";
+}
+
 // ---- MIDI input ----
 
 class midi_input : public device_modules {
@@ -225,32 +257,6 @@ TEST_F(midi_input, a_matching_message_is_latched_until_the_next_step) {
   keyless.on_midi_message(1, 176, 0, 7, 0.5);
   keyless.process(0);
   EXPECT_EQ(number_of(keyless, 1), 0.0f);
-}
-
-TEST_F(midi_input, messages_of_an_input_arrive_from_its_own_thread) {
-  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
-  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Faders"});
-  const auto ports = system->get_state();
-  midi.set_system(std::move(system));
-  ASSERT_NE(midi.get_time_code(0), nullptr);
-  {
-    graph_midi_input_module& m = module(1, 176, 2, 7);
-    m.process(0);
-    ASSERT_TRUE(m.is_subscribed());
-    std::thread input([&ports] {
-      ports->send(0, {0xB2, 7, 100});
-      ports->send(0, {0xB2, 8, 1});  // another controller
-      ports->send(0, {0xF8});        // a clock tick: not a channel message
-    });
-    input.join();
-    m.process(0);
-    EXPECT_EQ(number_of(m, 0), 100.0f);
-    EXPECT_EQ(number_of(m, 1), 1.0f);
-    m.release();
-    EXPECT_FALSE(m.is_subscribed());
-    EXPECT_EQ(midi.get_message_callbacks().size(), 0u);
-  }
-  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
 }
 
 }  // namespace

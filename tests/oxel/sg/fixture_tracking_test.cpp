@@ -165,7 +165,7 @@ TEST_F(fixture_tracking, switching_tracking_off_resets_the_outputs_to_the_master
   dimmer.dmx_max = 255;
   io::dmx::artnet_fixture_control inverted = dimmer;
   inverted.type = 40;
-  inverted.inverted = true;
+  inverted.is_inverted = true;
   io::dmx::artnet_fixture_control reading = dimmer;
   reading.type = 41;
   reading.direction = io::dmx::artnet_fixture_control::input;

@@ -106,7 +106,7 @@ TEST_F(property_panels, the_group_holds_the_four_options_panels_and_the_sub_pane
   EXPECT_EQ(editor().create_metadata_panel(nullptr), nullptr);
   EXPECT_EQ(ui().get_top_containers().size(), windows);
   std::vector<oglui::item*> texts = root()->find_items(base + 10206, oglui::type_label);
-  EXPECT_EQ(texts.size(), 4u) << "objects, cameras, LED processors and particle systems";
+  EXPECT_EQ(texts.size(), 5u) << "objects, cameras, LED processors, particle systems and the automation receiver";
   for (oglui::item* text : texts) {
     EXPECT_EQ(text->get_parent()->get_label(), "Metadata");
     EXPECT_TRUE(text->get_parent()->is_minimized());

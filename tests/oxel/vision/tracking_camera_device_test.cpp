@@ -4,8 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "oxel/device/optitrack_settings.h"
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
 
 #include "tests/support/test_input_device.h"
 #include "oxel/device/optitrack.h"
@@ -25,6 +30,7 @@ class tracking_camera_device : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
+    optitrack_input_device::set_camera_library_enabled(true);
     input_device_manager::instance().clear();
     singleton<device::optitrack>::destroy_instance();
     lib::manager::destroy_instance();
@@ -128,6 +134,90 @@ TEST_F(tracking_camera_device, a_device_reports_its_picture_size_and_clamps_its_
     device->set_light_threshold(c.given);
     EXPECT_EQ(device->get_light_threshold(), c.kept) << c.given;
   }
+}
+
+TEST_F(tracking_camera_device, three_markers_follow_the_tracked_lights_as_records_from_id_10000) {
+  ASSERT_TRUE(lib::load_script("camera serial=611 width=160 height=120 f=160\nmarker x=0 y=0 z=2\n"
+                               "marker x=0.2 y=0 z=2\nmarker x=0 y=0.2 z=2\n",
+                               nullptr));
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device_manager& devices = input_device_manager::instance();
+  ASSERT_EQ(devices.add_tracking_cameras(), 1);
+  auto* camera_device = as_optitrack_input_device(devices.get_input_devices().begin()->second.get());
+  ASSERT_NE(camera_device, nullptr);
+  lib::manager::advance();
+  ASSERT_TRUE(test::eventually([&] { return camera_device->get_camera()->get_last_frame_id() == 1; }));
+  const std::size_t lights = camera_device->get_camera()->get_lights().size();
+  const std::vector<vision::light_tracker> objects = camera_device->get_tracked_objects(true);
+  ASSERT_EQ(objects.size(), lights + 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(objects[lights + i].id, 10000 + i);
+    EXPECT_FLOAT_EQ(objects[lights + i].reserved_score, -1.0f);
+  }
+  EXPECT_EQ(camera_device->get_tracked_objects(false).size(), lights);
+}
+
+TEST(optitrack_texts, settings_read_in_any_order_keep_missing_fields_and_presets_keep_their_line_breaks) {
+  const device::optitrack_settings defaults;
+  EXPECT_EQ(optitrack_input_device("no camera").get_camera_settings(), defaults);
+  EXPECT_EQ(defaults.mode, 2);
+  EXPECT_TRUE(defaults.filter);
+  EXPECT_EQ(defaults.exposure, 500.0f);
+  EXPECT_EQ(defaults.threshold, 200.0f);
+  EXPECT_EQ(defaults.rate, 240);
+  EXPECT_EQ(defaults.lens_correction, 1);
+  EXPECT_EQ(defaults.lens_K1, -10.0);
+  device::optitrack_settings read;
+  read.rate = 120;
+  std::istringstream text(" <optitrack_settings>\n <exp> 800 </exp>\n <mode> 4 </mode>\n <agc> 1 </agc>\n"
+                          " </optitrack_settings>\n");
+  device::read_optitrack_settings(text, read);
+  EXPECT_EQ(read.rate, 120) << "no <rate>: kept";
+  EXPECT_EQ(read.exposure, 800.0f);
+  EXPECT_EQ(read.mode, 4);
+  EXPECT_TRUE(read.agc);
+  std::istringstream other("<other>\n");
+  device::read_optitrack_settings(other, read);
+  EXPECT_EQ(other.tellg(), 0) << "another text stays where it was";
+
+  device::optitrack_preset preset(3, "Stage left\nlow light");
+  preset.settings.threshold = 90.0f;
+  std::stringstream written;
+  device::write_optitrack_preset(written, preset);
+  device::optitrack_preset back(-1, "");
+  device::read_optitrack_preset(written, back);
+  EXPECT_EQ(back.id, 3);
+  EXPECT_EQ(back.name, "Stage left\nlow light");
+  EXPECT_EQ(back.settings, preset.settings);
+}
+
+TEST_F(tracking_camera_device, without_the_camera_library_a_saved_slot_keeps_its_name_and_section_and_no_camera) {
+  ASSERT_TRUE(lib::load_script("camera serial=621\n", nullptr));
+  optitrack_input_device::set_camera_library_enabled(false);
+  const test::log_capture log;
+  EXPECT_TRUE(optitrack_input_device::list_cameras().empty());
+  EXPECT_EQ(log.count(ERROR, "optitrack_input_device NOT ENABLE"), 1);
+  const std::string camera_section =
+      "<optitrack_v2>\n<camera_settings>\n <optitrack_settings>\n <mode> 4 </mode>\n </optitrack_settings>\n"
+      "\n</camera_settings>\n<presets>\n</presets>\n</optitrack_v2>\n";
+  std::istringstream project("<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n\t<type> 7 </type>\n"
+                             "<name>\nOptiTrack - 621\n</name>\n<input_device>\n</input_device>\n" +
+                             camera_section + "</input_device>\n</input_device_manager>\n");
+  input_device_manager& devices = input_device_manager::instance();
+  devices.read_xml(project);
+  auto* camera_device = as_optitrack_input_device(devices.get_input_device(0).get());
+  ASSERT_NE(camera_device, nullptr);
+  EXPECT_EQ(camera_device->get_model_name(), "OptiTrack - 621");
+  EXPECT_EQ(camera_device->get_camera(), nullptr);
+  EXPECT_EQ(log.count(ERROR, "Cannot init OptiTrack camera, device is not enabled."), 1);
+  EXPECT_EQ(camera_device->get_camera_settings().mode, 4);
+  gl::texture_rectangle texture;
+  EXPECT_FALSE(camera_device->upload(texture)) << "no picture";
+  std::ostringstream saved;
+  camera_device->write_xml(saved);
+  EXPECT_NE(saved.str().find("<optitrack_v2>\n<camera_settings>\n <optitrack_settings>\n <mode> 4 </mode>\n"),
+            std::string::npos)
+      << saved.str();
 }
 
 }  // namespace

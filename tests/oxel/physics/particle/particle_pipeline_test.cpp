@@ -13,6 +13,8 @@
 #include "kernels/cuda/particle_entry_points.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/graph/graph_data.h"
+#include "oxel/physics/particle/particle_conditions_module.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_emitter.h"
 #include "oxel/physics/particle/particle_locators.h"
@@ -322,6 +324,349 @@ TEST_F(particle_pipeline, elements_write_and_read_back_and_the_plane_locator_kee
   points_back.read(points_in);
   EXPECT_FLOAT_EQ(points_back.point_size, 7.0f);
   EXPECT_EQ(points_back.blending_mode, 1);
+}
+
+
+// A cluster of alive, selected particles for the conditions kernel: each with
+// its age fraction, speed and channel.
+struct test_particle {
+  float age_fraction;
+  float speed;
+  std::uint8_t channel;
+};
+
+std::uint32_t first_output_bits(const std::vector<test_particle>& particles,
+                                const cuda_kernels::parameter_conditions& conditions) {
+  particle_cluster c;
+  EXPECT_TRUE(allocate_particle_cluster(c, static_cast<std::int32_t>(particles.size())));
+  for (std::size_t i = 0; i < particles.size(); ++i) {
+    c.lifetime[i] = 1.0f;
+    c.life[i] = 1.0f - particles[i].age_fraction;
+    c.velocity[i] = {particles[i].speed, 0, 0};
+    c.channel[i] = particles[i].channel;
+    c.selected[i] = 1;
+  }
+  cuda_kernels::particle_conditions_module_apply_entry_point(c, conditions, c.capacity, 0.1f);
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < particles.size(); ++i) {
+    EXPECT_EQ(c.branch_bit_count[i], 1);
+    bits |= (c.branch_bits[i] & 1u) << i;
+  }
+  release_particle_cluster(c);
+  return bits;
+}
+
+TEST_F(particle_pipeline, conditions_send_each_selected_particle_to_the_output_its_test_gives) {
+  using cuda_kernels::parameter_condition;
+  // Particles: at rest, age 0.2 exactly, channel 3; moving, age 0.3; moving, age 0.6.
+  const std::vector<test_particle> particles{{0.2f, 0.0f, 3}, {0.3f, 1.0f, 0}, {0.6f, 2.0f, 0}};
+  const parameter_condition lifetime_between{1, 3, 0, 0.2f, 0.5f};
+  const parameter_condition at_rest{2, 0, 0, 0, 0};
+  const parameter_condition channel_3{0, 0, 0, 3, 0};
+  const parameter_condition fast{2, 2, 0, 1.5f, 0};
+  const parameter_condition input_high{3, 2, 0.9f, 0.5f, 0};
+  struct row {
+    const char* what;
+    std::vector<parameter_condition> list;
+    std::uint32_t mode;
+    std::uint32_t bits;
+  };
+  for (const row& r : std::vector<row>{{"none", {}, 0, 0b111},
+                                       {"between excludes its bounds", {lifetime_between}, 0, 0b010},
+                                       {"velocity equal 0", {at_rest}, 0, 0b001},
+                                       {"and, one failing", {channel_3, fast}, 0, 0b000},
+                                       {"and, both passing", {at_rest, channel_3}, 0, 0b001},
+                                       {"or, none passing", {channel_3, fast}, 1, 0b101},
+                                       {"or, no condition passes", {{0, 0, 0, 9, 0}}, 1, 0b000},
+                                       {"input alike for all", {input_high}, 0, 0b111},
+                                       {"unknown statement passes under and", {{0, 7, 0, 0, 0}}, 0, 0b111},
+                                       {"unknown property fails under or", {{9, 0, 0, 0, 0}}, 1, 0b000},
+                                       {"another mode fails", {at_rest}, 2, 0b000}}) {
+    std::vector<parameter_condition> list = r.list;
+    const cuda_kernels::parameter_conditions record{static_cast<std::uint32_t>(list.size()), list.data(), r.mode};
+    EXPECT_EQ(first_output_bits(particles, record), r.bits) << r.what;
+  }
+}
+
+TEST_F(particle_pipeline, paths_through_a_conditions_module_give_their_masks) {
+  auto* emitter = add<particle_emitter>(particle_module_type::emitter);
+  auto* conditions = add<particle_conditions_module>(particle_module_type::conditions);
+  auto* points = add<particle_point_renderer>(particle_module_type::point_renderer);
+  emitter->pool_size = 64;
+  link(emitter, 1000001, conditions, 1000000);
+  link(conditions, particle_branch_module::first_output, points, 1000000);
+  link(conditions, particle_branch_module::second_output, points, 1000000);
+  // Nothing moves that fast: every particle takes the second output.
+  conditions->add_condition({2, 2, 0, 100, 0});
+  step(0.125f);
+  EXPECT_EQ(conditions->get_masks(), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(points->get_masks(), (std::vector<std::uint32_t>{1, 0}));
+  const particle_cluster& pool = emitter->get_pool();
+  const std::vector<int> alive = alive_slots(pool);
+  ASSERT_FALSE(alive.empty());
+  for (int i : alive) {
+    EXPECT_EQ(pool.selected[i], 1) << i;
+    EXPECT_EQ(pool.branch_bits[i], 0u) << i;
+    EXPECT_EQ(pool.branch_bit_count[i], 1) << i;
+  }
+  // Through the first output alone: none of them.
+  g_.remove_link(conditions->get_module_id(), particle_branch_module::second_output, points->get_module_id(), 1000000);
+  step(0.125f);
+  EXPECT_EQ(points->get_masks(), (std::vector<std::uint32_t>{1}));
+  for (int i : alive_slots(pool)) EXPECT_EQ(pool.selected[i], 0) << i;
+}
+
+TEST_F(particle_pipeline, a_time_input_jumping_over_a_second_gives_the_chain_a_step_of_zero) {
+  auto* emitter = add<particle_emitter>(particle_module_type::emitter);
+  auto* point = add<particle_point_locator>(particle_module_type::point_locator);
+  emitter->pool_size = 64;
+  link(emitter, 1000001, point, 1000000);
+  emitter->find_slot(1)->value = std::make_shared<graph::graph_numeric_data>(0.25f);
+  emitter->process(0.1f);
+  point->process(0.1f);
+  const int born = static_cast<int>(alive_slots(emitter->get_pool()).size());
+  EXPECT_EQ(born, 64);  // the whole pool
+  emitter->find_slot(1)->value = std::make_shared<graph::graph_numeric_data>(5.0f);
+  emitter->process(0.1f);
+  point->process(0.1f);
+  EXPECT_FLOAT_EQ(emitter->get_module_time(), 5.0f);
+  EXPECT_FLOAT_EQ(point->get_module_time(), 5.0f);
+  // A step of 0 ages nothing: every particle still counts as born.
+  const particle_cluster& pool = emitter->get_pool();
+  for (int i : alive_slots(pool)) EXPECT_EQ(pool.life[i], pool.lifetime[i]) << i;
+}
+
+TEST_F(particle_pipeline, conditions_are_limited_to_20_and_read_from_their_element) {
+  particle_conditions_module conditions;
+  conditions.rebuild_auto_parameters();
+  test::log_capture log;
+  for (int k = 0; k < 21; ++k) conditions.on_editable_parameter_change(1);
+  EXPECT_EQ(conditions.get_conditions().size(), 20u);
+  EXPECT_EQ(log.count(WARNING, "Cannot add more than 20 conditional statements."), 1);
+  EXPECT_EQ(conditions.get_conditions().back().high_value, 0.0f);
+  EXPECT_NE(conditions.find_auto_parameter(100 + 6 * 19), nullptr);
+  // A removal through its parameter keeps the others in order.
+  conditions.get_auto_parameter<auto_parameter_condition>(100 + 6 * 2)->remove_requested = true;
+  conditions.on_editable_parameter_change(100 + 6 * 2);
+  EXPECT_EQ(conditions.get_conditions().size(), 19u);
+  EXPECT_EQ(conditions.find_auto_parameter(100 + 6 * 19), nullptr);
+
+  std::string text = "<particle_conditions_module>\n<verify_conditions_mode>\n1\n</verify_conditions_mode>\n";
+  text += "<condition>\n<particle_property_type>\n8\n</particle_property_type>\n<low_value>\n0.5\n</low_value>\n"
+          "</condition>\n";
+  for (int k = 0; k < 24; ++k) text += "<condition>\n<conditional_property>\n2\n</conditional_property>\n</condition>\n";
+  text += "</particle_conditions_module>\n";
+  std::istringstream in(text);
+  conditions.read(in);
+  ASSERT_EQ(conditions.get_conditions().size(), 20u);
+  EXPECT_EQ(conditions.verify_conditions_mode, 1u);
+  EXPECT_EQ(conditions.get_conditions()[0].conditional_property, 1u);
+  EXPECT_EQ(conditions.get_conditions()[0].low_value, 0.5f);
+  EXPECT_EQ(conditions.get_conditions()[0].high_value, 1.0f);
+  EXPECT_EQ(conditions.get_conditions()[1].conditional_property, 2u);
+  std::ostringstream out;
+  conditions.write(out);
+  particle_conditions_module back;
+  std::istringstream again(out.str());
+  back.read(again);
+  std::ostringstream out_again;
+  back.write(out_again);
+  EXPECT_EQ(out_again.str(), out.str());
+}
+
+TEST(particle_mouse_locator, the_pointer_maps_the_display_onto_the_unit_square_from_its_top_left) {
+  const float3 top_left = particle_mouse_locator::pointer_point(0, 0, 1920, 1080);
+  EXPECT_EQ(top_left.x, 0.0f);
+  EXPECT_EQ(top_left.y, 1.0f);
+  EXPECT_EQ(top_left.z, 0.0f);
+  const float3 bottom_right = particle_mouse_locator::pointer_point(1919, 1079, 1920, 1080);
+  EXPECT_NEAR(bottom_right.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(bottom_right.y, 0.0f, 1e-3f);
+}
+
+
+// A GL buffer of `count` vertices registered with the kernels, read back
+// through a map.
+template <class Vertex>
+class registered_vertices {
+ public:
+  explicit registered_vertices(std::size_t count) : count_(count) {
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    const std::vector<Vertex> zeros(count, Vertex{});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * count), zeros.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(pc::graphics_gl_register_buffer(resource_, buffer_, pc::register_flags_none), pc::result::success);
+  }
+  ~registered_vertices() {
+    pc::graphics_unregister_resource(resource_);
+    glDeleteBuffers(1, &buffer_);
+  }
+  pc::graphics_resource resource() const { return resource_; }
+  std::vector<Vertex> read() const {
+    std::vector<Vertex> out(count_);
+    pc::graphics_resource r = resource_;
+    if (pc::graphics_map_resources(1, &r, nullptr) != pc::result::success) return {};
+    pc::device_ptr mapped = 0;
+    std::size_t bytes = 0;
+    if (pc::graphics_resource_get_mapped_pointer(mapped, bytes, r) == pc::result::success)
+      std::memcpy(out.data(), reinterpret_cast<const void*>(mapped), std::min(bytes, sizeof(Vertex) * count_));
+    pc::graphics_unmap_resources(1, &r, nullptr);
+    return out;
+  }
+
+ private:
+  std::size_t count_;
+  GLuint buffer_ = 0;
+  pc::graphics_resource resource_ = nullptr;
+};
+
+// One alive, selected particle of colour (0.8, 0.4, 0.2) and alpha 0.5 at
+// the origin, of life `life` out of 2 s.
+particle_cluster one_particle(float life = 2.0f) {
+  particle_cluster c;
+  EXPECT_TRUE(allocate_particle_cluster(c, 1));
+  c.lifetime[0] = 2.0f;
+  c.life[0] = life;
+  c.selected[0] = 1;
+  c.color[0] = {{0, 0, 0}, {0.8f, 0.4f, 0.2f}, {0.8f, 0.4f, 0.2f}, cuda_kernels::interpolation_none, 1};
+  c.alpha[0] = {0, 0.5f, 0.5f, cuda_kernels::interpolation_none, 1};
+  c.size[0] = {0, 0.2f, 0.2f, cuda_kernels::interpolation_none, 1};
+  c.rotation_axis[0] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, cuda_kernels::interpolation_none, 1};
+  c.rotation_angle[0] = {0, 0, 0, cuda_kernels::interpolation_none, 1};
+  return c;
+}
+
+TEST_F(particle_pipeline, point_vertices_take_the_lights_and_the_booster) {
+  using cuda_kernels::particle_booster_data;
+  using cuda_kernels::particle_light_data;
+  const particle_light_data at_two{{2, 0, 0}, {0, 0, 0}, {1, 1, 1}, 1.0f};
+  const particle_light_data on_top{{0.001f, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0.001f};
+  const particle_booster_data odd{5, {9, 9, 9}, 7, 9.0f, 0, 1.0f};
+  const particle_booster_data replacing{1, {0.1f, 0.2f, 0.3f}, 0, 2.0f, 0, 1.0f};
+  struct row {
+    const char* what;
+    std::vector<particle_light_data> lights;
+    const particle_booster_data* booster;
+    std::array<float, 4> rgba;
+  };
+  for (const row& r : std::vector<row>{{"no light, no booster", {}, nullptr, {0.8f, 0.4f, 0.2f, 0.5f}},
+                                       {"a light at distance 2 halves", {at_two}, nullptr, {0.4f, 0.2f, 0.1f, 0.5f}},
+                                       {"closer than 0.01 counts as 0.01", {on_top}, nullptr, {0.08f, 0.04f, 0.02f, 0.5f}},
+                                       {"other modifiers change nothing", {}, &odd, {0.8f, 0.4f, 0.2f, 0.5f}},
+                                       {"replace colour, scale alpha", {}, &replacing, {0.1f, 0.2f, 0.3f, 1.0f}}}) {
+    particle_cluster c = one_particle();
+    registered_vertices<cuda_kernels::particle_point_render_data> vertices(2);
+    cuda_kernels::particle_point_renderer_render_entry_point(vertices.resource(), r.booster, c, 1, 1, r.lights, 0.1f);
+    const auto v = vertices.read();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[1].r, r.rgba[0], 1e-5f) << r.what;
+    EXPECT_NEAR(v[1].g, r.rgba[1], 1e-5f) << r.what;
+    EXPECT_NEAR(v[1].b, r.rgba[2], 1e-5f) << r.what;
+    EXPECT_NEAR(v[1].a, r.rgba[3], 1e-5f) << r.what;
+    EXPECT_EQ(v[0].r, 0.0f) << "the vertex before the offset is untouched";
+    release_particle_cluster(c);
+  }
+}
+
+TEST_F(particle_pipeline, sprite_vertices_play_their_sheet_by_age_and_show_no_sprite_as_layer_8) {
+  std::vector<cuda_kernels::particle_sprite_data> slots(8);
+  slots[2] = {64, 48, 16, 16, 10};  // 10 frames in 4 columns of 16 x 16
+  cuda_kernels::particle_sprite_render_transformation identity;
+  for (int k : {0, 5, 10, 15}) identity.m[k] = 1.0f;
+  struct row {
+    std::uint8_t sprite;
+    float age;
+    float layer;
+    float s, t;
+  };
+  for (const row& r : std::vector<row>{{2, 0.5f, 2, 16, 16}, {2, 0.0f, 2, 0, 0}, {8, 0.5f, 8, -1, -1}, {3, 0.5f, 8, -1, -1}}) {
+    particle_cluster c = one_particle(2.0f - r.age);
+    c.sprite_index[0] = r.sprite;
+    registered_vertices<cuda_kernels::particle_sprite_render_data> vertices(4);
+    cuda_kernels::particle_sprite_renderer_render_entry_point(vertices.resource(), slots.data(), nullptr, c, 1, 0, 0.0f,
+                                                              0.1f, identity);
+    const auto v = vertices.read();
+    ASSERT_EQ(v.size(), 4u);
+    for (int q = 0; q < 4; ++q) EXPECT_EQ(v[q].layer, r.layer) << int(r.sprite) << " " << q;
+    if (r.s >= 0) {
+      EXPECT_EQ(v[0].s, r.s);
+      EXPECT_EQ(v[0].t, r.t);
+      EXPECT_EQ(v[2].s, r.s + 16);
+      EXPECT_EQ(v[2].t, r.t + 16);
+    }
+    // Corners of half the size around the particle, in vertex order.
+    EXPECT_NEAR(v[0].x, -0.1f, 1e-6f);
+    EXPECT_NEAR(v[2].y, 0.1f, 1e-6f);
+    release_particle_cluster(c);
+  }
+}
+
+TEST_F(particle_pipeline, locators_place_on_points_planes_triangles_and_park_without_texture_samples) {
+  particle_cluster c;
+  ASSERT_TRUE(allocate_particle_cluster(c, 400));
+  const auto born_again = [&] {
+    for (int i = 0; i < c.capacity; ++i) {
+      c.life[i] = c.lifetime[i] = 1.0f;
+      c.random_state[i] = static_cast<std::uint32_t>(7 * i + 1);
+    }
+  };
+  // A sphere of radius 0 leaves the random states.
+  born_again();
+  cuda_kernels::particle_sphere_locator_locate_entry_point(c, {1, 2, 3}, 0.0f);
+  for (int i = 0; i < c.capacity; ++i) {
+    EXPECT_EQ(c.position[i].z, 3.0f);
+    EXPECT_EQ(c.random_state[i], static_cast<std::uint32_t>(7 * i + 1));
+  }
+  // The plane's defaults: the unit square of z = 0.
+  born_again();
+  cuda_kernels::particle_plane_locator_locate_entry_point(c, {{0, 1, 0}, {0, 0, 0}, {1, 1, 0}});
+  for (int i = 0; i < c.capacity; ++i) {
+    EXPECT_GE(c.position[i].x, 0.0f);
+    EXPECT_LE(c.position[i].x, 1.0f);
+    EXPECT_EQ(c.position[i].z, 0.0f);
+  }
+  // Two triangles (z = 0 and z = 1): every point on one, both chosen about
+  // equally often.
+  std::vector<cuda_kernels::cuda_triangle> triangles(2);
+  triangles[0].a = {0, 0, 0}, triangles[0].b = {1, 0, 0}, triangles[0].c = {0, 1, 0};
+  triangles[1].a = {0, 0, 1}, triangles[1].b = {1, 0, 1}, triangles[1].c = {0, 1, 1};
+  cuda_kernels::cuda_primitive primitive;
+  primitive.triangle_count = 2;
+  primitive.triangles = triangles.data();
+  born_again();
+  cuda_kernels::particle_primitive_locator_locate_entry_point(c, primitive);
+  int upper = 0;
+  for (int i = 0; i < c.capacity; ++i) {
+    const float3 p = c.position[i];
+    EXPECT_NEAR(p.z, p.z > 0.5f ? 1.0f : 0.0f, 1e-5f);
+    EXPECT_LE(p.x + p.y, 1.0f + 1e-5f);
+    EXPECT_GE(std::min(p.x, p.y), -1e-6f);
+    upper += p.z > 0.5f;
+  }
+  EXPECT_GT(upper, 140);
+  EXPECT_LT(upper, 260);
+  // Texture data without valid entries parks new particles, keeping where they came from.
+  std::uint32_t none = 0;
+  cuda_kernels::particle_texture_data empty;
+  empty.valid_count = &none;
+  born_again();
+  c.previous_position[0] = {4, 5, 6};
+  cuda_kernels::particle_texture_locator_locate_entry_point(c, empty, 1, 1.0f);
+  EXPECT_EQ(c.position[0].x, cuda_kernels::parked_coordinate);
+  EXPECT_EQ(c.previous_position[0].y, 5.0f);
+  // One sample of (255, 0) in mode Velocity with maximum 1.
+  cuda_kernels::uchar4 colour{255, 0, 0, 255};
+  float3 where{0.5f, 0.5f, 0};
+  std::uint32_t one = 1;
+  std::uint32_t index = 0;
+  const cuda_kernels::particle_texture_data sample{1, 1, &colour, &where, &one, &index};
+  born_again();
+  cuda_kernels::particle_texture_locator_locate_entry_point(c, sample, 4, 1.0f);
+  EXPECT_EQ(c.velocity[0].x, 1.0f);
+  EXPECT_EQ(c.velocity[0].y, -1.0f);
+  EXPECT_EQ(c.position[0].x, 0.5f);
+  release_particle_cluster(c);
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// The small queries of the lighting and MIDI modules: a fixture's pan and
+// tilt inversion, the control groups that take input, the MIDI time code
+// of an input by index and the Art-Net node's enable flag.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/io/artnet.h"
+#include "oxel/io/dmx/artnet_fixture.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/midi_interface.h"
+#include "platform/midi/midi_system.h"
+
+namespace oxel::io {
+namespace {
+
+dmx::artnet_fixture_control control(int type, bool inverted) {
+  dmx::artnet_fixture_control c;
+  c.type = type;
+  c.is_inverted = inverted;
+  return c;
+}
+
+TEST(fixture_queries, inversion_comes_from_the_first_pan_or_tilt_control_or_from_the_fixtures_own_flags) {
+  dmx::artnet_fixture generic;
+  generic.controls = {control(3, false), control(3, true), control(5, true)};
+  EXPECT_FALSE(generic.is_pan_inverted()) << "the first pan control counts";
+  EXPECT_FALSE(generic.is_tilt_inverted()) << "no tilt control";
+  generic.controls = {control(4, true), control(3, true)};
+  EXPECT_TRUE(generic.is_pan_inverted());
+  EXPECT_TRUE(generic.is_tilt_inverted());
+  generic.clockwise_panning = true;
+  EXPECT_TRUE(generic.is_clockwise_panning());
+
+  dmx::blizzard blizzard;
+  blizzard.controls = {control(3, false), control(4, true)};
+  blizzard.pan_inverted = true;  // its "<pani>"
+  const dmx::artnet_fixture& as_fixture = blizzard;
+  EXPECT_TRUE(as_fixture.is_pan_inverted()) << "its own flag, whatever its controls say";
+  EXPECT_FALSE(as_fixture.is_tilt_inverted());
+  dmx::zap_yoke yoke;
+  yoke.tilt_inverted = true;
+  EXPECT_TRUE(static_cast<const dmx::artnet_fixture&>(yoke).is_tilt_inverted());
+  EXPECT_FALSE(static_cast<const dmx::artnet_fixture&>(yoke).is_clockwise_panning());
+}
+
+TEST(fixture_queries, a_group_takes_input_in_the_input_modes_of_the_first_fixture_with_the_id) {
+  dmx::artnet_fixture_manager manager;
+  dmx::artnet_fixture first;
+  first.id = 7;
+  first.io_modes = {{0, dmx::io_mode_inactive}, {1, dmx::io_mode_input}, {2, dmx::io_mode_output},
+                    {3, dmx::io_mode_input_output}};
+  dmx::artnet_fixture same_id;
+  same_id.id = 7;
+  same_id.io_modes = {{0, dmx::io_mode_input}, {9, dmx::io_mode_input}};
+  manager.add_fixture(first);
+  manager.add_fixture(same_id);
+  EXPECT_EQ(manager.get_fixture_count(), 2u);
+  struct row {
+    int id, group;
+    bool takes;
+  };
+  for (const row& r : {row{7, 0, false}, row{7, 1, true}, row{7, 2, false}, row{7, 3, true}, row{7, 9, false},
+                       row{8, 1, false}}) {
+    SCOPED_TRACE(std::to_string(r.id) + " group " + std::to_string(r.group));
+    EXPECT_EQ(manager.group_takes_input(r.id, r.group), r.takes);
+  }
+}
+
+TEST(midi_queries, an_inputs_time_code_by_index_and_nothing_outside_the_inputs) {
+  midi_interface midi;
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Clock A", "Clock B"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  EXPECT_EQ(midi.get_input_time_code(-1), 0);
+  EXPECT_EQ(midi.get_input_time_code(2), 0) << "the number of inputs";
+  EXPECT_EQ(midi.get_input_time_code(1), 0) << "opened, nothing received yet";
+  // 01:02:03:04 at 30 frames a second (rate bits in the hours byte).
+  ASSERT_TRUE(ports->send(1, {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x61, 0x02, 0x03, 0x04, 0xF7}));
+  EXPECT_EQ(midi.get_input_time_code(1), 1020304);
+  EXPECT_EQ(midi.get_input_devices().size(), 2u);
+}
+
+TEST(artnet_queries, the_node_answers_its_enable_flag) {
+  artnet node;
+  EXPECT_FALSE(node.is_enabled());
+  node.set_enabled(true);
+  EXPECT_TRUE(node.is_enabled());
+}
+
+}  // namespace
+}  // namespace oxel::io

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/graph/graph_base_module/graph_midi_input_module.h"
+#include "oxel/io/midi_interface.h"
+#include "oxel/singleton.h"
+#include "platform/midi/midi_system.h"
+
+namespace oxel::graph {
+namespace {
+
+float number_of(const graph_module& m, int slot) {
+  const auto* value = dynamic_cast<const graph_numeric_data*>(m.find_slot(slot)->value.get());
+  return value != nullptr ? value->value : -999.0f;
+}
+
+// The MIDI input's thread latches values while the main thread steps the
+// module: the step always sees a whole message, and the newest one wins.
+TEST(midi_input_latch, messages_from_the_input_thread_meet_the_steps_of_the_main_thread) {
+  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Faders"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  ASSERT_NE(midi.get_time_code(0), nullptr) << "the input opens";
+  {
+    graph_midi_input_module m("MIDI Input");
+    m.create_slots();
+    m.create_auto_parameters();
+    const int settings[] = {1, 176, 2, 7};
+    for (int id = 0; id < 4; ++id) m.get_auto_parameter_int(id)->value = settings[id];
+    m.process(0);
+    ASSERT_TRUE(m.is_subscribed());
+    EXPECT_EQ(number_of(m, 0), 0.0f);
+
+    std::atomic<bool> sent{false};
+    std::thread input([&] {
+      for (int v = 1; v <= 100; ++v) ports->send(0, {0xB2, 7, static_cast<unsigned char>(v)});
+      ports->send(0, {0xB2, 8, 1});  // another controller
+      ports->send(0, {0xF8});        // a clock tick: no channel message
+      sent = true;
+    });
+    while (!sent) {
+      m.process(0);
+      const float seen = number_of(m, 0);
+      ASSERT_TRUE(seen >= 0.0f && seen <= 100.0f) << seen;
+    }
+    input.join();
+    m.process(0);
+    EXPECT_EQ(number_of(m, 0), 100.0f);
+    m.process(0);
+    EXPECT_EQ(number_of(m, 1), 0.0f) << "nothing new since the last step";
+    m.release();
+    EXPECT_FALSE(m.is_subscribed());
+    EXPECT_EQ(midi.get_message_callbacks().size(), 0u);
+  }
+  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
+}
+
+}  // namespace
+}  // namespace oxel::graph

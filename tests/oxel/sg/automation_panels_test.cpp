@@ -1,0 +1,288 @@
+// The editor's stage-automation and device panels: the receiver's panel,
+// the primitive's automation records with the live axis data, and the
+// Device Control panel with its fixture link and target tracking.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/sg/automation.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/sg/stage_automation_plugins.h"
+#include "oxel/singleton.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+
+namespace oxel::sg {
+namespace {
+
+using oglui::test::ui;
+
+constexpr int base = 120000000;
+
+class device_panels : public oglui::test::oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    singleton<io::dmx::artnet_fixture_manager>::get_instance()->clear();
+    ui().set_surface_size(1920, 1080);
+    editor().build_oglui(base, {});
+  }
+  void TearDown() override {
+    singleton<io::dmx::artnet_fixture_manager>::get_instance()->clear();
+    singleton<model_library>::get_instance()->reload();
+    oglui_fixture::TearDown();
+  }
+  sg_ui& editor() { return scene.sg_ui_; }
+  template <class T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(ui().get_item_in_container(base + 1, base + offset, type));
+  }
+  static std::vector<std::string> names(const oglui::combo& c) {
+    std::vector<std::string> out;
+    for (int i = 0; i < c.get_item_count(); ++i) out.push_back(c.get_item(i)->name);
+    return out;
+  }
+  void select(primitive* p) {
+    for (primitive* each : scene.get_primitive_list()) each->sel = false;
+    p->sel = true;
+    editor().selected_sg_model = p->get_id();
+  }
+  bool send(int offset, const std::string& string_id, double d, int i = 0, bool b = false) {
+    oglui::event e;
+    e.id = base + offset;
+    e.event_type = oglui::event_type::value_changed;
+    e.string_id = string_id;
+    e.d_value = d;
+    e.i_value = i;
+    e.b_value = b;
+    return editor().process_event(e);
+  }
+  std::string label_text(int offset) { return item<oglui::label>(offset, oglui::type_label)->get_label(); }
+
+  scene_graph scene;
+};
+
+// ---- Receiver ----
+
+TEST_F(device_panels, the_receiver_status_reads_the_rate_cut_to_two_decimals) {
+  const std::pair<double, const char*> rows[] = {
+      {0.0, "No Activity"}, {0.5, "No Activity"}, {0.51, "0.51 Hz"}, {29.999, "29.99 Hz"}, {59.94, "59.94 Hz"}};
+  for (const auto& [rate, text] : rows) EXPECT_EQ(sg_ui::automation_status_text(rate), text) << rate;
+}
+
+TEST_F(device_panels, the_receiver_panel_follows_the_receivers_fields) {
+  automation& receiver = scene.get_automation();
+  {
+    const std::lock_guard<std::recursive_mutex> lock(receiver.mutex);
+    receiver.multicast_enabled = true;
+    receiver.latency = 120;
+    receiver.sigma = 2.5;
+  }
+  editor().v3vwm = 1;
+  editor().update_oglui();
+  EXPECT_TRUE(item<oglui::item>(1024, oglui::type_widget)->is_visible());
+  EXPECT_DOUBLE_EQ(item<oglui::slider>(83, oglui::type_slider)->get_value(), 120.0);
+  EXPECT_DOUBLE_EQ(item<oglui::slider>(1019, oglui::type_slider)->get_value(), 2.5);
+  EXPECT_EQ(label_text(1022), "No Activity");
+  EXPECT_EQ(label_text(88), std::to_string(receiver.get_port()));
+  auto* interfaces = item<oglui::combo>(1023, oglui::type_combo);
+  ASSERT_GE(interfaces->get_item_count(), 1);
+  EXPECT_EQ(interfaces->get_item(0)->name, "Auto Select");
+  {
+    const std::lock_guard<std::recursive_mutex> lock(receiver.mutex);
+    receiver.multicast_enabled = false;
+  }
+  editor().update_oglui();
+  EXPECT_FALSE(item<oglui::item>(1024, oglui::type_widget)->is_visible()) << "the address row hides";
+
+  // The adaptive filter's switch is on from one half.
+  for (const auto& [value, on] : {std::pair{0.49, false}, std::pair{0.5, true}, std::pair{0.0, false}}) {
+    send(1017, "", value);
+    EXPECT_EQ(receiver.get_filter_parameter(6) > 0.5, on) << value;
+  }
+}
+
+TEST_F(device_panels, of_two_plugins_with_one_mode_the_chosen_one_stays_selected) {
+  load_automation_plugins(AUTOMATION_PROBE_FOLDER);
+  const std::vector<std::string> plugins = singleton<stage_automation_plugins>::get_instance()->get_names();
+  ASSERT_EQ(plugins.size(), 2u);
+  editor().build_oglui(base, {});
+  automation& receiver = scene.get_automation();
+  {
+    const std::lock_guard<std::recursive_mutex> lock(receiver.mutex);
+    receiver.mode = automation_mode_plugin;
+    receiver.protocol_name = plugins[1];
+  }
+  editor().update_oglui();
+  auto* modes = item<oglui::combo>(72, oglui::type_combo);
+  EXPECT_EQ(modes->get_selected_index(), 1);
+  EXPECT_EQ(modes->get_selected_name(), plugins[1]);
+  {
+    const std::lock_guard<std::recursive_mutex> lock(receiver.mutex);
+    receiver.protocol_name = "gone";
+  }
+  editor().update_oglui();
+  EXPECT_EQ(modes->get_selected_index(), -1) << "a protocol no longer listed";
+  unload_automation_plugins();
+}
+
+// ---- Automation records ----
+
+TEST_F(device_panels, the_records_panel_lists_the_selected_primitives_records) {
+  primitive* cube = scene.add_primitive("Cube", nullptr);
+  cube->add_default_automation_data();
+  cube->add_default_automation_data();
+  ASSERT_EQ(cube->get_automation_data_count(), 3);
+  cube->get_automation_data(0)->axis = 3;
+  cube->get_automation_data(1)->axis = 42;
+  cube->get_automation_data(0)->id = 7;
+  cube->set_current_ad_id(-1);
+  select(cube);
+  automation_axis lift;
+  lift.name = "Lift";
+  lift.position = 1.5;
+  lift.speed = 0.25;
+  scene.get_automation().set_axis(7, lift);
+  automation_axis fly;
+  fly.name = "Fly";
+  scene.get_automation().set_axis(2, fly);
+  editor().v3vwm = 2;
+  editor().update_oglui();
+
+  EXPECT_EQ(cube->get_current_ad_id(), cube->get_automation_data(0)->ad_id) << "the first record became current";
+  auto* records = item<oglui::combo>(1013, oglui::type_combo);
+  EXPECT_EQ(names(*records), (std::vector<std::string>{"Axis Rotation", "no axis", "Translation X"}));
+  EXPECT_EQ(records->get_selected_index(), 0);
+  EXPECT_EQ(item<oglui::combo>(74, oglui::type_combo)->get_selected_name(), "Axis Rotation Angle");
+  auto* sources = item<oglui::combo>(73, oglui::type_combo);
+  EXPECT_EQ(names(*sources), (std::vector<std::string>{"Disabled", "Fly", "Lift"}));
+  EXPECT_EQ(sources->get_item(0)->id, -2);
+  EXPECT_EQ(sources->get_selected_name(), "Lift");
+  EXPECT_EQ(label_text(77), "P :  1.50000000 m");
+  EXPECT_EQ(label_text(78), "P-Vel :  0.25000000 m/s");
+
+  // A renamed axis is renamed in place.
+  lift.name = "Main Lift";
+  scene.get_automation().set_axis(7, lift);
+  const oglui::combo_item* first_axis = sources->get_item(1);
+  editor().update_oglui();
+  EXPECT_EQ(names(*sources), (std::vector<std::string>{"Disabled", "Fly", "Main Lift"}));
+  EXPECT_EQ(sources->get_item(1), first_axis) << "not rebuilt";
+}
+
+TEST_F(device_panels, twelve_primitives_give_thirteen_fade_boxes) {
+  for (int i = 0; i < 12; ++i) scene.add_primitive("Null", nullptr);
+  select(scene.get_primitive_list().front());
+  editor().v3vwm = 2;
+  editor().update_oglui();
+  auto* boxes = item<oglui::combo>(10514, oglui::type_combo);
+  ASSERT_EQ(boxes->get_item_count(), 13);
+  EXPECT_EQ(boxes->get_item(0)->name, "No Fade Box");
+  EXPECT_EQ(boxes->get_selected_id(), -1);
+}
+
+// ---- Device control ----
+
+TEST_F(device_panels, the_tracking_mode_chooses_between_the_beacon_id_and_the_screen_list) {
+  for (int i = 0; i < 5; ++i) scene.add_primitive("Cube", nullptr);
+  primitive* lens = scene.add_primitive("Projector", nullptr);
+  projector_animation_key* key = lens->get_current_projector_key();
+  ASSERT_NE(key, nullptr);
+  key->fix_to = {0.5, 0.0, -2.0};
+  select(lens);
+  editor().v3vwm = 4;
+  const std::string target = std::to_string(lens->get_id()) + " ";
+  send(11149, target, 0.0, 0);
+  editor().update_oglui();
+  auto* screens = item<oglui::combo>(11151, oglui::type_combo);
+  EXPECT_EQ(screens->get_item_count(), 6);
+  EXPECT_EQ(screens->get_item(0)->name, "no selection");
+  EXPECT_TRUE(screens->is_visible());
+  EXPECT_FALSE(item<oglui::item>(11150, oglui::type_slider)->is_visible());
+  send(11149, target, 0.0, 1);
+  editor().update_oglui();
+  EXPECT_TRUE(item<oglui::item>(11150, oglui::type_slider)->is_visible()) << "Ostrel Mode shows the ID";
+  EXPECT_FALSE(screens->is_visible());
+
+  send(11193, target, 1.25);
+  EXPECT_EQ(key->fix_to, (math::vector<3, double>{0.5, 1.25, -2.0})) << "X and Z kept";
+  send(11150, target, 12.8);
+  EXPECT_EQ(key->fix_ost_id, 12);
+}
+
+TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_fixtures_panel) {
+  io::dmx::artnet_fixture spot;
+  spot.id = 31;
+  spot.name = "Spot";
+  spot.controls = {io::dmx::artnet_fixture_control{3, 0, 0, 65535, 0}, io::dmx::artnet_fixture_control{7, 2, 0, 255, 0}};
+  auto* manager = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  manager->add_fixture(spot);
+  primitive* light = scene.add_primitive("Moving Light", nullptr);
+  select(light);
+  editor().v3vwm = 4;
+  editor().update_oglui();
+  auto* link = item<oglui::combo>(14002, oglui::type_combo);
+  EXPECT_EQ(names(*link), (std::vector<std::string>{"New...", "Not Linked", "Spot"}));
+  EXPECT_EQ(link->get_item(0)->id, -2);
+  EXPECT_EQ(link->get_selected_id(), -1);
+  auto* artnet = item<oglui::container>(14003, oglui::type_widget);
+  EXPECT_EQ(artnet->get_item_count(), 0);
+
+  const std::string target = std::to_string(light->get_id());
+  send(14002, target, 0.0, -2);
+  EXPECT_EQ(light->get_current_projector_key()->fix_id, -1) << "New... links nothing by itself";
+  send(14002, target, 0.0, 31);
+  EXPECT_EQ(light->get_current_projector_key()->fix_id, 31);
+  editor().update_oglui();
+  EXPECT_EQ(link->get_selected_id(), 31);
+  EXPECT_EQ(artnet->get_item_count(), 2) << "one slider per fixture control";
+
+  // The fixture's own slider drives its control.
+  const int updates = manager->get_fixture_list_updates();
+  ASSERT_TRUE(send(14004, "", 200.0));
+  io::dmx::artnet_fixture stored;
+  ASSERT_TRUE(manager->get_fixture(31, stored));
+  EXPECT_EQ(stored.controls[1].value, 200);
+  EXPECT_EQ(manager->get_fixture_list_updates(), updates + 1);
+
+  send(11171, target, 0.0);
+  EXPECT_EQ(light->get_current_projector_key()->fix_id, -1);
+  EXPECT_EQ(manager->get_fixture_count(), 0u) << "the linked fixture is removed";
+  editor().update_oglui();
+  EXPECT_EQ(artnet->get_item_count(), 0);
+}
+
+TEST_F(device_panels, the_moving_light_products_primitive_hides_tracking_but_keeps_the_link) {
+  io::dmx::artnet_fixture spot;
+  spot.id = 5;
+  spot.name = "Head";
+  singleton<io::dmx::artnet_fixture_manager>::get_instance()->add_fixture(spot);
+  auto tracker = scene.create_primitive(morvane_primitive_type, "Tracker");
+  scene.add_primitive_tree(tracker, true);
+  select(tracker.get());
+  editor().v3vwm = 4;
+  send(14002, std::to_string(tracker->get_id()), 0.0, 5);
+  EXPECT_EQ(std::dynamic_pointer_cast<morvane_primitive>(tracker)->lfi, 5);
+  editor().update_oglui();
+  EXPECT_FALSE(item<oglui::item>(11153, oglui::type_widget)->is_visible());
+  EXPECT_TRUE(item<oglui::item>(14001, oglui::type_widget)->is_enabled());
+  EXPECT_EQ(item<oglui::combo>(14002, oglui::type_combo)->get_selected_id(), 5);
+}
+
+}  // namespace
+}  // namespace oxel::sg

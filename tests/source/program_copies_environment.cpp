@@ -1,0 +1,16 @@
+#include <cstdlib>
+
+// The copies of the program that these tests start draw through the software
+// rasteriser, on a machine that runs many tests side by side: they get
+// single-sampled windows (four samples per pixel double a frame's cost there)
+// and rest 30 ms between two loop turns instead of keeping a processor busy
+// while the test looks at their windows. Both stay overridable from outside.
+namespace {
+
+const bool program_copies_environment_set = [] {
+  setenv("OXEL_TEST_SINGLE_SAMPLE", "1", 0);
+  setenv("VARELO_TEST_LOOP_PAUSE_US", "30000", 0);
+  return true;
+}();
+
+}  // namespace
