@@ -7810,6 +7810,8 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sg.sg_ui_.vcom = 1;
     sg.sg_ui_.cdo.display_grid = true;
     ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
+    // The device list's second row.
+    ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
     // The view stands where the projection puts the device, as a solved
     // view does.
     projector->get_current_view_control().set_frame(oxel::math::affine_inverse(
@@ -7998,6 +8000,41 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     process->collect(250);
   EXPECT_NEAR(nudged[1] - original[1], -10.0 / 2048.0, 1e-5) << "the Up key moves the pixel up";
   EXPECT_NEAR(nudged[0], original[0], 1e-5);
+
+  // "Home" takes the previous display of the device list, wrapping to its
+  // last row: the LED processor, whose one quad fills the view. Its right
+  // edge dragged 100 pixels to the left saves a narrower quad.
+  x.send_chord(window, {}, "Home");
+  bool led_shown = false;
+  for (int look = 0; look < 40 && !led_shown; ++look) {
+    process->collect(250);
+    led_shown = oxel::test::item_tree::read(tree_file).find_label("LED Options") != nullptr;
+  }
+  ASSERT_TRUE(led_shown) << "the LED processor is the display";
+  const int edge_x = view.right() - 2;
+  x.send_pointer(window, edge_x, from_y, 1, 0);
+  for (const int step : {30, 70, 100, 100}) {
+    x.send_pointer(window, edge_x - step, from_y, 1, 1);
+    process->collect(300);
+  }
+  x.send_pointer(window, edge_x - 100, from_y, 1, 2);
+  const auto saved_quad_width = [&](double& width) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t quad = content.find("<lpq>");
+    const std::size_t size = content.find("<dst_size>", quad);
+    if (quad == std::string::npos || size == std::string::npos) return false;
+    return static_cast<bool>(std::istringstream(content.substr(size + 10)) >> width);
+  };
+  const double narrower = 1.0 - 100.0 / view.width;
+  double quad_width = 0.0;
+  for (int attempt = 0; attempt < 8 && (!saved_quad_width(quad_width) || std::abs(quad_width - narrower) > 3.0 / view.width);
+       ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(quad_width, narrower, 3.0 / view.width) << "the quad's right edge followed the pointer";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
