@@ -1,6 +1,8 @@
 #include "oxel/shadow/shadow.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "oxel/file_utils.h"
 #include "oxel/log_manager.h"
@@ -90,6 +92,32 @@ void shadow::remove_session(int index) {
     win32::delete_directory(string_utils::remove_trailing_slashes(folder), true);
   sessions.erase(sessions.begin() + index);
   select_session(sssi);
+}
+
+void shadow::set_label(const std::string& label) {
+  lbl = label;
+  const std::string root = manager().get_label(shadow_manager::custom_key);
+  if (root.empty()) return;
+  const std::string new_dn = make_dated_name(label, date_time::get_local_time()) + "/";
+  // A label that would lead the folder out of the root keeps the old folder.
+  if (!is_contained_name(new_dn)) {
+    singleton<log_manager>::get_instance()->add_message(
+        "shadow : the folder of \"" + label + "\" would lie outside \"" + root + "\"; it keeps its name",
+        WARNING, "shadow");
+    return;
+  }
+  const std::string old_folder = string_utils::remove_trailing_slashes(file_utils::build_path(root, get_folder(), ""));
+  const std::string old_dn = dn;
+  dn = new_dn;
+  const std::string new_folder = string_utils::remove_trailing_slashes(file_utils::build_path(root, get_folder(), ""));
+  std::error_code error;
+  if (old_folder == new_folder || !std::filesystem::is_directory(old_folder, error)) return;
+  // The recordings stay where the saved folder name says when the folder cannot move.
+  if (!win32::rename_file(old_folder, new_folder)) {
+    dn = old_dn;
+    singleton<log_manager>::get_instance()->add_message(
+        "shadow : \"" + old_folder + "\" could not be renamed to \"" + new_folder + "\"", WARNING, "shadow");
+  }
 }
 
 void shadow::rename_session(int index, const std::string& label) {

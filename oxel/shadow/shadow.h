@@ -39,6 +39,9 @@ class shadow {
   // Removes the session at the index with its recording folder (only below
   // the root of its type); nothing for an index out of range.
   void remove_session(int index);
+  // Gives the shadow a new label; below a known custom root its folder is
+  // renamed to label_YYYYMMDD_HHMMSS/ of now.
+  void set_label(const std::string& label);
   // Gives the session at the index a new label; its files follow the name.
   void rename_session(int index, const std::string& label);
   // Moves the session at `from` to `to` (clamped to the list).

@@ -92,7 +92,7 @@ void shadow_manager::remove_shadow(int index) {
 }
 
 void shadow_manager::rename_shadow(int index, const std::string& label) {
-  if (shadow* s = get_shadow(index, custom_key)) s->lbl = label;
+  if (shadow* s = get_shadow(index, custom_key)) s->set_label(label);
 }
 
 void shadow_manager::move_shadow(int from, int to) {

@@ -1,5 +1,6 @@
 #include "oxel/graph/graph_base_module/graph_blobs_modules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>

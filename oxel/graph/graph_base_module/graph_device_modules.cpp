@@ -115,9 +115,12 @@ graph_audio_analysis_module::graph_audio_analysis_module(const std::string& name
           })) {}
 
 void graph_audio_analysis_module::create_slots() {
-  for (const int frequency : frequencies_)
-    output_slots.push_back(
-        graph_slot::of_type(frequency, graph_data_type::numeric, "(" + std::to_string(frequency) + "Hz)", true));
+  for (const int frequency : frequencies_) {
+    std::string label = "(";
+    label += std::to_string(frequency);
+    label += "Hz)";
+    output_slots.push_back(graph_slot::of_type(frequency, graph_data_type::numeric, std::move(label), true));
+  }
 }
 
 void graph_audio_analysis_module::create_auto_parameters() {

@@ -18,6 +18,7 @@ std::unique_ptr<graph::graph_module> create_particle_module(int type_id) {
     case particle_module_type::conditions: return std::make_unique<particle_conditions_module>();
     case particle_module_type::emitter: return std::make_unique<particle_emitter>();
     case particle_module_type::point_renderer: return std::make_unique<particle_point_renderer>();
+    case particle_module_type::sprite_renderer: return std::make_unique<particle_sprite_renderer>();
     case particle_module_type::trail_renderer: return std::make_unique<particle_trail_renderer>();
     case particle_module_type::point_locator: return std::make_unique<particle_point_locator>();
     case particle_module_type::segment_locator: return std::make_unique<particle_segment_locator>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "kernels/cuda/device_buffers.h"
 #include "kernels/cuda/particle_entry_points.h"
 #include "oxel/assert.h"
 #include "oxel/gl/cg/fragment_program.h"
@@ -14,8 +15,10 @@
 #include "oxel/particles/particle_shaders.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_element.h"
+#include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
 #include "platform/cuda/memory.h"
+#include "platform/window/window.h"
 
 namespace oxel::physics::particle {
 namespace {
@@ -25,6 +28,7 @@ namespace pc = platform::cuda;
 constexpr const char* renderer_source = "oxel/physics/particle/particle_renderer_impl";
 constexpr const char* point_source = "oxel/physics/particle/particle_point_renderer_impl";
 constexpr const char* trail_source = "oxel/physics/particle/particle_trail_renderer_impl";
+constexpr const char* sprite_source = "oxel/physics/particle/particle_sprite_renderer_impl";
 
 // The GL states a draw changes, saved for the draw and restored after it.
 class saved_states {
@@ -61,15 +65,29 @@ void show_selected(auto_parameter_selection& s) {
     if (item.value == s.value) s.selected_name = item.name;
 }
 
-// The programs are compiled once per process and shared by every renderer.
+// The programs are compiled once and shared by every renderer; again when
+// the drawing context is another one (program objects belong to theirs).
 gl::cg::fragment_program& shared_program(const std::string& text, const char* entry) {
-  static std::vector<std::pair<std::string, std::unique_ptr<gl::cg::fragment_program>>> programs;
-  for (auto& [name, program] : programs)
-    if (name == entry) return *program;
+  struct compiled {
+    std::string entry;
+    platform::window::context_handle context;
+    std::unique_ptr<gl::cg::fragment_program> program;
+  };
+  static std::vector<compiled> programs;
+  const platform::window::context_handle current = platform::window::get_current_context();
+  for (compiled& c : programs) {
+    if (c.entry != entry) continue;
+    if (c.context != current) {
+      c.program = std::make_unique<gl::cg::fragment_program>();
+      c.program->load(particles::particle_program_text(text), entry);
+      c.context = current;
+    }
+    return *c.program;
+  }
   auto program = std::make_unique<gl::cg::fragment_program>();
   program->load(particles::particle_program_text(text), entry);
-  programs.emplace_back(entry, std::move(program));
-  return *programs.back().second;
+  programs.push_back({entry, current, std::move(program)});
+  return *programs.back().program;
 }
 
 }  // namespace
@@ -389,6 +407,244 @@ void particle_trail_renderer::read(std::istream& in) {
                           else if (token == "<brightness>")
                             read_tag_value(s, "</brightness>", brightness, trail_source, __LINE__);
                         });
+}
+
+// ---- Sprites ----
+
+particle_sprite_renderer::particle_sprite_renderer() {
+  device_sprite_slots_ = static_cast<cuda_kernels::particle_sprite_data*>(
+      cuda_kernels::allocate_device_bytes(sizeof(cuda_kernels::particle_sprite_data) * slot_count));
+  if (device_sprite_slots_ == nullptr) {
+    log_error.begin_message("Particle System") << "Unable to initialize sprite memory for the particle sprite renderer '"
+                                               << get_module_name() << "' : VRAM is out of memory." << log_end;
+    return;
+  }
+  copy_slots_to_device();
+}
+
+particle_sprite_renderer::~particle_sprite_renderer() {
+  release_vertex_buffer();
+  cuda_kernels::free_device_buffer(device_sprite_slots_);
+}
+
+void particle_sprite_renderer::copy_slots_to_device() {
+  if (device_sprite_slots_ == nullptr) return;
+  pc::memcpy_host_to_device(reinterpret_cast<pc::device_ptr>(device_sprite_slots_), sprite_slots_.data(),
+                            sizeof(cuda_kernels::particle_sprite_data) * slot_count);
+}
+
+void particle_sprite_renderer::clear_sprite_slot(int index) {
+  if (device_sprite_slots_ == nullptr || index < 0 || index >= slot_count) return;
+  const auto k = static_cast<std::size_t>(index);
+  sprite_textures_[k] = gl::texture_rectangle();
+  sprite_names_[k].clear();
+  sprite_slots_[k] = {};
+  copy_slots_to_device();
+}
+
+void particle_sprite_renderer::create_auto_parameters() {
+  add_auto_parameter(
+      std::make_unique<auto_parameter_selection>("Blending Mode", 0, blending_choices(), blending_mode));
+  for (int k = 0; k < slot_count; ++k) {
+    // The media of the playlist are offered once a media library is there.
+    auto sprite = std::make_unique<auto_parameter_selection>("Sprite " + std::to_string(k + 1), 1 + k,
+                                                            std::vector<auto_parameter_selection::item>{}, -1);
+    sprite->selected_name = sprite_names_[static_cast<std::size_t>(k)];
+    add_auto_parameter(std::move(sprite));
+  }
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (largest < 64) largest = 1024;
+  std::vector<auto_parameter_selection::item> sizes;
+  for (std::int32_t s = 64; s <= largest; s *= 2) sizes.push_back({s, std::to_string(s)});
+  add_auto_parameter(std::make_unique<auto_parameter_selection>("Texture Resolution", 9, sizes, texture_resolution));
+  auto lists = std::make_unique<auto_parameter_selection>("Playlist", 10,
+                                                          std::vector<auto_parameter_selection::item>{}, -1);
+  lists->selected_name = playlist;
+  add_auto_parameter(std::move(lists));
+  add_auto_parameter(std::make_unique<auto_parameter_float>("Velocity Rotation", 11, velocity_rotation,
+                                                            velocity_rotation, 0.0f, 1.0f));
+  add_auto_parameter(std::make_unique<auto_parameter_bool>("Billboard Rendering", 12, billboard));
+  add_auto_parameter(std::make_unique<auto_parameter_float4>(
+      "Rendering Viewport", 13, rendering_viewport, std::array<float, 4>{0, 0, 0, 0}, std::array<float, 4>{1, 1, 1, 1},
+      std::array<std::string, 4>{"X", "Y", "Width", "Height"}));
+}
+
+void particle_sprite_renderer::on_editable_parameter_change(int parameter_id) {
+  const auto_parameter* p = find_auto_parameter(parameter_id);
+  const int id = p != nullptr ? p->get_id() : -1;
+  if (id == 0) {
+    if (const auto* s = get_auto_parameter_selection(0)) blending_mode = s->value;
+  } else if (id >= 1 && id <= 8) {
+    // Sheets come from the media library's files: a slot keeps only its name here.
+    if (const auto* s = get_auto_parameter_selection(id)) sprite_names_[static_cast<std::size_t>(id - 1)] = s->selected_name;
+  } else if (id == 9) {
+    if (const auto* s = get_auto_parameter_selection(9)) texture_resolution = s->value;
+  } else if (id == 10) {
+    if (const auto* s = get_auto_parameter_selection(10)) playlist = s->selected_name;
+  } else if (id == 11) {
+    if (const auto* f = get_auto_parameter_float(11)) velocity_rotation = f->value;
+  } else if (id == 12) {
+    if (const auto* b = get_auto_parameter_bool(12)) billboard = b->value;
+  } else if (id == 13) {
+    if (const auto* v = get_auto_parameter_float4(13)) rendering_viewport = v->value;
+  } else {
+    OXEL_ASSERT(false, "particle_sprite_renderer::on_editable_parameter_change : invalid parameter id");
+  }
+}
+
+void particle_sprite_renderer::update_editable_parameter(int parameter_id) {
+  const auto_parameter* p = find_auto_parameter(parameter_id);
+  const int id = p != nullptr ? p->get_id() : -1;
+  if (id == 0 || id == 9) {
+    if (auto* s = get_auto_parameter_selection(id)) {
+      s->value = id == 0 ? blending_mode : texture_resolution;
+      show_selected(*s);
+    }
+  } else if (id >= 1 && id <= 8) {
+    if (auto* s = get_auto_parameter_selection(id)) s->selected_name = sprite_names_[static_cast<std::size_t>(id - 1)];
+  } else if (id == 10) {
+    if (auto* s = get_auto_parameter_selection(10)) s->selected_name = playlist;
+  } else if (id == 11) {
+    if (auto* f = get_auto_parameter_float(11)) f->value = velocity_rotation;
+  } else if (id == 12) {
+    if (auto* b = get_auto_parameter_bool(12)) b->value = billboard;
+  } else if (id == 13) {
+    if (auto* v = get_auto_parameter_float4(13)) v->value = rendering_viewport;
+  } else {
+    OXEL_ASSERT(false, "particle_sprite_renderer::update_editable_parameter : invalid parameter id");
+  }
+}
+
+cuda_kernels::particle_sprite_render_transformation particle_sprite_renderer::get_transformation() const {
+  cuda_kernels::particle_sprite_render_transformation t;
+  for (int k : {0, 5, 10, 15}) t.m[k] = 1.0f;
+  sg::virtual_camera* camera = get_input_virtual_camera();
+  if (!billboard || camera == nullptr) return t;
+  // The camera's rotation into the world, row by row, without its translation.
+  const auto pose = camera->get_current_view_control().get_view_matrix();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) t.m[4 * r + c] = static_cast<float>(pose(r, c));
+  return t;
+}
+
+void particle_sprite_renderer::fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters,
+                                                  float /*module_time*/, float step) {
+  std::int32_t total = 0;
+  const std::vector<std::int32_t> offsets = cluster_offsets(clusters, total);
+  resize_vertex_buffer(total);
+  if (particle_count_ <= 0 || cuda_resource_ == nullptr || device_sprite_slots_ == nullptr) return;
+  const cuda_kernels::particle_booster_data* booster = get_input_booster_data();
+  const cuda_kernels::particle_sprite_render_transformation transformation = get_transformation();
+  for (std::size_t k = 0; k < clusters.size(); ++k)
+    if (clusters[k].capacity > 0)
+      cuda_kernels::particle_sprite_renderer_render_entry_point(
+          cuda_resource_, device_sprite_slots_, booster, clusters[k], clusters[k].capacity, offsets[k],
+          velocity_rotation * velocity_rotation, step, transformation);
+}
+
+void particle_sprite_renderer::draw(float opacity, float brightness_offset, float contrast) {
+  if (particle_count_ <= 0) return;
+  gl::cg::fragment_program& program =
+      shared_program(particles::particle_sprite_shader_source, "particle_sprite_renderer_fp");
+  saved_states saved;
+  glPushAttrib(GL_SCISSOR_BIT);
+  set_blending(blending_mode);
+  GLint view[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, view);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(view[0] + static_cast<GLint>(rendering_viewport[0] * static_cast<float>(view[2])),
+            view[1] + static_cast<GLint>(rendering_viewport[1] * static_cast<float>(view[3])),
+            static_cast<GLsizei>(rendering_viewport[2] * static_cast<float>(view[2])),
+            static_cast<GLsizei>(rendering_viewport[3] * static_cast<float>(view[3])));
+  if (program.is_loaded()) {
+    program.bind();
+    program.set_parameter_2f(0, brightness_offset, contrast);
+    program.set_parameter_1f(1, opacity);
+    for (int k = 0; k < slot_count; ++k) {
+      const gl::texture_rectangle& sheet = sprite_textures_[static_cast<std::size_t>(k)];
+      if (sheet.is_valid()) program.set_texture_parameter(2 + k, sheet.get_id());
+    }
+  }
+  vertices_.draw_arrays(GL_QUADS, 0, static_cast<std::uint32_t>(particle_count_) * 4);
+  if (program.is_loaded()) program.unbind();
+  glPopAttrib();
+}
+
+void particle_sprite_renderer::write(std::ostream& out) const {
+  out << "<particle_sprite_renderer>\n<base>\n";
+  particle_renderer::write(out);
+  out << "</base>\n<blending_mode>\n" << blending_mode << "\n</blending_mode>\n<velocity_rotation>\n"
+      << velocity_rotation << "\n</velocity_rotation>\n<billboard_render>\n" << (billboard ? 1 : 0)
+      << "\n</billboard_render>\n<texture_resolution>\n" << texture_resolution << "\n</texture_resolution>\n";
+  for (int k = 0; k < slot_count; ++k)
+    out << "<sprite>\n<index>\n" << k << "\n</index>\n<name>\n" << sprite_names_[static_cast<std::size_t>(k)]
+        << "\n</name>\n</sprite>\n";
+  out << "<sprite_playlist_v2>\n" << playlist << "\n</sprite_playlist_v2>\n<rendering_viewport>\n"
+      << rendering_viewport[0] << ' ' << rendering_viewport[1] << ' ' << rendering_viewport[2] << ' '
+      << rendering_viewport[3] << "\n</rendering_viewport>\n</particle_sprite_renderer>\n";
+}
+
+namespace {
+
+// The text up to the closing tag, without the line breaks around it.
+std::string read_text_until(std::istream& in, const std::string& close) {
+  std::string text;
+  std::string line;
+  std::getline(in, line);  // the end of the opening tag's line
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == close) return text;
+    if (!first) text += '\n';
+    text += line;
+    first = false;
+  }
+  return text;
+}
+
+}  // namespace
+
+void particle_sprite_renderer::read(std::istream& in) {
+  const std::istream::pos_type at = in.tellg();
+  std::string first;
+  const bool opens = static_cast<bool>(in >> first) && first == "<particle_sprite_renderer>";
+  in.clear();
+  in.seekg(at);
+  if (!opens) return;
+  for (int k = 0; k < slot_count; ++k) clear_sprite_slot(k);
+  read_particle_element(
+      in, "particle_sprite_renderer", sprite_source,
+      {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
+      [this](std::istream& s, const std::string& token) {
+        if (token == "<blending_mode>") {
+          read_tag_value(s, "</blending_mode>", blending_mode, sprite_source, __LINE__);
+        } else if (token == "<velocity_rotation>") {
+          read_tag_value(s, "</velocity_rotation>", velocity_rotation, sprite_source, __LINE__);
+        } else if (token == "<billboard_render>") {
+          int on = 1;
+          read_tag_value(s, "</billboard_render>", on, sprite_source, __LINE__);
+          billboard = on != 0;
+        } else if (token == "<texture_resolution>") {
+          read_tag_value(s, "</texture_resolution>", texture_resolution, sprite_source, __LINE__);
+        } else if (token == "<sprite>") {
+          int index = -1;
+          std::string name;
+          std::string inner;
+          while (s >> inner && inner != "</sprite>") {
+            if (inner == "<index>") read_tag_value(s, "</index>", index, sprite_source, __LINE__);
+            else if (inner == "<name>") name = read_text_until(s, "</name>");
+          }
+          if (index >= 0 && index < slot_count) sprite_names_[static_cast<std::size_t>(index)] = name;
+        } else if (token == "<sprite_playlist_v2>") {
+          playlist = read_text_until(s, "</sprite_playlist_v2>");
+        } else if (token == "<rendering_viewport>") {
+          for (float& v : rendering_viewport) s >> v;
+          std::string close;
+          s >> close;
+          check_close_tag(close, "</rendering_viewport>", sprite_source, __LINE__);
+        }
+      });
 }
 
 }  // namespace oxel::physics::particle

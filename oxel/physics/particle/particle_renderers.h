@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -123,6 +125,58 @@ class particle_trail_renderer : public particle_renderer {
 
  private:
   gl::gl_vertex_array<gl::vertex_c4f_v3f> vertices_{true};
+};
+
+// Textured quads: each particle plays the sheet of its sprite slot (frames
+// by age) or, without one, shows its colour; turned to face the linked
+// camera ("Billboard Rendering") and toward its motion ("Velocity
+// Rotation"), clipped to the "Rendering Viewport" part of the view.
+class particle_sprite_renderer : public particle_renderer {
+ public:
+  static constexpr int slot_count = 8;
+  particle_sprite_renderer();
+  ~particle_sprite_renderer() override;
+  int get_type() const override { return particle_module_type::sprite_renderer; }
+  bool is_type(int t) const override { return t == get_type() || particle_renderer::is_type(t); }
+  void on_editable_parameter_change(int parameter_id) override;
+  void update_editable_parameter(int parameter_id) override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+  void create_auto_parameters() override;
+  void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
+                          float step) override;
+  void draw(float opacity, float brightness, float contrast) override;
+  // Empties a slot: no sheet, no name, zero sheet data (also on the device).
+  void clear_sprite_slot(int index);
+  // The quads' transformation: the identity, or with billboards the camera's
+  // rotation into the world.
+  cuda_kernels::particle_sprite_render_transformation get_transformation() const;
+  const std::array<std::string, slot_count>& get_sprite_names() const { return sprite_names_; }
+  const cuda_kernels::particle_sprite_data* get_device_sprite_slots() const { return device_sprite_slots_; }
+
+  bool billboard = true;
+  float velocity_rotation = 0.0f;
+  std::int32_t blending_mode = 0;
+  std::int32_t texture_resolution = 1024;
+  std::string playlist = "All Playback Media";
+  // x, y, width, height as fractions of the view.
+  std::array<float, 4> rendering_viewport{0.0f, 0.0f, 1.0f, 1.0f};
+
+ protected:
+  std::uint32_t vertices_per_particle() const override { return 4; }
+  bool allocate_vertices(std::uint32_t count) override { return vertices_.allocate(count, GL_DYNAMIC_DRAW); }
+  GLuint vertex_buffer() const override { return vertices_.get_buffer_id(); }
+  void release_vertices() override { vertices_.release(); }
+  const char* what() const override { return "sprite"; }
+
+ private:
+  void copy_slots_to_device();
+
+  gl::gl_vertex_array<gl::vertex_c4f_t3f_v3f> vertices_{true};
+  std::array<gl::texture_rectangle, slot_count> sprite_textures_;
+  std::array<std::string, slot_count> sprite_names_;
+  std::array<cuda_kernels::particle_sprite_data, slot_count> sprite_slots_{};
+  cuda_kernels::particle_sprite_data* device_sprite_slots_ = nullptr;
 };
 
 }  // namespace oxel::physics::particle

@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "oxel/particles/particle_renderers.h"
 #include "oxel/particles/particle_shaders.h"
 #include "tests/oxel/media/fx/effect_shader_test_support.h"
 
@@ -174,43 +173,6 @@ TEST_F(particle_shaders_test, entries_match_their_reference) {
   }
 
   for (const reference_case& c : cases) et::expect_reference(c);
-}
-
-// A float target in pixel units with blending left at (one, zero), so the
-// renderers' outputs land unchanged when their blend mode keeps the function.
-struct raw_target {
-  gl::test::shader_target target{32, 32, true};
-  raw_target() { glBlendFunc(GL_ONE, GL_ZERO); }
-};
-
-TEST_F(particle_shaders_test, the_sprite_renderer_draws_inside_its_viewport_with_its_slots) {
-  raw_target t;
-  const picture slot_3(2, 2, {{0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}});
-  particles::particle_sprite_renderer sprites;
-  ASSERT_TRUE(sprites.is_loaded());
-  sprites.settings = {4, 1, 2};
-  sprites.textures[3] = slot_3.name();
-  // The right half of the viewport: its own pixel-unit view is squeezed to
-  // 16 pixels wide.
-  sprites.viewport = {0.5f, 0, 0.5f, 1};
-  particles::particle textured;
-  textured.position = {8, 8, 0};
-  textured.texture_slot = 3;
-  textured.texture_size = {2, 2};
-  particles::particle plain;
-  plain.position = {24, 24, 0};
-  plain.texture_slot = 8;
-  plain.colour = {0.5f, 0.25f, 1, 1};
-  sprites.draw({textured, plain}, 1, 0, 1);
-  const std::vector<rgba_f> pixels = t.target.read();
-  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 32 + x)]; };
-  EXPECT_EQ(at(20, 8), (rgba_f{0.2f, 0.4f, 0.6f, 1}));  // x 8 of the view is pixel 16 + 4
-  EXPECT_EQ(at(28, 24), (rgba_f{0.5f, 0.25f, 1, 1}));
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(at(x, y), (rgba_f{0, 0, 0, 0})) << x << "," << y;
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(viewport[2], 32);
 }
 
 }  // namespace

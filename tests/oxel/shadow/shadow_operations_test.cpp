@@ -183,5 +183,38 @@ TEST_F(shadow_operations, shadows_and_sessions_are_renamed_and_moved_within_thei
   EXPECT_EQ(s.sessions[1].lbl, "Kept take");
 }
 
+TEST_F(shadow_operations, a_renamed_shadow_takes_its_recordings_folder_to_the_new_dated_name) {
+  manager().rename_shadow(0, "Renamed");
+  const std::string dn = first().dn;
+  EXPECT_EQ(first().lbl, "Renamed");
+  ASSERT_EQ(dn.rfind("Renamed_", 0), 0u) << dn;
+  EXPECT_EQ(dn.size(), std::string("Renamed_YYYYMMDD_HHMMSS/").size()) << dn;
+  EXPECT_TRUE(fs::exists(root.file("custom/" + dn + "take/take.sdw")));
+  EXPECT_FALSE(fs::exists(root.file("custom/first")));
+  EXPECT_EQ(manager().get_session_path(3), root.file("custom/" + dn + "take/take.sdw"));
+}
+
+TEST_F(shadow_operations, a_shadow_whose_folder_cannot_move_keeps_its_folder_and_its_recordings) {
+  oxel::test::log_capture log;
+  struct kept_case {
+    std::string label;
+    std::string warning;
+  };
+  // A folder inside a missing one cannot be made by a rename; ".." would leave the root.
+  const kept_case cases[] = {{"missing/inner", "could not be renamed"}, {"../outside", "outside"}};
+  for (const kept_case& c : cases) {
+    manager().rename_shadow(0, c.label);
+    EXPECT_EQ(first().lbl, c.label);
+    EXPECT_EQ(first().dn, "first/") << c.label;
+    EXPECT_TRUE(fs::exists(root.file("custom/first/take/take.sdw"))) << c.label;
+    EXPECT_EQ(log.count(WARNING, c.warning), 1) << c.label;
+  }
+  // Without a custom root only the label changes.
+  manager().set_label(shadow_manager::custom_key, "");
+  manager().rename_shadow(0, "Plain");
+  EXPECT_EQ(first().lbl, "Plain");
+  EXPECT_EQ(first().dn, "first/");
+}
+
 }  // namespace
 }  // namespace oxel::shadow

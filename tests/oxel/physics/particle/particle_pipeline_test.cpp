@@ -128,6 +128,21 @@ TEST_F(particle_pipeline, a_pool_is_allocated_once_and_a_pool_past_the_budget_is
   step(0.125f);
   EXPECT_EQ(log.count(ERROR, "Unable to initialize the particle pool 'huge' : VRAM is out of memory."), 2);
   EXPECT_EQ(big->get_pool().capacity, 0);
+
+  // Under 5 % of the device free, a renderer gets no buffer.
+  std::uint64_t free_bytes = 0;
+  std::uint64_t total = 0;
+  pc::mem_get_info(free_bytes, total);
+  pc::device_ptr filler = 0;
+  ASSERT_EQ(pc::mem_alloc(filler, free_bytes - total / 25), pc::result::success);
+  auto* points = add<particle_point_renderer>(particle_module_type::point_renderer);
+  points->set_module_name("dots");
+  test::log_capture renderer_log;
+  points->resize_vertex_buffer(10);
+  EXPECT_EQ(renderer_log.count(ERROR, "Unable to initialize the particle point renderer 'dots' : VRAM is out of memory."), 1);
+  EXPECT_EQ(points->get_particle_count(), 0);
+  EXPECT_EQ(points->get_cuda_resource(), nullptr);
+  pc::mem_free(filler);
 }
 
 TEST_F(particle_pipeline, an_emitter_births_into_its_pool_and_a_sphere_locator_places_only_the_new_particles) {
@@ -191,6 +206,8 @@ TEST_F(particle_pipeline, a_module_fed_straight_by_an_emitter_selects_every_aliv
   const particle_cluster& pool = emitter->get_pool();
   for (int i : alive_slots(pool)) EXPECT_EQ(pool.selected[i], 1) << i;
   EXPECT_EQ(points->get_particle_count(), 64);
+  // No camera: no picture.
+  EXPECT_EQ(points->find_slot(1)->value, nullptr);
   // The module's clock is the emitter's.
   EXPECT_FLOAT_EQ(points->get_module_time(), 0.125f);
 }
@@ -667,6 +684,101 @@ TEST_F(particle_pipeline, locators_place_on_points_planes_triangles_and_park_wit
   EXPECT_EQ(c.velocity[0].y, -1.0f);
   EXPECT_EQ(c.position[0].x, 0.5f);
   release_particle_cluster(c);
+}
+
+
+TEST_F(particle_pipeline, sprite_buffers_hold_four_vertices_per_slot_and_offer_every_texture_size) {
+  auto* sprites = add<particle_sprite_renderer>(particle_module_type::sprite_renderer);
+  ASSERT_NE(sprites->get_device_sprite_slots(), nullptr);
+  std::vector<particle_cluster> clusters(2);
+  ASSERT_TRUE(allocate_particle_cluster(clusters[0], 100));
+  particle_cluster& second = clusters[1];
+  ASSERT_TRUE(allocate_particle_cluster(second, 50));
+  second.life[0] = second.lifetime[0] = 1.0f;
+  second.selected[0] = 1;
+  second.position[0] = {1, 2, 3};
+  second.size[0] = {0, 0.5f, 0.5f, cuda_kernels::interpolation_none, 1};
+  second.rotation_axis[0] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, cuda_kernels::interpolation_none, 1};
+  second.sprite_index[0] = 0;  // an empty slot
+  sprites->fill_vertex_buffer(clusters, 0, 0.1f);
+  ASSERT_EQ(sprites->get_particle_count(), 150);
+  std::vector<cuda_kernels::particle_sprite_render_data> v(600);
+  pc::graphics_resource r = sprites->get_cuda_resource();
+  ASSERT_EQ(pc::graphics_map_resources(1, &r, nullptr), pc::result::success);
+  pc::device_ptr mapped = 0;
+  std::size_t bytes = 0;
+  ASSERT_EQ(pc::graphics_resource_get_mapped_pointer(mapped, bytes, r), pc::result::success);
+  ASSERT_EQ(bytes, 600u * 40u);
+  std::memcpy(v.data(), reinterpret_cast<const void*>(mapped), bytes);
+  pc::graphics_unmap_resources(1, &r, nullptr);
+  // The second cluster's first particle: vertices 400 to 403, around (1, 2, 3).
+  EXPECT_NEAR(v[400].x, 0.75f, 1e-5f);
+  EXPECT_NEAR(v[402].y, 2.25f, 1e-5f);
+  EXPECT_EQ(v[401].layer, 8.0f);
+  EXPECT_EQ(v[399].x, cuda_kernels::parked_coordinate);
+  for (auto& c : clusters) release_particle_cluster(c);
+
+  const auto* sizes = sprites->get_auto_parameter_selection(9);
+  ASSERT_NE(sizes, nullptr);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  ASSERT_FALSE(sizes->items.empty());
+  EXPECT_EQ(sizes->items.front().value, 64);
+  EXPECT_EQ(sizes->items.back().value, largest);
+  for (std::size_t k = 1; k < sizes->items.size(); ++k)
+    EXPECT_EQ(sizes->items[k].value, 2 * sizes->items[k - 1].value);
+}
+
+TEST_F(particle_pipeline, a_sprite_renderer_element_reads_back_its_names_and_an_empty_name_leaves_its_slot_empty) {
+  particle_sprite_renderer sprites;
+  sprites.billboard = false;
+  sprites.velocity_rotation = 0.5f;
+  sprites.rendering_viewport = {0.25f, 0, 0.5f, 1};
+  sprites.playlist = "My Sprites";
+  std::ostringstream out;
+  sprites.write(out);
+  std::string text = out.str();
+  const std::string empty_first = "<index>\n0\n</index>\n<name>\n\n</name>";
+  ASSERT_NE(text.find(empty_first), std::string::npos);
+  text.replace(text.find(empty_first), empty_first.size(), "<index>\n0\n</index>\n<name>\nsmoke puff.mov\n</name>");
+  particle_sprite_renderer back;
+  std::istringstream in(text);
+  back.read(in);
+  EXPECT_EQ(back.get_sprite_names()[0], "smoke puff.mov");
+  EXPECT_EQ(back.get_sprite_names()[1], "");
+  EXPECT_EQ(back.playlist, "My Sprites");
+  EXPECT_FALSE(back.billboard);
+  EXPECT_FLOAT_EQ(back.velocity_rotation, 0.5f);
+  EXPECT_FLOAT_EQ(back.rendering_viewport[0], 0.25f);
+  std::istringstream again(out.str());
+  back.read(again);
+  EXPECT_EQ(back.get_sprite_names()[0], "");
+}
+
+TEST_F(particle_pipeline, mix_and_add_blend_a_point_over_what_is_drawn_as_their_functions_say) {
+  auto* emitter = add<particle_emitter>(particle_module_type::emitter);
+  auto* point = add<particle_point_locator>(particle_module_type::point_locator);
+  auto* points = add<particle_point_renderer>(particle_module_type::point_renderer);
+  emitter->pool_size = 1;
+  set_point(*point, 0, {16, 16, 0});
+  points->point_size = 8;
+  link(emitter, 1000001, point, 1000000);
+  link(point, 1000001, points, 1000000);
+  step(0.125f);
+  const particle_cluster& pool = emitter->get_pool();
+  ASSERT_EQ(alive_slots(pool).size(), 1u);
+  pool.color[0] = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, cuda_kernels::interpolation_none, 1};
+  pool.alpha[0] = {0.5f, 0.5f, 0.5f, cuda_kernels::interpolation_none, 1};
+  points->fill_vertex_buffer({pool}, 0, 0);
+  // Mix: 0.5 x 0.5 + 0.2 x (1 - 0.5); Add: 0.5 x 0.5 + 0.2.
+  for (const auto& [mode, red] : {std::pair{0, 0.35f}, std::pair{1, 0.45f}}) {
+    gl::test::shader_target target{32, 32, true};
+    glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    points->blending_mode = mode;
+    points->draw(1.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(target.read()[16 * 32 + 16][0], red, 2e-3f) << mode;
+  }
 }
 
 }  // namespace
