@@ -379,6 +379,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // for 3, "no axis" for an unknown axis.
   static std::string automation_record_name(std::int32_t axis);
   static constexpr int automation_record_row_id = 46;  // no base added
+  // The records panel's events on each target (the string id's primitives,
+  // else the selection): 1012 adds a record, 1013 chooses the current one;
+  // 73-76, 80-82, 1014, 1015 and 2202 edit or delete the current record
+  // (none: nothing), the curve editor then spanning its ranges; 1016 shows
+  // the curve editor. One undo step of the targets; false for other ids.
+  bool apply_automation_record_event(oglui::event& e);
   // The "Device Control" options panel (14001) and its refresh
   // (device_control_panel.cpp).
   oglui::container* create_device_control_panel();

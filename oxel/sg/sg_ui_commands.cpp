@@ -109,7 +109,7 @@ bool sg_ui::process_event(oglui::event& e) {
     // The curve editor's range is its own, whether or not an item of it answers.
     if (curve_editor) curve_editor->process_event(e);
     result = true;
-  } else if (apply_automation_receiver_event(e)) {
+  } else if (apply_automation_receiver_event(e) || apply_automation_record_event(e)) {
     result = true;
   } else {
     result = run_command(c, e, undo_possible);
