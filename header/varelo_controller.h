@@ -64,6 +64,7 @@ class varelo_controller {
   static constexpr int input_device_module_offset = 5000;
   static constexpr int dx_input_module_offset = 19000;
   static constexpr int matrix_switcher_module_offset = 9000;
+  static constexpr int network_switch_module_offset = 12000;
   static constexpr int mapping_manager_item = 10500001;
   static constexpr int shadow_id_base = 120500000;
   static constexpr int undo_stack_id_base = 120300000;

@@ -22,6 +22,7 @@
 #include "oxel/io/dx_input.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
+#include "oxel/io/network_switch_interface.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
@@ -140,6 +141,7 @@ void varelo_controller::register_io_modules() {
   host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
   host.register_module(matrix_switcher_module_offset,
                        oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance());
+  host.register_module(network_switch_module_offset, oxel::singleton<network_switch_interface>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
 }
 

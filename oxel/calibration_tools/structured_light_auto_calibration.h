@@ -208,6 +208,37 @@ class structured_light_auto_calibration {
     return selected_device_;
   }
 
+  // ---- The editor's requests ----
+  // The cameras to calibrate from what they see, kept in order of arrival
+  // (the camera solve itself is not here yet).
+  void calibrate_cameras(const std::vector<std::int32_t>& camera_ids);
+  std::vector<std::vector<std::int32_t>> get_camera_requests() const;
+  // The records replace the current state's camera entries and the
+  // acquisition starts: the engine is busy until its run ends.
+  void start(const std::vector<slac_preset_data>& records);
+  int get_start_count() const;
+  // Told the ids of the primitives a run calibrated. A listener stays while
+  // its handle lives.
+  using completion_callback = std::function<void(const std::vector<std::int32_t>&)>;
+  struct listener_record;
+  class completion_handle {
+   public:
+    ~completion_handle();
+    completion_handle(const completion_handle&) = delete;
+    completion_handle& operator=(const completion_handle&) = delete;
+
+   private:
+    friend class structured_light_auto_calibration;
+    completion_handle(std::shared_ptr<listener_record> record, std::uint64_t key)
+        : record_(std::move(record)), key_(key) {}
+    std::shared_ptr<listener_record> record_;
+    std::uint64_t key_ = 0;
+  };
+  std::unique_ptr<completion_handle> add_completion_listener(completion_callback callback);
+  std::size_t get_completion_listener_count() const;
+  // Calls every listener with the ids (the end of a run).
+  void notify_completion(const std::vector<std::int32_t>& primitive_ids);
+
   // ---- The displays the camera and projector views show ----
   // While the acquisition shows what a camera sees, the camera's view shows
   // it instead of the scene. The pattern state is set while the patterns of
@@ -305,6 +336,10 @@ class structured_light_auto_calibration {
   int settings_width_ = 0;
   std::int32_t selected_device_ = -1;
   bool busy_ = false;
+  // The editor's requests and the run's listeners.
+  std::vector<std::vector<std::int32_t>> camera_requests_;
+  int starts_ = 0;
+  std::shared_ptr<listener_record> listeners_;
   int updates_ = 0;
   int acquisition_steps_ = 0;
   std::vector<view_settings_request> view_settings_requests_;

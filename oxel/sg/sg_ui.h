@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,12 +18,17 @@
 #include "oxel/math/vector.h"
 #include "oxel/notification_listener.h"
 #include "oxel/picture/picture.h"
+#include "oxel/sg/fixture_tracking.h"
 #include "oxel/sg/sg_render_options.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/undoable_object.h"
 
 namespace oxel::gl::splines {
 class curve_editor_interface;
+}
+
+namespace oxel::io::dmx {
+struct artnet_fixture;
 }
 
 namespace oxel::oglui {
@@ -40,6 +46,7 @@ namespace oxel::sg {
 
 class object;
 class led_processor_animation_key;
+class projector_animation_key;
 class led_processor_quad;
 class primitive;
 class projector;
@@ -150,6 +157,14 @@ class sg_ui : public undoable_object, public notification_listener {
   // The frame's steps.
   void update_slac();
   void update_optitrack_cameras();
+  // Every projector and moving light bound to a DMX fixture: the controls
+  // exchanged both ways, a tracked target turned into pan, tilt and zoom,
+  // and the fixture's pan and tilt read back into the light's view.
+  void fixture_tracking();
+  // The tracking of one light towards its target (no target: the lost
+  // light's fade); the fixture copy is sent back by the caller.
+  void track_fixture(projector& light, projector_animation_key& key, io::dmx::artnet_fixture* fixture,
+                     std::int64_t lost_fade_ms, bool new_fades, std::int64_t now_ms);
   // One step of the view's animation; true while it still runs.
   bool interpolate_view_control();
   void update_static_blends();
@@ -169,6 +184,15 @@ class sg_ui : public undoable_object, public notification_listener {
   // The result of an auto-calibration: each listed projector or camera that
   // still exists goes to the other instances as a replicated primitive.
   void on_calibration_done(const std::vector<std::int32_t>& primitive_ids);
+  // The listed cameras go to the auto-calibration engine to be calibrated
+  // from what they see; the listed projectors become structured-light
+  // records grouped by the camera that watches them (mode 6: one record per
+  // projector) and the engine starts with them. Nothing while the engine is
+  // busy; otherwise the editor listens again for the run's result.
+  void auto_calibrate(const std::vector<std::int32_t>& ids, bool append_calib_points);
+  // The listed projectors' and cameras' current views lose the pairs of
+  // points that disagree; each view one undo step, the errors logged.
+  void clean_calibration(const std::vector<std::int32_t>& ids);
 
   // ---- Views ----
   // The current view of the virtual camera `view_camera_id` names, else the
@@ -253,6 +277,9 @@ class sg_ui : public undoable_object, public notification_listener {
   void update_calibration_tools_panel();
   // The LED options' sliders in pixels of the current quad of the LED key.
   void update_led_options_window(primitive* display);
+  // The display list (1113) and its Hide/Show column (2339) in Calibration:
+  // rows in place, rebuilt when the displays' number or the filter changed.
+  void update_display_list();
   // The view's callbacks. The view shows the display under calibration in
   // the Calibration task mode, else the primitive projector_view_id names.
   primitive* get_projector_view_primitive();
@@ -352,6 +379,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // for 3, "no axis" for an unknown axis.
   static std::string automation_record_name(std::int32_t axis);
   static constexpr int automation_record_row_id = 46;  // no base added
+  // The records panel's events on each target (the string id's primitives,
+  // else the selection): 1012 adds a record, 1013 chooses the current one;
+  // 73-76, 80-82, 1014, 1015 and 2202 edit or delete the current record
+  // (none: nothing), the curve editor then spanning its ranges; 1016 shows
+  // the curve editor. One undo step of the targets; false for other ids.
+  bool apply_automation_record_event(oglui::event& e);
   // The "Device Control" options panel (14001) and its refresh
   // (device_control_panel.cpp).
   oglui::container* create_device_control_panel();
@@ -860,6 +893,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // The LED quad's drag: the handle and the last pointer, normalised with
   // y upwards.
   int led_drag_handle_ = 0;
+  // Per tracked light (by primitive id), what fixture_tracking saw last.
+  std::map<std::int32_t, fixture_tracking_state> fixture_tracking_states_;
+  // The filter and the number of displays of the display list's last build.
+  std::optional<std::pair<std::string, int>> display_list_cache_;
+  // The subscription to the auto-calibration engine's results.
+  std::shared_ptr<void> calibration_done_listener_;
   std::array<double, 2> led_drag_last_{0.0, 0.0};
 };
 

@@ -18,9 +18,11 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
+#include "oxel/string_utils.h"
 #include "oxel/undo_manager.h"
 
 namespace oxel::sg {
@@ -107,7 +109,7 @@ bool sg_ui::process_event(oglui::event& e) {
     // The curve editor's range is its own, whether or not an item of it answers.
     if (curve_editor) curve_editor->process_event(e);
     result = true;
-  } else if (apply_automation_receiver_event(e)) {
+  } else if (apply_automation_receiver_event(e) || apply_automation_record_event(e)) {
     result = true;
   } else {
     result = run_command(c, e, undo_possible);
@@ -179,6 +181,20 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       if (e.network_event) return false;
       run_file_command(e, 2356, "TRD File(*.trd)", false);
       return false;
+    case 2344: case 2381: case 2387: {  // "Auto-Calibrate (Full)", "(Merge)", "Clean Points"
+      // The devices marked in the device list, unless the event names them.
+      if (!e.network_event && e.string_id.empty()) {
+        for (const primitive* p : sg_->get_primitive_list())
+          if (const auto* device = dynamic_cast<const projector*>(p); device != nullptr && device->selected_for_calibration)
+            e.string_id += (e.string_id.empty() ? "" : "|") + std::to_string(p->get_id());
+      }
+      std::vector<std::int32_t> ids;
+      for (const std::string& piece : string_utils::split(e.string_id, '|', false))
+        if (!piece.empty()) ids.push_back(std::atoi(piece.c_str()));
+      if (c == 2387) clean_calibration(ids);
+      else auto_calibrate(ids, c == 2381);
+      return true;
+    }
     default:
       if (run_selection_command(c, e, undo_possible)) return true;
       break;

@@ -72,6 +72,10 @@ void sg_ui::render() {
     update_optitrack_cameras();
   }
   {
+    const monitoring::profiler_scope section("sg_ui::render() - fixture_tracking");
+    fixture_tracking();
+  }
+  {
     const monitoring::profiler_scope section("sg_ui::render() - interpolate_view_control");
     interpolate_view_control();
   }

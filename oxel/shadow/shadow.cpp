@@ -101,9 +101,7 @@ void shadow::set_label(const std::string& label) {
   const std::string new_dn = make_dated_name(label, date_time::get_local_time()) + "/";
   // A label that would lead the folder out of the root keeps the old folder.
   if (!is_contained_name(new_dn)) {
-    singleton<log_manager>::get_instance()->add_message(
-        "shadow : the folder of \"" + label + "\" would lie outside \"" + root + "\"; it keeps its name",
-        WARNING, "shadow");
+    detail::log_warning("the folder of \"" + label + "\" would lie outside \"" + root + "\"; it keeps its name");
     return;
   }
   const std::string old_folder = string_utils::remove_trailing_slashes(file_utils::build_path(root, get_folder(), ""));
@@ -115,8 +113,7 @@ void shadow::set_label(const std::string& label) {
   // The recordings stay where the saved folder name says when the folder cannot move.
   if (!win32::rename_file(old_folder, new_folder)) {
     dn = old_dn;
-    singleton<log_manager>::get_instance()->add_message(
-        "shadow : \"" + old_folder + "\" could not be renamed to \"" + new_folder + "\"", WARNING, "shadow");
+    detail::log_warning("\"" + old_folder + "\" could not be renamed to \"" + new_folder + "\"");
   }
 }
 
@@ -177,8 +174,7 @@ std::istream& shadow::read(std::istream& in, shadow& s) {
       if (is_contained_name(session.fn))
         s.sessions.push_back(std::move(session));
       else
-        singleton<log_manager>::get_instance()->add_message(
-            "shadow : a session filed outside its folder is skipped: " + session.fn, WARNING, "shadow");
+        detail::log_warning("a session filed outside its folder is skipped: " + session.fn);
       in >> token;
       detail::check_closing_tag(token, "</ss_item>");
     }

@@ -28,9 +28,7 @@ namespace {
 // main thread has replayed what was posted before anyone starts anew.
 constexpr std::int64_t playback_tail_ms = 500;
 
-void log_warning(const std::string& text) {
-  singleton<log_manager>::get_instance()->add_message("shadow : " + text, WARNING, "shadow");
-}
+using detail::log_warning;
 
 oglui::oglui_interface* toolkit() {
   return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;

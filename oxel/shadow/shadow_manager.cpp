@@ -1,4 +1,5 @@
 #include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_text_internal.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -202,8 +203,7 @@ bool shadow_manager::play_at(std::int32_t session_id, std::int64_t offset_ms) {
   if (!problem.empty()) {
     // An unknown id (a clip without a session) is not worth a log entry.
     if (!get_session_label(session_id).empty() || !path.empty())
-      singleton<log_manager>::get_instance()->add_message(
-          "shadow : session " + std::to_string(session_id) + " " + problem, WARNING, "shadow");
+      detail::log_warning("session " + std::to_string(session_id) + " " + problem);
     return false;
   }
   replay_handler_(path, std::max<std::int64_t>(offset_ms, 0));

@@ -7,6 +7,7 @@
 #include "oxel/file_utils.h"
 #include "oxel/log_manager.h"
 #include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_text_internal.h"
 #include "oxel/shadow/shadow_names.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -16,9 +17,7 @@ namespace oxel::shadow {
 
 namespace {
 
-void log_warning(const std::string& text) {
-  singleton<log_manager>::get_instance()->add_message("shadow : " + text, WARNING, "shadow");
-}
+using detail::log_warning;
 
 std::string without_slash(const std::string& path) { return string_utils::remove_trailing_slashes(path); }
 

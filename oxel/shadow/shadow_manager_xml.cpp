@@ -35,8 +35,7 @@ std::istream& shadow_manager::read(std::istream& in, shadow_manager& manager) {
       if (is_contained_name(s.dn) && is_contained_name(s.cn)) {
         manager.add_shadow(custom_key, std::move(s), false, false);
       } else {
-        singleton<log_manager>::get_instance()->add_message(
-            "shadow : a shadow filed outside the recordings folder is skipped: " + s.get_folder(), WARNING, "shadow");
+        detail::log_warning("a shadow filed outside the recordings folder is skipped: " + s.get_folder());
       }
       in >> token;
       detail::check_closing_tag(token, "</s_item>");

@@ -2917,28 +2917,63 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
     return content.find(text) != std::string::npos;
   };
   // The blending options shown in the Calibration options panel: an item
-  // by id (relative to the scene presets' base) once the tree shows it.
+  // by id (relative to the scene presets' base) once the tree shows it. The
+  // options have a copy in each task mode's panel, and more than one can be
+  // displayed: `copy` picks one of them (in tree order), and once the copy
+  // that takes the clicks is known, items are looked for in its window only.
   constexpr int presets_base = 120000000 + 500;
-  const auto item_of = [&](int offset) {
+  int chosen_window = -1;
+  const auto window_of = [](const oxel::test::item_tree& tree, const oxel::test::shown_item& it) {
+    const oxel::test::shown_item* top = &it;
+    while (top->parent >= 0) top = &tree.items()[static_cast<std::size_t>(top->parent)];
+    return top->id;
+  };
+  const auto item_of = [&](int offset, int copy = 0) {
     std::optional<oxel::test::shown_item> found;
     for (int look = 0; look < 40 && !found; ++look) {
       const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
-      if (const oxel::test::shown_item* it = tree.find(presets_base + offset)) found = *it;
+      std::vector<const oxel::test::shown_item*> copies;
+      for (const oxel::test::shown_item& it : tree.items())
+        if (it.id == presets_base + offset && (chosen_window < 0 || window_of(tree, it) == chosen_window))
+          copies.push_back(&it);
+      if (!copies.empty()) found = *copies[static_cast<std::size_t>(copy) % copies.size()];
       else process->collect(250);
     }
     return found;
   };
-  const std::optional<oxel::test::shown_item> types = item_of(46);
+  const auto window_of_item = [&](const oxel::test::shown_item& wanted) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.id == wanted.id && it.area.x == wanted.area.x && it.area.y == wanted.area.y) return window_of(tree, it);
+    return -1;
+  };
+  std::optional<oxel::test::shown_item> types = item_of(46);
   ASSERT_TRUE(types.has_value()) << "the blending type combo shows";
-  // The blending type combo (types 6, 7 and 8), its drop-down's first row
-  // "p-space v3.4 (GPU)"; a click the window did not take yet is given again.
+  // The blending type combo (types 6, 7 and 8), its drop-down's row
+  // "p-space v3.4 (GPU)" where the tree shows it (the drop-down opens
+  // above or below the combo); a click the window did not take yet is given again.
+  const auto row_of = [&](const std::string& label) {
+    std::optional<oxel::test::shown_item> found;
+    for (int look = 0; look < 20 && !found; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = tree.find_label(label); it != nullptr && it->id != presets_base + 46)
+        found = *it;
+      else
+        process->collect(250);
+    }
+    return found;
+  };
   bool chosen = false;
   for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
+    types = item_of(46, attempt / 2);
+    if (!types) continue;
     click(types->area.centre_x(), types->area.centre_y());
-    click(types->area.centre_x(), types->area.centre_y() + 14);
+    const std::optional<oxel::test::shown_item> row = row_of("p-space v3.4 (GPU)");
+    if (row) click(row->area.centre_x(), row->area.centre_y());
     chosen = saved_options_hold("<blending_type> 6 </blending_type>");
   }
   ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
+  chosen_window = window_of_item(*types);
   // The type shows "Compute Mask" and the minimised "Options" below it: its
   // button, at the right end of its bar, opens it, with the "Blending
   // Debug" toggle in it.
@@ -7886,6 +7921,8 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sg.sg_ui_.vcom = 1;
     sg.sg_ui_.cdo.display_grid = true;
     ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
+    // The device list's second row.
+    ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
     // The view stands where the projection puts the device, as a solved
     // view does.
     projector->get_current_view_control().set_frame(oxel::math::affine_inverse(
@@ -8074,6 +8111,41 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     process->collect(250);
   EXPECT_NEAR(nudged[1] - original[1], -10.0 / 2048.0, 1e-5) << "the Up key moves the pixel up";
   EXPECT_NEAR(nudged[0], original[0], 1e-5);
+
+  // "Home" takes the previous display of the device list, wrapping to its
+  // last row: the LED processor, whose one quad fills the view. Its right
+  // edge dragged 100 pixels to the left saves a narrower quad.
+  x.send_chord(window, {}, "Home");
+  bool led_shown = false;
+  for (int look = 0; look < 40 && !led_shown; ++look) {
+    process->collect(250);
+    led_shown = oxel::test::item_tree::read(tree_file).find_label("LED Options") != nullptr;
+  }
+  ASSERT_TRUE(led_shown) << "the LED processor is the display";
+  const int edge_x = view.right() - 2;
+  x.send_pointer(window, edge_x, from_y, 1, 0);
+  for (const int step : {30, 70, 100, 100}) {
+    x.send_pointer(window, edge_x - step, from_y, 1, 1);
+    process->collect(300);
+  }
+  x.send_pointer(window, edge_x - 100, from_y, 1, 2);
+  const auto saved_quad_width = [&](double& width) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t quad = content.find("<lpq>");
+    const std::size_t size = content.find("<dst_size>", quad);
+    if (quad == std::string::npos || size == std::string::npos) return false;
+    return static_cast<bool>(std::istringstream(content.substr(size + 10)) >> width);
+  };
+  const double narrower = 1.0 - 100.0 / view.width;
+  double quad_width = 0.0;
+  for (int attempt = 0; attempt < 8 && (!saved_quad_width(quad_width) || std::abs(quad_width - narrower) > 3.0 / view.width);
+       ++attempt)
+    process->collect(250);
+  EXPECT_NEAR(quad_width, narrower, 3.0 / view.width) << "the quad's right edge followed the pointer";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

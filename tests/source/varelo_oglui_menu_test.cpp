@@ -361,11 +361,14 @@ TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_wind
   const oxel::io::io_module_interface& host = model->get_io_module_interface();
   EXPECT_EQ(host.get_module_by_type(2), &oxel::input_device::input_device_manager::instance());
   ASSERT_NE(host.get_panel(), nullptr);
-  ASSERT_EQ(host.get_panel()->get_tab_count(), 4) << "the input devices, the routers, the beacons and the joystick";
+  ASSERT_EQ(host.get_panel()->get_tab_count(), 5)
+      << "the input devices, the routers, the network switches, the beacons and the joystick";
   EXPECT_EQ(host.get_panel()->get_tab(0)->get_id(), 10147000 + 5000);
   EXPECT_EQ(host.get_panel()->get_tab(0)->get_label(), "Input Devices");
   EXPECT_EQ(host.get_panel()->get_tab(1)->get_id(), 10147000 + 9000);
   EXPECT_EQ(host.get_panel()->get_tab(1)->get_label(), "Matrix Switcher");
+  EXPECT_EQ(host.get_panel()->get_tab(2)->get_id(), 10147000 + 12000);
+  EXPECT_EQ(host.get_panel()->get_tab(2)->get_label(), "Network Switch");
 
   for (int id : {10500001, 10147000, 120000001, 120500000, oxel::log_panel::widget_id}) {
     ASSERT_NE(window(id), nullptr) << id;

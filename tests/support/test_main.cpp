@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
   // Mesa's software rasteriser draws on the test's own thread: fewer threads
   // left at exit make the leak checker's thread stop crash rarer.
   setenv("LP_NUM_THREADS", "0", 0);
+  // Without a session bus address the D-Bus library that SDL's audio loads
+  // forks a helper to start one; a child forked from a process whose other
+  // threads hold the sanitizer allocator's lock hangs in its first malloc.
+  // An address that cannot connect makes it give up at once.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oxel-test-session-bus", 0);
   testing::InitGoogleTest(&argc, argv);
   // Appended after the result printer, so its failure is printed with the test.
   testing::UnitTest::GetInstance()->listeners().Append(new assertion_listener);

@@ -17,6 +17,11 @@ struct artnet_fixture_control {
   std::int32_t dmx_min = 0;
   std::int32_t dmx_max = 255;
   std::int32_t value = 0;
+  // The value in the control's own units (beam angle, colour, times...),
+  // which the show reads (input) or sends (output).
+  double level = 0.0;
+  static constexpr int input = 1, output = 2, both = 3;
+  int direction = output;
   // The control runs the other way within its range.
   bool is_inverted = false;
   // The control group the fixture's IO modes are set for.
@@ -69,6 +74,14 @@ struct artnet_fixture {
   bool clockwise_panning = false;
   // The IO mode of each control group (fixture_io_mode).
   std::map<int, int> io_modes;
+  // The head's reach in degrees, its beam angles from the narrowest zoom to
+  // the widest (an empty range: no zoom), and the zoom (0 to 1) and
+  // intensity (0 to 1) last driven.
+  double pan_min = -270.0, pan_max = 270.0;
+  double tilt_min = -135.0, tilt_max = 135.0;
+  double zoom_min = 0.0, zoom_max = 0.0;
+  double zoom = 0.0;
+  double intensity = 1.0;
   std::vector<std::uint8_t> dmx_output = std::vector<std::uint8_t>(512, 0);
   // A template fixture's raw values.
   std::uint16_t raw_16 = 0;

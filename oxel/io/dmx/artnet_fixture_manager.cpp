@@ -117,6 +117,36 @@ void artnet_fixture_manager::set_fixture_tilt(std::int32_t id, double value) {
   }
 }
 
+void artnet_fixture_manager::put_fixture(const artnet_fixture& fixture) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(fixture.id);
+  if (f == nullptr) return;
+  *f = fixture;
+  update_output(*f);
+}
+
+bool artnet_fixture_manager::get_fixture_control(std::int32_t id, std::int32_t kind, double& level) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  const artnet_fixture_control* c = f != nullptr ? find_control(*f, kind) : nullptr;
+  if (c == nullptr) return false;
+  level = c->level;
+  return true;
+}
+
+void artnet_fixture_manager::reset_outputs(artnet_fixture& fixture, std::uint8_t master) {
+  for (artnet_fixture_control& c : fixture.controls) {
+    if (c.direction != artnet_fixture_control::output && c.direction != artnet_fixture_control::both) continue;
+    const int m = c.is_inverted ? 255 - master : master;
+    c.level = c.dmx_min + (c.dmx_max - c.dmx_min) * m / 255.0;
+  }
+}
+
+void artnet_fixture_manager::reset_fixture_outputs(std::int32_t id) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (artnet_fixture* f = find(id)) reset_outputs(*f, master_level_);
+}
+
 void artnet_fixture_manager::move_fixture_pan_tilt(std::int32_t id, double pan_amount, double tilt_amount) {
   const std::lock_guard<std::mutex> lock(mutex_);
   artnet_fixture* f = find(id);

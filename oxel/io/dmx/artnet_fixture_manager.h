@@ -37,6 +37,19 @@ class artnet_fixture_manager {
   // Set the pan or the tilt and update the DMX output; nothing without a fixture.
   void set_fixture_pan(std::int32_t id, double value);
   void set_fixture_tilt(std::int32_t id, double value);
+  // Replaces the fixture of the same id by the copy (its output follows);
+  // nothing when no fixture has the id.
+  void put_fixture(const artnet_fixture& fixture);
+  // The level of the fixture's first control of that kind; false when the
+  // fixture or the control is missing.
+  bool get_fixture_control(std::int32_t id, std::int32_t kind, double& level) const;
+  // Every control of the fixture driven by the show (output or both) to the
+  // node's master level: minimum + (maximum - minimum) * m / 255, with m the
+  // master byte (255 - m for an inverted control).
+  void reset_fixture_outputs(std::int32_t id);
+  static void reset_outputs(artnet_fixture& fixture, std::uint8_t master);
+  void set_master_level(std::uint8_t level) { master_level_ = level; }
+  std::uint8_t get_master_level() const { return master_level_; }
   // Moves the pan and the tilt by DMX amounts,
   // each kept inside its range; nothing without a fixture.
   void move_fixture_pan_tilt(std::int32_t id, double pan_amount, double tilt_amount);
@@ -72,6 +85,7 @@ class artnet_fixture_manager {
   static void update_output(artnet_fixture& fixture);
 
   mutable std::mutex mutex_;
+  std::uint8_t master_level_ = 255;
   std::vector<artnet_fixture> fixtures_;
   int fixture_list_updates_ = 0;
 };

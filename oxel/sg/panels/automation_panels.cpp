@@ -2,10 +2,12 @@
 // Properties sub-panel of the automation primitive) with its network
 // section, and the "Automation" options panel that edits a primitive's
 // automation records and shows the live data of the bound axis; their
-// per-frame refresh and the receiver's events.
+// per-frame refresh and their events.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -35,6 +38,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/undo_manager.h"
 
 namespace oxel::sg {
 
@@ -451,6 +455,46 @@ void sg_ui::update_automation_panel() {
   panel->set_item_label(b + 1006, "P-Pos :  " + number(shown) + " m", false);
   panel->set_item_label(b + 78, "P-Vel :  " + number(axis.speed) + " m/s", false);
   panel->set_item_label(b + 79, "P-Acc :  " + number(axis.acceleration) + " m/s/s", false);
+}
+
+bool sg_ui::apply_automation_record_event(oglui::event& e) {
+  const int c = e.id - ui_id_base;
+  static constexpr int record_controls[] = {73, 74, 75, 76, 80, 81, 82, 1014, 1015, 2202};
+  const bool on_record = std::find(std::begin(record_controls), std::end(record_controls), c) != std::end(record_controls);
+  if (!on_record && c != 1012 && c != 1013 && c != 1016) return false;
+  if (c == 1016) {
+    // "Edit Curve" opens the editor's curve editor on the record's curve.
+    if (curve_editor) curve_editor->show();
+    return true;
+  }
+  const std::vector<primitive*> targets = event_targets(e);
+  const std::string before = can_record_undo() ? write_primitive_save(targets) : std::string();
+  for (primitive* p : targets) {
+    if (c == 1012) p->add_default_automation_data();
+    else if (c == 1013) p->set_current_ad_id(e.i_value);
+    automation_data* record = on_record ? p->get_current_automation_data() : nullptr;
+    if (record == nullptr) continue;
+    switch (c) {
+      case 73: record->id = e.i_value; break;
+      case 74: record->axis = e.i_value; break;
+      case 75: record->src_v1 = e.d_value; break;
+      case 76: record->src_v2 = e.d_value; break;
+      case 80: record->axis_v1 = e.d_value; break;
+      case 81: record->axis_v2 = e.d_value; break;
+      case 82: record->active = e.b_value; break;
+      case 1015: record->curve_interpolation_enable = e.b_value; break;
+      case 2202: record->clamp_enable = e.b_value; break;
+      case 1014: p->remove_automation_data(record->ad_id); break;
+      default: break;
+    }
+    // The curve editor spans the edited record's ranges.
+    if (c != 1014 && curve_editor) curve_editor->set_range(record->src_v1, record->src_v2, record->axis_v1, record->axis_v2);
+  }
+  // A slider records its step at the end of its move.
+  const bool slider = e.type == 4 || e.type == 5 || e.type == 6 || e.type == 7 || e.type == 15;
+  if (!before.empty() && (!slider || e.b_value))
+    singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(before));
+  return true;
 }
 
 }  // namespace oxel::sg

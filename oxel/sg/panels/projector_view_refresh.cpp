@@ -52,6 +52,7 @@ primitive* sg_ui::get_projector_view_primitive() {
 void sg_ui::update_calibration_tools_panel() {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr || sg_ == nullptr) return;
+  update_display_list();
   const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
   primitive* viewed = projector_view_id() != -1 ? sg_->get_primitive(projector_view_id()) : nullptr;
   primitive* display = task_mode == 1 ? get_selected_calibration_display() : viewed;

@@ -185,6 +185,35 @@ TEST_F(device_panels, the_records_panel_lists_the_selected_primitives_records) {
   EXPECT_EQ(sources->get_item(1), first_axis) << "not rebuilt";
 }
 
+TEST_F(device_panels, record_events_edit_the_current_record_of_each_target) {
+  primitive* cube = scene.add_primitive("Cube", nullptr);
+  ASSERT_EQ(cube->get_automation_data_count(), 1);
+  const std::string target = std::to_string(cube->get_id());
+  send(1012, target, 0.0);
+  ASSERT_EQ(cube->get_automation_data_count(), 2);
+  const int first = cube->get_automation_data(0)->ad_id;
+  const int second = cube->get_automation_data(1)->ad_id;
+  EXPECT_EQ(cube->get_current_ad_id(), second) << "the added record is current";
+  send(1013, target, 0.0, first);
+  send(75, target, 2.5);
+  send(74, target, 0.0, 6);
+  send(2202, target, 0.0, 0, true);
+  EXPECT_DOUBLE_EQ(cube->get_automation_data(0)->src_v1, 2.5);
+  EXPECT_EQ(cube->get_automation_data(0)->axis, 6);
+  EXPECT_TRUE(cube->get_automation_data(0)->clamp_enable);
+  EXPECT_DOUBLE_EQ(cube->get_automation_data(1)->src_v1, 0.0) << "only the current record";
+  // Without a current record only 1012 and 1013 act.
+  cube->set_current_ad_id(-1);
+  send(76, target, 9.0);
+  send(1014, target, 0.0);
+  EXPECT_DOUBLE_EQ(cube->get_automation_data(0)->src_v2, 1.0);
+  EXPECT_EQ(cube->get_automation_data_count(), 2);
+  send(1013, target, 0.0, second);
+  send(1014, target, 0.0);
+  ASSERT_EQ(cube->get_automation_data_count(), 1);
+  EXPECT_EQ(cube->get_automation_data(0)->ad_id, first);
+}
+
 TEST_F(device_panels, twelve_primitives_give_thirteen_fade_boxes) {
   for (int i = 0; i < 12; ++i) scene.add_primitive("Null", nullptr);
   select(scene.get_primitive_list().front());

@@ -10,6 +10,13 @@
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/ui/oglui/check_box.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/splines/warp.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
@@ -20,6 +27,7 @@
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
@@ -33,6 +41,7 @@ namespace {
 
 using vector3 = math::vector<3, double>;
 using calibration::calibration_3d_interface;
+using oglui::test::ui;
 
 constexpr int base = 120000000;
 constexpr int W = 400, H = 300;
@@ -299,6 +308,40 @@ TEST_F(calibration_editing, a_prior_from_a_deleted_reference_is_reported_once_pe
   EXPECT_NEAR(c.priors_position[0], 1.0, 1e-12) << "the prior stays";
 }
 
+TEST_F(calibration_editing, with_the_twister_on_drags_and_nudges_move_its_control_points) {
+  projector* device = add_device("Projector");
+  calibrate(device);
+  gl::splines::warp& twister = device->get_current_projector_key()->get_twister();
+  twister.set_active(true);
+  using point = gl::splines::warp::point;
+  const point start = twister.get_point(2, 3);
+  const point neighbour = twister.get_point(3, 3);
+  // The warp's y runs upwards, the view's downwards.
+  const int x = static_cast<int>(std::lround(start[0] * W));
+  const int y = static_cast<int>(std::lround((1.0 - start[1]) * H));
+  pointer(x, y, 0, 0);
+  pointer(x + 20, y + 15, 0, 3);
+  pointer(x + 20, y + 15, 0, 1);
+  const point dragged = twister.get_point(2, 3);
+  EXPECT_NEAR(dragged[0], start[0] + 20.0 / W, 2e-3) << "the nearest point follows the pointer";
+  EXPECT_NEAR(dragged[1], start[1] - 15.0 / H, 2e-3);
+  EXPECT_EQ(twister.get_point(3, 3), neighbour) << "no falloff: the others stay";
+  // The Up key nudges the selection up by 10/2048 of the image.
+  command(1160);
+  EXPECT_NEAR(twister.get_point(2, 3)[1], dragged[1] + 10.0 / 2048.0, 1e-5);
+  EXPECT_NEAR(twister.get_point(2, 3)[0], dragged[0], 1e-6);
+  // A right drag moves the point's column sideways.
+  const point column_top = twister.get_point(2, 0);
+  const point moved = twister.get_point(2, 3);
+  const int mx = static_cast<int>(std::lround(moved[0] * W));
+  const int my = static_cast<int>(std::lround((1.0 - moved[1]) * H));
+  pointer(mx, my, 2, 0);
+  pointer(mx + 40, my + 30, 2, 3);
+  pointer(mx + 40, my + 30, 2, 1);
+  EXPECT_NEAR(twister.get_point(2, 0)[0], column_top[0] + 40.0 / W, 2e-3);
+  EXPECT_NEAR(twister.get_point(2, 0)[1], column_top[1], 1e-6) << "without Ctrl only sideways";
+}
+
 // ---- The keyboard ----
 
 TEST_F(calibration_editing, nudges_move_by_tenths_of_2048_after_the_turn_and_alt_moves_every_point) {
@@ -531,5 +574,186 @@ TEST_F(led_mapping, rows_divide_by_the_source_size_or_by_1_and_a_state_reaches_o
   EXPECT_EQ(reread->get_quad(0)->dst_size, saved);
 }
 
+
+// ---- The display list ----
+
+TEST_F(calibration_editing, the_display_list_rebuilds_only_for_a_new_filter_and_steps_through_its_rows) {
+  primitive* led = scene.add_primitive("LED Processor", nullptr);
+  projector* left = add_device("Projector");
+  projector* right = add_device("Projector");
+  projector* camera = add_device("Camera");
+  left->set_label("left");
+  right->set_label("right");
+  ui().set_surface_size(1920, 1080);
+  editor().build_oglui(base, {});
+  calibrate(left);
+  editor().update_calibration_tools_panel();
+  auto* list = dynamic_cast<oglui::list*>(ui().get_item_in_container(base + 1, base + 1113, oglui::type_list));
+  auto* toggles = dynamic_cast<oglui::container*>(ui().get_item_in_container(base + 1, base + 2339, oglui::type_any));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(toggles, nullptr);
+  const auto row_ids = [&] {
+    std::vector<int> ids;
+    for (int i = 0; i < list->get_row_count(); ++i) ids.push_back(list->get_list_item(i)->get_custom_id());
+    return ids;
+  };
+  EXPECT_EQ(row_ids(), (std::vector<int>{left->get_id(), right->get_id(), camera->get_id(), led->get_id()}))
+      << "projection devices first, then LED processors";
+  ASSERT_EQ(toggles->get_item_count(), 4);
+  const oglui::list_item* first = list->get_list_item(0);
+  editor().update_calibration_tools_panel();
+  EXPECT_EQ(list->get_list_item(0), first) << "a later frame updates the rows in place";
+
+  // A solo display: only its toggle is on among projectors; the camera's
+  // stays on and cannot be changed.
+  editor().solo_display_id = right->get_id();
+  editor().update_calibration_tools_panel();
+  const auto box = [&](int i) { return dynamic_cast<oglui::check_box*>(toggles->get_items()[static_cast<std::size_t>(i)]); };
+  EXPECT_FALSE(box(0)->get_value());
+  EXPECT_TRUE(box(1)->get_value());
+  EXPECT_TRUE(box(2)->get_value());
+  EXPECT_FALSE(box(2)->is_enabled());
+  EXPECT_FALSE(box(3)->get_value());
+  EXPECT_TRUE(box(3)->is_enabled());
+  EXPECT_EQ(box(1)->get_string_id(), std::to_string(right->get_id()));
+  editor().solo_display_id = -1;
+
+  // A filter: the list is built again once.
+  editor().filter_display_list("right");
+  editor().update_calibration_tools_panel();
+  EXPECT_EQ(row_ids(), (std::vector<int>{right->get_id()}));
+  const oglui::list_item* filtered = list->get_list_item(0);
+  editor().update_calibration_tools_panel();
+  EXPECT_EQ(list->get_list_item(0), filtered);
+  // One row: the next-device key changes nothing.
+  EXPECT_TRUE(command(1169));
+  EXPECT_EQ(editor().get_selected_calibration_display_id(), left->get_id());
+  EXPECT_EQ(undo().get_undo_count(), 0u);
+
+  // From the last row the next-device key goes to the first.
+  editor().filter_display_list("");
+  editor().update_calibration_tools_panel();
+  editor().selected_calibration_display_id = camera->get_id();
+  list->select_item(3);
+  EXPECT_TRUE(command(1169));
+  EXPECT_EQ(editor().get_selected_calibration_display_id(), left->get_id());
+  EXPECT_EQ(list->get_selected_index(), 0);
+  command(1168);
+  EXPECT_EQ(editor().get_selected_calibration_display_id(), led->get_id()) << "and back, wrapping";
+  ASSERT_EQ(undo().get_undo_count(), 2u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_name(), "sg_ui_undo_action");
+}
+
+// ---- Auto-calibration ----
+
+class auto_calibration : public calibration_editing {
+ protected:
+  void SetUp() override {
+    singleton<calibration::structured_light_auto_calibration>::destroy_instance();
+    calibration_editing::SetUp();
+  }
+  void TearDown() override {
+    calibration_editing::TearDown();
+    singleton<calibration::structured_light_auto_calibration>::destroy_instance();
+  }
+  static calibration::structured_light_auto_calibration& engine() {
+    return *singleton<calibration::structured_light_auto_calibration>::get_instance();
+  }
+  projector* add_under(const std::string& kind, primitive* parent) {
+    auto* p = dynamic_cast<projector*>(scene.add_primitive(kind, parent));
+    EXPECT_NE(p, nullptr);
+    return p;
+  }
+  scene_state_key& preset() { return *scene.get_scene_presets().get_current_scene_preset(); }
+  std::vector<calibration::slac_preset_data> records() { return engine().get_current_preset().slac_data_iter; }
+};
+
+TEST_F(auto_calibration, projectors_are_grouped_by_their_camera_in_any_order_and_cameras_go_alone) {
+  ASSERT_NE(scene.get_scene_presets().get_current_scene_preset(), nullptr);
+  projector* first_camera = add_device("Camera");
+  projector* second_camera = add_device("Camera");
+  first_camera->set_label("North");
+  projector* a = add_under("Projector", first_camera);
+  projector* b = add_under("Projector", first_camera);
+  projector* c = add_under("Projector", second_camera);
+  b->projector_resolution = {1280, 800};
+  editor().auto_calibrate({a->get_id(), b->get_id(), c->get_id(), first_camera->get_id(), 424242}, true);
+  ASSERT_EQ(engine().get_start_count(), 1);
+  const auto started = records();
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0].input_id, first_camera->get_id());
+  EXPECT_EQ(started[0].name, "North");
+  ASSERT_EQ(started[0].output_id_list.size(), 2u);
+  EXPECT_EQ(started[0].output_id_list[0].projector_id, a->get_id());
+  EXPECT_EQ(started[0].output_id_list[1].projector_id, b->get_id());
+  EXPECT_EQ(started[0].output_id_list[1].output_resolution, (std::array<std::int32_t, 2>{1280, 800}));
+  EXPECT_EQ(started[0].output_id_list[0].output_resolution, (std::array<std::int32_t, 2>{1920, 1080}));
+  EXPECT_TRUE(started[0].output_id_list[0].ur);
+  EXPECT_EQ(started[1].input_id, second_camera->get_id());
+  EXPECT_TRUE(started[0].append_calib_points && started[1].append_calib_points) << "the append variant";
+  ASSERT_EQ(engine().get_camera_requests().size(), 1u);
+  EXPECT_EQ(engine().get_camera_requests()[0], (std::vector<std::int32_t>{first_camera->get_id()}));
+  // A busy engine drops the command.
+  editor().auto_calibrate({first_camera->get_id()}, false);
+  EXPECT_EQ(engine().get_start_count(), 1);
+  EXPECT_EQ(engine().get_camera_requests().size(), 1u);
+}
+
+TEST_F(auto_calibration, a_parent_outside_the_preset_is_reported_and_mode_6_takes_projectors_alone) {
+  projector* camera = add_device("Camera");
+  projector* under = add_under("Projector", camera);
+  under->set_label("P");
+  projector* alone = add_device("Projector");
+  alone->set_label("Solo");
+  preset().remove_entry(camera->get_id());
+  const test::log_capture log;
+  editor().auto_calibrate({under->get_id(), alone->get_id()}, false);
+  EXPECT_EQ(log.count(WARNING, "Could not auto-calibrate projector \"P\", parent not in Scene Preset."), 1);
+  EXPECT_EQ(log.count(WARNING, "Could not auto-calibrate projector \"Solo\", no parent specified."), 1);
+  EXPECT_EQ(engine().get_start_count(), 0) << "no record, nothing started";
+  EXPECT_EQ(engine().get_completion_listener_count(), 1u);
+  // An empty list starts nothing and keeps one handler.
+  editor().auto_calibrate({}, false);
+  EXPECT_EQ(engine().get_start_count(), 0);
+  EXPECT_EQ(engine().get_completion_listener_count(), 1u);
+
+  std::vector<calibration::slac_preset> states{engine().get_current_preset()};
+  states[0].input_calib_mode = 6;
+  engine().set_presets(states, 0);
+  editor().auto_calibrate({alone->get_id()}, false);
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_EQ(records()[0].name, "Solo");
+  ASSERT_EQ(records()[0].output_id_list.size(), 1u);
+  EXPECT_EQ(records()[0].output_id_list[0].projector_id, alone->get_id());
+
+  // The engine's result reaches the other servers as the device's state.
+  events.clear();
+  engine().notify_completion({alone->get_id()});
+  ASSERT_EQ(sent(sg_ui::replicated_primitive_command).size(), 1u);
+}
+
+TEST_F(auto_calibration, clean_points_logs_the_three_scores_and_its_undo_restores_the_points) {
+  projector* device = add_device("Projector");
+  device->set_label("Left");
+  calibration_3d_interface& c = calibration_of(device);
+  give_points(c, 10);
+  // Two points that share a pixel far apart in space: the close-point pass drops them.
+  c.pixels[9] = c.pixels[8];
+  c.compute_calibration();
+  const double before = c.compute_error() * 1024.0;
+  const std::vector<bool> active = c.is_active;
+  const test::log_capture log;
+  oglui::event clean(2, base + 2387);
+  clean.string_id = std::to_string(device->get_id());
+  editor().process_event(clean);
+  EXPECT_EQ(log.count(INFO, "Cleaning calib for pj : Left"), 1);
+  EXPECT_EQ(log.count(INFO, "score before : " + std::to_string(before)), 1);
+  EXPECT_EQ(log.count(INFO, "after close point cleaning : "), 1);
+  EXPECT_EQ(log.count(INFO, "after bad point pair cleaning : "), 1);
+  EXPECT_NE(calibration_of(device).is_active, active) << "points were switched off";
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  undo().undo();
+  EXPECT_EQ(calibration_of(device).is_active, active) << "undo brings them back";
+}
 }  // namespace
 }  // namespace oxel::sg

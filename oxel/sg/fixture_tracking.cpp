@@ -1,0 +1,318 @@
+// Moving lights that follow their targets: each frame the DMX controls of a
+// light's fixture and the light's settings are exchanged, a tracked target
+// becomes the fixture's pan, tilt and zoom (the equivalent solution that
+// moves least, large moves hidden behind a fade), and the fixture's actual
+// pan and tilt come back into the light's view.
+#include "oxel/sg/fixture_tracking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "oxel/config_singleton.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/math/affine.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::sg {
+
+namespace {
+
+using vector3 = math::vector<3, double>;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double degrees = 180.0 / pi;
+constexpr int channel_release_option = 48;  // "Artnet Channel Release"
+constexpr int new_fade_option = 52;         // "Morvane New Fade Options"
+
+vector3 cross(const vector3& a, const vector3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const vector3& a, const vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+vector3 normalised(const vector3& v) {
+  const double l = std::sqrt(dot(v, v));
+  return l > 0.001 ? vector3{v[0] / l, v[1] / l, v[2] / l} : v;
+}
+
+bool is_input(int direction) {
+  return direction == io::dmx::artnet_fixture_control::input || direction == io::dmx::artnet_fixture_control::both;
+}
+
+// Sends a value: in units, clamped to the control's range; or normalised,
+// mapped onto it.
+void send_units(io::dmx::artnet_fixture_control& c, double v) {
+  c.level = std::clamp(v, static_cast<double>(std::min(c.dmx_min, c.dmx_max)),
+                       static_cast<double>(std::max(c.dmx_min, c.dmx_max)));
+}
+void send_normalised(io::dmx::artnet_fixture_control& c, double v) { send_units(c, c.dmx_min + v * (c.dmx_max - c.dmx_min)); }
+double read_normalised(const io::dmx::artnet_fixture_control& c) {
+  return c.dmx_max != c.dmx_min ? (c.level - c.dmx_min) / (c.dmx_max - c.dmx_min) : 0.0;
+}
+
+// One control of kinds 5 and 7 to 33 between the fixture and the light.
+void exchange_control(io::dmx::artnet_fixture_control& c, projector& light, projector_animation_key& key) {
+  const bool in = is_input(c.direction);
+  view_control& view = *key.get_current_view();
+  const auto units = [&](double& field) {
+    if (in) field = c.level;
+    else send_units(c, field);
+  };
+  const auto normal = [&](double& field) {
+    if (in) field = read_normalised(c);
+    else send_normalised(c, field);
+  };
+  switch (c.type) {
+    case 5:
+      if (in) view.set_view_fovy(c.level);
+      else send_units(c, view.get_view_fovy());
+      break;
+    case 7:
+      if (in) light.set_opacity(read_normalised(c), true);
+      else send_normalised(c, light.get_opacity());
+      break;
+    case 8: case 9: case 10: normal(light.projection_color[static_cast<std::size_t>(c.type - 8)]); break;
+    case 11: normal(light.mlf); break;
+    case 12: {
+      double v = light.mlgi;
+      units(v);
+      light.mlgi = static_cast<std::int32_t>(v);
+      break;
+    }
+    case 13: normal(light.mlgs); break;
+    case 14: normal(light.ml_iris); break;
+    case 15: case 16: case 17: units(key.fix_to[c.type - 15]); break;
+    case 18:
+      if (in) key.fix_st_enable = c.level > 0.0;
+      else send_normalised(c, key.fix_st_enable ? 1.0 : 0.0);
+      break;
+    case 19: {
+      double v = key.fix_ost_id;
+      units(v);
+      key.fix_ost_id = static_cast<std::int32_t>(v);
+      break;
+    }
+    case 20: units(key.fix_target_diameter); break;
+    case 21: normal(key.fix_target_vertical_dampening); break;
+    case 22: units(key.fix_target_min_distance_tracking); break;
+    case 23: units(key.fix_flip_ease_in); break;
+    case 24: units(key.fix_flip_fade_time); break;
+    case 25: units(key.fix_flip_ease_out); break;
+    case 26: units(key.fix_block_in); break;
+    case 27: units(key.fix_block_out); break;
+    case 28: normal(light.mlvi); break;
+    case 29: units(key.blob_dist); break;
+    case 30: units(key.blob_time); break;
+    case 31: units(key.blob_diam); break;
+    case 32: units(key.track_fade); break;
+    case 33: units(key.tracker_lost_fade); break;
+    default: break;
+  }
+}
+
+void fade_to(primitive& p, double target, std::int64_t duration_ms, std::int64_t now) {
+  if (p.get_opacity() == target || p.is_fading()) return;
+  p.set_fade_duration(duration_ms);
+  p.start_fade(target, now);
+}
+
+}  // namespace
+
+double closest_angle_in_range(double a, double c, double lo, double hi) {
+  bool found = false;
+  double best = a;
+  double best_distance = 0.0;
+  const auto consider = [&](double v) {
+    const double d = std::abs(v - c);
+    if (!found || d < best_distance) {
+      best = v;
+      best_distance = d;
+      found = true;
+    }
+  };
+  double v = a;
+  while (v < lo) v += 360.0;
+  for (; v <= hi; v += 360.0) consider(v);
+  v = a - 360.0;
+  while (v > hi) v -= 360.0;
+  for (; v >= lo; v -= 360.0) consider(v);
+  if (found) return best;
+  if (a < lo) return lo;
+  if (a > hi) return hi;
+  return a;
+}
+
+double large_move_darkness(std::int64_t elapsed, std::int64_t ease_in, std::int64_t dark, std::int64_t ease_out) {
+  const std::int64_t total = ease_in + dark + ease_out;
+  if (elapsed >= total) return 0.0;
+  const double falling = ease_in > 0 ? static_cast<double>(elapsed) / ease_in : 1.0;
+  const double rising = ease_out > 0 ? static_cast<double>(total - elapsed) / ease_out : 1.0;
+  return std::min({falling, 1.0, rising});
+}
+
+void sg_ui::fixture_tracking() {
+  if (sg_ == nullptr) return;
+  io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  const bool channel_release = config_singleton::get_static_menu_state(channel_release_option);
+  const bool new_fades = config_singleton::get_static_menu_state(new_fade_option);
+  const bool first_frame = fixture_tracking_states_.empty();
+  const std::int64_t now = timing::get_system_time_ms_64();
+  for (primitive* p : sg_->get_primitive_list()) {
+    auto* light = dynamic_cast<projector*>(p);
+    if (light == nullptr || (light->get_type() != projector_type && light->get_type() != moving_light_type)) continue;
+    projector_animation_key* key = p->get_current_projector_key();
+    if (key == nullptr || key->get_current_view() == nullptr) continue;
+
+    io::dmx::artnet_fixture fixture;
+    bool has_fixture = false;
+    if (key->fix_st_enable || light->enable_shading) {
+      has_fixture = fixtures.get_fixture(key->fix_id, fixture);
+    } else if (double remote = 0.0; fixtures.get_fixture_control(key->fix_id, 18, remote) && std::isfinite(remote)) {
+      key->fix_st_enable = remote > 0.0;
+    }
+
+    const auto created = fixture_tracking_states_.find(p->get_id());
+    fixture_tracking_state& state = fixture_tracking_states_[p->get_id()];
+    if (created == fixture_tracking_states_.end() && first_frame) {
+      state.tracking = key->fix_st_enable;
+      if (channel_release && has_fixture)
+        for (std::size_t i = 0; i < 8 && i < fixture.controls.size(); ++i) state.directions[i] = fixture.controls[i].direction;
+    }
+    const auto reset_outputs = [&] {
+      if (has_fixture) io::dmx::artnet_fixture_manager::reset_outputs(fixture, fixtures.get_master_level());
+      else fixtures.reset_fixture_outputs(key->fix_id);
+    };
+    if (key->fix_st_enable != state.tracking) {
+      if (!key->fix_st_enable) reset_outputs();
+      state.tracking = key->fix_st_enable;
+    }
+    if (channel_release && has_fixture) {
+      for (std::size_t i = 0; i < 8 && i < fixture.controls.size(); ++i) {
+        const int now_direction = fixture.controls[i].direction;
+        if (state.directions[i] == io::dmx::artnet_fixture_control::input &&
+            now_direction == io::dmx::artnet_fixture_control::output && !key->fix_st_enable)
+          reset_outputs();
+        state.directions[i] = now_direction;
+      }
+    }
+    sg::view_control& view = *key->get_current_view();
+    if (key->fix_target_diameter == 0.0 && state.diameter > 0.0 && has_fixture) {
+      for (const io::dmx::artnet_fixture_control& c : fixture.controls)
+        if (c.type == 5) {
+          if (c.direction == io::dmx::artnet_fixture_control::output || c.direction == io::dmx::artnet_fixture_control::both)
+            view.set_view_fovy(c.dmx_max);
+          break;
+        }
+    }
+    state.diameter = key->fix_target_diameter;
+    if (has_fixture)
+      for (io::dmx::artnet_fixture_control& c : fixture.controls) exchange_control(c, *light, *key);
+
+    const std::int64_t lost_fade = static_cast<std::int64_t>(key->tracker_lost_fade * 1000.0);
+    if (key->fix_st_enable) track_fixture(*light, *key, has_fixture ? &fixture : nullptr, lost_fade, new_fades, now);
+
+    if (has_fixture) {
+      double pan = fixture.pan_reversed ? -fixture.pan : fixture.pan;
+      if (fixture.pan_inverted) pan = fixture.pan_max - (pan - fixture.pan_min);
+      const double tilt = fixture.tilt_inverted ? fixture.tilt_max - (fixture.tilt - fixture.tilt_min) : fixture.tilt;
+      view.set_pan_tilt(pan / degrees, tilt / degrees + pi / 2.0);
+      fixtures.put_fixture(fixture);
+    }
+  }
+}
+
+void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dmx::artnet_fixture* fixture,
+                          std::int64_t lost_fade, bool new_fades, std::int64_t now) {
+  const vector3 d = normalised(key.fix_direction);
+  const vector3 u = normalised(key.fix_up_vector);
+  const vector3 x = normalised(cross(u, d));
+  const vector3 z = normalised(cross(x, u));
+  const double a0 = std::atan2(dot(z, d), dot(x, d)) * degrees;
+  const double b0 = std::atan2(std::sqrt(dot(x, d) * dot(x, d) + dot(z, d) * dot(z, d)), dot(u, d)) * degrees;
+
+  primitive* target = key.fix_track_mode == 0 && sg_ != nullptr ? sg_->get_primitive(key.fix_screen_id) : nullptr;
+  if (target == nullptr) {
+    // No target: the light may fade out, and shows what it is given.
+    if (new_fades && key.fix_track_mode != 1) {
+      if (lost_fade > 0 && light.get_type() == moving_light_type && fixture != nullptr && light.get_opacity() >= 1.0)
+        fade_to(light, 0.0, lost_fade, now);
+      if (fixture != nullptr) fixture->intensity = light.get_opacity();
+    }
+    return;
+  }
+  const vector3 at = target->get_world_matrix(true).transform_point({0.0, 0.0, 0.0});
+  const math::matrix<3, 4, double> frame = math::affine_inverse(
+      math::affine_multiply(math::upper_rows(light.get_parent_world_matrix()), key.get_current_view()->get_frame()));
+  vector3 local{0.0, 0.0, 0.0};
+  for (int r = 0; r < 3; ++r) local[r] = frame(r, 0) * at[0] + frame(r, 1) * at[1] + frame(r, 2) * at[2] + frame(r, 3);
+  double i = dot(x, local), j = dot(u, local), k = dot(z, local);
+  const double distance = std::sqrt(i * i + j * j + k * k);
+  if (distance <= 0.001 || fixture == nullptr) return;
+  i /= distance;
+  j /= distance;
+  k /= distance;
+  const double a = std::atan2(k, i) * degrees;
+  const double b = std::atan2(std::sqrt(k * k + i * i), j) * degrees;
+  const double m0 = fixture->pan;
+  const double n0 = fixture->tilt;
+  const bool fi = fixture->pan_reversed;
+  const bool fm = fixture->pan_inverted;
+  const double da = (a - a0) * (fm == fi ? -1.0 : 1.0);
+  const double db = (b - b0) * (key.fix_pt[1] < 0.0 ? -1.0 : 1.0);
+  const double pmin = fixture->pan_min, pmax = fixture->pan_max, tmin = fixture->tilt_min, tmax = fixture->tilt_max;
+  const double margin = key.fix_flip_fade_angle;
+  double o = closest_angle_in_range(da + key.fix_pt[0], m0, pmin, pmax);
+  double t = closest_angle_in_range(db + key.fix_pt[1], n0, tmin, tmax);
+  double safe_pan = closest_angle_in_range(o, m0, pmin + margin, pmax - margin);
+  double safe_tilt = t;
+  if (key.fix_flip_quick_tilt) {
+    const double o2 = closest_angle_in_range(o + 180.0, m0, pmin, pmax);
+    const double t2 = closest_angle_in_range(-t, n0, tmin, tmax);
+    const double r2 = closest_angle_in_range(o + 180.0, m0, pmin + margin, pmax - margin);
+    const double unflipped_tilt = t;
+    if (std::abs(n0 - t) + std::abs(m0 - o) > std::abs(m0 - o2) + std::abs(n0 - t2)) {
+      o = o2;
+      t = t2;
+    }
+    if (std::abs(m0 - safe_pan) + std::abs(n0 - t) > std::abs(m0 - r2) + std::abs(n0 - t2)) {
+      safe_pan = r2;
+      safe_tilt = t2;
+    } else {
+      safe_tilt = unflipped_tilt;
+    }
+  }
+  fixture->pan = o;
+  fixture->tilt = t;
+  if ((std::abs(m0 - safe_pan) > 90.0 || std::abs(m0 - o) > 90.0) && key.flip_start_time == 0) key.flip_start_time = now;
+  if (key.fix_target_diameter > 0.0 && fixture->zoom_max > fixture->zoom_min) {
+    const double w = std::clamp(2.0 * std::atan2(key.fix_target_diameter / 2.0, distance) * degrees, fixture->zoom_min,
+                                fixture->zoom_max);
+    fixture->zoom = (w - fixture->zoom_min) / (fixture->zoom_max - fixture->zoom_min);
+    key.get_current_view()->set_view_fovy(w);
+  }
+  double darkness = 0.0;
+  if (key.flip_start_time != 0) {
+    const auto ms = [](double seconds) { return static_cast<std::int64_t>(seconds * 1000.0); };
+    const std::int64_t elapsed = now - key.flip_start_time;
+    const std::int64_t total = ms(key.fix_flip_ease_in) + ms(key.fix_flip_fade_time) + ms(key.fix_flip_ease_out);
+    if (elapsed < total) {
+      darkness = large_move_darkness(elapsed, ms(key.fix_flip_ease_in), ms(key.fix_flip_fade_time),
+                                     ms(key.fix_flip_ease_out));
+      // While dark the head goes the safe way round.
+      if (darkness >= 1.0) {
+        fixture->pan = safe_pan;
+        fixture->tilt = safe_tilt;
+      }
+    } else {
+      key.flip_start_time = 0;
+    }
+  }
+  if (new_fades && lost_fade > 0 && !(light.get_opacity() > 0.0)) fade_to(light, 1.0, lost_fade, now);
+  fixture->intensity = light.get_opacity() * (1.0 - darkness);
+}
+
+}  // namespace oxel::sg

@@ -1,0 +1,212 @@
+// Moving lights following their targets: the nearest pan in the head's
+// reach, the fade that hides a large move, the switch-off reset to the
+// master level, the lost target and the read-back into the light's view.
+#include "oxel/sg/fixture_tracking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "oxel/config_singleton.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
+
+namespace oxel::sg {
+namespace {
+
+using vector3 = math::vector<3, double>;
+constexpr double pi = 3.14159265358979323846;
+constexpr int fixture_id = 8801;
+constexpr int new_fade_option = 52;
+
+io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+io::dmx::artnet_fixture fixture_now() {
+  io::dmx::artnet_fixture f;
+  EXPECT_TRUE(fixtures().get_fixture(fixture_id, f));
+  return f;
+}
+
+TEST(closest_angle_in_range, picks_the_nearest_turn_in_reach_or_the_nearer_limit_side) {
+  struct row {
+    double a, c, lo, hi, expected;
+  };
+  for (const row r : {row{-170, 200, -270, 270, 190}, row{30, 0, -270, 270, 30}, row{300, 0, -90, 90, -60},
+                      row{100, 0, 10, 20, 20}, row{-100, 0, 10, 20, 10}, row{15, 0, 10, 20, 15},
+                      row{0, 181, -360, 360, 360}, row{0, 180, -360, 360, 0}, row{0, -181, -360, 360, -360}}) {
+    EXPECT_DOUBLE_EQ(closest_angle_in_range(r.a, r.c, r.lo, r.hi), r.expected)
+        << r.a << " near " << r.c << " in " << r.lo << ".." << r.hi;
+  }
+}
+
+TEST(large_move_darkness, fades_out_stays_dark_and_fades_back_and_a_zero_ramp_is_instant) {
+  struct row {
+    std::int64_t elapsed, ease_in, dark, ease_out;
+    double expected;
+  };
+  for (const row r : {row{0, 1000, 500, 1000, 0.0}, row{500, 1000, 500, 1000, 0.5}, row{1200, 1000, 500, 1000, 1.0},
+                      row{2000, 1000, 500, 1000, 0.5}, row{2500, 1000, 500, 1000, 0.0},
+                      row{0, 0, 500, 1000, 1.0}, row{1499, 1000, 500, 0, 1.0}, row{0, 0, 0, 0, 0.0},
+                      row{10, 0, 100, 0, 1.0}}) {
+    const double d = large_move_darkness(r.elapsed, r.ease_in, r.dark, r.ease_out);
+    EXPECT_TRUE(std::isfinite(d));
+    EXPECT_DOUBLE_EQ(d, r.expected) << r.elapsed << " ms of " << r.ease_in << " + " << r.dark << " + " << r.ease_out;
+  }
+}
+
+class fixture_tracking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    timing::set_time_source(clock.function());
+    fixtures().clear();
+    io::dmx::artnet_fixture f;
+    f.id = fixture_id;
+    f.controls = {{3, 0, 0, 65535}, {4, 2, 0, 65535}};
+    fixtures().add_fixture(f);
+    light = dynamic_cast<projector*>(scene.add_primitive("Moving Light", nullptr));
+    ASSERT_NE(light, nullptr);
+    key = light->get_current_projector_key();
+    ASSERT_NE(key, nullptr);
+    // The light at (0, 0, 2) looks down -z; its reference points that way
+    // at pan 30, tilt 40.
+    math::matrix<3, 4, double> frame;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 4; ++j) frame(i, j) = i == j ? 1.0 : 0.0;
+    frame(2, 3) = 2.0;
+    key->get_current_view()->set_frame(frame);
+    key->fix_id = fixture_id;
+    key->fix_st_enable = true;
+    key->fix_track_mode = 0;
+    key->fix_direction = {0.0, 0.0, -1.0};
+    key->fix_up_vector = {0.0, 1.0, 0.0};
+    key->fix_pt = {30.0, 40.0};
+    key->fix_flip_quick_tilt = false;
+    target = scene.add_primitive("Null", nullptr);
+    key->fix_screen_id = target->get_id();
+  }
+  void TearDown() override {
+    config_singleton::set_static_menu_state(new_fade_option, false);
+    fixtures().clear();
+    timing::set_time_source(nullptr);
+  }
+  void frame(double ms = 20.0) {
+    clock.advance_ms(ms);
+    scene.sg_ui_.fixture_tracking();
+  }
+  void set_fixture(double pan, double tilt) {
+    io::dmx::artnet_fixture f = fixture_now();
+    f.pan = pan;
+    f.tilt = tilt;
+    fixtures().put_fixture(f);
+  }
+
+  test::fake_clock clock;
+  scene_graph scene;
+  projector* light = nullptr;
+  projector_animation_key* key = nullptr;
+  primitive* target = nullptr;
+};
+
+TEST_F(fixture_tracking, a_target_along_the_reference_direction_gives_the_reference_pan_and_tilt_and_the_view_follows) {
+  target->set_translation({0.0, 0.0, -3.0}, true);
+  frame();
+  const io::dmx::artnet_fixture f = fixture_now();
+  EXPECT_NEAR(f.pan, 30.0, 1e-9);
+  EXPECT_NEAR(f.tilt, 40.0, 1e-9);
+  EXPECT_NEAR(f.intensity, 1.0, 1e-12) << "a small move keeps the light on";
+  const view_control& view = *key->get_current_view();
+  EXPECT_NEAR(view.get_pan(), 30.0 * pi / 180.0, 1e-9) << "the read-back turns the view";
+  EXPECT_NEAR(view.get_tilt(), 40.0 * pi / 180.0 + pi / 2.0, 1e-9);
+  // A target at the light itself changes nothing.
+  set_fixture(5.0, 6.0);
+  target->set_translation({0.0, 0.0, 2.0}, true);
+  frame();
+  EXPECT_DOUBLE_EQ(fixture_now().pan, 5.0);
+  EXPECT_DOUBLE_EQ(fixture_now().tilt, 6.0);
+}
+
+TEST_F(fixture_tracking, a_large_move_fades_out_goes_the_safe_way_while_dark_and_fades_back) {
+  target->set_translation({0.0, 0.0, -3.0}, true);
+  key->fix_pt = {260.0, 0.0};
+  key->fix_flip_fade_angle = 20.0;
+  key->fix_flip_ease_in = 1.0;
+  key->fix_flip_fade_time = 0.5;
+  key->fix_flip_ease_out = 1.0;
+  set_fixture(100.0, 0.0);
+  // 260 is the nearest turn in -270..270; the safe one inside -250..250 is -100.
+  struct step {
+    double ms, pan, intensity;
+  };
+  const step steps[] = {{0.0, 260.0, 1.0}, {500.0, 260.0, 0.5}, {700.0, -100.0, 0.0}, {300.0, -100.0, 0.0},
+                        {500.0, 260.0, 0.5}, {600.0, 260.0, 1.0}};
+  double at = 0.0;
+  for (const step& s : steps) {
+    // Each frame starts from where the head is: keep it at 100 so that the
+    // move stays large.
+    set_fixture(100.0, 0.0);
+    frame(s.ms);
+    at += s.ms;
+    const io::dmx::artnet_fixture f = fixture_now();
+    EXPECT_NEAR(f.pan, s.pan, 1e-9) << at << " ms";
+    EXPECT_NEAR(f.intensity, s.intensity, 1e-9) << at << " ms";
+  }
+}
+
+TEST_F(fixture_tracking, switching_tracking_off_resets_the_outputs_to_the_master_level_once) {
+  io::dmx::artnet_fixture f = fixture_now();
+  io::dmx::artnet_fixture_control dimmer;
+  dimmer.type = 7;
+  dimmer.dmx_min = 0;
+  dimmer.dmx_max = 255;
+  io::dmx::artnet_fixture_control inverted = dimmer;
+  inverted.type = 40;
+  inverted.is_inverted = true;
+  io::dmx::artnet_fixture_control reading = dimmer;
+  reading.type = 41;
+  reading.direction = io::dmx::artnet_fixture_control::input;
+  reading.level = 7.0;
+  f.controls.push_back(dimmer);
+  f.controls.push_back(inverted);
+  f.controls.push_back(reading);
+  fixtures().put_fixture(f);
+  fixtures().set_master_level(51);
+  light->set_opacity(0.5, true);
+  frame();
+  EXPECT_NEAR(fixture_now().controls[2].level, 127.5, 1e-9) << "tracking sends the opacity";
+  key->fix_st_enable = false;
+  frame();
+  io::dmx::artnet_fixture reset = fixture_now();
+  EXPECT_NEAR(reset.controls[2].level, 51.0, 1e-9) << "master 51 of 255";
+  EXPECT_NEAR(reset.controls[3].level, 204.0, 1e-9) << "an inverted control from the top";
+  EXPECT_NEAR(reset.controls[4].level, 7.0, 1e-9) << "inputs stay";
+  reset.controls[2].level = 99.0;
+  fixtures().put_fixture(reset);
+  frame();
+  EXPECT_NEAR(fixture_now().controls[2].level, 99.0, 1e-9) << "only the switch resets";
+  fixtures().set_master_level(255);
+}
+
+TEST_F(fixture_tracking, a_lost_target_fades_and_sets_the_intensity_only_with_the_new_fade_options) {
+  key->fix_screen_id = -1;
+  key->tracker_lost_fade = 2.0;
+  key->fix_st_enable = true;
+  light->set_opacity(1.0, true);
+  io::dmx::artnet_fixture f = fixture_now();
+  f.intensity = 0.3;
+  fixtures().put_fixture(f);
+  frame();
+  EXPECT_DOUBLE_EQ(fixture_now().intensity, 0.3) << "without the option nothing is set";
+  EXPECT_FALSE(light->is_fading());
+  config_singleton::set_static_menu_state(new_fade_option, true);
+  frame();
+  EXPECT_TRUE(light->is_fading()) << "the light fades out";
+  EXPECT_DOUBLE_EQ(fixture_now().intensity, 1.0) << "and shows its opacity";
+}
+
+}  // namespace
+}  // namespace oxel::sg
