@@ -2002,9 +2002,9 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
 
   // The view's events reach the editor through the show's handlers: a click
-  // on the box of "+ #2" selects it, an arrow key moves it on the ten grid,
-  // D switches its pass-through, Ctrl+D duplicates it and Ctrl+Z takes the
-  // duplicate back. Each step is read from the project that Ctrl+S saves.
+  // on the box of "+" selects it, an arrow key moves it on the ten grid,
+  // D switches its pass-through, a drag links two slots, Ctrl+D duplicates
+  // it and Ctrl+Z takes the duplicate back. Each step is read from the project that Ctrl+S saves.
   const std::string saved = project() + "/config/default_save.vrx";
   const auto saved_text = [&] {
     fs::remove(saved);
@@ -2028,11 +2028,11 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
     return found;
   };
   const auto snapped = [](int v) { return v - v % 10; };
-  const std::string moved = "+ #2";
+  const std::string moved = "+";
   std::vector<std::array<int, 4>> seen;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    x.send_pointer(window, 545, 272, 1, 0);
-    x.send_pointer(window, 545, 272, 1, 2);
+    x.send_pointer(window, 630, 289, 1, 0);
+    x.send_pointer(window, 630, 289, 1, 2);
     process->collect(300);
     seen = records(saved_text(), moved);
     if (seen.size() == 1 && seen[0][3] == 1) break;
@@ -2059,6 +2059,40 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   seen = press_until({}, "d", [](const auto& r) { return r.size() == 1 && r[0][0] == 1; });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0][0], 1) << "D switches pass-through on";
+  // A drag from the output of "Numeric (float)" to the free second input of
+  // "+", where the arrow key moved it, links them; Ctrl+Z takes the link
+  // back and Ctrl+Y makes it again.
+  const auto link_count = [](const std::string& text) {
+    int n = 0;
+    for (std::size_t at = text.find("<module_link_iter>"); at != std::string::npos;
+         at = text.find("<module_link_iter>", at + 1))
+      ++n;
+    return n;
+  };
+  const int to_x = 598 + seen[0][1] - clicked[1];
+  const int to_y = 277 + seen[0][2] - clicked[2];
+  int links = link_count(saved_text());
+  ASSERT_EQ(links, 2);
+  for (int attempt = 0; attempt < 3 && links == 2; ++attempt) {
+    x.send_pointer(window, 618, 221, 1, 0);
+    for (int step = 1; step <= 4; ++step)
+      x.send_pointer(window, 618 + (to_x - 618) * step / 5, 221 + (to_y - 221) * step / 5, 1, 1);
+    x.send_pointer(window, to_x, to_y, 1, 2);
+    process->collect(300);
+    links = link_count(saved_text());
+  }
+  EXPECT_EQ(links, 3) << "the drag linked the two slots";
+  const auto chord_until = [&](const std::string& key, int wanted) {
+    int now = link_count(saved_text());
+    for (int attempt = 0; attempt < 3 && now != wanted; ++attempt) {
+      x.send_chord(window, {"Control_L"}, key);
+      process->collect(300);
+      now = link_count(saved_text());
+    }
+    return now;
+  };
+  EXPECT_EQ(chord_until("z", 2), 2) << "Ctrl+Z removes the new link";
+  EXPECT_EQ(chord_until("y", 3), 3) << "Ctrl+Y brings it back";
   seen = press_until({"Control_L"}, "d", [](const auto& r) { return r.size() == 2; });
   ASSERT_EQ(seen.size(), 2u) << "Ctrl+D duplicates the selected module";
   EXPECT_EQ(seen[1][1], seen[0][1] + 20);

@@ -324,6 +324,9 @@ void fx_graph_interface::center_graph_modules(bool only_current) {
       m->set_position(at[0] + shift[0], at[1] + shift[1]);
     }
   }
+  // The view's boxes follow the modules (a read graph would otherwise show
+  // and be hit where it was before, until the next edit).
+  update_graph_view();
 }
 
 namespace {

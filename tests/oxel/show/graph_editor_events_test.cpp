@@ -232,6 +232,18 @@ TEST_F(graph_editor_events, preview_toggles_flip_on_live_events_and_take_a_remot
   EXPECT_FALSE(panel.on_oglui_event(other)) << "an offset of no item of the editor";
 }
 
+TEST_F(graph_editor_events, centring_a_read_graph_moves_the_views_boxes_with_its_modules) {
+  graph::graph_module* m = add(numeric_float, 100, 40);
+  panel.update_graph_view();
+  panel.center_graph_modules(true);
+  ASSERT_NE(m->get_position(), (std::array<int, 2>{100, 40})) << "the fixture's view is wider than 200";
+  const oglui::tree_graph_box* box =
+      item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph)->find_box(m->get_module_id());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->position_, oglui::vector2i(m->get_position()[0], m->get_position()[1]))
+      << "the box is drawn and hit where the module is";
+}
+
 // --- the panels -----------------------------------------------------------------
 
 TEST_F(graph_editor_events, the_same_search_text_refreshes_once_and_a_list_without_graph_warns_rate_limited) {
