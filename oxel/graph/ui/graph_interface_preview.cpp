@@ -293,7 +293,10 @@ void graph_interface::show_texture_data(const graph_slot& slot, oglui::container
     return;
   }
   gl::texture_rectangle shown = picture->texture;
-  if (shown.get_format() == GL_RGBA && checkerboard && shown.get_width() > 0 && shown.get_height() > 0) {
+  // The texture records its internal format: the sized RGBA8 is as
+  // transparent as GL_RGBA itself.
+  const bool with_alpha = shown.get_format() == GL_RGBA || shown.get_format() == GL_RGBA8;
+  if (with_alpha && checkerboard && shown.get_width() > 0 && shown.get_height() > 0) {
     const auto [w, h] = fit_preview_size(shown.get_width(), shown.get_height(), width, height);
     if (!checker_target) checker_target = std::make_unique<gl::render_target>();
     if (!checker_texture) checker_texture = std::make_unique<gl::texture_rectangle>();
