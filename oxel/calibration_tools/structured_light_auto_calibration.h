@@ -251,8 +251,12 @@ class structured_light_auto_calibration {
   void draw_camera_display() const;
   bool get_pattern_state() const;
   void set_pattern_state(bool on, float grey);
-  // The pattern for the projector of that primitive id at its resolution.
+  // The pattern for the projector of that primitive id at its resolution:
+  // during a run the current frame of the code on the current output and
+  // black on the others; otherwise the pattern state's grey.
   void draw_pattern(std::int32_t projector_id, int width, int height);
+  // The code frame that projector shows, -1 when it shows none.
+  std::int32_t get_shown_frame(std::int32_t projector_id) const;
   struct pattern_request {
     std::int32_t projector_id = -1;
     int width = 0;
