@@ -9,6 +9,7 @@
 #include "kernels/cuda/particle_device.h"
 #include "kernels/cuda/particle_emission.h"
 #include "kernels/cuda/particle_motion_kernels.h"
+#include "kernels/cuda/particle_spawner_kernels.h"
 #include "platform/cuda/kernel_image.h"
 #include "platform/cuda/memory.h"
 
@@ -515,6 +516,9 @@ constexpr pc::kernel particle_kernels[] = {
     item_kernel<conditions_apply>("particle_conditions_module_apply"),
     item_kernel<emitter_update>("particle_emitter_update"),
     {"particle_emitter_emit", &emitter_emit_thread, &emitter_emit_block},
+    item_kernel<spawning::spawner_source>("particle_continuous_spawner_source"),
+    item_kernel<emitter_update>("particle_continuous_spawner_update"),
+    item_kernel<spawning::spawner_spawned>("particle_continuous_spawner_spawned"),
     item_kernel<point_locate>("particle_point_locator_locate"),
     item_kernel<segment_locate>("particle_segment_locator_locate"),
     item_kernel<plane_locate>("particle_plane_locator_locate"),
@@ -598,6 +602,19 @@ void particle_emitter_entry_point(const particle_cluster& cluster, const particl
   pc::mem_set(reinterpret_cast<pc::device_ptr>(counter), 0, sizeof(std::int32_t));
   const std::int32_t cap = emission_cap_per_block(count, n);
   launch_named("particle_emitter_emit", n, cluster, rules, seed, count, cap, counter, n);
+}
+
+void particle_continuous_spawner_entry_point(const particle_cluster& source, const particle_cluster& pool,
+                                             const particle_cluster& requests,
+                                             const particle_continuous_spawner_data& data,
+                                             const particle_emit_rules& rules, std::int32_t source_n,
+                                             std::int32_t pool_n, float dt) {
+  auto* counter = static_cast<std::int32_t*>(allocate_device_bytes(sizeof(std::int32_t)));
+  if (counter == nullptr) return;
+  launch_named("particle_continuous_spawner_source", source_n, source, requests, data, counter, source_n, pool_n, dt);
+  launch_named("particle_continuous_spawner_update", pool_n, pool, pool_n, dt);
+  launch_named("particle_continuous_spawner_spawned", pool_n, pool, requests, data, rules, counter, pool_n, dt);
+  free_device_bytes(counter);
 }
 
 void particle_point_locator_locate_entry_point(const particle_cluster& cluster, float3 p) {

@@ -30,6 +30,15 @@ void particle_emitter_entry_point(const particle_cluster& cluster, const particl
                                   std::uint32_t seed, std::int32_t count, std::int32_t n, float dt,
                                   std::int32_t* counter);
 
+// The continuous spawner: requests from the source cluster's active
+// particles, then the pool aged, then the requests born into its free slots
+// (a counter for the three launches, nothing when it cannot be had).
+void particle_continuous_spawner_entry_point(const particle_cluster& source, const particle_cluster& pool,
+                                             const particle_cluster& requests,
+                                             const particle_continuous_spawner_data& data,
+                                             const particle_emit_rules& rules, std::int32_t source_n,
+                                             std::int32_t pool_n, float dt);
+
 // The locators place the particles born in this step.
 void particle_point_locator_locate_entry_point(const particle_cluster& cluster, float3 p);
 void particle_segment_locator_locate_entry_point(const particle_cluster& cluster, float3 p1, float3 p2);

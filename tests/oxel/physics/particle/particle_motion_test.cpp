@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
+#include "oxel/physics/particle/particle_spawners.h"
+#include "platform/cuda/memory.h"
 #include "platform/cuda/context.h"
 #include "platform/cuda/device.h"
 #include "tests/oxel/gl/shader_test_support.h"
@@ -360,6 +363,142 @@ TEST_F(particle_motion, the_colorizer_writes_its_interpolator_into_selected_part
   EXPECT_TRUE(same(c.color[1].max, {0, 0, 0}));
 }
 
+// A spawner whose settings are set through its parameters, as the editor does.
+void set_spawner(particle_continuous_spawner& s, float probability, float low, float high, float inherit,
+                 bool kill) {
+  s.get_auto_parameter_float(1)->value = probability;
+  s.get_auto_parameter_float2(2)->value = {low, high};
+  s.get_auto_parameter_float(4)->value = inherit;
+  s.get_auto_parameter_bool(5)->value = kill;
+  for (int id : {1, 2, 4, 5}) s.on_editable_parameter_change(id);
+}
+
+void set_pool_size(particle_continuous_spawner& s, float size) {
+  s.get_auto_parameter_float(0)->value = size;
+  s.on_editable_parameter_change(0);
+}
+
+std::vector<int> alive_in(const particle_cluster& c) {
+  std::vector<int> out;
+  for (int i = 0; i < c.capacity; ++i)
+    if (c.life[i] > 0.0f && c.life[i] <= c.lifetime[i]) out.push_back(i);
+  return out;
+}
+
+TEST_F(particle_motion, spawn_counts_are_rounded_uniform_draws_and_probability_zero_never_spawns) {
+  auto spawner = made<particle_continuous_spawner>(particle_module_type::continuous_spawner);
+  ASSERT_EQ(spawner->get_pool().capacity, 8000);
+  constexpr int sources = 10000;
+  set_pool_size(*spawner, 3 * sources);
+  particle_cluster& c = pool(sources);
+  // Each source at its own x, so that its requests can be counted.
+  for (int i = 0; i < sources; ++i) c.position[i] = {static_cast<float>(i + 1), 0, 0};
+  // Under 0.4 requests per source on average: the requests never reach the
+  // source count, past which later sources do not spawn.
+  set_spawner(*spawner, 0.4f, 1, 3, 0, false);
+  clusters list{c};
+  spawner->apply_branch(list, 0.1f, 0.1f);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].id, static_cast<std::uint32_t>(spawner->get_module_id()));
+  std::vector<int> per_source(sources + 1, 0);
+  const particle_cluster& requests = spawner->get_requests();
+  for (int r = 0; r < requests.capacity; ++r) {
+    const int x = static_cast<int>(requests.position[r].x);
+    if (x >= 1 && x <= sources) ++per_source[static_cast<std::size_t>(x)];
+  }
+  std::vector<int> with_count(5, 0);
+  for (int i = 1; i <= sources; ++i) ++with_count[static_cast<std::size_t>(std::min(per_source[i], 4))];
+  const int spawning = sources - with_count[0];
+  EXPECT_NEAR(spawning / double(sources), 0.4, 0.03);
+  EXPECT_EQ(with_count[4], 0);
+  EXPECT_NEAR(with_count[1] / double(spawning), 0.25, 0.03);
+  EXPECT_NEAR(with_count[2] / double(spawning), 0.5, 0.03);
+  EXPECT_NEAR(with_count[3] / double(spawning), 0.25, 0.03);
+  EXPECT_EQ(alive_in(spawner->get_pool()).size(), static_cast<std::size_t>(with_count[1] + 2 * with_count[2] +
+                                                                         3 * with_count[3]));
+  // Every source took the first output.
+  EXPECT_EQ(c.branch_bits[0], 1u);
+  EXPECT_EQ(c.branch_bit_count[0], 1);
+
+  struct row {
+    const char* what;
+    float probability, low, high;
+  };
+  for (const row& r : std::vector<row>{{"probability 0", 0.0f, 1, 3}, {"0 to 0", 1.0f, 0, 0}}) {
+    auto quiet = made<particle_continuous_spawner>(particle_module_type::continuous_spawner);
+    set_spawner(*quiet, r.probability, r.low, r.high, 0, true);
+    clusters l{c};
+    quiet->apply_branch(l, 0.1f, 0.1f);
+    EXPECT_TRUE(alive_in(quiet->get_pool()).empty()) << r.what;
+    EXPECT_EQ(c.life[5], 1.0f) << r.what;  // nothing spawned, nothing killed
+  }
+}
+
+TEST_F(particle_motion, requests_fill_free_slots_from_the_last_and_dropped_ones_leave_their_source_alive) {
+  auto spawner = made<particle_continuous_spawner>(particle_module_type::continuous_spawner);
+  set_pool_size(*spawner, 5);
+  set_spawner(*spawner, 1.0f, 1, 1, 1.0f, true);
+  particle_cluster& c = pool(5);
+  for (int i = 0; i < 5; ++i) {
+    c.position[i] = {static_cast<float>(i + 1), 0, 0};
+    c.velocity[i] = {0, static_cast<float>(i + 1), 0};
+  }
+  c.selected[4] = 0;  // neither spawns nor gets its bit
+  // Two slots of the pool are taken: three free slots for four requests.
+  const particle_cluster& spawned = spawner->get_pool();
+  for (int i : {0, 1}) {
+    spawned.life[i] = 1.0f;
+    spawned.lifetime[i] = 2.0f;
+    spawned.position[i] = {-1, -1, -1};
+  }
+  clusters list{c};
+  spawner->apply_branch(list, 0.0f, 0.0f);
+  std::vector<float> born;
+  for (int i : alive_in(spawned))
+    if (i >= 2) {
+      born.push_back(spawned.position[i].x);
+      // Inherit 1: the source's velocity exactly.
+      EXPECT_FLOAT_EQ(spawned.velocity[i].y, spawned.position[i].x) << i;
+    }
+  std::sort(born.begin(), born.end());
+  EXPECT_EQ(born, (std::vector<float>{2, 3, 4}));  // requests 3, 2 and 1; request 0 is lost
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c.life[i], 0.0f) << i;  // killed on spawn
+  EXPECT_EQ(c.life[4], 1.0f);
+  EXPECT_EQ(c.branch_bit_count[4], 0);
+
+  // Two requests into a pool of one: the second is dropped, its source survives.
+  auto small = made<particle_continuous_spawner>(particle_module_type::continuous_spawner);
+  set_pool_size(*small, 1);
+  set_spawner(*small, 1.0f, 1, 1, 0.0f, true);
+  particle_cluster& two = pool(2);
+  clusters l{two};
+  small->apply_branch(l, 0.0f, 0.0f);
+  EXPECT_EQ(two.life[0], 0.0f);
+  EXPECT_EQ(two.life[1], 1.0f);
+}
+
+TEST_F(particle_motion, a_spawner_pool_past_the_budget_is_logged_and_the_spawner_passes_its_input_on) {
+  pc::ctx_destroy(ctx_);
+  pc::device_properties small = pc::cpu_device();
+  small.total_global_mem = 4u << 20;
+  pc::present_devices({small});
+  ASSERT_EQ(pc::init(0), pc::result::success);
+  ASSERT_EQ(pc::gl_ctx_create(ctx_, pc::ctx_sched_blocking_sync, 0), pc::result::success);
+  auto spawner = made<particle_continuous_spawner>(particle_module_type::continuous_spawner);
+  spawner->set_module_name("sparks");
+  test::log_capture log;
+  set_pool_size(*spawner, 64000);
+  EXPECT_EQ(log.count(ERROR, "Unable to initialize the particle pool 'sparks' : VRAM is out of memory."), 1);
+  EXPECT_FALSE(spawner->is_pool_initialized());
+  clusters list{pool(4)};
+  spawner->apply_branch(list, 0.1f, 0.1f);
+  EXPECT_EQ(list.size(), 1u);
+  {
+    test::expect_assertions expected;
+    EXPECT_FALSE(made<particle_continuous_spawner>(particle_module_type::continuous_spawner)->init_pool(8000));
+  }
+}
+
 // Reads what a module wrote into a new module of that type and writes it again.
 std::string rewritten(int type, const std::string& text) {
   std::unique_ptr<graph::graph_module> m = create_particle_module(type);
@@ -374,7 +513,8 @@ std::string rewritten(int type, const std::string& text) {
 TEST(particle_motion_elements, every_new_module_reads_back_what_it_wrote_byte_for_byte) {
   using t = particle_module_type;
   for (const int type : {t::gravity_force, t::flow_field_force, t::radial_force, t::friction_force, t::chaos_force,
-                         t::vortex_force, t::booster, t::colorizer, t::plane_collision, t::primitive_collision}) {
+                         t::vortex_force, t::booster, t::colorizer, t::plane_collision, t::primitive_collision,
+                         t::continuous_spawner}) {
     std::unique_ptr<graph::graph_module> m = create_particle_module(type);
     ASSERT_NE(m, nullptr) << type;
     m->rebuild_auto_parameters();
@@ -606,6 +746,32 @@ TEST_F(particle_motion_graph, a_linked_booster_reaches_the_renderer_and_a_new_on
   for (const std::uint32_t modifier : {booster->data.color_modifier, booster->data.alpha_modifier,
                                        booster->data.size_modifier})
     EXPECT_EQ(static_cast<std::int32_t>(modifier), -1);
+}
+
+TEST_F(particle_motion_graph, modules_behind_spawned_act_on_the_spawner_pool_and_behind_source_on_the_sources) {
+  auto* emitter = add<particle_emitter>(particle_module_type::emitter);
+  auto* spawner = add<particle_continuous_spawner>(particle_module_type::continuous_spawner);
+  auto* spawned = add<particle_colorizer>(particle_module_type::colorizer);
+  auto* sources = add<particle_colorizer>(particle_module_type::colorizer);
+  emitter->pool_size = 16;
+  set_spawner(*spawner, 1.0f, 1, 1, 0.0f, false);
+  const auto set_colour = [](particle_colorizer& m, float3 c) {
+    dynamic_cast<auto_parameter_color_interpolation*>(m.find_auto_parameter(0))->interpolator = {
+        {}, c, c, cuda_kernels::interpolation_none, 1};
+    m.on_editable_parameter_change(0);
+  };
+  set_colour(*spawned, {1, 0, 0});
+  set_colour(*sources, {0, 1, 0});
+  link(emitter, 1000001, spawner, 1000000);
+  link(spawner, particle_branch_module::second_output, spawned, 1000000);
+  link(spawner, particle_branch_module::first_output, sources, 1000000);
+  step(0.125f);
+  const std::vector<int> emitted = alive_in(emitter->get_pool());
+  const std::vector<int> children = alive_in(spawner->get_pool());
+  ASSERT_FALSE(emitted.empty());
+  EXPECT_EQ(children.size(), emitted.size());
+  for (int i : emitted) EXPECT_TRUE(same(emitter->get_pool().color[i].min, {0, 1, 0})) << i;
+  for (int i : children) EXPECT_TRUE(same(spawner->get_pool().color[i].min, {1, 0, 0})) << i;
 }
 
 }  // namespace
