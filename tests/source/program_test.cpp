@@ -2861,9 +2861,9 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
   // The blending type combo (types 6, 7 and 8), its drop-down's row
   // "p-space v3.4 (GPU)" where the tree shows it (the drop-down opens
   // above or below the combo); a click the window did not take yet is given again.
-  const auto row_of = [&](const std::string& label) {
+  const auto row_of = [&](const std::string& label, int looks = 20) {
     std::optional<oxel::test::shown_item> found;
-    for (int look = 0; look < 20 && !found; ++look) {
+    for (int look = 0; look < looks && !found; ++look) {
       const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
       if (const oxel::test::shown_item* it = tree.find_label(label); it != nullptr && it->id != presets_base + 46)
         found = *it;
@@ -2876,9 +2876,18 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
   for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
     types = item_of(46, attempt / 2);
     if (!types) continue;
-    click(types->area.centre_x(), types->area.centre_y());
-    const std::optional<oxel::test::shown_item> row = row_of("p-space v3.4 (GPU)");
-    if (row) click(row->area.centre_x(), row->area.centre_y());
+    // A drop-down still open from a click taken late is used as it is: a
+    // second click on its combo would close it.
+    std::optional<oxel::test::shown_item> row = row_of("p-space v3.4 (GPU)", 1);
+    if (!row) {
+      click(types->area.centre_x(), types->area.centre_y());
+      row = row_of("p-space v3.4 (GPU)");
+    }
+    if (row) {
+      click(row->area.centre_x(), row->area.centre_y());
+      // The drop-down closes once the window took the row's click.
+      for (int look = 0; look < 20 && row_of("p-space v3.4 (GPU)", 1); ++look) process->collect(250);
+    }
     chosen = saved_options_hold("<blending_type> 6 </blending_type>");
   }
   ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
