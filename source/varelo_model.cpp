@@ -259,7 +259,7 @@ void varelo_model::timer_update() {
     const std::string autocalib = data_->get_autocalib_master();
     autocalib_master_ = autocalib == local.ip_id || (io_master_ && autocalib.empty());
   }
-  io_module_interface_.enable_modules();
+  io_module_interface_.set_enabled_all(true);
   const std::uint32_t now = timing::get_system_time_ms();
   if (first_frame_) last_system_state_ms_ = now;
   if (now - last_system_state_ms_ > system_state_period_ms) {
@@ -303,7 +303,7 @@ void varelo_model::timer_update() {
 
 void varelo_model::post_update() {
   frame_calls_.push_back("post_update");
-  io_module_interface_.end_frame();
+  io_module_interface_.post_update_modules();
 }
 
 void varelo_model::update_companion_folder() {
@@ -754,7 +754,10 @@ bool varelo_model::save(const std::string& path) {
          toolkit()->write(out);
          return static_cast<bool>(out);
        }) && ok;
-  ok = write_file(base + ".io", [this](std::ostream& out) { return io_module_interface_.write(out); }) && ok;
+  ok = write_file(base + ".io", [this](std::ostream& out) { 
+         io_module_interface_.write_xml(out);
+         return static_cast<bool>(out);
+       }) && ok;
   if (!shadow_interface_.get_folder().empty()) ok = shadow_interface_.write_shadow_file("") && ok;
   return ok;
 }
@@ -791,7 +794,7 @@ void varelo_model::reset_project() {
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
   singleton<cue_interface>::get_instance()->remove_all_cues();
-  io_module_interface_.reset();
+  io_module_interface_.reset_all();
   set_canvas_view_mode(1);
   if (views_ != nullptr) views_->refresh_menus();
   rebuild_windows();

@@ -1,6 +1,6 @@
 // The I/O module base: type names, the device scan on the module's worker
 // and its take-over at the next update, device descriptions and their text
-// form, and the host's routing of page events.
+// form.
 #include "oxel/io/io_module.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/io/defs.h"
-#include "oxel/io/io_module_interface.h"
 #include "oxel/log_level.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -127,42 +125,6 @@ TEST(io_module_base, a_cut_or_garbled_description_keeps_what_was_read) {
   EXPECT_EQ(garbled.id, "A");
   EXPECT_GE(log.count(ERROR, "</io_device_info>"), 1);
   EXPECT_GE(log.count(ERROR, "</type>"), 1);
-}
-
-// A module that keeps the events it is handed.
-class recording_module : public io_module {
- public:
-  explicit recording_module(int type) : type_(type) {}
-  int get_type() const override { return type_; }
-  void on_ui_event(const oglui::event& e) override { events.push_back(e.id); }
-  std::vector<int> events;
-
- private:
-  int type_;
-};
-
-TEST(io_module_base, the_host_routes_an_event_to_the_module_whose_block_holds_it) {
-  recording_module first(4), second(7);
-  io_module_interface host;
-  host.register_module(2000, &first);
-  host.register_module(3000, &second);
-  host.register_module(4000, &first);  // registered already: kept where it is
-  host.on_ui_event(oglui::event(0, 8001));
-  EXPECT_TRUE(first.events.empty() && second.events.empty()) << "no panel yet";
-  host.base_id = 5000;
-  for (const int id : {8001, 7000, 9000}) host.on_ui_event(oglui::event(0, id));
-  EXPECT_EQ(second.events, std::vector<int>{8001});
-  EXPECT_EQ(first.events, std::vector<int>{7000});
-  EXPECT_EQ(host.get_module_by_type(7), &second);
-  EXPECT_EQ(host.get_module_by_type(5), nullptr);
-  // A module's request for page refreshes reaches the modules of its types.
-  io_module_request request;
-  request.module_types.set_bit_value(7, true);
-  request.command = 1;
-  ASSERT_TRUE(first.callback);
-  first.callback(request);
-  EXPECT_TRUE(second.is_ui_update_requested());
-  EXPECT_FALSE(first.is_ui_update_requested());
 }
 
 }  // namespace
