@@ -69,11 +69,25 @@ void io_module_interface::register_module(int offset, io_module* module) {
 }
 
 void io_module_interface::update() {
+  keep_panel_on_surface();
   const monitoring::profiler_scope section("io_module_interface::update");
   for (const auto& [offset, module] : registered_) {
     const monitoring::profiler_scope module_section(module->get_name());
     module->update();
   }
+}
+
+void io_module_interface::keep_panel_on_surface() {
+  if (!place_on_surface_ || io_modules_root_w_ == nullptr) return;
+  oglui::oglui_interface* ui = toolkit();
+  const int surface_width = ui != nullptr ? ui->get_screen_size().x() : 0;
+  // The surface's size is known from the first drawing on.
+  if (surface_width <= 0) return;
+  place_on_surface_ = false;
+  const int right = io_modules_root_w_->get_position().x() + io_modules_root_w_->get_width();
+  if (right > surface_width)
+    io_modules_root_w_->set_position(std::max(0, surface_width - io_modules_root_w_->get_width()),
+                                     io_modules_root_w_->get_position().y());
 }
 
 void io_module_interface::post_update_modules() {
@@ -124,6 +138,7 @@ void io_module_interface::build_ui(int panel_base_id, int, oglui::container* par
     io_modules_root_w_->set_position(0, registered_.size() < 2 ? 16 : 32);
   else
     io_modules_root_w_->set_position(1024, 200);
+  place_on_surface_ = parent == nullptr;
   for (const auto& [offset, module] : registered_) {
     auto* page = new oglui::widget(module->get_name(), panel_base_id + offset, true, true, false);
     io_modules_root_w_->add_tab(page);

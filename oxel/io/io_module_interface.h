@@ -59,8 +59,8 @@ class io_module_interface {
 
   // The "I/O Manager" panel: a tab widget of that id with one page per
   // registered module (page id base id + offset, titled with the module's
-  // name), added to the parent or as a top-level window without one. Built
-  // once. The tab widget here has one tab layout, so the layout is not asked.
+  // name), added to the parent, or at (1024, 200) as a top-level window
+  // without one (kept on a narrower surface). Built once. The tab widget here has one tab layout, so the layout is not asked.
   void build_ui(int panel_base_id, int tab_layout, oglui::container* parent);
   // The pages' warning state: a page of a module that is not active shows
   // the skin's warning icon and the inactive text.
@@ -91,12 +91,16 @@ class io_module_interface {
 
  private:
   void read_module_section(std::istream& in, int offset, io_module& module, const std::string& closing_tag);
+  // A top-level panel placed past the right edge of a narrower surface is
+  // moved left once, at the first step that knows the surface's size.
+  void keep_panel_on_surface();
 
   int oglui_base_id_ = no_panel_id;
   std::map<int, io_module*> registered_;
   // The section text of modules whose reader took nothing, by offset.
   std::map<int, std::string> kept_sections_;
   oglui::tab_widget* io_modules_root_w_ = nullptr;
+  bool place_on_surface_ = false;
 };
 
 }  // namespace oxel::io
