@@ -22,6 +22,8 @@
 #include "oxel/audio/audio_device_manager.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/dx_input.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/oculus_rift.h"
 #include "oxel/io/light_sensor_config.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/io/projector/projector_device_manager.h"
@@ -137,6 +139,8 @@ void varelo_controller::register_io_modules() {
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
   host.register_module(16000, oxel::singleton<light_sensor_config>::get_instance());
+  host.register_module(17000, oxel::singleton<oculus_rift>::get_instance());
+  host.register_module(18000, oxel::singleton<htc_vive>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
 }
 

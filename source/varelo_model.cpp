@@ -24,6 +24,8 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
@@ -259,6 +261,9 @@ void varelo_model::timer_update() {
     const std::string autocalib = data_->get_autocalib_master();
     autocalib_master_ = autocalib == local.ip_id || (io_master_ && autocalib.empty());
   }
+  // The tracking cameras' library as the command line asked for it.
+  input_device::input_device_manager::instance().set_camera_library_active(
+      input_device::optitrack_input_device::is_camera_library_enabled());
   io_module_interface_.set_enabled_all(true);
   const std::uint32_t now = timing::get_system_time_ms();
   if (first_frame_) last_system_state_ms_ = now;
@@ -632,6 +637,13 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
   link_show();
   if (show_ != nullptr) data_->apply_loaded_show(*show_);
+  // Older projects kept the input slots in the project: they fill the slots
+  // (the I/O file, read after, has the last word) and go from the project.
+  if (data_->media_input_manager.is_held()) {
+    std::istringstream slots(data_->media_input_manager.get_text());
+    input_device::input_device_manager::instance().read_xml(slots);
+    data_->media_input_manager = Varelo::section_holder(data_->media_input_manager.get_tag());
+  }
 }
 
 void varelo_model::attach_show(show::show_interface* show) {
@@ -814,7 +826,8 @@ bool varelo_model::save_default_and_restart() {
                                 << "; the program is not restarted" << log_end;
     return false;
   }
-  // The input devices stop with the program; the launcher starts it again.
+  // The input devices stop before the launcher starts the program again.
+  input_device::input_device_manager::instance().stop_all_devices();
   const std::string launcher = folder_path(folder_bin32) + "start_process";
   if (restart_action_)
     restart_action_(launcher);

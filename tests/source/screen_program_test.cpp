@@ -1138,7 +1138,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   std::size_t at = 0;
   for (const char* tag : {"<MIDI>", "<Art-Net>", "<Input_Devices>", "<Audio_Devices>", "<Audio_Analysis>",
                           "<Matrix_Switcher>", "<Projector_Devices>", "<Network_Switch>", "<Ostrels>",
-                          "<Light_Sensors>", "<DirectInput>"}) {
+                          "<Light_Sensors>", "<Oculus_Rift>", "<HTC_Vive>", "<DirectInput>"}) {
     const std::size_t found = resaved.find(std::string("\n") + tag + "\n", at);
     EXPECT_NE(found, std::string::npos) << tag << " missing or out of order:\n" << resaved;
     if (found != std::string::npos) at = found;

@@ -353,7 +353,8 @@ TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_wind
   const std::vector<std::pair<int, std::string>> expected = {
       {2000, "MIDI"},           {3000, "Art-Net"},         {5000, "Input Devices"},     {6000, "Audio Devices"},
       {7000, "Audio Analysis"}, {9000, "Matrix Switcher"}, {10000, "Projector Devices"}, {12000, "Network Switch"},
-      {15000, "Ostrels"},       {16000, "Light Sensors"},  {19000, "DirectInput"}};
+      {15000, "Ostrels"},       {16000, "Light Sensors"},  {17000, "Oculus Rift"},      {18000, "HTC Vive"},
+      {19000, "DirectInput"}};
   auto registered = [&host] {
     std::vector<std::pair<int, std::string>> names;
     for (const auto& [offset, module] : host.get_modules()) names.emplace_back(offset, module->get_name());

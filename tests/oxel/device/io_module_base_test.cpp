@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oxel/io/defs.h"
@@ -89,10 +91,61 @@ TEST(io_module_base, one_scan_answers_every_request_made_while_it_runs) {
   EXPECT_FALSE(module.is_refresh_requested());
   EXPECT_TRUE(module.is_device_available(io_device_info{4, "", "Camera", ""}));
   EXPECT_FALSE(module.is_device_available(io_device_info{4, "", "camera", ""}));
+  EXPECT_FALSE(module.is_device_available(io_device_info{4, "Maker", "Camera", ""})) << "the manufacturer counts";
   // An external event is a listed type, manufacturer and model name, whatever its id.
   EXPECT_TRUE(module.has_external_event(io_device_info{4, "", "Camera", "elsewhere"}));
   EXPECT_FALSE(module.has_external_event(io_device_info{5, "", "Camera", ""}));
   EXPECT_FALSE(module.has_external_event(io_device_info{4, "Maker", "Camera", ""}));
+}
+
+// A gate the test owns: a scan waits at it, and the module's destruction
+// says when it begins.
+struct scan_gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool destroying = false;
+  bool open = false;
+  bool returned = false;
+};
+
+class module_of_gate : public io_module {
+ public:
+  explicit module_of_gate(scan_gate& gate) : gate_(gate) {}
+  ~module_of_gate() override {
+    std::lock_guard<std::mutex> lock(gate_.mutex);
+    gate_.destroying = true;
+    gate_.changed.notify_all();
+  }
+  int get_type() const override { return 5; }
+  // Touches only the test's gate, which outlives the module.
+  void find_devices(std::vector<io_device_info>&) override {
+    std::unique_lock<std::mutex> lock(gate_.mutex);
+    gate_.changed.wait(lock, [this] { return gate_.open; });
+    gate_.returned = true;
+  }
+
+ private:
+  scan_gate& gate_;
+};
+
+TEST(io_module_base, a_module_destroyed_during_a_scan_returns_after_the_scan_function) {
+  scan_gate gate;
+  auto module = std::make_unique<module_of_gate>(gate);
+  module->refresh_device_list();
+  ASSERT_TRUE(test::eventually([&] { return module->is_scanning(); }));
+  // The gate opens only once the destruction has begun.
+  std::thread opener([&gate] {
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.changed.wait(lock, [&gate] { return gate.destroying; });
+    gate.open = true;
+    gate.changed.notify_all();
+  });
+  module.reset();
+  {
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    EXPECT_TRUE(gate.returned);
+  }
+  opener.join();
 }
 
 TEST(io_module_base, descriptions_compare_every_field_and_round_trip_as_text) {
