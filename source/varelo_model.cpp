@@ -639,10 +639,10 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   if (show_ != nullptr) data_->apply_loaded_show(*show_);
   // Older projects kept the input slots in the project: they fill the slots
   // (the I/O file, read after, has the last word) and go from the project.
-  if (data_->media_input_manager.is_held()) {
-    std::istringstream slots(data_->media_input_manager.get_text());
+  if (Varelo::section_holder& older = data_->get_section("media_input_manager"); older.is_held()) {
+    std::istringstream slots(older.get_text());
     input_device::input_device_manager::instance().read_xml(slots);
-    data_->media_input_manager = Varelo::section_holder(data_->media_input_manager.get_tag());
+    older = Varelo::section_holder(older.get_tag());
   }
 }
 

@@ -29,14 +29,14 @@ void input_device_manager::set_camera_library_active(bool enabled) {
   if (cameras->is_library_enabled() != enabled) {
     if (!enabled) {
       for (const auto& [slot, device] : devices_)
-        if (device && device->get_type() == tracking_camera_kind) device->stop();
+        if (device && device->get_kind() == tracking_camera_kind) device->stop();
       cameras->shutdown();
     }
     cameras->set_library_enabled(enabled);
     refresh_device_list();
     if (enabled && cameras->are_cameras_initialized())
       for (const auto& [slot, device] : devices_)
-        if (device && device->get_type() == tracking_camera_kind) device->start();
+        if (device && device->get_kind() == tracking_camera_kind) device->start();
   }
   if (camera_change_callbacks_.size() < 2) {
     camera_change_callbacks_.clear();
@@ -64,7 +64,7 @@ std::pair<int, int> input_device_manager::fit_preview(int group_width, int group
 void input_device_manager::update_preview() {
   std::lock_guard lock(module_mutex_);
   const auto current = devices_.find(current_slot_id_);
-  if (current == devices_.end() || !current->second || current->second->get_type() == unknown_device_kind) return;
+  if (current == devices_.end() || !current->second || current->second->get_kind() == unknown_device_kind) return;
   if (menu_base_id_ < 0 || !singleton<oglui::oglui_interface>::exists()) return;
   auto* group = dynamic_cast<oglui::container*>(
       singleton<oglui::oglui_interface>::get_instance()->get_item(menu_base_id_ + preview_group, oglui::type_any));

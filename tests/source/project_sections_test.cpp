@@ -15,6 +15,7 @@
 #include "header/varelo_project_data.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/io/io_module_interface.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/cue_interface.h"
@@ -192,6 +193,9 @@ TEST_F(project_sections_test, an_older_projects_input_slots_fill_the_manager_and
   oxel::test::cout_capture quiet;
   auto& inputs = oxel::input_device::input_device_manager::instance();
   inputs.clear();
+  // The host of this model knows the input devices as the program's does.
+  oxel::io::io_module_interface& host = model->get_io_module_interface();
+  if (host.get_module_by_type(2) == nullptr) host.register_module(5000, &inputs);
   ASSERT_TRUE(model->save(base()));
   std::string text = read_file(base() + ".vrx");
   const std::size_t undo = text.find("<undo_manager>");

@@ -103,6 +103,7 @@ TEST(io_module_base, one_scan_answers_every_request_made_while_it_runs) {
 struct scan_gate {
   std::mutex mutex;
   std::condition_variable changed;
+  bool entered = false;
   bool destroying = false;
   bool open = false;
   bool returned = false;
@@ -120,6 +121,7 @@ class module_of_gate : public io_module {
   // Touches only the test's gate, which outlives the module.
   void find_devices(std::vector<io_device_info>&) override {
     std::unique_lock<std::mutex> lock(gate_.mutex);
+    gate_.entered = true;
     gate_.changed.wait(lock, [this] { return gate_.open; });
     gate_.returned = true;
   }
@@ -132,7 +134,10 @@ TEST(io_module_base, a_module_destroyed_during_a_scan_returns_after_the_scan_fun
   scan_gate gate;
   auto module = std::make_unique<module_of_gate>(gate);
   module->refresh_device_list();
-  ASSERT_TRUE(test::eventually([&] { return module->is_scanning(); }));
+  ASSERT_TRUE(test::eventually([&] {
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    return gate.entered;
+  }));
   // The gate opens only once the destruction has begun.
   std::thread opener([&gate] {
     std::unique_lock<std::mutex> lock(gate.mutex);

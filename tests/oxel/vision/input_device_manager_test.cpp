@@ -121,6 +121,7 @@ TEST(input_device_slots, every_device_stops_once_and_the_camera_library_follows_
   EXPECT_EQ(capture->stops, 1);
   EXPECT_EQ(tracker->stops, 1);
 
+  ASSERT_TRUE(scan_taken(manager)) << "the scan of the manager's start";
   device::optitrack& cameras = *singleton<device::optitrack>::get_instance();
   cameras.set_library_enabled(true);
   manager.set_camera_library_active(true);
