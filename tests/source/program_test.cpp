@@ -40,6 +40,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_forces.h"
 #include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
@@ -1739,19 +1740,22 @@ void write_particle_graph_project(const std::string& project) {
     auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 97));
     auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
     auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 217));
+    auto* gravity = dynamic_cast<pp::particle_gravity_force*>(add(pp::particle_module_type::gravity_force, 247));
     auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 277));
     oxel::graph::graph_module* lens = add(93, 337);
     oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 397);
-    ASSERT_TRUE(rules && emitter && sphere && points && lens && out);
+    ASSERT_TRUE(rules && emitter && sphere && gravity && points && lens && out);
     rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
     rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
-    // At rest: the particles stay in the sphere they are born in.
+    // Born at rest in the sphere, then falling slowly.
     rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
+    gravity->gravity_force = {0.0f, -0.1f, 0.0f};
     emitter->pool_size = 2000;
     emitter->rate = 2000;
     sphere->radius = 0.25f;
     points->point_size = 3;
-    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, points})
+    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, gravity,
+                                                                                      points})
       m->update_all_parameters();
     lens->get_auto_parameter_selection(0)->value = camera->get_id();
     struct link_ends {
@@ -1761,7 +1765,8 @@ void write_particle_graph_project(const std::string& project) {
       int in_slot;
     };
     for (const link_ends& l : {link_ends{rules, 0, emitter, 0}, link_ends{emitter, 1000001, sphere, 1000000},
-                               link_ends{sphere, 1000001, points, 1000000}, link_ends{lens, 0, points, 2},
+                               link_ends{sphere, 1000001, gravity, 1000000},
+                               link_ends{gravity, 1000001, points, 1000000}, link_ends{lens, 0, points, 2},
                                link_ends{points, 1, out, 0}})
       ASSERT_NE(g->connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr);
     oxel::show::layer* played = root->add_layer(false);
@@ -1778,9 +1783,9 @@ void write_particle_graph_project(const std::string& project) {
 }  // namespace
 
 // A particle graph played by an FX Graph clip draws its particles on the
-// output, only where the camera sees the locator's sphere, and they move;
-// the project saved on close holds the modules and reads back to the same
-// text.
+// output, where the camera sees the locator's sphere and below it, and a
+// gravity force makes them fall; the project saved on close holds the
+// modules and reads back to the same text.
 TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -1789,7 +1794,8 @@ TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) 
   const std::string saved = project() + "/config/default_save.vrx";
   const std::string written = saved_graph_manager(saved);
   for (const char* element : {"<particle_emit_rules_module>", "<particle_emitter>", "<particle_sphere_locator>",
-                              "<particle_point_renderer>", "<graph_virtual_camera_ref_module_type>"})
+                              "<particle_gravity_force>", "<particle_point_renderer>",
+                              "<graph_virtual_camera_ref_module_type>"})
     EXPECT_NE(written.find(element), std::string::npos) << element;
   fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
   const auto before = fs::last_write_time(saved);
@@ -1828,16 +1834,35 @@ TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) 
     moved = lit_in_middle().second != first;
   }
   EXPECT_TRUE(moved) << "the particles stand still";
-  // Every lit pixel lies in the sphere's picture around the centre.
+  // The centre of the lit pixels in the column under the sphere goes down.
+  const auto lit_centre_row = [&] {
+    constexpr int top = 300;
+    const std::vector<std::uint8_t> column = x.capture(960 - side / 2, top, side, 1080 - top);
+    double rows = 0.0;
+    int lit = 0;
+    for (std::size_t k = 0; k + 2 < column.size(); k += 3)
+      if (column[k] + column[k + 1] + column[k + 2] > 150) {
+        rows += static_cast<double>(top + static_cast<int>(k / 3 / side));
+        ++lit;
+      }
+    return lit > 20 ? rows / lit : 0.0;
+  };
+  const double first_row = lit_centre_row();
+  bool fell = false;
+  for (int look = 0; shown && look < 40 && !fell; ++look) {
+    process->collect(250);
+    fell = first_row > 0.0 && lit_centre_row() > first_row + 15.0;
+  }
+  EXPECT_TRUE(fell) << "the lit pixels do not fall from row " << first_row;
+  // No lit pixel beside or above the sphere's picture: they only fall.
   const std::vector<std::uint8_t> screen = x.capture(0, 0, 1920, 1080);
   int outside = 0;
   for (std::size_t k = 0; k + 2 < screen.size(); k += 3) {
     const int px = static_cast<int>(k / 3 % 1920);
     const int py = static_cast<int>(k / 3 / 1920);
-    if (screen[k] + screen[k + 1] + screen[k + 2] > 150 && (std::abs(px - 960) > 240 || std::abs(py - 540) > 240))
-      ++outside;
+    if (screen[k] + screen[k + 1] + screen[k + 2] > 150 && (std::abs(px - 960) > 240 || py < 540 - 240)) ++outside;
   }
-  EXPECT_EQ(outside, 0) << "lit pixels outside the sphere's picture";
+  EXPECT_EQ(outside, 0) << "lit pixels beside or above the sphere's picture";
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
