@@ -47,7 +47,8 @@ class io_module {
   // Once per step: a finished scan taken over, then a page refresh when one
   // was asked for.
   virtual void update();
-  virtual void unused_slot_6() {}
+  // After the view update of the step.
+  virtual void post_update() {}
   // Back to the empty state; the base asks for a refresh of the page.
   virtual void reset();
   // Builds the module's page into `parent` (its id becomes the module's base id).
