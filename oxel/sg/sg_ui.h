@@ -389,9 +389,26 @@ class sg_ui : public undoable_object, public notification_listener {
   // (device_control_panel.cpp).
   oglui::container* create_device_control_panel();
   void update_device_control_panel(oglui::container* root);
-  // The tracking, link and fixture-removal events of the panel on the
-  // event's targets; false for other ids.
-  bool apply_device_control_event(oglui::event& e);
+  // One target-tracking row (the fixture settings of the current
+  // projector key of a projector or moving light, the reference and the
+  // removal of the linked fixture); false for another id.
+  bool apply_tracking_row(primitive& p, int id, const oglui::event& e);
+  // The lighting fixture list changed (a fixture removed or added).
+  void fixtures_changed();
+  // "Add Fixture": the modal box with the "Fixture Type" combo; its "Add"
+  // and "Cancel" answer as command 2376 with the devices among `targets`.
+  void show_add_fixture_dialog(const std::vector<primitive*>& targets);
+  // "Restart Device": the input devices' worker stops its scan and the
+  // camera's capture device starts again.
+  void restart_camera_device(primitive& camera);
+  // The "Add Fixture" box's commands: 2375 the chosen kind, 2376 its answer
+  // (i_value 1 "Add": a fixture of that kind for each listed device, named
+  // like it and linked to its current key, or a Morvane primitive's own).
+  bool run_fixture_command(int command, const oglui::event& e);
+  static constexpr int fixture_type_command = 2375;
+  static constexpr int add_fixture_command = 2376;
+  static constexpr int fixture_list_row = 14002;
+  static constexpr int remove_linked_fixture_row = 11171;
   // The primitives the event's string id lists (unknown ids skipped), or
   // the selected primitives when it is empty.
   std::vector<primitive*> event_targets(const oglui::event& e);
@@ -665,19 +682,24 @@ class sg_ui : public undoable_object, public notification_listener {
 
   // ---- Commands of the dispatcher ----
   // The property panels' events on their target primitives (the ids of
-  // `string_id`, else the selection): the transform rows and command 34 so
-  // far, each transform edit one undo step (a slider's at its release).
-  // False for the other rows, which go on to the scene presets.
+  // `string_id`, else the selection), then, in Calibration, on the devices
+  // ticked in the device list (the ticked ones, else the same targets):
+  // one undo step per phase that took the row (a slider's at its release;
+  // none for command 34). An event without any target is taken. False for
+  // an id no table has: it goes on to the scene presets.
   bool apply_property_event(oglui::event& e);
   // One transform row (relative id) of the primitive set to `value`; false
   // when the id is no transform row.
   bool edit_transform_component(primitive& p, int id, double value);
   // Command 34 on one target, `sg_tm` as it was before the event.
   void toggle_translate_mode(primitive& p, int mode_before);
+  // The events of a fixture's control panel (14003-14602) on the fixtures
+  // the selected devices link to; the changes are committed once when one
+  // took it. False when none did.
+  bool process_fixture_panel_event(oglui::event& e);
   // The handlers of the editor's other command families; each answers
   // whether it took the event. They take none yet: their events go on to
   // the scene presets.
-  bool process_fixture_panel_event(oglui::event& e);
   bool process_manual_calibration_event(oglui::event& e);
   bool process_structured_light_event(oglui::event& e);
   // The command table; `undo_possible` as process_event noted it.

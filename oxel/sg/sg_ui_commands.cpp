@@ -94,7 +94,7 @@ bool sg_ui::process_event(oglui::event& e) {
   bool result = false;
   if (c >= 10000 && c <= 10000 + 99999) {
     if (c >= 14003 && c <= 14602) result = process_fixture_panel_event(e);
-    else result = apply_device_control_event(e) || apply_property_event(e);
+    else result = apply_property_event(e);
   } else if (c >= 2400 && c <= 2699) {
     run_output_display_option(c, e);
     result = true;
@@ -195,6 +195,8 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       else auto_calibrate(ids, c == 2381);
       return true;
     }
+    case fixture_type_command: case add_fixture_command:
+      return run_fixture_command(c, e);
     default:
       if (run_selection_command(c, e, undo_possible)) return true;
       break;
