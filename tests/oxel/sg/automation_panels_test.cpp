@@ -281,13 +281,13 @@ TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_
   EXPECT_EQ(link->get_selected_id(), 31);
   EXPECT_EQ(artnet->get_item_count(), 2) << "one slider per fixture control";
 
-  // The fixture's own slider drives its control.
-  const int updates = manager->get_fixture_list_updates();
+  // The fixture's own slider drives its control; the change is committed.
+  const int commits = manager->get_fixture_commits();
   ASSERT_TRUE(send(14004, "", 200.0));
   io::dmx::artnet_fixture stored;
   ASSERT_TRUE(manager->get_fixture(31, stored));
   EXPECT_EQ(stored.controls[1].value, 200);
-  EXPECT_EQ(manager->get_fixture_list_updates(), updates + 1);
+  EXPECT_EQ(manager->get_fixture_commits(), commits + 1);
 
   send(11171, target, 0.0);
   EXPECT_EQ(light->get_current_projector_key()->fix_id, -1);
