@@ -357,10 +357,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // and its network section (automation_panels.cpp).
   oglui::container* create_automation_properties();
   oglui::container* create_automation_network_panel();
-  // Fills the "Interface" combo (1023) inside the scope: "Auto Select" (0),
-  // then each network adapter with a non-zero id ("address : description",
-  // the id), the receiver's network id selected.
-  void update_network_interface_list(oglui::container* scope);
+  // Fills the "Interface" combo (1023) inside the scope (null: the view
+  // window): "Auto Select" (0), then, from the refreshed adapter list, each
+  // adapter with a non-zero id ("address : description", the id), the
+  // receiver's network id selected.
+  void fill_interface_list(oglui::container* scope);
   // "No Activity" up to 0.5 Hz, else the rate cut to two decimals and " Hz".
   static std::string automation_status_text(double rate_hz);
   // Each frame: the receiver's settings into its panel, one field at a time
@@ -422,7 +423,13 @@ class sg_ui : public undoable_object, public notification_listener {
   // The calibration display's (else the selection's) fixture, input,
   // target-tracking and twister controls.
   void update_calibration_display_properties(oglui::container* root, primitive& selected);
-  void update_null_primitive_properties(oglui::container* root);
+  // "Properties" (2379) enabled while the scene holds a primitive; a null
+  // primitive's tracker id.
+  void update_properties_access(oglui::container* root);
+  // The "Particle System" combo (10047): the node graphs by name and id,
+  // relabelled while their count holds (a particle system's graph then
+  // selected), else refilled; nothing without a selection.
+  void update_graph_list(oglui::container* root);
   // While Properties is open, the sub-panel of the selected primitive's kind
   // alone shows (when the kind or the open panel changed); otherwise none.
   void show_properties_panel(oglui::container* root);
@@ -488,9 +495,14 @@ class sg_ui : public undoable_object, public notification_listener {
   void build_primitive_tree(oglui::list* tree, oglui::list_item* parent_row, oglui::container* presence,
                             oglui::container* visibility, std::int32_t id_base, scene_state_key* preset,
                             primitive* parent);
-  // While `dirty` is raised and no search text is active: the tree list
-  // and its toggle columns built again from the scene's root.
-  void refresh_primitive_tree();
+  // Each frame: the search text, the list (while `dirty`, built again: the
+  // scene's tree, or with a search text the matches as flat rows), the
+  // rows' presence and visibility toggles, the selected rows, and the
+  // column's title "Scene Primitives|Total:" T "|Selected:" S "|Visible:" V.
+  void update_primitive_list();
+  // The primitives the list shows: all, in scene order, or with a search
+  // text the matches that still exist, in match order.
+  std::vector<primitive*> get_listed_primitives() const;
   oglui::container* create_scene_presets_panel();
   // Empties the window and fills it with the search controls and table.
   void build_scene_search_panel(oglui::widget* window);
@@ -541,8 +553,17 @@ class sg_ui : public undoable_object, public notification_listener {
   // Builds the array again when the camera says its copies no longer fit.
   void refresh_projector_array(std::int32_t id);
   // After the scene read its <automation> block: the automation panel shows
-  // the receiver's interface again.
+  // the receiver's interface again ("Interface" filled again).
   void refresh_automation_panel();
+  // The automation panels' commands: the receiver's settings, then the
+  // records of the targets.
+  bool apply_automation_event(oglui::event& e);
+  // The selected model's current record's curve into the curve editor, as
+  // the curve of primitive `id` (titled by its model name); a change of
+  // selection is only noted, and acted on from the next call.
+  void edit_automation_curve(std::int32_t id);
+  // The curve editor's curve of the selected model back into its current record.
+  void store_automation_curve();
   const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
   int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
 
@@ -895,6 +916,8 @@ class sg_ui : public undoable_object, public notification_listener {
   // The selection text update_panel_selection last wrote.
   std::optional<std::string> last_selection_text_;
   std::string automation_panel_interface_;
+  // The selected model edit_automation_curve saw last (-1 before the first).
+  std::int32_t automation_curve_model_ = -1;
   // What the automation panel's refresh showed at the last frame: the
   // primitive (none yet before the first) and its record count.
   std::int32_t automation_panel_primitive_ = -2147483647 - 1;

@@ -108,8 +108,9 @@ bool sg_ui::process_event(oglui::event& e) {
   } else if (c >= curve_editor_first_item && c <= curve_editor_last_item) {
     // The curve editor's range is its own, whether or not an item of it answers.
     if (curve_editor) curve_editor->process_event(e);
+    store_automation_curve();
     result = true;
-  } else if (apply_automation_receiver_event(e) || apply_automation_record_event(e)) {
+  } else if (apply_automation_event(e)) {
     result = true;
   } else {
     result = run_command(c, e, undo_possible);

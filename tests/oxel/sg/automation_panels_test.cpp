@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -212,6 +213,66 @@ TEST_F(device_panels, record_events_edit_the_current_record_of_each_target) {
   send(1014, target, 0.0);
   ASSERT_EQ(cube->get_automation_data_count(), 1);
   EXPECT_EQ(cube->get_automation_data(0)->ad_id, first);
+}
+
+// Records named by the string id change, the selection stays; deleting a
+// record leaves the curve editor's ranges; the curve editor shows the
+// selected model's current curve and writes its edit back.
+TEST_F(device_panels, record_commands_reach_the_named_primitives_and_the_curve_editor_follows_the_record) {
+  primitive* a = scene.add_primitive("Cube", nullptr);
+  primitive* b = scene.add_primitive("Cube", nullptr);
+  primitive* selected = scene.add_primitive("Cube", nullptr);
+  select(selected);
+  send(75, std::to_string(a->get_id()) + " " + std::to_string(b->get_id()), 4.0);
+  EXPECT_DOUBLE_EQ(a->get_current_automation_data()->src_v1, 4.0);
+  EXPECT_DOUBLE_EQ(b->get_current_automation_data()->src_v1, 4.0);
+  EXPECT_DOUBLE_EQ(selected->get_current_automation_data()->src_v1, 0.0) << "the selection is not named";
+
+  ASSERT_TRUE(editor().curve_editor);
+  gl::splines::curve_editor_interface& curves = *editor().curve_editor;
+  const std::string own = std::to_string(selected->get_id());
+  send(76, own, 3.0);
+  EXPECT_DOUBLE_EQ(curves.max_x, 3.0) << "an edit spans the record's ranges";
+  send(1012, own, 0.0);
+  send(1014, own, 0.0);
+  EXPECT_DOUBLE_EQ(curves.max_x, 3.0) << "a deletion leaves them";
+
+  // The first call after a new selection only takes it; "Edit Curve" then
+  // loads the record's curve under the primitive's id.
+  editor().edit_automation_curve(selected->get_id());
+  automation_data* record = selected->get_current_automation_data();
+  ASSERT_NE(record, nullptr);
+  record->src_v1 = -2.0;
+  send(1016, own, 0.0);
+  ASSERT_TRUE(curves.has_curve(selected->get_id()));
+  EXPECT_EQ(curves.get_current_curve(), selected->get_id());
+  EXPECT_EQ(curves.get_name(), selected->get_model_name());
+  EXPECT_EQ(curves.get_panel()->get_label(), "Curve Editor - " + selected->get_model_name());
+  EXPECT_DOUBLE_EQ(curves.min_x, -2.0);
+  std::vector<gl::splines::control_point> points = curves.get_curve(selected->get_id()).control_points;
+  ASSERT_FALSE(points.empty());
+  points.front().position.y() = 0.75;
+  curves.set_control_points(points);
+  editor().store_automation_curve();
+  EXPECT_DOUBLE_EQ(record->curve.control_points.front().position.y(), 0.75) << "the edit goes back to the record";
+}
+
+// "Automation Mode" rebinds the receiver to the mode's port; the interface
+// list starts with "Auto Select" whatever the adapters.
+TEST_F(device_panels, a_mode_from_the_combo_rebinds_the_receiver_to_its_port) {
+  oglui::event e;
+  e.id = base + 72;
+  e.i_value = automation_mode_cod;
+  e.s_value = "Stage-Tech COD";
+  EXPECT_TRUE(editor().process_event(e));
+  EXPECT_EQ(scene.get_automation().get_protocol().mode, automation_mode_cod);
+  EXPECT_EQ(scene.get_automation().get_port(), 25100);
+  editor().fill_interface_list(nullptr);
+  auto* interfaces = item<oglui::combo>(1023, oglui::type_combo);
+  ASSERT_NE(interfaces, nullptr);
+  ASSERT_GE(interfaces->get_item_count(), 1);
+  EXPECT_EQ(interfaces->get_item(0)->name, "Auto Select");
+  EXPECT_EQ(interfaces->get_item(0)->id, 0);
 }
 
 TEST_F(device_panels, twelve_primitives_give_thirteen_fade_boxes) {
