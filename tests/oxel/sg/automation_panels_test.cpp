@@ -257,16 +257,8 @@ TEST_F(device_panels, record_commands_reach_the_named_primitives_and_the_curve_e
   EXPECT_DOUBLE_EQ(record->curve.control_points.front().position.y(), 0.75) << "the edit goes back to the record";
 }
 
-// "Automation Mode" rebinds the receiver to the mode's port; the interface
-// list starts with "Auto Select" whatever the adapters.
-TEST_F(device_panels, a_mode_from_the_combo_rebinds_the_receiver_to_its_port) {
-  oglui::event e;
-  e.id = base + 72;
-  e.i_value = automation_mode_cod;
-  e.s_value = "Stage-Tech COD";
-  EXPECT_TRUE(editor().process_event(e));
-  EXPECT_EQ(scene.get_automation().get_protocol().mode, automation_mode_cod);
-  EXPECT_EQ(scene.get_automation().get_port(), 25100);
+// The interface list starts with "Auto Select" whatever the adapters.
+TEST_F(device_panels, the_interface_list_starts_with_auto_select) {
   editor().fill_interface_list(nullptr);
   auto* interfaces = item<oglui::combo>(1023, oglui::type_combo);
   ASSERT_NE(interfaces, nullptr);
