@@ -717,7 +717,7 @@ class sg_ui : public undoable_object, public notification_listener {
   // The events of a fixture's control panel (14003-14602) on the fixtures
   // the selected devices link to; the changes are committed once when one
   // took it. False when none did.
-  bool process_fixture_panel_event(oglui::event& e);
+  bool forward_fixture_event(oglui::event& e);
   // The handlers of the editor's other command families; each answers
   // whether it took the event. They take none yet: their events go on to
   // the scene presets.

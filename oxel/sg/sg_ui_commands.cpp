@@ -93,7 +93,7 @@ bool sg_ui::process_event(oglui::event& e) {
   read_operation_parameters(e);
   bool result = false;
   if (c >= 10000 && c <= 10000 + 99999) {
-    if (c >= 14003 && c <= 14602) result = process_fixture_panel_event(e);
+    if (c >= 14003 && c <= 14602) result = forward_fixture_event(e);
     else result = apply_property_event(e);
   } else if (c >= 2400 && c <= 2699) {
     run_output_display_option(c, e);

@@ -41,7 +41,7 @@ std::int32_t linked_fixture(primitive& p) {
 
 }  // namespace
 
-bool sg_ui::process_fixture_panel_event(oglui::event& e) {
+bool sg_ui::forward_fixture_event(oglui::event& e) {
   if (sg_ == nullptr) return false;
   bool taken = false;
   for (primitive* p : sg_->get_selected_primitives()) {

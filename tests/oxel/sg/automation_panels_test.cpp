@@ -366,5 +366,21 @@ TEST_F(device_panels, the_moving_light_products_primitive_hides_tracking_but_kee
   EXPECT_EQ(item<oglui::combo>(14002, oglui::type_combo)->get_selected_id(), 5);
 }
 
+// The editor's "Automation Mode" combo: the entry's mode and protocol name
+// rebind the scene's receiver to that mode's port (fixed: the suite holds
+// the port's lock).
+TEST(automation_default_ports, the_mode_combo_of_the_editor_rebinds_the_scenes_receiver) {
+  scene_graph scene;
+  oglui::event e;
+  e.id = scene.sg_ui_.ui_id_base + 72;
+  e.i_value = automation_mode_cod;
+  e.s_value = "Stage-Tech COD";
+  EXPECT_TRUE(scene.sg_ui_.process_event(e));
+  EXPECT_EQ(scene.get_automation().get_protocol().protocol_name, "Stage-Tech COD");
+  EXPECT_EQ(scene.get_automation().get_port(), 25100);
+  ASSERT_NE(scene.get_automation().get_socket(), nullptr);
+  EXPECT_EQ(scene.get_automation().get_socket()->get_bound_port(), 25100);
+}
+
 }  // namespace
 }  // namespace oxel::sg

@@ -9,10 +9,7 @@
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/mapping/mapping_manager.h"
-#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/sg/automation.h"
-#include "oxel/sg/scene_graph.h"
-#include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "tests/support/eventually.h"
@@ -188,21 +185,6 @@ TEST(automation_default_ports, choosing_a_protocol_binds_its_port) {
   ASSERT_NE(receiver.get_socket(), nullptr);
   EXPECT_EQ(receiver.get_socket()->get_bound_port(), 25100);
   EXPECT_EQ(receiver.get_port(), 25100);
-}
-
-// The editor's "Automation Mode" combo: the entry's mode and protocol name
-// rebind the scene's receiver to that mode's port.
-TEST(automation_default_ports, the_mode_combo_of_the_editor_rebinds_the_scenes_receiver) {
-  scene_graph scene;
-  oglui::event e;
-  e.id = scene.sg_ui_.ui_id_base + 72;
-  e.i_value = automation_mode_cod;
-  e.s_value = "Stage-Tech COD";
-  EXPECT_TRUE(scene.sg_ui_.process_event(e));
-  EXPECT_EQ(scene.get_automation().get_protocol().protocol_name, "Stage-Tech COD");
-  EXPECT_EQ(scene.get_automation().get_port(), 25100);
-  ASSERT_NE(scene.get_automation().get_socket(), nullptr);
-  EXPECT_EQ(scene.get_automation().get_socket()->get_bound_port(), 25100);
 }
 
 }  // namespace
