@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "oxel/calibration_tools/slac_data.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/io/io_module.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/morvane_primitive.h"
@@ -90,6 +91,40 @@ std::optional<std::pair<int, int>> capture_row(int id) {
   return std::nullopt;
 }
 
+// The state-key list of the Properties panel, by the list's event kind:
+// choose (the scene presets take the new key), rename, remove, move.
+void edit_state_keys(sg_ui& editor, primitive& p, const oglui::event& e) {
+  primitive_animation_key_set& keys = p.get_animation_keys();
+  const int index = e.i_value;
+  const bool valid = index >= 0 && index < keys.get_key_count();
+  switch (e.event_type) {
+    case oglui::event_type::selection_changed:
+      if (!valid) return;
+      keys.set_current_key_index(index);
+      if (editor.sg_ != nullptr) editor.sg_->get_scene_presets().save_current_scene_preset();
+      break;
+    case oglui::event_type::rename:
+      if (valid) keys.get_key(index)->name = e.s_value;
+      break;
+    case oglui::event_type::button_pressed:
+      if (valid) keys.remove_key_at(index);
+      break;
+    case oglui::event_type::selection_moved: {
+      if (!valid) return;
+      // One swap with a neighbour at a time, as the other lists move rows.
+      const int to = std::clamp(static_cast<int>(e.a_data) + static_cast<int>(e.c_data), 0, keys.get_key_count());
+      int at = index;
+      if (to > at) {
+        while (at < to - 1) keys.move_key(at++, false);
+      } else {
+        while (at > to) keys.move_key(at--, true);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
 }  // namespace
 
 bool apply_primitive_row(sg_ui& editor, primitive& p, int id, const oglui::event& e) {
@@ -125,6 +160,16 @@ bool apply_primitive_row(sg_ui& editor, primitive& p, int id, const oglui::event
     case 10189: p.set_max_acc_r(e.d_value); return true;
     case 10190: p.set_max_speed_s(e.d_value); return true;
     case 10191: p.set_max_acc_s(e.d_value); return true;
+    case 10192: case 11056:
+      edit_state_keys(editor, p, e);
+      apply_view_row(editor, p, id, e);
+      return true;
+    case 10193: {
+      primitive_animation_key_set& keys = p.get_animation_keys();
+      keys.add_key("");
+      if (primitive_animation_key* added = keys.get_current_key()) added->name.clear();
+      return true;
+    }
     case 10194: p.get_animation_keys().auto_save_locked = e.b_value; return true;
     case 10197: p.reset_translation_offset(); return true;
     case 10198: p.reset_rotation_offset(); return true;
@@ -138,6 +183,7 @@ bool apply_primitive_row(sg_ui& editor, primitive& p, int id, const oglui::event
     case 10222: p.reset_texture_quad_reference(); return true;
     case 10227: p.set_csbbo({e.d_value, p.get_csbbo().y()}); return true;
     case 10228: p.set_csbbo({p.get_csbbo().x(), e.d_value}); return true;
+    case 10075: p.clear_ps_items(); return true;
     case 10512: case 11001: return true;  // claimed: the step is recorded
     case 10514: p.set_fade_bbox(e.i_value); return true;
     case 11002: case 11107:
@@ -345,8 +391,15 @@ bool apply_device_row(sg_ui& editor, primitive& p, int id, const oglui::event& e
   projector_animation_key* key = device_key(p);
   switch (id) {
     case 11075: case 11076:
-      if (auto* device = dynamic_cast<projector*>(&p); device != nullptr && p.type() == projector_type)
+      if (auto* device = dynamic_cast<projector*>(&p); device != nullptr && p.type() == projector_type) {
         (id == 11075 ? device->view_rotation : device->view_flip) = e.i_value;
+        // The keys go back to the device's view.
+        if (singleton<oglui::oglui_interface>::exists())
+          if (oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
+              oglui::item* view = ui->get_item_in_container(editor.ui_container_id,
+                                                            editor.ui_id_base + sg_ui::projector_view_window_item, 0))
+            ui->set_focus_item(view);
+      }
       return true;
     case 11064: if (key != nullptr) key->fix_rt_calib = e.b_value; return true;
     case 11104:

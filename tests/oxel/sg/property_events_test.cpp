@@ -74,6 +74,8 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
   object* box = static_cast<object*>(scene.add_primitive("Box", nullptr));
   projector* device = add("Projector");
   projector* light = add("Moving Light");
+  box->add_ps_item(ps_item{});
+  box->select_ps_item(0);
   const struct {
     int id;
     double d;
@@ -83,6 +85,7 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
     std::function<bool()> holds;
   } rows[] = {
       {10024, 0, 0, true, box, [&] { return box->get_model_culling(); }},
+      {10075, 0, 0, false, box, [&] { return box->get_ps_items().empty() && box->get_selected_ps_item() == -1; }},
       {10186, 3.5, 0, false, box, [&] { return box->get_max_speed_t() == 3.5; }},
       {10186, -1.0, 0, false, box, [&] { return box->get_max_speed_t() == 3.5; }},  // never negative
       {11042, 640.7, 0, false, box, [&] { return box->get_pix_res_x() == 640; }},
@@ -109,6 +112,42 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
     EXPECT_TRUE(send(e));
     EXPECT_TRUE(r.holds());
   }
+}
+
+// The Properties panel's state-key list: choose, rename, move, remove, add.
+TEST_F(property_events, the_state_key_list_chooses_renames_moves_and_removes_keys) {
+  primitive* box = scene.add_primitive("Box", nullptr);
+  primitive_animation_key_set& keys = box->get_animation_keys();
+  while (keys.get_key_count() < 3) keys.add_key("");
+  keys.get_key(0)->name = "a";
+  keys.get_key(1)->name = "b";
+  keys.get_key(2)->name = "c";
+  const std::string id = std::to_string(box->get_id());
+  const auto list_event = [&](int kind, int index, const std::string& text = {}, double to = 0.0) {
+    oglui::event e = row(10192, 0.0, index, false, id);
+    e.event_type = kind;
+    e.s_value = text;
+    e.a_data = to;
+    e.c_data = 0.0;
+    EXPECT_TRUE(send(e));
+  };
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < keys.get_key_count(); ++i) out.push_back(keys.get_key(i)->name);
+    return out;
+  };
+  list_event(oglui::event_type::selection_changed, 1);
+  EXPECT_EQ(keys.current_id, keys.get_key(1)->id);
+  list_event(oglui::event_type::selection_changed, 7);
+  EXPECT_EQ(keys.current_id, keys.get_key(1)->id) << "no such row";
+  list_event(oglui::event_type::rename, 2, "finale");
+  list_event(oglui::event_type::selection_moved, 0, {}, 3.0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b", "finale", "a"})) << "to the end, a step at a time";
+  list_event(oglui::event_type::button_pressed, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"finale", "a"}));
+  EXPECT_TRUE(send(row(10193, 0.0, 0, false, id)));
+  ASSERT_EQ(keys.get_key_count(), 3);
+  EXPECT_EQ(keys.get_current_key()->name, "") << "the added key is current and unnamed";
 }
 
 TEST_F(property_events, the_lens_and_the_priors_take_their_units) {
