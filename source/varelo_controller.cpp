@@ -240,18 +240,13 @@ void varelo_controller::create_subsystem_windows() {
 
 void varelo_controller::refresh_scene_editor() {
   if (model_ == nullptr) return;
-  // A project loaded since holds presets of its own: they take the panels' base.
-  oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
-  presets.ui_id_base = scene_editor_id_base + 500;
-  presets.editor_id_base = scene_editor_id_base;
   // The editor's device follows a selection of one primitive when it names none.
   oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
   if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
     if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
-  // The editor's refresh runs the task-mode panels' copies of the fade and
-  // blending panels.
+  // The editor's refresh gives a project's own presets the panels' base and
+  // refreshes every panel of the window.
   scene.sg_ui_.update_oglui();
-  presets.refresh_blending_parameters_panel();
 }
 
 varelo_controller::~varelo_controller() {

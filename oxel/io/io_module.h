@@ -86,6 +86,9 @@ class io_module {
   bool is_ui_update_requested() const;
   // The module was told to stop its work.
   bool is_stop_requested() const;
+  // Sets the stop flag and tells the worker to stop, without waiting for it
+  // (a device about to restart must not be scanned meanwhile).
+  void stop_worker();
 
   // The host's request handler, installed when the module is registered.
   std::function<void(const io_module_request&)> callback;
