@@ -7183,8 +7183,14 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       if (text.find(m.saved) != std::string::npos) continue;
       int top = search_field_top();
       for (int press = 0; press < 3 && top < 0; ++press) {
-        x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
-        x.send_pointer(window, 561, 393, 1, 2);
+        // The first module's panel opens by the window's keypad plus key,
+        // the others' by the "Add Node" button.
+        if (&m == &modules.front()) {
+          x.send_chord(window, {}, "KP_Add");
+        } else {
+          x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
+          x.send_pointer(window, 561, 393, 1, 2);
+        }
         for (int look = 0; look < 8 && top < 0; ++look) {
           process->collect(250);
           top = search_field_top();
