@@ -128,6 +128,7 @@ class logical_input {
   std::shared_ptr<frame_pool> pool_;
   std::unique_ptr<aja_capture_channel> upload_channel_;  // RGB frames
   video::yuv_hw_converter yuv_converter_;
+  int converted_counter_ = -2;
   std::thread thread_;
   std::atomic<bool> stop_{false};
 };

@@ -218,6 +218,7 @@ bool logical_input::setup_buffers(int frames) {
   else if (capture_method == 1)
     dma_frame = 0;
   std::lock_guard lock(mutex_);
+  converted_counter_ = -2;
   const std::size_t size = aja::get_active_frame_size(input_format, pixel_format);
   if (size == 0 || width == 0 || height == 0) return false;
   // Frames live in memory: this platform has no GPU pixel buffers to map
@@ -307,6 +308,10 @@ bool logical_input::upload(gl::texture_rectangle& texture) {
   if (!pool_ || !upload_channel_) return false;
   const std::shared_ptr<capture_frame> frame = pool_->get_current_frame();
   if (!frame || frame->memory.empty()) return false;
+  // The texture keeps the frame it was given until a newer one comes.
+  const int counter = frame_counter.load();
+  if (counter == converted_counter_ && texture.is_valid()) return false;
+  converted_counter_ = counter;
   if (aja::is_ycbcr_format(static_cast<aja::frame_buffer_format>(pixel_format))) {
     // 4:2:2 to RGB on the GPU, deinterlaced as the device asks for the interlaced formats.
     constexpr int uyvy_code = 3;

@@ -95,6 +95,8 @@ int bytes_per_pixel(int pixel_format) {
   return 4;
 }
 
+std::size_t paint_frame(int width, int height, std::int64_t number, std::uint8_t* out, std::size_t size);
+
 // The newest frame of a channel into the buffer: the test picture of the
 // channel's format while its input has a signal, black otherwise.
 void fill_frame(const board_state& b, std::int64_t number, int channel, std::uint8_t* buffer, std::size_t size) {
@@ -106,9 +108,8 @@ void fill_frame(const board_state& b, std::int64_t number, int channel, std::uin
     std::memset(buffer, 0, size);
     return;
   }
-  const std::vector<std::uint8_t> frame = simulation::make_frame(r.width, r.height, number);
-  std::memcpy(buffer, frame.data(), std::min(size, frame.size()));
-  if (size > frame.size()) std::memset(buffer + frame.size(), 0, size - frame.size());
+  const std::size_t written = paint_frame(r.width, r.height, number, buffer, size);
+  if (size > written) std::memset(buffer + written, 0, size - written);
 }
 
 const simulation::yuv bar_colours[8] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
@@ -450,31 +451,40 @@ yuv frame_pixel(int width, int height, std::int64_t number, int x, int y) {
 
 std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number) {
   if (width <= 0 || height <= 0) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>((width + 1) / 2) * 4 * static_cast<std::size_t>(height));
+  paint_frame(width, height, number, bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace simulation
+
+namespace {
+
+// The frame's rows into `out` (as many whole rows as fit); the bytes written.
+// Two kinds of rows, the number band and the bars, each made once and copied.
+std::size_t paint_frame(int width, int height, std::int64_t number, std::uint8_t* out, std::size_t size) {
+  if (width <= 0 || height <= 0 || out == nullptr) return 0;
   const std::size_t stride = static_cast<std::size_t>((width + 1) / 2) * 4;
-  std::vector<std::uint8_t> bytes(stride * static_cast<std::size_t>(height));
-  // Two kinds of rows: the number band and the bars; each is made once.
+  const int rows = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(height), size / stride));
   const int band = std::max(1, height / 8);
+  std::vector<std::uint8_t> kinds(stride * 2);
   for (int kind = 0; kind < 2; ++kind) {
     const int y = kind == 0 ? 0 : std::min(band, height - 1);
-    std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * stride;
+    std::uint8_t* row = kinds.data() + static_cast<std::size_t>(kind) * stride;
     for (int x = 0; x < width; x += 2) {
-      const yuv a = frame_pixel(width, height, number, x, y);
-      const yuv b = frame_pixel(width, height, number, std::min(x + 1, width - 1), y);
+      const simulation::yuv a = simulation::frame_pixel(width, height, number, x, y);
+      const simulation::yuv b = simulation::frame_pixel(width, height, number, std::min(x + 1, width - 1), y);
       row[x * 2 + 0] = static_cast<std::uint8_t>(a.u);
       row[x * 2 + 1] = static_cast<std::uint8_t>(a.y);
       row[x * 2 + 2] = static_cast<std::uint8_t>(a.v);
       row[x * 2 + 3] = static_cast<std::uint8_t>(b.y);
     }
   }
-  for (int y = 1; y < height; ++y) {
-    const int source = y < band ? 0 : band;
-    if (y == source) continue;
-    std::memcpy(bytes.data() + static_cast<std::size_t>(y) * stride,
-                bytes.data() + static_cast<std::size_t>(source) * stride, stride);
-  }
-  return bytes;
+  for (int y = 0; y < rows; ++y)
+    std::memcpy(out + static_cast<std::size_t>(y) * stride, kinds.data() + (y < band ? 0 : stride), stride);
+  return stride * static_cast<std::size_t>(rows);
 }
 
-}  // namespace simulation
+}  // namespace
 
 }  // namespace platform::capture_aja
