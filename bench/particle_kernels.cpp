@@ -4,8 +4,12 @@
 // work, in the same run.
 //   launcher/<threads>: the four launches with OpenMP at that many threads.
 //   plain_loop: one loop per step over the slots.
-// Goal: the launcher at least 0.8x the plain loop's speed at 1 thread and at
-// least 2x at 8 threads.
+//   motion_launcher/<threads>: gravity, the vortex and the continuous
+//   spawner's three kernels (source, update, spawned) on the same pool, the
+//   spawner filling a second 128000-slot pool.
+//   motion_plain_loop: the same per-particle work in plain loops.
+// Goal, for both pairs: the launcher at least 0.8x the plain loop's speed at
+// 1 thread and at least 2x at 8 threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -17,6 +21,8 @@
 #include "kernels/cuda/kernel_launch.h"
 #include "kernels/cuda/particle_device.h"
 #include "kernels/cuda/particle_entry_points.h"
+#include "kernels/cuda/particle_motion_kernels.h"
+#include "kernels/cuda/particle_spawner_kernels.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
@@ -131,8 +137,97 @@ void plain_loop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pool_slots);
 }
 
+// A pool full of alive particles, selected, moving, for the motion kernels;
+// the spawner's pool and its request buffer beside it.
+struct motion_setup : frame_setup {
+  motion_setup() {
+    oxel::physics::particle::allocate_particle_cluster(spawned, pool_slots);
+    oxel::physics::particle::allocate_particle_cluster(requests, pool_slots);
+    for (std::int32_t i = 0; i < pool_slots; ++i) {
+      cuda_kernels::birth_particle(pool, i, rules, static_cast<std::uint32_t>(i));
+      pool.life[i] = pool.lifetime[i] = 1.0e6f;
+      pool.selected[i] = 1;
+      pool.position[i] = {static_cast<float>(i % 100) * 0.01f, 0.5f, static_cast<float>(i % 7) * 0.1f};
+    }
+    spawn.probability = 0.05f;
+    spawn.spawn_min = 1;
+    spawn.spawn_max = 3;
+    spawn.inherit_velocity = 0.5f;
+    spawn.kill_on_spawn = 0;
+  }
+  ~motion_setup() {
+    oxel::physics::particle::release_particle_cluster(spawned);
+    oxel::physics::particle::release_particle_cluster(requests);
+  }
+  particle_cluster spawned;
+  particle_cluster requests;
+  cuda_kernels::particle_continuous_spawner_data spawn;
+  const float3 gravity{0.0f, -1.0f, 0.0f};
+  const float3 axis{0.0f, 1.0f, 0.0f};
+  // A turn of 0.01 rad about y.
+  const float3 rows[3] = {{0.99995f, 0.0f, 0.0099998f}, {0.0f, 1.0f, 0.0f}, {-0.0099998f, 0.0f, 0.99995f}};
+};
+
+void motion_launcher(benchmark::State& state) {
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  motion_setup s;
+  for (auto _ : state) {
+    cuda_kernels::particle_gravity_force_apply_entry_point(s.pool, s.gravity, pool_slots, frame_step);
+    cuda_kernels::particle_vortex_force_apply_entry_point(s.pool, centre, s.axis, 0.1f, 0.0f, 0.0f, s.rows[0],
+                                                          s.rows[1], s.rows[2], pool_slots, frame_step);
+    cuda_kernels::particle_continuous_spawner_entry_point(s.pool, s.spawned, s.requests, s.spawn, s.rules, pool_slots,
+                                                          pool_slots, frame_step);
+    benchmark::DoNotOptimize(s.spawned.position);
+  }
+  state.SetItemsProcessed(state.iterations() * pool_slots);
+}
+
+// The same work, the kernels' per-particle calls in plain loops on one thread.
+void motion_plain_loop(benchmark::State& state) {
+  motion_setup s;
+  std::int32_t counter = 0;
+  for (auto _ : state) {
+    float3 gravity = s.gravity;
+    std::int32_t n = pool_slots;
+    float dt = frame_step;
+    void* gravity_params[] = {&s.pool, &gravity, &n, &dt};
+    const cuda_kernels::motion::gravity_apply fall(gravity_params);
+    for (std::int32_t i = 0; i < pool_slots; ++i) fall(i);
+    float3 c = centre;
+    float3 axis = s.axis;
+    float inflow = 0.1f;
+    float zero = 0.0f;
+    float3 r0 = s.rows[0], r1 = s.rows[1], r2 = s.rows[2];
+    void* vortex_params[] = {&s.pool, &c, &axis, &inflow, &zero, &zero, &r0, &r1, &r2, &n, &dt};
+    const cuda_kernels::motion::vortex_apply turn(vortex_params);
+    for (std::int32_t i = 0; i < pool_slots; ++i) turn(i);
+    counter = 0;
+    std::int32_t* counter_ptr = &counter;
+    void* source_params[] = {&s.pool, &s.requests, &s.spawn, &counter_ptr, &n, &n};
+    const cuda_kernels::spawning::spawner_source source(source_params);
+    for (std::int32_t i = 0; i < pool_slots; ++i) source(i);
+    particle_cluster& p = s.spawned;
+    for (std::int32_t i = 0; i < pool_slots; ++i) {
+      p.branch_bits[i] = 0;
+      p.branch_bit_count[i] = 0;
+      if (!cuda_kernels::particle_alive(p, i)) continue;
+      p.life[i] -= frame_step;
+      p.previous_position[i] = p.position[i];
+      p.position[i] = {p.position[i].x + p.velocity[i].x * frame_step, p.position[i].y + p.velocity[i].y * frame_step,
+                       p.position[i].z + p.velocity[i].z * frame_step};
+    }
+    void* spawned_params[] = {&s.spawned, &s.requests, &s.spawn, &s.rules, &counter_ptr, &n};
+    const cuda_kernels::spawning::spawner_spawned born(spawned_params);
+    for (std::int32_t i = 0; i < pool_slots; ++i) born(i);
+    benchmark::DoNotOptimize(s.spawned.position);
+  }
+  state.SetItemsProcessed(state.iterations() * pool_slots);
+}
+
 }  // namespace
 
 // args: threads.
 BENCHMARK(launcher)->Arg(1)->Arg(8)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(motion_launcher)->Arg(1)->Arg(8)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(motion_plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();

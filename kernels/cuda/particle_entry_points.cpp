@@ -8,6 +8,8 @@
 #include "kernels/cuda/kernel_launch.h"
 #include "kernels/cuda/particle_device.h"
 #include "kernels/cuda/particle_emission.h"
+#include "kernels/cuda/particle_motion_kernels.h"
+#include "kernels/cuda/particle_spawner_kernels.h"
 #include "platform/cuda/kernel_image.h"
 #include "platform/cuda/memory.h"
 
@@ -514,6 +516,9 @@ constexpr pc::kernel particle_kernels[] = {
     item_kernel<conditions_apply>("particle_conditions_module_apply"),
     item_kernel<emitter_update>("particle_emitter_update"),
     {"particle_emitter_emit", &emitter_emit_thread, &emitter_emit_block},
+    item_kernel<spawning::spawner_source>("particle_continuous_spawner_source"),
+    item_kernel<emitter_update>("particle_continuous_spawner_update"),
+    item_kernel<spawning::spawner_spawned>("particle_continuous_spawner_spawned"),
     item_kernel<point_locate>("particle_point_locator_locate"),
     item_kernel<segment_locate>("particle_segment_locator_locate"),
     item_kernel<plane_locate>("particle_plane_locator_locate"),
@@ -521,6 +526,15 @@ constexpr pc::kernel particle_kernels[] = {
     item_kernel<sphere_locate>("particle_mouse_locator_locate"),
     item_kernel<texture_locate>("particle_texture_locator_locate"),
     item_kernel<primitive_locate>("particle_primitive_locator_locate"),
+    item_kernel<motion::gravity_apply>("particle_gravity_force_apply"),
+    item_kernel<motion::friction_apply>("particle_friction_force_apply"),
+    item_kernel<motion::chaos_apply>("particle_chaos_force_apply"),
+    item_kernel<motion::radial_apply>("particle_radial_force_apply"),
+    item_kernel<motion::vortex_apply>("particle_vortex_force_apply"),
+    item_kernel<motion::flow_field_apply>("particle_flow_field_force_apply"),
+    item_kernel<motion::colorizer_apply>("particle_colorizer_apply"),
+    item_kernel<motion::plane_collide>("particle_plane_collision_collide"),
+    item_kernel<motion::primitive_collide>("particle_primitive_collision_collide"),
     item_kernel<point_render>("particle_point_renderer_render"),
     item_kernel<trail_render>("particle_trail_renderer_render"),
     item_kernel<sprite_render>("particle_sprite_renderer_render"),
@@ -590,6 +604,19 @@ void particle_emitter_entry_point(const particle_cluster& cluster, const particl
   launch_named("particle_emitter_emit", n, cluster, rules, seed, count, cap, counter, n);
 }
 
+void particle_continuous_spawner_entry_point(const particle_cluster& source, const particle_cluster& pool,
+                                             const particle_cluster& requests,
+                                             const particle_continuous_spawner_data& data,
+                                             const particle_emit_rules& rules, std::int32_t source_n,
+                                             std::int32_t pool_n, float dt) {
+  auto* counter = static_cast<std::int32_t*>(allocate_device_bytes(sizeof(std::int32_t)));
+  if (counter == nullptr) return;
+  launch_named("particle_continuous_spawner_source", source_n, source, requests, data, counter, source_n, pool_n, dt);
+  launch_named("particle_continuous_spawner_update", pool_n, pool, pool_n, dt);
+  launch_named("particle_continuous_spawner_spawned", pool_n, pool, requests, data, rules, counter, pool_n, dt);
+  free_device_bytes(counter);
+}
+
 void particle_point_locator_locate_entry_point(const particle_cluster& cluster, float3 p) {
   launch_named("particle_point_locator_locate", cluster.capacity, cluster, p);
 }
@@ -618,6 +645,57 @@ void particle_texture_locator_locate_entry_point(const particle_cluster& cluster
 
 void particle_primitive_locator_locate_entry_point(const particle_cluster& cluster, const cuda_primitive& primitive) {
   launch_named("particle_primitive_locator_locate", cluster.capacity, cluster, primitive);
+}
+
+void particle_gravity_force_apply_entry_point(const particle_cluster& cluster, float3 gravity, std::int32_t n,
+                                              float dt) {
+  launch_named("particle_gravity_force_apply", n, cluster, gravity, n, dt);
+}
+
+void particle_friction_force_apply_entry_point(const particle_cluster& cluster, float friction, std::int32_t n,
+                                               float dt) {
+  launch_named("particle_friction_force_apply", n, cluster, friction, n, dt);
+}
+
+void particle_chaos_force_apply_entry_point(const particle_cluster& cluster, float3 chaos, std::int32_t n,
+                                            std::int32_t steps, float step_duration) {
+  launch_named("particle_chaos_force_apply", n, cluster, chaos, n, steps, step_duration);
+}
+
+void particle_radial_force_apply_entry_point(const particle_cluster& cluster, const particle_radial_force_data& data,
+                                             std::int32_t n, float dt) {
+  launch_named("particle_radial_force_apply", n, cluster, data, n, dt);
+}
+
+void particle_vortex_force_apply_entry_point(const particle_cluster& cluster, float3 center, float3 axis,
+                                             float inflow, float axial_falloff, float radial_falloff, float3 row0,
+                                             float3 row1, float3 row2, std::int32_t n, float dt) {
+  launch_named("particle_vortex_force_apply", n, cluster, center, axis, inflow, axial_falloff, radial_falloff, row0,
+               row1, row2, n, dt);
+}
+
+void particle_flow_field_force_apply_entry_point(const particle_cluster& cluster, const particle_texture_data& data,
+                                                 std::int32_t neighbor_distance, float force_factor,
+                                                 const particle_finite_plane_descriptor& plane, std::int32_t n,
+                                                 float dt) {
+  launch_named("particle_flow_field_force_apply", n, cluster, data, neighbor_distance, force_factor, plane, n, dt);
+}
+
+void particle_colorizer_apply_entry_point(const particle_cluster& cluster, const float3_interpolator& color,
+                                          std::int32_t n, float dt) {
+  launch_named("particle_colorizer_apply", n, cluster, color, n, dt);
+}
+
+void particle_plane_collision_collide_entry_point(const particle_cluster& cluster,
+                                                  const particle_infinite_plane_descriptor& plane, float energy_lost,
+                                                  std::int32_t n, float dt) {
+  launch_named("particle_plane_collision_collide", n, cluster, plane, energy_lost, n, dt);
+}
+
+void particle_primitive_collision_collide_entry_point(const particle_cluster& cluster,
+                                                      const cuda_primitive& primitive, std::int32_t mode,
+                                                      float energy_lost, std::int32_t n, float dt) {
+  launch_named("particle_primitive_collision_collide", n, cluster, primitive, mode, energy_lost, n, dt);
 }
 
 void particle_point_renderer_render_entry_point(pc::graphics_resource resource, const particle_booster_data* booster,

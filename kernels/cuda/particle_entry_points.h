@@ -30,6 +30,15 @@ void particle_emitter_entry_point(const particle_cluster& cluster, const particl
                                   std::uint32_t seed, std::int32_t count, std::int32_t n, float dt,
                                   std::int32_t* counter);
 
+// The continuous spawner: requests from the source cluster's active
+// particles, then the pool aged, then the requests born into its free slots
+// (a counter for the three launches, nothing when it cannot be had).
+void particle_continuous_spawner_entry_point(const particle_cluster& source, const particle_cluster& pool,
+                                             const particle_cluster& requests,
+                                             const particle_continuous_spawner_data& data,
+                                             const particle_emit_rules& rules, std::int32_t source_n,
+                                             std::int32_t pool_n, float dt);
+
 // The locators place the particles born in this step.
 void particle_point_locator_locate_entry_point(const particle_cluster& cluster, float3 p);
 void particle_segment_locator_locate_entry_point(const particle_cluster& cluster, float3 p1, float3 p2);
@@ -40,6 +49,35 @@ void particle_mouse_locator_locate_entry_point(const particle_cluster& cluster, 
 void particle_texture_locator_locate_entry_point(const particle_cluster& cluster, const particle_texture_data& data,
                                                  std::int32_t texture_mode, float max_velocity);
 void particle_primitive_locator_locate_entry_point(const particle_cluster& cluster, const cuda_primitive& primitive);
+
+// The forces change the velocities (the vortex the positions) of the
+// active particles of a cluster.
+void particle_gravity_force_apply_entry_point(const particle_cluster& cluster, float3 gravity, std::int32_t n,
+                                              float dt);
+void particle_friction_force_apply_entry_point(const particle_cluster& cluster, float friction, std::int32_t n,
+                                               float dt);
+void particle_chaos_force_apply_entry_point(const particle_cluster& cluster, float3 chaos, std::int32_t n,
+                                            std::int32_t steps, float step_duration);
+void particle_radial_force_apply_entry_point(const particle_cluster& cluster, const particle_radial_force_data& data,
+                                             std::int32_t n, float dt);
+void particle_vortex_force_apply_entry_point(const particle_cluster& cluster, float3 center, float3 axis,
+                                             float inflow, float axial_falloff, float radial_falloff, float3 row0,
+                                             float3 row1, float3 row2, std::int32_t n, float dt);
+void particle_flow_field_force_apply_entry_point(const particle_cluster& cluster, const particle_texture_data& data,
+                                                 std::int32_t neighbor_distance, float force_factor,
+                                                 const particle_finite_plane_descriptor& plane, std::int32_t n,
+                                                 float dt);
+void particle_colorizer_apply_entry_point(const particle_cluster& cluster, const float3_interpolator& color,
+                                          std::int32_t n, float dt);
+
+// The collisions bounce the particles whose last step hit and mark every
+// tested particle's branch bit.
+void particle_plane_collision_collide_entry_point(const particle_cluster& cluster,
+                                                  const particle_infinite_plane_descriptor& plane, float energy_lost,
+                                                  std::int32_t n, float dt);
+void particle_primitive_collision_collide_entry_point(const particle_cluster& cluster,
+                                                      const cuda_primitive& primitive, std::int32_t mode,
+                                                      float energy_lost, std::int32_t n, float dt);
 
 // The render kernels write the vertices of a cluster into a registered GL
 // vertex buffer from `vertex_offset` on (map, launch, unmap; a failed map

@@ -284,6 +284,15 @@ void graph::deselect_all_links() {
   for (link& l : links_) l.is_selected = false;
 }
 
+bool graph::select_link(int link_id) {
+  for (link& l : links_)
+    if (l.link_id == link_id) {
+      l.is_selected = true;
+      return true;
+    }
+  return false;
+}
+
 const graph::link* graph::connect(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx) {
   graph_module* source = find_module_by_id(src_module_id);
   graph_module* destination = find_module_by_id(dst_module_id);

@@ -89,6 +89,8 @@ class graph {
   std::vector<link> get_selected_links() const;
   void select_all_links();
   void deselect_all_links();
+  // Marks the link of that id selected; false when none has it.
+  bool select_link(int link_id);
   // A checked new link, or the existing one with these ends; null for a
   // missing module or slot, a full single-link slot, different data types
   // (unless the destination takes "Any") or a cycle.

@@ -40,6 +40,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_forces.h"
 #include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
@@ -1658,10 +1659,11 @@ void write_graph_clip_project(const std::string& project, const std::array<doubl
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_source_type, "");
     oxel::graph::graph_module* out =
         oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
-    // Where the FX Graph editor's 400 x 300 view centres a graph read with the
-    // show (its top module at (200, 140)), so that the text reads back unchanged.
-    source->set_position(200, 140);
-    out->set_position(200, 200);
+    // Where the FX Graph editor centres a graph read with the show, so that the
+    // text reads back unchanged: the project keeps the editor at 320 x 320,
+    // whose view is 320 x 214 under the editor's rows (top module at (160, 97)).
+    source->set_position(160, 97);
+    out->set_position(160, 157);
     ASSERT_NE(g->connect(source->get_module_id(), 0, out->get_module_id(), 0), nullptr);
     oxel::show::layer* played = root->add_layer(false);
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
@@ -1730,26 +1732,30 @@ void write_particle_graph_project(const std::string& project) {
     namespace pp = oxel::physics::particle;
     const auto add = [&](int type, int y) {
       oxel::graph::graph_module* m = oxel::graph::graph_manager::create_graph_module(*g, type, "");
-      // Where the FX Graph editor's view centres a graph read with the show.
-      m->set_position(200, y);
+      // Where the FX Graph editor's view centres a graph read with the show:
+      // the project keeps the editor at 320 x 320, its view 320 x 214.
+      m->set_position(160, y);
       return m;
     };
-    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 140));
-    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 200));
-    auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 260));
-    auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 320));
-    oxel::graph::graph_module* lens = add(93, 380);
-    oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 440);
-    ASSERT_TRUE(rules && emitter && sphere && points && lens && out);
+    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 97));
+    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
+    auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 217));
+    auto* gravity = dynamic_cast<pp::particle_gravity_force*>(add(pp::particle_module_type::gravity_force, 247));
+    auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 277));
+    oxel::graph::graph_module* lens = add(93, 337);
+    oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 397);
+    ASSERT_TRUE(rules && emitter && sphere && gravity && points && lens && out);
     rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
     rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
-    // At rest: the particles stay in the sphere they are born in.
+    // Born at rest in the sphere, then falling slowly.
     rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
+    gravity->gravity_force = {0.0f, -0.1f, 0.0f};
     emitter->pool_size = 2000;
     emitter->rate = 2000;
     sphere->radius = 0.25f;
     points->point_size = 3;
-    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, points})
+    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, gravity,
+                                                                                      points})
       m->update_all_parameters();
     lens->get_auto_parameter_selection(0)->value = camera->get_id();
     struct link_ends {
@@ -1759,7 +1765,8 @@ void write_particle_graph_project(const std::string& project) {
       int in_slot;
     };
     for (const link_ends& l : {link_ends{rules, 0, emitter, 0}, link_ends{emitter, 1000001, sphere, 1000000},
-                               link_ends{sphere, 1000001, points, 1000000}, link_ends{lens, 0, points, 2},
+                               link_ends{sphere, 1000001, gravity, 1000000},
+                               link_ends{gravity, 1000001, points, 1000000}, link_ends{lens, 0, points, 2},
                                link_ends{points, 1, out, 0}})
       ASSERT_NE(g->connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr);
     oxel::show::layer* played = root->add_layer(false);
@@ -1776,9 +1783,9 @@ void write_particle_graph_project(const std::string& project) {
 }  // namespace
 
 // A particle graph played by an FX Graph clip draws its particles on the
-// output, only where the camera sees the locator's sphere, and they move;
-// the project saved on close holds the modules and reads back to the same
-// text.
+// output, where the camera sees the locator's sphere and below it, and a
+// gravity force makes them fall; the project saved on close holds the
+// modules and reads back to the same text.
 TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -1787,7 +1794,8 @@ TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) 
   const std::string saved = project() + "/config/default_save.vrx";
   const std::string written = saved_graph_manager(saved);
   for (const char* element : {"<particle_emit_rules_module>", "<particle_emitter>", "<particle_sphere_locator>",
-                              "<particle_point_renderer>", "<graph_virtual_camera_ref_module_type>"})
+                              "<particle_gravity_force>", "<particle_point_renderer>",
+                              "<graph_virtual_camera_ref_module_type>"})
     EXPECT_NE(written.find(element), std::string::npos) << element;
   fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
   const auto before = fs::last_write_time(saved);
@@ -1826,16 +1834,35 @@ TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) 
     moved = lit_in_middle().second != first;
   }
   EXPECT_TRUE(moved) << "the particles stand still";
-  // Every lit pixel lies in the sphere's picture around the centre.
+  // The centre of the lit pixels in the column under the sphere goes down.
+  const auto lit_centre_row = [&] {
+    constexpr int top = 300;
+    const std::vector<std::uint8_t> column = x.capture(960 - side / 2, top, side, 1080 - top);
+    double rows = 0.0;
+    int lit = 0;
+    for (std::size_t k = 0; k + 2 < column.size(); k += 3)
+      if (column[k] + column[k + 1] + column[k + 2] > 150) {
+        rows += static_cast<double>(top + static_cast<int>(k / 3 / side));
+        ++lit;
+      }
+    return lit > 20 ? rows / lit : 0.0;
+  };
+  const double first_row = lit_centre_row();
+  bool fell = false;
+  for (int look = 0; shown && look < 40 && !fell; ++look) {
+    process->collect(250);
+    fell = first_row > 0.0 && lit_centre_row() > first_row + 15.0;
+  }
+  EXPECT_TRUE(fell) << "the lit pixels do not fall from row " << first_row;
+  // No lit pixel beside or above the sphere's picture: they only fall.
   const std::vector<std::uint8_t> screen = x.capture(0, 0, 1920, 1080);
   int outside = 0;
   for (std::size_t k = 0; k + 2 < screen.size(); k += 3) {
     const int px = static_cast<int>(k / 3 % 1920);
     const int py = static_cast<int>(k / 3 / 1920);
-    if (screen[k] + screen[k + 1] + screen[k + 2] > 150 && (std::abs(px - 960) > 240 || std::abs(py - 540) > 240))
-      ++outside;
+    if (screen[k] + screen[k + 1] + screen[k + 2] > 150 && (std::abs(px - 960) > 240 || py < 540 - 240)) ++outside;
   }
-  EXPECT_EQ(outside, 0) << "lit pixels outside the sphere's picture";
+  EXPECT_EQ(outside, 0) << "lit pixels beside or above the sphere's picture";
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
@@ -1918,6 +1945,95 @@ TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_at_the_centre) {
   const oxel::test::process_result result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+namespace {
+
+// A project whose graph chains three modules, a value into two "+", and
+// whose graph editor was saved 500 x 400.
+void write_linked_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Chain");
+    using oxel::graph::graph_manager;
+    oxel::graph::graph_module* value = graph_manager::create_graph_module(*g, 5, "");
+    oxel::graph::graph_module* first = graph_manager::create_graph_module(*g, 30, "");
+    oxel::graph::graph_module* second = graph_manager::create_graph_module(*g, 30, "");
+    ASSERT_TRUE(value != nullptr && first != nullptr && second != nullptr);
+    value->set_position(100, 40);
+    first->set_position(60, 120);
+    second->set_position(140, 200);
+    ASSERT_NE(g->connect(value->get_module_id(), 0, first->get_module_id(), 0), nullptr);
+    ASSERT_NE(g->connect(first->get_module_id(), 2, second->get_module_id(), 1), nullptr);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  const std::string file = project + "/config/default_save.vrx";
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string unsized = "<graph_interface>\n<graph_size>\n320 320\n</graph_size>";
+  const std::size_t at = text.find(unsized);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, unsized.size(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>");
+  std::ofstream(file) << text;
+}
+
+}  // namespace
+
+// Alt+X shows the loaded graph in the FX Graph window's editor: its boxes and
+// the curves of its links, in the slots' "Numeric" yellow, on the view that
+// is otherwise dark; the editor window opens at its saved size and the
+// project saved on close keeps it.
+TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_linked_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  // The view's part of the screen: yellow where slots and links are drawn,
+  // light where boxes are.
+  const auto count = [&](bool yellow) {
+    const std::vector<std::uint8_t> rgb = x.capture(362, 57, 500, 340);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      n += yellow ? (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] < 90)
+                  : (rgb[i] > 60 && rgb[i + 1] > 60 && rgb[i + 2] > 60);
+    return n;
+  };
+  const int yellow_before = count(true);
+  bool drawn = false;
+  for (int attempt = 0; attempt < 2 && !drawn; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    for (int look = 0; look < 20 && !drawn; ++look) {
+      process->collect(250);
+      drawn = count(true) > yellow_before + 40 && count(false) > 400;
+    }
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n\n</graph_interface>\n"),
+            std::string::npos)
+      << "the project saved on close keeps the editor's size";
 }
 
 namespace {
@@ -2861,9 +2977,9 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
   // The blending type combo (types 6, 7 and 8), its drop-down's row
   // "p-space v3.4 (GPU)" where the tree shows it (the drop-down opens
   // above or below the combo); a click the window did not take yet is given again.
-  const auto row_of = [&](const std::string& label) {
+  const auto row_of = [&](const std::string& label, int looks = 20) {
     std::optional<oxel::test::shown_item> found;
-    for (int look = 0; look < 20 && !found; ++look) {
+    for (int look = 0; look < looks && !found; ++look) {
       const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
       if (const oxel::test::shown_item* it = tree.find_label(label); it != nullptr && it->id != presets_base + 46)
         found = *it;
@@ -2876,9 +2992,18 @@ TEST_F(program, the_camera_effect_in_the_shaded_mode_shows_the_projectors_light_
   for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
     types = item_of(46, attempt / 2);
     if (!types) continue;
-    click(types->area.centre_x(), types->area.centre_y());
-    const std::optional<oxel::test::shown_item> row = row_of("p-space v3.4 (GPU)");
-    if (row) click(row->area.centre_x(), row->area.centre_y());
+    // A drop-down still open from a click taken late is used as it is: a
+    // second click on its combo would close it.
+    std::optional<oxel::test::shown_item> row = row_of("p-space v3.4 (GPU)", 1);
+    if (!row) {
+      click(types->area.centre_x(), types->area.centre_y());
+      row = row_of("p-space v3.4 (GPU)");
+    }
+    if (row) {
+      click(row->area.centre_x(), row->area.centre_y());
+      // The drop-down closes once the window took the row's click.
+      for (int look = 0; look < 20 && row_of("p-space v3.4 (GPU)", 1); ++look) process->collect(250);
+    }
     chosen = saved_options_hold("<blending_type> 6 </blending_type>");
   }
   ASSERT_TRUE(chosen) << "p-space v3.4 (GPU) chosen";
@@ -6914,26 +7039,27 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
   EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 0"})) << "Delete removes the selected graph";
 
-  // The "Nodes" panel adds modules to the shown graph: a search narrows its
-  // lists to one category, and a double click on a row adds that module.
-  // The rows are 18 pixels apart; a category's caption takes 24.
+  // The editor's "Add Node" button opens the "Nodes" panel under it, which
+  // adds modules to the shown graph: a search narrows its lists, and a double
+  // click on a row adds that module. The rows are 18 pixels apart; the next
+  // category's list starts 28 below the last row of one.
   struct added_module {
     const char* search;
-    int y;  // of the row double-clicked among those the search leaves
+    int below;  // the row double-clicked, in pixels below the first row the search leaves
     const char* saved;
   };
   const std::vector<added_module> modules = {
       // "Source": the five numeric sources, then the texture and time sources.
-      {"sour", 124 + 3 * 18, "numeric_vec2_source\n</module_type_name>\n<graph_source_module>\n<base>\n<graph_module>"},
+      {"sour", 3 * 18, "numeric_vec2_source\n</module_type_name>\n<graph_source_module>\n<base>\n<graph_module>"},
       // "FX" lists the effect "rescale" before "Math".
-      {"resc", 124 + 18 + 24, "rescale\n</module_type_name>\n<graph_module>"},
-      {"subs", 124, "substring\n</module_type_name>\n<graph_module>"},
-      {"curv", 124, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
+      {"resc", 28, "rescale\n</module_type_name>\n<graph_module>"},
+      {"subs", 0, "substring\n</module_type_name>\n<graph_module>"},
+      {"curv", 0, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
       // "Basic" comes before the effect "time_displacement" and "Source".
-      {"time", 124, "time\n</module_type_name>\n<graph_time_module>\n<base>"},
+      {"time", 0, "time\n</module_type_name>\n<graph_time_module>\n<base>"},
       // Only the particle class matches: "Particle" is the one category left.
-      {"class", 124, "Particle Class\n</module_type_name>\n<particle_emit_rules_module>\n<base_v2>\n"
-                     "<particle_state_module>"}};
+      {"class", 0, "Particle Class\n</module_type_name>\n<particle_emit_rules_module>\n<base_v2>\n"
+                   "<particle_state_module>"}};
   const auto saved_text = [&] {
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
@@ -6941,19 +7067,38 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     std::ifstream in(saved);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
+  // The panel opens under the editor's rows, where the view leaves it: its
+  // white search field is found in a column of the screen, right of the
+  // panel's title (-1 while closed).
+  const auto search_field_top = [&] {
+    const std::vector<std::uint8_t> column = x.capture(630, 380, 1, 620);
+    for (std::size_t y = 0; y * 3 + 2 < column.size(); ++y)
+      if (column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230) return 380 + static_cast<int>(y);
+    return -1;
+  };
   std::string text;
   // A busy program that missed the typing or a double click gets them again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     bool added = false;
     for (const added_module& m : modules) {
       if (text.find(m.saved) != std::string::npos) continue;
-      x.send_pointer(window, 893, 74, 1, 0);
-      x.send_pointer(window, 893, 74, 1, 2);
+      int top = search_field_top();
+      for (int press = 0; press < 3 && top < 0; ++press) {
+        x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
+        x.send_pointer(window, 561, 393, 1, 2);
+        for (int look = 0; look < 8 && top < 0; ++look) {
+          process->collect(250);
+          top = search_field_top();
+        }
+      }
+      if (top < 0) continue;
+      x.send_pointer(window, 554, top + 7, 1, 0);
+      x.send_pointer(window, 554, top + 7, 1, 2);
       process->collect(200);
       for (const char* c = m.search; *c != '\0'; ++c) x.send_chord(window, {}, std::string(1, *c));
       x.send_chord(window, {}, "Return");
       process->collect(300);
-      x.send_double_click(window, 840, m.y);
+      x.send_double_click(window, 523, top + 62 + m.below);
       process->collect(200);
       added = true;
     }

@@ -2,11 +2,16 @@
 
 #include "oxel/graph/module_factory.h"
 #include "oxel/graph/module_type_catalogue.h"
+#include "oxel/physics/particle/particle_booster.h"
+#include "oxel/physics/particle/particle_collisions.h"
+#include "oxel/physics/particle/particle_colorizer.h"
 #include "oxel/physics/particle/particle_conditions_module.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_forces.h"
 #include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_renderers.h"
+#include "oxel/physics/particle/particle_spawners.h"
 #include "oxel/sg/drawing_hooks.h"
 #include "oxel/physics/particle/particle_module_types.h"
 
@@ -27,6 +32,17 @@ std::unique_ptr<graph::graph_module> create_particle_module(int type_id) {
     case particle_module_type::primitive_locator: return std::make_unique<particle_primitive_locator>();
     case particle_module_type::sphere_locator: return std::make_unique<particle_sphere_locator>();
     case particle_module_type::mouse_locator: return std::make_unique<particle_mouse_locator>();
+    case particle_module_type::gravity_force: return std::make_unique<particle_gravity_force>();
+    case particle_module_type::flow_field_force: return std::make_unique<particle_flow_field_force>();
+    case particle_module_type::radial_force: return std::make_unique<particle_radial_force>();
+    case particle_module_type::friction_force: return std::make_unique<particle_friction_force>();
+    case particle_module_type::chaos_force: return std::make_unique<particle_chaos_force>();
+    case particle_module_type::vortex_force: return std::make_unique<particle_vortex_force>();
+    case particle_module_type::booster: return std::make_unique<particle_booster>();
+    case particle_module_type::colorizer: return std::make_unique<particle_colorizer>();
+    case particle_module_type::plane_collision: return std::make_unique<particle_plane_collision>();
+    case particle_module_type::primitive_collision: return std::make_unique<particle_primitive_collision>();
+    case particle_module_type::continuous_spawner: return std::make_unique<particle_continuous_spawner>();
     default: return nullptr;
   }
 }

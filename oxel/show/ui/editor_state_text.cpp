@@ -244,8 +244,8 @@ bool read_keyframe_editor(std::istream& in, keyframe_editor& editor) {
 std::ostream& write_fx_graph_interface(std::ostream& out, const fx_graph_interface& holder) {
   out << "<fx_graph_interface>\n<graph_manager>\n";
   singleton<graph::graph_manager>::get_instance()->write(out);
-  out << "\n</graph_manager>\n<graph_interface>\n"
-      << holder.graph_interface_text << "\n</graph_interface>\n";
+  out << "\n</graph_manager>\n";
+  holder.write(out);
   return out << holder.kept_record_text << "</fx_graph_interface>\n";
 }
 
@@ -266,7 +266,10 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
       in >> token;
       text::check(token, close_tag.c_str());
     } else if (token == "<graph_interface>"sv) {
-      text::read_raw_block(in, token, "</graph_interface>", holder.graph_interface_text);
+      in.seekg(before);
+      holder.read(in);
+      // The editor's reader stops on its own closing tag.
+      token = "</graph_interface>";
     } else {
       text::keep_unknown(in, token, before, kept);
     }

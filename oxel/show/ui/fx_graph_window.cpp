@@ -23,7 +23,6 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/show/ui/fx_graph_add_node_panel.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -88,18 +87,23 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   built->set_scroll_bar_size(18);
   build_graph_list_panel(built);
 
-  // The graph editor's panel: its window and the view the modules are laid out in.
-  auto* editor = new oglui::widget("Graph Editor", get_editor_widget_id(), true, true, true);
-  auto* view = new oglui::widget("", get_editor_view_id(), true, false, true);
-  view->set_margin(0);
-  view->set_min_size(view_width, view_height);
-  view->set_max_size(view_width, view_height);
-  view->set_size(view_width, view_height);
-  editor->add_item(view);
+  // The graph editor's window, then its module panel. The editor opens
+  // with a 400 x 300 view, the rows under it added to the window.
+  oglui::widget* editor = create_oglui();
   built->add_item(editor);
-  add_node_panel::install(*this, built);
+  built->add_item(build_module_panel());
   ui->add_container(built);
   window = built;
+  if (oglui::item* view = editor->find_item(get_editor_view_id(), oglui::type_tree_graph)) {
+    editor->set_size(view_width, editor->get_height());
+    for (int pass = 0; pass < 3; ++pass) {
+      layout_editor_window();
+      if (view->get_height() == view_height) break;
+      editor->set_size(view_width, editor->get_height() + view_height - view->get_height());
+    }
+  }
+  graph_event_handlers[0] = [this](oglui::event& e) { return on_add_node_event(e); };
+  graph_event_handlers[2] = [this](oglui::event& e) { return on_module_panel_event(e); };
 
   const bit_field<std::uint32_t> mask(2u);
   const int create = ui_id_base + create_offset;
@@ -113,6 +117,16 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   ui->add_key_shortcut(list_id, oglui::key_shortcut("Duplicate Fx Graph", "Fx Graph", 68, true, false, false,
                                                     ui_id_base + duplicate_offset, mask, false));
   update_graph_list();
+  refresh_graph_editor();
+}
+
+void fx_graph_interface::refresh_graph_editor() {
+  update_graph_view();
+  layout_editor_window();
+  update_add_node_panel();
+  update_module_panel();
+  fit_module_panel_height();
+  fit_add_node_panel_height();
 }
 
 void fx_graph_interface::build_graph_list_panel(oglui::container* parent) {
@@ -292,7 +306,8 @@ void fx_graph_interface::center_graph_modules(bool only_current) {
   oglui::oglui_interface* ui = toolkit_or_null();
   auto* editor = ui != nullptr ? oglui::as_container(ui->get_item(get_editor_widget_id(), oglui::type_widget))
                                : nullptr;
-  const oglui::item* view = editor != nullptr ? editor->find_item(get_editor_view_id(), oglui::type_widget) : nullptr;
+  const oglui::item* view =
+      editor != nullptr ? editor->find_item(get_editor_view_id(), oglui::type_tree_graph) : nullptr;
   if (view == nullptr) return;
   graph::graph_manager& manager = graphs();
   std::vector<graph::graph*> targets;
@@ -338,6 +353,7 @@ bool fx_graph_interface::oglui_callback(oglui::event& e) {
     const graph::graph* shown = manager.get_selected_graph();
     shown_graph_id = shown != nullptr ? shown->get_id() : -1;
     ++panel_refreshes;
+    refresh_graph_editor();
   };
   switch (e.id - ui_id_base) {
     case create_offset:

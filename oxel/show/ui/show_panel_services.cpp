@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_data.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/show/ui/layer_interface.h"
@@ -123,7 +124,7 @@ bool show_interface::is_media_in_use(const std::string& name) {
   return used_media_names.count(name) != 0;
 }
 
-std::map<std::string, std::array<double, 4>> fx_graph_interface::get_data_type_colors() {
+graph::graph_interface::color_table fx_graph_interface::get_data_type_colors() const {
   return {{graph::get_data_type_name(1000002000), {0.8, 0.8, 0.0, 1.0}},
           {graph::get_data_type_name(1000003000), {0.8, 0.0, 0.8, 1.0}},
           {graph::get_data_type_name(1000004000), {1.0, 0.5, 0.25, 1.0}},
@@ -213,6 +214,28 @@ void fx_graph_interface::update(const timing::time& now) {
   last_evaluation_time = now;
   registered_graph_id = shown->get_id();
   if (!viewer_token) viewer_token = shown->add_user();
+  update_parameter_editors();
+}
+
+graph::graph* fx_graph_interface::get_current_graph() const {
+  return singleton<graph::graph_manager>::get_instance()->get_selected_graph();
+}
+
+graph::graph* fx_graph_interface::get_graph_by_id(int graph_id) const {
+  return singleton<graph::graph_manager>::get_instance()->find_graph_by_id(graph_id);
+}
+
+void fx_graph_interface::show_3d_preview(oglui::container*, int width, int height) {
+  oglui::oglui_interface* ui = services_ui();
+  if (ui == nullptr) return;
+  const int id = ui_id_base + preview_window_offset;
+  auto* preview = dynamic_cast<oglui::widget*>(ui->get_item(id, oglui::type_widget));
+  if (preview == nullptr) {
+    preview = new oglui::widget("Preview", id, true, true, false);
+    preview->set_background_color(oglui::color4(0.2, 0.2, 0.2, 1.0));
+    ui->add_container(preview);
+  }
+  preview->set_size(width, height);
 }
 
 }  // namespace oxel::show

@@ -14,7 +14,7 @@
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/keyframe_points.h"
-#include "oxel/graph/graph_interface.h"
+#include "oxel/graph/ui/graph_interface.h"
 #include "oxel/show/ui/render_job.h"
 #include "oxel/show/show_file_dialog.h"
 #include "oxel/show/ui/show_controller_module.h"
@@ -798,7 +798,17 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // ids, and the colour of each data type's links and slots by type name.
   int get_editor_id_base() const { return ui_id_base + 51000000; }
   int get_editor_window_id() const { return ui_id_base + 50763200; }
-  static std::map<std::string, std::array<double, 4>> get_data_type_colors();
+  int get_oglui_base_id() const override { return get_editor_id_base(); }
+  int get_shortcut_owner_id() const override { return get_editor_window_id(); }
+  // The graph manager's selected graph, and its graphs by id.
+  graph::graph* get_current_graph() const override;
+  graph::graph* get_graph_by_id(int graph_id) const override;
+  color_table get_data_type_colors() const override;
+  // The "Preview" window (base + 50763226), opened or reused at that size.
+  void show_3d_preview(oglui::container* area, int width, int height) override;
+  static constexpr int preview_window_offset = 50763226;
+  // The editor's views again after the current graph changed.
+  void refresh_graph_editor();
   bool is_in_front() const;
   // Builds the "FX Graph" window from `id_base` (fx_graph_window.cpp),
   // hidden, replacing one built before.
@@ -902,9 +912,6 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   bool flag_b = false;
   int value_b = -1;
   void* window = nullptr;
-  // The text of this graph interface, kept as it was read until the graph
-  // interface reads and writes it itself.
-  std::string graph_interface_text;
   // Blocks of the holder's record this version does not know, as they were read.
   std::string kept_record_text;
 };

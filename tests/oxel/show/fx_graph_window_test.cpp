@@ -19,7 +19,6 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
-#include "oxel/show/ui/fx_graph_add_node_panel.h"
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
@@ -89,7 +88,7 @@ TEST_F(fx_graph_window, builds_a_hidden_window_with_the_graphs_panel_and_the_edi
   EXPECT_EQ(window->get_label(), "FX Graph");
   EXPECT_FALSE(window->is_visible());
   EXPECT_NE(ui.get_item(base + fx_graph_interface::graphs_panel_offset, oglui::type_widget), nullptr);
-  EXPECT_NE(ui.get_item(panel.get_editor_view_id(), oglui::type_widget), nullptr);
+  EXPECT_NE(ui.get_item(panel.get_editor_view_id(), oglui::type_tree_graph), nullptr);
   panel.build_oglui_interface(base);
   int windows = 0;
   for (const oglui::container* top : ui.get_top_containers())
@@ -259,6 +258,8 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
     source = graph::graph_manager::create_graph_module(*kept, graph::graph_numeric_source_module::vec2_type, "xy");
   }
   static_cast<graph::graph_numeric_source_module*>(source)->set_value(1, 2.5f);
+  // Where reading centres a lone module in the 400 x 300 view.
+  source->set_position(200, 140);
   ASSERT_EQ(source->get_module_id(), 4);
   graphs().select_graph_by_id(7);
   std::ostringstream out;
@@ -268,7 +269,8 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
   singleton<graph::graph_manager>::destroy_instance();
   graphs().create_graph();
 
-  fx_graph_interface loaded;
+  // The built window reads its editor's size back, so it writes the same block.
+  fx_graph_interface& loaded = panel;
   std::istringstream in(out.str());
   ASSERT_TRUE(read_fx_graph_interface(in, loaded));
   ASSERT_EQ(graphs().get_graph_count(), 1) << "the file's graphs replace those of the process";
@@ -284,32 +286,30 @@ TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_in_the_man
   EXPECT_EQ(again.str(), out.str());
 }
 
-// The "Nodes" panel: the catalogue's entries by category, narrowed by the
-// search text; a double click on an entry adds that module to the shown graph.
-TEST_F(fx_graph_window, the_nodes_panel_narrows_the_catalogue_and_a_double_click_adds_a_module) {
+// The editor's add-node panel: its button shows it, its search narrows the
+// lists, a double click adds the type to the graph its list names.
+TEST_F(fx_graph_window, the_add_node_panel_narrows_the_catalogue_and_a_double_click_adds_a_module) {
   oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
   const int editor = panel.get_editor_id_base();
+  name_graphs({"shown"});
+  graphs().select_graph_by_id(graphs().get_graph_by_index(0)->get_id());
   const auto shown = [&] {
     std::vector<std::string> texts;
-    auto* area = dynamic_cast<oglui::container*>(ui.get_item(editor + add_node_panel::list_area_offset, oglui::type_widget));
+    auto* area = dynamic_cast<oglui::container*>(
+        ui.get_item(editor + graph::graph_interface::add_node_list_area_offset, oglui::type_widget));
     EXPECT_NE(area, nullptr);
     if (area == nullptr) return texts;
     for (oglui::item* it : area->get_items())
-      if (auto* rows = dynamic_cast<oglui::list*>(it))
+      if (auto* rows = dynamic_cast<oglui::list*>(it); rows != nullptr && rows->is_visible()) {
+        texts.push_back("[" + rows->get_label() + "]");
         for (const oglui::list_item* row : rows->get_list_items()) texts.push_back(row->get_label());
-      else
-        texts.push_back("[" + it->get_label() + "]");
+      }
     return texts;
   };
-  const std::vector<std::string> all = shown();
-  // 76 types in 16 categories: no effect or plug-in is registered here, so
-  // "Plugin" is empty and left out, and "FX" holds the other three types.
-  EXPECT_EQ(all.size(), 16u + 76u);
-  ASSERT_GE(all.size(), 3u);
-  EXPECT_EQ((std::vector<std::string>(all.begin(), all.begin() + 3)),
-            (std::vector<std::string>{"[3D]", "Primitive (Ref)", "Virtual Camera (Ref)"}));
-  EXPECT_EQ(std::count(all.begin(), all.end(), "[Plugin]"), 0);
-  oglui::event search(oglui::type_label, editor + add_node_panel::search_offset, 0.0);
+  oglui::event open(oglui::type_button, editor + graph::graph_interface::add_node_button_offset, 0);
+  EXPECT_TRUE(panel.oglui_callback(open));
+  EXPECT_TRUE(ui.get_item(editor + graph::graph_interface::add_node_panel_offset, oglui::type_widget)->is_visible());
+  oglui::event search(oglui::type_label, editor + graph::graph_interface::add_node_search_offset, 0.0);
   search.s_value = "ReScale";
   EXPECT_TRUE(panel.oglui_callback(search));
   EXPECT_EQ(shown(), (std::vector<std::string>{"[Math]", "Rescale"}));
@@ -317,13 +317,13 @@ TEST_F(fx_graph_window, the_nodes_panel_narrows_the_catalogue_and_a_double_click
   panel.oglui_callback(search);
   EXPECT_EQ(shown(), (std::vector<std::string>{"[Basic]", "Time", "[Source]", "Time Source"}));
 
-  oglui::event twice(oglui::type_list, editor + add_node_panel::list_offset, 0.0);
+  oglui::event twice(oglui::type_list, editor + graph::graph_interface::add_node_list_offset, 0.0);
   twice.event_type = oglui::event_type::mouse_double_click;
   twice.caller_id = 11;
-  twice.s_value = "Time";
+  twice.string_id = "no graph";
   EXPECT_TRUE(panel.oglui_callback(twice)) << "claimed without a graph to add to";
-  name_graphs({"shown"});
-  graphs().select_graph_by_id(graphs().get_graph_by_index(0)->get_id());
+  EXPECT_TRUE(graphs().get_graph_by_index(0)->get_modules().empty());
+  twice.string_id = std::to_string(graphs().get_graph_by_index(0)->get_id());
   panel.oglui_callback(twice);
   panel.oglui_callback(twice);
   twice.caller_id = 76;
@@ -334,29 +334,11 @@ TEST_F(fx_graph_window, the_nodes_panel_narrows_the_catalogue_and_a_double_click
   for (const graph::graph_module* m : graphs().get_graph_by_index(0)->get_modules()) names.push_back(m->get_module_name());
   EXPECT_EQ(names, (std::vector<std::string>{"Time", "Time #2", "Numeric Source (vec2)"}));
 
-  // A window built again keeps one handler of the panel's events.
+  // A window built again still takes the panel's events.
   panel.build_oglui_interface(base);
-  panel.oglui_callback(twice);
   twice.event_type = oglui::event_type::mouse_double_click;
   panel.oglui_callback(twice);
   EXPECT_EQ(graphs().get_graph_by_index(0)->get_modules().size(), 4u);
-}
-
-TEST(fx_graph_add_node_panel, the_particle_category_comes_last_and_empty_categories_are_left_out) {
-  graph::module_catalogue catalogue;
-  catalogue["Particle"] = {{100, "Emitter", {}}};
-  catalogue["Basic"] = {{5, "Numeric (float)", {}}, {11, "Time", {}}};
-  catalogue["Plugin"] = {{1119, "noise", {}}};
-  catalogue["String"] = {};
-  const auto all = add_node_panel::filter_catalogue(catalogue, "");
-  ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(all[0].first, "Basic");
-  EXPECT_EQ(all[1].first, "Plugin");
-  EXPECT_EQ(all[2].first, "Particle");
-  const auto some = add_node_panel::filter_catalogue(catalogue, "I");
-  ASSERT_EQ(some.size(), 3u);
-  EXPECT_EQ(some[0].second.size(), 2u) << "Numeric and Time both hold an i";
-  EXPECT_TRUE(add_node_panel::filter_catalogue(catalogue, "zz").empty());
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ TEST(show_panel_services, owner_names_colours_and_links) {
   EXPECT_EQ(keyframe_editor().get_name(), "Keyframe_Editor");
   EXPECT_EQ(layer_interface().get_name(), "Clip_Editor");
   EXPECT_EQ(preview_window_manager().get_name(), "Preview_Window");
-  const auto colours = fx_graph_interface::get_data_type_colors();
+  const auto colours = fx_graph_interface().get_data_type_colors();
   EXPECT_EQ(colours.size(), 9u);
   EXPECT_EQ(colours.at("Texture"), (std::array<double, 4>{0.8, 0.0, 0.8, 1.0}));
   EXPECT_EQ(colours.at("Particle Cluster"), (std::array<double, 4>{0.6, 0.0, 0.0, 1.0}));

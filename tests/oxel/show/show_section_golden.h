@@ -289,6 +289,9 @@ renders/opening take.vci
 
 </graph_manager>
 <graph_interface>
+<graph_size>
+320 320
+</graph_size>
 
 </graph_interface>
 </fx_graph_interface>

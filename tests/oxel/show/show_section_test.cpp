@@ -121,10 +121,6 @@ TEST_F(show_section_test, blocks_the_editor_records_do_not_know_keep_their_text_
   put("</time_line>\n</time_line>\n", "<future_flag>\n1\n</future_flag>\n");
   put("</key_data_iter>\n<key_data_iter>\n", "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
   put("</keyframe_editor>\n", "<layout_v2>\n<a>\n1\n</a>\n</layout_v2>\n");
-  const std::string interface_block = "<graph_interface>\n\n</graph_interface>\n";
-  const std::size_t at = text.find(interface_block);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, interface_block.size(), "<graph_interface>\n<graph_size>\n3 4\n</graph_size>\n</graph_interface>\n");
 
   show_interface loaded;
   loaded.get_keyframe_editor().views.resize(2);
@@ -135,7 +131,6 @@ TEST_F(show_section_test, blocks_the_editor_records_do_not_know_keep_their_text_
   EXPECT_EQ(write(loaded), text);
   EXPECT_EQ(loaded.get_time_line().kept_record_text, "<future_flag>\n1\n</future_flag>\n");
   EXPECT_EQ(loaded.get_keyframe_editor().views[0].kept_text, "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
-  EXPECT_EQ(loaded.get_show_controller().fx_graph_interface.graph_interface_text, "<graph_size>\n3 4\n</graph_size>");
 }
 
 TEST_F(show_section_test, the_timeline_record_takes_an_older_frame_rate_reports_its_speed_and_sets_its_view) {
@@ -291,8 +286,8 @@ TEST_F(show_section_test, an_older_effect_graph_block_ends_with_its_own_closing_
   write_fx_graph_interface(out, holder);
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("<fx_graph_interface>\n<graph_manager>\n<graph_manager>\n<graph_collection>\n", 0), 0u);
-  EXPECT_NE(text.find("</graph_manager>\n\n</graph_manager>\n<graph_interface>\n\n</graph_interface>\n"
-                      "</fx_graph_interface>\n"),
+  EXPECT_NE(text.find("</graph_manager>\n\n</graph_manager>\n<graph_interface>\n<graph_size>\n320 320\n"
+                      "</graph_size>\n\n</graph_interface>\n</fx_graph_interface>\n"),
             std::string::npos);
 }
 

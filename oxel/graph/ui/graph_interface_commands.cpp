@@ -1,0 +1,328 @@
+// The editor's edits of one graph: adding, dropping, inserting into a link,
+// deleting (a lone module bridged), moving, relinking, selecting and hiding
+// slots; the structural ones each record one undo step.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tree_graph.h"
+#include "oxel/graph/auto_parameter.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/module_type_catalogue.h"
+#include "oxel/graph/ui/graph_interface.h"
+#include "oxel/log_manager.h"
+#include "oxel/panels/auto_parameter_editors.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::graph {
+
+namespace {
+
+constexpr const char* link_label = "Link/Unlink graph modules";
+constexpr const char* delete_label = "Delete graph node";
+constexpr std::int64_t warning_interval_ms = 1000;
+
+int truncated(double value) { return static_cast<int>(std::trunc(value)); }
+
+std::string add_label(int type_id) { return "Add " + get_module_type_string(type_id) + " node"; }
+
+// Inputs first, then outputs.
+const graph_slot* slot_of(graph_module* m, int slot_id) { return m != nullptr ? m->find_slot(slot_id) : nullptr; }
+
+const graph_slot* first_visible_of_type(const std::vector<graph_slot>& slots, std::int32_t type) {
+  for (const graph_slot& s : slots)
+    if (s.visibility && s.data_type == type) return &s;
+  return nullptr;
+}
+
+graph::link make_link(int src, int src_slot, int dst, int dst_slot) {
+  graph::link l;
+  l.src_module_id = src;
+  l.src_slot_idx = src_slot;
+  l.dst_module_id = dst;
+  l.dst_slot_idx = dst_slot;
+  return l;
+}
+
+// The bridges over module `x`: every link arriving at it joined to every
+// link leaving it, where the graph accepts them.
+graph_interface::link_list bridge(graph& g, int x, const graph_interface::link_list& links) {
+  graph_interface::link_list made;
+  for (const graph::link& in : links) {
+    if (in.src_module_id == x) continue;
+    for (const graph::link& out : links) {
+      if (out.dst_module_id == x) continue;
+      if (const graph::link* l = g.connect(in.src_module_id, in.src_slot_idx, out.dst_module_id, out.dst_slot_idx))
+        made.push_back(*l);
+    }
+  }
+  return made;
+}
+
+// A warning at most once a second per site; the first pass only starts the clock.
+void warn_rate_limited(std::int64_t& stamp, const std::string& text) {
+  const std::int64_t now = timing::get_system_time_ms_64();
+  if (stamp < 0) {
+    stamp = now;
+    return;
+  }
+  if (now - stamp <= warning_interval_ms) return;
+  stamp = now;
+  singleton<log_manager>::get_instance()->add_message(
+      text + "\n(Note: This issue may have been triggered several times.)", WARNING, "graph manager");
+}
+
+}  // namespace
+
+void graph_interface::add_module_from_panel(graph* g, const oglui::event& e) {
+  if (g == nullptr) return;
+  graph_module* m = graph_manager::create_graph_module(*g, e.caller_id, e.s_value);
+  if (!OXEL_ASSERT(m != 0, "graph_interface : failed to create node")) return;
+  g->deselect_all_modules();
+  m->is_selected = true;
+  if (const oglui::item* view = find_item(graph_view_offset, oglui::type_tree_graph))
+    m->set_position(view->get_width() / 2, view->get_height() / 2);
+  update_graph_view();
+  update_module_panel();
+  push_action(make_add_modules_action(g->get_id(), {m->get_module_id()}, {}, {}, add_label(e.caller_id)));
+}
+
+void graph_interface::drop_module(graph* g, oglui::event& e) {
+  if (g == nullptr) return;
+  graph_module* m = graph_manager::create_graph_module(*g, e.caller_id, e.caller_string_id);
+  if (!OXEL_ASSERT(m != 0, "Graph : failed to create node")) return;
+  for (graph_module* other : g->get_modules()) other->is_selected = false;
+  m->is_selected = true;
+  m->set_position(truncated(e.a_data), truncated(e.b_data));
+  update_graph_view();
+  update_module_panel();
+  push_action(make_add_modules_action(g->get_id(), {m->get_module_id()}, {}, {}, add_label(e.caller_id)));
+  e.c_data = m->get_module_id();
+  insert_module_into_link(g, e);
+}
+
+void graph_interface::insert_module_into_link(graph* g, const oglui::event& e) {
+  if (g == nullptr) return;
+  graph_module* m = g->find_module_by_id(truncated(e.c_data));
+  const graph::link* found = g->find_link_by_id(truncated(e.d_data));
+  if (m == nullptr || found == nullptr) return;
+  const graph::link old = *found;
+  const graph_slot* s = slot_of(g->find_module_by_id(old.src_module_id), old.src_slot_idx);
+  const graph_slot* d = slot_of(g->find_module_by_id(old.dst_module_id), old.dst_slot_idx);
+  if (s == nullptr || d == nullptr) return;
+  const graph_slot* in = first_visible_of_type(m->input_slots, s->data_type);
+  const graph_slot* out = first_visible_of_type(m->output_slots, d->data_type);
+  if (in == nullptr || out == nullptr) return;
+  const int mid = m->get_module_id();
+  const link_list added = {make_link(old.src_module_id, old.src_slot_idx, mid, in->slot_id),
+                           make_link(mid, out->slot_id, old.dst_module_id, old.dst_slot_idx)};
+  push_action(make_link_modules_action(g->get_id(), {old}, added, link_label));
+  g->remove_link_by_id(old.link_id);
+  for (const graph::link& l : added) g->connect(l.src_module_id, l.src_slot_idx, l.dst_module_id, l.dst_slot_idx);
+  update_graph_view();
+}
+
+void graph_interface::delete_modules(graph* g, const std::vector<std::int32_t>& module_ids,
+                                     const std::vector<std::int32_t>& link_ids) {
+  if (g == nullptr) return;
+  if (module_ids.size() == 1 && link_ids.empty()) {
+    if (graph_module* x = g->find_module_by_id(module_ids.front())) {
+      const link_list links = g->get_links_of_module(x->get_module_id());
+      for (const graph::link& l : links) g->remove_link_by_id(l.link_id);
+      const link_list bridges = bridge(*g, x->get_module_id(), links);
+      push_action(make_delete_modules_action(g->get_id(), module_ids, links, bridges, delete_label));
+      g->remove_module(x);
+    }
+  } else {
+    link_list removed;
+    for (const std::int32_t id : link_ids)
+      if (const graph::link* l = g->find_link_by_id(id)) removed.push_back(*l);
+    push_action(make_delete_modules_action(g->get_id(), module_ids, removed, {}, delete_label));
+    for (const std::int32_t id : module_ids)
+      if (graph_module* m = g->find_module_by_id(id)) g->remove_module(m);
+    for (const std::int32_t id : link_ids)
+      if (const graph::link* l = g->find_link_by_id(id)) {
+        const graph::link copy = *l;
+        g->remove_link(copy.src_module_id, copy.src_slot_idx, copy.dst_module_id, copy.dst_slot_idx);
+      }
+  }
+  update_graph_view();
+  update_module_panel();
+}
+
+void graph_interface::move_modules(graph* g, const oglui::event& e) {
+  if (g == nullptr) return;
+  const bool lifting = e.l_value.size() == 1 && !e.key_modifiers_state.ctrl && e.key_modifiers_state.shift;
+  if (e.mouse_state == 1) {
+    for (const std::int32_t id : e.l_value)
+      if (graph_module* m = g->find_module_by_id(id)) {
+        const auto at = m->get_position();
+        m->set_position(std::max(0, truncated(at[0] + e.a_data)), std::max(0, truncated(at[1] + e.b_data)));
+      }
+    if (lifting) insert_module_into_link(g, e);
+    update_graph_view();
+    return;
+  }
+  if (e.mouse_state != 3 || !lifting) return;
+  graph_module* x = g->find_module_by_id(e.l_value.front());
+  if (x == nullptr) return;
+  const link_list links = g->get_links_of_module(x->get_module_id());
+  if (links.empty()) return;
+  for (const graph::link& l : links) g->remove_link_by_id(l.link_id);
+  const link_list bridges = bridge(*g, x->get_module_id(), links);
+  push_action(make_link_modules_action(g->get_id(), links, bridges, link_label));
+  // The view is mid-drag: its links change in place, its boxes stay.
+  if (auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph))) {
+    for (const graph::link& l : links) view->remove_link(l.link_id);
+    for (const graph::link& l : bridges) {
+      oglui::tree_graph_link d;
+      d.id_ = l.link_id;
+      d.source_box_id_ = l.src_module_id;
+      d.source_slot_id_ = l.src_slot_idx;
+      d.target_box_id_ = l.dst_module_id;
+      d.target_slot_id_ = l.dst_slot_idx;
+      d.selected_ = l.is_selected;
+      view->add_link(d);
+    }
+  }
+}
+
+void graph_interface::move_link(graph* g, const oglui::event& e) {
+  if (g == nullptr) return;
+  if (OXEL_ASSERT(e.l_value.size() == 8)) {
+    const std::vector<std::int32_t>& v = e.l_value;
+    const graph::link old = make_link(v[0], v[1], v[2], v[3]);
+    const graph::link wanted = make_link(v[4], v[5], v[6], v[7]);
+    g->remove_link(old.src_module_id, old.src_slot_idx, old.dst_module_id, old.dst_slot_idx);
+    const graph::link* made = g->connect(wanted.src_module_id, wanted.src_slot_idx, wanted.dst_module_id, wanted.dst_slot_idx);
+    if (made == nullptr && g->find_module_by_id(wanted.src_module_id) != nullptr &&
+        g->find_module_by_id(wanted.dst_module_id) != nullptr && !e.network_event) {
+      static std::int64_t stamp = -1;
+      warn_rate_limited(stamp, "Cannot link these modules, an infinite loop will be generated.");
+    }
+    push_action(make_link_modules_action(g->get_id(), {old}, {wanted}, link_label));
+  }
+  update_graph_view();
+  update_module_panel();
+}
+
+void graph_interface::select_modules(graph* g, const oglui::event& e) {
+  if (g == nullptr) return;
+  for (graph_module* m : g->get_modules()) m->is_selected = false;
+  g->deselect_all_links();
+  std::function<void(int)> select_upstream = [&](int id) {
+    for (const graph::link& l : g->get_links())
+      if (l.dst_module_id == id)
+        if (graph_module* src = g->find_module_by_id(l.src_module_id); src != nullptr && !src->is_selected) {
+          src->is_selected = true;
+          select_upstream(src->get_module_id());
+        }
+  };
+  for (const std::int32_t id : e.l_value)
+    if (graph_module* m = g->find_module_by_id(id)) {
+      m->is_selected = true;
+      if (e.mouse_state == 4) select_upstream(id);
+    }
+  for (const std::int32_t id : e.l_value_ids) g->select_link(id);
+  if (auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph))) {
+    view->clear_selection();
+    for (const graph_module* m : g->get_modules())
+      if (m->is_selected)
+        if (oglui::tree_graph_box* box = view->find_box(m->get_module_id())) box->selected_ = true;
+    for (const graph::link& l : g->get_links())
+      if (l.is_selected)
+        if (oglui::tree_graph_link* d = view->find_link(l.link_id)) d->selected_ = true;
+  }
+  update_module_panel();
+}
+
+void graph_interface::set_slot_visibility(const oglui::event& e) {
+  if (e.string_id.empty()) return;
+  std::istringstream in(e.string_id);
+  int graph_id = -1;
+  int module_id = -1;
+  int slot_id = -1;
+  if (!(in >> graph_id >> module_id >> slot_id)) return;
+  graph* g = get_graph_by_id(graph_id);
+  graph_module* m = g != nullptr ? g->find_module_by_id(module_id) : nullptr;
+  graph_slot* s = m != nullptr ? m->find_slot(slot_id) : nullptr;
+  if (s == nullptr) return;
+  s->visibility = e.b_value;
+  if (!e.b_value)
+    for (const graph::link& l : g->get_links_of_slot(module_id, slot_id))
+      g->remove_link(l.src_module_id, l.src_slot_idx, l.dst_module_id, l.dst_slot_idx);
+  update_graph_view();
+}
+
+}  // namespace oxel::graph
+
+namespace oxel::graph {
+
+bool graph_interface::on_add_node_event(oglui::event& e) {
+  const int base = get_oglui_base_id();
+  if (base == no_ui || e.id < base + add_node_panel_offset || e.id > base + add_node_list_offset) return false;
+  switch (e.id - base) {
+    case add_node_button_offset:
+      if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget); panel && !panel->is_visible()) {
+        update_add_node_panel();
+        panel->set_visible(true);
+        // The window grows to hold the panel's row; the view keeps its size.
+        grow_editor_window_to_rows();
+      }
+      return true;
+    case add_node_search_offset:
+      if (!e.network_event && e.s_value != node_search_text) {
+        node_search_text = e.s_value;
+        update_add_node_panel();
+      }
+      return true;
+    case add_node_category_offset:
+      if (!e.network_event) {
+        node_category = e.s_value;
+        update_add_node_panel();
+      }
+      return true;
+    case add_node_list_offset:
+      if (e.event_type == oglui::event_type::mouse_double_click && !e.network_event) {
+        int graph_id = -1;
+        if (!(std::istringstream(e.string_id) >> graph_id)) graph_id = -1;
+        graph* g = get_graph_by_id(graph_id);
+        if (g == nullptr) {
+          static std::int64_t stamp = -1;
+          warn_rate_limited(stamp, "You must select a valid FX Graph first.");
+        }
+        add_module_from_panel(g, e);
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool graph_interface::on_module_panel_event(oglui::event& e) {
+  const int base = get_oglui_base_id();
+  const int first = base + parameter_editor_offset;
+  if (base == no_ui || e.id < first || e.id > base + 27000) return false;
+  graph_module* m = find_module_by_string_id(e.string_id);
+  if (m == nullptr) return true;
+  const int relative = e.id - first;
+  for (auto_parameter* p : m->get_auto_parameters()) {
+    if (relative < p->id || relative >= p->id + p->get_component_count()) continue;
+    apply_auto_parameter_event(p, relative, e);
+    m->on_editable_parameter_change(relative);
+    if (p->needs_rebuild()) {
+      update_module_panel();
+      p->refresh_state = auto_parameter::refresh_none;
+    }
+    break;
+  }
+  return true;
+}
+
+}  // namespace oxel::graph

@@ -1,0 +1,478 @@
+// The graph editor of the FX Graph window: its panels, its view of the
+// current graph, its saved section, its edits and their undo steps.
+#include "oxel/graph/ui/graph_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/contextual_menu_entries.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/tree_graph.h"
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/module_type_catalogue.h"
+#include "oxel/log_level.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/undo_manager.h"
+#include "tests/support/graph_module_types.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::show {
+namespace {
+
+using editor = graph::graph_interface;
+constexpr int base = 20000000;
+constexpr int numeric_float = 5;
+constexpr int sin_generator = 20;
+constexpr int plus = 30;
+
+graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+
+class graph_editor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<graph::graph_manager>::destroy_instance();
+    ui = singleton<oglui::oglui_interface>::get_instance();
+    undo().clear();
+    panel.build_oglui_interface(base);
+    g = graphs().create_graph();
+    graphs().select_graph_by_id(g->get_id());
+  }
+  void TearDown() override {
+    undo().clear();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<graph::graph_manager>::destroy_instance();
+  }
+  int b() const { return panel.get_oglui_base_id(); }
+  template <typename T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(ui->get_item(b() + offset, type));
+  }
+  graph::graph_module* add(int type, int x = 0, int y = 0) {
+    graph::graph_module* m = graph::graph_manager::create_graph_module(*g, type, "");
+    m->set_position(x, y);
+    return m;
+  }
+  void link(const graph::graph_module* a, int out, const graph::graph_module* d, int in) {
+    ASSERT_NE(g->connect(a->get_module_id(), out, d->get_module_id(), in), nullptr);
+  }
+  std::vector<std::array<int, 4>> links() const {
+    std::vector<std::array<int, 4>> ends;
+    for (const graph::graph::link& l : g->get_links())
+      ends.push_back({l.src_module_id, l.src_slot_idx, l.dst_module_id, l.dst_slot_idx});
+    std::sort(ends.begin(), ends.end());
+    return ends;
+  }
+  static std::vector<std::array<int, 4>> ends(const std::vector<graph::graph::link>& list) {
+    std::vector<std::array<int, 4>> e;
+    for (const graph::graph::link& l : list) e.push_back({l.src_module_id, l.src_slot_idx, l.dst_module_id, l.dst_slot_idx});
+    return e;
+  }
+  void select_only(const graph::graph_module* m) {
+    oglui::event e(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+    e.l_value = {m->get_module_id()};
+    panel.select_modules(g, e);
+  }
+
+  fx_graph_interface panel;
+  oglui::oglui_interface* ui = nullptr;
+  graph::graph* g = nullptr;
+};
+
+// --- panels ---------------------------------------------------------------
+
+TEST_F(graph_editor, the_add_node_panel_is_built_once_hidden_and_a_new_module_panel_is_empty) {
+  oglui::widget* first = panel.build_add_node_panel();
+  EXPECT_EQ(panel.build_add_node_panel(), first);
+  EXPECT_FALSE(first->is_visible());
+  EXPECT_EQ(first->get_parent()->get_root_container()->get_id(), panel.get_editor_window_id());
+
+  EXPECT_EQ(item<oglui::label>(editor::module_type_offset, oglui::type_label)->get_label(), "");
+  const auto* name = item<oglui::label>(editor::module_name_offset, oglui::type_label);
+  EXPECT_EQ(name->get_label(), "");
+  EXPECT_FALSE(item<oglui::toggle>(editor::pass_through_offset, oglui::type_toggle)->get_value());
+  EXPECT_EQ(item<oglui::container>(editor::parameter_area_offset, oglui::type_widget)->get_item_count(), 0);
+  const oglui::item* caption = name->get_parent()->get_item_at_index(0);
+  EXPECT_EQ(caption->get_label(), "Name :");
+  EXPECT_EQ(caption->get_width() + name->get_width(), 200);
+}
+
+// --- the view and the module panel -----------------------------------------
+
+TEST_F(graph_editor, the_view_shows_one_box_per_module_and_one_link_per_link_under_the_graph_id) {
+  graph::graph_module* x = add(numeric_float, 10, 20);
+  graph::graph_module* a = add(plus, 30, 80);
+  link(x, 0, a, 0);
+  panel.update_graph_view();
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->get_boxes().size(), 2u);
+  const oglui::tree_graph_box& box = view->get_boxes()[1];
+  EXPECT_EQ(box.id_, a->get_module_id());
+  EXPECT_EQ(box.title_, a->get_module_name());
+  EXPECT_EQ(box.position_, oglui::vector2i(30, 80));
+  ASSERT_EQ(box.inputs_.size(), 2u);
+  EXPECT_EQ(box.inputs_[0].type_name_, "Numeric");
+  EXPECT_EQ(box.inputs_[0].name_, "(Left Operand)");
+  ASSERT_EQ(view->get_links().size(), 1u);
+  EXPECT_EQ(view->get_links()[0].source_box_id_, x->get_module_id());
+  EXPECT_EQ(view->get_string_id(), std::to_string(g->get_id()));
+
+  graphs().select_graph_by_id(graphs().create_graph()->get_id());
+  panel.update_graph_view();
+  EXPECT_TRUE(view->get_boxes().empty()) << "the view follows the current graph";
+}
+
+TEST_F(graph_editor, the_module_panel_shows_the_one_selected_module_and_rebuilds_once_when_asked) {
+  graph::graph_module* generator = add(sin_generator);
+  graph::graph_module* a = add(plus);
+  graph::graph_module* value = add(numeric_float);
+  select_only(a);
+  EXPECT_EQ(item<oglui::label>(editor::module_type_offset, oglui::type_label)->get_label(), "+");
+  ASSERT_TRUE(a->can_pass_through());
+  EXPECT_TRUE(item<oglui::toggle>(editor::pass_through_offset, oglui::type_toggle)->is_enabled());
+  select_only(value);
+  EXPECT_FALSE(item<oglui::toggle>(editor::pass_through_offset, oglui::type_toggle)->is_enabled())
+      << "a module without inputs cannot pass through";
+  select_only(generator);
+  EXPECT_EQ(item<oglui::label>(editor::module_name_offset, oglui::type_label)->get_label(),
+            generator->get_module_name());
+  auto* area = item<oglui::container>(editor::parameter_area_offset, oglui::type_widget);
+  EXPECT_TRUE(area->is_enabled());
+  EXPECT_EQ(area->get_string_id(), editor::module_string_id(*g, *generator));
+  std::vector<oxel::auto_parameter*> parameters = generator->get_auto_parameters();
+  ASSERT_FALSE(parameters.empty());
+  auto* first = dynamic_cast<auto_parameter_float*>(parameters.front());
+  ASSERT_NE(first, nullptr);
+  const int editor_id = b() + editor::parameter_editor_offset + first->id;
+  auto* slider = dynamic_cast<oglui::slider*>(area->find_item(editor_id, oglui::type_slider));
+  ASSERT_NE(slider, nullptr);
+
+  // A value asked to refresh reaches its slider; a rebuild makes a new one.
+  first->value = first->max_value;
+  first->refresh_state = auto_parameter::refresh_value;
+  panel.show_panel(true);
+  panel.update_parameter_editors();
+  EXPECT_DOUBLE_EQ(slider->get_value(), first->max_value);
+  EXPECT_EQ(first->refresh_state, auto_parameter::refresh_none);
+  first->refresh_state = auto_parameter::refresh_rebuild;
+  panel.update_parameter_editors();
+  EXPECT_NE(area->find_item(editor_id, oglui::type_slider), nullptr);
+  EXPECT_EQ(first->refresh_state, auto_parameter::refresh_none) << "one rebuild, then the state is cleared";
+}
+
+TEST_F(graph_editor, a_module_without_exposable_parameters_gets_a_disabled_empty_entry) {
+  // The first of a few types whose modules expose no parameter.
+  graph::graph_module* bare = nullptr;
+  for (const int type : {plus, 41, 45, 12, 11, numeric_float})
+    if (graph::graph_module* m = add(type); bare == nullptr && m->get_slot_parameters().empty()) bare = m;
+  ASSERT_NE(bare, nullptr);
+  select_only(bare);
+  panel.update_exposed_parameters_menu();
+  ASSERT_TRUE(panel.context_menu);
+  ASSERT_EQ(panel.context_menu->get_sub_menus().size(), 1u);
+  const oglui::contextual_menu* sub = panel.context_menu->get_sub_menus().front();
+  const std::vector<oglui::item*> entries = sub->get_items_widget()->get_items();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]->get_label(), "(Empty)");
+  EXPECT_FALSE(entries[0]->is_enabled());
+}
+
+TEST_F(graph_editor, a_search_in_upper_case_lists_every_entry_holding_it_and_is_stored_lower) {
+  panel.node_search_text = "ADD";
+  panel.node_category = "All";
+  panel.update_add_node_panel();
+  EXPECT_EQ(panel.node_search_text, "add");
+  std::vector<std::string> expected;
+  for (const auto& [category, entries] : graph::get_module_catalogue())
+    for (const graph::module_catalogue_entry& e : entries) {
+      std::string lower_category = category;
+      std::string lower = e.text;
+      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+      std::transform(lower_category.begin(), lower_category.end(), lower_category.begin(), ::tolower);
+      if (lower.find("add") != std::string::npos || lower_category.find("add") != std::string::npos)
+        expected.push_back(e.text);
+    }
+  std::vector<std::string> listed;
+  auto* area = item<oglui::container>(editor::add_node_list_area_offset, oglui::type_widget);
+  for (oglui::item* it : area->get_items())
+    for (const oglui::list_item* row : dynamic_cast<oglui::list*>(it)->get_list_items()) listed.push_back(row->get_label());
+  EXPECT_EQ(listed, expected);
+  auto* category = item<oglui::combo>(editor::add_node_category_offset, oglui::type_combo);
+  EXPECT_EQ(category->get_selected_name(), "All");
+  EXPECT_EQ(category->get_item_count(), static_cast<int>(graph::get_module_catalogue().size()) + 1);
+}
+
+// --- the saved section -------------------------------------------------------
+
+TEST_F(graph_editor, the_section_holds_the_window_size_and_is_optional) {
+  std::istringstream other("<graph_manager>\n");
+  panel.read(other);
+  EXPECT_EQ(other.tellg(), 0) << "the reader stays where it was";
+
+  fx_graph_interface unbuilt;
+  std::ostringstream none;
+  singleton<oglui::oglui_interface>::destroy_instance();
+  unbuilt.write(none);
+  EXPECT_EQ(none.str(), "<graph_interface>\n<graph_size>\n320 320\n</graph_size>\n\n</graph_interface>\n");
+
+  ui = singleton<oglui::oglui_interface>::get_instance();
+  panel.build_oglui_interface(base);
+  std::istringstream sized("<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n\n</graph_interface>\n<next>");
+  panel.read(sized);
+  std::string next;
+  sized >> next;
+  EXPECT_EQ(next, "<next>");
+  std::ostringstream out;
+  panel.write(out);
+  EXPECT_EQ(out.str(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>\n\n</graph_interface>\n");
+}
+
+// --- edits and their undo ------------------------------------------------------
+
+TEST_F(graph_editor, an_added_module_is_one_undo_step_and_redo_brings_it_back_whole) {
+  oglui::event e(oglui::type_list, b() + editor::add_node_list_offset, 0);
+  e.caller_id = sin_generator;
+  panel.add_module_from_panel(g, e);
+  ASSERT_EQ(g->get_modules().size(), 1u);
+  graph::graph_module* m = g->get_modules().front();
+  EXPECT_TRUE(m->is_selected);
+  const int id = m->get_module_id();
+  const std::string name = m->get_module_name();
+  m->set_position(40, 60);
+  auto* value = dynamic_cast<auto_parameter_float*>(m->get_auto_parameters().front());
+  ASSERT_NE(value, nullptr);
+  value->value = 0.25f;
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  const undo_action* step = undo().get_last_undo_action();
+  EXPECT_EQ(step->get_label(), "Add sin_generator node");
+  EXPECT_EQ(step->get_undo_data()->to_string(),
+            xml_stream::make_shared("<add_modules_action>\n<graph_id>\n" + std::to_string(g->get_id()) +
+                                        "\n</graph_id>\n<module_iter>\n<module_id>\n" + std::to_string(id) +
+                                        "\n</module_id>\n\n</module_iter>\n</add_modules_action>\n",
+                                    false)
+                ->to_string());
+
+  undo().undo();
+  EXPECT_TRUE(g->get_modules().empty());
+  undo().redo();
+  ASSERT_EQ(g->get_modules().size(), 1u);
+  const graph::graph_module* back = g->get_modules().front();
+  EXPECT_EQ(back->get_module_id(), id);
+  EXPECT_EQ(back->get_module_name(), name);
+  EXPECT_EQ(back->get_position(), (std::array<int, 2>{40, 60}));
+  EXPECT_FLOAT_EQ(dynamic_cast<auto_parameter_float*>(back->get_auto_parameters().front())->value, 0.25f);
+  undo().undo();
+  EXPECT_TRUE(g->get_modules().empty());
+}
+
+TEST_F(graph_editor, deleting_a_lone_module_bridges_its_links_and_undo_restores_them) {
+  graph::graph_module* x = add(numeric_float);
+  graph::graph_module* a = add(plus);
+  graph::graph_module* y = add(plus);
+  graph::graph_module* z = add(plus);
+  link(x, 0, a, 0);
+  link(a, 2, y, 0);
+  link(a, 2, z, 1);
+  const auto before = links();
+  const int xi = x->get_module_id();
+  const int ai = a->get_module_id();
+  panel.delete_modules(g, {ai}, {});
+  EXPECT_EQ(g->find_module_by_id(ai), nullptr);
+  EXPECT_EQ(links(), (std::vector<std::array<int, 4>>{{xi, 0, y->get_module_id(), 0}, {xi, 0, z->get_module_id(), 1}}));
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_label(), "Delete graph node");
+  undo().undo();
+  EXPECT_NE(g->find_module_by_id(ai), nullptr);
+  EXPECT_EQ(links(), before);
+  undo().redo();
+  EXPECT_EQ(g->find_module_by_id(ai), nullptr);
+  EXPECT_EQ(links().size(), 2u);
+}
+
+TEST_F(graph_editor, deleting_joined_modules_lists_their_link_twice_and_undo_makes_it_once) {
+  graph::graph_module* x = add(numeric_float);
+  graph::graph_module* a = add(plus);
+  graph::graph_module* y = add(plus);
+  link(x, 0, a, 0);
+  link(a, 2, y, 0);
+  const auto before = links();
+  const int xi = x->get_module_id();
+  const int ai = a->get_module_id();
+  const int selected_link = g->get_links().front().link_id;
+  // With a selected link the general path runs: nothing is bridged.
+  panel.delete_modules(g, {ai}, {selected_link});
+  EXPECT_TRUE(links().empty());
+  undo().undo();
+  EXPECT_EQ(links(), before);
+
+  undo().clear();
+  panel.delete_modules(g, {xi, ai}, {});
+  const auto data = undo().get_last_undo_action()->get_undo_data();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->find_descendants("link_removed").size(), 3u) << "x-a once per module, a-y once";
+  undo().undo();
+  EXPECT_EQ(links(), before);
+}
+
+TEST_F(graph_editor, an_action_whose_graph_is_gone_only_refreshes) {
+  graph::graph_module* x = add(numeric_float);
+  panel.delete_modules(g, {x->get_module_id()}, {});
+  const int gone = g->get_id();
+  graphs().destroy_graph_by_index(0);
+  g = nullptr;
+  undo().undo();
+  EXPECT_EQ(graphs().find_graph_by_id(gone), nullptr);
+  ASSERT_EQ(undo().get_redo_count(), 1u);
+  const auto inverse = undo().get_last_redo_action()->get_undo_data();
+  EXPECT_EQ(inverse->find_descendants("module_iter").size(), 1u) << "an add action keeps its ids";
+  undo().redo();
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+}
+
+TEST_F(graph_editor, a_drop_without_a_link_stays_unlinked_and_a_drop_on_a_link_is_inserted) {
+  graph::graph_module* x = add(numeric_float);
+  graph::graph_module* y = add(plus);
+  link(x, 0, y, 0);
+  oglui::event drop(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+  drop.caller_id = plus;
+  drop.a_data = 120.7;
+  drop.b_data = 33.2;
+  drop.d_data = -1;
+  panel.drop_module(g, drop);
+  graph::graph_module* dropped = g->get_modules().back();
+  EXPECT_EQ(dropped->get_position(), (std::array<int, 2>{120, 33}));
+  EXPECT_EQ(g->get_links_of_module(dropped->get_module_id()).size(), 0u);
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+
+  drop.d_data = g->get_links().front().link_id;
+  panel.drop_module(g, drop);
+  const int mid = g->get_modules().back()->get_module_id();
+  EXPECT_EQ(links(), (std::vector<std::array<int, 4>>{{x->get_module_id(), 0, mid, 0}, {mid, 2, y->get_module_id(), 0}}));
+  EXPECT_EQ(undo().get_undo_count(), 3u) << "the add, then the relink";
+  undo().undo();
+  EXPECT_EQ(links(), (std::vector<std::array<int, 4>>{{x->get_module_id(), 0, y->get_module_id(), 0}}));
+}
+
+TEST_F(graph_editor, a_shift_drag_lifts_the_module_out_and_its_release_inserts_it_into_a_link) {
+  graph::graph_module* x = add(numeric_float);
+  graph::graph_module* a = add(plus, 5, 5);
+  graph::graph_module* y = add(plus);
+  graph::graph_module* z = add(plus);
+  link(x, 0, a, 0);
+  link(a, 2, y, 0);
+  link(x, 0, z, 0);
+  panel.update_graph_view();
+  oglui::event move(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+  move.l_value = {a->get_module_id()};
+  move.key_modifiers_state.shift = true;
+  move.mouse_state = 3;
+  panel.move_modules(g, move);
+  EXPECT_TRUE(g->get_links_of_module(a->get_module_id()).empty());
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_label(), "Link/Unlink graph modules");
+  EXPECT_EQ(item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph)->get_links().size(), 2u);
+  panel.move_modules(g, move);
+  EXPECT_EQ(undo().get_undo_count(), 1u) << "later moves of the drag change nothing";
+
+  move.mouse_state = 1;
+  move.a_data = -20;
+  move.b_data = 3;
+  move.c_data = a->get_module_id();
+  const graph::graph::link* into = g->find_link(x->get_module_id(), 0, z->get_module_id(), 0);
+  ASSERT_NE(into, nullptr);
+  move.d_data = into->link_id;
+  panel.move_modules(g, move);
+  EXPECT_EQ(a->get_position(), (std::array<int, 2>{0, 8})) << "a move below 0 stops at 0";
+  EXPECT_NE(g->find_link(x->get_module_id(), 0, a->get_module_id(), 0), nullptr);
+  EXPECT_NE(g->find_link(a->get_module_id(), 2, z->get_module_id(), 0), nullptr);
+  EXPECT_EQ(undo().get_undo_count(), 2u);
+}
+
+TEST_F(graph_editor, a_refused_link_move_warns_once_a_second_and_one_undo_brings_the_old_link_back) {
+  double now_us = 1.0e9;
+  timing::set_time_source([&now_us] { return now_us; });
+  graph::graph_module* x = add(numeric_float);
+  graph::graph_module* a = add(plus);
+  graph::graph_module* y = add(plus);
+  link(x, 0, a, 0);
+  link(a, 2, y, 0);
+  const auto before = links();
+  const test::log_capture log;
+  const auto refuse = [&] {
+    oglui::event e(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+    // a's input 0 is taken by x: the new link is refused.
+    e.l_value = {a->get_module_id(), 2, y->get_module_id(), 0, y->get_module_id(), 2, a->get_module_id(), 0};
+    panel.move_link(g, e);
+  };
+  const std::string warning = "Cannot link these modules, an infinite loop will be generated.";
+  refuse();
+  EXPECT_EQ(log.count(WARNING, warning), 0) << "the first refusal only starts the clock";
+  undo().undo();
+  EXPECT_EQ(links(), before);
+  now_us += 500e3;
+  refuse();
+  EXPECT_EQ(log.count(WARNING, warning), 0);
+  now_us += 700e3;
+  refuse();
+  EXPECT_EQ(log.count(WARNING, warning), 1);
+  now_us += 100e3;
+  refuse();
+  EXPECT_EQ(log.count(WARNING, warning), 1);
+  timing::set_time_source(nullptr);
+}
+
+TEST_F(graph_editor, hiding_a_slot_removes_its_links_without_an_undo_step) {
+  graph::graph_module* x = add(numeric_float);
+  graph::graph_module* a = add(plus);
+  link(x, 0, a, 1);
+  oglui::event e(oglui::type_widget, b() + editor::exposed_entry_offset, false);
+  e.string_id = std::to_string(g->get_id()) + " " + std::to_string(a->get_module_id()) + " 1";
+  e.b_value = false;
+  panel.set_slot_visibility(e);
+  EXPECT_FALSE(a->find_slot(1)->visibility);
+  EXPECT_TRUE(g->get_links().empty());
+  EXPECT_EQ(undo().get_undo_count(), 0u);
+}
+
+TEST_F(graph_editor, a_slider_edit_is_one_toolkit_undo_step_that_undo_takes_back_through_the_module) {
+  graph::graph_module* generator = add(sin_generator);
+  select_only(generator);
+  auto* first = dynamic_cast<auto_parameter_float*>(generator->get_auto_parameters().front());
+  ASSERT_NE(first, nullptr);
+  const float before = first->value;
+  ui->set_event_callback([this](oglui::event& e) { return panel.oglui_callback(e); });
+  auto* slider = dynamic_cast<oglui::slider*>(
+      ui->get_item(b() + editor::parameter_editor_offset + first->id, oglui::type_slider));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(slider->is_undo_on_release());
+  slider->set_value(0.75, true);
+  slider->post_value_event_with_undo(false, false, before, 0.75);
+  ui->deliver_events();
+  EXPECT_FLOAT_EQ(first->value, 0.75f) << "the editor's event reaches the parameter through the module panel";
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  EXPECT_EQ(undo().get_last_undo_action()->get_name(), "oglui_action");
+  undo().undo();
+  EXPECT_FLOAT_EQ(first->value, before);
+  ui->set_event_callback(nullptr);
+}
+
+}  // namespace
+}  // namespace oxel::show
