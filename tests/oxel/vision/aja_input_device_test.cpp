@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "oxel/gl/tex_manager.h"
 #include "oxel/log_level.h"
+#include "oxel/singleton.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -281,10 +283,16 @@ TEST_F(aja_test, the_section_round_trips_and_reads_older_tags) {
 TEST_F(aja_test, frames_reach_the_texture_and_four_links_make_one_picture_twice_the_size) {
   ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
   auto window = gl::test::make_current_window();
-  struct programs_of_this_context {
-    programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
-    ~programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
-  } programs;
+  // The converter's programs and the recycled textures and buffers belong to this context.
+  struct objects_of_this_context {
+    objects_of_this_context() { forget(); }
+    ~objects_of_this_context() { forget(); }
+    static void forget() {
+      video::yuv_hw_converter::release_all_programs();
+      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
+      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
+    }
+  } objects;
   install({4});
   aja_input_device device("board 0");
   gl::texture_rectangle texture;
