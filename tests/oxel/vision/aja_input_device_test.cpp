@@ -225,6 +225,19 @@ TEST_F(aja_test, direct_transfers_alternate_between_the_two_frames_of_the_channe
   EXPECT_EQ(sim::get_board(0).dma_frames, frames) << "each read frame is handed back as the next input frame";
 }
 
+TEST_F(aja_test, autocirculate_runs_while_capturing_and_stops_with_the_input) {
+  install({4});
+  aja_input_device device("board 0");
+  take_input(device, 2);
+  device.set_capture_method(0);
+  device.start();
+  ASSERT_TRUE(drive_until([&] { return device.get_frame_counter() >= 1; }));
+  EXPECT_TRUE(sim::get_board(0).autocirculating[2]);
+  EXPECT_TRUE(sim::get_board(0).dma_frames.empty()) << "frames come by AutoCirculate";
+  device.stop();
+  EXPECT_FALSE(sim::get_board(0).autocirculating[2]);
+}
+
 TEST_F(aja_test, the_section_round_trips_and_reads_older_tags) {
   install({4});
   aja_input_device device("board 0");
