@@ -76,6 +76,16 @@ std::string replace_char(const std::string& text, char from, char to) {
   return replaced;
 }
 
+std::string replace_all(const std::string& text, const std::string& pattern, const std::string& replacement) {
+  if (pattern.empty()) return text;
+  std::string replaced = text;
+  for (std::size_t at = replaced.find(pattern); at != std::string::npos;
+       at = replaced.find(pattern, at + replacement.size())) {
+    replaced.replace(at, pattern.size(), replacement);
+  }
+  return replaced;
+}
+
 std::uint32_t one_at_a_time_hash(const std::string& text, hash_bytes bytes) {
   std::uint32_t h = 0;
   for (const char c : text) {

@@ -62,6 +62,9 @@ std::string increment_trailing_number(const std::string& name, char separator);
 std::string remove_char(const std::string& text, char c);
 // A copy in which every `from` is replaced by `to`.
 std::string replace_char(const std::string& text, char from, char to);
+// A copy in which every `pattern`, searched from the left, is replaced; the
+// search goes on after each replacement, so one holding the pattern ends.
+std::string replace_all(const std::string& text, const std::string& pattern, const std::string& replacement);
 
 // The order of names shown to people: the texts with ASCII letters lower-cased,
 // compared bytewise (a prefix first), then texts that differ only in letter case

@@ -41,6 +41,7 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/string_utils.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
@@ -233,6 +234,10 @@ void varelo_model::timer_update() {
   update_companion_folder();
   media::media_system& media_system = data_->get_media_system();
   media::media_task_manager& tasks = media_system.get_task_manager();
+  // No camera server is configured in this program: this server owns its
+  // cameras, so its auto-calibration runs locally.
+  if (singleton<calibration::structured_light_auto_calibration>::exists())
+    singleton<calibration::structured_light_auto_calibration>::get_instance()->set_local_mode(true);
   if (calibration_busy_ && calibration_busy_()) {
     if (!tasks.is_paused()) tasks.pause_all();
   } else {

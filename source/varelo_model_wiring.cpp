@@ -62,6 +62,11 @@ void varelo_model::wire_up() {
   // The auto-calibration keeps its models in the project's "models" folder.
   singleton<calibration::structured_light_auto_calibration>::get_instance()->set_models_folder(
       folders->get_folder(folder_models));
+  // Media tasks pause while an auto-calibration run takes the cameras.
+  set_auto_calibration_busy_check([] {
+    return singleton<calibration::structured_light_auto_calibration>::exists() &&
+           singleton<calibration::structured_light_auto_calibration>::get_instance()->is_busy();
+  });
   // The recorded input: the project's sessions in config/Shadow, the
   // installed ones in the assets' Shadow folder.
   const std::string& config = folders->get_folder(folder_config);
@@ -119,7 +124,7 @@ void varelo_model::link_show() {
     return media.get_media_library().get_media(path).get_media_type();
   };
   singleton<media::fx::light_fx_factory>::get_instance()->scene = scene;
-  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_scene_graph(scene);
+  scene->attach_auto_calibration();
   graph::set_scene_graph(scene);
   graph::graph_module::set_media_system(&media);
   // Graph modules draw through a camera's view with the aspect of the

@@ -11,6 +11,7 @@
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/duration_log.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
@@ -73,7 +74,17 @@ void varelo_view::draw_show_output(int x, int y, int w, int h) {
 void varelo_view::draw(bool draw_canvas) {
   OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
   if (model_ == nullptr) return;
-  // The structured-light acquisition takes the view over here once it exists.
+  // While a run shows what the camera sees, the acquisition takes the main
+  // view over: its step and its preview, nothing else.
+  if (oxel::singleton<oxel::calibration::structured_light_auto_calibration>::exists()) {
+    auto& slac = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
+    if (slac.is_busy() && slac.is_camera_display_on()) {
+      slac.update();
+      slac.process_acquisition_step();
+      slac.draw_preview();
+      return;
+    }
+  }
   render_show();
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);

@@ -138,7 +138,8 @@ struct slac_preset {
   std::int32_t id = -1;
   std::int32_t selected_slac_data_index = -1;
   std::vector<slac_preset_data> slac_data_iter;
-  std::vector<std::int32_t> kept_ids;  // never saved
+  std::vector<std::int32_t> kept_ids;  // never saved: the enabled projectors (empty: all)
+  std::int32_t display_mode = 1;       // never saved: what the main panel shows
   double light_sep = 10.0;             // percent
   double max_error = 5.0;
   double min_d = 0.0;  // metres

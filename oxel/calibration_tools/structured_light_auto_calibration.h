@@ -19,6 +19,9 @@
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/slac_decode_result.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
+#include "oxel/calibration_tools/slac_frame_store.h"
+#include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/picture/picture.h"
 #include "oxel/signal.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/structured_light/binary_code.h"
@@ -27,6 +30,10 @@
 namespace oxel::sg {
 class scene_graph;
 }  // namespace oxel::sg
+
+namespace oxel::gl {
+class texture_rectangle;
+}  // namespace oxel::gl
 
 namespace oxel::oglui {
 class container;
@@ -68,9 +75,6 @@ class structured_light_auto_calibration {
   // and total resolution, both axes.
   void apply_preset_code(const slac_preset& preset);
   const structured_light::binary_code& get_code() const;
-  // The frames of one acquisition (the code's frames, white and black) and
-  // the current camera's map file, for the current camera and output.
-  void set_frame_sequence();
   std::int32_t get_frame_count() const;
   std::string get_map_path() const;
 
@@ -150,16 +154,14 @@ class structured_light_auto_calibration {
     busy_ = busy;
   }
 
-  // The engine's per-frame update and the step of a running acquisition,
-  // both driven once per frame by the editor; counted.
+  // The engine's per-frame update (counted; the panels come later) and the
+  // locked step of a running acquisition (the run's state machine, `step`),
+  // both driven once per frame by the editor and the main view.
   void update() {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     ++updates_;
   }
-  void process_acquisition_step() {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    ++acquisition_steps_;
-  }
+  void process_acquisition_step();
   int get_update_count() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return updates_;
@@ -197,12 +199,10 @@ class structured_light_auto_calibration {
   void set_result_event_id(int id) { result_event_id_ = id; }
   int get_result_event_id() const { return result_event_id_; }
 
-  // The device whose settings the service shows and calibrates: the
-  // editor's calibration display (a primitive id, -1 none).
-  void select_device(std::int32_t primitive_id) {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    selected_device_ = primitive_id;
-  }
+  // The device the editor selected (a primitive id, -1 none): the service
+  // shows its settings; while no run goes on, the preview follows the first
+  // view of that camera (`focus_grid_index`, unchanged when none has it).
+  void select_view_by_input(std::int32_t input_id);
   std::int32_t get_selected_device() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return selected_device_;
@@ -213,8 +213,9 @@ class structured_light_auto_calibration {
   // (the camera solve itself is not here yet).
   void calibrate_cameras(const std::vector<std::int32_t>& camera_ids);
   std::vector<std::vector<std::int32_t>> get_camera_requests() const;
-  // The records replace the current state's camera entries and the
-  // acquisition starts: the engine is busy until its run ends.
+  // Starts a run of the current state: a non-empty list replaces its camera
+  // entries, an empty one has them built from the current scene state. The
+  // engine is busy until the run ends (see slac_run.h for the run itself).
   void start(const std::vector<slac_preset_data>& records);
   int get_start_count() const;
   // Told the ids of the primitives a run calibrated. A listener stays while
@@ -250,8 +251,12 @@ class structured_light_auto_calibration {
   void draw_camera_display() const;
   bool get_pattern_state() const;
   void set_pattern_state(bool on, float grey);
-  // The pattern for the projector of that primitive id at its resolution.
+  // The pattern for the projector of that primitive id at its resolution:
+  // during a run the current frame of the code on the current output and
+  // black on the others; otherwise the pattern state's grey.
   void draw_pattern(std::int32_t projector_id, int width, int height);
+  // The code frame that projector shows, -1 when it shows none.
+  std::int32_t get_shown_frame(std::int32_t projector_id) const;
   struct pattern_request {
     std::int32_t projector_id = -1;
     int width = 0;
@@ -300,10 +305,128 @@ class structured_light_auto_calibration {
     return settings_panel_;
   }
 
+  // ---- The run (states 0 idle .. 7, see run_state) ----
+  // Run states.
+  enum run_state : int {
+    idle_state = 0,
+    camera_calibration_requested_state = 1,
+    camera_calibration_state = 2,
+    starting_state = 3,       // the input settings are being applied
+    settling_state = 4,       // the view's camera took its output settings
+    acquiring_state = 5,      // the frames of (view, output) are being taken
+    reconstructing_state = 6,
+    computing_state = 7,
+  };
+  // What the engine asks of the scene it calibrates (its scene states,
+  // cameras and projectors, the editor's selection); the scene installs it
+  // with itself and removes it (null) when it goes.
+  void set_scene_link(slac_scene_link* link);
+  // The engine's own sleep (the waits after starting a camera); tests give
+  // one that moves their fake clock. An empty function restores the real one.
+  void set_sleep(std::function<void(std::int32_t)> sleep);
+
+  int get_state() const;
+  // The view being processed, null without a state or outside its views;
+  // the pointer holds until the views change.
+  slac_preset_data* get_current_view();
+  std::int32_t get_apply_calib_mode() const;
+  // In reconstruction a view takes part when one of its outputs is used;
+  // otherwise whenever a state exists.
+  bool is_view_usable(const slac_preset_data& view) const;
+  void set_camera_delay(std::int32_t ms);
+  void set_async_mode(bool on);
+  void set_resolution(std::int32_t resolution);
+  // Stores the mode in the current state and builds its views again (forced).
+  void set_apply_calib_mode(std::int32_t mode);
+  // Outputs of the current view while busy, else of the state's selected view.
+  std::int32_t get_output_count() const;
+  // The first used output after `index` (-1: the first), get_output_count() when none.
+  std::int32_t get_next_output(std::int32_t index) const;
+  std::int32_t get_frame_index() const;
+  bool is_frames_ready() const;
+  bool is_next_output_pending() const;
+  bool is_preview_dirty() const;
+  bool is_panel_dirty() const;
+  std::int32_t get_focus_grid_index() const;
+  std::int32_t get_preview_frame() const;
+  void set_preview_frame(std::int32_t frame);
+  // This server owns the cameras; the real-time calibration follows it.
+  void set_local_mode(bool on);
+  bool is_local_mode() const;
+  // The frames the asynchronous acquisition collected, by input device.
+  std::map<std::int32_t, std::vector<picture<3>>> get_async_frames() const;
+  // The addressing of the stored frames of the current sequence.
+  slac_frame_store get_frame_store() const;
+  // Where the stop datagram goes (empty: nowhere).
+  void set_peer(const std::string& address, std::uint32_t port);
+  // Times the decode of a finished (view, output) ran, and the last one.
+  int get_decode_count() const;
+  std::pair<std::int32_t, std::int32_t> get_last_decode() const;
+
+  void stop();
+  // Every view of the current state in order, then start (empty list);
+  // reconstruction first takes its settings.
+  void restart();
+  // The main panel's start: the active camera shown, then start.
+  void start_acquisition();
+  void request_camera_calibration();
+  // One step of the run's state machine (the caller holds nothing).
+  void step();
+  // The camera settings of that kind (1 input, 2 output, 3 reconstruction) to every view's camera.
+  void apply_view_settings(std::int32_t kind);
+  // Same for every camera of that scene state with a usable view.
+  void apply_scene_preset_settings(std::int32_t kind, std::int32_t scene_preset_id);
+  void advance_view();
+  void start_sequence();
+  void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
+
+  // ---- Views of the current state from the scene ----
+  // One view per camera that has projectors below it, in the scene state's
+  // order; `force` keeps views whose camera cannot be opened.
+  void initialize_slac_preset(bool force);
+  // Every camera of the scene state with every projector; only in mode 4.
+  void initialize_reconstruction_slac_preset(bool force);
+  // The code and the state's resolution follow an output of that size.
+  void adapt_code_to_output(std::int32_t width, std::int32_t height);
+  void enter_reconstruction_settings();
+  void restore_settings();
+  // The view's fields become the scene state's lasting record of its camera.
+  void store_view_in_scene_preset(const slac_preset_data& view);
+
+  // ---- Acquisition ----
+  void acquire_frame();
+  void acquire_reconstruction_frames();
+  void acquire_async();
+  // The frame store addresses (view, outputs[output_index]); null / -1 mean
+  // the current view and output.
+  // Also the frame count (the code's frames, white and black).
+  void set_frame_sequence(const slac_preset_data* view = nullptr, const std::vector<slac_output>* outputs = nullptr,
+                          std::int32_t output_index = -1);
+  std::string get_frame_prefix(const slac_preset_data* view, const std::vector<slac_output>* outputs,
+                               std::int32_t output_index) const;
+  // The preview of a stored frame or a decoded map; GL current.
+  bool update_preview();
+  void draw_preview();
+
+
  private:
   // The state at the current index, or null; callers hold the main mutex.
   slac_preset* current_state();
   const slac_preset* current_state() const;
+
+  // Captures one camera picture into the view's frame and averages it into
+  // its accumulator; whether the average of `frame_exposure` is complete.
+  bool capture_view_picture(slac_preset_data& view, std::int32_t& count, std::int32_t exposure,
+                            gl::texture_rectangle& holder);
+  // Opens a view's camera; whether the view is to be added.
+  bool open_view_camera(const slac_preset_data& view, const std::string& camera_name, bool force,
+                        bool reconstruction);
+  std::vector<slac_output> outputs_of(const std::vector<slac_scene_device>& devices,
+                                      const std::vector<slac_scene_entry>& entries,
+                                      const std::vector<slac_output>& stored) const;
+  void sleep_ms(std::int32_t ms);
+  void decode_current(std::int32_t view_index, std::int32_t output_index);
+  bool is_reconstruction() const;
 
   signal<> change_signal_;
   structured_light::binary_code code_;
@@ -336,6 +459,32 @@ class structured_light_auto_calibration {
   int settings_width_ = 0;
   std::int32_t selected_device_ = -1;
   bool busy_ = false;
+  // The run.
+  slac_scene_link* scene_link_ = nullptr;
+  std::function<void(std::int32_t)> sleep_;
+  int state_ = idle_state;
+  std::int32_t step_time_ms_ = 0;  // 0: the first step of this state is to come
+  std::int32_t extra_delay_ms_ = 1;
+  std::int32_t exposure_count_ = 0;
+  std::int32_t frame_index_ = 0;
+  std::int32_t preview_frame_ = 100000;
+  std::int32_t saved_selection_ = -1;
+  bool frames_ready_ = false;
+  bool next_output_pending_ = false;
+  bool preview_dirty_ = false;
+  bool network_slave_ = false;
+  bool local_mode_ = false;
+  bool panel_dirty_ = false;
+  std::int32_t focus_grid_index = 0;
+  bool show_focus_grid = false;
+  std::vector<std::int32_t> view_order_;
+  std::map<std::int32_t, std::vector<picture<3>>> async_frames_;
+  slac_frame_store frame_store_;
+  int decodes_ = 0;
+  std::pair<std::int32_t, std::int32_t> last_decode_{-1, -1};
+  // The capture's GL objects, made on the first capture (GL current).
+  struct capture_objects;
+  std::unique_ptr<capture_objects> capture_;
   // The editor's requests and the run's listeners.
   std::vector<std::vector<std::int32_t>> camera_requests_;
   int starts_ = 0;

@@ -73,18 +73,18 @@ void structured_light_auto_calibration::set_presets(std::vector<slac_preset> pre
 void structured_light_auto_calibration::apply_preset_code(const slac_preset& preset) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   code_ = code_of(preset.code_resolution, static_cast<std::uint32_t>(preset.pattern_mode), preset.resolution);
+  code_.option_ = 3;
+  // A state without a scene state of its own takes the current one.
+  slac_preset* current = current_state();
+  if (current == &preset && current->spws.sp_id < 0 && scene_link_ != nullptr) {
+    const std::int32_t id = scene_link_->get_current_scene_preset_id();
+    if (id >= 0) current->spws.sp_id = id;
+  }
 }
 
 const structured_light::binary_code& structured_light_auto_calibration::get_code() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return code_;
-}
-
-void structured_light_auto_calibration::set_frame_sequence() {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // No run: no current camera, hence no map file.
-  map_path_.clear();
-  frame_count_ = code_.get_total_frame_count() + 2;
 }
 
 std::int32_t structured_light_auto_calibration::get_frame_count() const {

@@ -58,14 +58,6 @@ std::vector<std::vector<std::int32_t>> structured_light_auto_calibration::get_ca
   return camera_requests_;
 }
 
-void structured_light_auto_calibration::start(const std::vector<slac_preset_data>& records) {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (current_preset_index_ >= 0 && static_cast<std::size_t>(current_preset_index_) < presets_.size())
-    presets_[static_cast<std::size_t>(current_preset_index_)].slac_data_iter = records;
-  ++starts_;
-  busy_ = true;
-}
-
 int structured_light_auto_calibration::get_start_count() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return starts_;

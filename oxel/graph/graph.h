@@ -64,6 +64,10 @@ class graph {
   // The first id from 0 to 1120 whose type string is `type_string` (byte for
   // byte) made into a module of this graph; null when no id carries it.
   graph_module* create_module_by_type_name(const std::string& type_string, const std::string& module_name);
+  // A new module of the source's type with everything its writer saves,
+  // under this graph's next module id; no link is copied. Null for a null
+  // source or a type that cannot be made.
+  graph_module* clone_module(const graph_module* source);
   const std::vector<std::unique_ptr<graph_module>>& get_module_list() const { return modules_; }
   std::vector<graph_module*> get_modules() const;
   graph_module* find_module_by_id(int module_id) const;

@@ -84,6 +84,19 @@ graph_module* graph::create_module_by_type_name(const std::string& type_string, 
   return nullptr;
 }
 
+graph_module* graph::clone_module(const graph_module* source) {
+  if (source == nullptr) return nullptr;
+  graph_module* made = graph_manager::create_graph_module(*this, source->get_type(), "");
+  if (made == nullptr) return nullptr;
+  const int id = made->get_module_id();
+  std::stringstream saved;
+  source->write(saved);
+  made->read(saved);
+  made->set_module_id(id);
+  made->update_all_parameters();
+  return made;
+}
+
 // ---- Lifetime ----
 
 void graph_manager::clear() {

@@ -604,6 +604,99 @@ void auto_parameter_widget_updater::visit_condition(auto_parameter_condition& p)
   }
 }
 
+// --- the value query --------------------------------------------------------
+
+namespace {
+
+template <int N>
+void fill_vector(const auto_parameter_float_vector<N>& p, int k, oglui::event& e) {
+  if (k >= 0 && k < N) e.d_value = p.value[static_cast<std::size_t>(k)];
+}
+
+void fill_colour(const cuda_kernels::float3& c, oglui::event& e) {
+  e.d_value = c.x;
+  e.a_data = c.x;
+  e.b_data = c.y;
+  e.c_data = c.z;
+}
+
+}  // namespace
+
+void auto_parameter_event_filler::visit_bool(auto_parameter_bool& p) { event.b_value = p.value; }
+void auto_parameter_event_filler::visit_int(auto_parameter_int& p) { event.s_value = std::to_string(p.value); }
+void auto_parameter_event_filler::visit_float(auto_parameter_float& p) { event.d_value = p.value; }
+void auto_parameter_event_filler::visit_float2(auto_parameter_float2& p) { fill_vector(p, target_id - p.id, event); }
+void auto_parameter_event_filler::visit_float3(auto_parameter_float3& p) { fill_vector(p, target_id - p.id, event); }
+void auto_parameter_event_filler::visit_float4(auto_parameter_float4& p) { fill_vector(p, target_id - p.id, event); }
+void auto_parameter_event_filler::visit_text(auto_parameter_text& p) { event.s_value = p.text; }
+
+void auto_parameter_event_filler::visit_selection(auto_parameter_selection& p) {
+  event.i_value = p.value;
+  event.s_value = p.selected_name;
+}
+
+void auto_parameter_event_filler::visit_time(auto_parameter_time& p) {
+  const int k = target_id - p.id;
+  if (k == 0) event.s_value = p.clock.get_current_time().to_string();
+  else if (k == 2) event.d_value = p.clock.get_play_speed();
+}
+
+void auto_parameter_event_filler::visit_color_picker(auto_parameter_color_picker& p) {
+  const int k = target_id - p.id;
+  if (k >= 0 && k < 3) event.d_value = p.value[static_cast<std::size_t>(k)];
+  event.a_data = p.value[0];
+  event.b_data = p.value[1];
+  event.c_data = p.value[2];
+}
+
+void auto_parameter_event_filler::visit_float_interpolation(auto_parameter_float_interpolation& p) {
+  const auto& v = p.interpolator;
+  switch (target_id - p.id) {
+    case 0: event.i_value = static_cast<int>(v.interpolation); break;
+    case 1: event.d_value = v.param; break;
+    case 2: event.d_value = v.min; break;
+    case 3: event.d_value = v.max; break;
+    default: break;
+  }
+}
+
+void auto_parameter_event_filler::visit_float3_interpolation(auto_parameter_float3_interpolation& p) {
+  const auto& v = p.interpolator;
+  const int k = target_id - p.id;
+  const auto component = [](const cuda_kernels::float3& c, int i) { return i == 0 ? c.x : i == 1 ? c.y : c.z; };
+  if (k == 0) event.i_value = static_cast<int>(v.interpolation);
+  else if (k == 1) event.d_value = v.param;
+  else if (k >= 2 && k <= 4) event.d_value = component(v.min, k - 2);
+  else if (k >= 5 && k <= 7) event.d_value = component(v.max, k - 5);
+}
+
+void auto_parameter_event_filler::visit_color_interpolation(auto_parameter_color_interpolation& p) {
+  const auto& v = p.interpolator;
+  switch (target_id - p.id) {
+    case 0: event.i_value = static_cast<int>(v.interpolation); break;
+    case 1: event.d_value = v.param; break;
+    case 2: fill_colour(v.min, event); break;
+    case 3: event.d_value = v.min.y; break;
+    case 4: event.d_value = v.min.z; break;
+    case 6: fill_colour(v.max, event); break;
+    case 7: event.d_value = v.max.y; break;
+    case 8: event.d_value = v.max.z; break;
+    default: break;
+  }
+}
+
+void auto_parameter_event_filler::visit_condition(auto_parameter_condition& p) {
+  const auto& c = p.condition;
+  switch (target_id - p.id) {
+    case 0: event.i_value = static_cast<int>(c.conditional_property); break;
+    case 1: event.i_value = static_cast<int>(c.conditional_statement_type); break;
+    case 2: event.d_value = c.low_value; break;
+    case 3: event.d_value = c.high_value; break;
+    case 5: event.d_value = c.input; break;
+    default: break;
+  }
+}
+
 // --- entry points -----------------------------------------------------------
 
 oglui::widget* build_auto_parameter_widget(auto_parameter* parameter, int base_id, int width) {

@@ -103,6 +103,31 @@ class auto_parameter_widget_updater : public auto_parameter_visitor {
   void set_slider(double value);
 };
 
+// A value query: copies the parameter's current value of the component that
+// `target_id` (parameter id + component) names into the event's value fields.
+class auto_parameter_event_filler : public auto_parameter_visitor {
+ public:
+  auto_parameter_event_filler(int target_id, oglui::event& e) : target_id(target_id), event(e) {}
+  void visit_color_interpolation(auto_parameter_color_interpolation& p) override;
+  void visit_condition(auto_parameter_condition& p) override;
+  void visit_float3_interpolation(auto_parameter_float3_interpolation& p) override;
+  void visit_float_interpolation(auto_parameter_float_interpolation& p) override;
+  void visit_color_picker(auto_parameter_color_picker& p) override;
+  void visit_time(auto_parameter_time& p) override;
+  void visit_text(auto_parameter_text& p) override;
+  void visit_selection(auto_parameter_selection& p) override;
+  void visit_float4(auto_parameter_float4& p) override;
+  void visit_float3(auto_parameter_float3& p) override;
+  void visit_float2(auto_parameter_float2& p) override;
+  void visit_float(auto_parameter_float& p) override;
+  void visit_int(auto_parameter_int& p) override;
+  void visit_bool(auto_parameter_bool& p) override;
+  void visit_button(auto_parameter_button&) override {}
+
+  int target_id;
+  oglui::event& event;
+};
+
 // Null for a null parameter; the editor gets a minimise button when the
 // parameter is expandable.
 oglui::widget* build_auto_parameter_widget(auto_parameter* parameter, int base_id, int width);

@@ -16,6 +16,7 @@
 #include "oxel/sg/primitive_factory.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_slac_link.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
 
@@ -33,10 +34,8 @@ scene_graph::scene_graph() : notifier("SCENE_GRAPH"), root_primitive_("") {
   root_primitive_.set_id(0);
   root_primitive_.invalidate();
   sg_ui_.set_scene_graph(this);
-  slac()->set_scene_graph(this, [this] {
-    const scene_state_key* current = sg_animation_key_interface_.get_current_scene_preset();
-    return current != nullptr ? current->id : -1;
-  });
+  slac_link_ = std::make_unique<scene_slac_link>(*this);
+  attach_auto_calibration();
   sg_animation_key_interface_.set_scene_graph(this);
   primary_manipulator_.set_scene_graph(this);
   secondary_manipulator_.set_scene_graph(this);
@@ -45,8 +44,19 @@ scene_graph::scene_graph() : notifier("SCENE_GRAPH"), root_primitive_("") {
 scene_graph::~scene_graph() {
   // A project load builds the next scene before this one goes: the service
   // keeps the scene that registered last.
-  if (slac()->get_scene_graph() == this) slac()->set_scene_graph(nullptr);
+  if (slac()->get_scene_graph() == this) {
+    slac()->set_scene_graph(nullptr);
+    slac()->set_scene_link(nullptr);
+  }
   clear();
+}
+
+void scene_graph::attach_auto_calibration() {
+  slac()->set_scene_graph(this, [this] {
+    const scene_state_key* current = sg_animation_key_interface_.get_current_scene_preset();
+    return current != nullptr ? current->id : -1;
+  });
+  slac()->set_scene_link(slac_link_.get());
 }
 
 // ---- Creation ----

@@ -13,6 +13,7 @@
 
 #include "oxel/math/quad.h"
 #include "oxel/notifier.h"
+#include "oxel/calibration_tools/slac_scene_link.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
@@ -195,6 +196,8 @@ class scene_graph : public notifier {
   // The last read section held the presets' block.
   bool has_read_presets() const { return presets_read_; }
   sg_animation_key_interface& get_scene_presets() { return sg_animation_key_interface_; }
+  // Makes this the scene the auto-calibration calibrates (done when built).
+  void attach_auto_calibration();
   automation& get_automation() { return automation_; }
   const std::array<double, 3>& get_world_size() const { return world_size_; }
   void set_world_size(const std::array<double, 3>& size) { world_size_ = size; }
@@ -211,6 +214,8 @@ class scene_graph : public notifier {
  private:
   sg_animation_key_interface sg_animation_key_interface_;
   automation automation_;
+  // What the auto-calibration reads of this scene (installed with it).
+  std::unique_ptr<calibration::slac_scene_link> slac_link_;
 
  public:
   std::map<int, bool> active_projectors_;

@@ -86,7 +86,7 @@ void sg_ui::set_selected_calibration_display(std::int32_t id) {
     if (auto* chosen = dynamic_cast<projector*>(sg_->get_primitive(id))) chosen->selected_for_calibration = true;
   }
   selected_calibration_display_id = id;
-  singleton<calibration::structured_light_auto_calibration>::get_instance()->select_device(id);
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->select_view_by_input(id);
 }
 
 view_control& sg_ui::get_active_view_control() {

@@ -2025,6 +2025,105 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
+
+  // The view's events reach the editor through the show's handlers: a click
+  // on the box of "+" selects it, an arrow key moves it on the ten grid,
+  // D switches its pass-through, a drag links two slots, Ctrl+D duplicates
+  // it and Ctrl+Z takes the duplicate back. Each step is read from the project that Ctrl+S saves.
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto saved_text = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    process->collect(100);
+    std::ifstream file(saved);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  // Pass-through, x, y and selection of each module of that name, in order.
+  const auto records = [](const std::string& text, const std::string& name) {
+    std::vector<std::array<int, 4>> found;
+    const std::string head = "<module_name>\n" + name + "\n</module_name>\n<pass_through>\n";
+    for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+      std::array<int, 4> r{-1, -1, -1, -1};
+      std::string tag;
+      std::istringstream in(text.substr(at + head.size(), 200));
+      in >> r[0] >> tag >> tag >> r[1] >> r[2] >> tag >> tag >> r[3];
+      found.push_back(r);
+    }
+    return found;
+  };
+  const auto snapped = [](int v) { return v - v % 10; };
+  const std::string moved = "+";
+  std::vector<std::array<int, 4>> seen;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    x.send_pointer(window, 630, 289, 1, 0);
+    x.send_pointer(window, 630, 289, 1, 2);
+    process->collect(300);
+    seen = records(saved_text(), moved);
+    if (seen.size() == 1 && seen[0][3] == 1) break;
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0][3], 1) << "the click selected it";
+  EXPECT_EQ(records(saved_text(), "Numeric (float)").at(0)[3], 0);
+  const std::array<int, 4> clicked = seen[0];
+  // A key that had no effect on a loaded machine is given again.
+  const auto press_until = [&](const std::vector<std::string>& modifiers, const std::string& key,
+                               const std::function<bool(const std::vector<std::array<int, 4>>&)>& done) {
+    std::vector<std::array<int, 4>> now = records(saved_text(), moved);
+    for (int attempt = 0; attempt < 3 && !done(now); ++attempt) {
+      x.send_chord(window, modifiers, key);
+      process->collect(300);
+      now = records(saved_text(), moved);
+    }
+    return now;
+  };
+  seen = press_until({}, "Right", [&](const auto& r) { return r.size() == 1 && r[0][1] != clicked[1]; });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0][1], snapped(clicked[1] + 10)) << "Right moves it one step on the ten grid";
+  EXPECT_EQ(seen[0][2], snapped(clicked[2]));
+  seen = press_until({}, "d", [](const auto& r) { return r.size() == 1 && r[0][0] == 1; });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0][0], 1) << "D switches pass-through on";
+  // A drag from the output of "Numeric (float)" to the free second input of
+  // "+", where the arrow key moved it, links them; Ctrl+Z takes the link
+  // back and Ctrl+Y makes it again.
+  const auto link_count = [](const std::string& text) {
+    int n = 0;
+    for (std::size_t at = text.find("<module_link_iter>"); at != std::string::npos;
+         at = text.find("<module_link_iter>", at + 1))
+      ++n;
+    return n;
+  };
+  const int to_x = 598 + seen[0][1] - clicked[1];
+  const int to_y = 277 + seen[0][2] - clicked[2];
+  int links = link_count(saved_text());
+  ASSERT_EQ(links, 2);
+  for (int attempt = 0; attempt < 3 && links == 2; ++attempt) {
+    x.send_pointer(window, 618, 221, 1, 0);
+    for (int step = 1; step <= 4; ++step)
+      x.send_pointer(window, 618 + (to_x - 618) * step / 5, 221 + (to_y - 221) * step / 5, 1, 1);
+    x.send_pointer(window, to_x, to_y, 1, 2);
+    process->collect(300);
+    links = link_count(saved_text());
+  }
+  EXPECT_EQ(links, 3) << "the drag linked the two slots";
+  const auto chord_until = [&](const std::string& key, int wanted) {
+    int now = link_count(saved_text());
+    for (int attempt = 0; attempt < 3 && now != wanted; ++attempt) {
+      x.send_chord(window, {"Control_L"}, key);
+      process->collect(300);
+      now = link_count(saved_text());
+    }
+    return now;
+  };
+  EXPECT_EQ(chord_until("z", 2), 2) << "Ctrl+Z removes the new link";
+  EXPECT_EQ(chord_until("y", 3), 3) << "Ctrl+Y brings it back";
+  seen = press_until({"Control_L"}, "d", [](const auto& r) { return r.size() == 2; });
+  ASSERT_EQ(seen.size(), 2u) << "Ctrl+D duplicates the selected module";
+  EXPECT_EQ(seen[1][1], seen[0][1] + 20);
+  EXPECT_EQ(seen[1][0], 1) << "the clone keeps its pass-through";
+  seen = press_until({"Control_L"}, "z", [](const auto& r) { return r.size() == 1; });
+  EXPECT_EQ(seen.size(), 1u) << "Ctrl+Z removes the duplicate";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "oxel/gl/splines/color_curves.h"
+#include "oxel/graph/graph_curve_holder.h"
 #include "oxel/graph/graph_module.h"
 
 namespace oxel::graph {
@@ -50,7 +51,7 @@ class graph_signal_generator_module : public graph_module {
 // "Curve~" (23): the fourth curve of its curve set played over the period,
 // in "Loop", "Ping Pong" or "Once" ("Play Mode", 5), on its own clock or on
 // the seconds linked into "Time" (6).
-class graph_curve_generator_module : public graph_signal_generator_module {
+class graph_curve_generator_module : public graph_signal_generator_module, public graph_curve_holder {
  public:
   static constexpr int type = 23;
   enum play_mode : std::int32_t { loop = 0, ping_pong = 1, once = 2 };
@@ -72,12 +73,14 @@ class graph_curve_generator_module : public graph_signal_generator_module {
   void set_curve_points(const color_curves::curve& points);
   // A flat line at half height; marks the curve changed.
   void reset_curve();
-  const color_curves& get_curves() const { return curves_; }
+  const color_curves& get_curves() const override { return curves_; }
+  void set_curve(int index, color_curves::curve points) override {
+    if (index >= 0 && index < color_curves::count) curves_.curves[static_cast<std::size_t>(index)] = std::move(points);
+  }
   // The last position in the period, 0..1.
-  float get_position() const { return position_; }
-  // Set by a new or reset curve until the editor has reloaded the curves.
-  bool is_curve_changed() const { return curve_changed_; }
-  void clear_curve_changed() { curve_changed_ = false; }
+  float get_position() const override { return position_; }
+  bool is_curve_changed() const override { return curve_changed_; }
+  void clear_curve_changed() override { curve_changed_ = false; }
 
  private:
   std::int32_t play_mode_ = ping_pong;

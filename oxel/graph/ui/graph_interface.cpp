@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/gl/render_target.h"
+#include "oxel/gl/texture.h"
 #include "oxel/bit_field.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 
 namespace oxel {
 class auto_parameter;
+namespace gl {
+class render_target;
+class texture_rectangle;
+}  // namespace gl
 namespace oglui {
 class contextual_menu;
 class container;
@@ -26,6 +31,14 @@ class widget;
 }  // namespace oxel
 
 namespace oxel::graph {
+
+// The value in fixed notation with exactly that many decimals.
+std::string float_to_fixed_string(float value, int decimals);
+// The components separated by blanks in the stream's default form; a NaN or
+// a component beyond the float range is written as 0.
+std::string vector_to_string(std::span<const float> components);
+// A texture of that size fitted into (width, height), keeping its aspect.
+std::array<int, 2> fit_preview_size(int texture_width, int texture_height, int width, int height);
 
 // The node-graph editor: the window with the graph view of one graph, the
 // module panel and the add-node panel, and the edits those make, each
@@ -52,6 +65,13 @@ class graph_interface : public undoable_object {
   static constexpr int preview_module_offset = 11001;
   static constexpr int preview_mode_offset = 11002;
   static constexpr int preview_area_offset = 11003;
+  static constexpr int slot_tabs_offset = 11004;
+  static constexpr int numeric_table_offset = 11009;
+  static constexpr int texture_view_offset = 11010;
+  static constexpr int blob_table_offset = 11011;
+  static constexpr int time_view_offset = 11012;
+  static constexpr int string_view_offset = 11013;
+  static constexpr int curves_editor_offset = 11014;
   static constexpr int enable_preview_offset = 11005;
   static constexpr int show_preview_offset = 11006;
   static constexpr int lock_preview_offset = 11016;
@@ -67,7 +87,10 @@ class graph_interface : public undoable_object {
   static constexpr int pass_through_offset = 21004;
   static constexpr int parameter_area_offset = 22000;
   static constexpr int parameter_editor_offset = 22001;
+  static constexpr int parameter_editor_last_offset = 27000;
   static constexpr int no_ui = -999999999;
+  // The curve generator, whose curves the preview's curves editor edits.
+  static constexpr int curve_generator_type = 23;
 
   explicit graph_interface(std::string name) : name_(std::move(name)) {}
   ~graph_interface() override;
@@ -86,7 +109,7 @@ class graph_interface : public undoable_object {
   virtual graph* get_current_graph() const = 0;
   virtual graph* get_graph_by_id(int graph_id) const = 0;
   virtual color_table get_data_type_colors() const = 0;
-  virtual void show_slot_data(oglui::container* /*area*/, int /*width*/, int /*height*/) {}
+  virtual void show_slot_data(oglui::container* area, int width, int height);
   virtual void show_3d_preview(oglui::container* /*area*/, int /*width*/, int /*height*/) {}
 
   // The editor window, built again when it exists; null without a base id.
@@ -121,6 +144,38 @@ class graph_interface : public undoable_object {
   // event was one of theirs.
   bool on_add_node_event(oglui::event& e);
   bool on_module_panel_event(oglui::event& e);
+  bool on_parameter_event(int parameter_id, oglui::event& e);
+  // The node the view shows while a module type is dragged over it.
+  void make_preview_node(graph* g, const oglui::event& e);
+  // The editor window's, graph view's, minimap's, preview's and context
+  // menu's events; true when the event was one of theirs.
+  bool on_oglui_event(oglui::event& e);
+  // The selection into the event's module and link ids, so that a replayed
+  // delete or copy works on the same modules.
+  void snapshot_selection(const graph* g, oglui::event& e) const;
+
+  // One parameter's row of the module panel; null for a null parameter.
+  oglui::widget* build_parameter_row(auto_parameter* parameter, int id_base);
+  // A value query of a parameter item: true when the event named one of this
+  // editor's parameter items and was filled. Nothing of the module changes.
+  bool fill_parameter_event(oglui::event& e) const;
+  bool fill_parameter_event_by_id(int parameter_id, oglui::event& e) const;
+
+  // Copies of modules: duplicated in place, copied to the clipboard by id,
+  // pasted from it as clones, each paste one step further.
+  void duplicate_modules(int graph_id);
+  void copy_modules(int graph_id, const oglui::event& e);
+  void paste_modules(int target_graph_id);
+
+  // The preview window: its module choice and the content of its area.
+  void update_preview();
+  graph_module* get_previewed_module();
+  void show_curve_editor(oglui::container* area, int width, int height);
+  void show_numeric_data(const graph_slot& slot, oglui::container* page, int width, int height);
+  void show_texture_data(const graph_slot& slot, oglui::container* page, int width, int height);
+  void show_blobs_data(const graph_slot& slot, oglui::container* page, int width, int height);
+  void show_time_data(const graph_slot& slot, oglui::container* page, int width, int height);
+  void show_string_data(const graph_slot& slot, oglui::container* page, int width, int height);
 
   // Undo records of the edits; null while undo is off.
   std::unique_ptr<undo_action> make_add_modules_action(int graph_id, const std::vector<std::int32_t>& module_ids,
@@ -148,6 +203,9 @@ class graph_interface : public undoable_object {
   std::int32_t locked_module_id = -1;
   std::int32_t data_view_module_id = -1;
   std::shared_ptr<oglui::contextual_menu> context_menu;
+  // The RGBA previews composited over the checkerboard (made on first use).
+  std::unique_ptr<gl::render_target> checker_target;
+  std::unique_ptr<gl::texture_rectangle> checker_texture;
 
  protected:
   // The item of that offset, of that toolkit type; null when missing.
@@ -158,6 +216,12 @@ class graph_interface : public undoable_object {
   // The editor window as tall as its view and shown rows.
   void grow_editor_window_to_rows();
   void push_action(std::unique_ptr<undo_action> action);
+  // The graph view's events, the graph named by their string id.
+  void on_graph_view_event(oglui::event& e);
+  // A warning at most once a second per stamp; the first pass only starts the clock.
+  static void warn_rate_limited(std::int64_t& stamp, const std::string& text);
+  // The graph named by a text starting with its id in decimal; null when unreadable.
+  graph* graph_of_string_id(const std::string& text) const;
 
  private:
   std::string name_;

@@ -9,6 +9,10 @@
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/graph/graph_curve_holder.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/graph/auto_parameter.h"
@@ -29,6 +33,10 @@ constexpr const char* delete_label = "Delete graph node";
 constexpr std::int64_t warning_interval_ms = 1000;
 
 int truncated(double value) { return static_cast<int>(std::trunc(value)); }
+
+oglui::oglui_interface* running_toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
 
 std::string add_label(int type_id) { return "Add " + get_module_type_string(type_id) + " node"; }
 
@@ -65,8 +73,9 @@ graph_interface::link_list bridge(graph& g, int x, const graph_interface::link_l
   return made;
 }
 
-// A warning at most once a second per site; the first pass only starts the clock.
-void warn_rate_limited(std::int64_t& stamp, const std::string& text) {
+}  // namespace
+
+void graph_interface::warn_rate_limited(std::int64_t& stamp, const std::string& text) {
   const std::int64_t now = timing::get_system_time_ms_64();
   if (stamp < 0) {
     stamp = now;
@@ -78,7 +87,11 @@ void warn_rate_limited(std::int64_t& stamp, const std::string& text) {
       text + "\n(Note: This issue may have been triggered several times.)", WARNING, "graph manager");
 }
 
-}  // namespace
+graph* graph_interface::graph_of_string_id(const std::string& text) const {
+  int graph_id = -1;
+  if (!(std::istringstream(text) >> graph_id)) graph_id = -1;
+  return get_graph_by_id(graph_id);
+}
 
 void graph_interface::add_module_from_panel(graph* g, const oglui::event& e) {
   if (g == nullptr) return;
@@ -266,14 +279,21 @@ namespace oxel::graph {
 
 bool graph_interface::on_add_node_event(oglui::event& e) {
   const int base = get_oglui_base_id();
-  if (base == no_ui || e.id < base + add_node_panel_offset || e.id > base + add_node_list_offset) return false;
+  if (base == no_ui) return false;
   switch (e.id - base) {
     case add_node_button_offset:
-      if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget); panel && !panel->is_visible()) {
-        update_add_node_panel();
-        panel->set_visible(true);
-        // The window grows to hold the panel's row; the view keeps its size.
-        grow_editor_window_to_rows();
+      if (e.network_event) return true;
+      if (oglui::item* panel = find_item(add_node_panel_offset, oglui::type_widget)) {
+        if (!panel->is_visible()) {
+          update_add_node_panel();
+          panel->set_visible(true);
+          // The window grows to hold the panel's row; the view keeps its size.
+          grow_editor_window_to_rows();
+        }
+        if (auto* search = dynamic_cast<oglui::label*>(find_item(add_node_search_offset, oglui::type_label))) {
+          search->set_edit_mode(true);
+          if (oglui::oglui_interface* ui = running_toolkit()) ui->set_focus_item(search);
+        }
       }
       return true;
     case add_node_search_offset:
@@ -283,45 +303,158 @@ bool graph_interface::on_add_node_event(oglui::event& e) {
       }
       return true;
     case add_node_category_offset:
-      if (!e.network_event) {
+      if (!e.network_event && e.s_value != node_category) {
         node_category = e.s_value;
         update_add_node_panel();
       }
       return true;
-    case add_node_list_offset:
-      if (e.event_type == oglui::event_type::mouse_double_click && !e.network_event) {
-        int graph_id = -1;
-        if (!(std::istringstream(e.string_id) >> graph_id)) graph_id = -1;
-        graph* g = get_graph_by_id(graph_id);
-        if (g == nullptr) {
+    case add_node_list_offset: {
+      graph* g = graph_of_string_id(e.string_id);
+      if (g == nullptr) {
+        if (!e.network_event) {
           static std::int64_t stamp = -1;
           warn_rate_limited(stamp, "You must select a valid FX Graph first.");
         }
-        add_module_from_panel(g, e);
+        return true;
       }
+      if (e.event_type == oglui::event_type::mouse_double_click) add_module_from_panel(g, e);
+      else if (e.event_type == oglui::event_type::minimize || e.event_type == oglui::event_type::restore)
+        fit_module_panel_height();
       return true;
+    }
     default:
-      return true;
+      return false;
   }
 }
 
+namespace {
+
+// Four curves in a row, each a count and that many (x, y) pairs; from the
+// first unreadable count on the curves stay empty.
+std::array<color_curves::curve, color_curves::count> read_curve_points(const std::string& text) {
+  std::array<color_curves::curve, color_curves::count> curves;
+  std::istringstream in(text);
+  for (color_curves::curve& c : curves) {
+    int n = 0;
+    if (!(in >> n)) break;
+    for (int k = 0; k < n; ++k) {
+      double x = 0.0;
+      double y = 0.0;
+      if (!(in >> x >> y)) break;
+      c.push_back(color_curves::point(x, y));
+    }
+  }
+  return curves;
+}
+
+}  // namespace
+
 bool graph_interface::on_module_panel_event(oglui::event& e) {
   const int base = get_oglui_base_id();
-  const int first = base + parameter_editor_offset;
-  if (base == no_ui || e.id < first || e.id > base + 27000) return false;
+  if (base == no_ui) return false;
+  const int offset = e.id - base;
+  if (offset >= parameter_editor_offset && offset <= parameter_editor_last_offset)
+    return on_parameter_event(offset - parameter_editor_offset, e);
+  switch (offset) {
+    case module_name_offset:
+      if (graph_module* m = find_module_by_string_id(e.string_id)) {
+        m->set_module_name(e.s_value);
+        update_graph_view();
+      }
+      return true;
+    case module_delete_offset:
+      if (graph_module* m = find_module_by_string_id(e.string_id))
+        delete_modules(graph_of_string_id(e.string_id), {m->get_module_id()}, {});
+      return true;
+    case pass_through_offset:
+      if (graph_module* m = find_module_by_string_id(e.string_id)) {
+        m->set_pass_through(e.b_value);
+        update_graph_view();
+      }
+      return true;
+    case curves_editor_offset:
+      if (graph_module* found = find_module_by_string_id(e.string_id); found != nullptr && found->get_type() == curve_generator_type)
+        if (auto* m = dynamic_cast<graph_curve_holder*>(found)) {
+        std::array<color_curves::curve, color_curves::count> curves = read_curve_points(e.s_value);
+          for (int i = 0; i < color_curves::count; ++i) m->set_curve(i, std::move(curves[static_cast<std::size_t>(i)]));
+        }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool graph_interface::on_parameter_event(int parameter_id, oglui::event& e) {
   graph_module* m = find_module_by_string_id(e.string_id);
   if (m == nullptr) return true;
-  const int relative = e.id - first;
-  for (auto_parameter* p : m->get_auto_parameters()) {
-    if (relative < p->id || relative >= p->id + p->get_component_count()) continue;
-    apply_auto_parameter_event(p, relative, e);
-    m->on_editable_parameter_change(relative);
+  if (auto_parameter* p = m->find_auto_parameter(parameter_id)) apply_auto_parameter_event(p, parameter_id, e);
+  m->on_editable_parameter_change(parameter_id);
+  // A rebuild that a parameter kind asks for (a new interpolation mode).
+  bool rebuild = false;
+  for (auto_parameter* p : m->get_auto_parameters())
     if (p->needs_rebuild()) {
-      update_module_panel();
       p->refresh_state = auto_parameter::refresh_none;
+      rebuild = true;
     }
-    break;
+  if (m->layout_changed) {
+    m->layout_changed = false;
+    update_module_panel();
+    update_graph_view();
+  } else if (rebuild) {
+    update_module_panel();
   }
+  return true;
+}
+
+void graph_interface::make_preview_node(graph* g, const oglui::event& e) {
+  if (g == nullptr || !e.b_value) return;
+  auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph));
+  if (view == nullptr) return;
+  graph_module* m = graph_manager::create_graph_module(*g, e.caller_id, e.caller_string_id);
+  if (m == nullptr) return;
+  oglui::tree_graph_box box;
+  box.title_ = m->get_module_name();
+  box.position_ = oglui::vector2i(truncated(e.a_data), truncated(e.b_data));
+  const auto slot_of = [](const graph_slot& s) {
+    oglui::tree_graph_slot d(s.slot_id);
+    d.type_name_ = s.name;
+    d.name_ = s.label;
+    d.visible_ = s.visibility;
+    d.multiple_links_ = s.multiple_links;
+    return d;
+  };
+  std::vector<oglui::tree_graph_slot> inputs;
+  for (const graph_slot& s : m->input_slots) inputs.push_back(slot_of(s));
+  std::vector<oglui::tree_graph_slot> outputs;
+  for (const graph_slot& s : m->output_slots) outputs.push_back(slot_of(s));
+  box.set_inputs(std::move(inputs));
+  box.set_outputs(std::move(outputs));
+  view->set_pending_box(box);
+  g->remove_module(m);
+}
+
+oglui::widget* graph_interface::build_parameter_row(auto_parameter* parameter, int id_base) {
+  if (parameter == nullptr) return nullptr;
+  auto* row = new oglui::widget("", no_ui, true, false, true);
+  row->set_layout_mode(0);
+  if (oglui::widget* editor = build_auto_parameter_widget(parameter, id_base, 200)) row->add_item(editor);
+  return row;
+}
+
+bool graph_interface::fill_parameter_event(oglui::event& e) const {
+  const int offset = e.id - get_oglui_base_id() - parameter_editor_offset;
+  if (get_oglui_base_id() == no_ui || offset < 0 || offset > parameter_editor_last_offset - parameter_editor_offset)
+    return false;
+  return fill_parameter_event_by_id(offset, e);
+}
+
+bool graph_interface::fill_parameter_event_by_id(int parameter_id, oglui::event& e) const {
+  if (e.string_id.empty()) return false;
+  const graph_module* m = find_module_by_string_id(e.string_id);
+  auto_parameter* p = m != nullptr ? m->find_auto_parameter(parameter_id) : nullptr;
+  if (p == nullptr) return false;
+  auto_parameter_event_filler filler(parameter_id, e);
+  p->accept(filler);
   return true;
 }
 

@@ -103,6 +103,7 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
     }
   }
   graph_event_handlers[0] = [this](oglui::event& e) { return on_add_node_event(e); };
+  graph_event_handlers[1] = [this](oglui::event& e) { return on_oglui_event(e); };
   graph_event_handlers[2] = [this](oglui::event& e) { return on_module_panel_event(e); };
 
   const bit_field<std::uint32_t> mask(2u);
@@ -323,6 +324,9 @@ void fx_graph_interface::center_graph_modules(bool only_current) {
       m->set_position(at[0] + shift[0], at[1] + shift[1]);
     }
   }
+  // The view's boxes follow the modules (a read graph would otherwise show
+  // and be hit where it was before, until the next edit).
+  update_graph_view();
 }
 
 namespace {

@@ -214,6 +214,7 @@ void fx_graph_interface::update(const timing::time& now) {
   last_evaluation_time = now;
   registered_graph_id = shown->get_id();
   if (!viewer_token) viewer_token = shown->add_user();
+  if (preview_enabled) update_preview();
   update_parameter_editors();
 }
 

@@ -148,14 +148,8 @@ bool time_line::get_layer_alpha_value(oglui::event& e) const {
 }
 
 bool fx_graph_interface::get_oglui_value(oglui::event& e) const {
-  const int first = get_editor_id_base() + 22001;
-  if (e.id < first || e.id > get_editor_id_base() + 26999) return false;
-  // The graph editor's parameter items stand for the selected module's auto parameters.
-  const graph::graph_module* module = get_selected_module();
-  if (module == nullptr) return true;
-  const auto p = get_graph_module_parameter(*module, e.id - first);
-  e.d_value = p ? p->value : 0.0;
-  return true;
+  // The editor's parameter items answer for the module their string id names.
+  return fill_parameter_event(e);
 }
 
 bool show_interface::get_oglui_value(oglui::event& e) {

@@ -207,7 +207,7 @@ TEST(calibration_display, choosing_a_display_moves_the_flag_and_selects_it_in_th
   EXPECT_TRUE(read_left->selected_for_calibration);
   EXPECT_EQ(again.sg_ui_.selected_calibration_display_id, left->get_id());
   EXPECT_EQ(service->get_selected_device(), left->get_id());
-  service->select_device(-1);
+  service->select_view_by_input(-1);
 }
 
 }  // namespace

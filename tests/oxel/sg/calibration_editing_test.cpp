@@ -651,6 +651,9 @@ class auto_calibration : public calibration_editing {
   void SetUp() override {
     singleton<calibration::structured_light_auto_calibration>::destroy_instance();
     calibration_editing::SetUp();
+    // The fresh engine calibrates this scene, whose cameras are its own.
+    scene.attach_auto_calibration();
+    engine().set_local_mode(true);
   }
   void TearDown() override {
     calibration_editing::TearDown();

@@ -474,10 +474,11 @@ TEST_F(camera_view, the_auto_calibration_displays_replace_the_view) {
   device->projector_resolution = {800, 600};
   service.set_camera_display(true, 0.25f);
   EXPECT_TRUE(is_grey_level(at(view_of(camera), 10, 10), 64)) << "the camera display";
-  // A busy calibration shows the projector's pattern and nothing more.
+  // A busy calibration shows the projector's pattern and nothing more: black
+  // for a projector that is not the run's current output.
   service.set_pattern_state(false, 0.75f);
   service.set_busy(true);
-  EXPECT_TRUE(is_grey_level(at(view_of(device), 10, 10), 191));
+  EXPECT_TRUE(is_grey_level(at(view_of(device), 10, 10), 0, 2));
   const structured_light_auto_calibration::pattern_request asked = service.get_last_pattern_request();
   EXPECT_EQ(asked.projector_id, device->get_id());
   EXPECT_EQ(asked.width, 800);

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/graph/graph_module.h"
-#include "tests/support/graph_test_module.h"
+#include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -119,21 +121,31 @@ TEST_F(show_value_queries, layer_alpha_reads_the_named_layer_and_leaves_an_unkno
   EXPECT_TRUE(ask(empty));
 }
 
-TEST_F(show_value_queries, graph_editor_items_read_the_selected_module_and_unknown_items_answer_false) {
-  test::graph_test_module module(71, "m");
-  module.add_auto_parameter(std::make_unique<auto_parameter_float>("a", 0, 0.0f, 0.0f, 0.0f, 1.0f));
-  module.add_auto_parameter(std::make_unique<auto_parameter_float2>(
-      "b", 1, std::array<float, 2>{0.25f, 0.5f}, std::array<float, 2>{}, std::array<float, 2>{1.0f, 1.0f},
-      std::array<std::string, 2>{"X", "Y"}));
-  show->get_fx_tree_interface().select_module(&module);
-  oglui::event q(31, base + 51000000 + 22001 + 2);
+TEST_F(show_value_queries, graph_editor_items_read_the_module_their_string_id_names_and_change_nothing) {
+  auto* graphs = singleton<graph::graph_manager>::get_instance();
+  graph::graph* g = graphs->create_graph();
+  graph::graph_module* sine = graph::graph_manager::create_graph_module(*g, 20, "");
+  ASSERT_NE(sine, nullptr);
+  auto* first = dynamic_cast<auto_parameter_float*>(sine->get_auto_parameters().front());
+  ASSERT_NE(first, nullptr);
+  first->value = 0.75f;
+  const std::string names_sine = std::to_string(g->get_id()) + " " + std::to_string(sine->get_module_id());
+  oglui::event q = query(51000000 + 22001 + first->id, names_sine);
   ASSERT_TRUE(ask(q));
-  EXPECT_DOUBLE_EQ(q.d_value, 0.5);
-  show->get_fx_tree_interface().select_module(nullptr);
+  EXPECT_DOUBLE_EQ(q.d_value, 0.75);
+  EXPECT_FLOAT_EQ(first->value, 0.75f);
+  // Not a parameter item, no such graph, no module named: not answered.
+  oglui::event name_field = query(51000000 + 21001, names_sine);
+  EXPECT_FALSE(ask(name_field));
+  oglui::event other_graph = query(51000000 + 22001 + first->id, "999 " + std::to_string(sine->get_module_id()));
+  EXPECT_FALSE(ask(other_graph));
+  oglui::event unnamed = query(51000000 + 22001 + first->id);
+  EXPECT_FALSE(ask(unnamed));
   for (const int offset : {141, 999, 51000000 + 5}) {
     oglui::event other = query(offset);
     EXPECT_FALSE(ask(other)) << offset;
   }
+  graphs->clear();
 }
 
 }  // namespace

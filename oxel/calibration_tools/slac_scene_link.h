@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration_tools/slac_data.h"
+
+namespace oxel::calibration {
+
+// One primitive of the scene as the auto-calibration sees it.
+struct slac_scene_device {
+  static constexpr std::int32_t projector_type = 4;
+  static constexpr std::int32_t camera_type = 5;
+  std::int32_t id = -1;
+  std::int32_t type = 0;
+  std::string name;
+  std::int32_t input_device = -1;  // a camera's linked input device
+  std::array<std::int32_t, 2> resolution{0, 0};  // a projector's output
+};
+
+// One device entry of a scene state: the primitive, the id of its key in
+// that state, and the lasting record the state keeps for it.
+struct slac_scene_entry {
+  slac_scene_device device;
+  std::int32_t key_id = -1;
+  slac_preset_data* record = nullptr;
+};
+
+// What the engine asks of the scene it calibrates. The scene sits above the
+// engine, so it installs this with itself; tests give their own.
+class slac_scene_link {
+ public:
+  virtual ~slac_scene_link() = default;
+  // The current scene state's id, -1 when there is none.
+  virtual std::int32_t get_current_scene_preset_id() = 0;
+  virtual void set_current_scene_preset(std::int32_t id) = 0;
+  // The entries of that scene state whose primitive exists, in order; empty
+  // for an unknown id. The records stay valid until the scene changes.
+  virtual std::vector<slac_scene_entry> get_scene_preset_entries(std::int32_t scene_preset_id) = 0;
+  // The primitives below a camera, depth first, parent before children.
+  virtual std::vector<slac_scene_device> get_descendants(std::int32_t camera_id) = 0;
+  // The editor's selected device; selecting deselects the previous one.
+  virtual std::int32_t get_selected_device() = 0;
+  virtual void select_device(std::int32_t id) = 0;
+};
+
+}  // namespace oxel::calibration

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/sg/editor_selection.h"
+
+namespace oxel::sg {
+
+class scene_graph;
+
+// The scene as the auto-calibration reads it: its scene states with their
+// device entries and lasting records, the primitives below each camera, and
+// the editor's selection. The scene graph installs it with itself.
+class scene_slac_link : public calibration::slac_scene_link {
+ public:
+  explicit scene_slac_link(scene_graph& scene);
+
+  std::int32_t get_current_scene_preset_id() override;
+  void set_current_scene_preset(std::int32_t id) override;
+  std::vector<calibration::slac_scene_entry> get_scene_preset_entries(std::int32_t scene_preset_id) override;
+  std::vector<calibration::slac_scene_device> get_descendants(std::int32_t camera_id) override;
+  std::int32_t get_selected_device() override;
+  void select_device(std::int32_t id) override;
+
+ private:
+  scene_graph& scene_;
+  editor_selection selection_;
+};
+
+}  // namespace oxel::sg
