@@ -527,6 +527,13 @@ constexpr pc::kernel texel_kernel(const char* name) {
   return {name, &per_texel_thread<Kernel>, &per_texel_block<Kernel>};
 }
 
+// The histogram's block form counts a block's pixels in its own bins first.
+void histogram_block(const pc::thread_position& block, void* const* params) {
+  const texels::histogram_compute k(params);
+  k.count_block(block.block_idx.x * block.block_dim.x, block.block_idx.y * block.block_dim.y, block.block_dim.x,
+                block.block_dim.y);
+}
+
 template <class Kernel>
 constexpr pc::kernel item_kernel(const char* name) {
   return {name, &per_thread<Kernel>, &per_block<Kernel>};
@@ -563,7 +570,7 @@ constexpr pc::kernel particle_kernels[] = {
     item_kernel<point_render>("particle_point_renderer_render"),
     item_kernel<trail_render>("particle_trail_renderer_render"),
     item_kernel<sprite_render>("particle_sprite_renderer_render"),
-    texel_kernel<texels::histogram_compute>("color_correction_histogram_compute"),
+    {"color_correction_histogram_compute", &per_texel_thread<texels::histogram_compute>, &histogram_block},
 };
 
 pc::kernel_image registered_image = 0;

@@ -119,16 +119,37 @@ struct histogram_compute {
         width(param<std::uint32_t>(p, 1)),
         height(param<std::uint32_t>(p, 2)),
         h(param<color_correction_histogram>(p, 3)) {}
+  // The luminance bin of a pixel: the weighted sum in double precision, truncated.
+  static std::uint32_t luminance_bin(const uchar4& c) {
+    const double l = std::fma(0.11, static_cast<double>(c.b), std::fma(0.3, static_cast<double>(c.r),
+                                                                         0.59 * static_cast<double>(c.g)));
+    return static_cast<std::uint32_t>(l) % 256u;
+  }
   void operator()(std::uint32_t x, std::uint32_t y) const {
     if (x >= width || y >= height) return;
     const uchar4 c = pixels[static_cast<std::size_t>(y) * width + x];
-    const double l = std::fma(0.11, static_cast<double>(c.b), std::fma(0.3, static_cast<double>(c.r),
-                                                                         0.59 * static_cast<double>(c.g)));
-    const auto bin = static_cast<std::uint32_t>(l) % 256u;
-    std::atomic_ref<std::uint32_t>(h.luminance[bin]).fetch_add(1);
+    std::atomic_ref<std::uint32_t>(h.luminance[luminance_bin(c)]).fetch_add(1);
     std::atomic_ref<std::uint32_t>(h.red[c.r]).fetch_add(1);
     std::atomic_ref<std::uint32_t>(h.green[c.g]).fetch_add(1);
     std::atomic_ref<std::uint32_t>(h.blue[c.b]).fetch_add(1);
+  }
+  // A whole block at once (the launcher's block form): its pixels are counted
+  // in the block's own bins, added to the shared ones once per bin, so that
+  // blocks running side by side do not fight over the same counters.
+  void count_block(std::uint32_t x0, std::uint32_t y0, std::uint32_t side_x, std::uint32_t side_y) const {
+    std::uint32_t local[4][256] = {};
+    for (std::uint32_t y = y0; y < y0 + side_y && y < height; ++y)
+      for (std::uint32_t x = x0; x < x0 + side_x && x < width; ++x) {
+        const uchar4 c = pixels[static_cast<std::size_t>(y) * width + x];
+        ++local[0][luminance_bin(c)];
+        ++local[1][c.r];
+        ++local[2][c.g];
+        ++local[3][c.b];
+      }
+    std::uint32_t* shared[4] = {h.luminance, h.red, h.green, h.blue};
+    for (int k = 0; k < 4; ++k)
+      for (int b = 0; b < 256; ++b)
+        if (local[k][b] != 0) std::atomic_ref<std::uint32_t>(shared[k][b]).fetch_add(local[k][b]);
   }
 };
 

@@ -1,12 +1,16 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 #include "kernels/cuda/color_correction_entry_point.h"
 #include "kernels/cuda/device_buffers.h"
+#include "oxel/gl/cuda_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/singleton.h"
+#include "platform/cuda/context.h"
 #include "platform/cuda/memory.h"
 
 namespace oxel {
@@ -26,6 +30,26 @@ void free_bins(cuda_kernels::color_correction_histogram& h) {
   cuda_kernels::free_device_buffer(h.blue);
 }
 
+// The window draws on the main thread with no compute context current: the
+// pass takes the one the CUDA manager shares (once per process), locked for
+// the pass; a thread that has one current keeps it.
+class histogram_compute_context {
+ public:
+  histogram_compute_context() {
+    if (pc::ctx_get_current() != nullptr) return;
+    static const pc::context_lock shared = [] {
+      pc::context context = nullptr;
+      pc::context_lock taken = nullptr;
+      singleton<gl::cuda_manager>::get_instance()->acquire_context(context, taken);
+      return taken;
+    }();
+    if (shared != nullptr) lock_.emplace(shared);
+  }
+
+ private:
+  std::optional<pc::scoped_ctx_lock> lock_;
+};
+
 }  // namespace
 
 void color_correction_interface::release_histogram_resources() {
@@ -43,6 +67,7 @@ void color_correction_interface::run_histogram_pass() {
   const int width = source->get_width();
   const int height = source->get_height();
   if (width <= 0 || height <= 0) return;
+  const histogram_compute_context compute;
   if (histogram_resource_ == nullptr || width != device_histogram_.width || height != device_histogram_.height) {
     release_histogram_resources();
     glGenBuffers(1, &histogram_buffer_);
