@@ -14,7 +14,10 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/graph/auto_parameter.h"
+#include "oxel/panels/auto_parameter_editors.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/color_correction_slot_parameters.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_utils.h"
 
@@ -199,20 +202,33 @@ bool color_correction_interface::oglui_callback(const oglui::event& e) {
 void color_correction_interface::apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e,
                                                        bool, int) {
   if (parameter_id < 0 || parameter_id >= auto_parameter_slot_count) return;
-  // A slider sends its value as a real whatever type the event names.
+  // A slider sends its value as a real whatever type the event names; the
+  // slot's kind reads the field of its own type.
   const double value = e.value_type == oglui::value_type::integer || e.value_type == oglui::value_type::boolean
                            ? event_int_value(e)
                            : e.d_value;
+  oglui::event slot_event = e;
+  slot_event.d_value = value;
+  slot_event.i_value = static_cast<int>(value);
+  slot_event.b_value = value > 0.5;
   for (const std::shared_ptr<color_correction>& c : targets_of(correction_id)) {
-    apply_auto_parameter(*c, parameter_id, value, value);
+    const std::unique_ptr<auto_parameter> slot = make_color_slot_parameter(*c, parameter_id);
+    if (!slot) continue;
+    apply_auto_parameter_event(slot.get(), parameter_id, slot_event);
+    store_color_slot_parameter(*c, *slot);
     apply_correction(*c);
   }
 }
 
 void color_correction_interface::read_parameter_event(const color_correction& correction, int parameter_id,
                                                       oglui::event& e) const {
-  double value = 0.0;
-  if (!read_auto_parameter(correction, parameter_id, value)) return;
+  const std::unique_ptr<auto_parameter> slot = make_color_slot_parameter(correction, parameter_id);
+  if (!slot) return;
+  oglui::event read;
+  auto_parameter_event_filler filler(parameter_id, read);
+  slot->accept(filler);
+  // Every value field carries the value, whichever one the slot's kind fills.
+  const double value = slot->type() == "auto_parameter_bool" ? (read.b_value ? 1.0 : 0.0) : read.d_value;
   e.d_value = value;
   e.i_value = static_cast<int>(value);
   e.b_value = value > 0.5;

@@ -1,6 +1,10 @@
 // The settings of a correction that clips animate through their keyframes.
 #include "oxel/panels/color_correction_interface.h"
 
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/panels/auto_parameter_editors.h"
+#include "oxel/panels/color_correction_slot_parameters.h"
+
 namespace oxel {
 
 namespace {
@@ -26,6 +30,24 @@ bool* switch_slot(color_correction& c, int slot) {
 }
 
 }  // namespace
+
+std::unique_ptr<auto_parameter> make_color_slot_parameter(const color_correction& correction, int slot) {
+  auto& c = const_cast<color_correction&>(correction);
+  if (const bool* b = switch_slot(c, slot)) return std::make_unique<auto_parameter_bool>("", slot, *b);
+  if (const double* v = numeric_slot(c, slot))
+    return std::make_unique<auto_parameter_float>("", slot, static_cast<float>(*v), 0.0f, 0.0f, 1.0f);
+  return nullptr;
+}
+
+void store_color_slot_parameter(color_correction& correction, auto_parameter& parameter) {
+  oglui::event value;
+  auto_parameter_event_filler filler(parameter.id, value);
+  parameter.accept(filler);
+  if (bool* b = switch_slot(correction, parameter.id))
+    *b = value.b_value;
+  else if (double* v = numeric_slot(correction, parameter.id))
+    *v = value.d_value;
+}
 
 bool color_correction_interface::read_auto_parameter(const color_correction& correction, int slot,
                                                      double& value) const {

@@ -186,20 +186,45 @@ TEST_F(color_correction_test, a_slider_sets_its_setting_on_every_corrected_clip)
   for (const setting_case& c : cases) {
     SCOPED_TRACE(c.slot);
     EXPECT_TRUE(cc.oglui_callback(slider_event(c.slot, c.value)));
-    EXPECT_EQ((*first).*c.field, c.value);
-    EXPECT_EQ((*second).*c.field, c.value);
+    // The slot takes the event as its float auto parameter does.
+    EXPECT_FLOAT_EQ((*first).*c.field, c.value);
+    EXPECT_FLOAT_EQ((*second).*c.field, c.value);
     oglui::event read;
     cc.read_parameter_event(*second, c.slot, read);
-    EXPECT_EQ(read.d_value, c.value);
+    EXPECT_FLOAT_EQ(read.d_value, c.value);
   }
   ASSERT_NE(cc.get_look(0), nullptr);
-  EXPECT_EQ(cc.get_look(0)->correction->gain_g, 1.8) << "applied";
+  EXPECT_FLOAT_EQ(cc.get_look(0)->correction->gain_g, 1.8) << "applied";
 
   cc.apply_parameter_event(8, 3, slider_event(3, 0.9), true, 0);
-  EXPECT_EQ(second->brightness, 0.9);
-  EXPECT_EQ(first->brightness, 0.4) << "the other clip's correction is left alone";
+  EXPECT_FLOAT_EQ(second->brightness, 0.9);
+  EXPECT_FLOAT_EQ(first->brightness, 0.4) << "the other clip's correction is left alone";
   cc.apply_parameter_event(-1, color_correction_interface::auto_parameter_slot_count, slider_event(3, 0.1), true, 0);
-  EXPECT_EQ(first->brightness, 0.4) << "no such setting";
+  EXPECT_FLOAT_EQ(first->brightness, 0.4) << "no such setting";
+}
+
+// The inversion switches (slots 11-13) are bool parameters: a slider's real
+// or a boolean event switches them, and a value query fills every field.
+TEST_F(color_correction_test, a_switch_slot_takes_reals_and_booleans_and_reads_back_in_every_field) {
+  const auto clip = graded(0, 1.0);
+  clip->id = 4;
+  cc.set_target_clips(1, {clip});
+  cc.set_target(1, clip, {4}, "Clip");
+  cc.apply_parameter_event(-1, 12, slider_event(12, 0.8), true, 0);
+  EXPECT_TRUE(clip->invert_g);
+  EXPECT_FALSE(clip->invert_r);
+  oglui::event read;
+  cc.read_parameter_event(*clip, 12, read);
+  EXPECT_EQ(read.d_value, 1.0);
+  EXPECT_EQ(read.i_value, 1);
+  EXPECT_TRUE(read.b_value);
+  oglui::event off = slider_event(12, 1.0);
+  off.value_type = oglui::value_type::boolean;
+  off.b_value = false;
+  cc.apply_parameter_event(4, 12, off, true, 0);
+  EXPECT_FALSE(clip->invert_g) << "a boolean event is read from its flag";
+  cc.apply_parameter_event(-1, 13, slider_event(13, 0.3), true, 0);
+  EXPECT_FALSE(clip->invert_b) << "at or below one half a switch is off";
 }
 
 // The curve editor's edit gives the chosen channel (the master curve first)

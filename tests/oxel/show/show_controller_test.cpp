@@ -151,7 +151,7 @@ TEST_F(show_controller_test, exposing_a_setting_passes_a_clips_own_correction_va
   cc->set_current_target(1);
   cc->set_target_clips(1, {same_id, other_id});
   cc->add_exposable_parameter({3, "brightness", 0.0});
-  EXPECT_DOUBLE_EQ(same_id->brightness, 0.4);
+  EXPECT_FLOAT_EQ(same_id->brightness, 0.4);
   EXPECT_DOUBLE_EQ(other_id->brightness, 0.0);
   EXPECT_DOUBLE_EQ(clip->state.ccs->brightness, 0.4) << "the record keeps its value";
   cc->remove_exposable_parameter(3);
