@@ -4,6 +4,8 @@
 
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/graph/auto_parameter.h"
+#include "oxel/panels/auto_parameter_editors.h"
 #include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
@@ -32,53 +34,44 @@ void color_correction_interface::remove_exposable_parameter_callback(int handle)
   std::erase_if(exposable_callbacks_, [handle](const auto& entry) { return entry.first == handle; });
 }
 
-void color_correction_interface::notify_exposable_parameter(const color_exposable_parameter* parameter,
-                                                            int kind) {
+void color_correction_interface::notify_exposable_parameter(const auto_parameter* parameter, int kind) {
   // A callback may register or remove callbacks: call a copy of the list.
   const auto callbacks = exposable_callbacks_;
   for (const auto& entry : callbacks)
     if (entry.second) entry.second(parameter, kind);
 }
 
-void color_correction_interface::add_exposable_parameter(const color_exposable_parameter& parameter) {
+void color_correction_interface::add_exposable_parameter(std::shared_ptr<auto_parameter> parameter) {
+  if (!parameter) return;
   exposable_.push_back(parameter);
-  const color_exposable_parameter copy = parameter;
-  notify_exposable_parameter(&copy, 1);
-}
-
-int color_exposable_parameter::component_count() const {
-  if (type == "auto_parameter_bool" || type == "auto_parameter_float" || type == "auto_parameter_selection") return 1;
-  if (type == "auto_parameter_float2") return 2;
-  if (type == "auto_parameter_float3") return 3;
-  return 0;
-}
-
-bool color_exposable_parameter::is_keyframed() const {
-  return component_count() > 0 && type != "auto_parameter_selection";
-}
-
-double color_exposable_parameter::component_value(int component) const {
-  if (component >= 0 && static_cast<std::size_t>(component) < values.size())
-    return values[static_cast<std::size_t>(component)];
-  return default_value;
+  notify_exposable_parameter(parameter.get(), 1);
 }
 
 bool color_correction_interface::set_exposable_parameter_values(std::int64_t id, const std::vector<double>& values) {
-  const auto found = std::find_if(exposable_.begin(), exposable_.end(), [id](const auto& p) { return p.id == id; });
+  const auto found = std::find_if(exposable_.begin(), exposable_.end(), [id](const auto& p) { return p->id == id; });
   if (found == exposable_.end()) return false;
-  found->values = values;
-  const color_exposable_parameter changed = *found;
-  notify_exposable_parameter(&changed, 0);
+  // Held while the callbacks run, should one of them withdraw it.
+  const std::shared_ptr<auto_parameter> changed = *found;
+  for (std::size_t k = 0; k < values.size() && k < static_cast<std::size_t>(changed->get_component_count()); ++k) {
+    oglui::event e(oglui::type_slider, changed->id + static_cast<int>(k), 0);
+    e.event_type = oglui::event_type::value_changed;
+    e.value_type = oglui::value_type::real;
+    e.d_value = values[k];
+    e.i_value = static_cast<int>(values[k]);
+    e.b_value = values[k] > 0.5;
+    apply_auto_parameter_event(changed.get(), changed->id + static_cast<int>(k), e);
+  }
+  notify_exposable_parameter(changed.get(), 0);
   return true;
 }
 
 void color_correction_interface::remove_exposable_parameter(std::int64_t id) {
   const auto found = std::find_if(exposable_.begin(), exposable_.end(),
-                                  [id](const auto& p) { return p.id == id; });
+                                  [id](const auto& p) { return p->id == id; });
   if (found == exposable_.end()) return;
-  const color_exposable_parameter removed = *found;
+  const std::shared_ptr<auto_parameter> removed = *found;
   exposable_.erase(found);
-  notify_exposable_parameter(&removed, 2);
+  notify_exposable_parameter(removed.get(), 2);
 }
 
 std::shared_ptr<color_correction> color_correction_interface::make_clip_correction() {

@@ -19,6 +19,8 @@
 
 namespace oxel {
 
+class auto_parameter;
+
 // A correction as applied to its target, with the texture its preview is drawn into.
 struct color_correction_look {
   explicit color_correction_look(std::shared_ptr<color_correction> correction);
@@ -28,28 +30,6 @@ struct color_correction_look {
   // Kept for the colour-correction system.
   bool flag = true;
   double value = 0.0;
-};
-
-// A correction setting exposed to the show, where every clip can keyframe it
-// under the parameter id 10,000,000 + `id`.
-// Its type names the kind of setting and so its components: "auto_parameter_bool",
-// "auto_parameter_float" and "auto_parameter_selection" one, "auto_parameter_float2"
-// two and "auto_parameter_float3" three (ids 10,000,000 + `id` + component);
-// clips take no other type.
-struct color_exposable_parameter {
-  std::int64_t id = 0;
-  std::string name;
-  double default_value = 0.0;
-  std::string type = "auto_parameter_float";
-  // The current value of each component; a missing one is `default_value`.
-  std::vector<double> values = {};
-
-  // Components the clips hold; 0 for a type they do not take.
-  int component_count() const;
-  // Whether exposing the setting gives every clip its default keyframes
-  // (a selection is written only into clips that already hold it).
-  bool is_keyframed() const;
-  double component_value(int component) const;
 };
 
 // The colour-correction system: the corrections of each target, the stored
@@ -160,20 +140,25 @@ class color_correction_interface : public undoable_object {
   void draw_hue_wheel(int item_id, double x, double y, double size, float alpha) const;
 
   // Events of the exposed parameters: 0 changed, 1 added, 2 removed.
-  using exposable_parameter_callback = std::function<void(const color_exposable_parameter*, int kind)>;
+  // An exposed parameter is a correction setting that every clip of the show
+  // can keyframe under the parameter id 10,000,000 + its id (+ component); it
+  // is the auto parameter of the setting's kind (see
+  // color_correction_slot_parameters.h for the kinds clips take).
+  using exposable_parameter_callback = std::function<void(const auto_parameter*, int kind)>;
   // Registers a callback; the handle removes it again.
   int add_exposable_parameter_callback(exposable_parameter_callback callback);
   void remove_exposable_parameter_callback(int handle);
   // Calls every registered callback with (parameter, kind), in registration order.
-  void notify_exposable_parameter(const color_exposable_parameter* parameter, int kind);
+  void notify_exposable_parameter(const auto_parameter* parameter, int kind);
   // The exposed parameters in the order they were exposed.
-  const std::vector<color_exposable_parameter>& get_exposable_parameters() const { return exposable_; }
+  const std::vector<std::shared_ptr<auto_parameter>>& get_exposable_parameters() const { return exposable_; }
   // Exposes a parameter (kind 1 event) or withdraws the one of that id (kind 2
   // event, nothing when unknown).
-  void add_exposable_parameter(const color_exposable_parameter& parameter);
+  void add_exposable_parameter(std::shared_ptr<auto_parameter> parameter);
   void remove_exposable_parameter(std::int64_t id);
-  // The exposed parameter of that id takes new component values (kind 0
-  // event); false when no parameter of that id is exposed.
+  // The exposed parameter of that id takes new component values, each as a
+  // toolkit event of its component (kind 0 event); false when no parameter
+  // of that id is exposed.
   bool set_exposable_parameter_values(std::int64_t id, const std::vector<double>& values);
 
   // The settings of a correction that clips animate, by slot (clip parameter
@@ -236,7 +221,7 @@ class color_correction_interface : public undoable_object {
   cuda_kernels::color_correction_histogram device_histogram_;
   std::array<std::uint32_t, color_histogram::channel_count> histogram_peaks_{};
   std::map<int, std::vector<int>> target_ids_;
-  std::vector<color_exposable_parameter> exposable_;
+  std::vector<std::shared_ptr<auto_parameter>> exposable_;
   std::vector<std::pair<int, exposable_parameter_callback>> exposable_callbacks_;
   int next_callback_handle_ = 1;
   const gl::texture* preview_source_ = nullptr;

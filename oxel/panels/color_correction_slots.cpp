@@ -1,6 +1,8 @@
 // The settings of a correction that clips animate through their keyframes.
 #include "oxel/panels/color_correction_interface.h"
 
+#include <string>
+
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/panels/auto_parameter_editors.h"
 #include "oxel/panels/color_correction_slot_parameters.h"
@@ -47,6 +49,29 @@ void store_color_slot_parameter(color_correction& correction, auto_parameter& pa
     *b = value.b_value;
   else if (double* v = numeric_slot(correction, parameter.id))
     *v = value.d_value;
+}
+
+int exposed_component_count(const auto_parameter& parameter) {
+  const std::string type = parameter.type();
+  if (type == "auto_parameter_bool" || type == "auto_parameter_float" || type == "auto_parameter_selection") return 1;
+  if (type == "auto_parameter_float2") return 2;
+  if (type == "auto_parameter_float3") return 3;
+  return 0;
+}
+
+bool exposed_is_keyframed(const auto_parameter& parameter) {
+  return exposed_component_count(parameter) > 0 && parameter.type() != "auto_parameter_selection";
+}
+
+double exposed_component_value(const auto_parameter& parameter, int component) {
+  oglui::event value;
+  auto_parameter_event_filler filler(parameter.id + component, value);
+  // The value query reads only.
+  const_cast<auto_parameter&>(parameter).accept(filler);
+  const std::string type = parameter.type();
+  if (type == "auto_parameter_bool") return value.b_value ? 1.0 : 0.0;
+  if (type == "auto_parameter_selection") return value.i_value;
+  return value.d_value;
 }
 
 bool color_correction_interface::read_auto_parameter(const color_correction& correction, int slot,

@@ -6,7 +6,9 @@
 #include "oxel/assert.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/show/layer.h"
+#include "oxel/graph/auto_parameter.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/color_correction_slot_parameters.h"
 #include "oxel/singleton.h"
 
 namespace oxel::show {
@@ -51,11 +53,11 @@ layer_container::~layer_container() { clear_keyframes(all_parameters_id); }
 void layer_container::add_color_correction_keyframes() {
   const auto* cc = singleton<color_correction_interface>::get_instance();
   for (const auto& parameter : cc->get_exposable_parameters()) {
-    if (!parameter.is_keyframed()) continue;
-    for (int k = 0; k < parameter.component_count(); ++k) {
-      const std::int64_t id = color_correction_parameter_base + parameter.id + k;
+    if (!exposed_is_keyframed(*parameter)) continue;
+    for (int k = 0; k < exposed_component_count(*parameter); ++k) {
+      const std::int64_t id = color_correction_parameter_base + parameter->id + k;
       if (default_keyframes.count(id) == 0)
-        default_keyframes[id] = parameter_entry::without_row(id, parameter.component_value(k));
+        default_keyframes[id] = parameter_entry::without_row(id, exposed_component_value(*parameter, k));
     }
   }
 }
@@ -142,7 +144,7 @@ void layer_container::rebuild_kind_parameters() {
   auto kept = [&cc](std::int64_t id) {
     if (is_common_clip_parameter(id)) return true;
     for (const auto& parameter : cc)
-      if (color_correction_parameter_base + parameter.id == id) return true;
+      if (color_correction_parameter_base + parameter->id == id) return true;
     return false;
   };
   for (auto it = default_keyframes.begin(); it != default_keyframes.end();)

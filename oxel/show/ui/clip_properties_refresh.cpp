@@ -24,7 +24,9 @@
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/graph/auto_parameter.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/color_correction_slot_parameters.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer.h"
@@ -404,7 +406,7 @@ void layer_interface::update_color_correction_properties_w() {
   const int cid = clips.size() == 1 ? d.id : -1;
   // 2. Now and the exposed colour settings.
   const timing::time now = data_->master_clock.get_current_time();
-  const std::vector<color_exposable_parameter>& settings =
+  const std::vector<std::shared_ptr<auto_parameter>>& settings =
       singleton<color_correction_interface>::get_instance()->get_exposable_parameters();
   const int base = ui_id_base;
   // 3. A change of count builds the box again.
@@ -425,15 +427,15 @@ void layer_interface::update_color_correction_properties_w() {
   }
   // 4. One panel per setting, its items named by their clip parameter.
   for (std::size_t i = 0; i < settings.size(); ++i) {
-    const color_exposable_parameter& setting = settings[i];
+    const auto_parameter& setting = *settings[i];
     oglui::container* panel = nullptr;
     if (rebuild) {
-      auto* built = new oglui::widget(setting.name, oglui::invalid_id, true, false, true);
+      auto* built = new oglui::widget(setting.s_value, oglui::invalid_id, true, false, true);
       built->set_minimize_button(false);
       built->set_bar_visible(false);
       built->set_layout_mode(1);
-      auto* slider = new oglui::slider(setting.name, base + color_panels_offset + static_cast<int>(i),
-                                       setting.default_value, 0.0, 1.0);
+      auto* slider = new oglui::slider(setting.s_value, base + color_panels_offset + static_cast<int>(i),
+                                       exposed_component_value(setting, 0), 0.0, 1.0);
       slider->set_size(185, slider->get_height());
       built->add_item(slider);
       box->add_item(built);

@@ -7,7 +7,9 @@
 #include "oxel/assert.h"
 #include "oxel/duration_log.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/graph/auto_parameter.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/color_correction_slot_parameters.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
@@ -32,7 +34,7 @@ layer* layer_interface::get_current_layer() const {
 
 layer_interface::layer_interface() {
   color_callback_handle_ = singleton<color_correction_interface>::get_instance()->add_exposable_parameter_callback(
-      [this](const color_exposable_parameter* parameter, int kind) {
+      [this](const auto_parameter* parameter, int kind) {
         on_color_exposable_parameter_callback(parameter, kind);
       });
 }
@@ -45,7 +47,7 @@ layer_interface::~layer_interface() {
   for (auto& w : widgets_) w.reset();
 }
 
-void layer_interface::on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind) {
+void layer_interface::on_color_exposable_parameter_callback(const auto_parameter* parameter, int kind) {
   if (parameter == nullptr) return;
   if (kind < 0 || kind > 2) {
     OXEL_ASSERT(false, "layer_interface::on_color_exposable_parameter_callback : invalid exposable event");
@@ -62,32 +64,32 @@ void layer_interface::on_color_exposable_parameter_callback(const color_exposabl
     on_color_exposable_parameter_removed(*parameter);
 }
 
-void layer_interface::apply_exposable_parameter(const color_exposable_parameter& parameter, layer_container& clip) {
-  for (int k = 0; k < parameter.component_count(); ++k) {
+void layer_interface::apply_exposable_parameter(const auto_parameter& parameter, layer_container& clip) {
+  for (int k = 0; k < exposed_component_count(parameter); ++k) {
     const std::int64_t id = color_correction_parameter_base + parameter.id + k;
     // An animated component keeps its keyframes.
     const parameter_entry* state = clip.find_parameter_state(id);
-    if (state != nullptr && !state->keyframes_enabled) clip.set_default_value(id, parameter.component_value(k));
+    if (state != nullptr && !state->keyframes_enabled) clip.set_default_value(id, exposed_component_value(parameter, k));
   }
 }
 
-void layer_interface::update_exposable_parameter(const color_exposable_parameter& parameter) {
+void layer_interface::update_exposable_parameter(const auto_parameter& parameter) {
   if (data_ == nullptr) return;
   if (sequence* current = data_->sequence_iface.get_current_sequence(true))
     for (const auto& clip : current->get_selected_containers()) apply_exposable_parameter(parameter, *clip);
 }
 
-void layer_interface::on_color_exposable_parameter_added(const color_exposable_parameter& parameter) {
+void layer_interface::on_color_exposable_parameter_added(const auto_parameter& parameter) {
   if (data_ == nullptr) return;
   const std::int64_t first = color_correction_parameter_base + parameter.id;
   for (sequence* s : data_->sequence_iface.sequences)
     for (sub_sequence* part : s->sub_sequences)
       for (layer* row : part->layers)
         for (const auto& clip : row->containers) {
-          if (parameter.is_keyframed() && clip->default_keyframes.count(first) == 0)
-            for (int k = 0; k < parameter.component_count(); ++k)
+          if (exposed_is_keyframed(parameter) && clip->default_keyframes.count(first) == 0)
+            for (int k = 0; k < exposed_component_count(parameter); ++k)
               clip->add_default_keyframe(first + k,
-                                         parameter_entry::without_row(first + k, parameter.component_value(k)));
+                                         parameter_entry::without_row(first + k, exposed_component_value(parameter, k)));
           // A clip's own correction record passes its value of the setting
           // on to the correction of the record's id.
           if (clip->state.ccs && parameter.id >= 0 &&
@@ -102,10 +104,10 @@ void layer_interface::on_color_exposable_parameter_added(const color_exposable_p
         }
 }
 
-void layer_interface::on_color_exposable_parameter_removed(const color_exposable_parameter& parameter) {
+void layer_interface::on_color_exposable_parameter_removed(const auto_parameter& parameter) {
   if (data_ == nullptr) return;
   const std::int64_t first = color_correction_parameter_base + parameter.id;
-  const int components = std::max(1, parameter.component_count());
+  const int components = std::max(1, exposed_component_count(parameter));
   for (sequence* s : data_->sequence_iface.sequences)
     for (sub_sequence* part : s->sub_sequences)
       for (layer* row : part->layers)

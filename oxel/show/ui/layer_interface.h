@@ -136,17 +136,17 @@ class layer_interface : public undoable_object, public show_controller_module {
 
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
-  void on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind);
+  void on_color_exposable_parameter_callback(const auto_parameter* parameter, int kind);
   // The parameter's values into the clip's unanimated components.
-  void apply_exposable_parameter(const color_exposable_parameter& parameter, layer_container& clip);
+  void apply_exposable_parameter(const auto_parameter& parameter, layer_container& clip);
   // Kind 0: into the selected clips of the current sequence.
-  void update_exposable_parameter(const color_exposable_parameter& parameter);
+  void update_exposable_parameter(const auto_parameter& parameter);
   // Kind 1: every clip of every sequence that lacks it gets one default
   // keyframe per component (none for a selection), then the values.
-  void on_color_exposable_parameter_added(const color_exposable_parameter& parameter);
+  void on_color_exposable_parameter_added(const auto_parameter& parameter);
   // Kind 2: every clip's components of the parameter stop animating; the
   // keyframes stay.
-  void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
+  void on_color_exposable_parameter_removed(const auto_parameter& parameter);
 
   // Every layer of the current sequence plays at `speed`; its media player
   // follows the master clock's speed.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -557,8 +558,8 @@ TEST_F(clip_editor_window, a_refresh_report_and_a_rebuilt_window_show_the_clip_s
 
 TEST_F(clip_editor_window, the_color_box_holds_one_panel_per_exposed_setting_and_follows_their_count) {
   auto* colours = singleton<color_correction_interface>::get_instance();
-  colours->add_exposable_parameter({3, "hue", 0.0});
-  colours->add_exposable_parameter({7, "gain", 1.0});
+  colours->add_exposable_parameter(std::make_shared<auto_parameter_float>("hue", 3, 0.0f, 0.0f, 0.0f, 1.0f));
+  colours->add_exposable_parameter(std::make_shared<auto_parameter_float>("gain", 7, 1.0f, 1.0f, 0.0f, 1.0f));
   auto clip = select_clip(1, clip_kind_media);
   clip->set_default_value(10000000 + 7, 0.25);
   box(233)->restore();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/show/clip_kind.h"
@@ -51,8 +52,8 @@ TEST_F(clip, a_new_clip_has_the_thirty_common_parameters) {
 
 TEST_F(clip, a_new_clip_adds_one_entry_per_exposed_color_correction_parameter) {
   auto* cc = singleton<color_correction_interface>::get_instance();
-  cc->add_exposable_parameter({0, "gain", 1.0});
-  cc->add_exposable_parameter({7, "lift", 0.25});
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_float>("gain", 0, 1.0f, 1.0f, 0.0f, 1.0f));
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_float>("lift", 7, 0.25f, 0.25f, 0.0f, 1.0f));
   const layer_container c;
   EXPECT_EQ(c.default_keyframes.size(), 32u);
   const parameter_entry& lift = c.default_keyframes.at(color_correction_parameter_base + 7);

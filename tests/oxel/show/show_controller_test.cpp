@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
@@ -102,7 +103,7 @@ TEST_F(show_controller_test, an_invalid_exposable_event_is_reported_and_changes_
   show_interface show;
   const auto& clip = show.get_sequence_interface().sequences.front()->sub_sequences.front()->layers.front()->containers.front();
   const auto before = clip->default_keyframes.size();
-  const color_exposable_parameter parameter{4, "gain", 1.0};
+  const auto_parameter_float parameter("gain", 4, 1.0f, 1.0f, 0.0f, 1.0f);
   const test::log_capture log;
   // The handler reports the invalid kind through its assertion.
   const oxel::test::expect_assertions expected_assertions;
@@ -119,7 +120,7 @@ TEST_F(show_controller_test, exposed_parameters_reach_every_clip_of_the_show) {
   show_interface show;
   sequence* second = show.get_sequence_interface().add_sequence();
   auto* cc = singleton<color_correction_interface>::get_instance();
-  cc->add_exposable_parameter({4, "gain", 0.75});
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_float>("gain", 4, 0.75f, 0.75f, 0.0f, 1.0f));
   const std::int64_t id = color_correction_parameter_base + 4;
   for (const sequence* s : show.get_sequence_interface().sequences) {
     const auto& clip = s->sub_sequences.front()->layers.front()->containers.front();
@@ -130,7 +131,7 @@ TEST_F(show_controller_test, exposed_parameters_reach_every_clip_of_the_show) {
   entry.keyframes_enabled = true;
   cc->remove_exposable_parameter(4);
   EXPECT_FALSE(entry.keyframes_enabled);
-  const color_exposable_parameter changed{5, "lift", 0.0};
+  const auto_parameter_float changed("lift", 5, 0.0f, 0.0f, 0.0f, 1.0f);
   cc->notify_exposable_parameter(&changed, 0);
   EXPECT_EQ(show.get_layer_interface().get_selected_clips_refresh_count(), 1);
 }
@@ -150,7 +151,7 @@ TEST_F(show_controller_test, exposing_a_setting_passes_a_clips_own_correction_va
   color_correction_interface::set_correction_owner(*other_id, 8);
   cc->set_current_target(1);
   cc->set_target_clips(1, {same_id, other_id});
-  cc->add_exposable_parameter({3, "brightness", 0.0});
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_float>("brightness", 3, 0.0f, 0.0f, 0.0f, 1.0f));
   EXPECT_FLOAT_EQ(same_id->brightness, 0.4);
   EXPECT_DOUBLE_EQ(other_id->brightness, 0.0);
   EXPECT_DOUBLE_EQ(clip->state.ccs->brightness, 0.4) << "the record keeps its value";
@@ -172,14 +173,17 @@ TEST_F(show_controller_test, exposed_components_are_written_into_unanimated_sele
   auto unselected = row->create_container(row->id, timing::time(1e6), clip_kind_media);
   const auto& far = other->sub_sequences.front()->layers.front()->containers.front();
   auto* cc = singleton<color_correction_interface>::get_instance();
-  cc->add_exposable_parameter({6, "lift", 0.0, "auto_parameter_float3", {0.1, 0.2, 0.3}});
-  cc->add_exposable_parameter({20, "steps", 2.0, "auto_parameter_int"});
-  cc->add_exposable_parameter({30, "mode", 1.0, "auto_parameter_selection"});
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_float3>(
+      "lift", 6, auto_parameter_float3::components{0.1f, 0.2f, 0.3f}, auto_parameter_float3::components{},
+      auto_parameter_float3::components{1.0f, 1.0f, 1.0f}, std::array<std::string, 3>{}));
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_int>("steps", 20, 2, 2, 0, 10));
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_selection>(
+      "mode", 30, std::vector<auto_parameter_selection::item>{{0, "off"}, {1, "on"}}, 1));
   const std::int64_t lift = color_correction_parameter_base + 6;
   for (const auto& clip : {selected, unselected, far}) {
     for (int k = 0; k < 3; ++k) {
       ASSERT_TRUE(clip->has_default_keyframe(lift + k)) << "component " << k;
-      EXPECT_DOUBLE_EQ(clip->get_default_value(lift + k), 0.1 * (k + 1));
+      EXPECT_FLOAT_EQ(clip->get_default_value(lift + k), 0.1 * (k + 1));
     }
     EXPECT_FALSE(clip->has_default_keyframe(color_correction_parameter_base + 20)) << "an int is not taken";
     EXPECT_FALSE(clip->has_default_keyframe(color_correction_parameter_base + 30)) << "a selection gets none";
@@ -188,11 +192,11 @@ TEST_F(show_controller_test, exposed_components_are_written_into_unanimated_sele
   selected->add_keyframe_at(timing::time(0.5e6), lift + 1);
   selected->set_keyframes_enabled(lift + 1, true);
   EXPECT_TRUE(cc->set_exposable_parameter_values(6, {0.7, 0.8, 0.9}));
-  EXPECT_DOUBLE_EQ(selected->get_default_value(lift), 0.7);
-  EXPECT_DOUBLE_EQ(selected->get_default_value(lift + 1), 0.2) << "animated: kept";
-  EXPECT_DOUBLE_EQ(selected->get_default_value(lift + 2), 0.9);
-  EXPECT_DOUBLE_EQ(unselected->get_default_value(lift), 0.1);
-  EXPECT_DOUBLE_EQ(far->get_default_value(lift), 0.1);
+  EXPECT_FLOAT_EQ(selected->get_default_value(lift), 0.7);
+  EXPECT_FLOAT_EQ(selected->get_default_value(lift + 1), 0.2) << "animated: kept";
+  EXPECT_FLOAT_EQ(selected->get_default_value(lift + 2), 0.9);
+  EXPECT_FLOAT_EQ(unselected->get_default_value(lift), 0.1);
+  EXPECT_FLOAT_EQ(far->get_default_value(lift), 0.1);
   EXPECT_FALSE(cc->set_exposable_parameter_values(99, {1.0}));
   // Withdrawn: the animation stops, the keyframes stay.
   cc->remove_exposable_parameter(6);
@@ -201,6 +205,15 @@ TEST_F(show_controller_test, exposed_components_are_written_into_unanimated_sele
   EXPECT_TRUE(selected->has_default_keyframe(lift + 2));
   cc->remove_exposable_parameter(20);
   cc->remove_exposable_parameter(30);
+
+  // A switch is keyframed as 0 or 1 and takes a change through its flag.
+  cc->add_exposable_parameter(std::make_shared<auto_parameter_bool>("invert", 12, true));
+  const std::int64_t invert = color_correction_parameter_base + 12;
+  EXPECT_EQ(far->get_default_value(invert), 1.0);
+  EXPECT_TRUE(cc->set_exposable_parameter_values(12, {0.2}));
+  EXPECT_EQ(selected->get_default_value(invert), 0.0);
+  EXPECT_EQ(far->get_default_value(invert), 1.0) << "not selected";
+  cc->remove_exposable_parameter(12);
 }
 
 TEST_F(show_controller_test, panel_reports_reach_the_show) {
