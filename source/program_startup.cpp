@@ -190,8 +190,8 @@ void run_application(const startup_settings& settings) {
 // The process-wide services, strictly in this order.
 void tear_down(bool composition_was_on) {
   say("Singleton - color_correction_interface - release cuda resources");
-  // The colour correction runs its kernels on the processor here: it holds
-  // no device memory to release.
+  if (oxel::singleton<oxel::color_correction_interface>::exists())
+    oxel::singleton<oxel::color_correction_interface>::get_instance()->release_histogram_resources();
   {
     const oxel::duration_log timing("~application()");
     delete app;

@@ -32,50 +32,40 @@ int aja_capture_channel::get_converter_line_pitch() const {
 }
 
 bool aja_capture_channel::upload_frame(gl::texture_rectangle& texture) {
-  const aja::frame_geometry size = aja::get_frame_geometry(format_, standard_);
-  if (size.width <= 0 || size.height <= 0) return false;
+  const aja::frame_geometry geometry = aja::get_frame_geometry(format_, standard_);
+  if (geometry.width <= 0 || geometry.height <= 0) return false;
   std::lock_guard lock(frame_mutex_);
   if (!has_frame_) return false;
   new_frame_ = false;
-  const auto width = static_cast<std::size_t>(size.width);
-  const auto height = static_cast<std::size_t>(size.height);
+  return upload_bytes(texture, frame_.data(), frame_.size());
+}
+
+bool aja_capture_channel::upload_bytes(gl::texture_rectangle& texture, const std::uint8_t* bytes, std::size_t size) {
+  const aja::frame_geometry geometry = aja::get_frame_geometry(format_, standard_);
+  if (geometry.width <= 0 || geometry.height <= 0 || bytes == nullptr) return false;
+  const auto width = static_cast<std::size_t>(geometry.width);
+  const auto height = static_cast<std::size_t>(geometry.height);
   if (aja::is_ycbcr_format(format_)) {
     // Two bytes a pixel, four to a pair of pixels, as the converter reads them.
     const int pitch = get_converter_line_pitch();
     const std::size_t row = pitch > 0 ? static_cast<std::size_t>(pitch) : width * 2;
-    if (row < width * 2 || frame_.size() < row * height) return false;
+    if (row < width * 2 || size < row * height) return false;
     if (use_pixel_buffer_) {
-      converter_.submit_frame(frame_.data(), size.width, size.height, false, pitch);
+      converter_.submit_frame(bytes, geometry.width, geometry.height, false, pitch);
       texture = converter_.get_picture();
     } else {
-      device::upload_uyvy_frame(texture, frame_.data(), size.width, size.height, 3, pitch);
+      device::upload_uyvy_frame(texture, bytes, geometry.width, geometry.height, 3, pitch);
       ++cpu_conversions_;
     }
     return false;
   }
-  if (frame_.size() < width * height * 3) return false;
+  if (size < width * height * 3) return false;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  texture.create(size.width, size.height, frame_.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  texture.create(geometry.width, geometry.height, bytes, GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   ++rgb_uploads_;
   return false;
-}
-
-aja_input_device::aja_input_device(const std::string& name, aja::frame_buffer_format format,
-                                   aja::video_standard standard, int line_pitch)
-    : input_device(name, aja_device_kind), channel_(format, standard, line_pitch) {}
-
-void aja_input_device::submit_frame_buffer(std::vector<std::uint8_t> bytes) {
-  channel_.set_frame_buffer(std::move(bytes));
-  count_frame();
-}
-
-bool aja_input_device::upload(gl::texture_rectangle& texture) {
-  // The channel answers false whether or not it drew: a frame taken counts as this step's.
-  if (!channel_.has_new_frame()) return false;
-  channel_.upload_frame(texture);
-  return true;
 }
 
 }  // namespace oxel::input_device

@@ -8,7 +8,10 @@
 #include "oxel/device/optitrack.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/input_device/aja_input_device.h"
+#include "oxel/input_device/bluefish_input_device.h"
 #include "oxel/input_device/decklink_input_device.h"
+#include "oxel/input_device/deltacast_input_device_v2.h"
 #include "oxel/input_device/dshow_input_device.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/ndi_input_device.h"
@@ -144,6 +147,9 @@ std::shared_ptr<input_device> input_device_manager::make_device(const io::io_dev
     case dshow_device_kind: return std::make_shared<dshow_input_device>(info.model_name);
     case decklink_device_kind: return std::make_shared<decklink_input_device>(info.model_name);
     case ndi_device_kind: return std::make_shared<ndi_input_device>(info.model_name);
+    case aja_device_kind: return std::make_shared<aja_input_device>(info.model_name);
+    case bluefish_device_kind: return std::make_shared<bluefish_input_device>(info.model_name);
+    case deltacast_device_kind: return std::make_shared<deltacast_input_device_v2>(info.model_name);
     case tracking_camera_kind: {
       auto camera = std::make_shared<optitrack_input_device>(info.model_name);
       camera->attach_camera(info.model_name);
@@ -246,8 +252,14 @@ void input_device_manager::reset() {
 
 void input_device_manager::find_devices(std::vector<io::io_device_info>& found) {
   found.push_back(io::io_device_info{unknown_device_kind, "", no_device_name, ""});
+  for (const std::string& name : deltacast_input_device_v2::get_device_names())
+    found.push_back(io::io_device_info{deltacast_device_kind, "", name, ""});
   for (const std::string& name : decklink_input_device::get_device_names())
     found.push_back(io::io_device_info{decklink_device_kind, "", name, ""});
+  for (const std::string& name : bluefish_input_device::get_device_names())
+    found.push_back(io::io_device_info{bluefish_device_kind, "", name, ""});
+  for (const std::string& name : aja_input_device::get_device_names())
+    found.push_back(io::io_device_info{aja_device_kind, "", name, ""});
   for (const std::string& name : list_ndi_sources())
     found.push_back(io::io_device_info{ndi_device_kind, "", name, ""});
   for (const std::string& name : dshow_input_device::get_device_names())

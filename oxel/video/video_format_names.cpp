@@ -1,6 +1,7 @@
 #include "oxel/video/video_format_names.h"
 
 #include <iterator>
+#include <mutex>
 
 #include "oxel/singleton.h"
 
@@ -50,7 +51,13 @@ std::string video_format_names::get_name(std::int32_t id) const {
   return found == names_.end() ? std::string() : found->second;
 }
 
+std::mutex& video_standard_table_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 std::string get_video_format_name(std::int32_t id) {
+  std::lock_guard lock(video_standard_table_mutex());
   return singleton<video_format_names>::get_instance()->get_name(id);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace oxel::video {
@@ -19,7 +20,9 @@ class video_format_names {
   std::map<std::int32_t, std::string> names_;
 };
 
-// The name of a video format id from the process-wide table.
+// The name of a video format id from the process-wide table, looked up
+// under the table's mutex (capture devices ask from their own threads).
 std::string get_video_format_name(std::int32_t id);
+std::mutex& video_standard_table_mutex();
 
 }  // namespace oxel::video

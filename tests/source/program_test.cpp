@@ -967,6 +967,8 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  // The shown Color Correction window counts its histogram without a device error.
+  EXPECT_EQ(result.output.find("ERROR CUDA"), std::string::npos) << result.output;
 
   std::ifstream in(layout_file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -36,7 +36,10 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/vision/lt_id_manager.h"
+#include "platform/capture_aja/capture_aja.h"
+#include "platform/capture_bluefish/capture_bluefish.h"
 #include "platform/capture_decklink/capture_decklink.h"
+#include "platform/capture_deltacast/capture_deltacast.h"
 #include "platform/media/capture_source.h"
 #include "platform/ndi/receive.h"
 #include "tests/oxel/device/ostrel_test_support.h"
@@ -719,6 +722,19 @@ TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_an
   };
   item_tree tree = wait_for_tree(slider_ready);
   ASSERT_TRUE(slider_ready(tree)) << "the panel shows no Brightness slider for the clip \"Grey\"";
+  // Its histogram counts the clip's picture: the grey shows as a bright bar.
+  const oxel::test::shown_item* histogram = tree.find(color_correction_window_id + 32);
+  ASSERT_NE(histogram, nullptr) << "the panel shows no histogram";
+  const rectangle bars = histogram->area;
+  const auto bar_shown = [&](const std::vector<std::uint8_t>& s) {
+    for (int y = bars.y; y < bars.bottom(); ++y)
+      for (int x = bars.x; x < bars.right(); ++x) {
+        const std::size_t k = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+        if (k + 2 < s.size() && s[k] > 180 && s[k + 1] > 180 && s[k + 2] > 180) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(bar_shown(wait_for_screen(bar_shown))) << "no histogram bar for the grey clip";
   shoot("color_correction");
   const rectangle slider = tree.find(brightness_slider_id)->area;
   ASSERT_FALSE(slider.holds({px, py, 1, 1}));
@@ -734,6 +750,8 @@ TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_an
   std::ifstream in(project() + "/config/default_save.vrx");
   const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_GT(saved_correction_value(saved, "Grey", "brightness"), 0.1) << "the clip's correction is saved";
+  EXPECT_EQ(result_output_.find("ERROR CUDA"), std::string::npos) << result_output_;
+  EXPECT_EQ(result_output_.find("failed generating histogram"), std::string::npos) << result_output_;
 
   // Read back: the program started again shows the brighter output.
   window = start_program();
@@ -766,12 +784,21 @@ constexpr const char* test_pattern_input = "lavfi:smptebars=size=70x48:rate=25";
 
 constexpr const char* network_source = "Studio (Cam 1)";
 constexpr const char* capture_card = "DeckLink Mini Recorder";
+// A simulated SDI board of four inputs (1080p 25 on each), and its device's controls.
+constexpr const char* capture_board = "SDI capture board - 0";
+constexpr int device_controls = input_devices_page + 50;
+constexpr int board_input_class_id = device_controls + 3;
+constexpr int board_input_selection_id = device_controls + 4;
+// An HD board's second input, and a card whose input takes its first connector.
+constexpr const char* board_input = "Delta HD #1-2";
+constexpr const char* sdi_card = "Bluefish444";
+constexpr int card_connector_id = device_controls + 10;
 
-// Three layers whose Input Device clips show the inputs of slots 0, 1 and 2,
+// Six layers whose Input Device clips show the inputs of slots 0 to 5,
 // each layer above the one before: a slot without a device shows nothing.
 void write_input_device_project(const std::string& project) {
   oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
-    for (int slot : {0, 1, 2}) {
+    for (int slot : {0, 1, 2, 3, 4, 5}) {
       oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
       auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
       clip->duration = oxel::timing::time(0);
@@ -832,6 +859,28 @@ int capture_card_difference(const std::vector<std::uint8_t>& screen) {
   const auto* ntsc = platform::capture_decklink::find_display_mode(platform::capture_decklink::make_code('n', 't', 's', 'c'));
   return simulated_frame_difference(screen, ntsc->width, ntsc->height, [&](std::int64_t n, int x, int y) {
     return platform::capture_decklink::simulation::frame_pixel(ntsc->width, ntsc->height, n, x, y);
+  });
+}
+
+// The board's frames at 1080p (one link) or at 2160p (four links).
+int capture_board_difference(const std::vector<std::uint8_t>& screen, int width, int height) {
+  return simulated_frame_difference(screen, width, height, [&](std::int64_t n, int x, int y) {
+    const auto c = platform::capture_aja::simulation::frame_pixel(width, height, n, x, y);
+    return platform::capture_decklink::simulation::yuv{c.y, c.u, c.v};
+  });
+}
+
+int board_input_difference(const std::vector<std::uint8_t>& screen) {
+  return simulated_frame_difference(screen, 1920, 1080, [&](std::int64_t n, int x, int y) {
+    const auto c = platform::capture_deltacast::simulation::frame_pixel(1920, 1080, n, x, y);
+    return platform::capture_decklink::simulation::yuv{c.y, c.u, c.v};
+  });
+}
+
+int sdi_card_difference(const std::vector<std::uint8_t>& screen) {
+  return simulated_frame_difference(screen, 1920, 1080, [&](std::int64_t n, int x, int y) {
+    const auto c = platform::capture_bluefish::simulation::frame_pixel(1920, 1080, n, x, y);
+    return platform::capture_decklink::simulation::yuv{c.y, c.u, c.v};
   });
 }
 
@@ -917,6 +966,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
   environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" + capture_card);
+  environment_.push_back(std::string(platform::capture_aja::simulation::boards_variable) +
+                         "=aja:4;deltacast_hd:4;bluefish:1");
   write_input_device_project(project());
   if (HasFatalFailure()) return;
   int frame_width = 0, frame_height = 0;
@@ -1016,8 +1067,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     };
     tree = wait_for_tree(listed);
     ASSERT_TRUE(listed(tree)) << "\"Available Input Devices\" offers no \"" << offered << "\"";
-    for (const std::string& also :
-         {std::string(network_source), std::string(capture_card), std::string("GPU ") + capture_card})
+    for (const std::string& also : {std::string(network_source), std::string(capture_card),
+                                    std::string("GPU ") + capture_card, std::string(capture_board),
+                                    std::string(board_input), std::string(sdi_card)})
       EXPECT_NE(tree.find_label(also), nullptr) << "\"" << also << "\" is not offered";
     click(tree.find_label(offered)->area);
     tree = wait_for_tree([&](const item_tree& t) { return t.find_label(row) != nullptr; });
@@ -1035,6 +1087,53 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
   shoot("input_device_capture_card");
   EXPECT_LE(capture_card_difference(screen), 12) << "the output shows no frame of " << capture_card;
+  // The SDI board: its device takes the board's first input, then, with the
+  // board's four links as one group, one picture twice the size.
+  new_slot_with(capture_board, std::string("4- ") + capture_board);
+  if (HasFatalFailure()) return;
+  const auto choose = [&](int combo, const std::string& entry) {
+    x_.send_chord(window, {"Alt_L"}, "i");
+    tree = wait_for_tree([&](const item_tree& t) { return t.find(combo) != nullptr; });
+    ASSERT_NE(tree.find(combo), nullptr) << "the board's controls are not shown";
+    click(tree.find(combo)->area);
+    const auto offered = [&](const item_tree& t) {
+      const auto* item = t.find_label(entry);
+      return item != nullptr && item->id != combo;
+    };
+    tree = wait_for_tree(offered);
+    ASSERT_TRUE(offered(tree)) << "no \"" << entry << "\" to choose";
+    click(tree.find_label(entry)->area);
+    tree = wait_for_tree([&](const item_tree& t) { return t.find(combo, entry) != nullptr; });
+    EXPECT_NE(tree.find(combo, entry), nullptr) << "\"" << entry << "\" is not chosen";
+    hide_io_manager();
+  };
+  choose(board_input_selection_id, "Input 1");
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return capture_board_difference(s, 1920, 1080) <= 12; });
+  shoot("input_device_capture_board");
+  EXPECT_LE(capture_board_difference(screen, 1920, 1080), 12) << "the output shows no frame of the board's input";
+  choose(board_input_class_id, "Quad link (4 x SMPTE 424M)");
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return capture_board_difference(s, 3840, 2160) <= 12; });
+  shoot("input_device_capture_board_quad");
+  EXPECT_LE(capture_board_difference(screen, 3840, 2160), 12) << "four links show no 2160p picture";
+  // Back to single links: the rest of the run (and the saved slot) converts 1080p frames.
+  choose(board_input_class_id, "Single link (SMPTE 424M)");
+  if (HasFatalFailure()) return;
+  // The HD board's second input shows as soon as it is chosen.
+  new_slot_with(board_input, std::string("5- ") + board_input);
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return board_input_difference(s) <= 12; });
+  shoot("input_device_board_input");
+  EXPECT_LE(board_input_difference(screen), 12) << "the output shows no frame of " << board_input;
+  // The card's input shows once a connector feeds it.
+  new_slot_with(sdi_card, std::string("6- ") + sdi_card);
+  if (HasFatalFailure()) return;
+  choose(card_connector_id, "Card 1, Connector A");
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return sdi_card_difference(s) <= 12; });
+  shoot("input_device_sdi_card");
+  EXPECT_LE(sdi_card_difference(screen), 12) << "the output shows no frame of " << sdi_card;
   x_.send_chord(window, {"Alt_L"}, "i");
   tree = wait_for_tree([](const item_tree& t) { return t.find_label("Ostrels") != nullptr; });
   ASSERT_NE(tree.find_label("Ostrels"), nullptr) << "the I/O Manager has no beacon tab";
@@ -1114,6 +1213,24 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
                        "\n</name>\n<decklink_input_device>\n<base>\n"),
             std::string::npos)
       << "no capture card slot";
+  EXPECT_NE(saved.find(std::string("\t<index> 3 </index>\n\t<type> 9 </type>\n<name>\n") + capture_board +
+                       "\n</name>\n<aja_input_device>\n<base>\n"),
+            std::string::npos)
+      << "no board slot";
+  EXPECT_NE(saved.find("<link_class>\n0\n</link_class>\n<logical_input_index>\n0\n</logical_input_index>"),
+            std::string::npos)
+      << "the board's first input";
+  EXPECT_NE(saved.find(std::string("\t<index> 4 </index>\n\t<type> 3 </type>\n<name>\n") + board_input +
+                       "\n</name>\n<input_device>\n"),
+            std::string::npos)
+      << "no HD board slot";
+  EXPECT_NE(saved.find(" <deltacast>\n <use_deinterlacing> 1 </use_deinterlacing>\n </deltacast>\n"), std::string::npos);
+  EXPECT_NE(saved.find(std::string("\t<index> 5 </index>\n\t<type> 8 </type>\n<name>\n") + sdi_card +
+                       "\n</name>\n<bluefish_input_device>\n<base>\n"),
+            std::string::npos)
+      << "no card slot";
+  EXPECT_NE(saved.find("<input>\n<card>\n1\n</card>\n<connector>\n5\n</connector>\n</input>\n"), std::string::npos)
+      << "the card's connector";
 
   // Started again, the clip shows the bars without any click.
   window = start_program();
@@ -1123,9 +1240,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   show_input_devices();
   ASSERT_NE(tree.find(new_device_id), nullptr);
   hide_io_manager();
-  screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
-  shoot("input_device_capture_card_again");
-  EXPECT_LE(capture_card_difference(screen), 12) << "the saved inputs are not read back";
+  screen = wait_for_screen([&](const auto& s) { return sdi_card_difference(s) <= 12; });
+  shoot("input_device_sdi_card_again");
+  EXPECT_LE(sdi_card_difference(screen), 12) << "the saved inputs are not read back";
 
   // Ctrl+S: the I/O file holds one section per registered module, in offset
   // order, the slot's chosen layout and no older mapping section.

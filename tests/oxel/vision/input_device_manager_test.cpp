@@ -367,7 +367,7 @@ TEST(input_device_section, names_ids_and_sections_that_are_missing_or_cut) {
   std::istringstream saved(
       "<input_device_manager>\n<input_device>\n\t<index> 5 </index>\n\t<type> 4 </type>\n<name>\n</name>\n"
       "</input_device>\n<input_device>\n\t<index> 6 </index>\n\t<type> 4 </type>\n<name>\nOptitrack cam\n</name>\n"
-      "</input_device>\n<input_device>\n\t<index> 7 </index>\n\t<type> 9 </type>\n<name>\nBoard\n</name>\n"
+      "</input_device>\n<input_device>\n\t<index> 7 </index>\n\t<type> 2 </type>\n<name>\nBoard\n</name>\n"
       "</input_device>\n\t<next_generate_slot_id> 2 </next_generate_slot_id>\n</input_device_manager>\n");
   manager.read_xml(saved);
   EXPECT_EQ(slots(manager), (std::vector<int>{5, 6, 7}));

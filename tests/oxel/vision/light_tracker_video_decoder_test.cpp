@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "oxel/input_device/aja_input_device.h"
@@ -120,22 +122,31 @@ void check_capture_channel_uploads() {
     EXPECT_EQ(out.get_width(), c.width);
   }
 
-  input_device::input_device_manager manager;
-  auto device = std::make_shared<input_device::aja_input_device>("board", aja::format_24bit_rgb, aja::standard_720p);
-  manager.add_device(4, device);
-  device->set_light_tracking(true);
-  std::vector<std::uint8_t> rgb(1280u * 720u * 3u, 10);
-  for (std::size_t y = 359; y <= 361; ++y)
-    for (std::size_t x = 639; x <= 641; ++x)
-      for (std::size_t i = 0; i < 3; ++i) rgb[(y * 1280 + x) * 3 + i] = 255;
-  device->submit_frame_buffer(rgb);
-  manager.update();
-  manager.update();
-  EXPECT_EQ(device->get_frame_number(), 0);
-  EXPECT_EQ(device->get_channel().get_rgb_upload_count(), 1) << "uploaded once";
-  EXPECT_EQ(device->get_light_tracker().get_analysed_frames(), 1);
-  ASSERT_EQ(device->get_light_tracker().get_points().size(), 1u);
-  EXPECT_NEAR(device->get_light_tracker().get_points()[0][0] * 1280, 640.5, 1.0);
+  // A device on a simulated board: each captured frame is analysed once.
+  namespace sim = platform::capture_aja::simulation;
+  input_device::aja_input_device::forget_boards();
+  sim::set_boards({sim::board_spec{}});
+  {
+    input_device::input_device_manager manager;
+    auto device = std::make_shared<input_device::aja_input_device>("board 0");
+    device->assign_logical_input(device->take_channels(0, 0), 0);
+    manager.add_device(4, device);
+    device->set_light_tracking(true);
+    device->start();
+    for (int step = 0; step < 1500 && device->get_frame_counter() < 0; ++step) {
+      sim::advance(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    manager.update();
+    manager.update();
+    device->stop();
+    EXPECT_GE(device->get_frame_number(), 0);
+    EXPECT_EQ(device->get_width(), 1920);
+    EXPECT_EQ(device->get_light_tracker().get_analysed_frames(), device->get_frame_number() + 1)
+        << "each frame analysed once";
+  }
+  sim::uninstall();
+  input_device::aja_input_device::forget_boards();
 }
 
 class light_tracker_video_decoder_test : public gl::test::shader_test {};

@@ -1,0 +1,174 @@
+// SDI cards of the four-connector kind as input devices: connectors taken by
+// one input only, the mode the inputs agree on (and the quadrants read in
+// "4K"), a mode change that rebuilds the pool, the line pitch, the saved
+// section, and the upload before and after a signal.
+#include "oxel/input_device/bluefish_input_device.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/gl/tex_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/singleton.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "platform/window/window.h"
+#include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::input_device {
+namespace {
+
+namespace blue = platform::capture_bluefish;
+namespace sim = platform::capture_bluefish::simulation;
+
+class bluefish_test : public ::testing::Test {
+ public:
+  void SetUp() override { sim::set_cards({sim::card_spec{}}); }
+  void TearDown() override { sim::uninstall(); }
+  static bool drive_until(const std::function<bool()>& done) {
+    for (int step = 0; step < 1000 && !done(); ++step) {
+      sim::advance(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+};
+
+TEST_F(bluefish_test, cards_are_listed_once_and_a_connector_feeds_one_input) {
+  EXPECT_EQ(bluefish_input_device::get_device_names(), std::vector<std::string>{"Bluefish444"});
+  bluefish_input_device first;
+  ASSERT_EQ(first.get_cards().size(), 1u);
+  EXPECT_EQ(first.get_cards()[0].input_connectors, 4u);
+  EXPECT_EQ(first.get_video_modes().at(11), "1080p@25.00");
+  EXPECT_EQ(first.get_video_modes().at(44), "No valid signal");
+  first.set_input_source(0, 1, 5);
+  bluefish_input_device second;
+  EXPECT_FALSE(bluefish_input_device::is_input_free(1, 5, &second.get_input(0))) << "held by the first device";
+  EXPECT_TRUE(bluefish_input_device::is_input_free(1, 5, &first.get_input(0))) << "the holder itself";
+  EXPECT_TRUE(bluefish_input_device::is_input_free(1, 6, &second.get_input(0)));
+  sim::uninstall();
+  EXPECT_TRUE(bluefish_input_device::get_device_names().empty());
+  sim::set_cards({sim::card_spec{0x60, 4, 11, true}});
+  const test::log_capture log;
+  bluefish_input_device failing;
+  EXPECT_TRUE(failing.get_cards().empty());
+  EXPECT_EQ(log.count(INFO, "Bluefish444 : EPOCH_GET_PRODUCT_ID query failed"), 1);
+}
+
+TEST_F(bluefish_test, four_inputs_agree_on_the_mode_of_those_with_a_signal) {
+  bluefish_input_device device;
+  device.set_capture_mode(1);
+  EXPECT_EQ(device.get_inputs_in_use(), 4);
+  for (int i = 0; i < 4; ++i) device.set_input_source(i, 1, 5 + i);
+  sim::set_signal(1, 3, blue::no_signal_mode);
+  device.start();
+  ASSERT_TRUE(drive_until([&] { return device.get_current_mode() == 11 && sim::get_reads(1, 2) >= 2; }))
+      << "agreed on 1080p@25.00";
+  EXPECT_EQ(device.get_width(), 3840);
+  EXPECT_EQ(device.get_height(), 2160);
+  device.stop();
+  EXPECT_EQ(device.get_settings().capture_mode, 1);
+  EXPECT_EQ(sim::get_reads(1, 3), 0) << "the input without a signal is not read";
+  EXPECT_GE(sim::get_reads(1, 0), 2);
+  EXPECT_GE(sim::get_reads(1, 1), 2);
+  EXPECT_EQ(device.get_current_mode(), device.get_settings().invalid_mode) << "stopped: no mode";
+
+  bluefish_input_device single;
+  single.set_input_source(0, 1, 6);
+  sim::set_signal(1, 1, 8);  // 1080i@50.00
+  single.start();
+  ASSERT_TRUE(drive_until([&] { return single.get_current_mode() == 8 && single.is_open(); }));
+  EXPECT_EQ(single.get_width(), 1920);
+  EXPECT_EQ(single.get_line_pitch(), 3840) << "no GPU-direct: the line itself";
+  sim::set_signal(1, 1, 16);  // 720p@50.00
+  ASSERT_TRUE(drive_until([&] { return single.get_current_mode() == 16; })) << "the pool is rebuilt, no restart";
+  EXPECT_EQ(single.get_width(), 1280);
+  EXPECT_EQ(single.get_height(), 720);
+  EXPECT_TRUE(single.is_open());
+  single.stop();
+}
+
+TEST_F(bluefish_test, the_section_round_trips_and_a_fifth_input_overwrites_the_fourth) {
+  bluefish_input_device device;
+  std::ostringstream text;
+  text << "<bluefish_input_device>\n<capture_mode>\n1\n</capture_mode>\n";
+  for (int i = 0; i < 5; ++i) text << "<input>\n<card>\n1\n</card>\n<connector>\n" << 5 + i % 4 << "\n</connector>\n</input>\n";
+  text << "<buffering>\n3\n</buffering>\n<gpu_direct>\n1\n</gpu_direct>\n<low_latency>\n1\n</low_latency>\n</bluefish_input_device>\n";
+  std::istringstream in(text.str());
+  device.read_xml(in);
+  EXPECT_EQ(device.get_input(3).connector, 5) << "the fifth block went into the fourth input";
+  EXPECT_EQ(device.get_input(2).connector, 7);
+  EXPECT_EQ(device.get_settings().buffering, 3);
+  EXPECT_FALSE(device.get_settings().gpu_direct) << "no GPU-direct here";
+  EXPECT_TRUE(device.get_settings().low_latency);
+  std::ostringstream out;
+  device.write_xml(out);
+  EXPECT_NE(out.str().find("<capture_mode>\n1\n</capture_mode>\n<input>\n<card>\n1\n</card>\n<connector>\n5\n"),
+            std::string::npos)
+      << out.str();
+  bluefish_input_device again;
+  std::istringstream back(out.str());
+  again.read_xml(back);
+  std::ostringstream out_again;
+  again.write_xml(out_again);
+  EXPECT_EQ(out_again.str(), out.str());
+}
+
+TEST_F(bluefish_test, no_picture_before_a_signal_then_the_frame_of_the_input) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  auto window = gl::test::make_current_window();
+  // The converter's programs and the recycled textures and buffers belong to this context.
+  struct objects_of_this_context {
+    objects_of_this_context() { forget(); }
+    ~objects_of_this_context() { forget(); }
+    static void forget() {
+      video::yuv_hw_converter::release_all_programs();
+      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
+      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
+    }
+  } objects;
+  bluefish_input_device device;
+  gl::texture_rectangle texture;
+  EXPECT_FALSE(device.upload(texture)) << "no signal yet";
+  EXPECT_FALSE(texture.is_valid());
+  device.set_input_source(0, 1, 5);
+  device.start();
+  ASSERT_TRUE(drive_until([&] {
+    device.update();
+    texture = device.get_texture();
+    return texture.is_valid() && device.get_frame_number() >= 0;
+  }));
+  device.stop();
+  EXPECT_EQ(texture.get_width(), 1920);
+  EXPECT_EQ(texture.get_height(), 1080);
+  const std::vector<std::uint8_t> rgba = gl::test::read_texture_rgba(texture);
+  const auto row_of = [&](int y) { return texture.get_flip() ? y : 1079 - y; };
+  std::int64_t number = 0;
+  for (int block = 0; block < sim::number_blocks; ++block) {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row_of(60)) * 1920 + block * 120 + 60) * 4];
+    number = number * 2 + (p[1] > 128 ? 1 : 0);
+  }
+  int worst = 0;
+  for (int x = 30; x < 1920; x += 240) {
+    const sim::yuv c = sim::frame_pixel(1920, 1080, number, x, 600);
+    const double l = 1.164 * (c.y - 16);
+    const double expected[3] = {l + 1.596 * (c.v - 128), l - 0.813 * (c.v - 128) - 0.391 * (c.u - 128),
+                                l + 2.018 * (c.u - 128)};
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row_of(600)) * 1920 + x) * 4];
+    for (int k = 0; k < 3; ++k)
+      worst = std::max(worst, std::abs(p[k] - static_cast<int>(std::lround(std::clamp(expected[k], 0.0, 255.0)))));
+  }
+  EXPECT_LE(worst, 8) << "frame " << number << "'s bars";
+}
+
+}  // namespace
+}  // namespace oxel::input_device
