@@ -70,12 +70,6 @@ class varelo_controller {
   static constexpr int undo_stack_id_base = 120300000;
   static constexpr int color_correction_id_base = 120312001;
   static constexpr int cue_editor_id_base = 70000;
-  // The I/O modules in the order they are registered with the model's host, with their id bases.
-  struct io_module_row {
-    const char* name;
-    int id_base;
-  };
-  static const io_module_row io_modules[12];
 
   varelo_controller() = default;
   ~varelo_controller();

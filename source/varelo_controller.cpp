@@ -19,7 +19,14 @@
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/audio/audio_device_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/io/dx_input.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/oculus_rift.h"
+#include "oxel/io/light_sensor_config.h"
+#include "oxel/io/midi_interface.h"
+#include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/io/network_switch_interface.h"
@@ -113,35 +120,27 @@ constexpr int f12_key = 123;
 
 }  // namespace
 
-const varelo_controller::io_module_row varelo_controller::io_modules[12] = {
-    {"midi_interface", 2000},
-    {"artnet", 3000},
-    {"audio_device_manager", 6000},
-    {"audio_analysis_interface", 7000},
-    {"network_switch_interface", 12000},
-    {"matrix_switcher_device_manager", 9000},
-    {"projector_device_manager", 10000},
-    {"ostrel_config_interface", 15000},
-    {"light_sensor_config", 16000},
-    {"oculus_rift", 17000},
-    {"htc_vive", 18000},
-    {"dx_input", 19000},
-};
-
 void varelo_controller::register_io_modules() {
   if (model_ == nullptr) return;
   oxel::io::io_module_interface& host = model_->get_io_module_interface();
-  for (const io_module_row& row : io_modules) host.add_module(row.name, row.id_base);
+  host.register_module(2000, oxel::singleton<oxel::io::midi_interface>::get_instance());
+  host.register_module(3000, oxel::singleton<oxel::io::artnet>::get_instance());
+  host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
+  host.register_module(6000, oxel::singleton<oxel::audio::audio_device_manager>::get_instance());
+  host.register_module(7000, oxel::singleton<audio_analysis_interface>::get_instance());
+  host.register_module(network_switch_module_offset, oxel::singleton<network_switch_interface>::get_instance());
+  host.register_module(matrix_switcher_module_offset,
+                       oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance());
+  host.register_module(10000, oxel::singleton<oxel::io::projector::projector_device_manager>::get_instance());
   auto* beacons = oxel::singleton<oxel::io::kalvex::ostrel_io_module>::get_instance();
   // The tests hand the beacons a sysfs tree of their own, whose "dev"
   // folder holds the ports it names.
   if (const char* root = std::getenv("VARELO_TEST_SERIAL_ROOT"); root != nullptr && *root != '\0')
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
-  host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
-  host.register_module(matrix_switcher_module_offset,
-                       oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance());
-  host.register_module(network_switch_module_offset, oxel::singleton<network_switch_interface>::get_instance());
+  host.register_module(16000, oxel::singleton<light_sensor_config>::get_instance());
+  host.register_module(17000, oxel::singleton<oculus_rift>::get_instance());
+  host.register_module(18000, oxel::singleton<htc_vive>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
 }
 
@@ -220,7 +219,7 @@ void varelo_controller::create_subsystem_windows() {
   // The I/O Manager: one tab per registered module.
   if (model_ != nullptr && model_->get_io_module_interface().get_panel() == nullptr) {
     oxel::io::io_module_interface& host = model_->get_io_module_interface();
-    host.build_ui(io_host_id_base, false, nullptr);
+    host.build_ui(io_host_id_base, 6, nullptr);
     if (oxel::oglui::container* panel = host.get_panel()) panel->set_size(980, 500);
   }
   // The 3D editor builds its own window; it takes drags from the File
@@ -241,18 +240,13 @@ void varelo_controller::create_subsystem_windows() {
 
 void varelo_controller::refresh_scene_editor() {
   if (model_ == nullptr) return;
-  // A project loaded since holds presets of its own: they take the panels' base.
-  oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
-  presets.ui_id_base = scene_editor_id_base + 500;
-  presets.editor_id_base = scene_editor_id_base;
   // The editor's device follows a selection of one primitive when it names none.
   oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
   if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
     if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
-  // The editor's refresh runs the task-mode panels' copies of the fade and
-  // blending panels.
+  // The editor's refresh gives a project's own presets the panels' base and
+  // refreshes every panel of the window.
   scene.sg_ui_.update_oglui();
-  presets.refresh_blending_parameters_panel();
 }
 
 varelo_controller::~varelo_controller() {

@@ -141,8 +141,8 @@ void varelo_dialog::draw() {
   // The headsets get one frame per step: only the main window (the one with
   // the view) serves them, with its own context current, Oculus first.
   if (view_ != nullptr) {
-    if (oxel::singleton<oculus_rift>::get_instance()->is_enabled()) update_oculus();
-    if (oxel::singleton<htc_vive>::get_instance()->is_enabled()) update_vive();
+    if (oxel::singleton<oculus_rift>::get_instance()->is_headset_enabled()) update_oculus();
+    if (oxel::singleton<htc_vive>::get_instance()->is_headset_enabled()) update_vive();
   }
   const int w = get_client_width();
   const int h = get_client_height();

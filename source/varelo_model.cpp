@@ -24,6 +24,8 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
@@ -264,7 +266,10 @@ void varelo_model::timer_update() {
     const std::string autocalib = data_->get_autocalib_master();
     autocalib_master_ = autocalib == local.ip_id || (io_master_ && autocalib.empty());
   }
-  io_module_interface_.enable_modules();
+  // The tracking cameras' library as the command line asked for it.
+  input_device::input_device_manager::instance().set_camera_library_active(
+      input_device::optitrack_input_device::is_camera_library_enabled());
+  io_module_interface_.set_enabled_all(true);
   const std::uint32_t now = timing::get_system_time_ms();
   if (first_frame_) last_system_state_ms_ = now;
   if (now - last_system_state_ms_ > system_state_period_ms) {
@@ -308,7 +313,7 @@ void varelo_model::timer_update() {
 
 void varelo_model::post_update() {
   frame_calls_.push_back("post_update");
-  io_module_interface_.end_frame();
+  io_module_interface_.post_update_modules();
 }
 
 void varelo_model::update_companion_folder() {
@@ -637,6 +642,13 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
   link_show();
   if (show_ != nullptr) data_->apply_loaded_show(*show_);
+  // Older projects kept the input slots in the project: they fill the slots
+  // (the I/O file, read after, has the last word) and go from the project.
+  if (Varelo::section_holder& older = data_->get_section("media_input_manager"); older.is_held()) {
+    std::istringstream slots(older.get_text());
+    input_device::input_device_manager::instance().read_xml(slots);
+    older = Varelo::section_holder(older.get_tag());
+  }
 }
 
 void varelo_model::attach_show(show::show_interface* show) {
@@ -759,7 +771,10 @@ bool varelo_model::save(const std::string& path) {
          toolkit()->write(out);
          return static_cast<bool>(out);
        }) && ok;
-  ok = write_file(base + ".io", [this](std::ostream& out) { return io_module_interface_.write(out); }) && ok;
+  ok = write_file(base + ".io", [this](std::ostream& out) { 
+         io_module_interface_.write_xml(out);
+         return static_cast<bool>(out);
+       }) && ok;
   if (!shadow_interface_.get_folder().empty()) ok = shadow_interface_.write_shadow_file("") && ok;
   return ok;
 }
@@ -796,7 +811,7 @@ void varelo_model::reset_project() {
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
   singleton<cue_interface>::get_instance()->remove_all_cues();
-  io_module_interface_.reset();
+  io_module_interface_.reset_all();
   set_canvas_view_mode(1);
   if (views_ != nullptr) views_->refresh_menus();
   rebuild_windows();
@@ -816,7 +831,8 @@ bool varelo_model::save_default_and_restart() {
                                 << "; the program is not restarted" << log_end;
     return false;
   }
-  // The input devices stop with the program; the launcher starts it again.
+  // The input devices stop before the launcher starts the program again.
+  input_device::input_device_manager::instance().stop_all_devices();
   const std::string launcher = folder_path(folder_bin32) + "start_process";
   if (restart_action_)
     restart_action_(launcher);

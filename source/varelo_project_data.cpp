@@ -199,7 +199,6 @@ std::ostream& data::save(std::ostream& out) {
   oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
   out << "<mappings>\n" << mappings << "\n</mappings>\n";
   write_scene_section(out);
-  if (media_input_manager.is_held()) media_input_manager.write(out);
   out << "<undo_manager>\n";
   oxel::singleton<oxel::undo_manager>::get_instance()->write_xml(out);
   out << "\n</undo_manager>\n";

@@ -45,7 +45,9 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/blending/blending_tools.cpp
      # The MIDI input module's latch and the MIDI interface that feeds it from an input's thread.
      ${PROJECT_SOURCE_DIR}/oxel/graph/graph_base_module/graph_midi_input_module.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp)
+     ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp
+     # The MIDI interface is an I/O module.
+     ${PROJECT_SOURCE_DIR}/oxel/io/io_module.cpp ${PROJECT_SOURCE_DIR}/oxel/io/io_device_finder.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxel/callback_list.h"
+#include "oxel/io/io_module.h"
 #include "oxel/mapping/mappable_object.h"
 
 namespace oxel::mapping {
@@ -17,7 +18,7 @@ struct external_event_data;
 // (parameter 0) and one frequency band of it (parameter 1); those choices
 // are rebuilt whenever the analyzers change. The analysis itself is not
 // here: only the analyzers' descriptions.
-class audio_analysis_interface : public oxel::mappable_object {
+class audio_analysis_interface : public oxel::mappable_object, public oxel::io::io_module {
  public:
   struct frequency_band {
     double low_frequency = 0.0;
@@ -39,7 +40,12 @@ class audio_analysis_interface : public oxel::mappable_object {
   audio_analysis_interface(const audio_analysis_interface&) = delete;
   audio_analysis_interface& operator=(const audio_analysis_interface&) = delete;
 
-  std::string get_name() const override { return "Audio Analysis"; }
+  int get_type() const override { return 16; }
+  // The module's name, also its name as a source of mappings.
+  std::string get_name() const override { return get_io_module_string_from_type(get_type()); }
+  // The active flag, stored as it is set.
+  void set_enabled(bool on) override { active_ = on; }
+  bool is_enabled() const override { return active_; }
   // The two selections, no analyzer and no band chosen, with the choices
   // the present analyzers offer; value range 0..1.
   oxel::mapping::external_event_data get_default_external_event() const override;
@@ -65,6 +71,7 @@ class audio_analysis_interface : public oxel::mappable_object {
   oxel::callback_list<void()>& get_change_callbacks() { return change_callbacks_; }
 
  private:
+  bool active_ = false;
   std::vector<std::optional<analyzer>> analyzers_;
   oxel::callback_list<void()> change_callbacks_;
   std::unique_ptr<oxel::callback_handle> announce_on_change_;

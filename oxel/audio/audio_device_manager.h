@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/io/defs.h"
+#include "oxel/io/io_module.h"
 #include "platform/asio/simulated_device.h"
 
 namespace oxel::audio {
@@ -20,7 +21,7 @@ class audio_buffer_queue;
 // every sound source's queue per tick. The running device is the playback
 // device. OXEL_SIMULATED_AUDIO_CHANNELS (1 to 64) in the environment starts
 // it at construction with that many output channels (48 kHz, 256 frames).
-class audio_device_manager {
+class audio_device_manager : public io::io_module {
  public:
   // What a tick took from one queue.
   struct played_block {
@@ -40,6 +41,7 @@ class audio_device_manager {
   };
 
   audio_device_manager();
+  int get_type() const override { return 0; }
   audio_device_manager(const audio_device_manager&) = delete;
   audio_device_manager& operator=(const audio_device_manager&) = delete;
 

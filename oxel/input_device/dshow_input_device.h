@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ class dshow_input_device : public input_device {
   int get_height() const override;
   bool upload(gl::texture_rectangle& texture) override;
   bool get_picture(picture<3>& out) override;
+  // Runs the graph again once the pause after "Reset All" is over.
+  void on_frame() override;
+  // How long "Reset All" keeps the graph stopped.
+  static constexpr std::int64_t reset_pause_ms = 500;
+  bool is_restart_pending() const { return restart_at_ms_ >= 0; }
 
   // The capture graph (none after `close`).
   video::video_device_v2* get_video_device() const { return video_device_.get(); }
@@ -42,6 +48,8 @@ class dshow_input_device : public input_device {
  private:
   std::unique_ptr<video::video_device_v2> video_device_;
   int menu_base_id_ = -1;
+  // When the graph stopped by "Reset All" runs again; -1 when it does not wait.
+  std::int64_t restart_at_ms_ = -1;
 };
 
 }  // namespace oxel::input_device

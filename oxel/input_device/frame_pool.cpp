@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "oxel/assert.h"
 #include "oxel/log_level.h"
@@ -18,6 +19,12 @@ void warn(const char* text) { singleton<log_manager>::get_instance()->add_messag
 
 bool has_gl_context() { return platform::window::get_current_context() != nullptr && glGenBuffers != nullptr; }
 
+// Frame ids come from one counter of the process: the free set's order.
+std::int64_t next_frame_id() {
+  static std::atomic<std::int64_t> next{0};
+  return next++;
+}
+
 }  // namespace
 
 capture_frame::~capture_frame() {
@@ -31,7 +38,7 @@ void frame_pool::allocate(int count, std::size_t size) {
   std::lock_guard lock(mutex_);
   for (int i = 0; i < count; ++i) {
     auto frame = std::make_shared<capture_frame>();
-    frame->id = next_id_++;
+    frame->id = next_frame_id();
     if (has_gl_context()) glGenBuffers(1, &frame->buffer);
     if (size != 0) frame->memory.assign(size, 0);
     free_frames_[frame->id] = std::move(frame);
@@ -42,7 +49,7 @@ void frame_pool::allocate_pixel_buffers(int count, std::size_t size) {
   std::lock_guard lock(mutex_);
   for (int i = 0; i < count; ++i) {
     auto frame = std::make_shared<capture_frame>();
-    frame->id = next_id_++;
+    frame->id = next_frame_id();
     glGenBuffers(1, &frame->buffer);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, frame->buffer);
     glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
@@ -66,9 +73,10 @@ std::shared_ptr<capture_frame> frame_pool::get_free_frame() {
 bool frame_pool::push_frame(const std::shared_ptr<capture_frame>& frame) {
   std::lock_guard lock(mutex_);
   if (!frame) return false;
-  const bool queued = std::any_of(fifo_.begin(), fifo_.end(), [&](const auto& f) { return f->id == frame->id; });
-  if (!OXEL_ASSERT(!queued, "Pushing a frame already in the frames fifo!")) return false;
-  if (!OXEL_ASSERT(free_frames_.count(frame->id) == 0, "Pushing a frame that is in the free list!")) return false;
+  const auto fifo_it = std::find(fifo_.begin(), fifo_.end(), frame);
+  if (!OXEL_ASSERT(fifo_it == fifo_.end(), "Pushing a frame already in the frames fifo!")) return false;
+  const auto set_it = free_frames_.find(frame->id);
+  if (!OXEL_ASSERT(set_it == free_frames_.end(), "Pushing a frame that is in the free list!")) return false;
   fifo_.push_back(frame);
   return true;
 }
@@ -87,7 +95,8 @@ std::shared_ptr<capture_frame> frame_pool::pop_frame() {
 
 void frame_pool::present_frame(const std::shared_ptr<capture_frame>& frame) {
   std::lock_guard lock(mutex_);
-  if (!push_frame(frame)) return;
+  // A refused frame is not queued: the oldest queued one (if any) is shown.
+  push_frame(frame);
   std::shared_ptr<capture_frame> previous = current_;
   current_ = pop_frame();
   if (previous && previous != current_) release_frame(previous);
@@ -102,8 +111,10 @@ void frame_pool::release_frame(const std::shared_ptr<capture_frame>& frame) {
   std::lock_guard lock(mutex_);
   if (!frame) return;
   unlock_pages(*frame);
-  if (!OXEL_ASSERT(free_frames_.count(frame->id) == 0, "frame_pool::release_frame : releasing an already free frame!!"))
+  if (free_frames_.count(frame->id) != 0) {
+    OXEL_ASSERT(false == true, "frame_pool::release_frame : releasing an already free frame!!");
     return;
+  }
   free_frames_[frame->id] = frame;
 }
 
@@ -118,6 +129,13 @@ void frame_pool::teardown() {
 std::size_t frame_pool::get_free_count() const {
   std::lock_guard lock(mutex_);
   return free_frames_.size();
+}
+
+std::vector<std::int64_t> frame_pool::get_free_frame_ids() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::int64_t> ids;
+  for (const auto& [id, frame] : free_frames_) ids.push_back(id);
+  return ids;
 }
 
 std::size_t frame_pool::get_queued_count() const {

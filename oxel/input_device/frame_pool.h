@@ -22,7 +22,7 @@ struct capture_frame {
   capture_frame& operator=(const capture_frame&) = delete;
   ~capture_frame();
 
-  int id = -1;
+  std::int64_t id = -1;
   std::vector<std::uint8_t> memory;
   GLuint buffer = 0;
   gl::texture_rectangle texture;
@@ -65,6 +65,8 @@ class frame_pool {
   void teardown();
 
   std::size_t get_free_count() const;
+  // The free frames' ids, lowest first.
+  std::vector<std::int64_t> get_free_frame_ids() const;
   std::size_t get_queued_count() const;
 
  private:
@@ -72,10 +74,9 @@ class frame_pool {
   void unlock_pages(capture_frame& frame);
 
   mutable std::recursive_mutex mutex_;
-  std::map<int, std::shared_ptr<capture_frame>> free_frames_;
+  std::map<std::int64_t, std::shared_ptr<capture_frame>> free_frames_;
   std::deque<std::shared_ptr<capture_frame>> fifo_;
   std::shared_ptr<capture_frame> current_;
-  int next_id_ = 0;
   bool lock_refusal_logged_ = false;
 };
 

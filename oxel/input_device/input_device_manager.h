@@ -3,12 +3,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/texture.h"
 #include "oxel/input_device/input_device.h"
 #include "oxel/io/io_module.h"
 #include "oxel/notifier.h"
+
+namespace oxel {
+class callback_handle;
+}
 
 namespace oxel::input_device {
 
@@ -88,6 +93,22 @@ class input_device_manager : public notifier, public io::io_module {
   void refresh();
   // Removes every slot (ids keep growing).
   void clear();
+  // Stops every slot's device once (the program's self-restart, after the
+  // default project was saved).
+  void stop_all_devices();
+  // Called at every step with the state the tracking cameras' library must
+  // have: a change stops the camera slots and shuts the library down, or
+  // switches it on and starts them once it is ready, and asks for one scan.
+  // The manager listens to the library's camera changes (one callback for
+  // each kind): with automatic refresh on, a change asks for a scan.
+  void set_camera_library_active(bool enabled);
+  // Each step: the preview picture fitted into its group at the current
+  // slot's aspect (the group's margins and title left out).
+  void update_preview();
+  // The preview picture's size for an input of that size in a group of that
+  // size, margin and title height; (0, 0) for an empty input.
+  static std::pair<int, int> fit_preview(int group_width, int group_height, int input_width, int input_height,
+                                         int margin, int title_height);
 
   // The I/O module's operations.
   int get_type() const override { return 2; }
@@ -118,6 +139,8 @@ class input_device_manager : public notifier, public io::io_module {
   int last_ui_slot_id_ = -1;
   int preview_width_ = 640;
   int preview_height_ = 480;
+  // The manager's callbacks on the library's camera changes (connected, removed).
+  std::vector<std::unique_ptr<callback_handle>> camera_change_callbacks_;
 };
 
 }  // namespace oxel::input_device

@@ -230,6 +230,7 @@ void input_device_manager::update() {
   io::io_module::update();
   for (const auto& [id, device] : devices_)
     if (device) device->update();
+  update_preview();
   if (const auto current = devices_.find(current_slot_id_); current != devices_.end() && current->second)
     current->second->update_ui();
 }

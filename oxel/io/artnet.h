@@ -5,28 +5,30 @@
 #include <vector>
 
 #include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/io_module.h"
 
 namespace oxel::io {
 
 // The Art-Net I/O module, reached through its singleton; it owns the DMX
 // fixture manager and the DMX values received for every universe.
-class artnet {
+class artnet : public io_module {
  public:
   static constexpr int universe_count = 0x8000;
   static constexpr int channels_per_universe = 512;
 
   artnet() = default;
+  int get_type() const override { return 15; }
   artnet(const artnet&) = delete;
   artnet& operator=(const artnet&) = delete;
 
   dmx::artnet_fixture_manager& get_fixture_manager() { return fixture_manager_; }
 
   // The node's enable flag, under the node's own mutex.
-  bool is_enabled() const {
+  bool is_enabled() const override {
     std::lock_guard lock(mutex_);
     return enabled_;
   }
-  void set_enabled(bool on) {
+  void set_enabled(bool on) override {
     std::lock_guard lock(mutex_);
     enabled_ = on;
   }

@@ -84,12 +84,12 @@ void dx_input::set_camera_list(const std::vector<int>& ids, const std::vector<st
   request_ui_update();
 }
 
-void dx_input::set_enabled(bool on) {
+void dx_input::set_controllers_enabled(bool on) {
   std::lock_guard lock(module_mutex_);
   enabled_ = on;
 }
 
-bool dx_input::is_enabled() const {
+bool dx_input::are_controllers_enabled() const {
   std::lock_guard lock(module_mutex_);
   return enabled_;
 }
@@ -135,7 +135,7 @@ void dx_input::on_ui_event(const oxel::oglui::event& e) {
   if (oglui_base_id_ < 0 || e.network_event) return;
   const int offset = e.id - oglui_base_id_;
   if (offset == enable_toggle) {
-    set_enabled(e.b_value);
+    set_controllers_enabled(e.b_value);
     update_ui();
   } else if (offset == control_mode_combo) {
     std::lock_guard lock(module_mutex_);

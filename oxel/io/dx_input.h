@@ -28,8 +28,9 @@ class dx_input : public oxel::io::io_module {
   dx_input& operator=(const dx_input&) = delete;
 
   int get_type() const override { return module_type; }
-  void set_enabled(bool on) override;
-  bool is_enabled() const override;
+  // The page's "enable" switch (the module's own, not the host's active flag).
+  void set_controllers_enabled(bool on);
+  bool are_controllers_enabled() const;
   // The page: the toggle "enable", the combo "control mode" (the camera
   // flown, "no selection" first) and the untitled controller table, then
   // filled by update_ui. The page's id becomes the base id.

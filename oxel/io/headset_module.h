@@ -2,20 +2,21 @@
 
 #include <string>
 
+#include "oxel/io/io_module.h"
 #include "platform/vr/simulated_headset.h"
 
 // What the two headset I/O modules share: their switch, the runtime's
 // start-up and the frame's operations, over the simulated headset.
-class headset_module {
+class headset_module : public oxel::io::io_module {
  public:
   explicit headset_module(std::string channel) : channel_(std::move(channel)) {}
-  virtual ~headset_module() = default;
+  ~headset_module() override = default;
   headset_module(const headset_module&) = delete;
   headset_module& operator=(const headset_module&) = delete;
 
-  // The module's switch (its <en> setting).
-  bool is_enabled() const { return enabled_; }
-  void set_enabled(bool on) { enabled_ = on; }
+  // The headset's own switch (its <en> setting), not the host's active flag.
+  bool is_headset_enabled() const { return enabled_; }
+  void set_headset_enabled(bool on) { enabled_ = on; }
   // Started and its eye framebuffers made.
   bool is_active() const { return device_.is_active(); }
   // Starts the runtime with the current GL context; a failure is logged on

@@ -6,6 +6,7 @@
 class htc_vive : public headset_module {
  public:
   htc_vive() : headset_module("io.htc_vive") {}
+  int get_type() const override { return 13; }
   // Resolves the eye's picture into the eye texture.
   void resolve_eye(int eye) { finish_eye(eye); }
 

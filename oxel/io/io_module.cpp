@@ -101,6 +101,11 @@ void io_module::request_stop() {
   stop_requested_ = true;
 }
 
+void io_module::stop_worker() {
+  // A scan is one pass of the finder: the flag is what its worker reads.
+  request_stop();
+}
+
 void io_module::wait_for_scan() {
   while (device_finder_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

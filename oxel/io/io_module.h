@@ -47,7 +47,8 @@ class io_module {
   // Once per step: a finished scan taken over, then a page refresh when one
   // was asked for.
   virtual void update();
-  virtual void unused_slot_6() {}
+  // After the view update of the step.
+  virtual void post_update() {}
   // Back to the empty state; the base asks for a refresh of the page.
   virtual void reset();
   // Builds the module's page into `parent` (its id becomes the module's base id).
@@ -85,6 +86,9 @@ class io_module {
   bool is_ui_update_requested() const;
   // The module was told to stop its work.
   bool is_stop_requested() const;
+  // Sets the stop flag and tells the worker to stop, without waiting for it
+  // (a device about to restart must not be scanned meanwhile).
+  void stop_worker();
 
   // The host's request handler, installed when the module is registered.
   std::function<void(const io_module_request&)> callback;

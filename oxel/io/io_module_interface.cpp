@@ -2,26 +2,48 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/io_module.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
+#include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io {
 
 namespace {
-constexpr const char* empty_module_list = "<io_module_interface>\n</io_module_interface>\n";
+
+constexpr int io_module_ids = 1000;
+constexpr int warning_icon_style = 110;
+constexpr int warning_icon_state = 1;
+// The highest module type an io_event of kind 1 can name.
+constexpr int last_event_module_type = 19;
 
 oglui::oglui_interface* toolkit() {
   return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+// Older files name two modules by their former names.
+std::string renamed_tag(std::string token) {
+  if (token == "<UDP_Protocol>") return "<Network_Protocol>";
+  if (token == "</UDP_Protocol>") return "</Network_Protocol>";
+  if (token == "<Kalvex>") return "<Morvane>";
+  if (token == "</Kalvex>") return "</Morvane>";
+  return token;
+}
+
+void check_closing(const std::string& token, const std::string& tag) {
+  xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
 }
 
 }  // namespace
@@ -37,32 +59,55 @@ io_module_interface::~io_module_interface() {
   registered_.clear();
 }
 
-void io_module_interface::build_ui(int panel_base_id, bool, oglui::container* parent) {
-  if (!OXEL_ASSERT(io_modules_root_w_ == 0, "io_modules_root_w_ == 0")) return;
-  base_id = panel_base_id;
-  io_modules_root_w_ = new oglui::tab_widget("I/O Manager", panel_base_id, true, true, false);
-  if (parent != nullptr)
-    parent->add_item(io_modules_root_w_);
-  else if (oglui::oglui_interface* ui = toolkit())
-    ui->add_container(io_modules_root_w_);
+void io_module_interface::register_module(int offset, io_module* module) {
+  if (module == nullptr) return;
+  for (const auto& [first, known] : registered_)
+    if (known == module) return;
+  registered_[offset] = module;
+  kept_sections_.erase(offset);
+  module->callback = [this](const io_module_request& request) { on_request(request); };
+}
+
+void io_module_interface::update() {
+  keep_panel_on_surface();
+  const monitoring::profiler_scope section("io_module_interface::update");
   for (const auto& [offset, module] : registered_) {
-    auto* page = new oglui::widget(module->get_name(), panel_base_id + offset, true, true, false);
-    io_modules_root_w_->add_tab(page);
-    module->build_ui(page);
+    const monitoring::profiler_scope module_section(module->get_name());
+    module->update();
   }
 }
 
+void io_module_interface::keep_panel_on_surface() {
+  if (!place_on_surface_ || io_modules_root_w_ == nullptr) return;
+  oglui::oglui_interface* ui = toolkit();
+  const int surface_width = ui != nullptr ? ui->get_screen_size().x() : 0;
+  // The surface's size is known from the first drawing on.
+  if (surface_width <= 0) return;
+  place_on_surface_ = false;
+  const int right = io_modules_root_w_->get_position().x() + io_modules_root_w_->get_width();
+  if (right > surface_width)
+    io_modules_root_w_->set_position(std::max(0, surface_width - io_modules_root_w_->get_width()),
+                                     io_modules_root_w_->get_position().y());
+}
+
+void io_module_interface::post_update_modules() {
+  for (const auto& [offset, module] : registered_) module->post_update();
+}
+
 void io_module_interface::set_enabled_all(bool on) {
-  for (const auto& [offset, module] : registered_)
-    if (module->get_type() != 1) module->set_enabled(on);
+  bool changed = false;
+  for (const auto& [offset, module] : registered_) {
+    if (module->get_type() == 1) continue;
+    const bool before = module->is_enabled();
+    module->set_enabled(on);
+    changed = changed || module->is_enabled() != before;
+  }
+  if (changed) update_ui();
 }
 
 void io_module_interface::reset_all() {
   for (const auto& [offset, module] : registered_) module->reset();
-}
-
-void io_module_interface::show_panel(bool visible) {
-  if (io_modules_root_w_ != nullptr) io_modules_root_w_->set_visible(visible);
+  kept_sections_.clear();
 }
 
 io_module* io_module_interface::get_module_by_type(int type) const {
@@ -73,28 +118,77 @@ io_module* io_module_interface::get_module_by_type(int type) const {
 
 void io_module_interface::on_request(const io_module_request& request) {
   if (request.command == 1) {
-    for (int type = 0; type <= 19; ++type)
+    for (int type = 0; type <= last_event_module_type; ++type)
       if (request.module_types.get_bit_value(type))
         if (io_module* module = get_module_by_type(type)) module->request_ui_update();
+  } else if (request.command == 2) {
+    update_ui();
   }
 }
 
-bool io_module_interface::is_top_container() const {
-  oglui::oglui_interface* ui = toolkit();
-  const oglui::container* top = ui != nullptr ? ui->get_top_container() : nullptr;
-  return top == io_modules_root_w_;
+void io_module_interface::build_ui(int panel_base_id, int, oglui::container* parent) {
+  if (!OXEL_ASSERT(io_modules_root_w_ == 0)) return;
+  oglui_base_id_ = panel_base_id;
+  io_modules_root_w_ = new oglui::tab_widget("I/O Manager", panel_base_id, true, true, false);
+  if (parent != nullptr)
+    parent->add_item(io_modules_root_w_);
+  else if (oglui::oglui_interface* ui = toolkit())
+    ui->add_container(io_modules_root_w_);
+  if (parent != nullptr)
+    io_modules_root_w_->set_position(0, registered_.size() < 2 ? 16 : 32);
+  else
+    io_modules_root_w_->set_position(1024, 200);
+  place_on_surface_ = parent == nullptr;
+  for (const auto& [offset, module] : registered_) {
+    auto* page = new oglui::widget(module->get_name(), panel_base_id + offset, true, true, false);
+    io_modules_root_w_->add_tab(page);
+    module->build_ui(page);
+  }
+}
+
+void io_module_interface::update_ui() {
+  if (io_modules_root_w_ == nullptr || registered_.empty()) return;
+  int index = 0;
+  for (const auto& [offset, module] : registered_) {
+    const int page = index++;
+    if (page >= io_modules_root_w_->get_tab_count()) continue;
+    if (module->is_enabled() && module->is_available()) {
+      io_modules_root_w_->clear_tab_icon(page);
+      io_modules_root_w_->set_page_description(page, "");
+      continue;
+    }
+    oglui::skin_texture* found = nullptr;
+    if (oglui::oglui_interface* ui = toolkit())
+      ui->get_skin().find_texture(found, warning_icon_style, warning_icon_state);
+    auto* tex = dynamic_cast<oglui::gl_skin_texture*>(found);
+    if (OXEL_ASSERT(tex != 0, "io_module_interface::update_oglui() : skin_warning_14 not present"))
+      io_modules_root_w_->set_tab_icon(page, tex->get_texture());
+    io_modules_root_w_->set_page_description(page, inactive_page_text);
+  }
+}
+
+void io_module_interface::on_ui_event(const oglui::event& e) {
+  if (oglui_base_id_ == no_panel_id) return;
+  const int local = e.id - oglui_base_id_;
+  for (const auto& [offset, module] : registered_)
+    if (local >= offset && local < offset + io_module_ids) {
+      module->on_ui_event(e);
+      return;
+    }
+}
+
+void io_module_interface::show_panel(bool visible) {
+  if (io_modules_root_w_ != nullptr) io_modules_root_w_->set_visible(visible);
 }
 
 bool io_module_interface::is_displayed() const {
   return io_modules_root_w_ != nullptr && io_modules_root_w_->is_displayed();
 }
 
-bool io_module_interface::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  read_module_sections();
-  return true;
+bool io_module_interface::is_front() const {
+  oglui::oglui_interface* ui = toolkit();
+  const oglui::container* top = ui != nullptr ? ui->get_top_container() : nullptr;
+  return top == io_modules_root_w_;
 }
 
 std::string io_module_interface::get_section_tag(const io_module& module) {
@@ -103,74 +197,98 @@ std::string io_module_interface::get_section_tag(const io_module& module) {
   return name;
 }
 
-void io_module_interface::read_module_sections() {
+void io_module_interface::write_xml(std::ostream& out) const {
+  out << "\n<io_module_interface>\n";
   for (const auto& [offset, module] : registered_) {
     const std::string tag = get_section_tag(*module);
-    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-    const std::size_t begin = text_.find(open);
-    if (begin == std::string::npos) continue;
-    const std::size_t body = begin + open.size();
-    const std::size_t end = text_.find(close, body);
-    // A section without its end is not handed over: its module keeps its state.
-    if (end == std::string::npos) continue;
-    std::istringstream section(text_.substr(body, end - body));
-    module->read_xml(section);
-  }
-}
-
-std::string io_module_interface::compose_text() const {
-  std::string text = text_.empty() ? std::string(empty_module_list) : text_;
-  for (const auto& [offset, module] : registered_) {
     std::ostringstream body;
     module->write_xml(body);
-    // A module that writes nothing leaves its section as it was read.
-    if (body.str().empty()) continue;
-    const std::string tag = get_section_tag(*module);
-    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-    const std::string section = open + "\n" + body.str() + "\n" + close;
-    const std::size_t begin = text.find(open);
-    const std::size_t end = begin == std::string::npos ? std::string::npos : text.find(close, begin + open.size());
-    if (end != std::string::npos) {
-      text.replace(begin, end + close.size() - begin, section);
+    const auto kept = kept_sections_.find(offset);
+    if (body.str().empty() && kept != kept_sections_.end())
+      out << "\n<" << tag << ">" << kept->second << "</" << tag << ">\n";
+    else
+      out << "\n<" << tag << ">\n" << body.str() << "\n</" << tag << ">\n";
+  }
+  out << "\n</io_module_interface>\n";
+}
+
+void io_module_interface::read_module_section(std::istream& in, int offset, io_module& module,
+                                              const std::string& closing_tag) {
+  const std::streampos start = in.tellg();
+  module.read_xml(in);
+  std::string token;
+  if (!in || in.tellg() != start) {
+    // The module read its section: what was kept of an older one goes.
+    kept_sections_.erase(offset);
+    in >> token;
+    check_closing(renamed_tag(token), closing_tag);
+    return;
+  }
+  // The reader took nothing: the section's text is kept as it stands, up to
+  // its closing tag.
+  while (in >> token) {
+    if (renamed_tag(token) != closing_tag) continue;
+    const std::streampos after = in.tellg();
+    const std::streamoff length = (after - start) - static_cast<std::streamoff>(token.size());
+    std::string text(static_cast<std::size_t>(length), '\0');
+    in.seekg(start);
+    in.read(text.data(), length);
+    in.seekg(after);
+    kept_sections_[offset] = std::move(text);
+    return;
+  }
+  // Cut short: nothing of it is kept.
+  kept_sections_.erase(offset);
+}
+
+void io_module_interface::read_xml(std::istream& in) {
+  const std::streampos start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<io_module_interface>") {
+    in.clear();
+    in.seekg(start);
+    return;
+  }
+  while (in >> token) {
+    if (token == "</io_module_interface>") return;
+    if (token == "<I/O_Mapping>") {
+      // The mappings were once saved here; they are now the project's own.
+      const xml_stream_ptr root = xml_stream::make_shared_from_stream(in, true);
+      if (root != nullptr) singleton<mapping::mapping_manager>::get_instance()->read_xml(*root);
+      in >> token;
+      check_closing(token, "</I/O_Mapping>");
       continue;
     }
-    const std::size_t list_end = text.rfind("</io_module_interface>");
-    const std::size_t at = list_end == std::string::npos ? text.size() : list_end;
-    text.insert(at, "\n" + section + "\n");
-  }
-  return text;
-}
-
-void io_module_interface::update() {
-  const monitoring::profiler_scope section("io_module_interface::update");
-  ++updates_;
-  for (const auto& [offset, module] : registered_) {
-    const monitoring::profiler_scope module_section(module->get_name());
-    module->update();
-  }
-}
-
-void io_module_interface::register_module(int offset, io_module* module) {
-  if (module == nullptr) return;
-  for (const auto& [first, known] : registered_)
-    if (known == module) return;
-  if (!registered_.emplace(offset, module).second) return;
-  module->callback = [this](const io_module_request& request) { on_request(request); };
-}
-
-void io_module_interface::on_ui_event(const oglui::event& e) {
-  if (base_id == oglui::invalid_id) return;
-  const int offset = e.id - base_id;
-  for (const auto& [first, module] : registered_)
-    if (offset >= first && offset < first + 1000) {
-      module->on_ui_event(e);
-      return;
+    token = renamed_tag(token);
+    for (const auto& [offset, module] : registered_) {
+      const std::string tag = get_section_tag(*module);
+      if (token != "<" + tag + ">") continue;
+      read_module_section(in, offset, *module, "</" + tag + ">");
+      break;
     }
+  }
+  check_closing(token, "</io_module_interface>");
 }
 
-bool io_module_interface::write(std::ostream& out) const {
-  out << compose_text();
-  return static_cast<bool>(out);
+bool io_module_interface::load(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::cerr << "error: \nunable to find file : " << path << std::endl;
+    return false;
+  }
+  std::istringstream in{std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
+  read_xml(in);
+  return true;
+}
+
+bool io_module_interface::save(const std::string& path) const {
+  std::ofstream file(path, std::ios::binary);
+  if (!file) {
+    std::cerr << "error: \nunable to find file : " << path << std::endl;
+    return false;
+  }
+  write_xml(file);
+  return static_cast<bool>(file);
 }
 
 }  // namespace oxel::io

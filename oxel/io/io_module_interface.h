@@ -4,8 +4,6 @@
 #include <map>
 #include <ostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace oxel::oglui {
 class container;
@@ -18,86 +16,91 @@ namespace oxel::io {
 class io_module;
 struct io_module_request;
 
-// The host of the I/O modules: their per-step update, the routing of their
-// page events, and the project's ".io" file. The file's text is kept as it
-// was read: each registered module reads its own section of it (tagged with
-// its display name, spaces as "_"), and writing puts back the section of
-// every module that writes one, the rest of the text unchanged, so that
-// the sections of modules not built here survive a load and a save.
+// The host of the I/O modules: their per-step update, the "I/O Manager"
+// panel with one page per module and the routing of its events, and the
+// project's ".io" file, one section per module tagged with its display name
+// (spaces as "_"). A module whose reader takes nothing of its section (one
+// that has no saved form yet) gets the section's text back unchanged when
+// the file is written again.
 class io_module_interface {
  public:
-  // Reads the file's whole text and hands each registered module its
-  // section; false (and the text kept) when it cannot be opened.
-  bool load(const std::string& path);
-  // Writes the kept text (an empty module list when none was read) with the
-  // registered modules' sections written anew.
-  bool write(std::ostream& out) const;
-  // Each registered module reads its section of the kept text, when it has one.
-  void read_module_sections();
-  // The kept text with the modules' sections written anew.
-  std::string compose_text() const;
-  // A module's tag in the file: its display name with spaces as "_".
-  static std::string get_section_tag(const io_module& module);
-  // The per-step update of every registered module, in offset order.
-  void update();
-  // The "I/O Manager" panel: a tab widget of that id with one page per
-  // registered module (page id base id + offset, titled with the module's
-  // name), added to the parent or as a top-level window without one. Built once.
-  void build_ui(int panel_base_id, bool flag, oglui::container* parent);
-  // Switches every module but type 1.
-  void set_enabled_all(bool on);
-  void reset_all();
-  void show_panel(bool visible);
-  // The first registered module, in offset order, of that type; none otherwise.
-  io_module* get_module_by_type(int type) const;
-  // What modules ask of the host (command 1: page refreshes).
-  void on_request(const io_module_request& request);
-  // Whether the panel is the toolkit's top container (also when both are none).
-  bool is_top_container() const;
-  // Whether the panel exists and is displayed.
-  bool is_displayed() const;
-  oglui::tab_widget* get_panel() const { return io_modules_root_w_; }
+  // The toolkit's anonymous id: the panel is not built.
+  static constexpr int no_panel_id = -999999999;
+  static constexpr const char* inactive_page_text =
+      "This module is currently not active on the local server because the local server is not the master.";
+
   io_module_interface() = default;
   io_module_interface(const io_module_interface&) = delete;
   io_module_interface& operator=(const io_module_interface&) = delete;
   // Removes and deletes the panel; the modules are not owned.
   ~io_module_interface();
-  void end_frame() {}
-  // Enables every module whose type is not 1.
-  void enable_modules() {}
-  // Every module resets itself.
-  void reset() { text_.clear(); }
 
-  // A module registered under its name with the base of its item ids; a
-  // module registered already is skipped. False when skipped.
-  bool add_module(const std::string& name, int id_base) {
-    for (const auto& module : modules_)
-      if (module.first == name) return false;
-    modules_.emplace_back(name, id_base);
-    return true;
-  }
-  const std::vector<std::pair<std::string, int>>& get_modules() const { return modules_; }
-
-  // A module (not owned) whose page ids start at base_id + offset; its
-  // 1000 ids are its own. A module registered already is kept where it is;
-  // the host's request handler becomes the module's callback.
+  // A module (not owned) whose page ids start at base id + offset; its 1000
+  // ids are its own. Null or a module registered already is skipped; an
+  // entry under the same offset is replaced. The host's request handler
+  // becomes the module's callback.
   void register_module(int offset, io_module* module);
-  // Hands a page event to the module whose ids hold it; nothing before the
-  // panel's base id is set or outside every module's ids.
-  void on_ui_event(const oglui::event& e);
-  // The toolkit id of the "I/O Manager" panel.
-  int base_id = -999999999;
+  const std::map<int, io_module*>& get_modules() const { return registered_; }
 
-  const std::string& get_text() const { return text_; }
-  void set_text(std::string text) { text_ = std::move(text); }
-  int get_updates() const { return updates_; }
+  // The per-step update of every module, in offset order.
+  void update();
+  // After the view update: every module's post_update.
+  void post_update_modules();
+  // Switches every module but type 1; refreshes the pages' warning state
+  // when a module's answer changed.
+  void set_enabled_all(bool on);
+  // A new project: every module resets, and the kept sections are dropped.
+  void reset_all();
+  // The first registered module, in offset order, of that type; none otherwise.
+  io_module* get_module_by_type(int type) const;
+  // What modules ask of the host: command 1 the page refresh of the modules
+  // whose type bits (0 to 19) are set, command 2 the pages' warning state.
+  void on_request(const io_module_request& request);
+
+  // The "I/O Manager" panel: a tab widget of that id with one page per
+  // registered module (page id base id + offset, titled with the module's
+  // name), added to the parent, or at (1024, 200) as a top-level window
+  // without one (kept on a narrower surface). Built once. The tab widget here has one tab layout, so the layout is not asked.
+  void build_ui(int panel_base_id, int tab_layout, oglui::container* parent);
+  // The pages' warning state: a page of a module that is not active shows
+  // the skin's warning icon and the inactive text.
+  void update_ui();
+  // Hands a page event to the module whose ids hold it; nothing before the
+  // panel is built or outside every module's ids.
+  void on_ui_event(const oglui::event& e);
+  void show_panel(bool visible);
+  // Whether the panel exists and is displayed.
+  bool is_displayed() const;
+  // Whether the panel is the toolkit's top container (also when both are none).
+  bool is_front() const;
+  oglui::tab_widget* get_panel() const { return io_modules_root_w_; }
+  int get_base_id() const { return oglui_base_id_; }
+
+  // The <io_module_interface> record. Reading hands each module its section
+  // (in any order), the older <I/O_Mapping> section to the mapping manager,
+  // and skips sections of no registered module; modules without a section
+  // keep their state. Writing puts one section per module in offset order.
+  void read_xml(std::istream& in);
+  void write_xml(std::ostream& out) const;
+  // The record from or into a file; a file that cannot be opened is said on
+  // the standard error and changes nothing.
+  bool load(const std::string& path);
+  bool save(const std::string& path) const;
+  // A module's tag in the file: its display name with spaces as "_".
+  static std::string get_section_tag(const io_module& module);
 
  private:
-  std::string text_;
-  int updates_ = 0;
-  std::vector<std::pair<std::string, int>> modules_;
+  void read_module_section(std::istream& in, int offset, io_module& module, const std::string& closing_tag);
+  // A top-level panel placed past the right edge of a narrower surface is
+  // moved left once, at the first step that knows the surface's size.
+  void keep_panel_on_surface();
+
+  int oglui_base_id_ = no_panel_id;
   std::map<int, io_module*> registered_;
+  // The section text of modules whose reader took nothing, by offset.
+  std::map<int, std::string> kept_sections_;
   oglui::tab_widget* io_modules_root_w_ = nullptr;
+  bool place_on_surface_ = false;
 };
 
 }  // namespace oxel::io

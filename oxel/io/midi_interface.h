@@ -10,6 +10,7 @@
 
 #include "oxel/callback_list.h"
 #include "oxel/io/defs.h"
+#include "oxel/io/io_module.h"
 #include "platform/midi/midi_system.h"
 
 namespace oxel::io {
@@ -72,7 +73,7 @@ class midi_output_device : public io_device {
 // listed when first asked for; where there is no sequencer the lists stay
 // empty and the reason is logged once. An input opens when its time code is
 // first asked for, or when the configured devices are opened.
-class midi_interface {
+class midi_interface : public io_module {
  public:
   // Device types of the configured records: either direction, inputs, outputs.
   static constexpr int any_port_type = 0;
@@ -92,9 +93,10 @@ class midi_interface {
                          double value)>;
 
   midi_interface() = default;
+  int get_type() const override { return 18; }
   midi_interface(const midi_interface&) = delete;
   midi_interface& operator=(const midi_interface&) = delete;
-  ~midi_interface();
+  ~midi_interface() override;
 
   // Replaces the MIDI system; the devices of the former one are closed and
   // forgotten, and the new one is opened when next asked.

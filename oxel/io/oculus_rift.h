@@ -6,6 +6,7 @@
 class oculus_rift : public headset_module {
  public:
   oculus_rift() : headset_module("io.oculus_rift") {}
+  int get_type() const override { return 12; }
   // Commits the eye's swap-chain picture.
   void commit_eye(int eye) { finish_eye(eye); }
   // Asks the runtime to recentre its tracking origin.

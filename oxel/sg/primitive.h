@@ -404,6 +404,9 @@ class primitive : public composite<primitive> {
 
   const std::vector<ps_item>& get_ps_items() const { return ps_items_; }
   void add_ps_item(const ps_item& item) { ps_items_.push_back(item); }
+  // "Reset Rigid Points": no marker is left; the vertex-tracking weights,
+  // when built, follow.
+  void clear_ps_items();
   std::int32_t get_selected_ps_item_id() const;
   std::int32_t get_selected_ps_item() const { return selected_ps_item_; }
   void select_ps_item(int index);

@@ -308,6 +308,12 @@ std::int32_t primitive::get_selected_ps_item_id() const {
   return ps_items_[static_cast<std::size_t>(selected_ps_item_)].tracker_id;
 }
 
+void primitive::clear_ps_items() {
+  ps_items_.clear();
+  selected_ps_item_ = -1;
+  if (!vertex_info_list_.empty()) rebuild_vertex_info();
+}
+
 void primitive::select_ps_item(int index) {
   if (index >= 0 && index < static_cast<int>(ps_items_.size())) selected_ps_item_ = index;
 }

@@ -109,6 +109,7 @@ void sg_ui::refresh_automation_panel() {
   const std::string network = sg_->get_automation().get_interface_address();
   automation_panel_interface_ = network.empty() ? "Auto Select" : network;
   ++automation_panel_refreshes_;
+  fill_interface_list(nullptr);
 }
 
 std::array<double, 16> sg_ui::look_at_matrix(const math::vector<3, double>& eye,

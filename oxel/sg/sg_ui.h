@@ -357,10 +357,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // and its network section (automation_panels.cpp).
   oglui::container* create_automation_properties();
   oglui::container* create_automation_network_panel();
-  // Fills the "Interface" combo (1023) inside the scope: "Auto Select" (0),
-  // then each network adapter with a non-zero id ("address : description",
-  // the id), the receiver's network id selected.
-  void update_network_interface_list(oglui::container* scope);
+  // Fills the "Interface" combo (1023) inside the scope (null: the view
+  // window): "Auto Select" (0), then, from the refreshed adapter list, each
+  // adapter with a non-zero id ("address : description", the id), the
+  // receiver's network id selected.
+  void fill_interface_list(oglui::container* scope);
   // "No Activity" up to 0.5 Hz, else the rate cut to two decimals and " Hz".
   static std::string automation_status_text(double rate_hz);
   // Each frame: the receiver's settings into its panel, one field at a time
@@ -389,9 +390,26 @@ class sg_ui : public undoable_object, public notification_listener {
   // (device_control_panel.cpp).
   oglui::container* create_device_control_panel();
   void update_device_control_panel(oglui::container* root);
-  // The tracking, link and fixture-removal events of the panel on the
-  // event's targets; false for other ids.
-  bool apply_device_control_event(oglui::event& e);
+  // One target-tracking row (the fixture settings of the current
+  // projector key of a projector or moving light, the reference and the
+  // removal of the linked fixture); false for another id.
+  bool apply_tracking_row(primitive& p, int id, const oglui::event& e);
+  // The lighting fixture list changed (a fixture removed or added).
+  void fixtures_changed();
+  // "Add Fixture": the modal box with the "Fixture Type" combo; its "Add"
+  // and "Cancel" answer as command 2376 with the devices among `targets`.
+  void show_add_fixture_dialog(const std::vector<primitive*>& targets);
+  // "Restart Device": the input devices' worker stops its scan and the
+  // camera's capture device starts again.
+  void restart_camera_device(primitive& camera);
+  // The "Add Fixture" box's commands: 2375 the chosen kind, 2376 its answer
+  // (i_value 1 "Add": a fixture of that kind for each listed device, named
+  // like it and linked to its current key, or a Morvane primitive's own).
+  bool run_fixture_command(int command, const oglui::event& e);
+  static constexpr int fixture_type_command = 2375;
+  static constexpr int add_fixture_command = 2376;
+  static constexpr int fixture_list_row = 14002;
+  static constexpr int remove_linked_fixture_row = 11171;
   // The primitives the event's string id lists (unknown ids skipped), or
   // the selected primitives when it is empty.
   std::vector<primitive*> event_targets(const oglui::event& e);
@@ -405,7 +423,13 @@ class sg_ui : public undoable_object, public notification_listener {
   // The calibration display's (else the selection's) fixture, input,
   // target-tracking and twister controls.
   void update_calibration_display_properties(oglui::container* root, primitive& selected);
-  void update_null_primitive_properties(oglui::container* root);
+  // "Properties" (2379) enabled while the scene holds a primitive; a null
+  // primitive's tracker id.
+  void update_properties_access(oglui::container* root);
+  // The "Particle System" combo (10047): the node graphs by name and id,
+  // relabelled while their count holds (a particle system's graph then
+  // selected), else refilled; nothing without a selection.
+  void update_graph_list(oglui::container* root);
   // While Properties is open, the sub-panel of the selected primitive's kind
   // alone shows (when the kind or the open panel changed); otherwise none.
   void show_properties_panel(oglui::container* root);
@@ -471,9 +495,14 @@ class sg_ui : public undoable_object, public notification_listener {
   void build_primitive_tree(oglui::list* tree, oglui::list_item* parent_row, oglui::container* presence,
                             oglui::container* visibility, std::int32_t id_base, scene_state_key* preset,
                             primitive* parent);
-  // While `dirty` is raised and no search text is active: the tree list
-  // and its toggle columns built again from the scene's root.
-  void refresh_primitive_tree();
+  // Each frame: the search text, the list (while `dirty`, built again: the
+  // scene's tree, or with a search text the matches as flat rows), the
+  // rows' presence and visibility toggles, the selected rows, and the
+  // column's title "Scene Primitives|Total:" T "|Selected:" S "|Visible:" V.
+  void update_primitive_list();
+  // The primitives the list shows: all, in scene order, or with a search
+  // text the matches that still exist, in match order.
+  std::vector<primitive*> get_listed_primitives() const;
   oglui::container* create_scene_presets_panel();
   // Empties the window and fills it with the search controls and table.
   void build_scene_search_panel(oglui::widget* window);
@@ -524,8 +553,17 @@ class sg_ui : public undoable_object, public notification_listener {
   // Builds the array again when the camera says its copies no longer fit.
   void refresh_projector_array(std::int32_t id);
   // After the scene read its <automation> block: the automation panel shows
-  // the receiver's interface again.
+  // the receiver's interface again ("Interface" filled again).
   void refresh_automation_panel();
+  // The automation panels' commands: the receiver's settings, then the
+  // records of the targets.
+  bool apply_automation_event(oglui::event& e);
+  // The selected model's current record's curve into the curve editor, as
+  // the curve of primitive `id` (titled by its model name); a change of
+  // selection is only noted, and acted on from the next call.
+  void edit_automation_curve(std::int32_t id);
+  // The curve editor's curve of the selected model back into its current record.
+  void store_automation_curve();
   const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
   int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
 
@@ -665,19 +703,24 @@ class sg_ui : public undoable_object, public notification_listener {
 
   // ---- Commands of the dispatcher ----
   // The property panels' events on their target primitives (the ids of
-  // `string_id`, else the selection): the transform rows and command 34 so
-  // far, each transform edit one undo step (a slider's at its release).
-  // False for the other rows, which go on to the scene presets.
+  // `string_id`, else the selection), then, in Calibration, on the devices
+  // ticked in the device list (the ticked ones, else the same targets):
+  // one undo step per phase that took the row (a slider's at its release;
+  // none for command 34). An event without any target is taken. False for
+  // an id no table has: it goes on to the scene presets.
   bool apply_property_event(oglui::event& e);
   // One transform row (relative id) of the primitive set to `value`; false
   // when the id is no transform row.
   bool edit_transform_component(primitive& p, int id, double value);
   // Command 34 on one target, `sg_tm` as it was before the event.
   void toggle_translate_mode(primitive& p, int mode_before);
+  // The events of a fixture's control panel (14003-14602) on the fixtures
+  // the selected devices link to; the changes are committed once when one
+  // took it. False when none did.
+  bool forward_fixture_event(oglui::event& e);
   // The handlers of the editor's other command families; each answers
   // whether it took the event. They take none yet: their events go on to
   // the scene presets.
-  bool process_fixture_panel_event(oglui::event& e);
   bool process_manual_calibration_event(oglui::event& e);
   bool process_structured_light_event(oglui::event& e);
   // The command table; `undo_possible` as process_event noted it.
@@ -873,6 +916,8 @@ class sg_ui : public undoable_object, public notification_listener {
   // The selection text update_panel_selection last wrote.
   std::optional<std::string> last_selection_text_;
   std::string automation_panel_interface_;
+  // The selected model edit_automation_curve saw last (-1 before the first).
+  std::int32_t automation_curve_model_ = -1;
   // What the automation panel's refresh showed at the last frame: the
   // primitive (none yet before the first) and its record count.
   std::int32_t automation_panel_primitive_ = -2147483647 - 1;

@@ -93,8 +93,8 @@ bool sg_ui::process_event(oglui::event& e) {
   read_operation_parameters(e);
   bool result = false;
   if (c >= 10000 && c <= 10000 + 99999) {
-    if (c >= 14003 && c <= 14602) result = process_fixture_panel_event(e);
-    else result = apply_device_control_event(e) || apply_property_event(e);
+    if (c >= 14003 && c <= 14602) result = forward_fixture_event(e);
+    else result = apply_property_event(e);
   } else if (c >= 2400 && c <= 2699) {
     run_output_display_option(c, e);
     result = true;
@@ -108,8 +108,9 @@ bool sg_ui::process_event(oglui::event& e) {
   } else if (c >= curve_editor_first_item && c <= curve_editor_last_item) {
     // The curve editor's range is its own, whether or not an item of it answers.
     if (curve_editor) curve_editor->process_event(e);
+    store_automation_curve();
     result = true;
-  } else if (apply_automation_receiver_event(e) || apply_automation_record_event(e)) {
+  } else if (apply_automation_event(e)) {
     result = true;
   } else {
     result = run_command(c, e, undo_possible);
@@ -197,6 +198,8 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       else auto_calibrate(ids, c == 2381);
       return true;
     }
+    case fixture_type_command: case add_fixture_command:
+      return run_fixture_command(c, e);
     default:
       if (run_selection_command(c, e, undo_possible)) return true;
       break;

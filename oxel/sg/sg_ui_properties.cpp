@@ -12,7 +12,9 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/notification_center.h"
 #include "oxel/math/quad.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/property_rows.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
@@ -57,70 +59,8 @@ bool edit_tex_transfer(primitive& p, int id, double value) {
   return true;
 }
 
-// The rows of any primitive besides the transform rows; true when `id` is one.
-bool edit_primitive_row(primitive& p, int id, const oglui::event& e) {
-  const math::quad quad = p.get_csbbm();
-  const vector2 origin = quad.get_origin(), size = quad.get_size();
-  switch (id) {
-    case 10001: p.reset_poses(); return true;
-    case 10004: p.reset_transformation(); return true;
-    case 10046:
-      // A key toggles with a fade; the slider sets the value.
-      if (e.event_type == 6) {
-        p.set_fade_duration(500);
-        p.start_fade(p.get_opacity() >= 0.5 ? 0.0 : 1.0, timing::get_system_time_ms_64());
-      } else {
-        p.set_opacity(e.d_value, true);
-      }
-      return true;
-    case 10048: p.set_silhouette_opacity(e.d_value); return true;
-    case 10180: p.freeze_transformation(); return true;
-    case 10181: p.reset_freeze(); return true;
-    case 10185: p.reset_all(); return true;
-    case 10197: p.reset_translation_offset(); return true;
-    case 10198: p.reset_rotation_offset(); return true;
-    case 10209: p.set_texture_quad_follow(e.b_value, p.get_ucsy()); return true;
-    case 10223: p.set_texture_quad_follow(p.get_ucsx(), e.b_value); return true;
-    case 10216: p.reset_tco(); return true;
-    case 10218: p.set_csbbm(math::quad::from_origin_size({e.d_value, origin.y()}, size)); return true;
-    case 10219: p.set_csbbm(math::quad::from_origin_size({origin.x(), e.d_value}, size)); return true;
-    case 10220: p.set_csbbm(math::quad::from_origin_size(origin, {e.d_value, size.y()})); return true;
-    case 10221: p.set_csbbm(math::quad::from_origin_size(origin, {size.x(), e.d_value})); return true;
-    case 10222: p.reset_texture_quad_reference(); return true;
-    case 10227: p.set_csbbo({e.d_value, p.get_csbbo().y()}); return true;
-    case 10228: p.set_csbbo({p.get_csbbo().x(), e.d_value}); return true;
-    case 10514: p.set_fade_bbox(e.i_value); return true;
-    default: return false;
-  }
-}
-
-constexpr int primitive_rows[] = {10001, 10004, 10046, 10048, 10180, 10181, 10185, 10197, 10198, 10209, 10216,
-                                   10218, 10219, 10220, 10221, 10222, 10223, 10227, 10228, 10514};
-bool is_primitive_row(int id) { return std::find(std::begin(primitive_rows), std::end(primitive_rows), id) != std::end(primitive_rows); }
-
-constexpr int fixture_view_control_row = 11111;
-
 // The rows after which the cameras' views of the primitive are stale.
 bool changes_the_frozen_pose(int id) { return id == 10180 || id == 10181 || id == 10185; }
-
-// The projector key whose fixture view control row 11111 steps: a
-// projector's own, or a camera's first child's when that is a projector.
-projector_animation_key* fixture_view_key(primitive& p) {
-  if (p.type() == projector_type) return p.get_current_projector_key();
-  if (p.type() == camera_type) {
-    const std::vector<primitive*> children = p.get_children();
-    if (!children.empty() && children.front()->type() == projector_type)
-      return children.front()->get_current_projector_key();
-  }
-  return nullptr;
-}
-
-// Phase 2's rows (on the devices ticked for calibration in Calibration).
-void edit_device_row(primitive& p, int id) {
-  if (id != fixture_view_control_row) return;
-  // 1, 2, 3, then 1 again; anything else starts at 1.
-  if (projector_animation_key* key = fixture_view_key(p)) key->fix_vc = key->fix_vc == 1 ? 2 : key->fix_vc == 2 ? 3 : 1;
-}
 
 bool is_transform_row(int id) {
   for (const vector_row& row : vector_rows)
@@ -178,14 +118,7 @@ bool sg_ui::apply_property_event(oglui::event& e) {
       singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(before));
     return true;
   }
-  std::vector<primitive*> targets;
-  if (!e.string_id.empty()) {
-    std::istringstream ids(e.string_id);
-    for (std::int32_t target = 0; ids >> target;)
-      if (primitive* p = sg_->get_primitive(target)) targets.push_back(p);
-  } else {
-    targets = sg_->get_selected_primitives();
-  }
+  std::vector<primitive*> targets = event_targets(e);
   const bool undo_possible = can_record_undo();
   const bool recorded_step = !is_slider(e) || e.b_value;
   const auto record = [&](const std::string& before) {
@@ -193,29 +126,50 @@ bool sg_ui::apply_property_event(oglui::event& e) {
       singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(before));
   };
   // Phase 1: the rows of the targets themselves.
-  const bool phase_one = id == translate_command || is_transform_row(id) || is_primitive_row(id);
-  if (phase_one) {
-    const std::string before = undo_possible ? write_primitive_save(targets) : std::string();
-    const int mode_before = sg_tm;
-    for (primitive* p : targets) {
-      if (id == translate_command) toggle_translate_mode(*p, mode_before);
-      else if (!edit_transform_component(*p, id, e.d_value)) edit_primitive_row(*p, id, e);
+  std::string before = undo_possible ? write_primitive_save(targets) : std::string();
+  bool phase_one = targets.empty();
+  bool object_rows_claim = true;
+  const int mode_before = sg_tm;
+  object* current_object = nullptr;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    primitive& p = *targets[i];
+    if (auto* o = dynamic_cast<object*>(&p)) current_object = o;
+    if (id == translate_command) {
+      toggle_translate_mode(p, mode_before);
+      phase_one = true;
+    } else if (is_transform_row(id)) {
+      edit_transform_component(p, id, e.d_value);
+      phase_one = true;
+    } else if (id == fixture_list_row && e.i_value == -2) {
+      // "New...": the box asks for the kind of fixture; nothing else changes.
+      if (!e.network_event) show_add_fixture_dialog(targets);
+      phase_one = true;
+      break;
+    } else if (property_rows::apply_primitive_row(*this, p, id, e) || property_rows::apply_view_row(*this, p, id, e) ||
+               property_rows::apply_render_row(*this, p, id, e) || apply_tracking_row(p, id, e)) {
+      phase_one = true;
+    } else if (property_rows::is_object_row(id)) {
+      // A first target that is no object takes the claim from these rows.
+      if (i == 0 && current_object == nullptr) object_rows_claim = false;
+      if (current_object != nullptr) property_rows::apply_object_row(*this, *current_object, id, e);
+      phase_one = phase_one || object_rows_claim;
     }
-    if (changes_the_frozen_pose(id)) sg_->sg_renderer_.invalidate_depth_maps();
-    if (id != translate_command) record(before);
+    if (property_rows::is_first_target_row(id)) break;
   }
+  if (changes_the_frozen_pose(id)) sg_->sg_renderer_.invalidate_depth_maps();
+  if (phase_one && id != translate_command) record(before);
   // Phase 2: in Calibration the devices ticked in the calibration list.
   if (task_mode == 1) {
     targets.clear();
     for (primitive* p : sg_->get_primitive_list())
       if (p->sel_anim) targets.push_back(p);
+    if (undo_possible) before = write_primitive_save(targets);
   }
-  const bool phase_two = id == fixture_view_control_row;
-  if (phase_two) {
-    const std::string before = undo_possible ? write_primitive_save(targets) : std::string();
-    for (primitive* p : targets) edit_device_row(*p, id);
-    record(before);
-  }
+  bool phase_two = targets.empty();
+  for (primitive* p : targets)
+    if (property_rows::apply_device_row(*this, *p, id, e)) phase_two = true;
+  if (phase_two) record(before);
+  if (id == remove_linked_fixture_row) fixtures_changed();
   return phase_one || phase_two;
 }
 

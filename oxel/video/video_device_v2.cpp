@@ -99,14 +99,15 @@ bool video_device_v2::build_graph(int device_index, bool force) {
   const platform::media::capture_input& input = inputs[static_cast<std::size_t>(device_index)];
   name_ = input.name;
   device_index_ = device_index;
+  // The default layout takes what the source gives: its frames as RGB24 here.
+  if (subtype_ == default_code) subtype_ = rgb24_code;
   if (source_.open(input, subtype_of(subtype_))) return true;
-  log_text("DirectShow: set_sample_graber failed\n", ERROR);
   if (subtype_ != rgb24_code) {
-    log_text("Retrying with RGB24\n", ERROR);
+    log_text("DirectShow: set_sample_graber failed\nRetrying with RGB24\n" + name_, ERROR);
     subtype_ = rgb24_code;
-    if (source_.open(input, subtype_of(subtype_))) return true;
-    log_text("DirectShow: set_sample_graber failed\n", ERROR);
+    return build_graph(device_index, force);
   }
+  log_text("DirectShow: set_sample_graber failed\n" + name_, ERROR);
   close_graph();
   return false;
 }
@@ -203,20 +204,42 @@ void video_device_v2::get_input_names(std::vector<std::string>& names) const {
   if (name_.find("Decklink") != std::string::npos) names = {"SDI", "Composite", "Y-C", "Component", "HDMI / DVI"};
 }
 
-int video_device_v2::get_current_input() const { return -1; }
+int video_device_v2::get_current_input() const { return current_input_; }
 
 void video_device_v2::set_pixel_format(int code) {
-  if (code == subtype_) return;
+  if (code == get_pixel_format()) return;
   switch (code) {
-    case 0: code = uyvy_code; break;
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 15: break;
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 15: break;
     default: return;
   }
   subtype_ = code;
-  if (device_index_ < 0) return;
-  const bool was_running = running_;
-  build_graph(device_index_, true);
-  if (was_running) run();
+  if (device_index_ >= 0) build_graph(device_index_, true);
+}
+
+int video_device_v2::get_pixel_format() const {
+  // The layout asked for before a source took it: "Default" reads as RGB.
+  return subtype_ == default_code ? rgb24_code : subtype_;
+}
+
+void video_device_v2::restart() {
+  stop();
+  std::cout << "Video Device Stop" << std::endl;
+  run();
+  std::cout << "Video Device Start" << std::endl;
+}
+
+void video_device_v2::set_input_pin(int index) {
+  if (!source_.is_open()) return;
+  // The board's own inputs are chosen in its driver: the graph only restarts.
+  if (name_.find("Decklink") != std::string::npos) {
+    restart();
+    return;
+  }
+  std::vector<std::string> names;
+  get_input_names(names);
+  stop();
+  if (index >= 0 && index < static_cast<int>(names.size())) current_input_ = index;
+  run();
 }
 
 bool video_device_v2::get_frame_lock() const {

@@ -19,6 +19,7 @@ class video_device_v2 {
  public:
   // Pixel format codes (the converter's): 1 RGB24, 2 YV12, 3 UYVY, 4 YUYV,
   // 5 YVYU, 6 YUY2, 7 YVU9, 15 HDYC.
+  static constexpr int default_code = 0;
   static constexpr int rgb24_code = 1;
   static constexpr int uyvy_code = 3;
 
@@ -65,9 +66,15 @@ class video_device_v2 {
   void get_input_names(std::vector<std::string>& names) const;
   int get_current_input() const;
 
-  int get_pixel_format() const { return subtype_; }
-  // 0 asks for the default layout; unknown codes are ignored. Rebinds the source.
+  // The code of the layout in force (RGB24, 1, for "Default").
+  int get_pixel_format() const;
+  // 0 asks for the default layout; the code in force and unknown codes are
+  // ignored. Rebinds the source; a layout it cannot give falls back to RGB24.
   void set_pixel_format(int code);
+  // Stops and runs the graph again.
+  void restart();
+  // Routes that physical input to the capture (a "Decklink" board only restarts).
+  void set_input_pin(int index);
   int get_deinterlace() const { return deinterlace_; }
   void set_deinterlace(int mode) { deinterlace_ = mode; }
   bool get_frame_lock() const;
@@ -83,6 +90,7 @@ class video_device_v2 {
   int device_index_ = -1;
   int deinterlace_ = 1;
   int subtype_ = uyvy_code;
+  int current_input_ = -1;
   int frame_width_ = 0;
   int frame_height_ = 0;
   std::size_t frame_buffer_size_ = 0;

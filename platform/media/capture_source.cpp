@@ -50,6 +50,19 @@ int bits_of(capture_subtype subtype) {
 
 }  // namespace
 
+bool capture_subtype_from_name(const std::string& name, capture_subtype& out) {
+  static const std::pair<const char*, capture_subtype> names[] = {
+      {"rgb24", capture_subtype::rgb24}, {"uyvy", capture_subtype::uyvy}, {"yuyv", capture_subtype::yuyv},
+      {"yvyu", capture_subtype::yvyu},   {"yuy2", capture_subtype::yuy2}, {"yv12", capture_subtype::yv12},
+      {"yvu9", capture_subtype::yvu9},   {"hdyc", capture_subtype::hdyc}};
+  for (const auto& [text, layout] : names)
+    if (name == text) {
+      out = layout;
+      return true;
+    }
+  return false;
+}
+
 std::vector<capture_input> parse_capture_inputs(const std::string& setting) {
   std::vector<capture_input> inputs;
   std::istringstream entries(setting);
@@ -59,7 +72,16 @@ std::vector<capture_input> parse_capture_inputs(const std::string& setting) {
     if (equal == std::string::npos || equal == 0) continue;
     const std::size_t colon = entry.find(':', equal + 1);
     if (colon == std::string::npos || colon == equal + 1 || colon + 1 >= entry.size()) continue;
-    inputs.push_back({entry.substr(0, equal), entry.substr(equal + 1, colon - equal - 1), entry.substr(colon + 1)});
+    capture_input input{entry.substr(0, equal), entry.substr(equal + 1, colon - equal - 1), entry.substr(colon + 1)};
+    if (const std::size_t bar = input.url.find('|'); bar != std::string::npos) {
+      std::istringstream names(input.url.substr(bar + 1));
+      input.url.resize(bar);
+      std::string name;
+      capture_subtype layout{};
+      while (std::getline(names, name, ','))
+        if (capture_subtype_from_name(name, layout)) input.layouts.push_back(layout);
+    }
+    inputs.push_back(std::move(input));
   }
   return inputs;
 }
@@ -73,7 +95,7 @@ std::vector<capture_input> list_capture_inputs() {
       for (int i = 0; i < list->nb_devices; ++i) {
         const AVDeviceInfo* device = list->devices[i];
         const char* description = device->device_description != nullptr ? device->device_description : device->device_name;
-        if (device->device_name != nullptr) inputs.push_back({description, "video4linux2", device->device_name});
+        if (device->device_name != nullptr) inputs.push_back({description, "video4linux2", device->device_name, {}});
       }
     }
     avdevice_free_list_devices(&list);
@@ -98,6 +120,9 @@ capture_source::~capture_source() { close(); }
 
 bool capture_source::open(const capture_input& input, capture_subtype subtype) {
   close();
+  // An input that does not give the layout cannot be connected in it.
+  if (!input.layouts.empty() && std::find(input.layouts.begin(), input.layouts.end(), subtype) == input.layouts.end())
+    return false;
   register_devices();
   const AVInputFormat* format = av_find_input_format(input.format.c_str());
   if (format == nullptr) return false;

@@ -19,14 +19,19 @@ namespace platform::media {
 // One live video input the machine offers: a V4L2 camera or an FFmpeg input
 // named by the capture setting. `format` is the FFmpeg input format
 // ("video4linux2", "lavfi", ...), `url` what that format opens.
+enum class capture_subtype;
+
 struct capture_input {
   std::string name;
   std::string format;
   std::string url;
+  // The layouts the input gives; empty for any.
+  std::vector<capture_subtype> layouts = {};
 };
 
 // The environment variable that names extra inputs, as
-// "Name=format:url;Name2=format:url2".
+// "Name=format:url;Name2=format:url2"; "|" and layout names after a url
+// ("...|uyvy,rgb24") limit what that input gives.
 inline constexpr const char* capture_inputs_variable = "OXEL_CAPTURE_INPUTS";
 
 // The inputs of a setting text in that form; entries without a name, a
@@ -39,6 +44,8 @@ std::vector<capture_input> list_capture_inputs();
 // The pixel layouts a capture can be delivered in. rgb24 rows are B, G, R
 // and bottom first; the others are top first.
 enum class capture_subtype { rgb24, uyvy, yuyv, yvyu, yuy2, yv12, yvu9, hdyc };
+// The layout of a name ("uyvy", "rgb24", ...); false for another name.
+bool capture_subtype_from_name(const std::string& name, capture_subtype& out);
 
 // One picture format of an input: size, frame duration in 100 ns units, bits per pixel.
 struct capture_format {

@@ -188,7 +188,7 @@ TEST_F(headset_test, button_10_recentres_only_an_oculus_camera_when_allowed) {
   auto window = oxel::gl::test::make_current_window();
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
   oculus.get_device().set_present(true);
-  oculus.set_enabled(true);
+  oculus.set_headset_enabled(true);
   ASSERT_TRUE(oculus.init_once());
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   struct row {
@@ -230,11 +230,11 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
 
   htc_vive& vive = *oxel::singleton<htc_vive>::get_instance();
   vive.get_device().set_present(true);
-  vive.set_enabled(true);
+  vive.set_headset_enabled(true);
   // The Oculus frame finds its camera by the lower-cased name.
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
   oculus.get_device().set_present(true);
-  oculus.set_enabled(true);
+  oculus.set_headset_enabled(true);
   oxel::sg::primitive* rift_camera = add_camera(model.get_data().get_scene_graph(), "OCULUS view");
   oxel::sg::sg_ui& editor_ui = model.get_data().get_scene_graph().sg_ui_;
   oxel::sg::view_control& editor = editor_ui.get_active_view_control();

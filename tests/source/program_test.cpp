@@ -2026,8 +2026,8 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
 
-  // The view's events reach the editor through the show's handlers: a click
-  // on the box of "+" selects it, an arrow key moves it on the ten grid,
+  // The view's events reach the editor through the show's handlers: the
+  // context menu shows a parameter's slot, a click on the box of "+" selects it, an arrow key moves it on the ten grid,
   // D switches its pass-through, a drag links two slots, Ctrl+D duplicates
   // it and Ctrl+Z takes the duplicate back. Each step is read from the project that Ctrl+S saves.
   const std::string saved = project() + "/config/default_save.vrx";
@@ -2052,6 +2052,28 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
     }
     return found;
   };
+  // The node's context menu: "Exposed Parameters" lists the parameter
+  // "Float" of "Numeric (float)"; choosing it shows the parameter's slot.
+  const auto float_slot_shown = [](const std::string& text) {
+    const std::size_t at = text.find("<module_name>\nNumeric (float)\n</module_name>");
+    if (at == std::string::npos) return false;
+    const std::size_t slot = text.find("<slot_iter>\n<id>\n1000000000\n</id>\n<visibility>\n1\n", at);
+    return slot < text.find("</graph_module>", at);
+  };
+  bool exposed = float_slot_shown(saved_text());
+  EXPECT_FALSE(exposed) << "a parameter's slot starts hidden";
+  for (int attempt = 0; attempt < 3 && !exposed; ++attempt) {
+    x.send_pointer(window, 658, 209, 3, 0);
+    x.send_pointer(window, 658, 209, 3, 2);
+    process->collect(300);
+    x.send_pointer(window, 720, 245, 0, 1);  // "Exposed Parameters"
+    process->collect(300);
+    x.send_pointer(window, 848, 245, 1, 0);  // "Float"
+    x.send_pointer(window, 848, 245, 1, 2);
+    process->collect(300);
+    exposed = float_slot_shown(saved_text());
+  }
+  EXPECT_TRUE(exposed) << "the menu's toggle shows the parameter's slot";
   const auto snapped = [](int v) { return v - v % 10; };
   const std::string moved = "+";
   std::vector<std::array<int, 4>> seen;
@@ -5764,6 +5786,85 @@ TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_c
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// A project whose scene holds the stage-automation primitive, selected, with
+// the editor's Properties window open (v3vwm 1) on it: the window shows the
+// receiver's page, and the receiver uses no protocol yet.
+void write_automation_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  oxel::sg::primitive* receiver = scene.add_primitive("Automation", nullptr);
+  ASSERT_NE(receiver, nullptr);
+  scene.deselect_all();
+  receiver->sel = true;
+  scene.sg_ui_.selected_sg_model = receiver->get_id();
+  scene.sg_ui_.v3vwm = 1;
+  EXPECT_TRUE(model.save(project + "/config/default_save"));
+  model.attach_show(nullptr);
+}
+
+}  // namespace
+
+// Choosing a mode binds the receiver to that mode's fixed port (25100 for
+// "Stage-Tech COD"): these cases take the port's lock, apart from the other
+// program cases.
+class receiver_program : public program {};
+
+// "Stage-Tech COD" chosen in the receiver page's "Automation Mode" combo is
+// saved in the project's <automation> as mode 1 on port 25100.
+TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and_its_port) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_automation_project(project());
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  constexpr int editor_base = 120000000;
+  const auto shown = [&](const std::function<const oxel::test::shown_item*(const oxel::test::item_tree&)>& find) {
+    std::optional<oxel::test::shown_item> found;
+    for (int look = 0; look < 40 && !found; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = find(tree)) found = *it;
+      else process->collect(250);
+    }
+    return found;
+  };
+  const auto click_on = [&](const oxel::test::shown_item& it) {
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 0);
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 2);
+  };
+  const auto cod_saved = [](oxel::sg::scene_graph& scene) {
+    return scene.get_automation().get_protocol().mode == 1 && scene.get_automation().get_port() == 25100;
+  };
+  // A click the window did not take yet is given again.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    const auto modes = shown([&](const oxel::test::item_tree& tree) { return tree.find(editor_base + 72); });
+    if (!modes) continue;
+    click_on(*modes);
+    const auto entry = shown([&](const oxel::test::item_tree& tree) {
+      const oxel::test::shown_item* it = tree.find_label("Stage-Tech COD");
+      return it != nullptr && it->id != editor_base + 72 ? it : nullptr;
+    });
+    if (entry) click_on(*entry);
+    chosen = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx", cod_saved);
+  }
+  EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // The delete icon at the right end of the projector's current key row (the
 // first, selected, so its icon shows) removes that key; Ctrl+Z brings the
 // projector back with both keys and the first current.
@@ -5870,6 +5971,8 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_cube_and_projector_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -6100,6 +6203,25 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   const double projector_share = wait_for_share(494, 0.0, 0.05);
   EXPECT_LE(projector_share, 0.05) << "the camera sub-panel's full opacity slider";
   x.send_chord(window, {}, "p");
+  // "T" opens the Transformations window on the cube: "T.x" typed as 1.5 is
+  // saved as its translation, and Ctrl+Z saves the old one again.
+  click(40, 156);
+  process->collect(500);
+  x.send_chord(window, {}, "t");
+  const std::optional<oxel::test::rectangle> translate_x = wait_for_key_row(*process, tree_file, "T.x");
+  ASSERT_TRUE(translate_x.has_value()) << "the Transformations window shows \"T.x\"";
+  const auto cube_at = [](double x_wanted) {
+    return [x_wanted](oxel::sg::scene_graph& scene) {
+      return scene.get_primitive(1) != nullptr && std::abs(scene.get_primitive(1)->get_translation().x() - x_wanted) < 1e-9;
+    };
+  };
+  x.send_double_click(window, translate_x->centre_x(), translate_x->centre_y());
+  process->collect(500);
+  for (const char* key : {"1", "period", "5", "Return"}) x.send_chord(window, {}, key);
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, cube_at(1.5))) << "the typed T.x is saved";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, cube_at(0.0))) << "Ctrl+Z saves the old T.x";
+  x.send_chord(window, {}, "t");
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom. The cube is selected again first: a
   // selected projector would show its Projector View there.
@@ -7183,8 +7305,14 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       if (text.find(m.saved) != std::string::npos) continue;
       int top = search_field_top();
       for (int press = 0; press < 3 && top < 0; ++press) {
-        x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
-        x.send_pointer(window, 561, 393, 1, 2);
+        // The first module's panel opens by the window's keypad plus key,
+        // the others' by the "Add Node" button.
+        if (&m == &modules.front()) {
+          x.send_chord(window, {}, "KP_Add");
+        } else {
+          x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
+          x.send_pointer(window, 561, 393, 1, 2);
+        }
         for (int look = 0; look < 8 && top < 0; ++look) {
           process->collect(250);
           top = search_field_top();

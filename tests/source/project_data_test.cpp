@@ -243,8 +243,10 @@ std::string golden_project(int counter, int id1, int id2, int id3, bool as_writt
          (as_written ? written_slac_section() : older_slac_section()) +
          "<mappings>\n" + mappings_element() + "\n</mappings>\n" +
          scene_section_text() +
-         "<media_input_manager>\n<input_device_manager> 2\n<media_input_manager> x </media_input_manager>\n"
-         "</input_device_manager>\n</media_input_manager>\n" + "<undo_manager>\n" +
+         (as_written ? std::string()
+                     : std::string("<media_input_manager>\n<input_device_manager> 2\n<media_input_manager> x "
+                                   "</media_input_manager>\n</input_device_manager>\n</media_input_manager>\n")) +
+         "<undo_manager>\n" +
          undo_section() + "\n</undo_manager>\n" + "<morvane_master>\n\n</morvane_master>\n" +
          "<local_network_id>\n4294967295\n</local_network_id>\n" + "<autocalib_master>\nC-SRV\n</autocalib_master>\n" +
          "<io_master>\n  io station \n</io_master>\n" + "<accurate_vsync>\n1\n</accurate_vsync>\n" +
@@ -304,7 +306,8 @@ TEST(project_data, golden_project_round_trips_byte_identical) {
   EXPECT_EQ(first.get_station_keys(), (std::vector<std::string>{"A-SRV", "B-SRV", "C-SRV"}));
   EXPECT_EQ(first.find_varelo_data("B-SRV")->next_generate_projector_id, 6);
   EXPECT_EQ(cue_names(), "golden cue ") << "the cue section reached the cue system";
-  // The mapping reached the mapping manager; the older input devices' section is held as it was.
+  // The mapping reached the mapping manager; the older input devices' section
+  // is held as it was read (for the input devices), and not written again.
   ASSERT_EQ(mappings().get_mapping_count(), 1u);
   EXPECT_EQ(mappings().get_mappings().at("MIDI").front().local_event.string_id, "</sid> 1 </cid> 7 ");
   EXPECT_EQ(first.get_section("media_input_manager").get_text(),

@@ -54,8 +54,7 @@ std::string file_text(const std::string& path) {
 // The sections of services not built yet, as the project holds them.
 const std::vector<std::pair<std::string, std::string>>& held_sections() {
   static const std::vector<std::pair<std::string, std::string>> sections = {
-      {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
-      {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
+      {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"}};
   return sections;
 }
 

@@ -14,6 +14,8 @@
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/io/io_module_interface.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/cue_interface.h"
@@ -134,8 +136,7 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   // Sections whose services are not built yet.
   Varelo::data& data = model->get_data();
   const std::pair<const char*, std::string> held[] = {
-      {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
-      {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
+      {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"}};
   // Two auto-calibration states, the second current.
   {
     oxel::calibration::slac_preset second;
@@ -183,6 +184,41 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   // Saved again, the project text is the same: nothing was lost on the way.
   ASSERT_TRUE(model->save(folder.file("config/again")));
   EXPECT_EQ(without_undo_section(read_file(folder.file("config/again.vrx"))), without_undo_section(saved));
+}
+
+// An older project kept the input slots in its own section: loaded, they
+// fill the slots, and the project written again holds them in its I/O file
+// only.
+TEST_F(project_sections_test, an_older_projects_input_slots_fill_the_manager_and_move_to_the_io_file) {
+  oxel::test::cout_capture quiet;
+  auto& inputs = oxel::input_device::input_device_manager::instance();
+  inputs.clear();
+  // The host of this model knows the input devices as the program's does.
+  oxel::io::io_module_interface& host = model->get_io_module_interface();
+  if (host.get_module_by_type(2) == nullptr) host.register_module(5000, &inputs);
+  ASSERT_TRUE(model->save(base()));
+  std::string text = read_file(base() + ".vrx");
+  const std::size_t undo = text.find("<undo_manager>");
+  ASSERT_NE(undo, std::string::npos);
+  text.insert(undo,
+              "<media_input_manager>\n<input_device_manager>\n<input_device>\n\t<index> 3 </index>\n"
+              "\t<type> 0 </type>\n<name>\nNo Device\n</name>\n</input_device>\n"
+              "\t<next_generate_slot_id> 4 </next_generate_slot_id>\n</input_device_manager>\n</media_input_manager>\n");
+  std::ofstream(base() + ".vrx", std::ios::binary) << text;
+  std::filesystem::remove(base() + ".io");
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  EXPECT_EQ(inputs.get_input_devices().size(), 1u);
+  EXPECT_NE(inputs.get_input_device(3), nullptr);
+  ASSERT_TRUE(model->save(base()));
+  EXPECT_EQ(read_file(base() + ".vrx").find("media_input_manager"), std::string::npos);
+  EXPECT_NE(read_file(base() + ".io").find("<input_device>\n\t<index> 3 </index>\n"), std::string::npos);
+  // A project with a newer I/O file: the I/O file's slots win.
+  text.replace(text.find("<index> 3 </index>"), 18, "<index> 5 </index>");
+  std::ofstream(base() + ".vrx", std::ios::binary) << text;
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  EXPECT_NE(inputs.get_input_device(3), nullptr);
+  EXPECT_EQ(inputs.get_input_device(5), nullptr);
+  inputs.clear();
 }
 
 TEST_F(project_sections_test, mappings_follow_the_manager_and_a_damaged_file_leaves_them) {

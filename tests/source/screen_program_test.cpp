@@ -759,6 +759,8 @@ constexpr int input_devices_page = 10147000 + 5000;
 constexpr int new_device_id = input_devices_page + 6;
 constexpr int active_devices_id = input_devices_page + 10;
 constexpr int available_devices_id = input_devices_page + 30;
+// The capture slot's own controls start at the page's item 50.
+constexpr int pixel_format_id = input_devices_page + 50 + 3;
 
 constexpr const char* test_pattern_input = "lavfi:smptebars=size=70x48:rate=25";
 
@@ -895,7 +897,9 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // "Frequency" box reaches the beacon as its period. A code length chosen
 // among the global options and the input slot are saved in the project's
 // ".io" file; started again, the program shows the bars with no click. The
-// joystick's page is the last tab.
+// joystick's page is the last tab. "YUY2" chosen under the slot's "Pixel
+// Format" still shows the bars; Ctrl+S writes one section per module in
+// offset order; File > Reset Project ("Yes") empties the Input Devices list.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -925,10 +929,20 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
     x_.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
   };
-  // The Input Devices page comes first: a new slot, given the test pattern,
-  // feeds the project's Input Device clip.
+  // The I/O Manager's pages come in the modules' order, MIDI first: the
+  // "Input Devices" tab shows the slots' page.
+  item_tree tree;
+  const auto show_input_devices = [&] {
+    tree = wait_for_tree([](const item_tree& t) {
+      return t.find(new_device_id, "New Device") != nullptr || t.find_label("Input Devices") != nullptr;
+    });
+    if (tree.find(new_device_id, "New Device") == nullptr && tree.find_label("Input Devices") != nullptr)
+      click(tree.find_label("Input Devices")->area);
+    tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+  };
+  // A new slot, given the test pattern, feeds the project's Input Device clip.
   x_.send_chord(window, {"Alt_L"}, "i");
-  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+  show_input_devices();
   ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr) << "the I/O Manager shows no Input Devices page";
   click(tree.find(new_device_id)->area);
   tree = wait_for_tree([](const item_tree& t) {
@@ -964,11 +978,31 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     }
     ASSERT_EQ(tree.find(new_device_id), nullptr) << "the I/O Manager stays shown";
   };
+  // "YUY2" under "Pixel Format": the slot captures in that layout and the
+  // clip still shows FFmpeg's bars (within the YUV round trip).
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(pixel_format_id) != nullptr; });
+  ASSERT_NE(tree.find(pixel_format_id), nullptr) << "the capture slot shows no \"Pixel Format\"";
+  click(tree.find(pixel_format_id)->area);
+  const auto yuy2_offered = [](const item_tree& t) {
+    const auto* entry = t.find_label("YUY2");
+    return entry != nullptr && entry->id != pixel_format_id;
+  };
+  tree = wait_for_tree(yuy2_offered);
+  ASSERT_TRUE(yuy2_offered(tree)) << "the Pixel Format box did not open";
+  click(tree.find_label("YUY2")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(pixel_format_id, "YUY2") != nullptr; });
+  EXPECT_NE(tree.find(pixel_format_id, "YUY2"), nullptr) << "YUY2 is not chosen";
+  hide_io_manager();
+  if (HasFatalFailure()) return;
+  screen = wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 10; });
+  shoot("input_device_bars_yuy2");
+  EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 10) << "the YUY2 capture shows no test pattern";
   // A network source and a capture card in two new slots: each shows its
   // simulated frames through the clip of its layer.
   const auto new_slot_with = [&](const std::string& offered, const std::string& row) {
     x_.send_chord(window, {"Alt_L"}, "i");
-    tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+    show_input_devices();
     ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr);
     click(tree.find(new_device_id)->area);
     tree = wait_for_tree([&](const item_tree& t) {
@@ -1086,11 +1120,56 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   ASSERT_NE(window, 0u) << process_->output();
   hide_logs(window);
   // The I/O Manager comes back as it was left: shown.
-  tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id) != nullptr; });
+  show_input_devices();
   ASSERT_NE(tree.find(new_device_id), nullptr);
   hide_io_manager();
   screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
   shoot("input_device_capture_card_again");
   EXPECT_LE(capture_card_difference(screen), 12) << "the saved inputs are not read back";
+
+  // Ctrl+S: the I/O file holds one section per registered module, in offset
+  // order, the slot's chosen layout and no older mapping section.
+  const std::string io_file = project() + "/config/default_save.io";
+  std::filesystem::remove(io_file);
+  x_.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 80 && !std::filesystem::exists(io_file); ++look) process_->collect(250);
+  std::ifstream again(io_file);
+  const std::string resaved((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  std::size_t at = 0;
+  for (const char* tag : {"<MIDI>", "<Art-Net>", "<Input_Devices>", "<Audio_Devices>", "<Audio_Analysis>",
+                          "<Matrix_Switcher>", "<Projector_Devices>", "<Network_Switch>", "<Ostrels>",
+                          "<Light_Sensors>", "<Oculus_Rift>", "<HTC_Vive>", "<DirectInput>"}) {
+    const std::size_t found = resaved.find(std::string("\n") + tag + "\n", at);
+    EXPECT_NE(found, std::string::npos) << tag << " missing or out of order:\n" << resaved;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(resaved.rfind("\n<io_module_interface>\n", 0), 0u) << resaved;
+  EXPECT_NE(resaved.find(" <pixel_format> 6 </pixel_format>\n"), std::string::npos) << resaved;
+  EXPECT_EQ(resaved.find("I/O_Mapping"), std::string::npos);
+
+  // File > Reset Project, answered "Yes": the Input Devices list is empty.
+  // (The menu bar is no window of the item tree: "File" is its first title.)
+  x_.send_pointer(window, 57, 8, 1, 0);
+  x_.send_pointer(window, 57, 8, 1, 2);
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("Reset Project") != nullptr; });
+  ASSERT_NE(tree.find_label("Reset Project"), nullptr) << "the File menu did not open";
+  click(tree.find_label("Reset Project")->area);
+  tree = wait_for_tree([](const item_tree& t) {
+    return t.find_label("Yes") != nullptr || t.find_label("Confirm Reset Project") != nullptr;
+  });
+  shoot("reset_project_question");
+  if (const auto* yes = tree.find_label("Yes"))
+    click(yes->area);
+  else
+    x_.send_chord(window, {}, "Return");
+  x_.send_chord(window, {"Alt_L"}, "i");
+  show_input_devices();
+  const auto emptied = [](const item_tree& t) {
+    return t.find(new_device_id) != nullptr && t.find_label("1- Test Pattern") == nullptr &&
+           t.find_label(std::string("3- ") + capture_card) == nullptr;
+  };
+  tree = wait_for_tree(emptied);
+  shoot("io_manager_after_reset");
+  EXPECT_TRUE(emptied(tree)) << "the Input Devices list keeps its slots after Reset Project";
   finish(window);
 }

@@ -348,27 +348,30 @@ TEST_F(menu_test, update_runs_the_hook_of_its_table_and_update_all_in_order) {
 }
 
 TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_windows) {
-  // The names of the modules that are not I/O modules yet; the input
-  // devices are one, registered at 5000 with a page of their own.
-  const auto& modules = model->get_io_module_interface().get_modules();
-  ASSERT_EQ(modules.size(), 12u);
-  const int bases[] = {2000, 3000, 6000, 7000, 12000, 9000, 10000, 15000, 16000, 17000, 18000, 19000};
-  for (std::size_t i = 0; i < modules.size(); ++i) EXPECT_EQ(modules[i].second, bases[i]) << modules[i].first;
-  EXPECT_EQ(modules.front().first, "midi_interface");
-  EXPECT_EQ(modules.back().first, "dx_input");
-  controller.register_io_modules();
-  EXPECT_EQ(modules.size(), 12u) << "a registered module is skipped";
+  // Every module is registered under its offset; the pages follow the offsets.
   const oxel::io::io_module_interface& host = model->get_io_module_interface();
+  const std::vector<std::pair<int, std::string>> expected = {
+      {2000, "MIDI"},           {3000, "Art-Net"},         {5000, "Input Devices"},     {6000, "Audio Devices"},
+      {7000, "Audio Analysis"}, {9000, "Matrix Switcher"}, {10000, "Projector Devices"}, {12000, "Network Switch"},
+      {15000, "Ostrels"},       {16000, "Light Sensors"},  {17000, "Oculus Rift"},      {18000, "HTC Vive"},
+      {19000, "DirectInput"}};
+  auto registered = [&host] {
+    std::vector<std::pair<int, std::string>> names;
+    for (const auto& [offset, module] : host.get_modules()) names.emplace_back(offset, module->get_name());
+    return names;
+  };
+  EXPECT_EQ(registered(), expected);
+  controller.register_io_modules();
+  EXPECT_EQ(registered(), expected) << "a registered module is skipped";
   EXPECT_EQ(host.get_module_by_type(2), &oxel::input_device::input_device_manager::instance());
   ASSERT_NE(host.get_panel(), nullptr);
-  ASSERT_EQ(host.get_panel()->get_tab_count(), 5)
-      << "the input devices, the routers, the network switches, the beacons and the joystick";
-  EXPECT_EQ(host.get_panel()->get_tab(0)->get_id(), 10147000 + 5000);
-  EXPECT_EQ(host.get_panel()->get_tab(0)->get_label(), "Input Devices");
-  EXPECT_EQ(host.get_panel()->get_tab(1)->get_id(), 10147000 + 9000);
-  EXPECT_EQ(host.get_panel()->get_tab(1)->get_label(), "Matrix Switcher");
-  EXPECT_EQ(host.get_panel()->get_tab(2)->get_id(), 10147000 + 12000);
-  EXPECT_EQ(host.get_panel()->get_tab(2)->get_label(), "Network Switch");
+  ASSERT_EQ(host.get_panel()->get_tab_count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < host.get_panel()->get_tab_count(); ++i) {
+    EXPECT_EQ(host.get_panel()->get_tab(i)->get_id(), 10147000 + expected[static_cast<std::size_t>(i)].first);
+    EXPECT_EQ(host.get_panel()->get_tab(i)->get_label(), expected[static_cast<std::size_t>(i)].second);
+  }
+  EXPECT_EQ(host.get_panel()->get_position().x(), 1024);
+  EXPECT_EQ(host.get_panel()->get_position().y(), 200);
 
   for (int id : {10500001, 10147000, 120000001, 120500000, oxel::log_panel::widget_id}) {
     ASSERT_NE(window(id), nullptr) << id;

@@ -272,4 +272,63 @@ int artnet_fixture_manager::get_fixture_list_updates() const {
   return fixture_list_updates_;
 }
 
+namespace {
+
+// The kinds a device can be given: a dimmer (intensity) and a moving head
+// (16-bit pan and tilt, then intensity).
+struct fixture_kind {
+  std::int32_t id;
+  const char* name;
+  std::vector<artnet_fixture_control> controls;
+};
+
+const std::vector<fixture_kind>& fixture_kinds() {
+  static const std::vector<fixture_kind> kinds = {
+      {0, "Dimmer", {{1, 0, 0, 255}}},
+      {1, "Moving Head", {{3, 0, 0, 65535}, {4, 2, 0, 65535}, {1, 4, 0, 255}}},
+  };
+  return kinds;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> artnet_fixture_manager::get_fixture_type_ids() {
+  std::vector<std::int32_t> ids;
+  for (const fixture_kind& k : fixture_kinds()) ids.push_back(k.id);
+  return ids;
+}
+
+std::vector<std::string> artnet_fixture_manager::get_fixture_type_names() {
+  std::vector<std::string> names;
+  for (const fixture_kind& k : fixture_kinds()) names.emplace_back(k.name);
+  return names;
+}
+
+std::int32_t artnet_fixture_manager::create_fixture(std::int32_t type, const std::string& name) {
+  const fixture_kind* kind = nullptr;
+  for (const fixture_kind& k : fixture_kinds())
+    if (k.id == type) kind = &k;
+  if (kind == nullptr) return -1;
+  artnet_fixture fixture;
+  fixture.name = name;
+  fixture.controls = kind->controls;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    fixture.id = 0;
+    for (const artnet_fixture& f : fixtures_) fixture.id = std::max(fixture.id, f.id + 1);
+  }
+  add_fixture(fixture);
+  return fixture.id;
+}
+
+void artnet_fixture_manager::commit_fixture_changes() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ++fixture_commits_;
+}
+
+int artnet_fixture_manager::get_fixture_commits() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return fixture_commits_;
+}
+
 }  // namespace oxel::io::dmx

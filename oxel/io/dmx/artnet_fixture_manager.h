@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "oxel/io/dmx/artnet_fixture.h"
@@ -74,6 +75,16 @@ class artnet_fixture_manager {
   void build_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const;
   void refresh_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const;
   bool process_fixture_panel_event(std::int32_t id, const oglui::event& e, int first_id);
+  // The kinds of fixture a device can be given ("Fixture Type"): ids and
+  // names in the same order.
+  static std::vector<std::int32_t> get_fixture_type_ids();
+  static std::vector<std::string> get_fixture_type_names();
+  // A new fixture of that kind (its controls) named `name`, with the next
+  // free id; -1 for an unknown kind.
+  std::int32_t create_fixture(std::int32_t type, const std::string& name);
+  // Sends the fixture list's changes to the node (counted).
+  void commit_fixture_changes();
+  int get_fixture_commits() const;
   // Tells the fixture list's views that a fixture changed (counted).
   void update_fixture_list();
   int get_fixture_list_updates() const;
@@ -88,6 +99,7 @@ class artnet_fixture_manager {
   std::uint8_t master_level_ = 255;
   std::vector<artnet_fixture> fixtures_;
   int fixture_list_updates_ = 0;
+  int fixture_commits_ = 0;
 };
 
 }  // namespace oxel::io::dmx

@@ -169,17 +169,22 @@ oglui::container* sg_ui::create_automation_network_panel() {
   status_row->add_item(status);
   section->add_item(status_row);
   section->add_item(new oglui::line(width, 4, 1.0f, false, anonymous));
-  update_network_interface_list(section);
+  fill_interface_list(section);
   return section;
 }
 
-void sg_ui::update_network_interface_list(oglui::container* scope) {
+void sg_ui::fill_interface_list(oglui::container* scope) {
+  if (scope == nullptr && singleton<oglui::oglui_interface>::exists())
+    scope = dynamic_cast<oglui::container*>(singleton<oglui::oglui_interface>::get_instance()->get_item_in_container(
+        ui_container_id, ui_id_base + view_window_item, oglui::type_widget));
   if (scope == nullptr) return;
   auto* list = dynamic_cast<oglui::combo*>(scope->find_item(ui_id_base + 1023, oglui::type_combo));
   if (list == nullptr) return;
   list->clear();
   list->add_item(oglui::combo_item("Auto Select", 0));
-  for (const socket::Socket::Adapter& a : singleton<socket::network_adapter_manager>::get_instance()->get_adapters())
+  socket::network_adapter_manager& adapters = *singleton<socket::network_adapter_manager>::get_instance();
+  adapters.refresh();
+  for (const socket::Socket::Adapter& a : adapters.get_adapters())
     if (a.subnet != 0) list->add_item(oglui::combo_item(a.address + " : " + a.name, static_cast<int>(a.subnet)));
   if (sg_ != nullptr) list->set_selected_by_id(static_cast<int>(sg_->get_automation().get_network_id()));
 }
@@ -256,18 +261,11 @@ bool sg_ui::apply_automation_receiver_event(oglui::event& e) {
     case 88: a.set_port(std::atoi(e.s_value.c_str())); return true;
     case 1020: a.set_multicast_enabled(e.b_value); return true;
     case 1021: a.set_multicast_addr(e.s_value); return true;
-    case 1023: {
+    case 1023:
       a.set_network_id(static_cast<std::uint32_t>(e.i_value));
-      oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::exists()
-                                       ? singleton<oglui::oglui_interface>::get_instance()
-                                       : nullptr;
-      if (ui != nullptr)
-        update_network_interface_list(
-            dynamic_cast<oglui::container*>(ui->get_item_in_container(ui_container_id,
-                                                                     ui_id_base + automation_properties_item,
-                                                                     oglui::type_widget)));
+      fill_interface_list(nullptr);
       return true;
-    }
+    case 1008: write([&](automation& r) { r.qpos_polling = e.b_value ? 1.0 : 0.0; }); return true;
     default: return false;
   }
 }
@@ -464,6 +462,10 @@ bool sg_ui::apply_automation_record_event(oglui::event& e) {
   if (!on_record && c != 1012 && c != 1013 && c != 1016) return false;
   if (c == 1016) {
     // "Edit Curve" opens the editor's curve editor on the record's curve.
+    std::istringstream ids(e.string_id);
+    std::int32_t first = -1;
+    ids >> first;
+    edit_automation_curve(first);
     if (curve_editor) curve_editor->show();
     return true;
   }

@@ -227,65 +227,35 @@ std::vector<primitive*> sg_ui::event_targets(const oglui::event& e) {
   return out;
 }
 
-bool sg_ui::apply_device_control_event(oglui::event& e) {
-  const int c = e.id - ui_id_base;
-  const bool tracking = (c >= 11148 && c <= 11204 && c != 11152 && c != 11171 && c != 11153);
-  if (!tracking && c != 11152 && c != 11171 && c != 14002) return false;
-  for (primitive* p : event_targets(e)) {
-    const bool device = tracks_targets(*p);
-    if (c == 14002) {
-      if (e.i_value == -2) return false;  // "New...": the new-fixture command decides
-      if (device) {
-        if (projector_animation_key* key = p->get_current_projector_key()) key->set_fix_id(e.i_value);
-      } else if (auto* light = dynamic_cast<morvane_primitive*>(p)) {
-        light->lfi = e.i_value;
-      }
-      continue;
-    }
-    projector_animation_key* key = device ? p->get_current_projector_key() : nullptr;
-    if (key == nullptr) continue;
-    if (c == 11171) {
-      fixtures().remove_fixture(key->fix_id);
-      key->set_fix_id(-1);
-    } else if (c == 11152) {
-      if (key->get_view_count() > 0) key->capture_fixture_reference(key->get_views().front());
-    } else if (c == 11148) {
-      key->fix_st_enable = e.b_value;
-    } else if (c == 11199) {
-      key->fix_flip_quick_tilt = e.b_value;
-    } else if (c == 11149) {
-      key->fix_track_mode = e.i_value;
-    } else if (c == 11151) {
-      key->fix_screen_id = e.i_value;
-    } else if (c == 11150) {
-      key->fix_ost_id = static_cast<std::int32_t>(e.d_value);
-    } else if (c >= 11192 && c <= 11194) {
-      key->fix_to[c - 11192] = e.d_value;
-    } else if (const tracking_slider* s = find_tracking_slider(c)) {
-      key->*s->field = e.d_value;
-    }
+bool sg_ui::apply_tracking_row(primitive& p, int c, const oglui::event& e) {
+  const bool tracking = (c >= 11148 && c <= 11152) || (c >= 11155 && c <= 11160) || c == 11171 || c == 11186 ||
+                        c == 11187 || (c >= 11192 && c <= 11194) || (c >= 11198 && c <= 11204);
+  if (!tracking) return false;
+  projector_animation_key* key = tracks_targets(p) ? p.get_current_projector_key() : nullptr;
+  if (key == nullptr) return true;
+  if (c == 11171) {
+    fixtures().remove_fixture(key->fix_id);
+    key->set_fix_id(-1);
+  } else if (c == 11152) {
+    if (key->get_view_count() > 0) key->capture_fixture_reference(key->get_views().front());
+  } else if (c == 11148) {
+    key->fix_st_enable = e.b_value;
+  } else if (c == 11199) {
+    key->fix_flip_quick_tilt = e.b_value;
+  } else if (c == 11149) {
+    key->fix_track_mode = e.i_value;
+  } else if (c == 11151) {
+    key->fix_screen_id = e.i_value;
+  } else if (c == 11150) {
+    key->fix_ost_id = static_cast<std::int32_t>(e.d_value);
+  } else if (c >= 11192 && c <= 11194) {
+    key->fix_to[c - 11192] = e.d_value;
+  } else if (const tracking_slider* s = find_tracking_slider(c)) {
+    key->*s->field = e.d_value;
   }
   return true;
 }
 
-bool sg_ui::process_fixture_panel_event(oglui::event& e) {
-  if (sg_ == nullptr) return false;
-  bool taken = false;
-  for (const std::int32_t id : sg_->get_selected_primitive_ids()) {
-    primitive* p = sg_->get_primitive(id);
-    if (p == nullptr) continue;
-    std::int32_t fixture_id = -1;
-    if (tracks_targets(*p)) {
-      // A device without a current key counts as linked to no fixture.
-      if (projector_animation_key* key = p->get_current_projector_key()) fixture_id = key->fix_id;
-    } else if (const auto* light = dynamic_cast<const morvane_primitive*>(p)) {
-      fixture_id = light->lfi;
-    }
-    if (fixture_id >= 0 && fixtures().process_fixture_panel_event(fixture_id, e, ui_id_base + fixture_panel_item))
-      taken = true;
-  }
-  if (taken) fixtures().update_fixture_list();
-  return taken;
-}
+void sg_ui::fixtures_changed() { fixtures().update_fixture_list(); }
 
 }  // namespace oxel::sg

@@ -134,6 +134,7 @@ void sg_ui::update_menu_toggles() {
     auto* window = dynamic_cast<oglui::widget*>(
         singleton<oglui::oglui_interface>::get_instance()->get_item(ui_container_id, oglui::type_widget));
     create_menu_bar(window);
+    update_model_list();
   }
   const auto set = [&](int offset, bool on) {
     for (oglui::item* found : editor_menu_bar->find_items(ui_id_base + offset, oglui::type_menu_toggle))

@@ -13,7 +13,10 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/assert.h"
+#include "oxel/monitoring/profiler_scope.h"
 #include "oxel/sg/panels/calibration_legend.h"
+#include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
@@ -30,23 +33,30 @@ oglui::oglui_interface* toolkit() {
 }  // namespace
 
 void sg_ui::update_oglui() {
-  if (sg_ == nullptr) return;
-  sg_->get_scene_presets().update_ui();
+  monitoring::profiler_scope section("SG - oglui update");
+  if (!OXEL_ASSERT(sg_ != nullptr, "oxel/sg/sg_ui_impl")) return;
   oglui::oglui_interface* ui = toolkit();
-  if (ui == nullptr) return;
+  if (ui == nullptr || !ui->is_ui_visible()) return;
   oglui::item* window = ui->get_item(ui_container_id, oglui::type_widget);
   if (window != nullptr && !window->is_displayed()) return;
+  // The scene presets' panels live in the editor's window, from base + 500.
+  sg_animation_key_interface& presets = sg_->get_scene_presets();
+  presets.ui_id_base = ui_id_base + 500;
+  presets.editor_id_base = ui_id_base;
   update_main_toolbar();
   update_menu_toggles();
-  update_heat_chart();
   update_calibration_tools_panel();
-  update_tool_pages();
-  update_options_panel();
-  update_preset_options_panel();
-  update_projection_study_panel();
   update_options_panels();
-  refresh_primitive_tree();
+  update_tool_pages();
+  update_projection_study_panel();
+  update_preset_options_panel();
+  update_options_panel();
+  update_heat_chart();
+  update_primitive_list();
+  presets.update_ui();
+  presets.refresh_blending_parameters_panel();
   if (curve_editor) curve_editor->update_panel();
+  edit_automation_curve(get_selected_primitive() != nullptr ? selected_sg_model : -1);
 }
 
 void sg_ui::update_main_toolbar() {

@@ -39,9 +39,10 @@ oglui::widget* make_material_box(const char* label, int base, int offset, double
   return box;
 }
 
-// The library's own entries for the devices and cameras, which no object shows.
+// The library's own entries for the built-in kinds, which no object shows.
 bool is_device_or_camera_name(const std::string& name) {
-  for (const char* device : {"Virtual Projector", "Virtual Camera", "Projector", "Camera", "Moving Light", "LED Processor"})
+  for (const char* device : {"Virtual Projector", "Virtual Camera", "Kalvex", "Morvane", "Volumetric_FX", "Camera",
+                             "Projector", "Moving Light", "LED Processor"})
     if (name == device) return true;
   return false;
 }
@@ -145,9 +146,12 @@ void sg_ui::update_model_list() {
       singleton<oglui::oglui_interface>::get_instance()->get_item(ui_id_base + models_combo_item, oglui::type_combo));
   if (models == nullptr) return;
   models->clear();
+  // Each entry's value is the model's place in the library.
   int index = 0;
-  for (const std::string& name : singleton<model_library>::get_instance()->get_model_names())
-    if (!is_device_or_camera_name(name)) models->add_item(oglui::combo_item(name, index++));
+  for (const std::string& name : singleton<model_library>::get_instance()->get_model_names()) {
+    if (!is_device_or_camera_name(name)) models->add_item(oglui::combo_item(name, index));
+    ++index;
+  }
 }
 
 }  // namespace oxel::sg

@@ -14,7 +14,10 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/math/quad.h"
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/sg/null_primitive.h"
+#include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/panels/list_refresh.h"
 #include "oxel/sg/primitive.h"
@@ -53,27 +56,33 @@ void sg_ui::update_options_panels() {
   if (ui == nullptr || sg_ == nullptr) return;
   auto* root =
       dynamic_cast<oglui::container*>(ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, oglui::type_widget));
-  if (root == nullptr) return;
-  const primitive* selected = get_selected_primitive();
-  update_automation_properties(root);
-  for (const auto& [offset, mode] : {std::pair{properties_panel_item, 1}, std::pair{automation_panel_item, 2},
-                                     std::pair{58, 3}, std::pair{device_control_panel_item, 4}})
-    if (oglui::item* panel = root->find_item(ui_id_base + offset, oglui::type_widget)) panel->set_visible(v3vwm == mode);
-  if (oglui::item* automation = root->find_item(ui_id_base + automation_panel_item, oglui::type_widget)) {
-    automation->set_position(303, 2);
-    const bool own_panel = selected != nullptr && (selected->type() == morvane_primitive_type ||
-                                                   selected->type() == automation_primitive_type);
-    automation->set_enabled(!own_panel);
+  if (root != nullptr) {
+    const primitive* selected = get_selected_primitive();
+    update_graph_list(root);
+    update_automation_properties(root);
+    update_properties(root);
+    update_properties_access(root);
+    // The side windows stand at (303, 2) of the view window; the one of
+    // `v3vwm` shows.
+    for (const auto& [offset, mode] : {std::pair{properties_panel_item, 1}, std::pair{automation_panel_item, 2},
+                                       std::pair{58, 3}, std::pair{device_control_panel_item, 4}})
+      if (oglui::item* panel = root->find_item(ui_id_base + offset, oglui::type_widget)) {
+        panel->set_visible(v3vwm == mode);
+        if (offset != properties_panel_item) panel->set_position(303, 2);
+      }
+    if (oglui::item* automation = root->find_item(ui_id_base + automation_panel_item, oglui::type_widget)) {
+      const bool own_panel = selected != nullptr && (selected->type() == morvane_primitive_type ||
+                                                     selected->type() == automation_primitive_type);
+      if (selected != nullptr) automation->set_enabled(!own_panel);
+    }
     update_automation_panel();
+    update_device_control_panel(root);
   }
-  update_properties(root);
-  update_null_primitive_properties(root);
-  update_device_control_panel(root);
   show_properties_panel(root);
   update_panel_selection(root);
 }
 
-void sg_ui::update_null_primitive_properties(oglui::container* root) {
+void sg_ui::update_properties_access(oglui::container* root) {
   auto* panel = dynamic_cast<oglui::container*>(root->find_item(ui_id_base + 2379, oglui::type_widget));
   if (panel == nullptr || sg_ == nullptr) return;
   panel->set_children_enabled(sg_->get_root().count_descendants() > 0);
@@ -81,7 +90,32 @@ void sg_ui::update_null_primitive_properties(oglui::container* root) {
     panel->set_slider_value(ui_id_base + 11154, null->null_id, false);
 }
 
+void sg_ui::update_graph_list(oglui::container* root) {
+  primitive* selected = get_selected_primitive();
+  if (selected == nullptr || !singleton<graph::graph_manager>::exists()) return;
+  auto* graphs = dynamic_cast<oglui::combo*>(root->find_item(ui_id_base + 10047, oglui::type_combo));
+  if (graphs == nullptr) return;
+  const graph::graph_manager& manager = *singleton<graph::graph_manager>::get_instance();
+  const int count = manager.get_graph_count();
+  if (graphs->get_item_count() == count) {
+    for (int i = 0; i < count; ++i) {
+      const graph::graph* g = manager.get_graph_by_index(i);
+      graphs->set_item_name(i, g->get_name());
+      graphs->set_item_id(i, g->get_id());
+    }
+    if (const auto* particles = dynamic_cast<const particle_system_primitive*>(selected))
+      graphs->set_selected_by_id(particles->get_ps_id());
+  } else {
+    graphs->clear();
+    for (int i = 0; i < count; ++i) {
+      const graph::graph* g = manager.get_graph_by_index(i);
+      graphs->add_item(oglui::combo_item(g->get_name(), g->get_id()));
+    }
+  }
+}
+
 void sg_ui::show_properties_panel(oglui::container* root) {
+  if (root == nullptr) return;
   auto* properties = dynamic_cast<oglui::container*>(root->find_item(ui_id_base + properties_panel_item, oglui::type_widget));
   if (properties == nullptr) return;
   const int sub_panel = properties_sub_panel_for(get_selected_primitive());

@@ -4,6 +4,7 @@
 // presence toggles send ui_id_base + 50 and all visibility toggles + 51; the
 // string id names the row's primitive. Also the "Scene Presets" panel below.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,24 +173,85 @@ void sg_ui::build_primitive_tree(oglui::list* tree, oglui::list_item* parent_row
   }
 }
 
-void sg_ui::refresh_primitive_tree() {
-  if (!dirty || !search_filter.empty() || sg_ == nullptr || !singleton<oglui::oglui_interface>::exists()) return;
+void sg_ui::update_primitive_list() {
+  if (sg_ == nullptr || !singleton<oglui::oglui_interface>::exists()) return;
   oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
-  auto* tree = dynamic_cast<oglui::list*>(ui->get_item_in_container(ui_container_id, ui_id_base + 3, oglui::type_list));
-  auto* presence =
-      dynamic_cast<oglui::container*>(ui->get_item_in_container(ui_container_id, ui_id_base + 48, oglui::type_widget));
-  auto* visibility =
-      dynamic_cast<oglui::container*>(ui->get_item_in_container(ui_container_id, ui_id_base + 49, oglui::type_widget));
+  const auto find = [&](int offset, int kind) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, kind); };
+  if (auto* search = dynamic_cast<oglui::label*>(find(2334, oglui::type_label));
+      search != nullptr && search->get_label() != search_filter)
+    search->set_label(search_filter);
+  auto* tree = dynamic_cast<oglui::list*>(find(3, oglui::type_list));
+  auto* presence = dynamic_cast<oglui::container*>(find(48, oglui::type_widget));
+  auto* visibility = dynamic_cast<oglui::container*>(find(49, oglui::type_widget));
   if (tree == nullptr || presence == nullptr || visibility == nullptr) return;
-  dirty = false;
-  tree->clear();
-  presence->delete_all_items(true);
-  visibility->delete_all_items(true);
-  build_primitive_tree(tree, nullptr, presence, visibility, ui_id_base,
-                       sg_->get_scene_presets().get_current_scene_preset(), &sg_->get_root());
-  // Deeper rows are indented: the row width leaves room for at most five levels.
-  tree->set_items_size(220 - std::min(tree->get_max_level(), 5) * tree->get_level_indent(),
-                       tree->get_items_size().y());
+  scene_state_key* preset = sg_->get_scene_presets().get_current_scene_preset();
+  const std::vector<primitive*> listed = get_listed_primitives();
+  // The two toggles of each listed row follow its primitive's preset entry
+  // and opacity (the rows under a collapsed primitive have none).
+  const auto refresh_toggles = [&] {
+    if (preset != nullptr)
+      for (oglui::item* it : presence->find_items(ui_id_base + 50, oglui::type_toggle))
+        if (const primitive* p = sg_->get_primitive(std::atoi(it->get_string_id().c_str())))
+          static_cast<oglui::toggle*>(it)->set_value(preset->find_entry(p->get_id()) != nullptr);
+    for (oglui::item* it : visibility->find_items(ui_id_base + 51, oglui::type_toggle))
+      if (const primitive* p = sg_->get_primitive(std::atoi(it->get_string_id().c_str())))
+        static_cast<oglui::toggle*>(it)->set_value(p->get_opacity() > 0.0);
+  };
+  const bool flat = !search_filter.empty();
+  // A filtered list is flat: its rows cannot be dragged into each other.
+  tree->set_items_draggable(!flat);
+  tree->set_allow_internal_drops(!flat);
+  if (dirty) {
+    dirty = false;
+    tree->clear();
+    presence->delete_all_items(true);
+    visibility->delete_all_items(true);
+    if (flat) {
+      for (primitive* p : listed) {
+        auto* row = new oglui::list_item(p->get_label(), p->get_id());
+        row->set_tooltip(row_tooltip(*p));
+        row->set_icon(true, 23);
+        tree->add_item(row);
+        const std::string id_text = std::to_string(p->get_id());
+        presence->add_item(make_row_toggle("Preset Presence", ui_id_base + 50,
+                                           preset != nullptr && preset->find_entry(p->get_id()) != nullptr, 115,
+                                           "Add/Remove in Scene Preset", id_text));
+        visibility->add_item(make_row_toggle("Visibility", ui_id_base + 51, p->get_opacity() > 0.0, 40,
+                                             "Hide/Show Primitive", id_text));
+      }
+      tree->set_items_size(220, tree->get_items_size().y());
+    } else {
+      build_primitive_tree(tree, nullptr, presence, visibility, ui_id_base, preset, &sg_->get_root());
+      // Deeper rows are indented: the row width leaves room for at most five levels.
+      tree->set_items_size(220 - std::min(tree->get_max_level(), 5) * tree->get_level_indent(),
+                           tree->get_items_size().y());
+    }
+  } else {
+    if (flat)
+      for (std::size_t i = 0; i < listed.size() && static_cast<int>(i) < tree->get_row_count(); ++i)
+        tree->get_list_item(static_cast<int>(i))->set_label(listed[i]->get_label());
+    refresh_toggles();
+  }
+  std::vector<int> selected;
+  for (const std::int32_t id : sg_->get_selected_primitive_ids()) selected.push_back(id);
+  tree->select_items_by_custom_ids(selected, selected.empty() ? -1 : selected.front());
+
+  if (oglui::item* column = find(2346, oglui::type_widget)) {
+    int shown = 0;
+    for (oglui::item* it : visibility->find_items(ui_id_base + 51, oglui::type_toggle))
+      shown += static_cast<oglui::toggle*>(it)->get_value() ? 1 : 0;
+    column->set_label("Scene Primitives|Total:" + std::to_string(tree->get_row_count()) + "|Selected:" +
+                      std::to_string(tree->get_selection().size()) + "|Visible:" + std::to_string(shown));
+  }
+}
+
+std::vector<primitive*> sg_ui::get_listed_primitives() const {
+  std::vector<primitive*> out;
+  if (sg_ == nullptr) return out;
+  if (search_filter.empty()) return sg_->get_primitive_list();
+  for (const std::int32_t id : filtered_primitive_ids)
+    if (primitive* p = sg_->get_primitive(id)) out.push_back(p);
+  return out;
 }
 
 oglui::container* sg_ui::create_scene_presets_panel() {

@@ -69,7 +69,7 @@ TEST_F(dx_input_page, the_page_holds_the_switch_the_camera_choice_and_the_table)
 TEST_F(dx_input_page, events_switch_the_module_and_choose_the_camera) {
   input.build_ui(page);
   send(m + 2, [](oglui::event& e) { e.b_value = true; });
-  EXPECT_TRUE(input.is_enabled());
+  EXPECT_TRUE(input.are_controllers_enabled());
   EXPECT_TRUE(item<oglui::toggle>(m + 2, oglui::type_toggle)->get_value());
   // A camera list that arrives later refills the combo at the next step.
   input.set_camera_list({3}, {"side"});
@@ -84,13 +84,13 @@ TEST_F(dx_input_page, events_switch_the_module_and_choose_the_camera) {
     e.b_value = false;
     e.network_event = true;
   });
-  EXPECT_TRUE(input.is_enabled());
+  EXPECT_TRUE(input.are_controllers_enabled());
   dx_input unbuilt;
   oglui::event e;
   e.id = m + 2;
   e.b_value = true;
   unbuilt.on_ui_event(e);
-  EXPECT_FALSE(unbuilt.is_enabled());
+  EXPECT_FALSE(unbuilt.are_controllers_enabled());
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 // The I/O module base: type names, the device scan on the module's worker
 // and its take-over at the next update, device descriptions and their text
-// form, and the host's routing of page events.
+// form.
 #include "oxel/io/io_module.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/io/defs.h"
-#include "oxel/io/io_module_interface.h"
 #include "oxel/log_level.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -91,10 +91,66 @@ TEST(io_module_base, one_scan_answers_every_request_made_while_it_runs) {
   EXPECT_FALSE(module.is_refresh_requested());
   EXPECT_TRUE(module.is_device_available(io_device_info{4, "", "Camera", ""}));
   EXPECT_FALSE(module.is_device_available(io_device_info{4, "", "camera", ""}));
+  EXPECT_FALSE(module.is_device_available(io_device_info{4, "Maker", "Camera", ""})) << "the manufacturer counts";
   // An external event is a listed type, manufacturer and model name, whatever its id.
   EXPECT_TRUE(module.has_external_event(io_device_info{4, "", "Camera", "elsewhere"}));
   EXPECT_FALSE(module.has_external_event(io_device_info{5, "", "Camera", ""}));
   EXPECT_FALSE(module.has_external_event(io_device_info{4, "Maker", "Camera", ""}));
+}
+
+// A gate the test owns: a scan waits at it, and the module's destruction
+// says when it begins.
+struct scan_gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool destroying = false;
+  bool open = false;
+  bool returned = false;
+};
+
+class module_of_gate : public io_module {
+ public:
+  explicit module_of_gate(scan_gate& gate) : gate_(gate) {}
+  ~module_of_gate() override {
+    std::lock_guard<std::mutex> lock(gate_.mutex);
+    gate_.destroying = true;
+    gate_.changed.notify_all();
+  }
+  int get_type() const override { return 5; }
+  // Touches only the test's gate, which outlives the module.
+  void find_devices(std::vector<io_device_info>&) override {
+    std::unique_lock<std::mutex> lock(gate_.mutex);
+    gate_.entered = true;
+    gate_.changed.wait(lock, [this] { return gate_.open; });
+    gate_.returned = true;
+  }
+
+ private:
+  scan_gate& gate_;
+};
+
+TEST(io_module_base, a_module_destroyed_during_a_scan_returns_after_the_scan_function) {
+  scan_gate gate;
+  auto module = std::make_unique<module_of_gate>(gate);
+  module->refresh_device_list();
+  ASSERT_TRUE(test::eventually([&] {
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    return gate.entered;
+  }));
+  // The gate opens only once the destruction has begun.
+  std::thread opener([&gate] {
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.changed.wait(lock, [&gate] { return gate.destroying; });
+    gate.open = true;
+    gate.changed.notify_all();
+  });
+  module.reset();
+  {
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    EXPECT_TRUE(gate.returned);
+  }
+  opener.join();
 }
 
 TEST(io_module_base, descriptions_compare_every_field_and_round_trip_as_text) {
@@ -127,42 +183,6 @@ TEST(io_module_base, a_cut_or_garbled_description_keeps_what_was_read) {
   EXPECT_EQ(garbled.id, "A");
   EXPECT_GE(log.count(ERROR, "</io_device_info>"), 1);
   EXPECT_GE(log.count(ERROR, "</type>"), 1);
-}
-
-// A module that keeps the events it is handed.
-class recording_module : public io_module {
- public:
-  explicit recording_module(int type) : type_(type) {}
-  int get_type() const override { return type_; }
-  void on_ui_event(const oglui::event& e) override { events.push_back(e.id); }
-  std::vector<int> events;
-
- private:
-  int type_;
-};
-
-TEST(io_module_base, the_host_routes_an_event_to_the_module_whose_block_holds_it) {
-  recording_module first(4), second(7);
-  io_module_interface host;
-  host.register_module(2000, &first);
-  host.register_module(3000, &second);
-  host.register_module(4000, &first);  // registered already: kept where it is
-  host.on_ui_event(oglui::event(0, 8001));
-  EXPECT_TRUE(first.events.empty() && second.events.empty()) << "no panel yet";
-  host.base_id = 5000;
-  for (const int id : {8001, 7000, 9000}) host.on_ui_event(oglui::event(0, id));
-  EXPECT_EQ(second.events, std::vector<int>{8001});
-  EXPECT_EQ(first.events, std::vector<int>{7000});
-  EXPECT_EQ(host.get_module_by_type(7), &second);
-  EXPECT_EQ(host.get_module_by_type(5), nullptr);
-  // A module's request for page refreshes reaches the modules of its types.
-  io_module_request request;
-  request.module_types.set_bit_value(7, true);
-  request.command = 1;
-  ASSERT_TRUE(first.callback);
-  first.callback(request);
-  EXPECT_TRUE(second.is_ui_update_requested());
-  EXPECT_FALSE(first.is_ui_update_requested());
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
-// The ".io" file of a project: the sections of the registered modules are
-// read and written anew, every other line of the file is kept.
+// The host of the I/O modules: the ".io" record (one section per module in
+// offset order, read in any order, sections of no reader kept as they
+// stand), the "I/O Manager" pages and the routing of events and requests.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "oxel/io/dx_input.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/io/io_module.h"
 #include "oxel/io/io_module_interface.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/io/kalvex/ostrel_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::io {
@@ -18,82 +27,249 @@ namespace {
 
 using kalvex::ostrel_manager;
 
-std::string ostrel_section(int length, int window) {
-  return "<Ostrels>\n<ostrel_mgr>\n<lt_code_length>\n" + std::to_string(length) +
-         "\n</lt_code_length>\n<lt_decoding_window>\n" + std::to_string(window) +
-         "\n</lt_decoding_window>\n</ostrel_mgr>\n\n</Ostrels>";
+// A module with a one-value record "<value> v </value>" (or none when
+// `has_reader` is false), that keeps what the host asks of it.
+class value_module : public io_module {
+ public:
+  value_module(int type, bool has_reader, std::vector<std::string>* calls = nullptr)
+      : type_(type), has_reader_(has_reader), calls_(calls) {}
+  int get_type() const override { return type_; }
+  void set_enabled(bool on) override { active = on; }
+  bool is_enabled() const override { return active; }
+  void update() override {
+    if (calls_ != nullptr) calls_->push_back(get_name());
+  }
+  void post_update() override {
+    if (calls_ != nullptr) calls_->push_back("post " + get_name());
+  }
+  void reset() override { value = "reset"; }
+  void on_ui_event(const oglui::event& e) override { events.push_back(e.id); }
+  std::istream& read_xml(std::istream& in) override {
+    if (!has_reader_) return in;
+    std::string token;
+    in >> token >> value >> token;
+    return in;
+  }
+  std::ostream& write_xml(std::ostream& out) override {
+    if (has_reader_) out << "<value> " << value << " </value>";
+    return out;
+  }
+  std::string value = "none";
+  bool active = true;
+  std::vector<int> events;
+
+ private:
+  int type_;
+  bool has_reader_;
+  std::vector<std::string>* calls_;
+};
+
+std::string section(const std::string& tag, const std::string& body) {
+  return "\n<" + tag + ">\n" + body + "\n</" + tag + ">\n";
+}
+
+std::string record(const std::string& sections) {
+  return "\n<io_module_interface>\n" + sections + "\n</io_module_interface>\n";
 }
 
 class io_module_file : public ::testing::Test {
  protected:
   void SetUp() override {
+    host.register_module(9000, &router);
+    host.register_module(2000, &midi);
     host.register_module(15000, &beacons);
-    host.register_module(19000, &joystick);
   }
-  void TearDown() override { singleton<ostrel_manager>::destroy_instance(); }
-  std::string load_and_write(const std::string& text) {
-    const std::string path = folder.file("show.io");
-    std::ofstream(path, std::ios::binary) << text;
-    EXPECT_TRUE(host.load(path));
+  void TearDown() override {
+    singleton<ostrel_manager>::destroy_instance();
+    singleton<mapping::mapping_manager>::destroy_instance();
+  }
+  std::string written() const {
     std::ostringstream out;
-    host.write(out);
+    host.write_xml(out);
     return out.str();
+  }
+  void read(const std::string& text) {
+    std::istringstream in(text);
+    host.read_xml(in);
   }
   ostrel_manager& settings() { return *singleton<ostrel_manager>::get_instance(); }
 
-  test::temp_folder folder;
   io_module_interface host;
+  value_module router{4, true};
+  value_module midi{18, false};
   kalvex::ostrel_io_module beacons{false};
-  dx_input joystick;
 };
 
-TEST_F(io_module_file, each_module_reads_its_section_and_the_others_are_kept) {
-  const std::string others = "\n<MIDI>\n<midi_interface> 3 </midi_interface>\n</MIDI>\n";
-  const std::string joystick_section = "\n<DirectInput>\n<dx_input> kept </dx_input>\n</DirectInput>\n";
-  const std::string text =
-      "\n<io_module_interface>\n" + others + "\n" + ostrel_section(12, 40) + "\n" + joystick_section +
-      "\n</io_module_interface>\n";
-  EXPECT_EQ(load_and_write(text), text) << "read and written back as it was";
+const std::string beacon_body =
+    "<ostrel_mgr>\n<lt_code_length>\n12\n</lt_code_length>\n<lt_decoding_window>\n40\n</lt_decoding_window>\n"
+    "</ostrel_mgr>\n";
+
+TEST_F(io_module_file, sections_are_written_in_offset_order_and_read_back_in_any_order) {
+  router.value = "7";
+  settings().set_lt_code_length(12);
+  settings().set_lt_decoding_window(40);
+  const std::string golden =
+      record(section("MIDI", "") + section("Matrix_Switcher", "<value> 7 </value>") + section("Ostrels", beacon_body));
+  EXPECT_EQ(written(), golden);
+
+  router.value = "1";
+  settings().set_lt_code_length(10);
+  read(record(section("Ostrels", beacon_body) + section("Matrix_Switcher", "<value> 9 </value>")));
+  EXPECT_EQ(router.value, "9");
   EXPECT_EQ(settings().get_lt_code_length(), 12);
   EXPECT_EQ(settings().get_lt_decoding_window(), 40);
-  // A changed setting is saved in the module's section alone.
-  settings().set_lt_code_length(11);
-  std::ostringstream out;
-  host.write(out);
-  EXPECT_EQ(out.str(), "\n<io_module_interface>\n" + others + "\n" + ostrel_section(11, 40) + "\n" +
-                           joystick_section + "\n</io_module_interface>\n");
+
+  // A record without a module's section leaves that module as it is; a
+  // section of no registered module is skipped.
+  read(record(section("Projector_Devices", "<value> 3 </value>")));
+  EXPECT_EQ(router.value, "9");
+  // Not a record: nothing is read and the stream is where it was.
+  std::istringstream other("<show>\n</show>\n");
+  host.read_xml(other);
+  EXPECT_EQ(other.tellg(), 0);
 }
 
-TEST_F(io_module_file, a_file_without_the_section_gets_it_and_keeps_the_settings) {
-  settings().set_lt_code_length(13);
-  const std::string written = load_and_write("<io_module_interface>\n<MIDI>\n</MIDI>\n</io_module_interface>\n");
-  EXPECT_EQ(settings().get_lt_code_length(), 13);
-  EXPECT_EQ(written, "<io_module_interface>\n<MIDI>\n</MIDI>\n\n" + ostrel_section(13, 32) + "\n</io_module_interface>\n");
-  // Read again, the written file gives the same settings.
-  settings().set_lt_code_length(10);
-  settings().set_lt_decoding_window(50);
-  EXPECT_EQ(load_and_write(written), written);
-  EXPECT_EQ(settings().get_lt_code_length(), 13);
-  EXPECT_EQ(settings().get_lt_decoding_window(), 32);
-  // A section cut short is not read.
-  load_and_write("<io_module_interface>\n<Ostrels>\n<ostrel_mgr>\n<lt_code_length>\n12\n");
-  EXPECT_EQ(settings().get_lt_code_length(), 13);
+TEST_F(io_module_file, a_module_without_a_reader_gets_its_section_back_byte_for_byte) {
+  const std::string later = "\n<midi_interface version=\"3\">\n  <port> A  B </port>\n</midi_interface>\n\n";
+  read(record(section("MIDI", later) + section("Matrix_Switcher", "<value> 5 </value>")));
+  const std::string text = written();
+  EXPECT_NE(text.find("\n<MIDI>\n" + later + "\n</MIDI>\n"), std::string::npos) << text;
+  // Read and written again, still the same.
+  read(text);
+  EXPECT_EQ(written(), text);
+  // A new project drops the kept text; the module's state is reset.
+  host.reset_all();
+  EXPECT_EQ(router.value, "reset");
+  EXPECT_NE(written().find(section("MIDI", "")), std::string::npos);
+  // A section cut short keeps nothing.
+  read("\n<io_module_interface>\n<MIDI>\n<midi_interface>\n");
+  EXPECT_NE(written().find(section("MIDI", "")), std::string::npos);
 }
 
-TEST(io_module_names, the_tags_are_the_display_names_with_underscores) {
-  struct name_case {
-    int type;
-    const char* name;
+TEST_F(io_module_file, older_sections_reach_the_mappings_and_the_renamed_module) {
+  value_module protocol(19, true);
+  host.register_module(13000, &protocol);
+  const std::string mappings =
+      "<I/O_Mapping>\n<mapping_manager>\n<next_generate_mapping_data_id>\n41\n</next_generate_mapping_data_id>\n"
+      "</mapping_manager>\n</I/O_Mapping>\n";
+  read(record(mappings + "<UDP_Protocol>\n<value> udp </value>\n</UDP_Protocol>\n" +
+              section("Matrix_Switcher", "<value> 8 </value>")));
+  EXPECT_EQ(protocol.value, "udp");
+  EXPECT_EQ(router.value, "8") << "the sections after them are read";
+  EXPECT_TRUE(singleton<mapping::mapping_manager>::get_instance()->take_changed()) << "the mappings were read";
+  const std::string text = written();
+  EXPECT_EQ(text.find("I/O_Mapping"), std::string::npos) << "never written";
+  EXPECT_NE(text.find(section("Network_Protocol", "<value> udp </value>")), std::string::npos);
+
+  // Without a "Network Protocol" module the older section is skipped.
+  io_module_interface other;
+  other.register_module(9000, &router);
+  std::istringstream in(record("<UDP_Protocol>\n<value> 6 </value>\n</UDP_Protocol>\n" +
+                               section("Matrix_Switcher", "<value> 4 </value>")));
+  other.read_xml(in);
+  EXPECT_EQ(router.value, "4");
+  EXPECT_EQ(protocol.value, "udp");
+}
+
+TEST_F(io_module_file, files_are_loaded_and_saved_and_a_missing_one_changes_nothing) {
+  test::temp_folder folder;
+  router.value = "3";
+  ASSERT_TRUE(host.save(folder.file("show.io")));
+  router.value = "0";
+  ASSERT_TRUE(host.load(folder.file("show.io")));
+  EXPECT_EQ(router.value, "3");
+
+  const std::string missing = folder.file("none/show.io");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(host.load(missing));
+  EXPECT_FALSE(host.save(missing));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "error: \nunable to find file : " + missing + "\nerror: \nunable to find file : " + missing + "\n");
+  EXPECT_EQ(router.value, "3");
+}
+
+TEST(io_module_host, modules_step_in_offset_order_and_events_reach_the_block_that_holds_them) {
+  std::vector<std::string> calls;
+  value_module midi(18, false, &calls), inputs(2, false, &calls), joystick(20, false, &calls);
+  io_module_interface host;
+  host.register_module(19000, &joystick);
+  host.register_module(5000, &inputs);
+  host.register_module(2000, &midi);
+  host.register_module(3000, &midi);  // registered already: kept where it is
+  host.register_module(4000, nullptr);
+  host.update();
+  host.post_update_modules();
+  EXPECT_EQ(calls, (std::vector<std::string>{"MIDI", "Input Devices", "DirectInput", "post MIDI", "post Input Devices",
+                                             "post DirectInput"}));
+
+  const int base = 10147000;
+  host.on_ui_event(oglui::event(0, base + 5001));
+  EXPECT_TRUE(inputs.events.empty()) << "no panel yet";
+  oglui::widget parent("parent", 1, true, true, false);
+  host.build_ui(base, 6, &parent);
+  ASSERT_NE(host.get_panel(), nullptr);
+  EXPECT_EQ(host.get_panel()->get_label(), "I/O Manager");
+  EXPECT_EQ(host.get_panel()->get_position().y(), 32) << "several pages under a parent";
+  ASSERT_EQ(host.get_panel()->get_tab_count(), 3);
+  EXPECT_EQ(host.get_panel()->get_tab(1)->get_id(), base + 5000);
+  EXPECT_EQ(host.get_panel()->get_tab(1)->get_label(), "Input Devices");
+  struct route {
+    int id;
+    const value_module* to;
   };
-  const name_case cases[] = {{10, "Ostrels"}, {20, "DirectInput"}, {4, "Matrix Switcher"}, {2, "Input Devices"},
-                             {3, "No Type"},  {21, "No Type"},     {-1, "No Type"}};
-  for (const name_case& c : cases) EXPECT_EQ(io_module::get_io_module_string_from_type(c.type), c.name) << c.type;
-  kalvex::ostrel_io_module beacons(false);
-  EXPECT_EQ(io_module_interface::get_section_tag(beacons), "Ostrels");
-  struct router : io_module {
-    int get_type() const override { return 4; }
-  } matrix;
-  EXPECT_EQ(io_module_interface::get_section_tag(matrix), "Matrix_Switcher");
+  for (const route& r : {route{base + 5001, &inputs}, route{base + 4500, nullptr}, route{base + 1999, nullptr},
+                         route{base + 2999, &midi}, route{base + 19999, &joystick}, route{base + 20000, nullptr}}) {
+    const std::size_t before = r.to != nullptr ? r.to->events.size() : 0;
+    const std::size_t all = midi.events.size() + inputs.events.size() + joystick.events.size();
+    host.on_ui_event(oglui::event(0, r.id));
+    EXPECT_EQ(midi.events.size() + inputs.events.size() + joystick.events.size(), all + (r.to != nullptr ? 1 : 0))
+        << r.id;
+    if (r.to != nullptr) EXPECT_EQ(r.to->events.size(), before + 1) << r.id;
+  }
+  const test::log_capture log;
+  const test::expect_assertions second_panel;
+  oglui::tab_widget* first = host.get_panel();
+  host.build_ui(base, 6, &parent);
+  EXPECT_EQ(host.get_panel(), first);
+  EXPECT_EQ(log.count(ERROR, "io_modules_root_w_ == 0"), 1);
+}
+
+TEST(io_module_host, requests_and_the_active_switch_refresh_the_right_pages) {
+  value_module midi(18, false), inputs(2, false), morvane(1, false);
+  io_module_interface host;
+  host.register_module(2000, &midi);
+  host.register_module(5000, &inputs);
+  host.register_module(6000, &morvane);
+  oglui::widget parent("parent", 1, true, true, false);
+  host.build_ui(10147000, 6, &parent);
+
+  io_module_request request;
+  request.command = 1;
+  request.module_types.set_bit_value(20, true);
+  inputs.callback(request);
+  EXPECT_FALSE(midi.is_ui_update_requested() || inputs.is_ui_update_requested()) << "bit 20 names no module";
+  request.module_types.set_bit_value(2, true);
+  midi.callback(request);
+  EXPECT_TRUE(inputs.is_ui_update_requested());
+  EXPECT_FALSE(midi.is_ui_update_requested());
+
+  // Unchanged answers refresh nothing; a module switched off shows the inactive text.
+  const test::log_capture log;
+  const test::expect_assertions no_warning_icon;
+  host.set_enabled_all(true);
+  EXPECT_EQ(host.get_panel()->get_page_description(0), "");
+  host.set_enabled_all(false);
+  EXPECT_FALSE(midi.active);
+  EXPECT_TRUE(morvane.active) << "type 1 is never switched";
+  EXPECT_EQ(host.get_panel()->get_page_description(0), io_module_interface::inactive_page_text);
+  EXPECT_EQ(host.get_panel()->get_page_description(2), "");
+  EXPECT_EQ(log.count(ERROR, "skin_warning_14 not present"), 2) << "no skin here: one per inactive page";
+  // Kind 2 asks for the same refresh.
+  midi.active = true;
+  request.command = 2;
+  inputs.callback(request);
+  EXPECT_EQ(host.get_panel()->get_page_description(0), "");
+  EXPECT_EQ(host.get_panel()->get_page_description(1), io_module_interface::inactive_page_text);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -214,6 +215,58 @@ TEST_F(device_panels, record_events_edit_the_current_record_of_each_target) {
   EXPECT_EQ(cube->get_automation_data(0)->ad_id, first);
 }
 
+// Records named by the string id change, the selection stays; deleting a
+// record leaves the curve editor's ranges; the curve editor shows the
+// selected model's current curve and writes its edit back.
+TEST_F(device_panels, record_commands_reach_the_named_primitives_and_the_curve_editor_follows_the_record) {
+  primitive* a = scene.add_primitive("Cube", nullptr);
+  primitive* b = scene.add_primitive("Cube", nullptr);
+  primitive* selected = scene.add_primitive("Cube", nullptr);
+  select(selected);
+  send(75, std::to_string(a->get_id()) + " " + std::to_string(b->get_id()), 4.0);
+  EXPECT_DOUBLE_EQ(a->get_current_automation_data()->src_v1, 4.0);
+  EXPECT_DOUBLE_EQ(b->get_current_automation_data()->src_v1, 4.0);
+  EXPECT_DOUBLE_EQ(selected->get_current_automation_data()->src_v1, 0.0) << "the selection is not named";
+
+  ASSERT_TRUE(editor().curve_editor);
+  gl::splines::curve_editor_interface& curves = *editor().curve_editor;
+  const std::string own = std::to_string(selected->get_id());
+  send(76, own, 3.0);
+  EXPECT_DOUBLE_EQ(curves.max_x, 3.0) << "an edit spans the record's ranges";
+  send(1012, own, 0.0);
+  send(1014, own, 0.0);
+  EXPECT_DOUBLE_EQ(curves.max_x, 3.0) << "a deletion leaves them";
+
+  // The first call after a new selection only takes it; "Edit Curve" then
+  // loads the record's curve under the primitive's id.
+  editor().edit_automation_curve(selected->get_id());
+  automation_data* record = selected->get_current_automation_data();
+  ASSERT_NE(record, nullptr);
+  record->src_v1 = -2.0;
+  send(1016, own, 0.0);
+  ASSERT_TRUE(curves.has_curve(selected->get_id()));
+  EXPECT_EQ(curves.get_current_curve(), selected->get_id());
+  EXPECT_EQ(curves.get_name(), selected->get_model_name());
+  EXPECT_EQ(curves.get_panel()->get_label(), "Curve Editor - " + selected->get_model_name());
+  EXPECT_DOUBLE_EQ(curves.min_x, -2.0);
+  std::vector<gl::splines::control_point> points = curves.get_curve(selected->get_id()).control_points;
+  ASSERT_FALSE(points.empty());
+  points.front().position.y() = 0.75;
+  curves.set_control_points(points);
+  editor().store_automation_curve();
+  EXPECT_DOUBLE_EQ(record->curve.control_points.front().position.y(), 0.75) << "the edit goes back to the record";
+}
+
+// The interface list starts with "Auto Select" whatever the adapters.
+TEST_F(device_panels, the_interface_list_starts_with_auto_select) {
+  editor().fill_interface_list(nullptr);
+  auto* interfaces = item<oglui::combo>(1023, oglui::type_combo);
+  ASSERT_NE(interfaces, nullptr);
+  ASSERT_GE(interfaces->get_item_count(), 1);
+  EXPECT_EQ(interfaces->get_item(0)->name, "Auto Select");
+  EXPECT_EQ(interfaces->get_item(0)->id, 0);
+}
+
 TEST_F(device_panels, twelve_primitives_give_thirteen_fade_boxes) {
   for (int i = 0; i < 12; ++i) scene.add_primitive("Null", nullptr);
   select(scene.get_primitive_list().front());
@@ -281,13 +334,13 @@ TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_
   EXPECT_EQ(link->get_selected_id(), 31);
   EXPECT_EQ(artnet->get_item_count(), 2) << "one slider per fixture control";
 
-  // The fixture's own slider drives its control.
-  const int updates = manager->get_fixture_list_updates();
+  // The fixture's own slider drives its control; the change is committed.
+  const int commits = manager->get_fixture_commits();
   ASSERT_TRUE(send(14004, "", 200.0));
   io::dmx::artnet_fixture stored;
   ASSERT_TRUE(manager->get_fixture(31, stored));
   EXPECT_EQ(stored.controls[1].value, 200);
-  EXPECT_EQ(manager->get_fixture_list_updates(), updates + 1);
+  EXPECT_EQ(manager->get_fixture_commits(), commits + 1);
 
   send(11171, target, 0.0);
   EXPECT_EQ(light->get_current_projector_key()->fix_id, -1);
@@ -311,6 +364,22 @@ TEST_F(device_panels, the_moving_light_products_primitive_hides_tracking_but_kee
   EXPECT_FALSE(item<oglui::item>(11153, oglui::type_widget)->is_visible());
   EXPECT_TRUE(item<oglui::item>(14001, oglui::type_widget)->is_enabled());
   EXPECT_EQ(item<oglui::combo>(14002, oglui::type_combo)->get_selected_id(), 5);
+}
+
+// The editor's "Automation Mode" combo: the entry's mode and protocol name
+// rebind the scene's receiver to that mode's port (fixed: the suite holds
+// the port's lock).
+TEST(automation_default_ports, the_mode_combo_of_the_editor_rebinds_the_scenes_receiver) {
+  scene_graph scene;
+  oglui::event e;
+  e.id = scene.sg_ui_.ui_id_base + 72;
+  e.i_value = automation_mode_cod;
+  e.s_value = "Stage-Tech COD";
+  EXPECT_TRUE(scene.sg_ui_.process_event(e));
+  EXPECT_EQ(scene.get_automation().get_protocol().protocol_name, "Stage-Tech COD");
+  EXPECT_EQ(scene.get_automation().get_port(), 25100);
+  ASSERT_NE(scene.get_automation().get_socket(), nullptr);
+  EXPECT_EQ(scene.get_automation().get_socket()->get_bound_port(), 25100);
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST(calibration_display_options, a_wrong_closing_tag_is_reported_and_the_value_
 }
 
 TEST(calibration_display_options, the_editor_takes_the_options_of_its_saved_block) {
-  sg_ui editor;
+  scene_graph scene;
+  sg_ui& editor = scene.sg_ui_;
   std::istringstream in(
       "<sg_ui_data>\n<sg_cdo>\n<cdo>\n<output_type>\n2\n</output_type>\n<gradient_src_pos>\n0.5 0.25\n"
       "</gradient_src_pos>\n</cdo>\n</sg_cdo>\n</sg_ui_data>\n</scene>\n");

@@ -70,7 +70,7 @@ TEST_F(editor_commands, command_numbers_go_to_their_handlers_and_the_rest_to_the
     bool taken;
     const char* what;
   } cases[] = {
-      {10005, false, "a property row not handled yet: the presets neither"},
+      {10999, false, "a number no property table has: the presets neither"},
       {10006, true, "a transform row of the property handler"},
       {14003, false, "fixture panels"},
       {109999, false, "last property number"},

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
@@ -420,6 +421,91 @@ TEST_F(editor_panels, rows_follow_the_tree_with_tooltips_and_toggles_of_the_show
   EXPECT_FALSE(dynamic_cast<oglui::toggle*>(visibility->get_items()[3])->get_value()) << "opacity 0";
   EXPECT_EQ(visibility->get_items()[3]->get_id(), base + 51);
   EXPECT_FALSE(editor().dirty);
+}
+
+// A search text lists its matches flat (a deleted match has no row); a
+// primitive hidden later turns its toggle off at the next refresh without a
+// rebuild, and the column's title counts the rows, the selected and the shown.
+TEST_F(editor_panels, a_search_lists_its_matches_flat_and_the_title_counts_the_shown_rows) {
+  primitive* group = scene.add_primitive("Null", nullptr);
+  primitive* a = scene.add_primitive("Cube", group);
+  primitive* b = scene.add_primitive("Cube", nullptr);
+  primitive* gone = scene.add_primitive("Cube", nullptr);
+  scene.deselect_all();
+  a->sel = true;
+  editor().search_filter = "cube";
+  editor().filtered_primitive_ids = {a->get_id(), gone->get_id(), b->get_id()};
+  scene.remove_primitive(gone->get_id());
+  editor().dirty = true;
+  editor().update_oglui();
+  auto* tree = item<oglui::list>(3, oglui::type_list);
+  ASSERT_NE(tree, nullptr);
+  std::vector<int> rows;
+  for (oglui::list_item* row : tree->get_list_items()) rows.push_back(row->get_custom_id());
+  EXPECT_EQ(rows, (std::vector<int>{a->get_id(), b->get_id()})) << "flat, in match order";
+  EXPECT_FALSE(tree->are_items_draggable());
+  EXPECT_EQ(tree->get_selection(), std::vector<int>{0}) << "the selected primitive's row";
+  auto* column = item<oglui::item>(2346, oglui::type_widget);
+  ASSERT_NE(column, nullptr);
+  EXPECT_EQ(column->get_label(), "Scene Primitives|Total:2|Selected:1|Visible:2");
+  EXPECT_EQ(item<oglui::label>(2334, oglui::type_label)->get_label(), "cube");
+
+  auto* visibility = item<oglui::container>(49, oglui::type_widget);
+  oglui::item* toggle_of_b = visibility->get_items()[1];
+  b->set_opacity(0.0, false);
+  editor().update_oglui();
+  EXPECT_EQ(visibility->get_items()[1], toggle_of_b) << "no rebuild";
+  EXPECT_FALSE(dynamic_cast<oglui::toggle*>(toggle_of_b)->get_value());
+  EXPECT_EQ(column->get_label(), "Scene Primitives|Total:2|Selected:1|Visible:1");
+  // Without the search text the tree comes back.
+  editor().search_filter.clear();
+  editor().dirty = true;
+  editor().update_oglui();
+  EXPECT_EQ(tree->get_row_count(), 3);
+  EXPECT_TRUE(tree->are_items_draggable());
+}
+
+// A hidden window is left as it is; an editor that built none refreshes
+// without finding anything. The "Models" combo holds the library's models
+// by their place in it, without the built-in kinds.
+TEST_F(editor_panels, the_refresh_leaves_a_hidden_window_and_lists_only_true_models) {
+  editor().task_mode = 0;
+  editor().update_oglui();
+  window()->set_visible(false);
+  editor().task_mode = 2;
+  editor().update_oglui();
+  auto* chart = item<oglui::item>(2352, oglui::type_custom_item);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_FALSE(chart->is_visible()) << "the hidden window keeps the Modeling state";
+  window()->set_visible(true);
+  editor().update_oglui();
+  EXPECT_TRUE(chart->is_visible()) << "the heat chart in Projection Study";
+
+  scene_graph bare;
+  bare.sg_ui_.ui_id_base = base + 1000000;
+  bare.sg_ui_.ui_container_id = base + 1000001;
+  const std::uint64_t assertions = reported_assertion_count();
+  bare.sg_ui_.update_oglui();
+  EXPECT_EQ(reported_assertion_count(), assertions);
+
+  model_library& library = *singleton<model_library>::get_instance();
+  library.create_builtin_model("Camera", 0);
+  library.create_builtin_model("late model", 0);
+  editor().update_oglui();
+  auto* models = dynamic_cast<oglui::combo*>(ui().get_item(base + 10499, oglui::type_combo));
+  ASSERT_NE(models, nullptr);
+  const std::vector<std::string> names = library.get_model_names();
+  bool late = false;
+  for (int i = 0; i < models->get_item_count(); ++i) {
+    const oglui::combo_item* entry = models->get_item(i);
+    for (const char* kind : {"Camera", "Projector", "Morvane", "Kalvex", "Volumetric_FX", "Moving Light"})
+      EXPECT_NE(entry->name, kind);
+    ASSERT_GE(entry->id, 0);
+    ASSERT_LT(entry->id, static_cast<int>(names.size()));
+    EXPECT_EQ(names[static_cast<std::size_t>(entry->id)], entry->name) << "the value is the library place";
+    late = late || entry->name == "late model";
+  }
+  EXPECT_TRUE(late);
 }
 
 TEST_F(editor_panels, the_presence_toggles_show_the_current_presets_members) {

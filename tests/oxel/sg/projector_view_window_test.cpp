@@ -111,6 +111,25 @@ TEST_F(projector_view, without_a_scene_graph_the_primitives_presets_window_is_em
   EXPECT_EQ(presets->get_item_count(), 0);
 }
 
+// The LED options show a quad in pixels with y from the top edge: a quad
+// from 0.25 to 0.75 of a 1000-pixel source starts 250 pixels down; a source
+// primitive that is gone counts as 1 x 1.
+TEST(projector_view_visibility, the_led_options_show_the_quad_in_pixels_from_the_top) {
+  led_processor_quad quad;
+  quad.src_pos = {0.1, 0.25};
+  quad.src_size = {0.5, 0.5};
+  quad.dst_pos = {0.0, 0.5};
+  quad.dst_size = {0.25, 0.25};
+  const led_options_values v = led_options_values_for(quad, {2000.0, 1000.0}, {1920.0, 1080.0});
+  EXPECT_EQ(v.texture_max, (std::array<double, 2>{2000.0, 1000.0}));
+  EXPECT_DOUBLE_EQ(v.texture_position[0], 200.0);
+  EXPECT_DOUBLE_EQ(v.texture_position[1], 250.0);
+  EXPECT_DOUBLE_EQ(v.texture_size[1], 500.0);
+  EXPECT_DOUBLE_EQ(v.output_position[1], 1080.0 * 0.25);
+  EXPECT_DOUBLE_EQ(v.output_size[0], 480.0);
+  EXPECT_EQ(led_quad_source_resolution(nullptr), (std::array<double, 2>{1.0, 1.0}));
+}
+
 TEST(projector_view_visibility, each_window_shows_for_its_task_modes_and_kinds_of_device) {
   scene_graph scene;
   const primitive& pj = *scene.add_primitive("Projector", nullptr);

@@ -1,6 +1,7 @@
 // A capture source as an input device: its names and format names, its
 // picture uploaded once per step whatever the number of readers, the flip of
-// the returned copy, a moving source and a source that is gone.
+// the returned copy, a moving source and a source that is gone, the page's
+// pixel formats, input choice and "Reset All", and the saved block.
 #include "oxel/input_device/dshow_input_device.h"
 
 #include <GL/glew.h>
@@ -11,12 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_level.h"
+#include "oxel/timing/clock.h"
 #include "oxel/video/video_device_v2.h"
 #include "platform/media/capture_source.h"
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/eventually.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
 
 namespace oxel::input_device {
@@ -58,7 +65,9 @@ class dshow_device : public ::testing::Test {
   test::scoped_environment inputs_{platform::media::capture_inputs_variable,
                                    std::string("Bars=lavfi:smptebars=size=70x48:rate=25;"
                                                "Moving=lavfi:testsrc2=size=64x48:rate=50;"
-                                               "Bars=lavfi:smptebars=size=32x16:rate=25")};
+                                               "Bars=lavfi:smptebars=size=32x16:rate=25;"
+                                               "Fixed=lavfi:smptebars=size=32x16:rate=25|rgb24;"
+                                               "Decklink Mini=lavfi:smptebars=size=32x16:rate=25")};
   std::unique_ptr<gl::gl_window> window_;
 };
 
@@ -98,8 +107,82 @@ void check_saved_block(const std::function<bool(dshow_input_device&)>& wait_for_
   EXPECT_EQ(device.get_device_texture().get_width(), 70);
 }
 
+// The page's events on a running source, its ids from the page's base id.
+void check_page_events(const std::function<bool(dshow_input_device&)>& wait_for_picture) {
+  constexpr int base = 4000;
+  oglui::widget page("page", 1, true, true, false);
+  auto event = [](int id, int value) {
+    oglui::event e(0, base + id);
+    e.i_value = value;
+    e.b_value = value != 0;
+    return e;
+  };
+  dshow_input_device fixed("Fixed");
+  // Frame lock read before a frame came is not kept.
+  std::istringstream saved(" <direct_show>\n <frame_lock> 1 </frame_lock>\n </direct_show>\n");
+  fixed.read_xml(saved);
+  EXPECT_FALSE(fixed.get_video_device()->get_frame_lock());
+  fixed.build_ui(&page, base);
+  fixed.start();
+  ASSERT_TRUE(wait_for_picture(fixed));
+  // "Default" takes the source's own layout, which reads back as "RGB".
+  fixed.on_ui_event(event(3, 0));
+  EXPECT_EQ(fixed.get_video_device()->get_pixel_format(), 1);
+  // A layout the source cannot give: one retry in RGB24, and it runs.
+  {
+    const test::log_capture log;
+    fixed.on_ui_event(event(3, 6));
+    EXPECT_EQ(log.count(ERROR, "DirectShow: set_sample_graber failed\nRetrying with RGB24\nFixed"), 1);
+    EXPECT_EQ(fixed.get_video_device()->get_pixel_format(), 1);
+    EXPECT_TRUE(fixed.get_video_device()->is_running());
+  }
+  ASSERT_TRUE(wait_for_picture(fixed)) << "the RGB24 capture shows";
+  fixed.on_ui_event(event(5, 1));
+  EXPECT_TRUE(fixed.get_video_device()->get_frame_lock()) << "kept once the frame size is known";
+  fixed.on_ui_event(event(5, 0));
+  fixed.on_ui_event(event(4, 2));
+  std::ostringstream written;
+  fixed.write_xml(written);
+  const std::string text = written.str();
+  EXPECT_EQ(text.substr(text.find(" <direct_show>")),
+            " <direct_show>\n <deinterlace> 2 </deinterlace>\n <frame_lock> 0 </frame_lock>\n"
+            " <pixel_format> 1 </pixel_format>\n </direct_show>\n");
+
+  // "Reset All" stops at once and runs again at the first step after the pause.
+  test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  fixed.on_ui_event(event(6, 0));
+  EXPECT_FALSE(fixed.get_video_device()->is_running());
+  clock.advance_ms(499);
+  fixed.update();
+  EXPECT_FALSE(fixed.get_video_device()->is_running()) << "still in the pause";
+  clock.advance_ms(2);
+  fixed.update();
+  EXPECT_TRUE(fixed.get_video_device()->is_running());
+  EXPECT_FALSE(fixed.is_restart_pending());
+  timing::set_time_source({});
+
+  // A board named "Decklink" only restarts on an input choice.
+  dshow_input_device board("Decklink Mini");
+  board.build_ui(&page, base + 100);
+  board.start();
+  ASSERT_TRUE(board.get_video_device()->is_running());
+  std::vector<std::string> inputs;
+  board.get_video_device()->get_input_names(inputs);
+  EXPECT_EQ(inputs.size(), 5u);
+  testing::internal::CaptureStdout();
+  oglui::event pick(0, base + 100 + 7);
+  pick.i_value = 2;
+  board.on_ui_event(pick);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Video Device Stop\nVideo Device Start\n");
+  EXPECT_EQ(board.get_video_device()->get_current_input(), -1);
+  EXPECT_TRUE(board.get_video_device()->is_running());
+  page.delete_all_items(false);
+}
+
 TEST_F(dshow_device, a_source_is_found_by_its_unique_name_and_uploaded_once_per_step) {
-  EXPECT_EQ(dshow_input_device::get_device_names(), (std::vector<std::string>{"Bars", "Moving", "Bars(2)"}));
+  EXPECT_EQ(dshow_input_device::get_device_names(),
+            (std::vector<std::string>{"Bars", "Moving", "Bars(2)", "Fixed", "Decklink Mini"}));
   dshow_input_device device("Bars(2)");
   device.start();
   ASSERT_TRUE(wait_for_picture(device));
@@ -123,6 +206,7 @@ TEST_F(dshow_device, a_source_is_found_by_its_unique_name_and_uploaded_once_per_
   const auto wait = [this](dshow_input_device& d) { return wait_for_picture(d); };
   check_moving_and_gone_sources(wait);
   check_saved_block(wait);
+  check_page_events(wait);
 }
 
 

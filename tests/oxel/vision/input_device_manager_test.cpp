@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/device/optitrack.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list.h"
@@ -16,6 +17,8 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
+#include "oxel/singleton.h"
+#include "platform/camera_library/camera_library.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/expect_assertions.h"
@@ -88,6 +91,83 @@ TEST(input_device_slots, a_new_slot_holds_an_empty_device_and_a_chosen_descripti
   EXPECT_EQ(manager.get_device_position(4), -1);
   EXPECT_EQ(manager.find_device(io::io_device_info{0, "", "other", ""}), manager.get_input_device(5));
   EXPECT_EQ(manager.find_device(io::io_device_info{7, "", "other", ""}), nullptr);
+}
+
+// A device that counts what the manager asks of it.
+class counting_device : public test_input_device {
+ public:
+  using test_input_device::test_input_device;
+  void start() override { ++starts; }
+  void stop() override { ++stops; }
+  int starts = 0;
+  int stops = 0;
+};
+
+// Steps the module until the scan asked for was taken over (bounded).
+bool scan_taken(input_device_manager& manager) {
+  return test::eventually([&] {
+    manager.io::io_module::update();
+    return !manager.is_refresh_requested();
+  });
+}
+
+TEST(input_device_slots, every_device_stops_once_and_the_camera_library_follows_the_state_asked_for) {
+  input_device_manager manager;
+  auto capture = std::make_shared<counting_device>("cam", dshow_device_kind);
+  auto tracker = std::make_shared<counting_device>("OptiTrack - 1", tracking_camera_kind);
+  manager.add_device(0, capture);
+  manager.add_device(1, tracker);
+  manager.stop_all_devices();
+  EXPECT_EQ(capture->stops, 1);
+  EXPECT_EQ(tracker->stops, 1);
+
+  ASSERT_TRUE(scan_taken(manager)) << "the scan of the manager's start";
+  device::optitrack& cameras = *singleton<device::optitrack>::get_instance();
+  cameras.set_library_enabled(true);
+  manager.set_camera_library_active(true);
+  EXPECT_EQ(tracker->starts, 0) << "already in that state";
+  EXPECT_FALSE(manager.is_refresh_requested()) << "no change, no scan";
+  // Switched off: the camera slots stop and the library shuts down.
+  manager.set_camera_library_active(false);
+  EXPECT_EQ(tracker->stops, 2);
+  EXPECT_EQ(capture->stops, 1);
+  EXPECT_FALSE(cameras.is_library_enabled());
+  EXPECT_FALSE(platform::camera_library::manager::is_active());
+  EXPECT_TRUE(manager.is_refresh_requested()) << "the change asks for a scan";
+  ASSERT_TRUE(scan_taken(manager));
+  // Switched on: the library is ready at once here, the camera slots start.
+  manager.set_camera_library_active(true);
+  EXPECT_EQ(tracker->starts, 1);
+  EXPECT_EQ(capture->starts, 0);
+  ASSERT_TRUE(scan_taken(manager));
+
+  // Camera changes ask for a scan only with automatic refresh on.
+  for (int step = 0; step < 3; ++step) manager.set_camera_library_active(true);
+  cameras.camera_connected.emit();
+  EXPECT_FALSE(manager.is_refresh_requested());
+  std::istringstream automatic("<input_device_manager>\n\t<auto> 1 </auto>\n</input_device_manager>\n");
+  manager.read_xml(automatic);
+  ASSERT_TRUE(manager.get_auto_refresh());
+  cameras.camera_removed.emit();
+  EXPECT_TRUE(manager.is_refresh_requested());
+  ASSERT_TRUE(scan_taken(manager));
+  cameras.set_library_enabled(false);
+  cameras.shutdown();
+}
+
+TEST(input_device_slots, the_preview_keeps_the_inputs_aspect_inside_its_group) {
+  struct fit_case {
+    int group_width, group_height, input_width, input_height;
+    std::pair<int, int> picture;
+  };
+  const fit_case cases[] = {{200, 150, 160, 90, {184, 76}},  // width-bound: 1.25 times
+                            {100, 300, 160, 90, {84, 20}},   // 0.625 times
+                            {320, 240, 640, 480, {304, 204}},
+                            {200, 150, 0, 90, {0, 0}}};
+  for (const fit_case& c : cases)
+    EXPECT_EQ(input_device_manager::fit_preview(c.group_width, c.group_height, c.input_width, c.input_height, 8, 20),
+              c.picture)
+        << c.group_width << " x " << c.group_height << " for " << c.input_width << " x " << c.input_height;
 }
 
 class input_device_page : public oglui::test::oglui_fixture {

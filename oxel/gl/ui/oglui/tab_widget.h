@@ -113,6 +113,10 @@ class tab_widget : public container {
   // rows are made again; `clear_tab_icon` takes it away. Nothing out of range.
   void set_tab_icon(int index, const gl::texture_rectangle& texture);
   void clear_tab_icon(int index);
+  // A text shown for the page of the index (as its tab row's tooltip, over
+  // the page's own); "" for none. Nothing out of range.
+  void set_page_description(int index, const std::string& text);
+  std::string get_page_description(int index) const;
   bool has_tab_icon(int index) const { return tab_icons_.count(index) != 0; }
   // Enables or disables the tab list's row at the index; nothing out of range or without a bar.
   void set_tab_enabled(int index, bool enabled);
@@ -148,12 +152,15 @@ class tab_widget : public container {
   void refresh_combo();
   // Sets the height to `height` within the limits (pages that follow their tabs).
   void fit_height(int height);
+  // The tab row's tooltip: the page's description, else the page's tooltip.
+  std::string row_tooltip(int index) const;
   // Re-posts a tab row's event as the tab widget's own, naming the page.
   void repost(const event& e, int page_index);
 
   int current_tab_id_ = -1;
   // The tab pictures by page index.
   std::map<int, gl::texture_rectangle> tab_icons_;
+  std::map<int, std::string> page_descriptions_;
   container* current_tab_ = nullptr;
   std::vector<container*> tabs_;
   widget* tab_bar_ = nullptr;

@@ -124,7 +124,7 @@ void tab_widget::refresh_rows() {
     const container* page = tabs_[static_cast<std::size_t>(i)];
     if (!page || !page->is_enabled()) continue;
     pages.push_back(i);
-    signature += '\n' + std::to_string(i) + '\t' + page->get_label() + '\t' + page->get_tooltip();
+    signature += '\n' + std::to_string(i) + '\t' + page->get_label() + '\t' + row_tooltip(i);
   }
   if (signature != rows_signature_) {
     rows_signature_ = signature;
@@ -133,7 +133,7 @@ void tab_widget::refresh_rows() {
       const container* page = tabs_[static_cast<std::size_t>(i)];
       auto* row = new list_item(page->get_label(), i);
       if (tab_bar_mode_ == strip_mode) row->set_style(detail::tab_row_style);
-      row->set_tooltip(page->get_tooltip());
+      row->set_tooltip(row_tooltip(i));
       rows.push_back(row);
     }
     for (list_item* row : rows) {
@@ -264,6 +264,27 @@ void tab_widget::set_tab_icon(int index, const gl::texture_rectangle& texture) {
   if (index < 0 || index >= get_tab_count()) return;
   tab_icons_[index] = texture;
   if (list_item* row = get_tab_row(index)) row->set_icon_texture(texture, 1.0);
+}
+
+void tab_widget::set_page_description(int index, const std::string& text) {
+  if (index < 0 || index >= get_tab_count()) return;
+  if (text.empty())
+    page_descriptions_.erase(index);
+  else
+    page_descriptions_[index] = text;
+  if (list_item* row = get_tab_row(index)) row->set_tooltip(row_tooltip(index));
+}
+
+std::string tab_widget::get_page_description(int index) const {
+  const auto found = page_descriptions_.find(index);
+  return found != page_descriptions_.end() ? found->second : std::string();
+}
+
+std::string tab_widget::row_tooltip(int index) const {
+  const auto found = page_descriptions_.find(index);
+  if (found != page_descriptions_.end()) return found->second;
+  const container* page = tabs_[static_cast<std::size_t>(index)];
+  return page != nullptr ? page->get_tooltip() : std::string();
 }
 
 void tab_widget::clear_tab_icon(int index) {

@@ -1,0 +1,296 @@
+// The property panels' events on their targets: which rows a target's kind
+// takes, which targets a row reaches (the named ones, the first only, the
+// current object, the ticked devices in Calibration), the undo steps, the
+// "Add Fixture" box and the fixtures it makes, and the fixture panels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+
+namespace oxel::sg {
+namespace {
+
+using oglui::test::ui;
+
+constexpr int base = 130000000;
+
+undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+
+class property_events : public oglui::test::oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    ui().set_surface_size(1920, 1080);
+    undo().clear();
+    fixtures().clear();
+    editor().ui_id_base = base;
+    editor().ui_container_id = base + 1;
+    scene.get_scene_presets().ui_id_base = base + 500;
+    scene.get_scene_presets().editor_id_base = base;
+  }
+  void TearDown() override {
+    undo().clear();
+    fixtures().clear();
+    oglui_fixture::TearDown();
+  }
+  sg_ui& editor() { return scene.sg_ui_; }
+  projector* add(const std::string& kind) { return static_cast<projector*>(scene.add_primitive(kind, nullptr)); }
+  void select(const std::vector<primitive*>& chosen) {
+    scene.deselect_all();
+    for (primitive* p : chosen) p->sel = true;
+  }
+  oglui::event row(int id, double d = 0.0, int i = 0, bool b = false, const std::string& ids = {}) {
+    oglui::event e(0, base + id);
+    e.d_value = d;
+    e.i_value = i;
+    e.b_value = b;
+    e.string_id = ids;
+    return e;
+  }
+  bool send(oglui::event e) { return editor().process_event(e); }
+  scene_graph scene;
+};
+
+// One row per table: the target kind that takes it and what it writes.
+TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
+  object* box = static_cast<object*>(scene.add_primitive("Box", nullptr));
+  projector* device = add("Projector");
+  projector* light = add("Moving Light");
+  box->add_ps_item(ps_item{});
+  box->select_ps_item(0);
+  const struct {
+    int id;
+    double d;
+    int i;
+    bool b;
+    primitive* target;
+    std::function<bool()> holds;
+  } rows[] = {
+      {10024, 0, 0, true, box, [&] { return box->get_model_culling(); }},
+      {10075, 0, 0, false, box, [&] { return box->get_ps_items().empty() && box->get_selected_ps_item() == -1; }},
+      {10186, 3.5, 0, false, box, [&] { return box->get_max_speed_t() == 3.5; }},
+      {10186, -1.0, 0, false, box, [&] { return box->get_max_speed_t() == 3.5; }},  // never negative
+      {11042, 640.7, 0, false, box, [&] { return box->get_pix_res_x() == 640; }},
+      {10022, 0, 2, false, box, [&] { return box->blend_mode == 2u; }},
+      {11019, 0.25, 0, false, box, [&] { return box->ambiant_c[1] == 0.25; }},
+      {11016, 0, 2, false, box, [&] { return editor().material_type == 2; }},
+      {10068, 1.25, 0, false, device, [&] { return device->get_current_view_control().view_aspect_ratio == 1.25; }},
+      {11031, 7.0, 0, false, device, [&] { return device->projector_power == 7.0; }},
+      {11033, 800.9, 0, false, device, [&] { return device->projector_resolution.second == 800; }},
+      {11188, 0.4, 0, false, light, [&] { return light->mlf == 0.4; }},
+      {11188, 0.4, 0, false, device, [&] { return device->mlf == 0.1; }},  // moving lights only
+      {10206, 0, 0, false, device, [&] { return device->get_smd() == "notes"; }},
+      {11167, 90.0, 0, false, device, [&] {
+         return std::abs(device->get_current_view_control().get_calib_interface().lens_shift[0] - std::numbers::pi / 2) <
+                1e-12;
+       }},
+      {11141, 0, 0, true, device, [&] { return device->get_current_projector_key()->get_twister().is_active(); }},
+      {11145, 0.3, 0, false, device, [&] { return editor().twister_sigma == 0.3; }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    oglui::event e = row(r.id, r.d, r.i, r.b, std::to_string(r.target->get_id()));
+    e.s_value = "notes";
+    EXPECT_TRUE(send(e));
+    EXPECT_TRUE(r.holds());
+  }
+}
+
+// The Properties panel's state-key list: choose, rename, move, remove, add.
+TEST_F(property_events, the_state_key_list_chooses_renames_moves_and_removes_keys) {
+  primitive* box = scene.add_primitive("Box", nullptr);
+  primitive_animation_key_set& keys = box->get_animation_keys();
+  while (keys.get_key_count() < 3) keys.add_key("");
+  keys.get_key(0)->name = "a";
+  keys.get_key(1)->name = "b";
+  keys.get_key(2)->name = "c";
+  const std::string id = std::to_string(box->get_id());
+  const auto list_event = [&](int kind, int index, const std::string& text = {}, double to = 0.0) {
+    oglui::event e = row(10192, 0.0, index, false, id);
+    e.event_type = kind;
+    e.s_value = text;
+    e.a_data = to;
+    e.c_data = 0.0;
+    EXPECT_TRUE(send(e));
+  };
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < keys.get_key_count(); ++i) out.push_back(keys.get_key(i)->name);
+    return out;
+  };
+  list_event(oglui::event_type::selection_changed, 1);
+  EXPECT_EQ(keys.current_id, keys.get_key(1)->id);
+  list_event(oglui::event_type::selection_changed, 7);
+  EXPECT_EQ(keys.current_id, keys.get_key(1)->id) << "no such row";
+  list_event(oglui::event_type::rename, 2, "finale");
+  list_event(oglui::event_type::selection_moved, 0, {}, 3.0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b", "finale", "a"})) << "to the end, a step at a time";
+  list_event(oglui::event_type::button_pressed, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"finale", "a"}));
+  EXPECT_TRUE(send(row(10193, 0.0, 0, false, id)));
+  ASSERT_EQ(keys.get_key_count(), 3);
+  EXPECT_EQ(keys.get_current_key()->name, "") << "the added key is current and unnamed";
+}
+
+TEST_F(property_events, the_lens_and_the_priors_take_their_units) {
+  projector* device = add("Projector");
+  view_control& view = device->get_current_view_control();
+  calibration::calibration_3d_interface& calib = view.get_calib_interface();
+  const std::string id = std::to_string(device->get_id());
+  calib.priors_focal_mode = 1;
+  EXPECT_TRUE(send(row(11173, 30.0, 0, false, id)));
+  EXPECT_NEAR(calib.priors_focal_length, 0.5 / std::tan(30.0 * std::numbers::pi / 360.0), 1e-12) << "degrees of view";
+  calib.priors_focal_mode = 2;
+  send(row(11173, 1.8, 0, false, id));
+  EXPECT_DOUBLE_EQ(calib.priors_focal_length, 1.8) << "a throw ratio as it stands";
+  // Without a solved calibration only the view's lens moves.
+  calib.set_shift_y(0.3);
+  send(row(11051, 10.0, 0, false, id));
+  EXPECT_DOUBLE_EQ(view.c_offset[0], 0.1);
+  EXPECT_DOUBLE_EQ(calib.get_principal_point()[0], 0.0);
+  calib.is_3D = true;
+  calib.set_calibration_mode(0);
+  send(row(11051, 10.0, 0, false, id));
+  EXPECT_DOUBLE_EQ(calib.get_principal_point()[0], -0.1) << "the principal offset mirrors x";
+  EXPECT_DOUBLE_EQ(calib.get_principal_point()[1], view.c_offset[1]);
+}
+
+// The named targets (unknown ids dropped), the first target only for the
+// array rows, the current object for the object rows, and the ticked
+// devices for the second phase in Calibration.
+TEST_F(property_events, each_row_reaches_the_targets_its_table_names) {
+  object* a = static_cast<object*>(scene.add_primitive("Box", nullptr));
+  object* b = static_cast<object*>(scene.add_primitive("Box", nullptr));
+  projector* first = add("Projector");
+  projector* second = add("Projector");
+  select({a, b});
+  const std::string named = std::to_string(a->get_id()) + " 99 " + std::to_string(b->get_id());
+  EXPECT_TRUE(send(row(10048, 0.5, 0, false, named)));
+  EXPECT_DOUBLE_EQ(a->get_silhouette_opacity(), 0.5);
+  EXPECT_DOUBLE_EQ(b->get_silhouette_opacity(), 0.5);
+
+  // "width" of the array: the first target alone.
+  send(row(11133, 2.0, 0, false, std::to_string(first->get_id()) + " " + std::to_string(second->get_id())));
+  EXPECT_EQ(first->array.ah, 2);
+  EXPECT_EQ(second->array.ah, 1);
+
+  // A first target that is no object takes the claim from the object rows;
+  // the object after it still takes the value.
+  const std::string camera_then_box = std::to_string(second->get_id()) + " " + std::to_string(a->get_id());
+  EXPECT_FALSE(send(row(10207, 0, 0, true, camera_then_box))) << "the presets see it";
+  EXPECT_TRUE(a->ignore_blending);
+  EXPECT_TRUE(send(row(10213, 0, 0, true, std::to_string(a->get_id()) + " " + std::to_string(second->get_id()))));
+  EXPECT_TRUE(a->splitting);
+
+  // "Gain" in Calibration: the ticked camera's capture settings, not the
+  // selected one's.
+  projector* ticked = add("Camera");
+  projector* selected = add("Camera");
+  scene_state_key* preset = scene.get_scene_presets().get_current_scene_preset();
+  ASSERT_NE(preset, nullptr);
+  for (projector* c : {ticked, selected}) preset->add_entry(scene_animation_key_data(c->get_id(), -1, -1));
+  for (primitive* p : scene.get_primitive_list()) p->sel_anim = false;
+  ticked->sel_anim = true;
+  select({selected});
+  editor().task_mode = 1;
+  EXPECT_TRUE(send(row(11078, 4.5)));
+  EXPECT_DOUBLE_EQ(preset->find_slac_preset_data(ticked->get_id())->input_settings.gain, 4.5);
+  EXPECT_DOUBLE_EQ(preset->find_slac_preset_data(selected->get_id())->input_settings.gain, 0.0);
+  EXPECT_TRUE(send(row(11120, 33.0)));
+  EXPECT_EQ(preset->find_slac_preset_data(ticked->get_id())->recon_settings.frame_rate, 33) << "whole frames";
+}
+
+TEST_F(property_events, one_undo_step_per_edit_and_an_event_without_targets_is_still_taken) {
+  std::vector<primitive*> boxes;
+  for (int i = 0; i < 3; ++i) boxes.push_back(scene.add_primitive("Box", nullptr));
+  select(boxes);
+  EXPECT_TRUE(send(row(10006, 1.5)));
+  for (primitive* p : boxes) EXPECT_DOUBLE_EQ(p->get_translation().x(), 1.5);
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  undo().undo();
+  for (primitive* p : boxes) EXPECT_DOUBLE_EQ(p->get_translation().x(), 0.0);
+  // A slider's steps record nothing until its release.
+  undo().clear();
+  oglui::event drag = row(10045, 0.4);
+  drag.type = 4;
+  send(drag);
+  EXPECT_EQ(undo().get_undo_count(), 0u);
+  drag.b_value = true;
+  send(drag);
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  // No target at all: taken, the presets never see it.
+  scene.deselect_all();
+  const int presets = scene.get_scene_presets().get_scene_preset_count();
+  EXPECT_TRUE(send(row(10005)));
+  EXPECT_TRUE(send(row(10999)));
+  EXPECT_EQ(scene.get_scene_presets().get_scene_preset_count(), presets);
+  // A row no table has goes on to the presets when there are targets.
+  select(boxes);
+  EXPECT_FALSE(send(row(10999)));
+}
+
+// "New..." in "fixture list" opens the box and changes nothing; "Add" makes
+// one fixture per projector, moving light or Morvane primitive it lists.
+TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the_devices_only) {
+  projector* device = add("Projector");
+  projector* camera = add("Camera");
+  device->set_label("Left");
+  select({device, camera});
+  projector_animation_key* key = device->get_current_projector_key();
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(send(row(14002, 0, -2)));
+  ASSERT_EQ(ui().get_modal_containers().size(), 1u);
+  auto* box = dynamic_cast<oglui::message_box*>(ui().get_modal_containers().back());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->get_title(), "Add Fixture");
+  EXPECT_EQ(box->get_message(), "What type of fixture would you like to add ?");
+  EXPECT_EQ(key->fix_id, -1) << "nothing else changed";
+  EXPECT_EQ(fixtures().get_fixture_count(), 0u);
+  const oglui::event add_event = box->get_buttons()[0].event;
+  EXPECT_EQ(add_event.l_value_ids, std::vector<std::int32_t>{device->get_id()}) << "devices only";
+
+  oglui::event answer = row(2376, 0, 1);
+  answer.l_value_ids = {camera->get_id(), device->get_id()};
+  EXPECT_TRUE(send(row(2375, 0, 1)));
+  EXPECT_TRUE(send(answer));
+  ASSERT_EQ(fixtures().get_fixture_count(), 1u);
+  EXPECT_EQ(fixtures().get_fixture_names(), std::vector<std::string>{"Left"});
+  EXPECT_EQ(key->fix_id, fixtures().get_fixture_ids().front());
+  for (const view_control& v : key->get_views()) EXPECT_EQ(v.get_calib_interface().linked_fixture_id, key->fix_id);
+  answer.i_value = 0;
+  send(answer);
+  EXPECT_EQ(fixtures().get_fixture_count(), 1u) << "\"Cancel\" makes none";
+
+  // The fixture's panel events reach it through the selected device; the
+  // changes are committed once.
+  const int commits = fixtures().get_fixture_commits();
+  oglui::event level = row(14003 + 2, 128.0);
+  EXPECT_TRUE(send(level));
+  io::dmx::artnet_fixture made;
+  ASSERT_TRUE(fixtures().get_fixture(key->fix_id, made));
+  EXPECT_EQ(made.controls[2].value, 128);
+  EXPECT_EQ(fixtures().get_fixture_commits(), commits + 1);
+  select({camera});
+  EXPECT_FALSE(send(row(14003 + 2, 10.0))) << "no linked device selected";
+}
+
+}  // namespace
+}  // namespace oxel::sg
