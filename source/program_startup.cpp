@@ -190,8 +190,8 @@ void run_application(const startup_settings& settings) {
 // The process-wide services, strictly in this order.
 void tear_down(bool composition_was_on) {
   say("Singleton - color_correction_interface - release cuda resources");
-  // The colour correction runs its kernels on the processor here: it holds
-  // no device memory to release.
+  if (oxel::singleton<oxel::color_correction_interface>::exists())
+    oxel::singleton<oxel::color_correction_interface>::get_instance()->release_histogram_resources();
   {
     const oxel::duration_log timing("~application()");
     delete app;
@@ -284,9 +284,16 @@ void win_main(const std::vector<std::string>& arguments) {
                                      << oxel::log_end;
   }
   if (settings.helper_port) oxel::media::media_32_bits_task_manager::set_next_port(*settings.helper_port);
-  // The import lanes of this program take the cluster's transfer ports.
+  // The import lanes of this program take the cluster's transfer ports. A
+  // test run that starts many copies side by side on one machine sets
+  // "VARELO_TEST_TRANSFER_BASE_PORT" (0: any free port), so that they do not
+  // contend for the same three.
   oxel::media::media_import_task_executor::transfer_base_port =
       oxel::media::media_import_task_executor::default_transfer_base_port;
+  if (const char* text = std::getenv("VARELO_TEST_TRANSFER_BASE_PORT"); text != nullptr && *text != '\0') {
+    const long port = std::strtol(text, nullptr, 10);
+    if (port >= 0 && port <= 65533) oxel::media::media_import_task_executor::transfer_base_port = static_cast<int>(port);
+  }
   if (settings.tolerated_exceptions) set_tolerated_exceptions(*settings.tolerated_exceptions);
   if (settings.affinity_core && !apply_thread_affinity(*settings.affinity_core))
     oxel::log_warning.begin_message("")

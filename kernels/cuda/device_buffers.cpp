@@ -1,5 +1,7 @@
 #include "kernels/cuda/device_buffers.h"
 
+#include <type_traits>
+
 #include "platform/cuda/memory.h"
 
 namespace cuda_kernels {
@@ -57,6 +59,30 @@ bool alloc_device_conditions(parameter_conditions& conditions, std::uint32_t cou
 
 void ensure_device_counter(std::int32_t*& counter) {
   if (counter == nullptr) counter = static_cast<std::int32_t*>(allocate_device_bytes(sizeof(std::int32_t)));
+}
+
+bool alloc_particle_texture_data_gpu(particle_texture_data& data, std::uint32_t width, std::uint32_t height) {
+  data.width = width;
+  data.height = height;
+  const std::size_t texels = static_cast<std::size_t>(width) * height;
+  const auto ensure = [](auto*& array, std::size_t bytes) {
+    if (array == nullptr) array = static_cast<std::remove_reference_t<decltype(array)>>(allocate_device_bytes(bytes));
+    return array != nullptr;
+  };
+  if (texels > 0 && ensure(data.colors, texels * sizeof(uchar4)) && ensure(data.positions, texels * sizeof(float3)) &&
+      ensure(data.valid_count, sizeof(std::uint32_t)) && ensure(data.valid_indices, texels * sizeof(std::uint32_t)))
+    return true;
+  free_particle_texture_data_gpu(data);
+  return false;
+}
+
+void free_particle_texture_data_gpu(particle_texture_data& data) {
+  free_device_buffer(data.colors);
+  free_device_buffer(data.positions);
+  free_device_buffer(data.valid_count);
+  free_device_buffer(data.valid_indices);
+  data.width = 0;
+  data.height = 0;
 }
 
 }  // namespace cuda_kernels

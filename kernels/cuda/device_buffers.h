@@ -28,6 +28,13 @@ bool alloc_device_conditions(parameter_conditions& conditions, std::uint32_t cou
 // One 32-bit device counter, allocated when the pointer is null.
 void ensure_device_counter(std::int32_t*& counter);
 
+// The four arrays of a texture record for width x height texels, cleared
+// (an array already there is kept); on any failure all four are freed and
+// the answer is false.
+bool alloc_particle_texture_data_gpu(particle_texture_data& data, std::uint32_t width, std::uint32_t height);
+// Frees the four arrays; the size becomes 0 x 0.
+void free_particle_texture_data_gpu(particle_texture_data& data);
+
 template <class T>
 void free_device_buffer(T*& ptr) {
   if (ptr != nullptr) free_device_bytes(ptr);

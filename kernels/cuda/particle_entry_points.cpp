@@ -10,6 +10,8 @@
 #include "kernels/cuda/particle_emission.h"
 #include "kernels/cuda/particle_motion_kernels.h"
 #include "kernels/cuda/particle_spawner_kernels.h"
+#include "kernels/cuda/particle_texture_kernels.h"
+#include "kernels/cuda/color_correction_entry_point.h"
 #include "platform/cuda/kernel_image.h"
 #include "platform/cuda/memory.h"
 
@@ -505,6 +507,33 @@ struct sprite_render {
   }
 };
 
+// Texel kernels: one call per (x, y) of a two-dimensional launch.
+template <class Kernel>
+void per_texel_thread(const pc::thread_position& at, void* const* params) {
+  const Kernel k(params);
+  k(at.block_idx.x * at.block_dim.x + at.thread_idx.x, at.block_idx.y * at.block_dim.y + at.thread_idx.y);
+}
+
+template <class Kernel>
+void per_texel_block(const pc::thread_position& block, void* const* params) {
+  const Kernel k(params);
+  for (std::uint32_t ty = 0; ty < block.block_dim.y; ++ty)
+    for (std::uint32_t tx = 0; tx < block.block_dim.x; ++tx)
+      k(block.block_idx.x * block.block_dim.x + tx, block.block_idx.y * block.block_dim.y + ty);
+}
+
+template <class Kernel>
+constexpr pc::kernel texel_kernel(const char* name) {
+  return {name, &per_texel_thread<Kernel>, &per_texel_block<Kernel>};
+}
+
+// The histogram's block form counts a block's pixels in its own bins first.
+void histogram_block(const pc::thread_position& block, void* const* params) {
+  const texels::histogram_compute k(params);
+  k.count_block(block.block_idx.x * block.block_dim.x, block.block_idx.y * block.block_dim.y, block.block_dim.x,
+                block.block_dim.y);
+}
+
 template <class Kernel>
 constexpr pc::kernel item_kernel(const char* name) {
   return {name, &per_thread<Kernel>, &per_block<Kernel>};
@@ -535,9 +564,13 @@ constexpr pc::kernel particle_kernels[] = {
     item_kernel<motion::colorizer_apply>("particle_colorizer_apply"),
     item_kernel<motion::plane_collide>("particle_plane_collision_collide"),
     item_kernel<motion::primitive_collide>("particle_primitive_collision_collide"),
+    texel_kernel<texels::texture_init>("particle_texture_source_init_texture_data"),
+    texel_kernel<texels::depth_init>("particle_depth_texture_source_init_texture_data"),
+    texel_kernel<texels::primitive_init>("particle_primitive_source_init_texture_data"),
     item_kernel<point_render>("particle_point_renderer_render"),
     item_kernel<trail_render>("particle_trail_renderer_render"),
     item_kernel<sprite_render>("particle_sprite_renderer_render"),
+    {"color_correction_histogram_compute", &per_texel_thread<texels::histogram_compute>, &histogram_block},
 };
 
 pc::kernel_image registered_image = 0;
@@ -552,6 +585,13 @@ void launch_named(const char* symbol, std::int32_t n, Args... args) {
   const pc::function k = pc::find_registered_kernel(symbol);
   if (k == nullptr) return;
   launch(*k, shape_for_items(n), args...);
+}
+
+template <class... Args>
+void launch_texels(const char* symbol, std::uint32_t width, std::uint32_t height, Args... args) {
+  const pc::function k = pc::find_registered_kernel(symbol);
+  if (k == nullptr) return;
+  launch(*k, shape_for_pixels(width, height), args...);
 }
 
 // Maps a registered vertex buffer for one launch: nothing (and no message)
@@ -615,6 +655,59 @@ void particle_continuous_spawner_entry_point(const particle_cluster& source, con
   launch_named("particle_continuous_spawner_update", pool_n, pool, pool_n, dt);
   launch_named("particle_continuous_spawner_spawned", pool_n, pool, requests, data, rules, counter, pool_n, dt);
   free_device_bytes(counter);
+}
+
+void particle_texture_source_init_texture_data_entry_point(pc::graphics_resource resource,
+                                                           const particle_texture_data& data,
+                                                           const particle_texture_filter_data& filter) {
+  if (data.valid_count == nullptr) return;
+  with_mapped_buffer("particle_texture_source_init_texture_data_entry_point", resource, data.width, data.height,
+                     [&](pc::device_ptr mapped, std::size_t) {
+                       const auto* pixels = reinterpret_cast<const uchar4*>(mapped);
+                       launch_texels("particle_texture_source_init_texture_data", data.width, data.height, pixels,
+                                     data, filter);
+                     });
+}
+
+void particle_depth_texture_source_init_texture_data_entry_point(pc::graphics_resource resource,
+                                                                 const particle_texture_data& data,
+                                                                 const particle_texture_filter_data& filter) {
+  if (data.valid_count == nullptr || filter.mode != 3) return;
+  with_mapped_buffer("particle_depth_texture_source_init_texture_data_entry_point", resource, data.width,
+                     data.height, [&](pc::device_ptr mapped, std::size_t) {
+                       const auto* depths = reinterpret_cast<const std::uint16_t*>(mapped);
+                       launch_texels("particle_depth_texture_source_init_texture_data", data.width, data.height,
+                                     depths, data, filter);
+                     });
+}
+
+void particle_primitive_source_init_texture_data_entry_point(pc::graphics_resource resource,
+                                                             const particle_texture_data& data,
+                                                             const float transform[12]) {
+  if (resource == nullptr || static_cast<std::uint64_t>(data.width) * data.height == 0 ||
+      data.valid_count == nullptr)
+    return;
+  auto* device_transform = static_cast<float*>(allocate_device_bytes(12 * sizeof(float)));
+  if (device_transform == nullptr) return;
+  pc::memcpy_host_to_device(reinterpret_cast<pc::device_ptr>(device_transform), transform, 12 * sizeof(float));
+  with_mapped_buffer("particle_primitive_source_init_texture_data_entry_point", resource, data.width, data.height,
+                     [&](pc::device_ptr mapped, std::size_t) {
+                       const auto* points = reinterpret_cast<const float3*>(mapped);
+                       const float* m = device_transform;
+                       launch_texels("particle_primitive_source_init_texture_data", data.width, data.height,
+                                     points, data, m);
+                     });
+  free_device_bytes(device_transform);
+}
+
+void color_correction_histogram_entry_point(pc::graphics_resource resource, std::uint32_t width,
+                                            std::uint32_t height, const color_correction_histogram& histogram) {
+  with_mapped_buffer("color_correction_histogram_entry_point", resource, width, height,
+                     [&](pc::device_ptr mapped, std::size_t) {
+                       const auto* pixels = reinterpret_cast<const uchar4*>(mapped);
+                       launch_texels("color_correction_histogram_compute", width, height, pixels, width, height,
+                                     histogram);
+                     });
 }
 
 void particle_point_locator_locate_entry_point(const particle_cluster& cluster, float3 p) {

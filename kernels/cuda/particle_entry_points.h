@@ -39,6 +39,21 @@ void particle_continuous_spawner_entry_point(const particle_cluster& source, con
                                              const particle_emit_rules& rules, std::int32_t source_n,
                                              std::int32_t pool_n, float dt);
 
+// The sources' texel kernels on a registered pixel buffer, 16 x 16 texels a
+// block (nothing for a null resource, no texel or a record without a
+// count; a failed map, pointer or unmap call prints its "ERROR CUDA" line).
+// The depth one runs only in filter mode 3; the primitive one copies the
+// 3 x 4 world transform to the device for the launch.
+void particle_texture_source_init_texture_data_entry_point(platform::cuda::graphics_resource resource,
+                                                           const particle_texture_data& data,
+                                                           const particle_texture_filter_data& filter);
+void particle_depth_texture_source_init_texture_data_entry_point(platform::cuda::graphics_resource resource,
+                                                                 const particle_texture_data& data,
+                                                                 const particle_texture_filter_data& filter);
+void particle_primitive_source_init_texture_data_entry_point(platform::cuda::graphics_resource resource,
+                                                             const particle_texture_data& data,
+                                                             const float transform[12]);
+
 // The locators place the particles born in this step.
 void particle_point_locator_locate_entry_point(const particle_cluster& cluster, float3 p);
 void particle_segment_locator_locate_entry_point(const particle_cluster& cluster, float3 p1, float3 p2);

@@ -71,6 +71,11 @@ class optitrack_input_device : public input_device {
   // its newest frame (ids from 10000, in the frame's order).
   std::vector<vision::light_tracker> get_tracked_objects(bool with_markers) override;
   static constexpr int first_marker_id = 10000;
+  // What the camera sees for the calibration: with beacon decoding on, the
+  // light tracker's latest lights; otherwise the device's markers (as
+  // get_tracked_objects with the flag). Nothing without a camera.
+  using input_device::get_lights;
+  void get_lights(std::vector<vision::light_tracker>* out, bool with_markers);
 
  private:
   int uploaded_frame_id_ = -1;

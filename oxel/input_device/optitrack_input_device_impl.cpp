@@ -223,4 +223,20 @@ std::vector<vision::light_tracker> optitrack_input_device::get_tracked_objects(b
   return objects;
 }
 
+void optitrack_input_device::get_lights(std::vector<vision::light_tracker>* out, bool with_markers) {
+  if (out == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!camera_) {
+      out->clear();
+      return;
+    }
+    if (camera_->get_settings().analyze) {
+      *out = camera_->get_lights();
+      return;
+    }
+  }
+  *out = get_tracked_objects(with_markers);
+}
+
 }  // namespace oxel::input_device

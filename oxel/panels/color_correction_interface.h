@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "kernels/cuda/particle_records.h"
 #include "oxel/color_histogram.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/undoable_object.h"
+#include "platform/cuda/gl_interop.h"
 
 namespace oxel {
 
@@ -64,6 +66,7 @@ class color_correction_interface : public undoable_object {
   static constexpr int target_label_offset = 1;
   static constexpr int curve_channel_offset = 30;
   static constexpr int curve_editor_offset = 31;
+  static constexpr int histogram_offset = 32;
   // The slider of auto parameter slot s has the id base + this + s.
   static constexpr int slot_item_offset = 100;
   // The panel's events are the ids base .. base + this - 1.
@@ -200,6 +203,19 @@ class color_correction_interface : public undoable_object {
   // The host copy of the histogram, released and allocated again before
   // every copy from the GPU.
   color_histogram& get_histogram() { return histogram_; }
+  // The histogram pass: the preview picture read back into a pixel buffer
+  // shared with the kernels (registered again when its size changes),
+  // counted into four cleared device histograms and copied into the host
+  // histogram. Nothing without a preview picture.
+  void run_histogram_pass();
+  // Unregisters the pixel buffer and frees the device histograms.
+  void release_histogram_resources();
+  // Bars of the luminance histogram over (x, y, width, height), scaled to its largest bin.
+  void draw_histogram(int x, int y, int width, int height, float alpha) const;
+  // The largest bin of each channel (luminance, red, green, blue) after the last pass.
+  const std::array<std::uint32_t, color_histogram::channel_count>& get_histogram_peaks() const {
+    return histogram_peaks_;
+  }
 
  private:
   int cci_next_id_ = -1;
@@ -215,6 +231,10 @@ class color_correction_interface : public undoable_object {
   int base_id_ = 0;
   std::uint64_t panel_revision_ = 0;
   color_histogram histogram_;
+  unsigned histogram_buffer_ = 0;
+  platform::cuda::graphics_resource histogram_resource_ = nullptr;
+  cuda_kernels::color_correction_histogram device_histogram_;
+  std::array<std::uint32_t, color_histogram::channel_count> histogram_peaks_{};
   std::map<int, std::vector<int>> target_ids_;
   std::vector<color_exposable_parameter> exposable_;
   std::vector<std::pair<int, exposable_parameter_callback>> exposable_callbacks_;

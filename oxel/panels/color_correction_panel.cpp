@@ -1,12 +1,15 @@
 // The colour-correction panel: the current target's correction as sliders
 // and its four tone curves in the curve editor; every change goes through
 // `apply_parameter_event` (sliders) or into the curves of every target.
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string>
 
 #include "oxel/gl/splines/editor/curve_editor_widget_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
@@ -111,9 +114,34 @@ void color_correction_interface::fill_oglui(int id_base) {
   curves->add_item(editor);
   window->add_item(curves);
 
+  // The luminance histogram of the preview, counted again each time the
+  // window draws it (only while the window is shown).
+  auto* histogram = new oglui::custom_item("Histogram", base_id_ + histogram_offset);
+  histogram->set_size(256, 64);
+  histogram->set_draw_callback([this](int, const std::string&, int x, int y, int w, int h, float alpha) {
+    run_histogram_pass();
+    draw_histogram(x, y, w, h, alpha);
+  });
+  window->add_item(histogram);
+
   ui->add_container(window);
   shown_curve_ = {};
   update_oglui();
+}
+
+void color_correction_interface::draw_histogram(int x, int y, int width, int height, float alpha) const {
+  const std::uint32_t* bins = histogram_.buffers[0].get();
+  const std::uint32_t peak = histogram_peaks_[0];
+  if (bins == nullptr || peak == 0 || width <= 0 || height <= 0) return;
+  glColor4f(1.0f, 1.0f, 1.0f, 0.8f * alpha);
+  glBegin(GL_LINES);
+  for (int k = 0; k < color_histogram::bin_count; ++k) {
+    const float bx = static_cast<float>(x) + static_cast<float>(k) * static_cast<float>(width) / 256.0f;
+    const float top = static_cast<float>(height) * static_cast<float>(bins[k]) / static_cast<float>(peak);
+    glVertex2f(bx, static_cast<float>(y + height));
+    glVertex2f(bx, static_cast<float>(y + height) - top);
+  }
+  glEnd();
 }
 
 void color_correction_interface::update_oglui() {

@@ -186,8 +186,10 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
       // The devices marked in the device list, unless the event names them.
       if (!e.network_event && e.string_id.empty()) {
         for (const primitive* p : sg_->get_primitive_list())
-          if (const auto* device = dynamic_cast<const projector*>(p); device != nullptr && device->selected_for_calibration)
-            e.string_id += (e.string_id.empty() ? "" : "|") + std::to_string(p->get_id());
+          if (const auto* device = dynamic_cast<const projector*>(p); device != nullptr && device->selected_for_calibration) {
+            if (!e.string_id.empty()) e.string_id += '|';
+            e.string_id += std::to_string(p->get_id());
+          }
       }
       std::vector<std::int32_t> ids;
       for (const std::string& piece : string_utils::split(e.string_id, '|', false))

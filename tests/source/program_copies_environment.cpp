@@ -4,12 +4,16 @@
 // rasteriser, on a machine that runs many tests side by side: they get
 // single-sampled windows (four samples per pixel double a frame's cost there)
 // and rest 30 ms between two loop turns instead of keeping a processor busy
-// while the test looks at their windows. Both stay overridable from outside.
+// while the test looks at their windows. Their media transfer lanes listen on
+// any free port, as copies running side by side would otherwise contend for
+// the cluster's three (a copy in a cluster test names its own in the cluster's
+// configuration). All stay overridable from outside.
 namespace {
 
 const bool program_copies_environment_set = [] {
   setenv("OXEL_TEST_SINGLE_SAMPLE", "1", 0);
   setenv("VARELO_TEST_LOOP_PAUSE_US", "30000", 0);
+  setenv("VARELO_TEST_TRANSFER_BASE_PORT", "0", 0);
   return true;
 }();
 

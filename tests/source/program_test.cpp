@@ -967,6 +967,8 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  // The shown Color Correction window counts its histogram without a device error.
+  EXPECT_EQ(result.output.find("ERROR CUDA"), std::string::npos) << result.output;
 
   std::ifstream in(layout_file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -2026,8 +2028,8 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
 
-  // The view's events reach the editor through the show's handlers: a click
-  // on the box of "+" selects it, an arrow key moves it on the ten grid,
+  // The view's events reach the editor through the show's handlers: the
+  // context menu shows a parameter's slot, a click on the box of "+" selects it, an arrow key moves it on the ten grid,
   // D switches its pass-through, a drag links two slots, Ctrl+D duplicates
   // it and Ctrl+Z takes the duplicate back. Each step is read from the project that Ctrl+S saves.
   const std::string saved = project() + "/config/default_save.vrx";
@@ -2052,6 +2054,28 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
     }
     return found;
   };
+  // The node's context menu: "Exposed Parameters" lists the parameter
+  // "Float" of "Numeric (float)"; choosing it shows the parameter's slot.
+  const auto float_slot_shown = [](const std::string& text) {
+    const std::size_t at = text.find("<module_name>\nNumeric (float)\n</module_name>");
+    if (at == std::string::npos) return false;
+    const std::size_t slot = text.find("<slot_iter>\n<id>\n1000000000\n</id>\n<visibility>\n1\n", at);
+    return slot < text.find("</graph_module>", at);
+  };
+  bool exposed = float_slot_shown(saved_text());
+  EXPECT_FALSE(exposed) << "a parameter's slot starts hidden";
+  for (int attempt = 0; attempt < 3 && !exposed; ++attempt) {
+    x.send_pointer(window, 658, 209, 3, 0);
+    x.send_pointer(window, 658, 209, 3, 2);
+    process->collect(300);
+    x.send_pointer(window, 720, 245, 0, 1);  // "Exposed Parameters"
+    process->collect(300);
+    x.send_pointer(window, 848, 245, 1, 0);  // "Float"
+    x.send_pointer(window, 848, 245, 1, 2);
+    process->collect(300);
+    exposed = float_slot_shown(saved_text());
+  }
+  EXPECT_TRUE(exposed) << "the menu's toggle shows the parameter's slot";
   const auto snapped = [](int v) { return v - v % 10; };
   const std::string moved = "+";
   std::vector<std::array<int, 4>> seen;
@@ -7283,8 +7307,14 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       if (text.find(m.saved) != std::string::npos) continue;
       int top = search_field_top();
       for (int press = 0; press < 3 && top < 0; ++press) {
-        x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
-        x.send_pointer(window, 561, 393, 1, 2);
+        // The first module's panel opens by the window's keypad plus key,
+        // the others' by the "Add Node" button.
+        if (&m == &modules.front()) {
+          x.send_chord(window, {}, "KP_Add");
+        } else {
+          x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
+          x.send_pointer(window, 561, 393, 1, 2);
+        }
         for (int look = 0; look < 8 && top < 0; ++look) {
           process->collect(250);
           top = search_field_top();

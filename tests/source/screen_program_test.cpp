@@ -722,6 +722,19 @@ TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_an
   };
   item_tree tree = wait_for_tree(slider_ready);
   ASSERT_TRUE(slider_ready(tree)) << "the panel shows no Brightness slider for the clip \"Grey\"";
+  // Its histogram counts the clip's picture: the grey shows as a bright bar.
+  const oxel::test::shown_item* histogram = tree.find(color_correction_window_id + 32);
+  ASSERT_NE(histogram, nullptr) << "the panel shows no histogram";
+  const rectangle bars = histogram->area;
+  const auto bar_shown = [&](const std::vector<std::uint8_t>& s) {
+    for (int y = bars.y; y < bars.bottom(); ++y)
+      for (int x = bars.x; x < bars.right(); ++x) {
+        const std::size_t k = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+        if (k + 2 < s.size() && s[k] > 180 && s[k + 1] > 180 && s[k + 2] > 180) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(bar_shown(wait_for_screen(bar_shown))) << "no histogram bar for the grey clip";
   shoot("color_correction");
   const rectangle slider = tree.find(brightness_slider_id)->area;
   ASSERT_FALSE(slider.holds({px, py, 1, 1}));
@@ -737,6 +750,8 @@ TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_an
   std::ifstream in(project() + "/config/default_save.vrx");
   const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_GT(saved_correction_value(saved, "Grey", "brightness"), 0.1) << "the clip's correction is saved";
+  EXPECT_EQ(result_output_.find("ERROR CUDA"), std::string::npos) << result_output_;
+  EXPECT_EQ(result_output_.find("failed generating histogram"), std::string::npos) << result_output_;
 
   // Read back: the program started again shows the brighter output.
   window = start_program();

@@ -21,6 +21,7 @@
 #include "header/program_folders.h"
 #include "header/varelo_media_setup.h"
 #include "header/varelo_model.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/media_library.h"
@@ -106,6 +107,22 @@ TEST(varelo_model_media, a_busy_auto_calibration_holds_the_media_tasks_until_it_
   model.timer_update();
   EXPECT_TRUE(tasks.is_paused());
   busy = false;
+  model.timer_update();
+  EXPECT_FALSE(tasks.is_paused());
+}
+
+// As wired: the engine's own busy flag; and each frame tells the engine that
+// this server owns its cameras.
+TEST(varelo_model_media, the_wired_check_follows_the_auto_calibration_engine) {
+  auto& engine = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
+  engine.set_local_mode(false);
+  oxel::varelo_model model;
+  oxel::media::media_task_manager& tasks = model.get_data().get_media_system().get_task_manager();
+  engine.set_busy(true);
+  model.timer_update();
+  EXPECT_TRUE(tasks.is_paused());
+  EXPECT_TRUE(engine.is_local_mode());
+  engine.set_busy(false);
   model.timer_update();
   EXPECT_FALSE(tasks.is_paused());
 }

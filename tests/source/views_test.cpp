@@ -12,6 +12,7 @@
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_repository.h"
@@ -90,6 +91,34 @@ TEST_F(views_test, each_frame_renders_the_show_once_inside_its_section) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows.front().name, "show_interface::render");
   EXPECT_EQ(rows.front().call_count, 3);
+  model.attach_show(nullptr);
+}
+
+// While a run shows what the camera sees, the acquisition has the main view
+// to itself: its step runs there, the show does not render. Otherwise the
+// editor's frame steps the run, once per frame either way.
+TEST_F(views_test, a_running_acquisition_takes_the_main_view_over_while_it_shows_the_camera) {
+  auto window = oxel::gl::test::make_current_window();
+  auto* profiler = oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
+  profiler->set_enabled(true);
+  auto& slac = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
+  varelo_view view;
+  view.set_model(&model);
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  slac.set_busy(true);
+  slac.set_camera_display(true, 0.0f);
+  const int steps = slac.get_acquisition_step_count();
+  view.draw(true);
+  EXPECT_EQ(slac.get_acquisition_step_count(), steps + 1);
+  EXPECT_TRUE(profiler->take_snapshot().empty()) << "the show did not render";
+  slac.set_camera_display(false, 0.0f);
+  view.draw(true);
+  EXPECT_EQ(slac.get_acquisition_step_count(), steps + 2) << "the editor's frame steps it";
+  EXPECT_FALSE(profiler->take_snapshot().empty());
+  slac.set_busy(false);
+  view.draw(true);
+  EXPECT_EQ(slac.get_acquisition_step_count(), steps + 2) << "no run, no step";
   model.attach_show(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "oxel/physics/particle/particle_forces.h"
 #include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_renderers.h"
+#include "oxel/physics/particle/particle_sources.h"
 #include "oxel/physics/particle/particle_spawners.h"
 #include "oxel/sg/drawing_hooks.h"
 #include "oxel/physics/particle/particle_module_types.h"
@@ -43,6 +44,8 @@ std::unique_ptr<graph::graph_module> create_particle_module(int type_id) {
     case particle_module_type::plane_collision: return std::make_unique<particle_plane_collision>();
     case particle_module_type::primitive_collision: return std::make_unique<particle_primitive_collision>();
     case particle_module_type::continuous_spawner: return std::make_unique<particle_continuous_spawner>();
+    case particle_module_type::texture_source: return std::make_unique<particle_texture_source>();
+    case particle_module_type::primitive_source: return std::make_unique<particle_primitive_source>();
     default: return nullptr;
   }
 }

@@ -6,6 +6,8 @@
 
 #include "oxel/assert.h"
 #include "oxel/duration_log.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
@@ -86,6 +88,16 @@ void layer_interface::on_color_exposable_parameter_added(const color_exposable_p
             for (int k = 0; k < parameter.component_count(); ++k)
               clip->add_default_keyframe(first + k,
                                          parameter_entry::without_row(first + k, parameter.component_value(k)));
+          // A clip's own correction record passes its value of the setting
+          // on to the correction of the record's id.
+          if (clip->state.ccs && parameter.id >= 0 &&
+              parameter.id < color_correction_interface::auto_parameter_slot_count) {
+            auto* corrections = singleton<color_correction_interface>::get_instance();
+            oglui::event value;
+            const int slot = static_cast<int>(parameter.id);
+            corrections->read_parameter_event(*clip->state.ccs, slot, value);
+            corrections->apply_parameter_event(clip->state.ccs->id, slot, value, true, 0);
+          }
           apply_exposable_parameter(parameter, *clip);
         }
 }

@@ -474,6 +474,54 @@ TEST_F(slac_run_test, an_asynchronous_camera_with_no_buffered_frame_still_counts
   oxel::input_device::input_device_manager::instance().remove_input_device(camera_slot + 1);
 }
 
+TEST_F(slac_run_test, the_preview_shows_a_stored_frame_or_a_decoded_map_flipped) {
+  slac_preset state = small_state();
+  slac_preset_data view;
+  view.name = "Cam 1";
+  view.output_id_list = {slac_output("", 11, -1, {64, 48}, true)};
+  state.slac_data_iter = {view};
+  state.id = scene_state;
+  use(state);
+  engine_->set_frame_sequence(&view, &view.output_id_list, 0);
+  // A stored frame whose first row is light and the rest dark.
+  oxel::picture<3> frame(4, 4, std::vector<std::uint8_t>(48, 40));
+  for (int i = 0; i < 12; ++i) frame.data()[i] = 220;
+  engine_->get_frame_store().save_frame(frame, 0);
+  oxel::gl::test::offscreen_target target(64, 64);
+  const auto drawn = [&](int x, int y) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    engine_->draw_preview();
+    return oxel::gl::test::read_pixel(x, y);
+  };
+  engine_->set_preview_frame(0);
+  EXPECT_NEAR(drawn(32, 60)[1], 220, 2) << "the file's first row on top";
+  EXPECT_NEAR(drawn(32, 3)[1], 40, 2);
+  EXPECT_TRUE(engine_->is_preview_dirty()) << "a stored frame is read again";
+  // A decoded map of output 0 (preview -1): floats, the first row on top too.
+  struct {
+    int width = 0;
+    int height = 0;
+    std::vector<float> data;
+  } map;
+  map.width = 2;
+  map.height = 2;
+  map.data = {0.25f, 0.5f, 0.0f, 0.25f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  oxel::calibration::slac_decode_result result;
+  result.width = map.width;
+  result.height = map.height;
+  result.image = map.data;
+  engine_->set_current_camera_index(0);
+  engine_->set_current_output_index(0);
+  engine_->store_decode_result(result);
+  engine_->set_preview_frame(-1);
+  const auto top = drawn(32, 60);
+  EXPECT_NEAR(top[0], 64, 3);
+  EXPECT_NEAR(top[1], 128, 3);
+  EXPECT_NEAR(drawn(32, 3)[0], 255, 2);
+  EXPECT_FALSE(engine_->is_preview_dirty());
+}
+
 TEST(slac_power_of_two, next_power_of_two) {
   const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {{-3, 0}, {0, 0}, {1, 1}, {5, 8}, {1000, 1024},
                                                                     {1024, 1024}};

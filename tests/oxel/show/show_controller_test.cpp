@@ -135,6 +135,29 @@ TEST_F(show_controller_test, exposed_parameters_reach_every_clip_of_the_show) {
   EXPECT_EQ(show.get_layer_interface().get_selected_clips_refresh_count(), 1);
 }
 
+TEST_F(show_controller_test, exposing_a_setting_passes_a_clips_own_correction_value_to_the_correction_of_its_id) {
+  show_interface show;
+  layer* row = show.get_sequence_interface().get_current_sequence(true)->sub_sequences.front()->layers.front();
+  auto clip = row->create_container(row->id, timing::time(), clip_kind_media);
+  auto* cc = singleton<color_correction_interface>::get_instance();
+  clip->state.ccs = cc->make_clip_correction();
+  color_correction_interface::set_correction_owner(*clip->state.ccs, 7);
+  clip->state.ccs->brightness = 0.4;
+  // The correction the panel edits under that id, and one of another id.
+  auto same_id = cc->make_clip_correction();
+  color_correction_interface::set_correction_owner(*same_id, 7);
+  auto other_id = cc->make_clip_correction();
+  color_correction_interface::set_correction_owner(*other_id, 8);
+  cc->set_current_target(1);
+  cc->set_target_clips(1, {same_id, other_id});
+  cc->add_exposable_parameter({3, "brightness", 0.0});
+  EXPECT_DOUBLE_EQ(same_id->brightness, 0.4);
+  EXPECT_DOUBLE_EQ(other_id->brightness, 0.0);
+  EXPECT_DOUBLE_EQ(clip->state.ccs->brightness, 0.4) << "the record keeps its value";
+  cc->remove_exposable_parameter(3);
+  cc->set_target_clips(1, {});
+}
+
 TEST_F(show_controller_test, exposed_components_are_written_into_unanimated_selected_clips_only) {
   show_interface show;
   show.get_sequence_interface().add_sequence();

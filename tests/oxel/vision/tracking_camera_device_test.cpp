@@ -155,6 +155,18 @@ TEST_F(tracking_camera_device, three_markers_follow_the_tracked_lights_as_record
     EXPECT_FLOAT_EQ(objects[lights + i].reserved_score, -1.0f);
   }
   EXPECT_EQ(camera_device->get_tracked_objects(false).size(), lights);
+  // The calibration's view: the markers without beacon decoding, the
+  // decoded lights alone with it.
+  std::vector<vision::light_tracker> seen;
+  device::optitrack_settings settings = camera_device->get_camera_settings();
+  settings.analyze = false;
+  camera_device->set_camera_settings(settings);
+  camera_device->get_lights(&seen, true);
+  EXPECT_EQ(seen.size(), lights + 3);
+  settings.analyze = true;
+  camera_device->set_camera_settings(settings);
+  camera_device->get_lights(&seen, true);
+  EXPECT_EQ(seen.size(), camera_device->get_camera()->get_lights().size()) << "no marker records";
 }
 
 TEST(optitrack_texts, settings_read_in_any_order_keep_missing_fields_and_presets_keep_their_line_breaks) {
