@@ -15,6 +15,7 @@ namespace oxel {
 class callback_handle;
 }
 
+
 namespace oxel::input_device {
 
 // The text the manager sends, as "INPUT_DEVICE_MANAGER", after a scan that
@@ -105,6 +106,9 @@ class input_device_manager : public notifier, public io::io_module {
   // Each step: the preview picture fitted into its group at the current
   // slot's aspect (the group's margins and title left out).
   void update_preview();
+  // What the preview shows of the slot: the input over a checkerboard when
+  // the slot's device asks for it and its texture has alpha, else the input.
+  gl::texture_rectangle get_preview_texture(int slot);
   // The preview picture's size for an input of that size in a group of that
   // size, margin and title height; (0, 0) for an empty input.
   static std::pair<int, int> fit_preview(int group_width, int group_height, int input_width, int input_height,
@@ -141,6 +145,9 @@ class input_device_manager : public notifier, public io::io_module {
   int preview_height_ = 480;
   // The manager's callbacks on the library's camera changes (connected, removed).
   std::vector<std::unique_ptr<callback_handle>> camera_change_callbacks_;
+  // The current input composed over a checkerboard, and the slot it shows.
+  gl::texture_rectangle preview_texture_;
+  int preview_composite_slot_ = -1;
 };
 
 }  // namespace oxel::input_device

@@ -1,11 +1,12 @@
 // The manager's hold on its devices as a whole: stopping them all, the
 // tracking cameras' library switched with the program's state, and the
-// preview fitted to the current input.
+// preview fitted to the current input (over a checkerboard for inputs with alpha).
 #include <algorithm>
 
 #include "oxel/assert.h"
 #include "oxel/callback_list.h"
 #include "oxel/device/optitrack.h"
+#include "oxel/gl/render_target.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -78,6 +79,23 @@ void input_device_manager::update_preview() {
                                            texture.get_height(), group->get_margin(), group->get_bar_size().y());
   if (width > 0 && height > 0 && (picture->get_width() != width || picture->get_height() != height))
     picture->set_size(width, height);
+  // An input with alpha is shown over a checkerboard when its device asks for it.
+  preview_composite_slot_ = -1;
+  const GLint format = texture.get_format();
+  if (width <= 0 || height <= 0 || !current->second->get_checkerboard() || (format != GL_RGBA && format != GL_RGBA8))
+    return;
+  preview_texture_.allocate(width, height, GL_RGB);
+  // A framebuffer of the step's own: none outlives the GL context.
+  gl::render_target target;
+  gl::texture_rectangle input = texture;
+  gl::copy_texture(target, input, preview_texture_, true);
+  preview_composite_slot_ = current_slot_id_;
+}
+
+gl::texture_rectangle input_device_manager::get_preview_texture(int slot) {
+  std::lock_guard lock(module_mutex_);
+  if (slot == preview_composite_slot_ && preview_texture_.is_valid()) return preview_texture_;
+  return get_input_texture(slot);
 }
 
 }  // namespace oxel::input_device

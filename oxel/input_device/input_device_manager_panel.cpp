@@ -137,7 +137,7 @@ void input_device_manager::build_ui(oglui::container* parent) {
     picture->set_size(preview_width_ - 16, preview_height_ - 16 - 20);
     const int slot = current_slot_id_;
     picture->set_texture_provider([this, slot, picture] {
-      gl::texture_rectangle texture = get_input_texture(slot);
+      gl::texture_rectangle texture = get_preview_texture(slot);
       picture->set_texture_orientation(!texture.get_flip());
       return texture;
     });

@@ -227,7 +227,11 @@ std::vector<card_spec> parse_cards(const std::string& text) {
     if (entry.rfind("bluefish", 0) != 0) continue;
     const std::size_t colon = entry.find(':');
     const int count = colon == std::string::npos ? 1 : std::clamp(std::atoi(entry.c_str() + colon + 1), 1, 4);
-    for (int i = 0; i < count; ++i) cards.push_back(card_spec{});
+    // An optional third field: the video mode on every connector.
+    const std::size_t second = colon == std::string::npos ? std::string::npos : entry.find(':', colon + 1);
+    card_spec spec;
+    if (second != std::string::npos) spec.signal = static_cast<std::uint32_t>(std::atoi(entry.c_str() + second + 1));
+    for (int i = 0; i < count; ++i) cards.push_back(spec);
   }
   return cards;
 }

@@ -77,7 +77,8 @@ namespace simulation {
 
 // The setting naming the program's capture boards: entries separated by
 // ";"; this layer reads "bluefish:N" (N cards of four input connectors,
-// 1080p 25 on each). Read at the first factory call; the frame clock then
+// 1080p 25 on each), optionally followed by ":M" (video mode M on every
+// connector). Read at the first factory call; the frame clock then
 // runs in real time (25 frames a second).
 inline constexpr const char* boards_variable = "OXEL_SIMULATED_CAPTURE_BOARDS";
 

@@ -291,6 +291,9 @@ std::vector<board_spec> parse_boards(const std::string& text) {
     else
       continue;
     spec.inputs = colon == std::string::npos ? 1 : std::clamp(std::atoi(entry.c_str() + colon + 1), 1, 4);
+    // An optional third field: the SDI standard on every input.
+    const std::size_t second = colon == std::string::npos ? std::string::npos : entry.find(':', colon + 1);
+    if (second != std::string::npos) spec.standard = static_cast<std::uint32_t>(std::atoi(entry.c_str() + second + 1));
     boards.push_back(spec);
   }
   return boards;

@@ -68,7 +68,8 @@ namespace simulation {
 
 // The setting naming the program's capture boards: entries separated by
 // ";"; this layer reads "deltacast_hd:N", "deltacast_sd:N" and
-// "deltacast_dvi:N" (a board of N inputs). Read at the first API call; the
+// "deltacast_dvi:N" (a board of N inputs), optionally followed by ":S" (SDI
+// standard S on every input, 0 to 7). Read at the first API call; the
 // frame clock then runs in real time (25 frames a second).
 inline constexpr const char* boards_variable = "OXEL_SIMULATED_CAPTURE_BOARDS";
 

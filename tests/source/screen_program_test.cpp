@@ -789,7 +789,8 @@ constexpr const char* capture_board = "SDI capture board - 0";
 constexpr int device_controls = input_devices_page + 50;
 constexpr int board_input_class_id = device_controls + 3;
 constexpr int board_input_selection_id = device_controls + 4;
-// An HD board's second input, and a card whose input takes its first connector.
+// An HD board's second input, and a card whose input takes its first
+// connector, both at 720p (fewer pixels to convert for the rest of the run).
 constexpr const char* board_input = "Delta HD #1-2";
 constexpr const char* sdi_card = "Bluefish444";
 constexpr int card_connector_id = device_controls + 10;
@@ -871,15 +872,15 @@ int capture_board_difference(const std::vector<std::uint8_t>& screen, int width,
 }
 
 int board_input_difference(const std::vector<std::uint8_t>& screen) {
-  return simulated_frame_difference(screen, 1920, 1080, [&](std::int64_t n, int x, int y) {
-    const auto c = platform::capture_deltacast::simulation::frame_pixel(1920, 1080, n, x, y);
+  return simulated_frame_difference(screen, 1280, 720, [&](std::int64_t n, int x, int y) {
+    const auto c = platform::capture_deltacast::simulation::frame_pixel(1280, 720, n, x, y);
     return platform::capture_decklink::simulation::yuv{c.y, c.u, c.v};
   });
 }
 
 int sdi_card_difference(const std::vector<std::uint8_t>& screen) {
-  return simulated_frame_difference(screen, 1920, 1080, [&](std::int64_t n, int x, int y) {
-    const auto c = platform::capture_bluefish::simulation::frame_pixel(1920, 1080, n, x, y);
+  return simulated_frame_difference(screen, 1280, 720, [&](std::int64_t n, int x, int y) {
+    const auto c = platform::capture_bluefish::simulation::frame_pixel(1280, 720, n, x, y);
     return platform::capture_decklink::simulation::yuv{c.y, c.u, c.v};
   });
 }
@@ -967,7 +968,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
   environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" + capture_card);
   environment_.push_back(std::string(platform::capture_aja::simulation::boards_variable) +
-                         "=aja:4;deltacast_hd:4;bluefish:1");
+                         "=aja:4;deltacast_hd:4:4;bluefish:1:16");
   write_input_device_project(project());
   if (HasFatalFailure()) return;
   int frame_width = 0, frame_height = 0;

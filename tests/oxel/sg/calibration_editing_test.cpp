@@ -702,6 +702,39 @@ TEST_F(auto_calibration, projectors_are_grouped_by_their_camera_in_any_order_and
   EXPECT_EQ(engine().get_camera_requests().size(), 1u);
 }
 
+// The engine reads the scene through the scene's own side: a camera's
+// projectors (not its other children) become the outputs of its view, with
+// their keys and sizes; a cleared flag written back stays cleared.
+TEST_F(auto_calibration, the_engine_builds_a_view_per_camera_from_the_scene_state) {
+  projector* camera = add_device("Camera");
+  camera->set_label("North");
+  projector* a = add_under("Projector", camera);
+  projector* b = add_under("Projector", camera);
+  b->projector_resolution = {1280, 800};
+  ASSERT_NE(scene.add_primitive("Null", camera), nullptr);
+  engine().initialize_slac_preset(true);  // forced: the camera has no device here
+  std::vector<calibration::slac_preset_data> views = records();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].name, "North");
+  EXPECT_EQ(views[0].input_id, camera->get_id());
+  EXPECT_EQ(views[0].input_preset_id, preset().find_entry(camera->get_id())->primitive_animation_key_id);
+  ASSERT_EQ(views[0].output_id_list.size(), 2u);
+  EXPECT_EQ(views[0].output_id_list[0].projector_id, a->get_id());
+  EXPECT_EQ(views[0].output_id_list[1].projector_id, b->get_id());
+  EXPECT_EQ(views[0].output_id_list[1].output_resolution, (std::array<std::int32_t, 2>{1280, 800}));
+  EXPECT_EQ(views[0].output_id_list[1].projector_key_id, preset().find_entry(b->get_id())->primitive_animation_key_id);
+  EXPECT_EQ(engine().get_current_preset().id, preset().id);
+
+  views[0].output_id_list[0].ur = false;
+  engine().store_view_in_scene_preset(views[0]);
+  EXPECT_FALSE(preset().find_entry(camera->get_id())->spd.output_id_list.at(0).ur);
+  engine().initialize_slac_preset(true);
+  views = records();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_FALSE(views[0].output_id_list.at(0).ur) << "kept through the scene state";
+  EXPECT_TRUE(views[0].output_id_list.at(1).ur);
+}
+
 TEST_F(auto_calibration, a_parent_outside_the_preset_is_reported_and_mode_6_takes_projectors_alone) {
   projector* camera = add_device("Camera");
   projector* under = add_under("Projector", camera);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "oxel/log_level.h"
 #include "oxel/singleton.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/expect_assertions.h"
@@ -196,6 +198,54 @@ class input_device_page : public oglui::test::oglui_fixture {
   input_device_manager manager;
   oglui::widget* page = nullptr;
 };
+
+// The preview in a GL context: an input with alpha is shown over the
+// checkerboard only while its device's checkerboard option is on.
+class input_device_preview : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    singleton<oglui::oglui_interface>::destroy_instance();
+  }
+  void TearDown() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    texture_test::TearDown();
+  }
+};
+
+TEST_F(input_device_preview, an_input_with_alpha_is_shown_over_the_checkerboard_when_asked) {
+  if (HasFatalFailure()) return;
+  constexpr int m = 10152000;
+  auto* page = new oglui::widget("Input Devices", m, true, false, true);
+  oglui::test::ui().add_container(page);
+  input_device_manager manager;
+  auto device = put(manager, 0, "Cam A");
+  // A clear frame: every pixel fully transparent red.
+  std::vector<std::uint8_t> frame(8 * 8 * 4, 0);
+  for (std::size_t i = 0; i < frame.size(); i += 4) frame[i + 2] = 255;
+  device->set_frame(8, 8, frame.data());
+  manager.build_ui(page);
+  manager.select_device(0);
+  manager.update_preview();
+  gl::texture_rectangle plain = manager.get_preview_texture(0);
+  EXPECT_EQ(plain.get_width(), 8) << "the input itself without the option";
+  device->set_checkerboard(true);
+  manager.update_preview();
+  gl::texture_rectangle shown = manager.get_preview_texture(0);
+  ASSERT_TRUE(shown.is_valid());
+  EXPECT_NE(shown.get_width(), 8) << "the composite takes the picture's fitted size";
+  EXPECT_EQ(shown.get_format(), GL_RGB);
+  // Only the checkerboard shows through a clear input: no red.
+  const std::vector<std::uint8_t> texels = gl::test::read_texture_rgba(shown);
+  ASSERT_FALSE(texels.empty());
+  bool checker_grey = true;
+  for (std::size_t i = 0; i < texels.size(); i += 4)
+    checker_grey = checker_grey && texels[i] == texels[i + 1] && texels[i + 1] == texels[i + 2];
+  EXPECT_TRUE(checker_grey);
+  device->set_checkerboard(false);
+  manager.update_preview();
+  EXPECT_EQ(manager.get_preview_texture(0).get_width(), 8);
+}
 
 TEST_F(input_device_page, rows_are_numbered_without_gaps_and_a_row_edit_labels_its_device) {
   put(manager, 0, "Cam A");
