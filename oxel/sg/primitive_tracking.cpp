@@ -201,7 +201,8 @@ void primitive::set_selected_ps_item_tracker_id(std::int32_t id) {
   ps_item& item = ps_items_[static_cast<std::size_t>(selected_ps_item_)];
   const bool changed = item.tracker_id != id;
   item.tracker_id = id;
-  if (v_tracking_ && changed) rebuild_vertex_info();
+  // Built tracking data follow the marker's new id.
+  if (changed && (v_tracking_ || !vertex_info_list_.empty())) rebuild_vertex_info();
 }
 
 std::vector<ps_item> primitive::get_ps_items(bool recursive, bool skip_own) const {

@@ -208,6 +208,19 @@ bool apply_primitive_row(sg_ui& editor, primitive& p, int id, const oglui::event
   }
 }
 
+void take_fixture_reference(primitive& p, projector_animation_key& key) {
+  if (key.get_view_count() == 0) return;
+  // A moving light's reference is taken from its pose solved anew; without
+  // enough points there is nothing to solve and the calibration stays.
+  if (p.type() == moving_light_type)
+    if (auto* light = dynamic_cast<virtual_camera*>(&p)) {
+      calibration::calibration_3d_interface& calib = light->get_current_view_control().get_calib_interface();
+      if (calib.has_enough_active_points()) calib.update_calibration();
+      reapply(*light);
+    }
+  key.capture_fixture_reference(key.get_views().front());
+}
+
 bool apply_view_row(sg_ui& editor, primitive& p, int id, const oglui::event& e) {
   static constexpr int rows[] = {10059, 10064, 10065, 10066, 10067, 10068, 10069, 10071, 10072, 10073, 11010,
                                  11041, 11051, 11052, 11068, 11070, 11071, 11072, 11073, 11126, 11112, 11113,
@@ -240,7 +253,7 @@ bool apply_view_row(sg_ui& editor, primitive& p, int id, const oglui::event& e) 
     case 10069: p.set_scale({1.0, 1.0, e.d_value}, true); break;
     case 10071: view.ortho_width = e.d_value; break;
     case 10072: view.ortho_height = e.d_value; break;
-    case 10073: camera->linked_camera_data_id = e.i_value; break;
+    case 10073: camera->set_linked_camera_data_id(e.i_value); break;
     case 11010: camera->enable_shadow_map = e.b_value; break;
     case 11041: view.portrait_mode = e.b_value; reapply(*camera); break;
     case 11051: case 11052:
@@ -298,7 +311,9 @@ bool apply_view_row(sg_ui& editor, primitive& p, int id, const oglui::event& e) 
     case 11181: case 11182: calib.priors_lens_distortion[id - 11181] = e.d_value; break;
     case 11183: case 11184: calib.priors_lens_distortion_deviation[id - 11183] = e.d_value; break;
     case 11185: calib.priors_role = e.i_value; break;
-    default: break;  // 11112, 11113: the view keeps no focus distances
+    case 11112: view.fmin = e.d_value; break;
+    case 11113: view.fmax = e.d_value; break;
+    default: break;
   }
   return true;
 }
@@ -417,9 +432,7 @@ bool apply_device_row(sg_ui& editor, primitive& p, int id, const oglui::event& e
       if (projector_animation_key* k = projector_or_child_key(p)) k->fix_vc = k->fix_vc == 1 ? 2 : k->fix_vc == 2 ? 3 : 1;
       return true;
     case 11100: if (key != nullptr) key->fix_screen_id = e.i_value; return true;
-    case 11101:
-      if (key != nullptr && key->get_view_count() > 0) key->capture_fixture_reference(key->get_views().front());
-      return true;
+    case 11101: if (key != nullptr) take_fixture_reference(p, *key); return true;
     case 11102: if (key != nullptr) key->fix_st_enable = e.b_value; return true;
     case 11146: if (key != nullptr) key->fix_track_mode = e.i_value; return true;
     case 11147: if (key != nullptr) key->fix_ost_id = static_cast<std::int32_t>(e.d_value); return true;
@@ -435,7 +448,7 @@ bool apply_device_row(sg_ui& editor, primitive& p, int id, const oglui::event& e
     }
     case 11145: editor.twister_sigma = e.d_value; return true;
     case 10225:
-      if (auto* camera = dynamic_cast<virtual_camera*>(&p)) camera->linked_camera_data_id = e.i_value;
+      if (auto* camera = dynamic_cast<virtual_camera*>(&p)) camera->set_linked_camera_data_id(e.i_value);
       return true;
     case 10226: editor.cdo.display_zoom = e.b_value; return true;
     case 11077: editor.camera_settings_mode = e.i_value; return true;

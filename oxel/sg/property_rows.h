@@ -9,6 +9,7 @@ namespace oxel::sg {
 
 class object;
 class primitive;
+class projector_animation_key;
 class sg_ui;
 
 namespace property_rows {
@@ -24,6 +25,8 @@ bool is_object_row(int id);
 void apply_object_row(sg_ui& editor, object& o, int id, const oglui::event& e);
 // The second phase: devices, twister, camera capture settings.
 bool apply_device_row(sg_ui& editor, primitive& p, int id, const oglui::event& e);
+// "Set Reference": the key's first view takes its reference.
+void take_fixture_reference(primitive& p, projector_animation_key& key);
 // Rows that act on the first target only.
 bool is_first_target_row(int id);
 

@@ -189,8 +189,11 @@ class view_control {
   double max_plength = 0.0;
   bool portrait_mode = false;
   std::int32_t projection_mode = 0;
+  // The focus range in metres (min, max).
   double fmin = 0.0;
   double fmax = 0.0;
+  // Set while a linked input device feeds the view. Not saved.
+  bool live_input = false;
   bool use_custom_matrix = false;
   bool use_explicit_matrices = false;
   std::int32_t prim_ref_id = -1;

@@ -114,6 +114,8 @@ class virtual_camera : public primitive {
   double beam_length();
 
   std::int32_t get_linked_camera_data_id() const { return linked_camera_data_id; }
+  // Links an input device (-1: none); the current view is live exactly while one is linked.
+  void set_linked_camera_data_id(std::int32_t id);
   std::pair<int, int> get_projector_resolution() const { return projector_resolution; }
 
   std::vector<vector3> projection_study_points;  // not saved

@@ -36,6 +36,11 @@ virtual_camera::virtual_camera(const std::string& name) : primitive(name) {
   set_silhouette_opacity(0.1);
 }
 
+void virtual_camera::set_linked_camera_data_id(std::int32_t id) {
+  linked_camera_data_id = id;
+  get_current_view_control().live_input = id != -1;
+}
+
 void virtual_camera::reset_transformation() {
   primitive::reset_transformation();
   view_control& view = get_current_view_control();

@@ -21,6 +21,7 @@
 #include "oxel/sg/panels/property_controls.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/property_rows.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
@@ -237,7 +238,7 @@ bool sg_ui::apply_tracking_row(primitive& p, int c, const oglui::event& e) {
     fixtures().remove_fixture(key->fix_id);
     key->set_fix_id(-1);
   } else if (c == 11152) {
-    if (key->get_view_count() > 0) key->capture_fixture_reference(key->get_views().front());
+    property_rows::take_fixture_reference(p, *key);
   } else if (c == 11148) {
     key->fix_st_enable = e.b_value;
   } else if (c == 11199) {

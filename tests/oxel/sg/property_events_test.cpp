@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
@@ -76,6 +77,34 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
   projector* light = add("Moving Light");
   box->add_ps_item(ps_item{});
   box->select_ps_item(0);
+  // Built tracking data with one vertex moved: a new marker id rebuilds them.
+  singleton<model_library>::get_instance()->create_builtin_model("Cube Full", 24);
+  primitive* cube = scene.add_primitive("Cube Full", nullptr);
+  ASSERT_NE(cube, nullptr);
+  cube->add_ps_item(ps_item{});
+  cube->select_ps_item(0);
+  cube->rebuild_vertex_info();
+  const vector3 corner = cube->get_model_vertices().at(0);
+  cube->move_vertex(0, corner + vector3{0.0, 0.0, 1.0});
+  ASSERT_NE(cube->get_vertex_info_positions().at(0), corner);
+  projector* camera = add("Camera");
+  // A calibrated view's projection follows its field of view; an uncalibrated one's does not.
+  projector* calibrated = add("Projector");
+  calibrated->get_current_view_control().get_calib_interface().calibration_mode = 1;
+  const auto projection = [](projector* p) {
+    return p->get_current_view_control().get_calib_interface().get_depth_ranged_projection(0.1, 10.0);
+  };
+  // "Set Reference" on a moving light solves its calibration from its points first.
+  projector* pointed = add("Moving Light");
+  const std::vector<vector3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+  const std::vector<vector3> pixels = {{0.5, 0.5, 1}, {0.8, 0.5, 1}, {0.5, 0.2, 1}, {0.4, 0.6, 1},
+                                       {0.8, 0.2, 1}, {0.7, 0.6, 1}, {0.4, 0.3, 1}};
+  calibration::calibration_3d_interface& pointed_calib = pointed->get_current_view_control().get_calib_interface();
+  ASSERT_TRUE(pointed_calib.set_correspondences(points, pixels, std::vector<bool>(points.size(), true), false, false,
+                                                false));
+  ASSERT_FALSE(pointed_calib.has_computed_calibration());
+  const auto calibrated_before = projection(calibrated);
+  const auto uncalibrated_before = projection(device);
   const struct {
     int id;
     double d;
@@ -104,6 +133,23 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
        }},
       {11141, 0, 0, true, device, [&] { return device->get_current_projector_key()->get_twister().is_active(); }},
       {11145, 0.3, 0, false, device, [&] { return editor().twister_sigma == 0.3; }},
+      {11003, 0, 7, false, cube, [&] {
+         return cube->get_ps_items().at(0).tracker_id == 7 && cube->get_vertex_info_positions().at(0) == corner;
+       }},
+      {11112, 1.5, 0, false, device, [&] { return device->get_current_view_control().fmin == 1.5; }},
+      {11113, 20.0, 0, false, device, [&] { return device->get_current_view_control().fmax == 20.0; }},
+      {10073, 0, 3, false, camera, [&] {
+         return camera->get_linked_camera_data_id() == 3 && camera->get_current_view_control().live_input;
+       }},
+      {10073, 0, -1, false, camera, [&] {
+         return camera->get_linked_camera_data_id() == -1 && !camera->get_current_view_control().live_input;
+       }},
+      {10064, 40.0, 0, false, calibrated, [&] {
+         return calibrated->get_current_view_control().get_view_fovy() == 40.0 &&
+                projection(calibrated) != calibrated_before;
+       }},
+      {10064, 40.0, 0, false, device, [&] { return projection(device) == uncalibrated_before; }},
+      {11152, 0, 0, false, pointed, [&] { return pointed_calib.has_computed_calibration(); }},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);
