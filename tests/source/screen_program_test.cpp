@@ -984,13 +984,17 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   // The I/O Manager's pages come in the modules' order, MIDI first: the
   // "Input Devices" tab shows the slots' page.
   item_tree tree;
+  // A click on the tab that a busy program did not take is given again.
   const auto show_input_devices = [&] {
-    tree = wait_for_tree([](const item_tree& t) {
-      return t.find(new_device_id, "New Device") != nullptr || t.find_label("Input Devices") != nullptr;
-    });
-    if (tree.find(new_device_id, "New Device") == nullptr && tree.find_label("Input Devices") != nullptr)
-      click(tree.find_label("Input Devices")->area);
-    tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tree = wait_for_tree([](const item_tree& t) {
+        return t.find(new_device_id, "New Device") != nullptr || t.find_label("Input Devices") != nullptr;
+      });
+      if (tree.find(new_device_id, "New Device") != nullptr) return;
+      if (tree.find_label("Input Devices") != nullptr) click(tree.find_label("Input Devices")->area);
+      tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
+      if (tree.find(new_device_id, "New Device") != nullptr) return;
+    }
   };
   // A new slot, given the test pattern, feeds the project's Input Device clip.
   x_.send_chord(window, {"Alt_L"}, "i");
