@@ -77,6 +77,9 @@ void mapping_manager::update_oglui() {
 
 void mapping_manager::update() {
   const monitoring::profiler_scope section("mapping_manager::update()");
+  // The sources' threads copy the mappings' external events under the lock:
+  // what changes those events here changes them under it too.
+  std::unique_lock<std::recursive_mutex> lock(mutex_);
   if (legacy_conversion_pending_) {
     legacy_conversion_pending_ = false;
     bool converted = convert_legacy_tags(global_preset_);
@@ -88,11 +91,8 @@ void mapping_manager::update() {
   }
   std::map<std::int32_t, std::map<std::int32_t, double>> matched;
   std::map<std::string, std::vector<external_event_data>> queued;
-  {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    matched.swap(matched_mappings_);
-    queued.swap(queued_external_events_);
-  }
+  matched.swap(matched_mappings_);
+  queued.swap(queued_external_events_);
   // The mappings to apply, taken first: applying may change the presets.
   std::vector<std::pair<std::int32_t, std::int32_t>> due;  // preset, mapping
   for (mapping_preset* preset : applying_presets()) {
@@ -120,6 +120,8 @@ void mapping_manager::update() {
       }
     }
   }
+  // Applied unlocked: the application's handling may change the mappings.
+  lock.unlock();
   for (const auto& [preset_id, mapping_id] : due) {
     mapping_data* stored = find_in_preset(preset_id, mapping_id);
     if (stored == nullptr) continue;  // removed by an earlier mapping's handling
