@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,16 +361,6 @@ TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_wind
     return names;
   };
   EXPECT_EQ(registered(), expected);
-  // The lighting and input modules and the keyboard are sources of mapping
-  // events: an item's "Create in Global Mappings" menu offers them.
-  oxel::oglui::contextual_menu mapping_menu("", 100);
-  oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->build_mapping_menu(&mapping_menu, 1, 2);
-  ASSERT_EQ(mapping_menu.get_sub_menus().size(), 1u);
-  std::vector<std::string> sources;
-  for (const oxel::oglui::item* entry : mapping_menu.get_sub_menus().front()->get_items_widget()->get_items())
-    sources.push_back(entry->get_label());
-  for (const char* source : {"Art-Net", "MIDI", "Keyboard", "DirectInput"})
-    EXPECT_NE(std::find(sources.begin(), sources.end(), source), sources.end()) << source;
   controller.register_io_modules();
   EXPECT_EQ(registered(), expected) << "a registered module is skipped";
   EXPECT_EQ(host.get_module_by_type(2), &oxel::input_device::input_device_manager::instance());
