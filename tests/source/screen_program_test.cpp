@@ -98,6 +98,44 @@ class screen_program : public oxel::test::program_fixture {
     }
     return screen;
   }
+  // The tree once two reads 250 ms apart agree (bounded: 8 looks): a page
+  // still being built or moved writes its items at other places each time.
+  item_tree settled_tree() {
+    const auto text = [this] {
+      std::ifstream in(tree_file());
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string seen = text();
+    for (int look = 0; look < 8; ++look) {
+      process_->collect(250);
+      std::string again = text();
+      if (again == seen) break;
+      seen = std::move(again);
+    }
+    return item_tree(seen);
+  }
+  // Clicks the item `pick` finds until the tree passes `done` (bounded: three
+  // clicks, each waited for as wait_for_tree does). Before each click the
+  // Logs window is put out of the way (a warning brings it up over the page)
+  // and the item is found in a settled tree, so that the click goes where the
+  // item is drawn now; a click a busy program lost is given again.
+  item_tree click_until(unsigned long window, const std::function<const oxel::test::shown_item*(const item_tree&)>& pick,
+                        const std::function<bool(const item_tree&)>& done) {
+    item_tree tree;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      hide_logs(window);
+      wait_for_tree([&](const item_tree& t) { return pick(t) != nullptr || done(t); });
+      tree = settled_tree();
+      if (done(tree)) return tree;
+      const oxel::test::shown_item* item = pick(tree);
+      if (item == nullptr) continue;
+      x_.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+      x_.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      tree = wait_for_tree(done);
+      if (done(tree)) return tree;
+    }
+    return tree;
+  }
   static bool logs_shown(const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; }
   // The Logs window (Alt+L) out of the way when it is shown.
   void hide_logs(unsigned long window) {
@@ -984,41 +1022,35 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   // The I/O Manager's pages come in the modules' order, MIDI first: the
   // "Input Devices" tab shows the slots' page.
   item_tree tree;
-  // A click on the tab that a busy program did not take is given again.
   const auto show_input_devices = [&] {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      tree = wait_for_tree([](const item_tree& t) {
-        return t.find(new_device_id, "New Device") != nullptr || t.find_label("Input Devices") != nullptr;
-      });
-      if (tree.find(new_device_id, "New Device") != nullptr) return;
-      if (tree.find_label("Input Devices") != nullptr) click(tree.find_label("Input Devices")->area);
-      tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
-      if (tree.find(new_device_id, "New Device") != nullptr) return;
-    }
+    tree = click_until(window, [](const item_tree& t) { return t.find_label("Input Devices"); },
+                       [](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
   };
   // A new slot, given the test pattern, feeds the project's Input Device clip.
   x_.send_chord(window, {"Alt_L"}, "i");
   show_input_devices();
   ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr) << "the I/O Manager shows no Input Devices page";
-  click(tree.find(new_device_id)->area);
-  tree = wait_for_tree([](const item_tree& t) {
+  tree = click_until(window, [](const item_tree& t) { return t.find(new_device_id); }, [](const item_tree& t) {
     return t.find(active_devices_id) != nullptr && t.find_label("1- No Device", t.index_of(t.find(active_devices_id)));
   });
   ASSERT_NE(tree.find(active_devices_id), nullptr);
   ASSERT_NE(tree.find_label("1- No Device", tree.index_of(tree.find(active_devices_id))), nullptr)
       << "\"New Device\" made no slot";
-  const auto* choices = tree.find(available_devices_id);
-  ASSERT_NE(choices, nullptr);
-  click(choices->area);
+  ASSERT_NE(tree.find(available_devices_id), nullptr);
   const auto pattern_offered = [](const item_tree& t) {
     const auto* entry = t.find_label("Test Pattern");
     return entry != nullptr && entry->id != available_devices_id;
   };
-  tree = wait_for_tree(pattern_offered);
+  tree = click_until(window, [](const item_tree& t) { return t.find(available_devices_id); }, pattern_offered);
   ASSERT_TRUE(pattern_offered(tree)) << "\"Available Input Devices\" offers no \"Test Pattern\"";
   shoot("io_manager_inputs");
-  click(tree.find_label("Test Pattern")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find_label("1- Test Pattern") != nullptr; });
+  tree = click_until(
+      window,
+      [](const item_tree& t) {
+        const auto* entry = t.find_label("Test Pattern");
+        return entry != nullptr && entry->id != available_devices_id ? entry : nullptr;
+      },
+      [](const item_tree& t) { return t.find_label("1- Test Pattern") != nullptr; });
   EXPECT_NE(tree.find_label("1- Test Pattern"), nullptr) << "the slot does not show its new device";
   // The output (the I/O Manager hidden) shows FFmpeg's bars.
   x_.send_chord(window, {"Alt_L"}, "i");
@@ -1039,15 +1071,15 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   x_.send_chord(window, {"Alt_L"}, "i");
   tree = wait_for_tree([](const item_tree& t) { return t.find(pixel_format_id) != nullptr; });
   ASSERT_NE(tree.find(pixel_format_id), nullptr) << "the capture slot shows no \"Pixel Format\"";
-  click(tree.find(pixel_format_id)->area);
-  const auto yuy2_offered = [](const item_tree& t) {
+  const auto yuy2_entry = [](const item_tree& t) {
     const auto* entry = t.find_label("YUY2");
-    return entry != nullptr && entry->id != pixel_format_id;
+    return entry != nullptr && entry->id != pixel_format_id ? entry : nullptr;
   };
-  tree = wait_for_tree(yuy2_offered);
-  ASSERT_TRUE(yuy2_offered(tree)) << "the Pixel Format box did not open";
-  click(tree.find_label("YUY2")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(pixel_format_id, "YUY2") != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find(pixel_format_id); },
+                     [&](const item_tree& t) { return yuy2_entry(t) != nullptr; });
+  ASSERT_NE(yuy2_entry(tree), nullptr) << "the Pixel Format box did not open";
+  tree = click_until(window, yuy2_entry,
+                     [](const item_tree& t) { return t.find(pixel_format_id, "YUY2") != nullptr; });
   EXPECT_NE(tree.find(pixel_format_id, "YUY2"), nullptr) << "YUY2 is not chosen";
   hide_io_manager();
   if (HasFatalFailure()) return;
@@ -1060,24 +1092,22 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     x_.send_chord(window, {"Alt_L"}, "i");
     show_input_devices();
     ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr);
-    click(tree.find(new_device_id)->area);
-    tree = wait_for_tree([&](const item_tree& t) {
+    tree = click_until(window, [](const item_tree& t) { return t.find(new_device_id); }, [&](const item_tree& t) {
       return t.find(available_devices_id) != nullptr && t.find_label(row.substr(0, 3) + "No Device") != nullptr;
     });
     ASSERT_NE(tree.find(available_devices_id), nullptr);
-    click(tree.find(available_devices_id)->area);
-    const auto listed = [&](const item_tree& t) {
+    const auto entry_of = [&](const item_tree& t) {
       const auto* entry = t.find_label(offered);
-      return entry != nullptr && entry->id != available_devices_id;
+      return entry != nullptr && entry->id != available_devices_id ? entry : nullptr;
     };
-    tree = wait_for_tree(listed);
+    const auto listed = [&](const item_tree& t) { return entry_of(t) != nullptr; };
+    tree = click_until(window, [](const item_tree& t) { return t.find(available_devices_id); }, listed);
     ASSERT_TRUE(listed(tree)) << "\"Available Input Devices\" offers no \"" << offered << "\"";
     for (const std::string& also : {std::string(network_source), std::string(capture_card),
                                     std::string("GPU ") + capture_card, std::string(capture_board),
                                     std::string(board_input), std::string(sdi_card)})
       EXPECT_NE(tree.find_label(also), nullptr) << "\"" << also << "\" is not offered";
-    click(tree.find_label(offered)->area);
-    tree = wait_for_tree([&](const item_tree& t) { return t.find_label(row) != nullptr; });
+    tree = click_until(window, entry_of, [&](const item_tree& t) { return t.find_label(row) != nullptr; });
     EXPECT_NE(tree.find_label(row), nullptr) << "the slot does not show " << offered;
     hide_io_manager();
   };
@@ -1100,15 +1130,16 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     x_.send_chord(window, {"Alt_L"}, "i");
     tree = wait_for_tree([&](const item_tree& t) { return t.find(combo) != nullptr; });
     ASSERT_NE(tree.find(combo), nullptr) << "the board's controls are not shown";
-    click(tree.find(combo)->area);
-    const auto offered = [&](const item_tree& t) {
+    const auto entry_of = [&](const item_tree& t) {
       const auto* item = t.find_label(entry);
-      return item != nullptr && item->id != combo;
+      return item != nullptr && item->id != combo ? item : nullptr;
     };
-    tree = wait_for_tree(offered);
-    ASSERT_TRUE(offered(tree)) << "no \"" << entry << "\" to choose";
-    click(tree.find_label(entry)->area);
-    tree = wait_for_tree([&](const item_tree& t) { return t.find(combo, entry) != nullptr; });
+    const auto chosen = [&](const item_tree& t) { return t.find(combo, entry) != nullptr; };
+    // A combo that shows the entry already has nothing to open.
+    tree = click_until(window, [&](const item_tree& t) { return t.find(combo); },
+                       [&](const item_tree& t) { return entry_of(t) != nullptr || chosen(t); });
+    ASSERT_TRUE(entry_of(tree) != nullptr || chosen(tree)) << "no \"" << entry << "\" to choose";
+    tree = click_until(window, entry_of, chosen);
     EXPECT_NE(tree.find(combo, entry), nullptr) << "\"" << entry << "\" is not chosen";
     hide_io_manager();
   };
@@ -1142,17 +1173,17 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   x_.send_chord(window, {"Alt_L"}, "i");
   tree = wait_for_tree([](const item_tree& t) { return t.find_label("Ostrels") != nullptr; });
   ASSERT_NE(tree.find_label("Ostrels"), nullptr) << "the I/O Manager has no beacon tab";
-  click(tree.find_label("Ostrels")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Ostrels"); },
+                     [](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
   const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
   ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
   shoot("io_manager");
-  click(refresh->area);
   // The identity answer asks for the registers; the row shows once they came.
   const auto listed = [](const item_tree& t) {
     return t.find(ostrel_list_id) != nullptr && t.find_label("17 - -1", t.index_of(t.find(ostrel_list_id))) != nullptr;
   };
-  tree = wait_for_tree(listed);
+  tree = click_until(window, [](const item_tree& t) { return t.find(refresh_ostrel_list_id, "Refresh Ostrel List"); },
+                     listed);
   ASSERT_TRUE(listed(tree)) << "the beacon's row (ids \"17 - -1\") is not listed";
   click(tree.find_label("17 - -1", tree.index_of(tree.find(ostrel_list_id)))->area);
   const auto flag_writes = [&] {
@@ -1163,14 +1194,12 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   for (int look = 0; look < 80 && flag_writes() < 9; ++look) process_->collect(250);
   EXPECT_EQ(flag_writes(), 9) << "the chosen beacon blinks its charging light";
   tree = item_tree::read(tree_file());
-  const auto* frequency = tree.find(frequency_combo_id);
-  ASSERT_NE(frequency, nullptr);
-  click(frequency->area);
+  ASSERT_NE(tree.find(frequency_combo_id), nullptr);
   const auto offered = [](const item_tree& t) {
     const auto* entry = t.find_label("Prime 17W (360 FPS)");
     return entry != nullptr && entry->id != frequency_combo_id;
   };
-  tree = wait_for_tree(offered);
+  tree = click_until(window, [](const item_tree& t) { return t.find(frequency_combo_id); }, offered);
   ASSERT_TRUE(offered(tree)) << "the Frequency box did not open";
   shoot("io_manager_frequency");
   click(tree.find_label("Prime 17W (360 FPS)")->area);
@@ -1182,22 +1211,22 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   for (int look = 0; look < 80 && !period_written(); ++look) process_->collect(250);
   EXPECT_TRUE(period_written()) << "363 Hz is sent as period 5509";
   tree = item_tree::read(tree_file());
-  const auto* lengths = tree.find(code_length_combo_id);
-  ASSERT_NE(lengths, nullptr);
-  click(lengths->area);
-  const auto twelve_offered = [](const item_tree& t) {
+  ASSERT_NE(tree.find(code_length_combo_id), nullptr);
+  const auto twelve_entry = [](const item_tree& t) {
     const auto* entry = t.find_label("12 bits");
-    return entry != nullptr && entry->id != code_length_combo_id && entry->id != beacon_code_size_combo_id;
+    return entry != nullptr && entry->id != code_length_combo_id && entry->id != beacon_code_size_combo_id ? entry
+                                                                                                          : nullptr;
   };
-  tree = wait_for_tree(twelve_offered);
-  ASSERT_TRUE(twelve_offered(tree)) << "the Code Length box did not open";
-  click(tree.find_label("12 bits")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find(code_length_combo_id); },
+                     [&](const item_tree& t) { return twelve_entry(t) != nullptr; });
+  ASSERT_NE(twelve_entry(tree), nullptr) << "the Code Length box did not open";
+  tree = click_until(window, twelve_entry,
+                     [](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
   EXPECT_NE(tree.find(code_length_combo_id, "12 bits"), nullptr) << "12 bits is not chosen";
   // The joystick's page is the last tab.
   ASSERT_NE(tree.find_label("DirectInput"), nullptr) << "the I/O Manager has no joystick tab";
-  click(tree.find_label("DirectInput")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
+                     [](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
   EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
   finish(window);
   beacon.stop();
