@@ -140,8 +140,15 @@ TEST_F(device_modules, the_artnet_input_reads_the_node_s_received_channels) {
   first[9] = 0x12;
   first[10] = 0x34;
   first[511] = 0xAB;
-  node.set_received_values(3, first);
-  node.set_received_values(4, {0xCD});
+  // As a lighting desk would send them: one ArtDmx packet per universe.
+  const auto art_dmx = [](int universe, const std::vector<std::uint8_t>& data) {
+    std::string d("Art-Net\0\x00\x50\x00\x0e\x00\x00", 14);
+    d += {static_cast<char>(universe & 0xFF), static_cast<char>(universe >> 8)};
+    d += {static_cast<char>(data.size() >> 8), static_cast<char>(data.size() & 0xFF)};
+    return d + std::string(data.begin(), data.end());
+  };
+  node.analyze_packet(art_dmx(3, first), "127.0.0.2");
+  node.analyze_packet(art_dmx(4, {0xCD}), "127.0.0.2");
   graph_module& input = make(1110);
   struct row {
     int universe, channel, depth;
