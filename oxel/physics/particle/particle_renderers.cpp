@@ -484,12 +484,13 @@ void particle_sprite_renderer::on_editable_parameter_change(int parameter_id) {
   } else if (id >= 1 && id <= 8) {
     // The same media again keeps its sheet.
     const auto* s = get_auto_parameter_selection(id);
-    if (s != nullptr && can_load_sprites() && s->selected_name != sprite_names_[static_cast<std::size_t>(id - 1)])
+    if (s != nullptr && !reading_ && can_load_sprites() &&
+        s->selected_name != sprite_names_[static_cast<std::size_t>(id - 1)])
       load_sprite(id - 1, s->selected_name);
   } else if (id == 9) {
     if (const auto* s = get_auto_parameter_selection(9); s != nullptr && s->value != texture_resolution) {
       texture_resolution = s->value;
-      reload_sprites();
+      if (!reading_) reload_sprites();
     }
   } else if (id == 10) {
     if (const auto* s = get_auto_parameter_selection(10)) {
@@ -631,6 +632,7 @@ void particle_sprite_renderer::read(std::istream& in) {
   if (!opens) return;
   for (int k = 0; k < slot_count; ++k) clear_sprite_slot(k);
   std::array<std::string, slot_count> names;
+  reading_ = true;
   read_particle_element(
       in, "particle_sprite_renderer", sprite_source,
       {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
@@ -669,11 +671,16 @@ void particle_sprite_renderer::read(std::istream& in) {
           check_close_tag(close, "</rendering_viewport>", sprite_source, __LINE__);
         }
       });
+  reading_ = false;
   // Each named slot gets its sheet again (the slots were cleared above).
   for (int k = 0; k < slot_count; ++k) {
     const std::string& name = names[static_cast<std::size_t>(k)];
-    if (can_load_sprites() && !name.empty()) load_sprite(k, name);
-    else sprite_names_[static_cast<std::size_t>(k)] = name;
+    if (can_load_sprites() && !name.empty()) {
+      load_sprite(k, name);
+    } else {
+      sprite_names_[static_cast<std::size_t>(k)] = name;
+      pending_[static_cast<std::size_t>(k)] = !name.empty();
+    }
   }
 }
 

@@ -165,7 +165,8 @@ class particle_sprite_renderer : public particle_renderer, public queued_notific
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
   void create_auto_parameters() override;
-  // Takes the media tasks' notifications first (on the graph's thread).
+  // Takes the media tasks' notifications first (on the graph's thread), and
+  // makes the sheets that could not be made when their names were read.
   void process(float dt) override;
   void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
                           float step) override;
@@ -173,8 +174,11 @@ class particle_sprite_renderer : public particle_renderer, public queued_notific
   // Empties a slot: no sheet, no name, zero sheet data (also on the device).
   void clear_sprite_slot(int index);
   // Makes slot `index`'s sheet from the named clip of the media library; the
-  // slot keeps the name whether or not a sheet could be made.
+  // slot keeps the name whether or not a sheet could be made. A clip that a
+  // task holds, one the library does not hold (yet) and a load without a GL
+  // context are tried again by a later step.
   void load_sprite(int index, const std::string& media_name);
+  bool is_sprite_pending(int index) const { return pending_[static_cast<std::size_t>(index)]; }
   // The quads' transformation: the identity, or with billboards the camera's
   // rotation into the world.
   cuda_kernels::particle_sprite_render_transformation get_transformation() const;
@@ -215,6 +219,10 @@ class particle_sprite_renderer : public particle_renderer, public queued_notific
   std::array<std::string, slot_count> sprite_names_;
   std::array<cuda_kernels::particle_sprite_data, slot_count> sprite_slots_{};
   cuda_kernels::particle_sprite_data* device_sprite_slots_ = nullptr;
+  std::array<bool, slot_count> pending_{};
+  // While a record is read its parameter records load nothing: the reader
+  // loads each named sprite once, after the record.
+  bool reading_ = false;
 };
 
 }  // namespace oxel::physics::particle

@@ -17,6 +17,7 @@
 #include "oxel/media/media_task_notification.h"
 #include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/video/vci_media_file_decoder.h"
+#include "platform/window/window.h"
 
 namespace oxel::physics::particle {
 
@@ -51,9 +52,17 @@ void particle_sprite_renderer::load_sprite(int index, const std::string& media_n
   const std::string name = media_name;
   clear_sprite_slot(index);
   sprite_names_[k] = name;
+  pending_[k] = false;
   media::media_system* system = get_media_system();
-  // An empty slot has nothing to load; a clip a task holds is loaded later.
-  if (system == nullptr || name.empty() || system->get_media_library().is_media_locked(name)) return;
+  // An empty slot has nothing to load.
+  if (name.empty()) return;
+  // A clip a task holds, or a load with nothing to draw into, waits.
+  pending_[k] = system == nullptr || system->get_media_library().is_media_locked(name) ||
+                platform::window::get_current_context() == nullptr;
+  if (pending_[k]) return;
+  // A project's graphs may be read before its media: a name the library
+  // does not hold yet is tried again once the library holds it.
+  pending_[k] = !system->get_media_library().has_media(name);
   const std::string path = media::get_media_path(system->get_media_library().get_media(name));
   video::vci_media_file_decoder clip;
   const bool opened = clip.open_read_file(path, false);
@@ -134,6 +143,13 @@ void particle_sprite_renderer::update_editable_parameters() {
 
 void particle_sprite_renderer::process(float dt) {
   dispatch_queued_events();
+  if (media::media_system* system = get_media_system(); system != nullptr && can_load_sprites())
+    for (int k = 0; k < slot_count; ++k) {
+      const std::string& name = sprite_names_[static_cast<std::size_t>(k)];
+      if (pending_[static_cast<std::size_t>(k)] && system->get_media_library().has_media(name) &&
+          !system->get_media_library().is_media_locked(name))
+        load_sprite(k, name);
+    }
   particle_renderer::process(dt);
 }
 

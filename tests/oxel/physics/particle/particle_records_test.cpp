@@ -412,6 +412,10 @@ TEST_F(sprite_media, bad_clips_and_small_resolutions_leave_the_slot_cleared_with
   EXPECT_FALSE(sprites->get_sprite_sheet(3).is_valid());
   EXPECT_EQ(sprites->get_sprite_names()[3], "good.vci");
   library().unlock_media("good.vci");
+  EXPECT_TRUE(sprites->is_sprite_pending(3));
+  sprites->process(0.0f);
+  EXPECT_TRUE(sprites->get_sprite_sheet(3).is_valid()) << "loaded once the task let it go";
+  EXPECT_FALSE(sprites->is_sprite_pending(3));
 }
 
 TEST_F(sprite_media, a_new_texture_resolution_rebuilds_every_sheet_from_the_stored_names) {
@@ -494,6 +498,26 @@ TEST_F(sprite_media, a_read_renderer_loads_its_named_sprites) {
   EXPECT_TRUE(back->get_sprite_sheet(0).is_valid());
   EXPECT_EQ(back->get_sprite_slot(0).frame_count, 2);
   EXPECT_EQ(text_of(*back), text);
+
+  // A project's graphs read before its media: the sheet comes once the
+  // library holds the clip, after one error for the name it did not know.
+  library().remove_media("red.vci");
+  auto* early = add_as<particle_sprite_renderer>(particle_module_type::sprite_renderer);
+  {
+    const oxel::test::log_capture log;
+    std::istringstream again(text);
+    early->read(again);
+    early->process(0.0f);
+    EXPECT_EQ(log.count(ERROR, "Invalid sprite media file 'red.vci'"), 1);
+  }
+  EXPECT_FALSE(early->get_sprite_sheet(0).is_valid());
+  media::media item = media::media::make_named("red.vci");
+  item.create_property(media::media_property_directory);
+  item.set_property_value(media::media_property_directory, static_cast<std::uint32_t>(folder_id));
+  ASSERT_TRUE(library().put_media(item));
+  early->process(0.0f);
+  EXPECT_TRUE(early->get_sprite_sheet(0).is_valid());
+  EXPECT_EQ(early->get_sprite_slot(0).frame_count, 2);
 }
 
 }  // namespace
