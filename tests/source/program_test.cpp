@@ -1996,22 +1996,26 @@ TEST_F(program, a_graph_clip_draws_the_sprites_of_its_sprite_renderer_from_the_m
   ASSERT_NE(window, 0u) << process->output();
   const auto is_red = [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; };
   constexpr int side = 120;
-  int red = 0;
-  bool dark_edges = false;
-  for (int look = 0; look < 120 && !(red > side * side / 2 && dark_edges); ++look) {
-    process->collect(250);
-    x.raise(window);
-    const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
-    red = 0;
-    for (std::size_t k = 0; k + 2 < middle.size(); k += 3) red += is_red(&middle[k]);
-    dark_edges = true;
-    for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020}}) {
-      const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
-      dark_edges = dark_edges && p.size() == 3u && p[0] + p[1] + p[2] <= 30;
+  // Waits (bounded) for red sprites over most of the middle and dark edges.
+  const auto sprites_shown = [&](unsigned long shown_window, auto& running) {
+    int red = 0;
+    bool dark_edges = false;
+    for (int look = 0; look < 120 && !(red > side * side / 2 && dark_edges); ++look) {
+      running.collect(250);
+      x.raise(shown_window);
+      const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
+      red = 0;
+      for (std::size_t k = 0; k + 2 < middle.size(); k += 3) red += is_red(&middle[k]);
+      dark_edges = true;
+      for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020}}) {
+        const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
+        dark_edges = dark_edges && p.size() == 3u && p[0] + p[1] + p[2] <= 30;
+      }
     }
-  }
-  EXPECT_GT(red, side * side / 2) << "red sprites at the centre of the output";
-  EXPECT_TRUE(dark_edges) << "nothing drawn at the output's edges";
+    EXPECT_GT(red, side * side / 2) << "red sprites at the centre of the output";
+    EXPECT_TRUE(dark_edges) << "nothing drawn at the output's edges";
+  };
+  sprites_shown(window, *process);
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
@@ -2021,6 +2025,15 @@ TEST_F(program, a_graph_clip_draws_the_sprites_of_its_sprite_renderer_from_the_m
   EXPECT_EQ(result.output.find("Unable to initialize sprite"), std::string::npos) << result.output;
   EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
   EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
+  // The project it saved shows the same sprites when loaded again.
+  const auto again = start({"-no_splash", "-no_gui"});
+  const unsigned long second = wait_for_window(*again, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(second, 0u) << again->output();
+  sprites_shown(second, *again);
+  x.request_close(second);
+  const auto reloaded = again->finish(60000);
+  ASSERT_FALSE(reloaded.timed_out) << reloaded.output;
+  EXPECT_EQ(reloaded.exit_code, 0) << reloaded.errors;
 }
 
 namespace {
