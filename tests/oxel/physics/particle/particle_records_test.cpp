@@ -11,6 +11,7 @@
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph.h"
+#include "oxel/graph/graph_data.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/log_level.h"
 #include "oxel/media/media.h"
@@ -23,12 +24,14 @@
 #include "oxel/notifier.h"
 #include "oxel/physics/particle/particle_collisions.h"
 #include "oxel/physics/particle/particle_conditions_module.h"
+#include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "oxel/physics/particle/particle_emitter.h"
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_module_types.h"
 #include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/physics/particle/particle_spawners.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/singleton.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
@@ -518,6 +521,36 @@ TEST_F(sprite_media, a_read_renderer_loads_its_named_sprites) {
   early->process(0.0f);
   EXPECT_TRUE(early->get_sprite_sheet(0).is_valid());
   EXPECT_EQ(early->get_sprite_slot(0).frame_count, 2);
+}
+
+}  // namespace
+}  // namespace oxel::physics::particle
+
+namespace oxel::physics::particle {
+namespace {
+
+TEST_F(particle_records, a_camera_without_output_size_leaves_the_output_while_the_kernels_still_run) {
+  auto* points = add_as<particle_point_renderer>(particle_module_type::point_renderer);
+  ASSERT_NE(points, nullptr);
+  std::vector<cuda_kernels::particle_cluster> clusters(2);
+  ASSERT_TRUE(allocate_particle_cluster(clusters[0], 1000));
+  ASSERT_TRUE(allocate_particle_cluster(clusters[1], 500));
+  sg::virtual_camera camera("lens");
+  camera.projector_resolution = {0, 0};
+  points->find_slot(2)->value = std::make_shared<graph::graph_virtual_camera_data>(&camera);
+  const auto kept = std::make_shared<graph::graph_texture_data>();
+  points->find_slot(1)->value = kept;
+  points->apply(clusters, 0.0f, 0.1f);
+  EXPECT_EQ(points->get_particle_count(), 1500) << "the vertices were written for both clusters";
+  EXPECT_EQ(points->find_slot(1)->value, kept);
+  camera.projector_resolution = {64, 36};
+  points->apply(clusters, 0.0f, 0.1f);
+  const auto* drawn = dynamic_cast<const graph::graph_texture_data*>(points->find_slot(1)->value.get());
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_NE(points->find_slot(1)->value, kept);
+  EXPECT_EQ(points->get_target().get_width(), 64);
+  EXPECT_EQ(points->get_target().get_height(), 36);
+  for (auto& c : clusters) release_particle_cluster(c);
 }
 
 }  // namespace
