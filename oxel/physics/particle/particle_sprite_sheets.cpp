@@ -3,6 +3,7 @@
 // playlist tasks the renderer follows.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
