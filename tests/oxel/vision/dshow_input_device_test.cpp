@@ -7,7 +7,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +172,10 @@ void check_page_events(const std::function<bool(dshow_input_device&)>& wait_for_
   std::vector<std::string> inputs;
   board.get_video_device()->get_input_names(inputs);
   EXPECT_EQ(inputs.size(), 5u);
+  // Lines printed earlier may still wait in the stream's buffer: out first,
+  // or the capture would take them too.
+  std::cout.flush();
+  std::fflush(stdout);
   testing::internal::CaptureStdout();
   oglui::event pick(0, base + 100 + 7);
   pick.i_value = 2;
