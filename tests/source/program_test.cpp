@@ -1878,166 +1878,6 @@ TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) 
 
 namespace {
 
-// A 16 x 16 clip of one red frame.
-bool write_red_clip(const std::string& path) {
-  oxel::video::uncompressed_vci_encoder encoder;
-  if (!encoder.open(path, 1)) return false;
-  encoder.set_frame_rate(25.0);
-  encoder.set_expected_frame_count(1);
-  encoder.set_source_size(16, 16);
-  std::vector<std::uint8_t> bgr(16 * 16 * 3);
-  for (std::size_t i = 0; i < bgr.size(); i += 3) bgr[i + 2] = 255;
-  if (!encoder.write_frame(16, 16, bgr.data(), 0, false)) return false;
-  encoder.close();
-  return true;
-}
-
-// A project whose FX Graph clip plays Particle Class -> Emitter -> Point
-// Locator at the origin -> Sprite Renderer seen by the scene's camera ->
-// Texture Output; the renderer's sprite 1 is the clip "red.vci" of the user
-// playlist "Sprites" in the project's media library.
-void write_sprite_graph_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  fs::create_directories(project + "/content");
-  ASSERT_TRUE(write_red_clip(project + "/content/red.vci"));
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
-  oxel::graph::register_graph_module_types();
-  oxel::physics::particle::register_particle_modules();
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
-    oxel::media::media_library& library = model.get_data().get_media_system().get_media_library();
-    oxel::media::media item = oxel::media::media::make_named("red.vci");
-    item.create_property(oxel::media::media_property_directory);
-    item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
-    library.add_media(item);
-    library.set_user_playlist(oxel::media::media_playlist("Sprites", {"red.vci"}));
-    oxel::sg::primitive* camera = model.get_data().get_scene_graph().add_primitive("Virtual Camera", nullptr);
-    ASSERT_NE(camera, nullptr);
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
-    graphs.clear();
-    oxel::graph::graph* g = graphs.create_graph();
-    g->set_name("Sprites");
-    namespace pp = oxel::physics::particle;
-    const auto add = [&](int type, int y) {
-      oxel::graph::graph_module* m = oxel::graph::graph_manager::create_graph_module(*g, type, "");
-      m->set_position(160, y);
-      return m;
-    };
-    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 97));
-    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
-    auto* point = dynamic_cast<pp::particle_point_locator*>(add(pp::particle_module_type::point_locator, 217));
-    auto* sprites = dynamic_cast<pp::particle_sprite_renderer*>(add(pp::particle_module_type::sprite_renderer, 277));
-    oxel::graph::graph_module* lens = add(93, 337);
-    oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 397);
-    ASSERT_TRUE(rules && emitter && point && sprites && lens && out);
-    // White, opaque, still quads of 0.2 on the origin: the sprite's own red shows.
-    rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
-    rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
-    rules->rules.size = {0.2f, 0.2f, 0.2f, cuda_kernels::interpolation_none, 1};
-    rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
-    emitter->pool_size = 500;
-    emitter->rate = 500;
-    point->p = {0.0f, 0.0f, 0.0f};
-    sprites->playlist = "Sprites";
-    sprites->load_sprite(0, "red.vci");
-    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, point, sprites})
-      m->update_all_parameters();
-    lens->get_auto_parameter_selection(0)->value = camera->get_id();
-    struct link_ends {
-      oxel::graph::graph_module* from;
-      int out_slot;
-      oxel::graph::graph_module* to;
-      int in_slot;
-    };
-    for (const link_ends& l : {link_ends{rules, 0, emitter, 0}, link_ends{emitter, 1000001, point, 1000000},
-                               link_ends{point, 1000001, sprites, 1000000}, link_ends{lens, 0, sprites, 2},
-                               link_ends{sprites, 1, out, 0}})
-      ASSERT_NE(g->connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr);
-    oxel::show::layer* played = root->add_layer(false);
-    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
-    clip->duration = oxel::timing::time(0);
-    clip->state.fxts.fxtid = g->get_id();
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-    graphs.clear();
-  }
-  oxel::show::set_player_factory(nullptr);
-}
-
-}  // namespace
-
-// A sprite renderer read with the project makes its sheet from the media
-// library's clip: the output shows red quads on the point the camera sees the
-// locator at, nothing at its edges, and the project saved on close keeps the
-// sprite's name and playlist.
-TEST_F(program, a_graph_clip_draws_the_sprites_of_its_sprite_renderer_from_the_media_library) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_sprite_graph_project(project());
-  if (HasFatalFailure()) return;
-  const std::string saved = project() + "/config/default_save.vrx";
-  const std::string written = saved_graph_manager(saved);
-  EXPECT_NE(written.find("<name>\nred.vci\n</name>"), std::string::npos);
-  EXPECT_NE(written.find("<sprite_playlist_v2>\nSprites\n</sprite_playlist_v2>"), std::string::npos);
-  fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
-  const auto before = fs::last_write_time(saved);
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  const auto is_red = [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; };
-  constexpr int side = 120;
-  // Waits (bounded) for red sprites over most of the middle and dark edges.
-  const auto sprites_shown = [&](unsigned long shown_window, auto& running) {
-    int red = 0;
-    bool dark_edges = false;
-    for (int look = 0; look < 120 && !(red > side * side / 2 && dark_edges); ++look) {
-      running.collect(250);
-      x.raise(shown_window);
-      const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
-      red = 0;
-      for (std::size_t k = 0; k + 2 < middle.size(); k += 3) red += is_red(&middle[k]);
-      dark_edges = true;
-      for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020}}) {
-        const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
-        dark_edges = dark_edges && p.size() == 3u && p[0] + p[1] + p[2] <= 30;
-      }
-    }
-    EXPECT_GT(red, side * side / 2) << "red sprites at the centre of the output";
-    EXPECT_TRUE(dark_edges) << "nothing drawn at the output's edges";
-  };
-  sprites_shown(window, *process);
-  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find("Unable to initialize sprite"), std::string::npos) << result.output;
-  EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
-  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
-  // The project it saved shows the same sprites when loaded again.
-  const auto again = start({"-no_splash", "-no_gui"});
-  const unsigned long second = wait_for_window(*again, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(second, 0u) << again->output();
-  sprites_shown(second, *again);
-  x.request_close(second);
-  const auto reloaded = again->finish(60000);
-  ASSERT_FALSE(reloaded.timed_out) << reloaded.output;
-  EXPECT_EQ(reloaded.exit_code, 0) << reloaded.errors;
-}
-
-namespace {
-
 // A project whose FX Graph clip plays a graph that draws one "Blob" at
 // (0.5, 0.5, 0) through a "Blob Renderer" into its "Texture Output".
 void write_blob_graph_project(const std::string& project) {
@@ -8593,4 +8433,164 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+namespace {
+
+// A 16 x 16 clip of one red frame.
+bool write_red_clip(const std::string& path) {
+  oxel::video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, 1)) return false;
+  encoder.set_frame_rate(25.0);
+  encoder.set_expected_frame_count(1);
+  encoder.set_source_size(16, 16);
+  std::vector<std::uint8_t> bgr(16 * 16 * 3);
+  for (std::size_t i = 0; i < bgr.size(); i += 3) bgr[i + 2] = 255;
+  if (!encoder.write_frame(16, 16, bgr.data(), 0, false)) return false;
+  encoder.close();
+  return true;
+}
+
+// A project whose FX Graph clip plays Particle Class -> Emitter -> Point
+// Locator at the origin -> Sprite Renderer seen by the scene's camera ->
+// Texture Output; the renderer's sprite 1 is the clip "red.vci" of the user
+// playlist "Sprites" in the project's media library.
+void write_sprite_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_red_clip(project + "/content/red.vci"));
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::media::media_library& library = model.get_data().get_media_system().get_media_library();
+    oxel::media::media item = oxel::media::media::make_named("red.vci");
+    item.create_property(oxel::media::media_property_directory);
+    item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+    library.add_media(item);
+    library.set_user_playlist(oxel::media::media_playlist("Sprites", {"red.vci"}));
+    oxel::sg::primitive* camera = model.get_data().get_scene_graph().add_primitive("Virtual Camera", nullptr);
+    ASSERT_NE(camera, nullptr);
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Sprites");
+    namespace pp = oxel::physics::particle;
+    const auto add = [&](int type, int y) {
+      oxel::graph::graph_module* m = oxel::graph::graph_manager::create_graph_module(*g, type, "");
+      m->set_position(160, y);
+      return m;
+    };
+    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 97));
+    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
+    auto* point = dynamic_cast<pp::particle_point_locator*>(add(pp::particle_module_type::point_locator, 217));
+    auto* sprites = dynamic_cast<pp::particle_sprite_renderer*>(add(pp::particle_module_type::sprite_renderer, 277));
+    oxel::graph::graph_module* lens = add(93, 337);
+    oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 397);
+    ASSERT_TRUE(rules && emitter && point && sprites && lens && out);
+    // White, opaque, still quads of 0.2 on the origin: the sprite's own red shows.
+    rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
+    rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
+    rules->rules.size = {0.2f, 0.2f, 0.2f, cuda_kernels::interpolation_none, 1};
+    rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
+    emitter->pool_size = 500;
+    emitter->rate = 500;
+    point->p = {0.0f, 0.0f, 0.0f};
+    sprites->playlist = "Sprites";
+    sprites->load_sprite(0, "red.vci");
+    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, point, sprites})
+      m->update_all_parameters();
+    lens->get_auto_parameter_selection(0)->value = camera->get_id();
+    struct link_ends {
+      oxel::graph::graph_module* from;
+      int out_slot;
+      oxel::graph::graph_module* to;
+      int in_slot;
+    };
+    for (const link_ends& l : {link_ends{rules, 0, emitter, 0}, link_ends{emitter, 1000001, point, 1000000},
+                               link_ends{point, 1000001, sprites, 1000000}, link_ends{lens, 0, sprites, 2},
+                               link_ends{sprites, 1, out, 0}})
+      ASSERT_NE(g->connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A sprite renderer read with the project makes its sheet from the media
+// library's clip: the output shows red quads on the point the camera sees the
+// locator at, nothing at its edges, and the project saved on close keeps the
+// sprite's name and playlist.
+TEST_F(program, a_graph_clip_draws_the_sprites_of_its_sprite_renderer_from_the_media_library) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_sprite_graph_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string written = saved_graph_manager(saved);
+  EXPECT_NE(written.find("<name>\nred.vci\n</name>"), std::string::npos);
+  EXPECT_NE(written.find("<sprite_playlist_v2>\nSprites\n</sprite_playlist_v2>"), std::string::npos);
+  fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
+  const auto before = fs::last_write_time(saved);
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const auto is_red = [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; };
+  constexpr int side = 120;
+  // Waits (bounded) for red sprites over most of the middle and dark edges.
+  const auto sprites_shown = [&](unsigned long shown_window, auto& running) {
+    int red = 0;
+    bool dark_edges = false;
+    for (int look = 0; look < 120 && !(red > side * side / 2 && dark_edges); ++look) {
+      running.collect(250);
+      x.raise(shown_window);
+      const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
+      red = 0;
+      for (std::size_t k = 0; k + 2 < middle.size(); k += 3) red += is_red(&middle[k]);
+      dark_edges = true;
+      for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020}}) {
+        const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
+        dark_edges = dark_edges && p.size() == 3u && p[0] + p[1] + p[2] <= 30;
+      }
+    }
+    EXPECT_GT(red, side * side / 2) << "red sprites at the centre of the output";
+    EXPECT_TRUE(dark_edges) << "nothing drawn at the output's edges";
+  };
+  sprites_shown(window, *process);
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find("Unable to initialize sprite"), std::string::npos) << result.output;
+  EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
+  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
+  // The project it saved shows the same sprites when loaded again.
+  const auto again = start({"-no_splash", "-no_gui"});
+  const unsigned long second = wait_for_window(*again, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(second, 0u) << again->output();
+  sprites_shown(second, *again);
+  x.request_close(second);
+  const auto reloaded = again->finish(60000);
+  ASSERT_FALSE(reloaded.timed_out) << reloaded.output;
+  EXPECT_EQ(reloaded.exit_code, 0) << reloaded.errors;
 }
