@@ -135,17 +135,11 @@ void optitrack_input_device::on_ui_event(const oglui::event& e) {
         singleton<log_manager>::get_instance()->add_message("Invalid preset selection.", ERROR, "");
         break;
       }
-      oglui::oglui_interface* ui = toolkit();
-      if (ui == nullptr) break;
-      oglui::event yes;
-      yes.id = menu_base_id_ + optitrack_panel::confirm_save;
-      yes.b_value = true;
-      auto* box = new oglui::message_box(
-          "Confirmation Box",
-          "You are about to override the camera's preset '" + current.name + "'. Do you want to continue ?",
-          oglui::invalid_id, ui->get_mouse_position(), true, oglui::message_box_button("Yes", 1, yes, 13),
-          oglui::message_box_button("Cancel", 0, oglui::event(), 27));
-      ui->push_modal_container(box, true);
+      if (toolkit() == nullptr) break;
+      oglui::open_confirmation_box(
+          menu_base_id_ + optitrack_panel::confirm_save, "",
+          "You are about to override the camera's preset '" + current.name + "'. Do you want to continue ?", 1, 0,
+          "Yes", "Cancel", false);
       break;
     }
     case optitrack_panel::confirm_save:
