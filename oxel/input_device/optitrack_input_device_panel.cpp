@@ -91,7 +91,7 @@ void optitrack_input_device::build_ui(oglui::container* parent, int base_id) {
     if (!kept.empty()) presets->set_selected_by_id(camera_->get_current_preset());
   }
   parent->add_item(presets);
-  auto* row = new oglui::widget("", oglui::invalid_id, false, false, false);
+  auto* row = new oglui::widget("", oglui::invalid_id, true, false, true);
   row->set_layout_mode(1);
   auto* save = new oglui::button("Save", b + optitrack_panel::save_preset);
   save->set_size(60, 16);

@@ -788,7 +788,9 @@ constexpr const char* capture_card = "DeckLink Mini Recorder";
 constexpr const char* capture_board = "SDI capture board - 0";
 constexpr int device_controls = input_devices_page + 50;
 constexpr int board_input_class_id = device_controls + 3;
-constexpr int board_input_selection_id = device_controls + 4;
+constexpr int board_input_selection_id = device_controls + 105;
+// The format box of the board's first logical input, shown once the device holds it.
+constexpr int board_first_input_formats_id = device_controls + 4;
 // An HD board's second input, and a card whose input takes its first
 // connector, both at 720p (fewer pixels to convert for the rest of the run).
 constexpr const char* board_input = "Delta HD #1-2";
@@ -1155,7 +1157,22 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     EXPECT_NE(tree.find(combo, entry), nullptr) << "\"" << entry << "\" is not chosen";
     hide_io_manager();
   };
-  choose(board_input_selection_id, "Input 1");
+  // "Input 1" picked in "Input selection" (a list of the free inputs, whose
+  // first entry stays chosen): the page then shows that input's format box.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(board_input_selection_id) != nullptr; });
+  ASSERT_NE(tree.find(board_input_selection_id), nullptr) << "the board's controls are not shown";
+  click(tree.find(board_input_selection_id)->area);
+  const auto first_input_offered = [](const item_tree& t) {
+    const auto* item = t.find_label("Input 1");
+    return item != nullptr && item->id != board_input_selection_id;
+  };
+  tree = wait_for_tree(first_input_offered);
+  ASSERT_TRUE(first_input_offered(tree)) << "no \"Input 1\" to choose";
+  click(tree.find_label("Input 1")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(board_first_input_formats_id) != nullptr; });
+  EXPECT_NE(tree.find(board_first_input_formats_id), nullptr) << "the device does not hold the board's first input";
+  hide_io_manager();
   if (HasFatalFailure()) return;
   screen = wait_for_screen([&](const auto& s) { return capture_board_difference(s, 1920, 1080) <= 12; });
   shoot("input_device_capture_board");
