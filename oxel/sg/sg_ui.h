@@ -731,6 +731,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // path holds it nowhere).
   void export_projection_study_csv(const std::string& path);
   void write_projection_study_csv(const std::string& path);
+  // A lighting desk's show export: one undo step,
+  // then a tree of nodes with a moving light per head, each given a DMX
+  // fixture of its type on the Art-Net node and patched; the tree becomes
+  // the selection.
+  void import_lighting_fixtures(const std::string& path);
   // Casts rays through each selected device's image centre and corners: the
   // nearest visible surface of the centre ray becomes the drawn throw
   // (scale z) and the five hits the device's extension points.

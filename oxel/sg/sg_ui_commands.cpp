@@ -189,6 +189,9 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
     case 2701:  // "Import Fixtures"
       if (!e.network_event) open_import_lighting_fixture_dialog(e);
       return false;
+    case 2702:  // "Import Lighting Fixture" result
+      if (!e.network_event && e.b_value) import_lighting_fixtures(e.s_value);
+      return false;
     case 2380:
       extend_selected_projectors();
       return true;
