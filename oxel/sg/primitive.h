@@ -475,7 +475,7 @@ class primitive : public composite<primitive> {
   virtual std::vector<ps_item> get_ps_items_world(bool recursive, bool skip_own) const;
   std::vector<vector3> get_ps_item_positions_world(bool recursive) const;
   // Puts the other's markers onto this model's nearest vertices (within the
-  // configured snap distance); the others are dropped.
+  // configured precision of reference-point ids); the others are dropped.
   void snap_ps_items_to_model(const primitive& other);
   // Empties the mesh model and gives it one vertex per marker.
   void make_model_from_ps_items();

@@ -736,6 +736,31 @@ class sg_ui : public undoable_object, public notification_listener {
   // fixture of its type on the Art-Net node and patched; the tree becomes
   // the selection.
   void import_lighting_fixtures(const std::string& path);
+  // ---- Model alignment (the "Align" rows) ----
+  static constexpr int align_to_geometry_row = 10077;
+  static constexpr int align_to_anchors_row = 10078;
+  static constexpr int warp_to_geometry_row = 10208;
+  static constexpr int anchor_answer_row = 10513;
+  static constexpr int ids_from_reference_row = 11054;
+  static bool is_alignment_row(int id);
+  // The row on the targets, onto the reference model (`selected_reference_model`);
+  // nothing without one.
+  void apply_alignment_row(int id, const std::vector<primitive*>& targets, const oglui::event& e);
+  // World positions and normals of the object's surface samples (appended);
+  // false, nothing added, for another kind or a model the library lacks.
+  // True when the mesh has facets.
+  static bool sample_object_surface(const primitive& p, std::vector<math::vector<3, double>>& points,
+                                    std::vector<math::vector<3, double>>& normals);
+  // By the anchors' ids when three or more pair, by their order when none
+  // does, and asked (a box answering at 10513) for one or two.
+  void align_to_anchor_points(const std::vector<primitive*>& targets, primitive& reference, const oglui::event& e);
+  void ask_anchor_alignment_method(int shared, const oglui::event& e);
+  // One rigid surface fit of all targets together onto the reference.
+  void align_to_nearest_geometry(const std::vector<primitive*>& targets, const primitive& reference, double radius,
+                                 double anisotropy);
+  // The target's library model bent onto the reference's surface.
+  void warp_to_nearest_geometry(primitive& target, const primitive& reference, double radius, double anisotropy);
+
   // Casts rays through each selected device's image centre and corners: the
   // nearest visible surface of the centre ray becomes the drawn throw
   // (scale z) and the five hits the device's extension points.
