@@ -6224,6 +6224,125 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, cube_at(0.0))) << "Ctrl+Z saves the old T.x";
   x.send_chord(window, {}, "t");
+  // The files of the scene. The cube's contextual menu, "Export" >
+  // "Export Primitive", writes it through the toolkit's dialog as a primitive
+  // file; "Primitive" > "Import Primitives" brings it back as a selected
+  // copy, and "Import Fixtures" reads the desk's show export beside it. Each
+  // step waits for what it acts on: a menu entry in the program's item tree,
+  // the dialog's field on the screen.
+  // The place of a displayed item of that label (a menu entry), once it shows.
+  const auto item_at = [&](const std::string& label) {
+    std::optional<oxel::test::rectangle> found;
+    for (int look = 0; look < 80 && !found; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = tree.find_label(label)) found = it->area;
+      if (!found) process->collect(250);
+    }
+    return found;
+  };
+  const auto in_project = [&](const std::string& name) {
+    for (const std::string& folder : {project(), project() + "/config"})
+      if (fs::exists(folder + "/" + name)) return folder + "/" + name;
+    return std::string();
+  };
+  // The toolkit's file dialog, centred on the screen: its "File name" field
+  // is white while it is open, the typed name dark on it. The name is typed
+  // once the field shows, the confirm button pressed once the name shows,
+  // and a dialog left open is cancelled.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto wait_long = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto answer_dialog = [&](const std::string& name) {
+    if (!wait_long(dialog_open)) return false;
+    for (const char c : name) x.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    wait_long([&] { return name_field_count(false) > 60; });
+    click(1125, 719);  // "Export" / "Import"
+    if (wait_long([&] { return !dialog_open(); })) return true;
+    click(1246, 719);  // "Cancel"
+    wait_long([&] { return !dialog_open(); });
+    return false;
+  };
+  const auto write_desk_file = [&](const std::string& folder) {
+    std::ofstream(folder + "/desk.xml")
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MA major_vers=\"3\">\n"
+         "\t<Info showfile=\"tour\" />\n\t<Layer index=\"0\" name=\"Truss\">\n"
+         "\t\t<Fixture index=\"0\" name=\"Spot\" fixture_id=\"101\">\n"
+         "\t\t\t<FixtureType name=\"Moving Head\" />\n"
+         "\t\t\t<SubFixture index=\"1\">\n\t\t\t\t<Patch>\n\t\t\t\t\t<Address>1</Address>\n\t\t\t\t</Patch>\n"
+         "\t\t\t</SubFixture>\n\t\t\t<SubFixture index=\"2\" />\n\t\t</Fixture>\n\t</Layer>\n</MA>\n";
+  };
+  const auto labelled = [](const std::string& label) {
+    return [label](oxel::sg::scene_graph& scene) {
+      int n = 0;
+      for (oxel::sg::primitive* p : scene.get_primitive_list()) n += p->get_label() == label ? 1 : 0;
+      return n;
+    };
+  };
+  click(40, 156);
+  process->collect(500);
+  bool exported = false;
+  for (int attempt = 0; attempt < 3 && !exported; ++attempt) {
+    x.send_pointer(window, 40, 156, 3, 0);
+    x.send_pointer(window, 40, 156, 3, 2);
+    const std::optional<oxel::test::rectangle> sub = item_at("Export");
+    if (!sub) continue;
+    x.send_pointer(window, sub->centre_x(), sub->centre_y(), 1, 1);
+    const std::optional<oxel::test::rectangle> entry = item_at("Export Primitive");
+    if (!entry) continue;
+    click(entry->centre_x(), entry->centre_y());
+    if (answer_dialog("copies"))
+      for (int look = 0; look < 40 && in_project("copies.trd").empty(); ++look) process->collect(250);
+    exported = !in_project("copies.trd").empty();
+    if (!exported) x.send_chord(window, {}, "Escape");
+  }
+  ASSERT_TRUE(exported) << "\"Export Primitive\" wrote copies.trd";
+  // The open dialog starts in the same folder as the save dialog.
+  write_desk_file(fs::path(in_project("copies.trd")).parent_path().string());
+  {
+    std::ifstream in(in_project("copies.trd"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<primitive_save>\n<primitive_save_iter>\n<key> 1 </key>\n", 0), 0u) << text.substr(0, 200);
+  }
+  const auto from_primitive_menu = [&](const std::string& entry_label, const std::string& name,
+                                       const std::function<bool(oxel::sg::scene_graph&)>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(60, 87);
+      const std::optional<oxel::test::rectangle> entry = item_at(entry_label);
+      if (!entry) {
+        x.send_chord(window, {}, "Escape");
+        continue;
+      }
+      click(entry->centre_x(), entry->centre_y());
+      const bool answered = answer_dialog(name);
+      if (answered && saves_a_scene_that(x, *process, window, saved, done)) return true;
+      x.send_chord(window, {}, "Escape");
+    }
+    return false;
+  };
+  EXPECT_TRUE(from_primitive_menu("Import Primitives", "copies.trd", [&](oxel::sg::scene_graph& scene) {
+    const std::vector<oxel::sg::primitive*> selected = scene.get_selected_primitives();
+    return labelled("Cube")(scene) == 2 && selected.size() == 1 && selected[0]->get_label() == "Cube" &&
+           selected[0]->get_id() != 1;
+  })) << "the saved scene holds the cube and its imported copy, the copy selected";
+  EXPECT_TRUE(from_primitive_menu("Import Fixtures", "desk.xml", [&](oxel::sg::scene_graph& scene) {
+    return labelled("Spot 1")(scene) == 1 && labelled("Spot 2")(scene) == 1 && labelled("tour")(scene) == 1;
+  })) << "the saved scene holds the desk's moving lights";
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom. The cube is selected again first: a
   // selected projector would show its Projector View there.
