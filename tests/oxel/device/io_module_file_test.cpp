@@ -157,7 +157,7 @@ TEST_F(io_module_file, older_sections_reach_the_mappings_and_the_renamed_module)
               section("Matrix_Switcher", "<value> 8 </value>")));
   EXPECT_EQ(protocol.value, "udp");
   EXPECT_EQ(router.value, "8") << "the sections after them are read";
-  EXPECT_TRUE(singleton<mapping::mapping_manager>::get_instance()->take_changed()) << "the mappings were read";
+  EXPECT_TRUE(singleton<mapping::mapping_manager>::get_instance()->are_mappings_changed()) << "the mappings were read";
   const std::string text = written();
   EXPECT_EQ(text.find("I/O_Mapping"), std::string::npos) << "never written";
   EXPECT_NE(text.find(section("Network_Protocol", "<value> udp </value>")), std::string::npos);
