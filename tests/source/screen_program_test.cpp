@@ -98,6 +98,44 @@ class screen_program : public oxel::test::program_fixture {
     }
     return screen;
   }
+  // The tree once two reads 250 ms apart agree (bounded: 8 looks): a page
+  // still being built or moved writes its items at other places each time.
+  item_tree settled_tree() {
+    const auto text = [this] {
+      std::ifstream in(tree_file());
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string seen = text();
+    for (int look = 0; look < 8; ++look) {
+      process_->collect(250);
+      std::string again = text();
+      if (again == seen) break;
+      seen = std::move(again);
+    }
+    return item_tree(seen);
+  }
+  // Clicks the item `pick` finds until the tree passes `done` (bounded: three
+  // clicks, each waited for as wait_for_tree does). Before each click the
+  // Logs window is put out of the way (a warning brings it up over the page)
+  // and the item is found in a settled tree, so that the click goes where the
+  // item is drawn now; a click a busy program lost is given again.
+  item_tree click_until(unsigned long window, const std::function<const oxel::test::shown_item*(const item_tree&)>& pick,
+                        const std::function<bool(const item_tree&)>& done) {
+    item_tree tree;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      hide_logs(window);
+      wait_for_tree([&](const item_tree& t) { return pick(t) != nullptr || done(t); });
+      tree = settled_tree();
+      if (done(tree)) return tree;
+      const oxel::test::shown_item* item = pick(tree);
+      if (item == nullptr) continue;
+      x_.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+      x_.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      tree = wait_for_tree(done);
+      if (done(tree)) return tree;
+    }
+    return tree;
+  }
   static bool logs_shown(const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; }
   // The Logs window (Alt+L) out of the way when it is shown.
   void hide_logs(unsigned long window) {
@@ -788,12 +826,20 @@ constexpr const char* capture_card = "DeckLink Mini Recorder";
 constexpr const char* capture_board = "SDI capture board - 0";
 constexpr int device_controls = input_devices_page + 50;
 constexpr int board_input_class_id = device_controls + 3;
-constexpr int board_input_selection_id = device_controls + 4;
+constexpr int board_input_selection_id = device_controls + 105;
+// The format box of the board's first logical input, shown once the device holds it.
+constexpr int board_first_input_formats_id = device_controls + 4;
 // An HD board's second input, and a card whose input takes its first
 // connector, both at 720p (fewer pixels to convert for the rest of the run).
 constexpr const char* board_input = "Delta HD #1-2";
 constexpr const char* sdi_card = "Bluefish444";
 constexpr int card_connector_id = device_controls + 3;
+// The capture card's page: its source follows the mode it is set to once it
+// no longer detects formats.
+constexpr const char* capture_card_setting = "DeckLink Mini Recorder:any_mode";
+constexpr int format_detection_id = device_controls + 2;
+constexpr int input_format_id = device_controls + 3;
+constexpr const char* chosen_card_mode = "HD 720p 50";
 
 // Six layers whose Input Device clips show the inputs of slots 0 to 5,
 // each layer above the one before: a slot without a device shows nothing.
@@ -856,10 +902,12 @@ int network_frame_difference(const std::vector<std::uint8_t>& screen) {
   });
 }
 
-int capture_card_difference(const std::vector<std::uint8_t>& screen) {
-  const auto* ntsc = platform::capture_decklink::find_display_mode(platform::capture_decklink::make_code('n', 't', 's', 'c'));
-  return simulated_frame_difference(screen, ntsc->width, ntsc->height, [&](std::int64_t n, int x, int y) {
-    return platform::capture_decklink::simulation::frame_pixel(ntsc->width, ntsc->height, n, x, y);
+// The card's frames in its detected mode (NTSC) or another one.
+int capture_card_difference(const std::vector<std::uint8_t>& screen,
+                            std::uint32_t code = platform::capture_decklink::make_code('n', 't', 's', 'c')) {
+  const auto* mode = platform::capture_decklink::find_display_mode(code);
+  return simulated_frame_difference(screen, mode->width, mode->height, [&](std::int64_t n, int x, int y) {
+    return platform::capture_decklink::simulation::frame_pixel(mode->width, mode->height, n, x, y);
   });
 }
 
@@ -950,6 +998,8 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // joystick's page is the last tab. "YUY2" chosen under the slot's "Pixel
 // Format" still shows the bars; Ctrl+S writes one section per module in
 // offset order; File > Reset Project ("Yes") empties the Input Devices list.
+// The capture card's page: "Auto Format Detection" off and a 720p mode chosen
+// show the card's 1280 x 720 frames; the mode is saved and read back.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -966,7 +1016,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
-  environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" + capture_card);
+  environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" +
+                         capture_card_setting);
   environment_.push_back(std::string(platform::capture_aja::simulation::boards_variable) +
                          "=aja:4;deltacast_hd:4:4;bluefish:1:16");
   write_input_device_project(project());
@@ -984,41 +1035,35 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   // The I/O Manager's pages come in the modules' order, MIDI first: the
   // "Input Devices" tab shows the slots' page.
   item_tree tree;
-  // A click on the tab that a busy program did not take is given again.
   const auto show_input_devices = [&] {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      tree = wait_for_tree([](const item_tree& t) {
-        return t.find(new_device_id, "New Device") != nullptr || t.find_label("Input Devices") != nullptr;
-      });
-      if (tree.find(new_device_id, "New Device") != nullptr) return;
-      if (tree.find_label("Input Devices") != nullptr) click(tree.find_label("Input Devices")->area);
-      tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
-      if (tree.find(new_device_id, "New Device") != nullptr) return;
-    }
+    tree = click_until(window, [](const item_tree& t) { return t.find_label("Input Devices"); },
+                       [](const item_tree& t) { return t.find(new_device_id, "New Device") != nullptr; });
   };
   // A new slot, given the test pattern, feeds the project's Input Device clip.
   x_.send_chord(window, {"Alt_L"}, "i");
   show_input_devices();
   ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr) << "the I/O Manager shows no Input Devices page";
-  click(tree.find(new_device_id)->area);
-  tree = wait_for_tree([](const item_tree& t) {
+  tree = click_until(window, [](const item_tree& t) { return t.find(new_device_id); }, [](const item_tree& t) {
     return t.find(active_devices_id) != nullptr && t.find_label("1- No Device", t.index_of(t.find(active_devices_id)));
   });
   ASSERT_NE(tree.find(active_devices_id), nullptr);
   ASSERT_NE(tree.find_label("1- No Device", tree.index_of(tree.find(active_devices_id))), nullptr)
       << "\"New Device\" made no slot";
-  const auto* choices = tree.find(available_devices_id);
-  ASSERT_NE(choices, nullptr);
-  click(choices->area);
+  ASSERT_NE(tree.find(available_devices_id), nullptr);
   const auto pattern_offered = [](const item_tree& t) {
     const auto* entry = t.find_label("Test Pattern");
     return entry != nullptr && entry->id != available_devices_id;
   };
-  tree = wait_for_tree(pattern_offered);
+  tree = click_until(window, [](const item_tree& t) { return t.find(available_devices_id); }, pattern_offered);
   ASSERT_TRUE(pattern_offered(tree)) << "\"Available Input Devices\" offers no \"Test Pattern\"";
   shoot("io_manager_inputs");
-  click(tree.find_label("Test Pattern")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find_label("1- Test Pattern") != nullptr; });
+  tree = click_until(
+      window,
+      [](const item_tree& t) {
+        const auto* entry = t.find_label("Test Pattern");
+        return entry != nullptr && entry->id != available_devices_id ? entry : nullptr;
+      },
+      [](const item_tree& t) { return t.find_label("1- Test Pattern") != nullptr; });
   EXPECT_NE(tree.find_label("1- Test Pattern"), nullptr) << "the slot does not show its new device";
   // The output (the I/O Manager hidden) shows FFmpeg's bars.
   x_.send_chord(window, {"Alt_L"}, "i");
@@ -1039,15 +1084,15 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   x_.send_chord(window, {"Alt_L"}, "i");
   tree = wait_for_tree([](const item_tree& t) { return t.find(pixel_format_id) != nullptr; });
   ASSERT_NE(tree.find(pixel_format_id), nullptr) << "the capture slot shows no \"Pixel Format\"";
-  click(tree.find(pixel_format_id)->area);
-  const auto yuy2_offered = [](const item_tree& t) {
+  const auto yuy2_entry = [](const item_tree& t) {
     const auto* entry = t.find_label("YUY2");
-    return entry != nullptr && entry->id != pixel_format_id;
+    return entry != nullptr && entry->id != pixel_format_id ? entry : nullptr;
   };
-  tree = wait_for_tree(yuy2_offered);
-  ASSERT_TRUE(yuy2_offered(tree)) << "the Pixel Format box did not open";
-  click(tree.find_label("YUY2")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(pixel_format_id, "YUY2") != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find(pixel_format_id); },
+                     [&](const item_tree& t) { return yuy2_entry(t) != nullptr; });
+  ASSERT_NE(yuy2_entry(tree), nullptr) << "the Pixel Format box did not open";
+  tree = click_until(window, yuy2_entry,
+                     [](const item_tree& t) { return t.find(pixel_format_id, "YUY2") != nullptr; });
   EXPECT_NE(tree.find(pixel_format_id, "YUY2"), nullptr) << "YUY2 is not chosen";
   hide_io_manager();
   if (HasFatalFailure()) return;
@@ -1060,24 +1105,22 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     x_.send_chord(window, {"Alt_L"}, "i");
     show_input_devices();
     ASSERT_NE(tree.find(new_device_id, "New Device"), nullptr);
-    click(tree.find(new_device_id)->area);
-    tree = wait_for_tree([&](const item_tree& t) {
+    tree = click_until(window, [](const item_tree& t) { return t.find(new_device_id); }, [&](const item_tree& t) {
       return t.find(available_devices_id) != nullptr && t.find_label(row.substr(0, 3) + "No Device") != nullptr;
     });
     ASSERT_NE(tree.find(available_devices_id), nullptr);
-    click(tree.find(available_devices_id)->area);
-    const auto listed = [&](const item_tree& t) {
+    const auto entry_of = [&](const item_tree& t) {
       const auto* entry = t.find_label(offered);
-      return entry != nullptr && entry->id != available_devices_id;
+      return entry != nullptr && entry->id != available_devices_id ? entry : nullptr;
     };
-    tree = wait_for_tree(listed);
+    const auto listed = [&](const item_tree& t) { return entry_of(t) != nullptr; };
+    tree = click_until(window, [](const item_tree& t) { return t.find(available_devices_id); }, listed);
     ASSERT_TRUE(listed(tree)) << "\"Available Input Devices\" offers no \"" << offered << "\"";
     for (const std::string& also : {std::string(network_source), std::string(capture_card),
                                     std::string("GPU ") + capture_card, std::string(capture_board),
                                     std::string(board_input), std::string(sdi_card)})
       EXPECT_NE(tree.find_label(also), nullptr) << "\"" << also << "\" is not offered";
-    click(tree.find_label(offered)->area);
-    tree = wait_for_tree([&](const item_tree& t) { return t.find_label(row) != nullptr; });
+    tree = click_until(window, entry_of, [&](const item_tree& t) { return t.find_label(row) != nullptr; });
     EXPECT_NE(tree.find_label(row), nullptr) << "the slot does not show " << offered;
     hide_io_manager();
   };
@@ -1092,6 +1135,38 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
   shoot("input_device_capture_card");
   EXPECT_LE(capture_card_difference(screen), 12) << "the output shows no frame of " << capture_card;
+  // "Auto Format Detection" off: the page is rebuilt at the next step with
+  // "Input Format" enabled, where 720p is chosen; the clip then shows the
+  // card's frames at that size.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(format_detection_id, "Auto Format Detection") != nullptr; });
+  ASSERT_NE(tree.find(format_detection_id, "Auto Format Detection"), nullptr) << "the card's page is not shown";
+  click(tree.find(format_detection_id)->area);
+  const auto card_mode_offered = [](const item_tree& t) {
+    const auto* entry = t.find_label(chosen_card_mode);
+    return entry != nullptr && entry->id != input_format_id;
+  };
+  // A click on the box before the rebuild finds it disabled: clicked again
+  // (after a bounded wait for the drop-down) until it offers the modes.
+  for (int attempt = 0; attempt < 6 && !card_mode_offered(tree); ++attempt) {
+    tree = wait_for_tree([](const item_tree& t) { return t.find(input_format_id) != nullptr; });
+    ASSERT_NE(tree.find(input_format_id), nullptr) << "the card's page has no \"Input Format\"";
+    click(tree.find(input_format_id)->area);
+    for (int look = 0; look < 12 && !card_mode_offered(tree); ++look) {
+      process_->collect(250);
+      tree = item_tree::read(tree_file());
+    }
+  }
+  ASSERT_TRUE(card_mode_offered(tree)) << "\"Input Format\" stays disabled with detection off";
+  click(tree.find_label(chosen_card_mode)->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(input_format_id, chosen_card_mode) != nullptr; });
+  EXPECT_NE(tree.find(input_format_id, chosen_card_mode), nullptr) << "720p is not chosen";
+  hide_io_manager();
+  if (HasFatalFailure()) return;
+  const std::uint32_t hd720p50 = platform::capture_decklink::make_code('h', 'p', '5', '0');
+  screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s, hd720p50) <= 12; });
+  shoot("input_device_capture_card_720p");
+  EXPECT_LE(capture_card_difference(screen, hd720p50), 12) << "the clip shows no 1280 x 720 frame of the card";
   // The SDI board: its device takes the board's first input, then, with the
   // board's four links as one group, one picture twice the size.
   new_slot_with(capture_board, std::string("4- ") + capture_board);
@@ -1100,19 +1175,35 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     x_.send_chord(window, {"Alt_L"}, "i");
     tree = wait_for_tree([&](const item_tree& t) { return t.find(combo) != nullptr; });
     ASSERT_NE(tree.find(combo), nullptr) << "the board's controls are not shown";
-    click(tree.find(combo)->area);
-    const auto offered = [&](const item_tree& t) {
+    const auto entry_of = [&](const item_tree& t) {
       const auto* item = t.find_label(entry);
-      return item != nullptr && item->id != combo;
+      return item != nullptr && item->id != combo ? item : nullptr;
     };
-    tree = wait_for_tree(offered);
-    ASSERT_TRUE(offered(tree)) << "no \"" << entry << "\" to choose";
-    click(tree.find_label(entry)->area);
-    tree = wait_for_tree([&](const item_tree& t) { return t.find(combo, entry) != nullptr; });
+    const auto chosen = [&](const item_tree& t) { return t.find(combo, entry) != nullptr; };
+    // A combo that shows the entry already has nothing to open.
+    tree = click_until(window, [&](const item_tree& t) { return t.find(combo); },
+                       [&](const item_tree& t) { return entry_of(t) != nullptr || chosen(t); });
+    ASSERT_TRUE(entry_of(tree) != nullptr || chosen(tree)) << "no \"" << entry << "\" to choose";
+    tree = click_until(window, entry_of, chosen);
     EXPECT_NE(tree.find(combo, entry), nullptr) << "\"" << entry << "\" is not chosen";
     hide_io_manager();
   };
-  choose(board_input_selection_id, "Input 1");
+  // "Input 1" picked in "Input selection" (a list of the free inputs, whose
+  // first entry stays chosen): the page then shows that input's format box.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(board_input_selection_id) != nullptr; });
+  ASSERT_NE(tree.find(board_input_selection_id), nullptr) << "the board's controls are not shown";
+  click(tree.find(board_input_selection_id)->area);
+  const auto first_input_offered = [](const item_tree& t) {
+    const auto* item = t.find_label("Input 1");
+    return item != nullptr && item->id != board_input_selection_id;
+  };
+  tree = wait_for_tree(first_input_offered);
+  ASSERT_TRUE(first_input_offered(tree)) << "no \"Input 1\" to choose";
+  click(tree.find_label("Input 1")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(board_first_input_formats_id) != nullptr; });
+  EXPECT_NE(tree.find(board_first_input_formats_id), nullptr) << "the device does not hold the board's first input";
+  hide_io_manager();
   if (HasFatalFailure()) return;
   screen = wait_for_screen([&](const auto& s) { return capture_board_difference(s, 1920, 1080) <= 12; });
   shoot("input_device_capture_board");
@@ -1142,17 +1233,17 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   x_.send_chord(window, {"Alt_L"}, "i");
   tree = wait_for_tree([](const item_tree& t) { return t.find_label("Ostrels") != nullptr; });
   ASSERT_NE(tree.find_label("Ostrels"), nullptr) << "the I/O Manager has no beacon tab";
-  click(tree.find_label("Ostrels")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Ostrels"); },
+                     [](const item_tree& t) { return t.find(refresh_ostrel_list_id) != nullptr; });
   const auto* refresh = tree.find(refresh_ostrel_list_id, "Refresh Ostrel List");
   ASSERT_NE(refresh, nullptr) << "the I/O Manager shows no beacon page";
   shoot("io_manager");
-  click(refresh->area);
   // The identity answer asks for the registers; the row shows once they came.
   const auto listed = [](const item_tree& t) {
     return t.find(ostrel_list_id) != nullptr && t.find_label("17 - -1", t.index_of(t.find(ostrel_list_id))) != nullptr;
   };
-  tree = wait_for_tree(listed);
+  tree = click_until(window, [](const item_tree& t) { return t.find(refresh_ostrel_list_id, "Refresh Ostrel List"); },
+                     listed);
   ASSERT_TRUE(listed(tree)) << "the beacon's row (ids \"17 - -1\") is not listed";
   click(tree.find_label("17 - -1", tree.index_of(tree.find(ostrel_list_id)))->area);
   const auto flag_writes = [&] {
@@ -1163,14 +1254,12 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   for (int look = 0; look < 80 && flag_writes() < 9; ++look) process_->collect(250);
   EXPECT_EQ(flag_writes(), 9) << "the chosen beacon blinks its charging light";
   tree = item_tree::read(tree_file());
-  const auto* frequency = tree.find(frequency_combo_id);
-  ASSERT_NE(frequency, nullptr);
-  click(frequency->area);
+  ASSERT_NE(tree.find(frequency_combo_id), nullptr);
   const auto offered = [](const item_tree& t) {
     const auto* entry = t.find_label("Prime 17W (360 FPS)");
     return entry != nullptr && entry->id != frequency_combo_id;
   };
-  tree = wait_for_tree(offered);
+  tree = click_until(window, [](const item_tree& t) { return t.find(frequency_combo_id); }, offered);
   ASSERT_TRUE(offered(tree)) << "the Frequency box did not open";
   shoot("io_manager_frequency");
   click(tree.find_label("Prime 17W (360 FPS)")->area);
@@ -1182,22 +1271,22 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   for (int look = 0; look < 80 && !period_written(); ++look) process_->collect(250);
   EXPECT_TRUE(period_written()) << "363 Hz is sent as period 5509";
   tree = item_tree::read(tree_file());
-  const auto* lengths = tree.find(code_length_combo_id);
-  ASSERT_NE(lengths, nullptr);
-  click(lengths->area);
-  const auto twelve_offered = [](const item_tree& t) {
+  ASSERT_NE(tree.find(code_length_combo_id), nullptr);
+  const auto twelve_entry = [](const item_tree& t) {
     const auto* entry = t.find_label("12 bits");
-    return entry != nullptr && entry->id != code_length_combo_id && entry->id != beacon_code_size_combo_id;
+    return entry != nullptr && entry->id != code_length_combo_id && entry->id != beacon_code_size_combo_id ? entry
+                                                                                                          : nullptr;
   };
-  tree = wait_for_tree(twelve_offered);
-  ASSERT_TRUE(twelve_offered(tree)) << "the Code Length box did not open";
-  click(tree.find_label("12 bits")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find(code_length_combo_id); },
+                     [&](const item_tree& t) { return twelve_entry(t) != nullptr; });
+  ASSERT_NE(twelve_entry(tree), nullptr) << "the Code Length box did not open";
+  tree = click_until(window, twelve_entry,
+                     [](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
   EXPECT_NE(tree.find(code_length_combo_id, "12 bits"), nullptr) << "12 bits is not chosen";
   // The joystick's page is the last tab.
   ASSERT_NE(tree.find_label("DirectInput"), nullptr) << "the I/O Manager has no joystick tab";
-  click(tree.find_label("DirectInput")->area);
-  tree = wait_for_tree([](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
+                     [](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
   EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
   finish(window);
   beacon.stop();
@@ -1236,6 +1325,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
       << "no card slot";
   EXPECT_NE(saved.find("<input>\n<card>\n1\n</card>\n<connector>\n5\n</connector>\n</input>\n"), std::string::npos)
       << "the card's connector";
+  const std::string card_mode = "<auto_format_detection>\n0\n</auto_format_detection>\n<data_format>\n" +
+                                std::to_string(hd720p50) + "\n</data_format>\n";
+  EXPECT_NE(saved.find(card_mode), std::string::npos) << "the capture card's mode";
 
   // Started again, the clip shows the bars without any click.
   window = start_program();
@@ -1268,6 +1360,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_EQ(resaved.rfind("\n<io_module_interface>\n", 0), 0u) << resaved;
   EXPECT_NE(resaved.find(" <pixel_format> 6 </pixel_format>\n"), std::string::npos) << resaved;
   EXPECT_EQ(resaved.find("I/O_Mapping"), std::string::npos);
+  // The card's mode is read back with the slot.
+  EXPECT_NE(resaved.find(card_mode), std::string::npos) << "the capture card's mode after the restart";
 
   // File > Reset Project, answered "Yes": the Input Devices list is empty.
   // (The menu bar is no window of the item tree: "File" is its first title.)

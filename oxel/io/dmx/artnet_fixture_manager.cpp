@@ -296,6 +296,51 @@ std::int32_t artnet_fixture_manager::create_fixture(std::int32_t type, const std
   return fixture.id;
 }
 
+std::int32_t artnet_fixture_manager::add_fixture(const std::string& type_name, const std::string& label,
+                                                bool refresh) {
+  for (const fixture_kind& k : fixture_kinds())
+    if (type_name == k.name) {
+      const std::int32_t id = create_fixture(k.id, label);
+      if (refresh) update_fixture_list();
+      return id;
+    }
+  return -1;
+}
+
+void artnet_fixture_manager::set_fixture_patch_universe(std::int32_t id, int universe, int patch_number) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(id);
+  if (f == nullptr || patch_number < 1) return;
+  if (f->patches.size() < static_cast<std::size_t>(patch_number)) f->patches.resize(static_cast<std::size_t>(patch_number));
+  f->patches[static_cast<std::size_t>(patch_number - 1)].universe = universe;
+}
+
+void artnet_fixture_manager::set_fixture_patch_address(std::int32_t id, int address, int patch_number) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(id);
+  if (f == nullptr || patch_number < 1) return;
+  if (f->patches.size() < static_cast<std::size_t>(patch_number)) f->patches.resize(static_cast<std::size_t>(patch_number));
+  f->patches[static_cast<std::size_t>(patch_number - 1)].address = address;
+}
+
+void artnet_fixture_manager::set_fixture_number(std::int32_t id, std::int32_t number) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (artnet_fixture* f = find(id)) f->number = number;
+}
+
+void artnet_fixture_manager::store_fixtures_in_current_preset() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    current_preset_ = fixtures_;
+  }
+  update_fixture_list();
+}
+
+std::vector<artnet_fixture> artnet_fixture_manager::get_current_preset_fixtures() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return current_preset_;
+}
+
 void artnet_fixture_manager::commit_fixture_changes() {
   const std::lock_guard<std::mutex> lock(mutex_);
   ++fixture_commits_;

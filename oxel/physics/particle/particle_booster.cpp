@@ -114,9 +114,9 @@ void particle_booster::process(float /*dt*/) {
 void particle_booster::write(std::ostream& out) const {
   out << "<particle_booster>\n<base_v2>\n";
   particle_state_module::write(out);
-  out << "</base_v2>\n<color_modifier>\n" << as_signed(data.color_modifier) << "\n</color_modifier>\n<color_value>\n"
+  out << "\n</base_v2>\n<color_modifier>\n" << as_signed(data.color_modifier) << "\n</color_modifier>\n<color_value>\n"
       << data.color_value.x << ' ' << data.color_value.y << ' ' << data.color_value.z
-      << "\n</color_value>\n<alpha_modifier>\n" << as_signed(data.alpha_modifier) << "\n</alpha_modifier>\n<alpha_value>\n"
+      << " \n</color_value>\n<alpha_modifier>\n" << as_signed(data.alpha_modifier) << "\n</alpha_modifier>\n<alpha_value>\n"
       << data.alpha_value << "\n</alpha_value>\n<size_modifier>\n" << as_signed(data.size_modifier)
       << "\n</size_modifier>\n<size_value>\n" << data.size_value << "\n</size_value>\n</particle_booster>\n";
 }

@@ -45,7 +45,7 @@ void particle_collision::update_editable_parameter(int parameter_id) {
 void particle_collision::write(std::ostream& out) const {
   out << "<particle_collision>\n<base_v2>\n";
   particle_branch_module::write(out);
-  out << "</base_v2>\n</particle_collision>\n";
+  out << "\n</base_v2>\n</particle_collision>\n";
 }
 
 void particle_collision::read(std::istream& in) {
@@ -57,7 +57,7 @@ void particle_collision::write_settings(std::ostream& out,
                                         const std::function<void(std::ostream&)>& write_base_element) const {
   out << '<' << class_name() << ">\n<base>\n";
   write_base_element(out);
-  out << "</base>\n";
+  out << "\n</base>\n";
   write_setting_tags(out, const_cast<particle_collision*>(this)->settings());
   out << "</" << class_name() << ">\n";
 }

@@ -62,7 +62,7 @@ void particle_colorizer::apply(std::vector<cuda_kernels::particle_cluster>& clus
 void particle_colorizer::write(std::ostream& out) const {
   out << "<particle_colorizer>\n<base>\n";
   particle_processing_module::write(out);
-  out << "</base>\n<color>\n" << color.interpolation << '\n' << color.min.x << '\n' << color.min.y << '\n'
+  out << "\n</base>\n<color>\n" << color.interpolation << '\n' << color.min.x << '\n' << color.min.y << '\n'
       << color.min.z << '\n' << color.max.x << '\n' << color.max.y << '\n' << color.max.z << '\n' << color.param
       << "\n</color>\n</particle_colorizer>\n";
 }

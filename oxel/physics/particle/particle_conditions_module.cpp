@@ -72,6 +72,7 @@ void particle_conditions_module::on_editable_parameter_change(int parameter_id) 
     return;
   }
   if (id == 1) {
+    if (reading_) return;
     add_condition({0, 0, 0.0f, 0.0f, 0.0f});
     rebuild_auto_parameters();
     layout_changed = true;
@@ -126,12 +127,12 @@ void particle_conditions_module::apply_branch(std::vector<cuda_kernels::particle
 void particle_conditions_module::write(std::ostream& out) const {
   out << "<particle_conditions_module>\n<base_v3>\n";
   particle_branch_module::write(out);
-  out << "</base_v3>\n<verify_conditions_mode>\n" << verify_conditions_mode << "\n</verify_conditions_mode>\n";
+  out << "\n</base_v3>\n<verify_conditions_mode>\n" << verify_conditions_mode << "\n</verify_conditions_mode>\n";
   for (const cuda_kernels::parameter_condition& c : conditions_)
     out << "<condition>\n<conditional_property>\n" << c.conditional_property
         << "\n</conditional_property>\n<conditional_statement_type>\n" << c.conditional_statement_type
         << "\n</conditional_statement_type>\n<input>\n" << c.input << "\n</input>\n<low_value>\n" << c.low_value
-        << "\n</low_value>\n<high_value>\n" << c.high_value << "\n</high_value>\n</condition>\n";
+        << "\n</low_value>\n<high_value>\n" << c.high_value << "\n</high_value>\n\n</condition>\n";
   out << "</particle_conditions_module>\n";
 }
 
@@ -142,6 +143,7 @@ void particle_conditions_module::read(std::istream& in) {
   if (in >> first && first == "<particle_conditions_module>") conditions_.clear();
   in.clear();
   in.seekg(at);
+  reading_ = true;
   const bool read = read_particle_element(
       in, "particle_conditions_module", conditions_source,
       {{"<base_v3>", [this](std::istream& s) { particle_branch_module::read(s); }}},
@@ -172,6 +174,7 @@ void particle_conditions_module::read(std::istream& in) {
           add_condition(c);
         }
       });
+  reading_ = false;
   if (read) rebuild_auto_parameters();
 }
 

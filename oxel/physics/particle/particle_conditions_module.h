@@ -42,6 +42,9 @@ class particle_conditions_module : public particle_branch_module {
 
  private:
   std::vector<cuda_kernels::parameter_condition> conditions_;
+  // While a record is read its button's record is no press: the conditions
+  // come from the record's own "<condition>" elements.
+  bool reading_ = false;
 };
 
 }  // namespace oxel::physics::particle

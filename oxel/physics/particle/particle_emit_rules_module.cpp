@@ -88,8 +88,8 @@ void write_float_course(std::ostream& out, const char* tag, const cuda_kernels::
 void write_float3_course(std::ostream& out, const char* tag, const cuda_kernels::float3_interpolator& f) {
   out << '<' << tag << ">\n"
       << f.interpolation << '\n'
-      << f.min.x << ' ' << f.min.y << ' ' << f.min.z << '\n'
-      << f.max.x << ' ' << f.max.y << ' ' << f.max.z << '\n'
+      << f.min.x << '\n' << f.min.y << '\n' << f.min.z << '\n'
+      << f.max.x << '\n' << f.max.y << '\n' << f.max.z << '\n'
       << f.param << "\n</" << tag << ">\n";
 }
 
@@ -226,13 +226,13 @@ void particle_emit_rules_module::process(float /*dt*/) {
 void particle_emit_rules_module::write(std::ostream& out) const {
   out << "<particle_emit_rules_module>\n<base_v2>\n";
   particle_state_module::write(out);
-  out << "</base_v2>\n";
+  out << "\n</base_v2>\n";
   if (rules.velocity_mode == 0) {
     out << "<spherical_blaster>\n"
         << "<theta>\n" << rules.theta[0] << '\n' << rules.theta[1] << "\n</theta>\n"
         << "<phi>\n" << rules.phi[0] << '\n' << rules.phi[1] << "\n</phi>\n"
         << "<velocity>\n" << rules.velocity[0] << '\n' << rules.velocity[1] << "\n</velocity>\n"
-        << "</spherical_blaster>\n";
+        << "\n</spherical_blaster>\n";
   }
   // Numbers as decimal text: a raw character would not read back for the
   // channels that are blanks (9 to 13).

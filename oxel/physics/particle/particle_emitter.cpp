@@ -159,7 +159,7 @@ void particle_emitter::update_editable_parameter(int parameter_id) {
 void particle_emitter::write(std::ostream& out) const {
   out << "<particle_emitter>\n<base>\n";
   particle_processing_module::write(out);
-  out << "</base>\n<pool_size>\n" << pool_size << "\n</pool_size>\n<rate>\n" << rate << "</rate>\n</particle_emitter>\n";
+  out << "\n</base>\n<pool_size>\n" << pool_size << "\n</pool_size>\n<rate>\n" << rate << "</rate>\n</particle_emitter>\n";
 }
 
 void particle_emitter::read(std::istream& in) {

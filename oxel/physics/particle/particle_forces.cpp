@@ -34,7 +34,7 @@ void add_input(std::vector<graph::graph_slot>& inputs, std::int32_t type) {
 void particle_force::write(std::ostream& out) const {
   out << "<particle_force>\n<base>\n";
   particle_processing_module::write(out);
-  out << "</base>\n</particle_force>\n";
+  out << "\n</base>\n</particle_force>\n";
 }
 
 void particle_force::read(std::istream& in) {
@@ -66,7 +66,7 @@ void particle_force::update_editable_parameter(int parameter_id) {
 void particle_force::write_settings(std::ostream& out, const std::function<void(std::ostream&)>& write_own) const {
   out << '<' << class_name() << ">\n<base>\n";
   particle_force::write(out);
-  out << "</base>\n";
+  out << "\n</base>\n";
   write_setting_tags(out, const_cast<particle_force*>(this)->settings());
   if (write_own) write_own(out);
   out << "</" << class_name() << ">\n";
@@ -94,7 +94,7 @@ void particle_gravity_force::apply(cluster_list& clusters, float, float step) {
 }
 
 std::vector<particle_setting> particle_friction_force::settings() {
-  return {{particle_setting::real, "Friction", 0, "friction_force", &friction_force, -2.0f, 10.0f}};
+  return {{particle_setting::real, "Friction", 0, "friction_force", &friction_force, -2.0f, 10.0f, {}, " "}};
 }
 
 void particle_friction_force::apply(cluster_list& clusters, float, float step) {
@@ -127,8 +127,8 @@ void particle_chaos_force::apply(cluster_list& clusters, float module_time, floa
 std::vector<particle_setting> particle_flow_field_force::settings() {
   std::vector<auto_parameter_selection::item> distances;
   for (int i = 0; i <= 5; ++i) distances.push_back({i, std::to_string(i)});
-  return {{particle_setting::choice, "Neighbor Distance", 1, "neighbor_distance", &neighbor_distance, 0, 5, distances},
-          {particle_setting::real, "Force Factor", 0, "force_factor", &force_factor, 0.0f, 5.0f},
+  return {{particle_setting::choice, "Neighbor Distance", 1, "neighbor_distance", &neighbor_distance, 0, 5, distances, ""},
+          {particle_setting::real, "Force Factor", 0, "force_factor", &force_factor, 0.0f, 5.0f, {}, ""},
           {particle_setting::point, "Point 1 (0,0)", 2, "p1", &p1, -1.0f, 1.0f},
           {particle_setting::point, "Point 2 (0,1)", 5, "p2", &p2, -1.0f, 1.0f},
           {particle_setting::point, "Point 3 (1,0)", 8, "p3", &p3, -1.0f, 1.0f}};
@@ -172,13 +172,13 @@ void particle_radial_force::write(std::ostream& out) const {
   out << "<particle_radial_force>\n<base>\n";
   particle_force::write(out);
   const auto& d = data;
-  out << "</base>\n<particle_radial_force_data_v2>\n<force_data_mode>\n"
-      << static_cast<std::int32_t>(d.force_data_mode) << "\n</force_data_mode>\n<force_data_epicenter>\n"
+  out << "\n</base>\n<particle_radial_force_data_v2>\n<force_data_mode>\n"
+      << static_cast<std::int32_t>(d.force_data_mode) << "\n\n</force_data_mode>\n<force_data_epicenter>\n"
       << d.force_data_epicenter.x << ' ' << d.force_data_epicenter.y << ' ' << d.force_data_epicenter.z
-      << "\n</force_data_epicenter>\n<force_data_primitive_id>\n" << static_cast<std::int32_t>(d.force_data_primitive_id)
-      << "\n</force_data_primitive_id>\n<force_data_radius>\n" << d.force_data_radius
-      << "\n</force_data_radius>\n<force_data_amplitude>\n" << d.force_data_amplitude
-      << "\n</force_data_amplitude>\n</particle_radial_force_data_v2>\n</particle_radial_force>\n";
+      << "\n\n</force_data_epicenter>\n<force_data_primitive_id>\n"
+      << static_cast<std::int32_t>(d.force_data_primitive_id) << "\n\n</force_data_primitive_id>\n<force_data_radius>\n"
+      << d.force_data_radius << "\n\n</force_data_radius>\n<force_data_amplitude>\n" << d.force_data_amplitude
+      << "\n</force_data_amplitude>\n\n</particle_radial_force_data_v2>\n</particle_radial_force>\n";
 }
 
 void particle_radial_force::read(std::istream& in) {

@@ -8,6 +8,7 @@
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_element.h"
+#include "oxel/physics/particle/particle_settings.h"
 #include "oxel/system/win32/system_tools.h"
 
 namespace oxel::physics::particle {
@@ -37,7 +38,7 @@ void check_close(std::istream& in, const std::string& expected, const std::strin
 void particle_locator::write(std::ostream& out) const {
   out << "<particle_locator>\n<base_v3>\n";
   particle_processing_module::write(out);
-  out << "</base_v3>\n</particle_locator>\n";
+  out << "\n</base_v3>\n</particle_locator>\n";
 }
 
 void particle_locator::read(std::istream& in) {
@@ -114,18 +115,18 @@ void particle_locator::update_editable_parameter(int parameter_id) {
 void particle_locator::write_settings(std::ostream& out) const {
   out << '<' << element_tag() << ">\n<base>\n";
   particle_locator::write(out);
-  out << "</base>\n";
+  out << "\n</base>\n";
   for (const setting& s : const_cast<particle_locator*>(this)->settings()) {
     out << '<' << s.tag << ">\n";
     if (s.kind == setting::point) {
       const auto* v = static_cast<const float3*>(s.field);
-      out << v->x << ' ' << v->y << ' ' << v->z << '\n';
+      out << v->x << ' ' << v->y << ' ' << v->z;
     } else if (s.kind == setting::real) {
-      out << *static_cast<const float*>(s.field) << '\n';
+      out << *static_cast<const float*>(s.field);
     } else {
-      out << *static_cast<const std::int32_t*>(s.field) << '\n';
+      out << *static_cast<const std::int32_t*>(s.field);
     }
-    out << "</" << s.tag << ">\n";
+    out << setting_value_end(s.kind == setting::point, s.after) << "</" << s.tag << ">\n";
   }
   out << "</" << element_tag() << ">\n";
 }
@@ -215,7 +216,7 @@ void particle_primitive_locator::apply(std::vector<cuda_kernels::particle_cluste
 
 std::vector<particle_locator::setting> particle_sphere_locator::settings() {
   return {{setting::point, "Center", 0, "center", &center, -100.0f, 100.0f},
-          {setting::real, "Radius", 3, "radius", &radius, 0.0f, 10.0f}};
+          {setting::real, "Radius", 3, "radius", &radius, 0.0f, 10.0f, ""}};
 }
 
 void particle_sphere_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {

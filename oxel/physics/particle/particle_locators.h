@@ -39,6 +39,7 @@ class particle_locator : public particle_processing_module {
     void* field;
     float min;
     float max;
+    const char* after = nullptr;  // as particle_setting's
   };
   virtual std::vector<setting> settings() = 0;
   // The class name (assertions) and its element's tag.

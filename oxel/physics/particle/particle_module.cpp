@@ -84,7 +84,7 @@ bool particle_module::read_time_input(float& value) const {
 void particle_module::write(std::ostream& out) const {
   out << "<particle_module>\n<base>\n";
   graph_module::write(out);
-  out << "</base>\n</particle_module>\n";
+  out << "\n</base>\n</particle_module>\n";
 }
 
 void particle_module::read(std::istream& in) {
@@ -116,7 +116,7 @@ void particle_module::read(std::istream& in) {
 void particle_source_module::write(std::ostream& out) const {
   out << "<particle_source_module>\n<base>\n";
   particle_module::write(out);
-  out << "</base>\n</particle_source_module>\n";
+  out << "\n</base>\n</particle_source_module>\n";
 }
 
 void particle_source_module::read(std::istream& in) {
@@ -127,7 +127,7 @@ void particle_source_module::read(std::istream& in) {
 void particle_state_module::write(std::ostream& out) const {
   out << "<particle_state_module>\n<base>\n";
   particle_module::write(out);
-  out << "</base>\n</particle_state_module>\n";
+  out << "\n</base>\n</particle_state_module>\n";
 }
 
 void particle_state_module::read(std::istream& in) {
@@ -145,7 +145,7 @@ void particle_processing_module::release() {
 void particle_processing_module::write(std::ostream& out) const {
   out << "<particle_processing_module>\n<base>\n";
   particle_module::write(out);
-  out << "</base>\n</particle_processing_module>\n";
+  out << "\n</base>\n</particle_processing_module>\n";
 }
 
 void particle_processing_module::read(std::istream& in) {
@@ -255,7 +255,7 @@ void particle_processing_module::process(float dt) {
 void particle_branch_module::write(std::ostream& out) const {
   out << "<particle_branch_module>\n<base>\n";
   particle_processing_module::write(out);
-  out << "</base>\n</particle_branch_module>\n";
+  out << "\n</base>\n</particle_branch_module>\n";
 }
 
 void particle_branch_module::read(std::istream& in) {

@@ -253,7 +253,7 @@ void particle_primitive_source::process(float /*dt*/) {
 void particle_primitive_source::write(std::ostream& out) const {
   out << "<particle_primitive_source>\n<base>\n";
   particle_source_module::write(out);
-  out << "</base>\n</particle_primitive_source>\n";
+  out << "\n</base>\n</particle_primitive_source>\n";
 }
 
 void particle_primitive_source::read(std::istream& in) {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_data.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/particles/particle_shaders.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_element.h"
@@ -46,8 +48,9 @@ class saved_states {
 void set_blending(std::int32_t blending_mode) {
   glEnable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
+  // Other modes keep the blend function that was set.
   if (blending_mode == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  else if (blending_mode == 0) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 // The size or width after the booster's size modifier.
@@ -102,7 +105,7 @@ particle_renderer::~particle_renderer() {
 void particle_renderer::write(std::ostream& out) const {
   out << "<particle_renderer>\n<base>\n";
   particle_processing_module::write(out);
-  out << "</base>\n</particle_renderer>\n";
+  out << "\n</base>\n</particle_renderer>\n";
 }
 
 void particle_renderer::read(std::istream& in) {
@@ -297,7 +300,7 @@ void particle_point_renderer::draw(float opacity, float brightness_offset, float
 void particle_point_renderer::write(std::ostream& out) const {
   out << "<particle_point_renderer>\n<base>\n";
   particle_renderer::write(out);
-  out << "</base>\n<point_size>\n" << point_size << "\n</point_size>\n<blending_mode>\n" << blending_mode
+  out << "\n</base>\n<point_size>\n" << point_size << "\n</point_size>\n<blending_mode>\n" << blending_mode
       << "\n</blending_mode>\n<smoothness>\n" << smoothness << "\n</smoothness>\n<brightness>\n" << brightness
       << "\n</brightness>\n</particle_point_renderer>\n";
 }
@@ -393,7 +396,7 @@ void particle_trail_renderer::draw(float opacity, float brightness_offset, float
 void particle_trail_renderer::write(std::ostream& out) const {
   out << "<particle_trail_renderer>\n<base>\n";
   particle_renderer::write(out);
-  out << "</base>\n<line_width>\n" << line_width << "\n</line_width>\n<blending_mode>\n" << blending_mode
+  out << "\n</base>\n<line_width>\n" << line_width << "\n</line_width>\n<blending_mode>\n" << blending_mode
       << "\n</blending_mode>\n<brightness>\n" << brightness << "\n</brightness>\n</particle_trail_renderer>\n";
 }
 
@@ -411,7 +414,8 @@ void particle_trail_renderer::read(std::istream& in) {
 
 // ---- Sprites ----
 
-particle_sprite_renderer::particle_sprite_renderer() {
+particle_sprite_renderer::particle_sprite_renderer()
+    : queued_notification_listener(media::media_task_manager::notifier_name) {
   device_sprite_slots_ = static_cast<cuda_kernels::particle_sprite_data*>(
       cuda_kernels::allocate_device_bytes(sizeof(cuda_kernels::particle_sprite_data) * slot_count));
   if (device_sprite_slots_ == nullptr) {
@@ -423,6 +427,8 @@ particle_sprite_renderer::particle_sprite_renderer() {
 }
 
 particle_sprite_renderer::~particle_sprite_renderer() {
+  // No task notification may be queued onto a renderer being torn down.
+  unsubscribe();
   release_vertex_buffer();
   cuda_kernels::free_device_buffer(device_sprite_slots_);
 }
@@ -476,12 +482,22 @@ void particle_sprite_renderer::on_editable_parameter_change(int parameter_id) {
   if (id == 0) {
     if (const auto* s = get_auto_parameter_selection(0)) blending_mode = s->value;
   } else if (id >= 1 && id <= 8) {
-    // Sheets come from the media library's files: a slot keeps only its name here.
-    if (const auto* s = get_auto_parameter_selection(id)) sprite_names_[static_cast<std::size_t>(id - 1)] = s->selected_name;
+    // The same media again keeps its sheet.
+    const auto* s = get_auto_parameter_selection(id);
+    if (s != nullptr && !reading_ && can_load_sprites() &&
+        s->selected_name != sprite_names_[static_cast<std::size_t>(id - 1)])
+      load_sprite(id - 1, s->selected_name);
   } else if (id == 9) {
-    if (const auto* s = get_auto_parameter_selection(9)) texture_resolution = s->value;
+    if (const auto* s = get_auto_parameter_selection(9); s != nullptr && s->value != texture_resolution) {
+      texture_resolution = s->value;
+      if (!reading_) reload_sprites();
+    }
   } else if (id == 10) {
-    if (const auto* s = get_auto_parameter_selection(10)) playlist = s->selected_name;
+    if (const auto* s = get_auto_parameter_selection(10)) {
+      playlist = s->selected_name;
+      // The sprite choices follow the playlist: the panel is rebuilt.
+      layout_changed = true;
+    }
   } else if (id == 11) {
     if (const auto* f = get_auto_parameter_float(11)) velocity_rotation = f->value;
   } else if (id == 12) {
@@ -574,15 +590,17 @@ void particle_sprite_renderer::draw(float opacity, float brightness_offset, floa
 void particle_sprite_renderer::write(std::ostream& out) const {
   out << "<particle_sprite_renderer>\n<base>\n";
   particle_renderer::write(out);
-  out << "</base>\n<blending_mode>\n" << blending_mode << "\n</blending_mode>\n<velocity_rotation>\n"
+  out << "\n</base>\n<blending_mode>\n" << blending_mode << "\n</blending_mode>\n<velocity_rotation>\n"
       << velocity_rotation << "\n</velocity_rotation>\n<billboard_render>\n" << (billboard ? 1 : 0)
       << "\n</billboard_render>\n<texture_resolution>\n" << texture_resolution << "\n</texture_resolution>\n";
   for (int k = 0; k < slot_count; ++k)
     out << "<sprite>\n<index>\n" << k << "\n</index>\n<name>\n" << sprite_names_[static_cast<std::size_t>(k)]
-        << "\n</name>\n</sprite>\n";
+        << "\n</name>\n\n</sprite>\n";
+  // A viewport that is not a number is saved as 0, which reads back.
+  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
   out << "<sprite_playlist_v2>\n" << playlist << "\n</sprite_playlist_v2>\n<rendering_viewport>\n"
-      << rendering_viewport[0] << ' ' << rendering_viewport[1] << ' ' << rendering_viewport[2] << ' '
-      << rendering_viewport[3] << "\n</rendering_viewport>\n</particle_sprite_renderer>\n";
+      << finite(rendering_viewport[0]) << ' ' << finite(rendering_viewport[1]) << ' ' << finite(rendering_viewport[2])
+      << ' ' << finite(rendering_viewport[3]) << "\n</rendering_viewport>\n</particle_sprite_renderer>\n";
 }
 
 namespace {
@@ -613,10 +631,12 @@ void particle_sprite_renderer::read(std::istream& in) {
   in.seekg(at);
   if (!opens) return;
   for (int k = 0; k < slot_count; ++k) clear_sprite_slot(k);
+  std::array<std::string, slot_count> names;
+  reading_ = true;
   read_particle_element(
       in, "particle_sprite_renderer", sprite_source,
       {{"<base>", [this](std::istream& s) { particle_renderer::read(s); }}},
-      [this](std::istream& s, const std::string& token) {
+      [this, &names](std::istream& s, const std::string& token) {
         if (token == "<blending_mode>") {
           read_tag_value(s, "</blending_mode>", blending_mode, sprite_source, __LINE__);
         } else if (token == "<velocity_rotation>") {
@@ -635,16 +655,33 @@ void particle_sprite_renderer::read(std::istream& in) {
             if (inner == "<index>") read_tag_value(s, "</index>", index, sprite_source, __LINE__);
             else if (inner == "<name>") name = read_text_until(s, "</name>");
           }
-          if (index >= 0 && index < slot_count) sprite_names_[static_cast<std::size_t>(index)] = name;
+          if (index >= 0 && index < slot_count) names[static_cast<std::size_t>(index)] = name;
         } else if (token == "<sprite_playlist_v2>") {
           playlist = read_text_until(s, "</sprite_playlist_v2>");
         } else if (token == "<rendering_viewport>") {
-          for (float& v : rendering_viewport) s >> v;
+          std::array<float, 4> read_viewport = rendering_viewport;
+          for (float& v : read_viewport) s >> v;
+          if (s) {
+            for (float& v : read_viewport) v = std::isfinite(v) ? v : 0.0f;
+            rendering_viewport = read_viewport;
+          }
+          s.clear();
           std::string close;
           s >> close;
           check_close_tag(close, "</rendering_viewport>", sprite_source, __LINE__);
         }
       });
+  reading_ = false;
+  // Each named slot gets its sheet again (the slots were cleared above).
+  for (int k = 0; k < slot_count; ++k) {
+    const std::string& name = names[static_cast<std::size_t>(k)];
+    if (can_load_sprites() && !name.empty()) {
+      load_sprite(k, name);
+    } else {
+      sprite_names_[static_cast<std::size_t>(k)] = name;
+      pending_[static_cast<std::size_t>(k)] = !name.empty();
+    }
+  }
 }
 
 }  // namespace oxel::physics::particle

@@ -12,6 +12,7 @@
 #include "oxel/gl/gl_vertex.h"
 #include "oxel/gl/texture.h"
 #include "oxel/physics/particle/particle_module.h"
+#include "oxel/queued_notification_listener.h"
 #include "platform/cuda/gl_interop.h"
 
 namespace oxel::physics::particle {
@@ -127,32 +128,70 @@ class particle_trail_renderer : public particle_renderer {
   gl::gl_vertex_array<gl::vertex_c4f_v3f> vertices_{true};
 };
 
+// How a clip's frames are laid out on a sprite sheet: `columns` x `rows`
+// tiles of `tile_width` x `tile_height` pixels, frame k at column k % columns
+// of row k / columns. All zero for a clip without size or frames.
+struct sprite_sheet_layout {
+  std::int32_t columns = 0;
+  std::int32_t rows = 0;
+  std::int32_t tile_width = 0;
+  std::int32_t tile_height = 0;
+  std::int32_t sheet_width() const { return columns * tile_width; }
+  std::int32_t sheet_height() const { return rows * tile_height; }
+};
+// The columns follow the frames' aspect so that the sheet is about square;
+// each tile is at most a frame and the sheet at most `resolution` a side.
+sprite_sheet_layout plan_sprite_sheet(std::int32_t frame_width, std::int32_t frame_height, std::int32_t frames,
+                                      std::int32_t resolution);
+
 // Textured quads: each particle plays the sheet of its sprite slot (frames
 // by age) or, without one, shows its colour; turned to face the linked
 // camera ("Billboard Rendering") and toward its motion ("Velocity
-// Rotation"), clipped to the "Rendering Viewport" part of the view.
-class particle_sprite_renderer : public particle_renderer {
+// Rotation"), clipped to the "Rendering Viewport" part of the view. The
+// sheets are made from clips of the media library; the renderer follows the
+// playlist tasks (a renamed playlist keeps being its playlist).
+class particle_sprite_renderer : public particle_renderer, public queued_notification_listener {
  public:
   static constexpr int slot_count = 8;
   particle_sprite_renderer();
   ~particle_sprite_renderer() override;
   int get_type() const override { return particle_module_type::sprite_renderer; }
   bool is_type(int t) const override { return t == get_type() || particle_renderer::is_type(t); }
+  // The refresh hook: the "Playlist" choices from the media library's
+  // playlists, the sprite choices from the media of the chosen playlist.
+  void update_editable_parameters() override;
   void on_editable_parameter_change(int parameter_id) override;
   void update_editable_parameter(int parameter_id) override;
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
   void create_auto_parameters() override;
+  // Takes the media tasks' notifications first (on the graph's thread), and
+  // makes the sheets that could not be made when their names were read.
+  void process(float dt) override;
   void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
                           float step) override;
   void draw(float opacity, float brightness, float contrast) override;
   // Empties a slot: no sheet, no name, zero sheet data (also on the device).
   void clear_sprite_slot(int index);
+  // Makes slot `index`'s sheet from the named clip of the media library; the
+  // slot keeps the name whether or not a sheet could be made. A clip that a
+  // task holds, one the library does not hold (yet) and a load without a GL
+  // context are tried again by a later step.
+  void load_sprite(int index, const std::string& media_name);
+  bool is_sprite_pending(int index) const { return pending_[static_cast<std::size_t>(index)]; }
   // The quads' transformation: the identity, or with billboards the camera's
   // rotation into the world.
   cuda_kernels::particle_sprite_render_transformation get_transformation() const;
   const std::array<std::string, slot_count>& get_sprite_names() const { return sprite_names_; }
   const cuda_kernels::particle_sprite_data* get_device_sprite_slots() const { return device_sprite_slots_; }
+  const cuda_kernels::particle_sprite_data& get_sprite_slot(int index) const {
+    return sprite_slots_[static_cast<std::size_t>(index)];
+  }
+  const gl::texture_rectangle& get_sprite_sheet(int index) const {
+    return sprite_textures_[static_cast<std::size_t>(index)];
+  }
+  void process_notification_object(const notifier* sender,
+                                   const std::shared_ptr<notification_object>& payload) override;
 
   bool billboard = true;
   float velocity_rotation = 0.0f;
@@ -171,12 +210,19 @@ class particle_sprite_renderer : public particle_renderer {
 
  private:
   void copy_slots_to_device();
+  // Sheets are made only with a media library and both sprite tables.
+  bool can_load_sprites() const;
+  void reload_sprites();
 
   gl::gl_vertex_array<gl::vertex_c4f_t3f_v3f> vertices_{true};
   std::array<gl::texture_rectangle, slot_count> sprite_textures_;
   std::array<std::string, slot_count> sprite_names_;
   std::array<cuda_kernels::particle_sprite_data, slot_count> sprite_slots_{};
   cuda_kernels::particle_sprite_data* device_sprite_slots_ = nullptr;
+  std::array<bool, slot_count> pending_{};
+  // While a record is read its parameter records load nothing: the reader
+  // loads each named sprite once, after the record.
+  bool reading_ = false;
 };
 
 }  // namespace oxel::physics::particle

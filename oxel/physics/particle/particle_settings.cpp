@@ -89,13 +89,13 @@ void write_setting_tags(std::ostream& out, const std::vector<particle_setting>& 
     out << '<' << s.tag << ">\n";
     if (s.kind == particle_setting::point) {
       const auto* v = static_cast<const float3*>(s.field);
-      out << v->x << ' ' << v->y << ' ' << v->z << '\n';
+      out << v->x << ' ' << v->y << ' ' << v->z;
     } else if (s.kind == particle_setting::real) {
-      out << *static_cast<const float*>(s.field) << '\n';
+      out << *static_cast<const float*>(s.field);
     } else {
-      out << *static_cast<const std::int32_t*>(s.field) << '\n';
+      out << *static_cast<const std::int32_t*>(s.field);
     }
-    out << "</" << s.tag << ">\n";
+    out << setting_value_end(s.kind == particle_setting::point, s.after) << "</" << s.tag << ">\n";
   }
 }
 

@@ -23,7 +23,15 @@ struct particle_setting {
   float min = 0.0f;
   float max = 1.0f;
   std::vector<auto_parameter_selection::item> items = {};
+  // What the saved form puts between the value and its closing tag; null:
+  // nothing after three numbers, a line break after one.
+  const char* after = nullptr;
 };
+
+// The text between a setting's value and its closing tag.
+inline const char* setting_value_end(bool point, const char* after) {
+  return after != nullptr ? after : point ? "" : "\n";
+}
 
 // Appends one parameter per setting, taking the setting's value as value and default.
 void add_setting_parameters(graph::graph_module& module, const std::vector<particle_setting>& settings);
@@ -32,7 +40,7 @@ void add_setting_parameters(graph::graph_module& module, const std::vector<parti
 // Answers false when no setting has that parameter.
 bool copy_setting(graph::graph_module& module, const std::vector<particle_setting>& settings, int parameter_id,
                   bool to_settings);
-// "<tag>", the values separated by blanks, "</tag>", each on its own line.
+// "<tag>\n", the values separated by blanks, the setting's end, "</tag>\n".
 void write_setting_tags(std::ostream& out, const std::vector<particle_setting>& settings);
 // Reads the setting `token` opens (values and checked closing tag); false
 // when no setting has that tag.

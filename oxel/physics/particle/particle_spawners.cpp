@@ -34,7 +34,7 @@ particle_spawner::particle_spawner() {
 void particle_spawner::write(std::ostream& out) const {
   out << "<particle_spawner>\n<base>\n";
   particle_branch_module::write(out);
-  out << "</base>\n</particle_spawner>\n";
+  out << "\n</base>\n</particle_spawner>\n";
 }
 
 void particle_spawner::read(std::istream& in) {
@@ -162,7 +162,7 @@ void particle_continuous_spawner::apply_branch(std::vector<cuda_kernels::particl
 void particle_continuous_spawner::write(std::ostream& out) const {
   out << "<particle_continuous_spawner>\n<base>\n";
   particle_spawner::write(out);
-  out << "</base>\n<probability>\n" << data.probability << "\n</probability>\n<spawn_min>\n" << data.spawn_min
+  out << "\n</base>\n<probability>\n" << data.probability << "\n</probability>\n<spawn_min>\n" << data.spawn_min
       << "\n</spawn_min>\n<spawn_max>\n" << data.spawn_max << "\n</spawn_max>\n<inherit_velocity>\n"
       << data.inherit_velocity << "\n</inherit_velocity>\n<kill_on_spawn>\n" << (data.kill_on_spawn != 0 ? 1 : 0)
       << "\n</kill_on_spawn>\n</particle_continuous_spawner>\n";

@@ -201,7 +201,7 @@ void particle_texture_source::process(float /*dt*/) {
 void particle_texture_source::write(std::ostream& out) const {
   out << "<particle_texture_source>\n<base>\n";
   particle_source_module::write(out);
-  out << "</base>\n<filtering_mode>\n" << static_cast<std::int32_t>(filter.mode) << "</filtering_mode>\n"
+  out << "\n</base>\n<filtering_mode>\n" << static_cast<std::int32_t>(filter.mode) << "</filtering_mode>\n"
       << "<filtering_low_threshold>\n" << filter.low.x << ' ' << filter.low.y << ' ' << filter.low.z
       << "</filtering_low_threshold>\n<filtering_high_threshold>\n" << filter.high.x << ' ' << filter.high.y << ' '
       << filter.high.z << "</filtering_high_threshold>\n<filtering_distance>\n" << filter.distance

@@ -129,11 +129,11 @@ TEST(particle_emit_rules, a_new_module_writes_the_element_and_reads_it_back) {
   m->set_module_name("Sparks");
   const std::string text = text_of(*m);
   EXPECT_EQ(text, "<particle_emit_rules_module>\n<base_v2>\n" + state_text(*m) +
-                      "</base_v2>\n<spherical_blaster>\n<theta>\n0\n3.14159\n</theta>\n<phi>\n0\n6.28319\n</phi>\n"
-                      "<velocity>\n0.05\n0.1\n</velocity>\n</spherical_blaster>\n<channel>\n0\n</channel>\n"
+                      "\n</base_v2>\n<spherical_blaster>\n<theta>\n0\n3.14159\n</theta>\n<phi>\n0\n6.28319\n</phi>\n"
+                      "<velocity>\n0.05\n0.1\n</velocity>\n\n</spherical_blaster>\n<channel>\n0\n</channel>\n"
                       "<lifetime>\n1\n5\n</lifetime>\n<mass>\n1\n1\n</mass>\n<size_v2>\n3\n0.001\n0.005\n1\n"
-                      "</size_v2>\n<color_v2>\n3\n0 0 0\n1 1 1\n1\n</color_v2>\n<alpha_v2>\n3\n0\n1\n1\n</alpha_v2>\n"
-                      "<rotation_axis_v2>\n1\n0 0 1\n1 1 1\n1\n</rotation_axis_v2>\n<rotation_velocity_v2>\n1\n0\n1\n1\n"
+                      "</size_v2>\n<color_v2>\n3\n0\n0\n0\n1\n1\n1\n1\n</color_v2>\n<alpha_v2>\n3\n0\n1\n1\n</alpha_v2>\n"
+                      "<rotation_axis_v2>\n1\n0\n0\n1\n1\n1\n1\n1\n</rotation_axis_v2>\n<rotation_velocity_v2>\n1\n0\n1\n1\n"
                       "</rotation_velocity_v2>\n<sprite_index>\n0\n0\n</sprite_index>\n</particle_emit_rules_module>\n");
   auto back = made_rules();
   std::istringstream in(text);

@@ -295,8 +295,8 @@ TEST(particle_module, elements_nest_each_parent_in_base_and_read_back) {
   branch.set_position(30, 40);
   const std::string text = text_of(branch);
   EXPECT_EQ(text, "<particle_branch_module>\n<base>\n<particle_processing_module>\n<base>\n<particle_module>\n<base>\n" +
-                      base_text(branch) + "</base>\n</particle_module>\n</base>\n</particle_processing_module>\n"
-                                          "</base>\n</particle_branch_module>\n");
+                      base_text(branch) + "\n</base>\n</particle_module>\n\n</base>\n</particle_processing_module>\n"
+                                          "\n</base>\n</particle_branch_module>\n");
   test_branch back;
   std::istringstream in(text + "<next>");
   back.read(in);

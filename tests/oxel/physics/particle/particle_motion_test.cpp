@@ -531,14 +531,14 @@ TEST(particle_motion_elements, elements_nest_their_bases_as_files_expect_and_kee
   gravity.write(g);
   EXPECT_EQ(g.str().rfind("<particle_gravity_force>\n<base>\n<particle_force>\n<base>\n<particle_processing_module>\n", 0),
             0u);
-  EXPECT_NE(g.str().find("</base>\n<gravity_force>\n0.5 -2 0\n</gravity_force>\n</particle_gravity_force>\n"),
+  EXPECT_NE(g.str().find("</base>\n<gravity_force>\n0.5 -2 0</gravity_force>\n</particle_gravity_force>\n"),
             std::string::npos);
 
   particle_plane_collision plane;
   std::ostringstream p;
   plane.write(p);
   EXPECT_EQ(p.str().rfind("<particle_plane_collision>\n<base>\n<particle_branch_module>\n", 0), 0u);
-  EXPECT_NE(p.str().find("<ref_point>\n0 0 0\n</ref_point>\n<normal>\n0 0 1\n</normal>\n<energy_lost>\n50\n</energy_lost>\n"),
+  EXPECT_NE(p.str().find("<ref_point>\n0 0 0</ref_point>\n<normal>\n0 0 1</normal>\n<energy_lost>\n50\n</energy_lost>\n"),
             std::string::npos);
   particle_primitive_collision primitive;
   primitive.mode = 1;
@@ -565,7 +565,7 @@ TEST(particle_motion_elements, elements_nest_their_bases_as_files_expect_and_kee
   radial.data.force_data_epicenter = {0.25f, 0, 1};
   std::ostringstream r;
   radial.write(r);
-  EXPECT_NE(r.str().find("<force_data_primitive_id>\n-1\n</force_data_primitive_id>\n"), std::string::npos);
+  EXPECT_NE(r.str().find("<force_data_primitive_id>\n-1\n\n</force_data_primitive_id>\n"), std::string::npos);
   particle_radial_force radial_back;
   std::istringstream rin(r.str());
   radial_back.read(rin);
@@ -590,7 +590,7 @@ TEST(particle_motion_elements, elements_nest_their_bases_as_files_expect_and_kee
   particle_booster booster;
   std::ostringstream b;
   booster.write(b);
-  EXPECT_NE(b.str().find("<color_modifier>\n-1\n</color_modifier>\n<color_value>\n1 1 1\n</color_value>\n"),
+  EXPECT_NE(b.str().find("<color_modifier>\n-1\n</color_modifier>\n<color_value>\n1 1 1 \n</color_value>\n"),
             std::string::npos);
   std::string odd = b.str();
   odd.replace(odd.find("<color_modifier>\n-1"), 19, "<color_modifier>\n7");

@@ -770,11 +770,13 @@ TEST_F(particle_pipeline, mix_and_add_blend_a_point_over_what_is_drawn_as_their_
   pool.color[0] = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, cuda_kernels::interpolation_none, 1};
   pool.alpha[0] = {0.5f, 0.5f, 0.5f, cuda_kernels::interpolation_none, 1};
   points->fill_vertex_buffer({pool}, 0, 0);
-  // Mix: 0.5 x 0.5 + 0.2 x (1 - 0.5); Add: 0.5 x 0.5 + 0.2.
-  for (const auto& [mode, red] : {std::pair{0, 0.35f}, std::pair{1, 0.45f}}) {
+  // Mix: 0.5 x 0.5 + 0.2 x (1 - 0.5); Add: 0.5 x 0.5 + 0.2; another mode
+  // keeps the function set before, here one that keeps what is drawn.
+  for (const auto& [mode, red] : {std::pair{0, 0.35f}, std::pair{1, 0.45f}, std::pair{5, 0.2f}}) {
     gl::test::shader_target target{32, 32, true};
     glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glBlendFunc(GL_ZERO, GL_ONE);
     points->blending_mode = mode;
     points->draw(1.0f, 0.0f, 1.0f);
     EXPECT_NEAR(target.read()[16 * 32 + 16][0], red, 2e-3f) << mode;
