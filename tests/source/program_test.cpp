@@ -53,6 +53,7 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/calibration/projection_model.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -8381,7 +8382,14 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
         oxel::sg::view_control::matrix34(device.get_rotation(), device.get_translation())));
     // A window wide enough for the Projector View beside the left column.
     sg.sg_ui_.view_size = {1500, 900};
+    // The auto-calibration's state, which its settings panel shows.
+    oxel::calibration::slac_preset state;
+    state.pattern_mode = 0;
+    state.input_calib_mode = 3;
+    state.calib_points_mode = 3;
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({state}, 0);
   });
+  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({}, 0);
   if (HasFatalFailure()) return;
   // The view's block loses its projection and the matrices derived from it.
   const std::string saved = project() + "/config/default_save.vrx";
@@ -8598,6 +8606,54 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
        ++attempt)
     process->collect(250);
   EXPECT_NEAR(quad_width, narrower, 3.0 / view.width) << "the quad's right edge followed the pointer";
+
+  // The SLAC icon of the Calibration options opens "SLAC Options" with the
+  // auto-calibration's settings panel, its sections folded, the main panel
+  // built but hidden.
+  constexpr int slac_base = editor_base + 5000;
+  const auto tree_shows = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    for (int look = 0; look < 24; ++look) {
+      if (done(oxel::test::item_tree::read(tree_file))) return true;
+      process->collect(250);
+    }
+    return false;
+  };
+  oxel::test::item_tree shown;
+  ASSERT_TRUE(tree_shows([&](const oxel::test::item_tree& t) { return t.find(editor_base + 2326) != nullptr; }))
+      << "the SLAC icon";
+  shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item slac_icon = *shown.find(editor_base + 2326);
+  // A busy program may miss a click: clicked again only while the page is not shown.
+  bool page_shown = false;
+  for (int attempt = 0; attempt < 3 && !page_shown; ++attempt) {
+    x.send_pointer(window, slac_icon.area.centre_x(), slac_icon.area.centre_y(), 1, 0);
+    x.send_pointer(window, slac_icon.area.centre_x(), slac_icon.area.centre_y(), 1, 2);
+    page_shown = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 63) != nullptr; });
+  }
+  ASSERT_TRUE(page_shown) << "\"Calibrate Cameras\" in SLAC Options";
+  shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* box = shown.find(slac_base, "SLAC Options");
+  ASSERT_NE(box, nullptr);
+  for (const int icon : {10, 12, 13}) EXPECT_NE(shown.find(slac_base + icon), nullptr) << "icon " << icon;
+  EXPECT_EQ(shown.find(slac_base + 29), nullptr) << "\"Options\" starts folded";
+  EXPECT_EQ(shown.find(slac_base + 64), nullptr) << "\"Advanced\" starts folded";
+  EXPECT_EQ(shown.find(slac_base + 80), nullptr) << "the SLAC window stays hidden";
+  const oxel::test::shown_item* options = shown.find(oxel::oglui::invalid_id, "Options", static_cast<int>(box - &shown.items()[0]));
+  ASSERT_NE(options, nullptr) << "the \"Options\" section";
+  // Unfolded (a double click on its bar), it shows the state's modes.
+  const oxel::test::shown_item options_bar = *options;
+  bool unfolded = false;
+  for (int attempt = 0; attempt < 3 && !unfolded; ++attempt) {
+    x.send_double_click(window, options_bar.area.x + 20, options_bar.area.y + 5);
+    unfolded = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 29) != nullptr; });
+  }
+  ASSERT_TRUE(unfolded) << "\"Options\" unfolds";
+  shown = oxel::test::item_tree::read(tree_file);
+  EXPECT_NE(shown.find(slac_base + 29, "Gaussian Grid"), nullptr) << "pattern mode 0";
+  EXPECT_NE(shown.find(slac_base + 68, "Ostrels + Retro-NIR"), nullptr) << "camera calibration mode 3";
+  EXPECT_NE(shown.find(slac_base + 26, "Grid Points"), nullptr) << "marker mode 3";
+  EXPECT_NE(shown.find(slac_base + 22), nullptr) << "\"Code Resolution\" shows outside Gray Inverted";
+  EXPECT_EQ(shown.find(slac_base + 23), nullptr) << "\"Total Resolution\" only for the sliding pattern";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
