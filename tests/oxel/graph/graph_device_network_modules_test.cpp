@@ -14,7 +14,9 @@
 #include "oxel/io/artnet.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "platform/midi/midi_system.h"
+#include "tests/support/fake_clock.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
@@ -164,6 +166,123 @@ TEST_F(device_modules, the_artnet_input_reads_the_node_s_received_channels) {
   }
   EXPECT_EQ(node.get_received_value(io::artnet::universe_count, 0), 0) << "beyond the buffer";
   EXPECT_EQ(node.get_received_value(0, -1), 0);
+}
+
+// ---- Art-Net output ----
+
+// The node's send ticks on a fake clock; the queue and the outgoing
+// universes are the process-wide node's.
+class artnet_output : public device_modules {
+ protected:
+  void SetUp() override {
+    timing::set_time_source(clock.function());
+    node.set_update_frequency(0);
+    node.set_dmx_fill(0x11);
+    // A send tick on this clock, which also takes what an earlier test left queued.
+    node.queue_dmx_write(io::artnet::universe_count - 1, {});
+    tick();
+  }
+  void TearDown() override {
+    node.set_dmx_fill(255);
+    node.set_update_frequency(30);
+    timing::set_time_source({});
+  }
+  // One application step a send period after the last one.
+  void tick() {
+    clock.advance_ms(40);
+    node.update();
+  }
+  graph_module& output(int universe, int channel, int depth, float value, float min, float max) {
+    graph_module& m = make(1111);
+    m.get_auto_parameter_int(0)->value = universe;
+    m.get_auto_parameter_int(1)->value = channel;
+    m.get_auto_parameter_selection(2)->value = depth;
+    m.get_auto_parameter_float(3)->value = value;
+    m.get_auto_parameter_float(4)->value = min;
+    m.get_auto_parameter_float(5)->value = max;
+    return m;
+  }
+  test::fake_clock clock;
+  io::artnet& node = *singleton<io::artnet>::get_instance();
+};
+
+TEST_F(artnet_output, values_are_scaled_onto_one_or_two_slots) {
+  struct row {
+    int channel, depth;
+    float value, min, max;
+    int coarse, fine;  // bytes at channel - 1 and channel; -1: not checked
+    const char* what;
+  };
+  const row rows[] = {
+      {1, 1, 50, 0, 100, 127, 0x11, "8 bits, 127.5 truncated; the next slot keeps the fill"},
+      {1, 2, 50, 0, 100, 0x7F, 0xFF, "16 bits: 32767"},
+      {1, 1, 5, 10, 100, 0, -1, "below the minimum"},
+      {1, 1, 100, 0, 50, 255, -1, "above the maximum"},
+      {1, 2, 100, 0, 50, 0xFF, 0xFF, "above the maximum at 16 bits"},
+      {1, 1, 21, 20, 20, 255, -1, "equal bounds: one above is full scale"},
+      {1, 1, 20.5f, 20, 20, 127, -1, "equal bounds: half above"},
+      {512, 1, 100, 0, 100, 255, -1, "the last slot at 8 bits"},
+      {512, 2, 100, 0, 100, 0x11, -1, "16 bits at the last slot is dropped"},
+  };
+  for (const row& r : rows) {
+    graph_module& m = output(9, r.channel, r.depth, r.value, r.min, r.max);
+    m.process(0);
+    tick();
+    EXPECT_EQ(node.get_sent_value(9, r.channel - 1), r.coarse) << r.what;
+    if (r.fine >= 0) EXPECT_EQ(node.get_sent_value(9, r.channel), r.fine) << r.what;
+    EXPECT_TRUE(node.is_flagged_for_sending(9)) << r.what;
+    g.remove_module(&m);
+  }
+}
+
+TEST_F(artnet_output, records_wait_for_the_next_send_period_and_the_later_one_for_a_slot_wins) {
+  graph_module& a = output(4, 3, 1, 10, 0, 100);
+  graph_module& b = output(4, 3, 1, 100, 0, 100);
+  a.process(0);
+  b.process(0);
+  EXPECT_EQ(node.get_queued_write_count(4), 1u) << "one record per first slot";
+  clock.advance_ms(10);
+  node.update();
+  EXPECT_EQ(node.get_sent_value(4, 2), 0x11) << "within the period nothing is built";
+  EXPECT_EQ(node.get_queued_write_count(4), 1u);
+  tick();
+  EXPECT_EQ(node.get_sent_value(4, 2), 255) << "the later record";
+  EXPECT_EQ(node.get_queued_write_count(4), 0u);
+  tick();
+  EXPECT_EQ(node.get_sent_value(4, 2), 255) << "an empty queue leaves the universes as they are";
+
+  // A 16-bit record at slot 0 and an 8-bit one at slot 1: ascending first
+  // slots, so the later record's byte prevails on slot 1.
+  io::dmx::dmx_value wide;
+  wide.dmx_channel = 0;
+  wide.dmx_channel_fine = 1;
+  wide.channel_depth = 2;
+  wide.value = 1.0;
+  io::dmx::dmx_value narrow;
+  narrow.dmx_channel = 1;
+  narrow.value = 0.0;
+  node.queue_dmx_write(5, narrow);
+  node.queue_dmx_write(5, wide);
+  tick();
+  EXPECT_EQ(node.get_sent_value(5, 0), 0xFF);
+  EXPECT_EQ(node.get_sent_value(5, 1), 0x00);
+  EXPECT_EQ(node.get_sent_value(4, 2), 0x11) << "every tick starts from the fill byte";
+  EXPECT_FALSE(node.is_flagged_for_sending(300)) << "an unwritten universe is not sent";
+}
+
+TEST_F(artnet_output, a_new_bound_becomes_the_range_of_value_and_leaves_the_value) {
+  graph_module& m = output(0, 1, 1, 10, 0, 100);
+  auto* value = m.get_auto_parameter_float(3);
+  m.get_auto_parameter_float(4)->value = 20;
+  m.on_editable_parameter_change(3);
+  EXPECT_EQ(value->min_value, 0.0f) << "only the bounds move the range";
+  m.on_editable_parameter_change(4);
+  EXPECT_EQ(value->min_value, 20.0f);
+  EXPECT_EQ(value->value, 10.0f);
+  EXPECT_EQ(value->refresh_state, auto_parameter::refresh_value);
+  m.get_auto_parameter_float(5)->value = 80;
+  m.on_editable_parameter_change(5);
+  EXPECT_EQ(value->max_value, 80.0f);
 }
 
 // ---- Capture devices ----
