@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::graph {
 namespace {
@@ -112,6 +115,8 @@ TEST_F(network_streamer, datagrams_decode_by_their_type_id_and_route_by_kind) {
   EXPECT_EQ(graph_network_streamer_module::decode("1234567 <value> 1 </value>"), nullptr) << "unknown type";
   EXPECT_EQ(graph_network_streamer_module::decode("not a number"), nullptr);
   EXPECT_EQ(graph_network_streamer_module::decode(""), nullptr);
+  EXPECT_EQ(graph_network_streamer_module::encode(graph_numeric_data(0.5f)),
+            "1000002000 <graph_numeric_data>\n<value>\n0.5\n</value>\n\n</graph_numeric_data>\n");
   const graph_string_data text("hello there");
   const auto back = graph_network_streamer_module::decode(graph_network_streamer_module::encode(text));
   ASSERT_NE(back, nullptr);
@@ -166,6 +171,129 @@ TEST_F(device_modules, the_artnet_input_reads_the_node_s_received_channels) {
   }
   EXPECT_EQ(node.get_received_value(io::artnet::universe_count, 0), 0) << "beyond the buffer";
   EXPECT_EQ(node.get_received_value(0, -1), 0);
+}
+
+TEST_F(network_streamer, a_value_larger_than_a_datagram_is_not_sent_and_reported_once) {
+  const int port = test::free_port();
+  graph_network_streamer_module& sender = streamer(1, port);
+  socket::SOCKET_UDP_V3 listener(1);
+  listener.set_socket_shared(true);
+  listener.bind(port, "");
+  const test::log_capture log;
+  const auto big = std::make_shared<graph_string_data>(std::string(70000, 'x'));
+  sender.find_slot(0)->value = big;
+  sender.process(0);
+  sender.process(0);
+  EXPECT_EQ(log.count(WARNING, "more than one datagram"), 1);
+  EXPECT_EQ(sender.find_slot(102)->value, big) << "the value still reaches its output";
+  std::string datagram;
+  EXPECT_LE(listener.receive(datagram, port, "", 0, ""), 0);
+}
+
+// ---- Host information and UDP client ----
+
+TEST_F(device_modules, the_host_information_is_the_host_name_taken_once) {
+  graph_module& m = make(1104);
+  EXPECT_TRUE(m.is_type(1103));
+  m.process(0);
+  char name[260] = {};
+  ASSERT_EQ(::gethostname(name, sizeof(name) - 1), 0);
+  const auto* first = dynamic_cast<const graph_string_data*>(m.find_slot(0)->value.get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->string, name);
+  m.process(0);
+  EXPECT_EQ(m.find_slot(0)->value.get(), first) << "taken once";
+}
+
+TEST_F(device_modules, network_elements_hold_the_base_two_levels_down_and_the_client_writes_the_host_tag) {
+  for (const int type : {1104, 1107, 1105}) {
+    graph_module& m = make(type);
+    std::ostringstream out;
+    m.write(out);
+    const std::string tag = type == 1105 ? "graph_network_streamer_module" : "graph_network_host_info_module";
+    EXPECT_EQ(out.str().rfind("<" + tag + ">\n<base>\n<graph_network_module>\n<base>\n<graph_module>\n", 0), 0u)
+        << type;
+    EXPECT_NE(out.str().find("</graph_module>\n</base>\n</graph_network_module>\n</base>\n</" + tag + ">\n"),
+              std::string::npos)
+        << type;
+    graph_module& back = make(type);
+    std::istringstream in(out.str());
+    back.read(in);
+    std::ostringstream again;
+    back.write(again);
+    EXPECT_EQ(again.str(), out.str()) << type;
+  }
+  graph_module& client = make(1107);
+  std::istringstream other("<graph_network_streamer_module>\n");
+  client.read(other);
+  std::string token;
+  other >> token;
+  EXPECT_EQ(token, "<graph_network_streamer_module>") << "another element is left unread";
+}
+
+class udp_client : public device_modules {
+ protected:
+  graph_udp_client_module& client(int port) {
+    auto& m = static_cast<graph_udp_client_module&>(make(1107));
+    m.get_auto_parameter_int(3)->value = port;
+    m.on_editable_parameter_change(3);
+    return m;
+  }
+  std::string packet(const graph_module& m) {
+    const auto* value = dynamic_cast<const graph_string_data*>(m.find_slot(0)->value.get());
+    return value != nullptr ? value->string : "(none)";
+  }
+  socket::SOCKET_UDP_V3 sender{0};
+};
+
+TEST_F(udp_client, the_newest_datagram_of_a_frame_is_published_once) {
+  const int port = test::free_port();
+  graph_udp_client_module& m = client(port);
+  m.process(0);
+  EXPECT_TRUE(m.is_open());
+  EXPECT_EQ(m.get_bound_port(), port);
+  EXPECT_EQ(m.get_protocol_in_use(), 1);
+  EXPECT_EQ(packet(m), "(none)");
+  EXPECT_EQ(number_of(m, 1), 0.0f);
+  for (const char* text : {"a", "b", "c"}) ASSERT_EQ(sender.send_string(text, port, "127.0.0.1"), 1);
+  m.process(0);
+  EXPECT_EQ(packet(m), "c");
+  EXPECT_EQ(number_of(m, 1), 1.0f);
+  m.process(0);
+  EXPECT_EQ(packet(m), "c") << "kept without a datagram";
+  EXPECT_EQ(number_of(m, 1), 0.0f);
+
+  m.release();
+  EXPECT_FALSE(m.is_open());
+  EXPECT_EQ(m.get_port_in_use(), 0) << "release closes the socket";
+  m.process(0);
+  EXPECT_TRUE(m.is_open()) << "and the next step opens it again";
+}
+
+TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame) {
+  graph_udp_client_module& m = client(test::free_port());
+  auto* group = m.get_auto_parameter_text(2);
+  EXPECT_FALSE(group->is_visible) << "unicast by default";
+  const auto& adapters = m.get_auto_parameter_selection(0)->items;
+  ASSERT_FALSE(adapters.empty());
+  EXPECT_EQ(adapters.front().value, -1);
+  EXPECT_EQ(adapters.front().name, "Any Network Adapter");
+  m.process(0);
+  ASSERT_TRUE(m.is_open());
+  group->refresh_state = auto_parameter::refresh_none;
+  m.get_auto_parameter_selection(1)->value = 2;
+  m.on_editable_parameter_change(1);
+  EXPECT_TRUE(group->is_visible);
+  EXPECT_EQ(group->refresh_state, auto_parameter::refresh_value);
+  EXPECT_FALSE(m.is_open()) << "re-opened at the next step";
+  m.process(0);
+  EXPECT_TRUE(m.is_open());
+  EXPECT_EQ(m.get_protocol_in_use(), 2);
+  EXPECT_EQ(m.get_multicast_address_in_use(), "236.0.0.23");
+  EXPECT_EQ(m.get_adapter_address_in_use(), "") << "any adapter";
+  m.get_auto_parameter_selection(1)->value = 1;
+  m.on_editable_parameter_change(1);
+  EXPECT_FALSE(group->is_visible);
 }
 
 // ---- Art-Net output ----
