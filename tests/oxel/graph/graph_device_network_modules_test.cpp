@@ -462,6 +462,86 @@ TEST_F(device_modules, the_audio_analysis_outputs_follow_the_chosen_analyzer_s_b
   EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks) << "the module's end drops its subscription";
 }
 
+// An analyzer of the process-wide service for one test; its slot is
+// emptied at the end.
+class audio_bands : public device_modules {
+ protected:
+  void SetUp() override {
+    // Only this test's analyzer: an earlier test's would be chosen first.
+    for (const auto& a : analysis.get_analyzers())
+      if (a) analysis.remove_analyzer(a->id);
+    analysis.add_analyzer({81, "Bands", {{62, 64}, {124, 126}, {249, 251}}});
+  }
+  void TearDown() override { analysis.remove_analyzer(81); }
+  graph_audio_analysis_module& module() {
+    auto& m = static_cast<graph_audio_analysis_module&>(make(2));
+    return m;
+  }
+  audio_analysis_interface& analysis = *singleton<audio_analysis_interface>::get_instance();
+};
+
+TEST_F(audio_bands, outputs_are_the_band_centres_and_links_move_to_the_nearest_band) {
+  graph_audio_analysis_module& m = module();
+  EXPECT_EQ(m.get_auto_parameter_selection(0)->value, 81);
+  ASSERT_EQ(m.output_slots.size(), 3u);
+  const char* labels[] = {"(63Hz)", "(125Hz)", "(250Hz)"};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(m.output_slots[i].label, labels[i]);
+  graph_module& length = make(41);
+  ASSERT_NE(g.connect(m.get_module_id(), 125, length.get_module_id(), 0), nullptr);
+
+  analysis.find_analyzer(81)->bands = {{59, 61}, {119, 121}, {239, 241}, {479, 481}};
+  analysis.get_change_callbacks().call();
+  EXPECT_EQ(m.get_frequencies(), (std::vector<int>{60, 120, 240, 480}));
+  ASSERT_EQ(g.get_links().size(), 1u);
+  EXPECT_EQ(g.get_links().front().src_slot_idx, 120);
+  EXPECT_NE(m.find_slot(120), nullptr);
+}
+
+TEST_F(audio_bands, levels_reach_the_outputs_scaled_and_a_disabled_analyzer_freezes_them) {
+  graph_audio_analysis_module& m = module();
+  audio_analysis_interface::analyzer& a = *analysis.find_analyzer(81);
+  a.db_gain = 2.0;
+  a.band_levels = {audio_analysis_interface::analyzer::full_scale / 2, 0, audio_analysis_interface::analyzer::full_scale / 8};
+  m.process(0);
+  EXPECT_EQ(number_of(m, 63), 1.0f) << "half the full scale with db_gain 2";
+  EXPECT_EQ(number_of(m, 125), 0.0f);
+  EXPECT_EQ(number_of(m, 250), 0.25f);
+  a.enabled = false;
+  a.band_levels = {0, 0, 0};
+  m.process(0);
+  EXPECT_EQ(number_of(m, 63), 1.0f) << "frozen";
+  EXPECT_EQ(a.get_band_value(3), 0.0) << "no such band";
+}
+
+TEST_F(audio_bands, the_element_keeps_the_frequencies_without_line_breaks_and_without_an_analyzer_they_stay) {
+  graph_audio_analysis_module& m = module();
+  std::ostringstream out;
+  m.write(out);
+  EXPECT_EQ(out.str().rfind("<graph_audio_analysis_module><frequencies><frequency>63</frequency><frequency>125"
+                            "</frequency><frequency>250</frequency></frequencies><base><graph_module>",
+                            0),
+            0u);
+  EXPECT_EQ(out.str().substr(out.str().size() - 37), "</base></graph_audio_analysis_module>");
+
+  // The analyzer gone, a saved module keeps its frequencies.
+  analysis.remove_analyzer(81);
+  graph_audio_analysis_module& back = module();
+  EXPECT_TRUE(back.get_auto_parameter_selection(0)->items.empty());
+  std::istringstream in("<graph_audio_analysis_module><unknown><x>1</x></unknown>" + out.str().substr(29));
+  back.read(in);
+  EXPECT_EQ(back.get_frequencies(), (std::vector<int>{63, 125, 250}));
+  ASSERT_EQ(back.output_slots.size(), 3u);
+  EXPECT_EQ(back.get_auto_parameter_selection(0)->value, 81) << "the saved choice, though no analyzer has it";
+  back.process(0);
+  EXPECT_EQ(back.find_slot(63)->value, nullptr) << "no analyzer: nothing published";
+  std::ostringstream again;
+  back.write(again);
+  EXPECT_EQ(again.str(), out.str());
+  std::istringstream other("<graph_module>");
+  back.read(other);
+  EXPECT_EQ(other.tellg(), 0) << "another element is left unread";
+}
+
 // ---- MIDI input ----
 
 class midi_input : public device_modules {
