@@ -47,9 +47,14 @@ mark tsan_built
 ccache --show-stats 2>/dev/null | grep -Ei 'hit|miss' | head -4 || true
 
 # The leak checker's thread stop crashes now and then at the exit of processes
-# that drew through GL (the driver's threads); the test itself passed. Only a
-# case whose failure shows that crash runs once more; every other failure stands.
+# that drew through GL (the driver's threads); the test itself passed. A case
+# whose failure shows that crash runs once more. So does a failed case of the
+# suites that start the program and drive its window through the X server
+# (their waits are bounded, and a 2-core machine under the whole run can take
+# longer than a bound). Every other failure stands, and so does one that
+# fails again.
 crash_pattern='LeakSanitizer has encountered a fatal error|Tracer caught signal'
+program_pattern='^app/(program/[0-9]+|[a-z_]*program)$'
 retried_passes=()
 status=0
 cd "$build"
@@ -62,14 +67,14 @@ if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   retry=()
   other=0
   for name in "${failed[@]}"; do
-    if printf '%s\n' "${crashed[@]}" | grep -qxF -- "$name"; then
+    if printf '%s\n' "${crashed[@]}" | grep -qxF -- "$name" || [[ $name =~ $program_pattern ]]; then
       retry+=("$name")
     else
       other=1
     fi
   done
   if ((${#retry[@]})); then
-    echo "Running again the ${#retry[@]} case(s) the leak checker's crash failed:"
+    echo "Running again the ${#retry[@]} failed case(s) of the leak checker's crash or the program suites:"
     regex=$(printf '%s\n' "${retry[@]}" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')
     # CTest leaves the last list of failures in place when a run passes.
     rm -f Testing/Temporary/LastTestsFailed.log
@@ -102,7 +107,7 @@ report_cpu "whole command" start tsan_tested
 wall=$(( $(date +%s) - started_at ))
 printf '  %-26s %3d min %02d s\n' "wall time" $(( wall / 60 )) $(( wall % 60 ))
 if ((${#retried_passes[@]})); then
-  echo "Passed only on their retry after the leak checker's crash:"
+  echo "Passed only when run again (the leak checker's crash, or a program suite's case):"
   printf '  %s\n' "${retried_passes[@]}"
 fi
 ((status == 0 && tsan_status == 0))

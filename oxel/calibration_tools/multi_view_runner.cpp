@@ -14,6 +14,7 @@ multi_view_runner::~multi_view_runner() {
     cancel_flag_ = 1;
   }
   worker_.reset();
+  release_report_widget();
 }
 
 void multi_view_runner::set_scene_graph(sg::scene_graph* scene) {

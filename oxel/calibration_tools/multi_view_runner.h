@@ -16,6 +16,10 @@ namespace oxel::sg {
 class scene_graph;
 }
 
+namespace oxel::oglui {
+class calibration_report_widget;
+}
+
 namespace oxel::calibration {
 
 // Runs the multi-view calibration jobs of the auto-calibration engine, one
@@ -51,6 +55,17 @@ class multi_view_runner {
   std::string get_status_text() const;
   const threading::async_task* get_worker() const { return worker_.get(); }
 
+  // The report's viewer (multi_view_runner_report.cpp). A viewer in its own
+  // "Calibration Report" window takes the window with it when replaced; the
+  // previous viewer is deleted; null makes a new one. `open_window` puts the
+  // viewer in a new "Calibration Report" window. Main thread.
+  void set_report_widget(oglui::calibration_report_widget* viewer, bool open_window);
+  // Shows the viewer and its container, opening a report window when there is no viewer.
+  void show_report();
+  oglui::calibration_report_widget* get_report_widget() const;
+  // Forgets the viewer; deletes it when no container holds it.
+  void release_report_widget();
+
   // Emitted at the end of every job, on the main thread.
   signal<>& finished() { return finished_; }
 
@@ -72,6 +87,7 @@ class multi_view_runner {
   multi_view_calibration::device_map report_devices_;
   std::map<std::int32_t, std::int32_t> view_roles_;
   std::string status_text_;
+  oglui::calibration_report_widget* viewer_ = nullptr;
 };
 
 }  // namespace oxel::calibration

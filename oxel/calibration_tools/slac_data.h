@@ -140,6 +140,11 @@ struct slac_preset {
   std::vector<slac_preset_data> slac_data_iter;
   std::vector<std::int32_t> kept_ids;  // never saved: the enabled projectors (empty: all)
   std::int32_t display_mode = 1;       // never saved: what the main panel shows
+  // Never saved either: the main panel's step (0 initialisation, 1
+  // acquisition, 2 calibration, 3 reconstruction) and the live camera
+  // settings applied each frame on the first step (0 none, 1 camera, 2 projector).
+  std::int32_t current_step = 0;
+  std::int32_t camera_settings_mode = 0;
   double light_sep = 10.0;             // percent
   double max_error = 5.0;
   double min_d = 0.0;  // metres

@@ -8,6 +8,10 @@
 #include "oxel/calibration_tools/slac_data.h"
 
 namespace oxel::calibration {
+class calibration_3d_interface;
+}  // namespace oxel::calibration
+
+namespace oxel::calibration {
 
 // One primitive of the scene as the auto-calibration sees it.
 struct slac_scene_device {
@@ -44,6 +48,21 @@ class slac_scene_link {
   // The editor's selected device; selecting deselects the previous one.
   virtual std::int32_t get_selected_device() = 0;
   virtual void select_device(std::int32_t id) = 0;
+
+  // What the panels show of the scene.
+  struct scene_preset_name {
+    std::string name;
+    std::int32_t id = -1;
+  };
+  // Every scene state, in the scene's order.
+  virtual std::vector<scene_preset_name> get_scene_presets() = 0;
+  // The primitives of that type (0 objects, 7 nulls, ...), in the scene's order.
+  virtual std::vector<slac_scene_device> get_primitives_of_type(std::int32_t type) = 0;
+  // The primitive of that id; its type is -1 when there is none.
+  virtual slac_scene_device get_device(std::int32_t id) = 0;
+  // The calibration of a camera's or a projector's current view, null for
+  // any other primitive. Valid until the scene changes.
+  virtual calibration_3d_interface* get_view_calibration(std::int32_t id) = 0;
 };
 
 }  // namespace oxel::calibration

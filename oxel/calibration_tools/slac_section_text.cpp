@@ -50,7 +50,7 @@ std::istream& structured_light_auto_calibration::read_xml(std::istream& in) {
   set_presets(std::move(presets), current);
   apply_preset_code(get_current_preset());
   set_frame_sequence();
-  refresh_panel();
+  update_panels();
   return in;
 }
 

@@ -21,6 +21,7 @@
 #include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
 #include "oxel/signal.h"
 #include "oxel/socket/socket_udp.h"
@@ -31,12 +32,10 @@ namespace oxel::sg {
 class scene_graph;
 }  // namespace oxel::sg
 
-namespace oxel::gl {
-class texture_rectangle;
-}  // namespace oxel::gl
 
 namespace oxel::oglui {
 class container;
+class widget;
 }  // namespace oxel::oglui
 
 namespace oxel::calibration {
@@ -154,13 +153,12 @@ class structured_light_auto_calibration {
     busy_ = busy;
   }
 
-  // The engine's per-frame update (counted; the panels come later) and the
-  // locked step of a running acquisition (the run's state machine, `step`),
-  // both driven once per frame by the editor and the main view.
-  void update() {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    ++updates_;
-  }
+  // The engine's per-frame update (counted): the camera calibration's
+  // sequence, the live camera settings of the first step and the panels'
+  // refresh the run asks for; and the locked step of a running acquisition
+  // (the run's state machine, `step`), both driven once per frame by the
+  // editor and the main view.
+  void update();
   void process_acquisition_step();
   int get_update_count() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -282,28 +280,41 @@ class structured_light_auto_calibration {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return scene_;
   }
-  // Refreshes the service's panel from its state; the scene reader calls it
-  // after loading. Without a panel it only counts the requests.
-  void refresh_panel() {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    ++panel_refreshes_;
-  }
-  int get_panel_refresh_count() const {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return panel_refreshes_;
-  }
-  // Fills the editor's "SLAC Options" container with the service's settings
-  // (controls `width` wide). The settings controls come with the service's
-  // panel; until then the container is only remembered.
-  void build_settings_panel(oglui::container* panel, int width) {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    settings_panel_ = panel;
-    settings_width_ = width;
-  }
-  oglui::container* get_settings_panel() const {
-    const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return settings_panel_;
-  }
+  // ---- Panels (slac_settings_panel.cpp, slac_main_panel.cpp, slac_views_table.cpp) ----
+  // Item ids of both panels are the settings container's id plus an offset.
+  // Builds the settings panel into the container (emptied first; null: the
+  // container of the last build), then the main panel, hidden, and
+  // refreshes both.
+  void build_settings_panel(oglui::container* container, int width);
+  // The container of the last build, null when the toolkit no longer has it.
+  oglui::container* get_settings_panel() const;
+  int get_panel_base_id() const;
+  // Both panels from the engine (counted; the scene reader calls it after loading).
+  void update_panels();
+  int get_panel_refresh_count() const;
+  // The "SLAC" window, built on the first call and returned afterwards.
+  oglui::widget* build_main_panel();
+  void update_main_panel(bool force);
+  void update_main_panel_layout();
+  void update_views_table();
+  // The outputs the views table lists: the first view's in reconstruction,
+  // else every view's in order.
+  std::vector<slac_output> get_output_entries() const;
+  // Green below `low`, to yellow at `mid`, to red at `high` and above.
+  static std::array<double, 4> error_color(double value, double low, double mid, double high);
+  // The cameras and projectors of the current scene state, in its order.
+  std::vector<slac_scene_device> get_preset_views();
+  // Idle on the first step with live camera settings chosen.
+  bool is_camera_settings_pending() const;
+  bool is_show_map_debug() const;
+  void set_show_map_debug(bool on);
+  void set_show_focus_grid(bool on);
+  bool is_show_focus_grid() const;
+  void set_focus_grid_index(std::int32_t index);
+  // One row per view of what the views table shows of each output.
+  std::vector<std::vector<gl::texture_rectangle>> get_preview_textures() const;
+  void refresh_preview_textures();
+  int get_preview_refresh_count() const;
 
   // ---- The run (states 0 idle .. 7, see run_state) ----
   // Run states.
@@ -455,8 +466,12 @@ class structured_light_auto_calibration {
   std::array<bool, 4> run_flags_{};
   std::function<std::int32_t()> clock_;
   int panel_refreshes_ = 0;
-  oglui::container* settings_panel_ = nullptr;
-  int settings_width_ = 0;
+  int oglui_base_id_ = -1;
+  int settings_width_ = 150;
+  bool show_map_debug_ = false;
+  std::vector<std::vector<gl::texture_rectangle>> preview_textures_;
+  int preview_refreshes_ = 0;
+  int last_table_display_mode_ = 0;
   std::int32_t selected_device_ = -1;
   bool busy_ = false;
   // The run.

@@ -409,7 +409,7 @@ void structured_light_auto_calibration::step() {
             solve_output(preset, get_current_view(), current_output_index_);
           if (current_camera_index_ + 1 == static_cast<std::int32_t>(preset->slac_data_iter.size())) {
             stop();
-            refresh_panel();
+            update_panels();
             return;
           }
           advance_view();
@@ -438,7 +438,7 @@ void structured_light_auto_calibration::step() {
     default:
       break;
   }
-  if (current_output_index_ != output_before) refresh_panel();
+  if (current_output_index_ != output_before) update_views_table();
 }
 
 void structured_light_auto_calibration::advance_view() {
@@ -490,7 +490,7 @@ void structured_light_auto_calibration::advance_view() {
     }
     apply_view_settings_to_device(2, &view, view.input_li);
   }
-  refresh_panel();
+  update_views_table();
 }
 
 void structured_light_auto_calibration::start_sequence() {

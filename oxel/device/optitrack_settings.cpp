@@ -121,4 +121,26 @@ void read_optitrack_preset(std::istream& in, optitrack_preset& preset) {
   xml_utils::check_closing_tag(token, "</optitrack_preset>", source_path, __LINE__);
 }
 
+void read_older_optitrack_section(std::istream& in, optitrack_settings& s) {
+  std::string token;
+  while (in >> token && token != "</optitrack>") {
+    if (token == "<mode>") read_field(in, s.mode, "</mode>");
+    else if (token == "<lens_correction>") read_field(in, s.lens_correction, "</lens_correction>");
+    else if (token == "<filter>") read_field(in, s.filter, "</filter>");
+    else if (token == "<cont>") read_field(in, s.continuous_led, "</cont>");
+    else if (token == "<hp>") read_field(in, s.high_power_led, "</hp>");
+    else if (token == "<aec>") read_field(in, s.aec, "</aec>");
+    else if (token == "<agc>") read_field(in, s.agc, "</agc>");
+    else if (token == "<int>") read_field(in, s.ir_power, "</int>");
+    else if (token == "<exp>") read_field(in, s.exposure, "</exp>");
+    else if (token == "<gain>") read_field(in, s.gain, "</gain>");
+    else if (token == "<threshold>") read_field(in, s.threshold, "</threshold>");
+    else if (token == "<correction>") read_field(in, s.lens_correction, "</correction>");
+    else if (token == "<analyze>") read_field(in, s.analyze, "</analyze>");
+    else if (token == "<wsize>") read_field(in, s.wsize, "</wsize>");
+    else if (token == "<rate>") read_field(in, s.rate, "</rate>");
+  }
+  xml_utils::check_closing_tag(token, "</optitrack>", source_path, __LINE__);
+}
+
 }  // namespace oxel::device

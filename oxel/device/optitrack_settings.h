@@ -57,6 +57,10 @@ void write_optitrack_settings(std::ostream& out, const optitrack_settings& setti
 void read_optitrack_settings(std::istream& in, optitrack_settings& settings);
 void write_optitrack_preset(std::ostream& out, const optitrack_preset& preset);
 void read_optitrack_preset(std::istream& in, optitrack_preset& preset);
+// The body of an older project's "<optitrack>" section, after its open tag
+// and through its closing tag: single tags in any order ("<correction>" is
+// the lens correction mode).
+void read_older_optitrack_section(std::istream& in, optitrack_settings& settings);
 
 // One entry of a camera's video-mode list.
 struct optitrack_video_mode {

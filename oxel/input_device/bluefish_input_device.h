@@ -137,6 +137,8 @@ class bluefish_input_device : public input_device {
 
   void scan_cards();
   void build_video_modes();
+  // The name of a video mode the card reports ("No valid signal" for an unknown one).
+  std::string video_mode_name(std::uint32_t mode) const;
   void reset_inputs();
   void set_capture_mode(int mode);
   // Sets an input's card and connector (the panel's choice).
@@ -158,6 +160,7 @@ class bluefish_input_device : public input_device {
 
   mutable std::recursive_mutex bluefish_mutex_;
   int menu_base_id_ = -999999999;
+  int panel_container_id_ = -999999999;
   bluefish_capture_settings settings_;
   bluefish_input inputs_[4];
   int inputs_in_use_ = 1;

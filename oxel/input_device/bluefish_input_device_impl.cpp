@@ -12,6 +12,8 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/line.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/input_device/bluefish_input_device.h"
@@ -51,14 +53,18 @@ constexpr std::pair<int, int> bluefish_modes[] = {
     {39, 312}, {40, 313}, {41, 314}, {42, 285}, {43, 310},
 };
 
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
 enum : int {
   bluefish_restart = 1,
   bluefish_input_mode = 2,
-  bluefish_buffering = 3,
-  bluefish_gpu_direct = 4,
-  bluefish_low_latency = 5,
-  bluefish_gpu_note = 6,
-  bluefish_first_source = 10,  // + input index
+  bluefish_first_source = 3,      // + input index
+  bluefish_first_mode_label = 7,  // + input index
+  bluefish_buffering = 11,
+  bluefish_gpu_direct = 12,
+  bluefish_low_latency = 13,
 };
 
 void set_property(blue::card_object* card, int property, std::uint32_t value) {
@@ -388,6 +394,11 @@ void bluefish_input_device::set_input_source(int index, int card, int connector)
   bluefish_input& input = inputs_[index];
   input.card = card;
   input.connector = connector;
+  // The new source's mode is unknown until the capture thread reports it.
+  if (input.signal_mode != input.invalid_mode) {
+    input.signal_mode = input.invalid_mode;
+    input.changed = true;
+  }
   input.handle.reset();
 }
 
@@ -594,17 +605,27 @@ void bluefish_input_device::read_xml(std::istream& in) {
 }
 
 void bluefish_input_device::build_ui(oglui::container* parent, int base_id) {
-  if (parent == nullptr) return;
   std::lock_guard lock(bluefish_mutex_);
-  menu_base_id_ = base_id;
-  parent->add_item(new oglui::button("Restart device", base_id + bluefish_restart));
-  auto* modes = new oglui::combo("Input mode", base_id + bluefish_input_mode);
+  if (parent != nullptr) {
+    panel_container_id_ = parent->get_id();
+    menu_base_id_ = base_id;
+  } else {
+    oglui::oglui_interface* ui = toolkit();
+    if (ui == nullptr || panel_container_id_ == oglui::invalid_id) return;
+    parent = dynamic_cast<oglui::container*>(ui->get_item(panel_container_id_, oglui::type_widget));
+    if (parent == nullptr) return;
+  }
+  const int b = menu_base_id_;
+  parent->delete_all_items(false);
+  parent->add_item(new oglui::button("Restart device", b + bluefish_restart));
+  parent->add_item(new oglui::line("", oglui::invalid_id));
+  auto* modes = new oglui::combo("Input mode", b + bluefish_input_mode);
   modes->add_item(oglui::combo_item("Single link", 0));
   modes->add_item(oglui::combo_item("4K", 1));
   modes->set_selected_by_id(settings_.capture_mode);
   parent->add_item(modes);
   for (int i = 0; i < inputs_in_use_; ++i) {
-    auto* source = new oglui::combo("Card/Connector", base_id + bluefish_first_source + i);
+    auto* source = new oglui::combo("Card/Connector", b + bluefish_first_source + i);
     source->add_item(oglui::combo_item("Card/Connector not set", 0));
     for (std::size_t card = 0; card < cards_.size(); ++card)
       for (std::uint32_t c = 0; c < cards_[card].input_connectors && c < 4; ++c) {
@@ -616,48 +637,70 @@ void bluefish_input_device::build_ui(oglui::container* parent, int base_id) {
       }
     source->set_selected_by_id(inputs_[i].card * 256 + inputs_[i].connector);
     parent->add_item(source);
+    parent->add_item(new oglui::label(video_mode_name(inputs_[i].signal_mode), b + bluefish_first_mode_label + i));
+    inputs_[i].changed = false;
   }
-  auto* buffering = new oglui::combo("Buffering", base_id + bluefish_buffering);
+  parent->add_item(new oglui::line("", oglui::invalid_id));
+  auto* buffering = new oglui::combo("Buffering", b + bluefish_buffering);
   buffering->add_item(oglui::combo_item("Simple buffering", 1));
   buffering->add_item(oglui::combo_item("Double buffering", 2));
   buffering->add_item(oglui::combo_item("Triple buffering", 3));
   buffering->set_selected_by_id(settings_.buffering);
   parent->add_item(buffering);
-  parent->add_item(new oglui::toggle("GPU Direct", base_id + bluefish_gpu_direct, settings_.gpu_direct));
-  if (blue::gpu_direct_init() == nullptr)
-    parent->add_item(new oglui::label("GPU Direct is not supported by your card or 3D settings preset.",
-                                      base_id + bluefish_gpu_note));
-  parent->add_item(new oglui::toggle("Low latency", base_id + bluefish_low_latency, settings_.low_latency));
+  auto* gpu_direct = new oglui::toggle("GPU Direct", b + bluefish_gpu_direct, settings_.gpu_direct);
+  if (blue::gpu_direct_init() == nullptr) {
+    gpu_direct->set_enabled(false);
+    gpu_direct->set_tooltip("GPU Direct is not supported by your card or 3D settings preset.");
+  }
+  parent->add_item(gpu_direct);
+  parent->add_item(new oglui::toggle("Low latency", b + bluefish_low_latency, settings_.low_latency));
 }
 
-void bluefish_input_device::update_ui() {}
+std::string bluefish_input_device::video_mode_name(std::uint32_t mode) const {
+  const auto found = video_modes_.find(static_cast<int>(mode));
+  return found != video_modes_.end() ? found->second : std::string("No valid signal");
+}
+
+void bluefish_input_device::update_ui() {
+  std::lock_guard lock(bluefish_mutex_);
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || menu_base_id_ == oglui::invalid_id) return;
+  for (int i = 0; i < inputs_in_use_; ++i) {
+    if (!inputs_[i].changed) continue;
+    auto* shown = dynamic_cast<oglui::label*>(ui->get_item(menu_base_id_ + bluefish_first_mode_label + i, oglui::type_label));
+    if (shown == nullptr) continue;
+    shown->set_label(video_mode_name(inputs_[i].signal_mode));
+    inputs_[i].changed = false;
+  }
+}
 
 void bluefish_input_device::on_ui_event(const oglui::event& e) {
   if (!OXEL_ASSERT(::oxel::oglui::invalid_id != menu_base_id_, "Menu not initialized")) return;
-  switch (e.id - menu_base_id_) {
-    case bluefish_restart: open(); break;
-    case bluefish_input_mode:
-      stop();
-      set_capture_mode(e.i_value);
-      start();
-      break;
-    case bluefish_buffering:
-      stop();
-      settings_.buffering = std::clamp(e.i_value, 1, 3);
-      start();
-      break;
-    case bluefish_gpu_direct: settings_.set_gpu_direct(e.b_value); break;
-    case bluefish_low_latency: settings_.low_latency = e.b_value; break;
-    default: {
-      const int input = e.id - menu_base_id_ - bluefish_first_source;
-      if (input < 0 || input >= inputs_in_use_) break;
-      // The capture thread drives the inputs' card objects: stopped first.
-      stop();
-      set_input_source(input, e.i_value / 256, e.i_value % 256);
-      start();
-      break;
-    }
+  // No device lock here: stopping waits for the capture threads, which take it.
+  const int item = e.id - menu_base_id_;
+  if (item == bluefish_restart) {
+    open();
+    return;
   }
+  const int input = item - bluefish_first_source;
+  const bool source = input >= 0 && input < 4;
+  if (!source && item != bluefish_input_mode && item != bluefish_buffering && item != bluefish_gpu_direct &&
+      item != bluefish_low_latency)
+    return;
+  // The capture thread drives the inputs' card objects: every change is made stopped.
+  stop();
+  if (item == bluefish_input_mode)
+    set_capture_mode(e.i_value);
+  else if (source)
+    set_input_source(input, e.i_value / 256, e.i_value % 256);
+  else if (item == bluefish_buffering)
+    settings_.buffering = std::clamp(e.i_value, 1, 3);
+  else if (item == bluefish_gpu_direct)
+    settings_.set_gpu_direct(e.b_value);
+  else
+    settings_.low_latency = e.b_value;
+  start();
+  build_ui(nullptr, -1);
 }
 
 }  // namespace oxel::input_device

@@ -53,8 +53,10 @@ class pinned_memory_allocator : public platform::capture_decklink::frame_allocat
   platform::capture_decklink::result release_buffer(void* buffer) override;
   platform::capture_decklink::result commit() override { return platform::capture_decklink::ok; }
   platform::capture_decklink::result decommit() override;
-  // Locks a buffer's pages once (from the frame handler).
-  void lock_buffer(void* buffer);
+  // Locks a buffer's pages once (from the frame handler); false for a block
+  // this allocator did not hand out or one whose pages stay pageable.
+  bool lock_buffer(void* buffer);
+  bool is_locked(void* buffer) const;
 
   std::size_t free_buffers() const;
   std::size_t recorded_size(void* buffer) const;
@@ -90,7 +92,10 @@ class decklink_input_device : public input_device {
   void start() override;
   void stop() override;
   bool is_open() const override;
+  // With a parent, the panel goes there and the parent is remembered;
+  // without one it is rebuilt in the remembered parent.
   void build_ui(oglui::container* parent, int base_id) override;
+  // Keeps the shown values in step with the device (each step).
   void update_ui() override;
   void on_ui_event(const oglui::event& e) override;
   void write_xml(std::ostream& out) override;
@@ -102,6 +107,9 @@ class decklink_input_device : public input_device {
 
   // Finds the card by the device's name and enables its input.
   void create_input();
+  // The size of the frame copy (row bytes x height); 0 before a frame.
+  std::uint32_t get_frame_buffer_size() const;
+  const std::uint8_t* get_frame_buffer_address() const;
   // From the card's thread: the mode is applied at the next step.
   void on_format_changed(const platform::capture_decklink::display_mode& mode);
   void on_frame_arrived(const platform::capture_decklink::video_frame& frame);
@@ -119,7 +127,8 @@ class decklink_input_device : public input_device {
   void apply_format_change(std::uint32_t code);
 
   bool initialised_ = false;
-  bool format_changed_ = false;
+  // The panel is rebuilt at the next step (a new mode, detection switched).
+  bool panel_refresh_ = false;
   bool gpu_direct_mode_ = false;
   std::unique_ptr<platform::capture_decklink::input> decklink_input_;
   decklink_capture_delegate* capture_delegate_ = nullptr;
@@ -142,6 +151,7 @@ class decklink_input_device : public input_device {
   int deinterlacing_mode_ = 0;
   video::yuv_hw_converter yuv_converter_;
   int menu_base_id_ = -999999999;
+  int panel_container_id_ = -999999999;
 };
 
 }  // namespace oxel::input_device

@@ -1,4 +1,7 @@
 #include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -128,12 +131,35 @@ decklink::result pinned_memory_allocator::decommit() {
   return decklink::ok;
 }
 
-void pinned_memory_allocator::lock_buffer(void* buffer) {
+bool pinned_memory_allocator::lock_buffer(void* buffer) {
   std::lock_guard lock(mutex_);
   const auto size = sizes_.find(buffer);
-  if (size == sizes_.end() || locked_.count(buffer) != 0) return;
-  // A refused lock (a small memory-lock limit) leaves the block pageable.
-  if (mlock(buffer, size->second) == 0) locked_.insert(buffer);
+  if (size == sizes_.end()) return false;
+  if (locked_.count(buffer) != 0) return true;
+  while (mlock(buffer, size->second) != 0) {
+    // The lock limit stands for the working set: raised by the block's size
+    // toward the hard limit, then tried again.
+    rlimit limit{};
+    if ((errno != ENOMEM && errno != EPERM) || getrlimit(RLIMIT_MEMLOCK, &limit) != 0 ||
+        limit.rlim_cur >= limit.rlim_max) {
+      log_error("Cannot lock memory.");
+      return false;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max - limit.rlim_cur > size->second
+                         ? limit.rlim_cur + size->second
+                         : limit.rlim_max;
+    if (setrlimit(RLIMIT_MEMLOCK, &limit) != 0) {
+      log_error("Cannot lock memory.");
+      return false;
+    }
+  }
+  locked_.insert(buffer);
+  return true;
+}
+
+bool pinned_memory_allocator::is_locked(void* buffer) const {
+  std::lock_guard lock(mutex_);
+  return locked_.count(buffer) != 0;
 }
 
 std::size_t pinned_memory_allocator::free_buffers() const {
@@ -291,7 +317,7 @@ void decklink_input_device::apply_format_change(std::uint32_t code) {
     log_error("EnableVideoInput failed.");
   else if (decklink_input_->start_streams() != decklink::ok)
     log_error("StartStreams failed.");
-  format_changed_ = true;
+  panel_refresh_ = true;
 }
 
 void decklink_input_device::on_frame_arrived(const decklink::video_frame& frame) {
@@ -299,7 +325,8 @@ void decklink_input_device::on_frame_arrived(const decklink::video_frame& frame)
   std::lock_guard frame_lock(frame_mutex_);
   const std::uint32_t size = static_cast<std::uint32_t>(frame.row_bytes) * static_cast<std::uint32_t>(frame.height);
   if (size != frame_buffer_size_) {
-    frame_buffer_.assign(size, 0);
+    // A new block for a new size (the old one is freed after the copy moved in).
+    frame_buffer_ = std::vector<std::uint8_t>(size);
     frame_buffer_size_ = size;
   }
   frame_width_ = static_cast<std::uint32_t>(frame.width);
@@ -319,9 +346,9 @@ void decklink_input_device::on_frame() {
     mode = pending_mode_;
   }
   if (pending) apply_format_change(mode);
-  if (format_changed_) {
-    update_ui();
-    format_changed_ = false;
+  if (panel_refresh_) {
+    panel_refresh_ = false;
+    build_ui(nullptr, -1);
   }
 }
 
@@ -337,6 +364,16 @@ bool decklink_input_device::upload(gl::texture_rectangle& texture) {
   if (new_frame_) count_frame();
   new_frame_ = false;
   return true;
+}
+
+std::uint32_t decklink_input_device::get_frame_buffer_size() const {
+  std::lock_guard frame_lock(frame_mutex_);
+  return frame_buffer_size_;
+}
+
+const std::uint8_t* decklink_input_device::get_frame_buffer_address() const {
+  std::lock_guard frame_lock(frame_mutex_);
+  return frame_buffer_.empty() ? nullptr : frame_buffer_.data();
 }
 
 int decklink_input_device::get_width() const {

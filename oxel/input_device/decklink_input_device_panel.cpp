@@ -7,6 +7,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/toggle.h"
@@ -35,16 +36,29 @@ oglui::oglui_interface* toolkit() {
 }  // namespace
 
 void decklink_input_device::build_ui(oglui::container* parent, int base_id) {
-  if (parent == nullptr) return;
   std::lock_guard lock(decklink_mutex_);
-  menu_base_id_ = base_id;
-  parent->add_item(new oglui::button("Restart device", base_id + restart_device));
-  parent->add_item(new oglui::toggle("Auto Format Detection", base_id + auto_format_detection, auto_format_detection_));
-  auto* formats = new oglui::combo("Input Format", base_id + input_format);
+  if (parent != nullptr) {
+    panel_container_id_ = parent->get_id();
+    menu_base_id_ = base_id;
+  } else {
+    oglui::oglui_interface* ui = toolkit();
+    if (ui == nullptr || panel_container_id_ == oglui::invalid_id) return;
+    parent = dynamic_cast<oglui::container*>(ui->get_item(panel_container_id_, oglui::type_widget));
+    if (parent == nullptr) return;
+  }
+  const int base = menu_base_id_;
+  parent->delete_all_items(false);
+  parent->add_item(new oglui::button("Restart device", base + restart_device));
+  parent->add_item(new oglui::line("", oglui::invalid_id));
+  parent->add_item(new oglui::toggle("Auto Format Detection", base + auto_format_detection, auto_format_detection_));
+  parent->add_item(new oglui::line("", oglui::invalid_id));
+  auto* formats = new oglui::combo("Input Format", base + input_format);
   for (const auto& [code, name] : display_modes_) formats->add_item(oglui::combo_item(name, static_cast<int>(code)));
   formats->set_selected_by_id(static_cast<int>(data_format_));
+  // The card chooses the mode itself while it detects the signal's format.
+  formats->set_enabled(!auto_format_detection_);
   parent->add_item(formats);
-  auto* modes = new oglui::combo("De-interlace Method", base_id + deinterlace_method);
+  auto* modes = new oglui::combo("De-interlace Method", base + deinterlace_method);
   for (std::size_t i = 0; i < deinterlace_modes.size(); ++i)
     modes->add_item(oglui::combo_item(deinterlace_modes[i], static_cast<int>(i)));
   modes->set_selected_by_id(deinterlacing_mode_);
@@ -70,7 +84,7 @@ void decklink_input_device::on_ui_event(const oglui::event& e) {
     case auto_format_detection:
       auto_format_detection_ = e.b_value;
       open();
-      format_changed_ = true;
+      panel_refresh_ = true;
       break;
     case input_format:
       data_format_ = static_cast<std::uint32_t>(e.i_value);

@@ -148,9 +148,9 @@ void ndi_input_device::start() {
   receiver_ = platform::ndi::recv_create(settings);
   if (receiver_ == 0) return;
   platform::ndi::recv_set_tally(receiver_, false, true);
-  // The preview-only tally is on now, as after ten frames nobody took: the
-  // first frame taken tells the source it is on program.
-  unconsumed_frames_ = unconsumed_frames_for_preview;
+  // The preview-only tally is on now, as after a long run of frames nobody
+  // took: the first frame taken tells the source it is on program.
+  unconsumed_frames_ = unconsumed_frames_for_preview + 1;
   platform::ndi::recv_send_metadata(receiver_, hardware_acceleration_request);
   receive_timer_.set_callback([this] { receive(); });
   if (!receive_timer_.is_running()) receive_timer_.start_timer();
@@ -197,7 +197,8 @@ void ndi_input_device::receive() {
   } else {
     const int noted = unconsumed_frames_;
     unconsumed_frames_ = 0;
-    if (noted >= unconsumed_frames_for_preview) platform::ndi::recv_set_tally(receiver_, true, true);
+    // Back on program only after a run longer than the one that took it off.
+    if (noted > unconsumed_frames_for_preview) platform::ndi::recv_set_tally(receiver_, true, true);
   }
   free_held_frame();
   held_frame_ = capture_frame_;

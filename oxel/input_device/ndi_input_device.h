@@ -65,6 +65,8 @@ class ndi_input_device : public input_device {
   void stop() override;
   bool upload(gl::texture_rectangle& texture) override;
   bool is_receiving() const;
+  // Whether the receive timer takes frames.
+  bool is_taking_frames() const { return receive_timer_.is_running(); }
 
   // The receive timer's step: takes the next frame and keeps the source's tally.
   void receive();

@@ -13,6 +13,36 @@
 
 namespace oxel::input_device {
 
+// The camera panel's items, after the base id the page gives.
+namespace optitrack_panel {
+enum : int {
+  restart_device = 1,
+  video_mode = 2,
+  ir_filter = 3,
+  ir_power = 4,
+  exposure = 5,
+  threshold = 6,
+  high_power_led = 7,
+  continuous_led = 8,
+  agc = 9,
+  aec = 10,
+  lens_correction = 11,
+  frame_rate = 12,
+  track_ostrels = 13,
+  window_size = 14,
+  smoothness = 15,
+  gain = 16,
+  presets = 17,
+  save_preset = 18,
+  confirm_save = 19,
+  load_preset = 20,
+  extrapolation = 21,
+  lens_k1 = 22,
+  lens_k2 = 23,
+  lens_k3 = 24,
+};
+}  // namespace optitrack_panel
+
 // One tracking camera as an input of the show (device kind 7). It owns the
 // camera object once attach_camera gave it one; until then it keeps the
 // settings record its camera would be given, so that the calibration and the
@@ -34,6 +64,24 @@ class optitrack_input_device : public input_device {
   // off, an error line and no camera.
   void attach_camera(const std::string& camera_name);
   device::optitrack_camera* get_camera() const;
+
+  // Drops the camera object.
+  void close() override;
+  // The camera restarted; without one, a new camera object for the device's name.
+  void open() override;
+  void start() override;
+  void stop() override;
+  // Whether the camera object holds a camera of the library.
+  bool is_open() const override;
+  // With a parent, the panel goes there and the parent is remembered;
+  // without one it is rebuilt in the remembered parent.
+  void build_ui(oglui::container* parent, int base_id) override;
+  void update_ui() override;
+  void on_ui_event(const oglui::event& e) override;
+
+  // The oldest marker list the camera keeps (x / width, 1 - y / height, 0
+  // per marker); the camera's buffer is left as it was. Empty without a camera.
+  std::vector<device::optitrack_point> get_marker_points() const;
 
   // A copy of the camera's settings (the device's own record without a
   // camera), under the device mutex.
@@ -78,7 +126,12 @@ class optitrack_input_device : public input_device {
   void get_lights(std::vector<vision::light_tracker>* out, bool with_markers);
 
  private:
+  // Sets the record's field that a panel item edits; false for other items.
+  static bool edit_setting(device::optitrack_settings& settings, int item, const oglui::event& e);
+
   int uploaded_frame_id_ = -1;
+  int menu_base_id_ = -999999999;
+  int panel_container_id_ = -999999999;
   int counted_frame_id_ = -1;
   std::unique_ptr<device::optitrack_camera> camera_;
   device::optitrack_settings settings_;

@@ -1,6 +1,8 @@
 #include "oxel/input_device/optitrack_input_device.h"
 
 #include <atomic>
+#include <list>
+#include <optional>
 #include <sstream>
 
 #include "oxel/assert.h"
@@ -34,6 +36,44 @@ void optitrack_input_device::attach_camera(const std::string& camera_name) {
   carried.lens_K3 = started.lens_K3;
   camera->apply_settings(carried, false);
   camera_ = std::move(camera);
+}
+
+void optitrack_input_device::close() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  camera_.reset();
+}
+
+void optitrack_input_device::open() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (camera_) {
+    camera_->restart();
+    return;
+  }
+  lock.unlock();
+  attach_camera(get_model_name());
+}
+
+void optitrack_input_device::start() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (camera_) camera_->start();
+}
+
+void optitrack_input_device::stop() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (camera_) camera_->stop();
+}
+
+bool optitrack_input_device::is_open() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ && camera_->is_started();
+}
+
+std::vector<device::optitrack_point> optitrack_input_device::get_marker_points() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!camera_) return {};
+  std::list<std::vector<device::optitrack_point>> kept;
+  camera_->take_point_history(&kept, false);
+  return kept.empty() ? std::vector<device::optitrack_point>{} : kept.front();
 }
 
 device::optitrack_camera* optitrack_input_device::get_camera() const {
@@ -161,44 +201,50 @@ void optitrack_input_device::read_xml(std::istream& in) {
   input_device::read_xml(in);
   const std::streampos start = in.tellg();
   std::string token;
-  if (!(in >> token) || token != "<optitrack_v2>") {
+  if (!(in >> token) || (token != "<optitrack_v2>" && token != "<optitrack>")) {
     in.clear();
     in.seekg(start);
     return;
   }
-  std::ostringstream raw;
-  raw << token << "\n";
-  device::optitrack_settings settings = get_camera_settings();
-  std::vector<device::optitrack_preset> presets;
-  while (in >> token && token != "</optitrack_v2>") {
-    if (token == "<camera_settings>") {
-      read_optitrack_settings(in, settings);
-      in >> token;
-      xml_utils::check_closing_tag(token, "</camera_settings>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
-    } else if (token == "<presets>") {
-      while (in >> token && token == "<preset>") {
-        device::optitrack_preset preset(-1, "");
-        read_optitrack_preset(in, preset);
-        presets.push_back(preset);
+  device::optitrack_settings settings;
+  std::optional<std::vector<device::optitrack_preset>> presets;
+  if (token == "<optitrack>") {
+    device::read_older_optitrack_section(in, settings);
+  } else {
+    while (in >> token && token != "</optitrack_v2>") {
+      if (token == "<camera_settings>") {
+        settings = device::optitrack_settings();
+        read_optitrack_settings(in, settings);
         in >> token;
-        xml_utils::check_closing_tag(token, "</preset>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        xml_utils::check_closing_tag(token, "</camera_settings>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+      } else if (token == "<presets>") {
+        presets.emplace();
+        while (in >> token && token == "<preset>") {
+          device::optitrack_preset preset(-1, "");
+          read_optitrack_preset(in, preset);
+          presets->push_back(preset);
+          in >> token;
+          xml_utils::check_closing_tag(token, "</preset>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
+        }
+        xml_utils::check_closing_tag(token, "</presets>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
       }
-      xml_utils::check_closing_tag(token, "</presets>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
     }
+    xml_utils::check_closing_tag(token, "</optitrack_v2>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   }
-  xml_utils::check_closing_tag(token, "</optitrack_v2>", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__);
   set_camera_settings(settings);
   const std::lock_guard<std::mutex> lock(mutex_);
   if (camera_) {
-    camera_->set_presets(presets);
+    // A "<presets>" element replaces the camera's presets, an empty one clears them.
+    if (presets) camera_->set_presets(*presets);
     kept_camera_section_.clear();
     return;
   }
-  // Written back as it came: the section of a camera this machine does not open.
-  raw << "<camera_settings>\n";
+  // Written back in the current form: the section of a camera this machine does not open.
+  std::ostringstream raw;
+  raw << "<optitrack_v2>\n<camera_settings>\n";
   device::write_optitrack_settings(raw, settings);
   raw << "\n</camera_settings>\n<presets>\n";
-  for (const device::optitrack_preset& preset : presets) {
+  for (const device::optitrack_preset& preset : presets.value_or(std::vector<device::optitrack_preset>{})) {
     raw << "<preset>\n";
     device::write_optitrack_preset(raw, preset);
     raw << "\n</preset>\n";

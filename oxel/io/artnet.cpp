@@ -1,104 +1,399 @@
+// The Art-Net node's life, settings, worker cycle and send tick. The
+// packets themselves are in artnet_packets.cpp.
 #include "oxel/io/artnet.h"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <thread>
 
+#include "oxel/log_stream.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/network_adapter_manager.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::io {
 
 namespace {
 
-constexpr std::int64_t buffer_size = static_cast<std::int64_t>(artnet::universe_count) * artnet::channels_per_universe;
-
-bool is_channel(int channel) { return channel >= 0 && channel < artnet::channels_per_universe; }
-
-// Scales t onto 0..full, truncated towards zero and clamped.
-int scaled(double t, int full) {
-  const double v = std::trunc(t * full);
-  if (!(v > 0.0)) return 0;
-  return v > full ? full : static_cast<int>(v);
-}
+constexpr int receive_buffer_bytes = 262144;
+constexpr int datagrams_per_cycle = 50;
 
 }  // namespace
 
-void dmx::write_control_value(const dmx_value& record, std::uint8_t* window) {
-  double t = record.value - record.min_value;
-  // Equal bounds use the offset itself: one above the minimum is full scale.
-  if (record.max_value != record.min_value) t /= record.max_value - record.min_value;
-  if (record.channel_depth == 1 && is_channel(record.dmx_channel)) {
-    int v = scaled(t, 255);
-    if (record.is_inverted) v = 255 - v;
-    window[record.dmx_channel] = static_cast<std::uint8_t>(v);
-  } else if (record.channel_depth == 2 && is_channel(record.dmx_channel) && is_channel(record.dmx_channel_fine)) {
-    int v = scaled(t, 65535);
-    if (record.is_inverted) v = 65535 - v;
-    window[record.dmx_channel] = static_cast<std::uint8_t>(v / 256);
-    window[record.dmx_channel_fine] = static_cast<std::uint8_t>(v % 256);
+artnet::artnet(bool server_enabled)
+    : threading::thread("artnet"),
+      received_values_(buffer_size, 0),
+      last_seen_(buffer_size, 0),
+      changed_flags_(buffer_size, 0),
+      send_buffer_(buffer_size, 0),
+      send_flags_(universe_count, 0),
+      receive_socket_(1),
+      send_socket_(0),
+      server_enabled_(server_enabled),
+      clock_ms_(timing::get_system_time_ms_64) {
+  start(0, -1);
+}
+
+artnet::~artnet() {
+  {
+    std::lock_guard lock(node_mutex_);
+    running_ = false;
+  }
+  for (;;) {
+    {
+      std::lock_guard lock(node_mutex_);
+      if (finished_) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  wait_until_finished();
+  reset_buffers();
+}
+
+void artnet::set_server_enabled(bool on) {
+  std::lock_guard lock(node_mutex_);
+  server_enabled_ = on;
+}
+
+bool artnet::is_server_enabled() const {
+  std::lock_guard lock(node_mutex_);
+  return server_enabled_;
+}
+
+void artnet::set_always_receive(bool on) {
+  std::lock_guard lock(node_mutex_);
+  always_receive_ = on;
+}
+
+bool artnet::is_always_receive() const {
+  std::lock_guard lock(node_mutex_);
+  return always_receive_;
+}
+
+void artnet::set_usb_mode(bool on) {
+  std::lock_guard lock(node_mutex_);
+  usb_mode_ = on;
+}
+
+void artnet::set_console_log(bool on) {
+  std::lock_guard lock(node_mutex_);
+  console_log_ = on;
+}
+
+void artnet::set_preview_universe(int universe) {
+  std::lock_guard lock(node_mutex_);
+  preview_universe_ = universe;
+}
+
+int artnet::get_preview_universe() const {
+  std::lock_guard lock(node_mutex_);
+  return preview_universe_;
+}
+
+void artnet::set_update_frequency(unsigned frequency) {
+  std::lock_guard lock(node_mutex_);
+  update_frequency_ = frequency;
+}
+
+void artnet::set_dmx_fill(std::uint8_t fill) {
+  std::lock_guard lock(node_mutex_);
+  dmx_fill_ = fill;
+}
+
+void artnet::set_clock(clock_function clock_ms) {
+  std::lock_guard lock(node_mutex_);
+  clock_ms_ = clock_ms ? std::move(clock_ms) : clock_function(timing::get_system_time_ms_64);
+}
+
+std::int64_t artnet::now_ms() const {
+  std::lock_guard lock(node_mutex_);
+  return clock_ms_();
+}
+
+void artnet::set_enabled(bool on) {
+  std::lock_guard lock(node_mutex_);
+  enabled_ = on;
+}
+
+bool artnet::is_enabled() const {
+  std::lock_guard lock(node_mutex_);
+  return enabled_;
+}
+
+int artnet::get_port() const {
+  std::lock_guard lock(node_mutex_);
+  return port_;
+}
+
+int artnet::get_adapter_id() const {
+  std::lock_guard lock(node_mutex_);
+  return adapter_id_;
+}
+
+socket::Socket::Adapter artnet::get_adapter() const {
+  std::lock_guard lock(node_mutex_);
+  return adapter_;
+}
+
+std::vector<socket::Socket::Adapter> artnet::get_adapters() const {
+  std::lock_guard lock(node_mutex_);
+  return adapters_;
+}
+
+bool artnet::is_running() const {
+  std::lock_guard lock(node_mutex_);
+  return running_ && !finished_;
+}
+
+std::uint64_t artnet::get_cycle_count() const {
+  std::lock_guard lock(node_mutex_);
+  return cycles_;
+}
+
+std::uint64_t artnet::get_received_packet_count() const {
+  std::lock_guard lock(node_mutex_);
+  return received_packets_;
+}
+
+std::uint64_t artnet::get_sending_cycle_count() const {
+  std::lock_guard lock(node_mutex_);
+  return sending_cycles_;
+}
+
+double artnet::get_receive_rate() {
+  std::lock_guard lock(node_mutex_);
+  return receive_rate_.get_rate();
+}
+
+double artnet::get_send_rate() {
+  std::lock_guard lock(node_mutex_);
+  return send_rate_.get_rate();
+}
+
+std::int64_t artnet::get_last_receive_time() const {
+  std::lock_guard lock(node_mutex_);
+  return last_receive_time_;
+}
+
+bool artnet::stop_thread() {
+  {
+    std::lock_guard lock(node_mutex_);
+    if (finished_) return true;
+    running_ = false;
+  }
+  for (int waited = 0;; waited += 10) {
+    {
+      std::lock_guard lock(node_mutex_);
+      if (finished_) break;
+    }
+    if (waited > 5000) {
+      std::cout << "ERROR : Thread did not stop within 5 Secs " << std::endl;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  wait_until_finished();
+  return true;
+}
+
+void artnet::refresh_adapters() {
+  auto* manager = singleton<socket::network_adapter_manager>::get_instance();
+  manager->refresh();
+  std::vector<socket::Socket::Adapter> fresh = manager->get_adapters();
+  std::lock_guard lock(node_mutex_);
+  adapters_ = std::move(fresh);
+}
+
+void artnet::start(int adapter_id, int port) {
+  if (!stop_thread()) return;
+  std::lock_guard lock(node_mutex_);
+  reset_buffers();
+  refresh_adapters();
+  port_ = port > 0 ? port : default_port;
+  adapter_id_ = adapter_id;
+  socket::Socket::Adapter found;
+  if (!singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(
+          static_cast<std::uint32_t>(adapter_id), found)) {
+    adapter_ = socket::Socket::Adapter();
+    request_ui_update();
+    return;
+  }
+  adapter_ = found;
+  receive_socket_.set_socket_shared(true);
+  receive_socket_.bind(port_, adapter_.address);
+  receive_socket_.set_receive_buffer_size(receive_buffer_bytes);
+  log_info.begin_message("io.artnet") << "Receiving Artnet data on interface " << adapter_.address << ":" << port_
+                                      << log_end;
+  // Marked running before the worker exists, so that a stop that comes
+  // before its first cycle still stops it.
+  running_ = true;
+  finished_ = false;
+  threading::thread::start(nullptr);
+  request_ui_update();
+}
+
+void artnet::on_start() {
+  std::lock_guard lock(node_mutex_);
+  finished_ = false;
+}
+
+void artnet::run(void*) {
+  for (;;) {
+    {
+      std::lock_guard lock(node_mutex_);
+      if (!running_) {
+        finished_ = true;
+        return;
+      }
+    }
+    process();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
-std::uint8_t artnet::get_received_value(int universe, int channel) const {
-  const std::int64_t at = static_cast<std::int64_t>(universe) * channels_per_universe + channel;
-  std::lock_guard lock(receive_mutex_);
-  if (at < 0 || at >= static_cast<std::int64_t>(received_.size())) return 0;
-  return received_[static_cast<std::size_t>(at)];
-}
-
-void artnet::set_received_values(int universe, const std::vector<std::uint8_t>& channels) {
-  if (universe < 0 || universe >= universe_count) return;
-  const std::int64_t first = static_cast<std::int64_t>(universe) * channels_per_universe;
-  const std::int64_t count = std::min<std::int64_t>(static_cast<std::int64_t>(channels.size()), buffer_size - first);
-  std::lock_guard lock(receive_mutex_);
-  if (received_.empty()) received_.assign(static_cast<std::size_t>(buffer_size), 0);
-  std::copy_n(channels.begin(), count, received_.begin() + first);
-}
-
-void artnet::queue_dmx_write(int universe, const dmx::dmx_value& record) {
-  queued_writes_[universe][record.dmx_channel] = record;
-}
-
-void artnet::update() {
-  io_module::update();
-  std::lock_guard lock(mutex_);
-  if (queued_writes_.empty()) return;
-  const std::int64_t period = update_frequency_ == 0 ? 33 : 1000 / update_frequency_;
-  const std::int64_t now = timing::get_system_time_ms_64();
-  // A clock set back (a replaced time source) counts as a period gone by.
-  if (has_sent_ && now >= last_send_time_ && now - last_send_time_ < period) return;
-  has_sent_ = true;
-  last_send_time_ = now;
-  if (send_buffer_.empty()) {
-    send_buffer_.resize(static_cast<std::size_t>(buffer_size));
-    send_flags_.assign(universe_count, 0);
+void artnet::process() {
+  bool enabled = false, always_receive = false;
+  {
+    std::lock_guard lock(node_mutex_);
+    enabled = enabled_;
+    always_receive = always_receive_;
+    if (server_enabled_ && enabled_) {
+      const std::int64_t now = clock_ms_();
+      if (now - last_poll_time_ > poll_interval_ms) {
+        last_poll_time_ = now;
+        send_poll();
+      }
+      bool sent = false;
+      for (int u = 0; u < universe_count; ++u) {
+        const std::uint8_t flag = send_flags_[static_cast<std::size_t>(u)];
+        if ((flag & (send_artnet | send_usb)) == 0) continue;
+        send_flags_[static_cast<std::size_t>(u)] = 0;
+        send_dmx(u, (flag & send_usb) != 0);
+        sent = true;
+      }
+      if (sent) {
+        send_rate_.add(1.0);
+        ++sending_cycles_;
+      }
+    }
   }
+  if (enabled || always_receive) {
+    int port = 0;
+    std::string address;
+    {
+      std::lock_guard lock(node_mutex_);
+      port = port_;
+      address = adapter_.address;
+    }
+    int handled = 0;
+    std::string datagram;
+    for (; handled < datagrams_per_cycle; ++handled) {
+      if (receive_socket_.receive(datagram, port, "", 0, address) <= 0) break;
+      analyze_packet(datagram, receive_socket_.get_source_address());
+    }
+    if (handled > 0) apply_fixture_inputs();
+  }
+  std::lock_guard lock(node_mutex_);
+  ++cycles_;
+}
+
+void artnet::apply_fixture_inputs() {
+  // The fixtures' inputs read the received values through their controls;
+  // the fixture base carries no DMX address yet, so there is nothing to
+  // read for it here beyond taking the lock the fixtures' readers share.
+  std::lock_guard lock(fixture_mutex_);
+}
+
+void artnet::reset_buffers() {
+  std::lock_guard lock(node_mutex_);
+  {
+    // Readers of the received values hold the fixture lock, and the worker's
+    // writes the node lock: with both held, nothing else touches them.
+    std::lock_guard fixtures(fixture_mutex_);
+    std::fill(received_values_.begin(), received_values_.end(), std::uint8_t{0});
+  }
+  std::fill(changed_flags_.begin(), changed_flags_.end(), std::uint8_t{0});
   std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
-  // Ascending first channels: where two records share a channel the later one prevails.
-  for (const auto& [universe, records] : queued_writes_) {
-    if (universe < 0 || universe >= universe_count) continue;
-    std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
-    for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
-    send_flags_[static_cast<std::size_t>(universe)] |= 1;
-  }
-  queued_writes_.clear();
+  std::fill(send_flags_.begin(), send_flags_.end(), std::uint8_t{0});
+  clear_request_ = true;
 }
 
-std::uint8_t artnet::get_sent_value(int universe, int channel) const {
-  std::lock_guard lock(mutex_);
-  if (send_buffer_.empty() || universe < 0 || universe >= universe_count || !is_channel(channel)) return 0;
-  return send_buffer_[static_cast<std::size_t>(universe) * channels_per_universe + static_cast<std::size_t>(channel)];
-}
-
-bool artnet::is_flagged_for_sending(int universe) const {
-  std::lock_guard lock(mutex_);
-  if (send_flags_.empty() || universe < 0 || universe >= universe_count) return false;
-  return (send_flags_[static_cast<std::size_t>(universe)] & 1) != 0;
+void artnet::store_received(std::size_t at, std::uint8_t value) {
+  std::atomic_ref<std::uint8_t>(received_values_[at]).store(value, std::memory_order_relaxed);
+  changed_flags_[at] = 1;
 }
 
 std::size_t artnet::get_queued_write_count(int universe) const {
-  std::lock_guard lock(mutex_);
-  const auto it = queued_writes_.find(universe);
-  return it == queued_writes_.end() ? 0 : it->second.size();
+  const auto found = queued_writes_.find(universe);
+  return found == queued_writes_.end() ? 0 : found->second.size();
+}
+
+int artnet::get_sent_value(int universe, int channel) const {
+  if (universe < 0 || universe >= universe_count || channel < 0 || channel >= channels_per_universe) return 0;
+  std::lock_guard lock(node_mutex_);
+  return send_buffer_[static_cast<std::size_t>(universe) * channels_per_universe + static_cast<std::size_t>(channel)];
+}
+
+int artnet::get_received_value(int universe, int channel) const {
+  const std::int64_t at = static_cast<std::int64_t>(universe) * channels_per_universe + channel;
+  if (at < 0 || at >= static_cast<std::int64_t>(buffer_size)) return 0;
+  std::lock_guard lock(fixture_mutex_);
+  // The worker writes these bytes under the node lock, which this reader
+  // must not take (the lock order is node, then fixture).
+  return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(received_values_[static_cast<std::size_t>(at)]))
+      .load(std::memory_order_relaxed);
+}
+
+bool artnet::get_changed_flag(int universe, int channel) const {
+  const std::int64_t at = static_cast<std::int64_t>(universe) * channels_per_universe + channel;
+  if (at < 0 || at >= static_cast<std::int64_t>(buffer_size)) return false;
+  std::lock_guard lock(node_mutex_);
+  return changed_flags_[static_cast<std::size_t>(at)] != 0;
+}
+
+void artnet::queue_dmx_write(int universe, const dmx_value& record) {
+  queued_writes_[universe][record.dmx_channel] = record;
+}
+
+std::int64_t artnet::get_send_period_ms() const {
+  std::lock_guard lock(node_mutex_);
+  return update_frequency_ == 0 ? 33 : static_cast<std::int64_t>(1000 / update_frequency_);
+}
+
+void artnet::update() {
+  const monitoring::profiler_scope section("artnet::update");
+  io_module::update();
+  std::lock_guard lock(node_mutex_);
+  std::lock_guard fixtures(fixture_mutex_);
+  const bool has_writers = fixture_manager_.get_fixture_count() > 0 || !queued_writes_.empty();
+  const std::int64_t now = clock_ms_();
+  if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
+    last_send_time_ = now;
+    std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+    for (const auto& [universe, records] : queued_writes_) {
+      if (universe < 0 || universe >= universe_count) continue;
+      std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
+      for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
+      send_flags_[static_cast<std::size_t>(universe)] |= usb_mode_ ? send_usb : send_artnet;
+    }
+    queued_writes_.clear();
+  }
+}
+
+void artnet::reset() {
+  io_module::reset();
+  reset_buffers();
+  {
+    std::lock_guard lock(node_mutex_);
+    server_enabled_ = false;
+    always_receive_ = false;
+  }
+  std::lock_guard fixtures(fixture_mutex_);
+  fixture_manager_.clear();
 }
 
 }  // namespace oxel::io

@@ -1,103 +1,198 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/dmx/dmx_value.h"
 #include "oxel/io/io_module.h"
+#include "oxel/mapping/mappable_object.h"
+#include "oxel/socket/network_adapter.h"
+#include "oxel/socket/socket_udp.h"
+#include "oxel/threading/thread.h"
+#include "oxel/timing/rate_counter.h"
 
 namespace oxel::io {
 
-namespace dmx {
-
-// One value for one or two DMX channels of a universe: scaled from
-// min_value..max_value onto 0..255 (depth 1) or 0..65535 (depth 2, coarse
-// byte at dmx_channel, fine byte at dmx_channel_fine).
-struct dmx_value {
-  std::int32_t dmx_channel = 0;
-  std::int32_t dmx_channel_fine = 1;
-  std::int32_t channel_depth = 1;
-  double value = 0.0;
-  double min_value = 0.0;
-  double max_value = 1.0;
-  bool is_inverted = false;
-};
-
-// Writes `record` into the 512 channels at `window`; a channel outside
-// 0..511 or an unknown depth writes nothing.
-void write_control_value(const dmx_value& record, std::uint8_t* window);
-
-}  // namespace dmx
-
-// The Art-Net I/O module, reached through its singleton; it owns the DMX
-// fixture manager, the DMX values received for every universe and the
-// outgoing universes built from the writes queued by graph modules.
-class artnet : public io_module {
+// The program's Art-Net node (protocol 14 over UDP): it keeps the last value
+// received on every channel of the 32768 universes, hands changed channels to
+// the mapping manager, and, with its server enabled, broadcasts the DMX of
+// the fixtures and of the queued channel writes, polls the network every
+// 10 s and answers polls. One worker thread "artnet" receives and sends; the
+// send buffer is rebuilt on the main thread at every send tick.
+//
+// Locks: the node lock guards the settings, the buffers but the last-seen
+// copy and the flags; the fixture lock the fixtures and the reads of the
+// received values. The node lock is always taken first.
+class artnet : public threading::thread, public io_module, public mappable_object {
  public:
+  using artnet_fixture_manager = dmx::artnet_fixture_manager;
+  using artnet_fixture = dmx::artnet_fixture;
+  using dmx_value = dmx::dmx_value;
+
   static constexpr int universe_count = 0x8000;
   static constexpr int channels_per_universe = 512;
+  static constexpr std::size_t buffer_size = static_cast<std::size_t>(universe_count) * channels_per_universe;
+  static constexpr int default_port = 6454;
+  static constexpr std::int64_t poll_interval_ms = 10000;
+  // Send flag bits of a universe.
+  static constexpr std::uint8_t send_artnet = 1, send_usb = 2;
+  // Milliseconds on a monotonic clock.
+  using clock_function = std::function<std::int64_t()>;
 
-  artnet() = default;
-  int get_type() const override { return 15; }
-  artnet(const artnet&) = delete;
-  artnet& operator=(const artnet&) = delete;
+  explicit artnet(bool server_enabled = false);
+  ~artnet() override;
 
-  dmx::artnet_fixture_manager& get_fixture_manager() { return fixture_manager_; }
+  // Settings, each under the node lock.
+  void set_server_enabled(bool on);
+  bool is_server_enabled() const;
+  void set_always_receive(bool on);
+  bool is_always_receive() const;
+  void set_usb_mode(bool on);
+  void set_console_log(bool on);
+  void set_preview_universe(int universe);
+  int get_preview_universe() const;
+  // Send ticks per second.
+  void set_update_frequency(unsigned frequency);
+  // Milliseconds between send ticks: 1000 / frequency (integer division),
+  // 33 for frequency 0.
+  std::int64_t get_send_period_ms() const;
+  void set_dmx_fill(std::uint8_t fill);
+  // The clock of polls, send ticks and receive times (tests fake it).
+  void set_clock(clock_function clock_ms);
 
-  // The node's enable flag, under the node's own mutex.
-  bool is_enabled() const override {
-    std::lock_guard lock(mutex_);
-    return enabled_;
-  }
-  void set_enabled(bool on) override {
-    std::lock_guard lock(mutex_);
-    enabled_ = on;
-  }
-  // The last byte received at `channel` (0-based) of `universe`: positions
-  // run on across universes (channel 512 is channel 0 of the next one); 0
-  // for a position never received or outside the universes. Any thread.
-  std::uint8_t get_received_value(int universe, int channel) const;
-  // Takes the channels of one received DMX packet, from channel 0 on;
-  // bytes past the last universe are dropped.
-  void set_received_values(int universe, const std::vector<std::uint8_t>& channels);
+  // Binds the node to the adapter whose subnet number is `adapter_id` and
+  // starts the worker; port 0 or below means 6454. An id that matches no
+  // adapter (0 always) leaves the node unbound: no worker, nothing sent.
+  void start(int adapter_id, int port);
+  // Stops the worker, waiting at most 5 s; false when it did not stop.
+  bool stop_thread();
+  void refresh_adapters();
+  // Received values and changed flags to 0, the send buffer to the fill,
+  // no universe flagged; the next ArtDmx counts every channel as changed.
+  void reset_buffers();
 
-  // Keeps `record` for the next send tick, replacing a record queued for the
-  // same first channel of `universe`. Main thread.
-  void queue_dmx_write(int universe, const dmx::dmx_value& record);
-  // The send tick, once per application step: at most once per send period
-  // the outgoing universes are filled with the fill byte, the queued records
-  // written in ascending universe and channel order, their universes flagged
-  // for sending, and the queue emptied.
-  void update() override;
-  // Send ticks per second; 0 means 30 (a 33 ms period).
-  void set_update_frequency(unsigned frequency) { update_frequency_ = frequency; }
-  void set_dmx_fill(std::uint8_t fill) { dmx_fill_ = fill; }
-  // A byte of the outgoing universes as the last send tick left it (0 before
-  // the first one, and outside the universes).
-  std::uint8_t get_sent_value(int universe, int channel) const;
-  // Whether the last send ticks flagged `universe` for sending.
-  bool is_flagged_for_sending(int universe) const;
+  // The value last received at universe x 512 + channel, 0 outside the
+  // buffer. Any thread, under the fixture lock.
+  int get_received_value(int universe, int channel) const;
+  // Whether the channel changed since the flags were last cleared.
+  bool get_changed_flag(int universe, int channel) const;
+  // Queues one channel write for the next send tick; a later write to the
+  // same channel replaces it. Main thread only.
+  void queue_dmx_write(int universe, const dmx_value& record);
+  // How many writes wait for the next send tick in `universe`.
   std::size_t get_queued_write_count(int universe) const;
+  // A byte of the send buffer as the last send tick built it; 0 outside it.
+  int get_sent_value(int universe, int channel) const;
+
+  int get_port() const;
+  int get_adapter_id() const;
+  socket::Socket::Adapter get_adapter() const;
+  std::vector<socket::Socket::Adapter> get_adapters() const;
+  // Whether the worker is cycling.
+  bool is_running() const;
+  // Worker cycles run since construction (tests wait for them).
+  std::uint64_t get_cycle_count() const;
+  // ArtDmx packets received and worker cycles that sent, since construction.
+  std::uint64_t get_received_packet_count() const;
+  std::uint64_t get_sending_cycle_count() const;
+  double get_receive_rate();
+  double get_send_rate();
+  std::int64_t get_last_receive_time() const;
+  artnet_fixture_manager& get_fixture_manager() { return fixture_manager_; }
+  std::recursive_mutex& get_fixture_lock() const { return fixture_mutex_; }
+
+  // I/O module.
+  int get_type() const override { return 15; }
+  void set_enabled(bool on) override;
+  bool is_enabled() const override;
+  // The send tick: rebuilds the send buffer and flags the universes written.
+  void update() override;
+  // For a new project: buffers reset, server and always-receive off, no fixtures.
+  void reset() override;
+
+  // Mapping source "Art-Net": events are Universe, Channel (1-based) and Depth.
+  std::string get_name() const override { return io_module::get_name(); }
+  mapping::external_event_data get_default_external_event() const override;
+  static mapping::external_event_data describe_external_event();
+  void convert_legacy_tags(mapping::external_event_data& event) override;
+  // Whether the packet's data change the event's channel (or channel pair);
+  // the event takes the new value in 0..1. `last_seen` is the universe's
+  // slice of the values before the packet.
+  static bool match_dmx_event(mapping::external_event_data& event, int universe, const std::uint8_t* data,
+                              int length, const std::uint8_t* last_seen);
+
+  // Packets. analyze_packet takes one datagram and its sender's address.
+  void analyze_packet(std::string_view datagram, const std::string& source_address);
+  void send_poll();
+  void send_poll_reply(const std::string& destination, bool broadcast);
+  void send_dmx(int universe, bool usb_driven);
+  // "Art-Net: " + text on the console while the console log is on.
+  void log(const std::string& text) const;
+  // The packets as the node sends them.
+  static std::vector<char> build_poll();
+  static std::vector<char> build_poll_reply(const std::string& address);
+  static std::vector<char> build_dmx(int universe, const std::uint8_t* channels);
+  static constexpr int poll_size = 14, poll_reply_size = 238, dmx_size = 530;
+
+  // One worker cycle: polls and flagged universes sent, then up to 50
+  // datagrams received.
+  void process();
+
+ protected:
+  void on_start() override;
+  // The worker is started by start(adapter, port) only.
+  using threading::thread::start;
+  void run(void* argument) override;
 
  private:
-  mutable std::recursive_mutex mutex_;
-  bool enabled_ = false;
-  dmx::artnet_fixture_manager fixture_manager_;
-  mutable std::mutex receive_mutex_;
-  // universe_count x 512 bytes, made at the first packet.
-  std::vector<std::uint8_t> received_;
-  // universe -> first channel -> record.
-  std::map<int, std::map<int, dmx::dmx_value>> queued_writes_;
-  // universe_count x 512 bytes and one flag per universe, made at the first
-  // send tick that writes.
+  std::int64_t now_ms() const;
+  void apply_fixture_inputs();
+  void store_received(std::size_t at, std::uint8_t value);
+
+  mutable std::recursive_mutex node_mutex_;
+  mutable std::recursive_mutex fixture_mutex_;
+  artnet_fixture_manager fixture_manager_;
+  timing::rate_counter receive_rate_{"artnet receive", 1.0, false};
+  timing::rate_counter send_rate_{"artnet send", 1.0, false};
+
+  std::vector<std::uint8_t> received_values_;
+  std::vector<std::uint8_t> last_seen_;  // the worker's own
+  std::vector<std::uint8_t> changed_flags_;
   std::vector<std::uint8_t> send_buffer_;
   std::vector<std::uint8_t> send_flags_;
-  unsigned update_frequency_ = 30;
+  std::map<int, std::map<int, dmx_value>> queued_writes_;  // main thread only
+
+  socket::SOCKET_UDP_V3 receive_socket_;
+  socket::SOCKET_UDP_V3 send_socket_;
+
   std::uint8_t dmx_fill_ = 255;
+  bool clear_request_ = false;
+  int port_ = default_port;
+  std::int64_t last_poll_time_ = 0;
   std::int64_t last_send_time_ = 0;
-  bool has_sent_ = false;
+  std::int64_t last_receive_time_ = 0;
+  int preview_universe_ = 0;
+  bool enabled_ = true;
+  bool server_enabled_ = false;
+  bool always_receive_ = false;
+  bool console_log_ = false;
+  bool usb_mode_ = false;
+  bool running_ = false;
+  bool finished_ = true;
+  int adapter_id_ = 0;
+  socket::Socket::Adapter adapter_;
+  std::vector<socket::Socket::Adapter> adapters_;
+  unsigned update_frequency_ = 30;
+  clock_function clock_ms_;
+  std::uint64_t cycles_ = 0;
+  std::uint64_t received_packets_ = 0;
+  std::uint64_t sending_cycles_ = 0;
 };
 
 }  // namespace oxel::io

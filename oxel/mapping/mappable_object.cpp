@@ -20,6 +20,8 @@ mapping::external_event_data mappable_object::get_default_external_event() const
 
 bool mappable_object::update_parameter_states(mapping::external_event_data&) { return false; }
 
+void mappable_object::convert_legacy_tags(mapping::external_event_data&) {}
+
 void mappable_object::send_external_event(const std::function<bool(mapping::external_event_data&)>& matches) const {
   if (!singleton<mapping::mapping_manager>::exists()) return;
   singleton<mapping::mapping_manager>::get_instance()->match_external_event(get_name(), matches);

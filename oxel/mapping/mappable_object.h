@@ -31,6 +31,9 @@ class mappable_object {
   // Brings a mapping's event parameters up to date (which of them show);
   // answers whether anything depends on the change. Nothing, false, by default.
   virtual bool update_parameter_states(mapping::external_event_data& event);
+  // Turns the tag texts of an event read from an older project into its
+  // parameters. Nothing by default.
+  virtual void convert_legacy_tags(mapping::external_event_data& event);
 
   // An event arrived, on any thread: the mapping manager runs `matches` on
   // the external event of every mapping of this source (by its name); each

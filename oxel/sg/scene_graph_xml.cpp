@@ -170,7 +170,7 @@ scene_graph::read_error scene_graph::read_xml(std::istream& in) {
   next_primitive_id_ = counter_read ? std::max(stored_counter, from_tree) : from_tree;
   coverage_dirty_ = true;
   send_notification_text(this, "DIRTY_NOTIFICATION_MESSAGE");
-  singleton<calibration::structured_light_auto_calibration>::get_instance()->refresh_panel();
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->update_panels();
   return faults.report();
 }
 

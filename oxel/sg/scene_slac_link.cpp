@@ -62,4 +62,29 @@ std::int32_t scene_slac_link::get_selected_device() { return selection_.get_sele
 
 void scene_slac_link::select_device(std::int32_t id) { selection_.select_device(id); }
 
+std::vector<calibration::slac_scene_link::scene_preset_name> scene_slac_link::get_scene_presets() {
+  std::vector<scene_preset_name> names;
+  sg_animation_key_interface& presets = scene_.get_scene_presets();
+  for (int i = 0; i < presets.get_scene_preset_count(); ++i)
+    if (const scene_state_key* preset = presets.get_scene_preset(i)) names.push_back({preset->name, preset->id});
+  return names;
+}
+
+std::vector<calibration::slac_scene_device> scene_slac_link::get_primitives_of_type(std::int32_t type) {
+  std::vector<calibration::slac_scene_device> devices;
+  for (primitive* p : scene_.get_primitives_of_type(type)) devices.push_back(device_of(*p));
+  return devices;
+}
+
+calibration::slac_scene_device scene_slac_link::get_device(std::int32_t id) {
+  primitive* p = scene_.get_primitive(id);
+  if (p == nullptr) return {id, -1, "", -1, {0, 0}};
+  return device_of(*p);
+}
+
+calibration::calibration_3d_interface* scene_slac_link::get_view_calibration(std::int32_t id) {
+  auto* device = dynamic_cast<virtual_camera*>(scene_.get_primitive(id));
+  return device != nullptr ? &device->get_current_view_control().get_calib_interface() : nullptr;
+}
+
 }  // namespace oxel::sg

@@ -23,6 +23,10 @@ class scene_slac_link : public calibration::slac_scene_link {
   std::vector<calibration::slac_scene_device> get_descendants(std::int32_t camera_id) override;
   std::int32_t get_selected_device() override;
   void select_device(std::int32_t id) override;
+  std::vector<scene_preset_name> get_scene_presets() override;
+  std::vector<calibration::slac_scene_device> get_primitives_of_type(std::int32_t type) override;
+  calibration::slac_scene_device get_device(std::int32_t id) override;
+  calibration::calibration_3d_interface* get_view_calibration(std::int32_t id) override;
 
  private:
   scene_graph& scene_;

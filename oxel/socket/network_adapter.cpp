@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
@@ -104,6 +105,28 @@ std::optional<std::vector<system_adapter>> query_system_adapters() {
   }
   ::freeifaddrs(list);
   return adapters;
+}
+
+namespace {
+
+std::mutex query_mutex;
+system_query installed_query;
+
+}  // namespace
+
+system_query set_system_query(system_query query) {
+  std::lock_guard lock(query_mutex);
+  std::swap(installed_query, query);
+  return query;
+}
+
+std::optional<std::vector<system_adapter>> run_system_query() {
+  system_query query;
+  {
+    std::lock_guard lock(query_mutex);
+    query = installed_query;
+  }
+  return query ? query() : query_system_adapters();
 }
 
 std::string format_mac(const std::vector<unsigned char>& bytes) {

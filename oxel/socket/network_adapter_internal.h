@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ struct system_adapter {
 // The machine's IPv4 interfaces other than loopback ones, in system order,
 // each with its addresses; empty optional when the system cannot be asked.
 std::optional<std::vector<system_adapter>> query_system_adapters();
+
+// What the adapter manager asks for the interface list: the system query
+// unless a test put another one in place (an empty function restores it).
+using system_query = std::function<std::optional<std::vector<system_adapter>>()>;
+// Answers the query that was in place.
+system_query set_system_query(system_query query);
+std::optional<std::vector<system_adapter>> run_system_query();
 
 // "0:1b:21:3a:4f:e\n" from the first six bytes.
 std::string format_mac(const std::vector<unsigned char>& bytes);

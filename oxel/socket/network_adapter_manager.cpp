@@ -19,7 +19,7 @@ network_adapter_manager::~network_adapter_manager() {
 
 void network_adapter_manager::refresh() {
   // Built outside the lock so readers never wait for the system query.
-  std::vector<Socket::Adapter> fresh = detail::build_adapter_list(detail::query_system_adapters());
+  std::vector<Socket::Adapter> fresh = detail::build_adapter_list(detail::run_system_query());
   std::lock_guard lock(mutex_);
   adapters_ = std::move(fresh);
 }

@@ -7386,9 +7386,28 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       if (column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230) return 380 + static_cast<int>(y);
     return -1;
   };
+  // The lists under the search field, where the rows are double-clicked.
+  const auto node_rows = [&](int top) { return x.capture(500, top + 40, 60, 300); };
+  // A busy program draws the filtered lists some frames after the typing: a
+  // double click waits (bounded) until they changed and held still, or it
+  // could land on a row of the lists as they were.
+  const auto rows_redrawn = [&](int top, const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> seen = node_rows(top);
+    for (int look = 0; look < 20 && seen == before; ++look) {
+      process->collect(250);
+      seen = node_rows(top);
+    }
+    for (int still = 0, look = 0; still < 2 && look < 20; ++look) {
+      process->collect(250);
+      std::vector<std::uint8_t> again = node_rows(top);
+      still = again == seen ? still + 1 : 0;
+      seen = std::move(again);
+    }
+  };
   std::string text;
-  // A busy program that missed the typing or a double click gets them again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // A busy program that missed the typing or a double click gets them again;
+  // the project saved after each double click shows whether it was taken.
+  for (int attempt = 0; attempt < 4; ++attempt) {
     bool added = false;
     for (const added_module& m : modules) {
       if (text.find(m.saved) != std::string::npos) continue;
@@ -7408,18 +7427,18 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
         }
       }
       if (top < 0) continue;
+      const std::vector<std::uint8_t> rows_before = node_rows(top);
       x.send_pointer(window, 554, top + 7, 1, 0);
       x.send_pointer(window, 554, top + 7, 1, 2);
       process->collect(200);
       for (const char* c = m.search; *c != '\0'; ++c) x.send_chord(window, {}, std::string(1, *c));
       x.send_chord(window, {}, "Return");
-      process->collect(300);
+      rows_redrawn(top, rows_before);
       x.send_double_click(window, 523, top + 62 + m.below);
-      process->collect(200);
+      text = saved_text();
       added = true;
     }
     if (!added) break;
-    text = saved_text();
   }
   for (const added_module& m : modules) EXPECT_NE(text.find(m.saved), std::string::npos) << m.search;
   for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time", "Particle Class"})

@@ -793,7 +793,7 @@ constexpr int board_input_selection_id = device_controls + 4;
 // connector, both at 720p (fewer pixels to convert for the rest of the run).
 constexpr const char* board_input = "Delta HD #1-2";
 constexpr const char* sdi_card = "Bluefish444";
-constexpr int card_connector_id = device_controls + 10;
+constexpr int card_connector_id = device_controls + 3;
 
 // Six layers whose Input Device clips show the inputs of slots 0 to 5,
 // each layer above the one before: a slot without a device shows nothing.

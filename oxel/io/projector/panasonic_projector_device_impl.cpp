@@ -1,17 +1,310 @@
 #include "oxel/io/projector/panasonic_projector_device.h"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <mutex>
+
+#include "oxel/log_stream.h"
+#include "oxel/singleton.h"
+#include "oxel/string_utils.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
+#include "oxel/xml_stream.h"
 
 namespace oxel::io::projector {
 
-void panasonic_projector_device::on_greeting() {
-  greeted_ = true;
-  greeting_ms_ = timing::get_system_time_ms();
+namespace {
+
+constexpr std::int32_t assets_folder_id = 13;
+
+std::int64_t now_ms() { return timing::get_system_time_ms_64(); }
+
+std::string padded(int number, std::size_t digits) {
+  std::string text = std::to_string(number);
+  if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+  return text;
 }
 
+constexpr const char* input_codes[] = {"RG1", "RG2", "VID", "SVD", "DVI", "HD1", "HD2", "SD1", "DL1"};
+
+bool all_digits(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string child_text(const xml_stream& element, const std::string& tag) {
+  const xml_stream_ptr child = element.find_child(tag);
+  return child ? child->get_value_text() : std::string();
+}
+
+}  // namespace
+
+panasonic_projector_device::panasonic_projector_device(int device_id, io_device_info info)
+    : projector_device(device_id, std::move(info)) {
+  std::lock_guard lock(device_mutex_);
+  current_status.light_output_min = 10;
+  current_status.light_output_max = 100;
+  current_status.light_output = 100;
+}
+
+std::string panasonic_projector_device::get_types_file_path() {
+  return singleton<system::folder_registry>::get_instance()->get_folder(assets_folder_id) +
+         "xml/panasonic_projector_types.xml";
+}
+
+bool panasonic_projector_device::client_connected() const { return projector_device::is_connected(); }
+
 bool panasonic_projector_device::is_connected() const {
-  if (greeted_ && timing::get_system_time_ms() - greeting_ms_ <= greeting_lasts_ms) return true;
-  return projector_device::is_connected();
+  if (last_greeting_time != 0 && now_ms() - last_greeting_time <= greeting_lasts_ms) return true;
+  return client_connected();
+}
+
+void panasonic_projector_device::queue_command(const std::string& immediate, const std::string& follow_up,
+                                               bool stamped) {
+  command_queue.push_back({immediate, follow_up, stamped ? now_ms() : 0});
+}
+
+void panasonic_projector_device::queue_status_poll() {
+  for (const char* query : {"QPW\r", "QSH\r", "QIN\r", "QTS\r", "QVX:LOPI2\r"}) queue_command("", query, false);
+}
+
+void panasonic_projector_device::send_command(int kind) {
+  switch (kind) {
+    case 0:
+    case 1:
+      queue_command(kind == 0 ? "PON\r" : "POF\r", "QPW\r", true);
+      queue_command("", "QSH\r", true);
+      break;
+    case 2: queue_command("OSH:0\r", "QSH\r", true); break;
+    case 3: queue_command("OSH:1\r", "QSH\r", true); break;
+    case 23: queue_command("VXX:LNSI1=+00001\r", "", false); break;
+    default: break;
+  }
+}
+
+void panasonic_projector_device::send_text_command(int kind, const std::string& text) {
+  if (kind == 9) {
+    std::string code;
+    for (const projector_input& input : current_status.inputs)
+      if (input.name == text) {
+        code = input.code;
+        break;
+      }
+    queue_command("IIS:" + code + "\r", "QIN\r", true);
+  } else if (kind == 17 || kind == 18) {
+    (kind == 17 ? current_status.user_name : current_status.password) = text;
+    command_queue.clear();
+    queue_status_poll();
+  }
+}
+
+void panasonic_projector_device::set_value(int kind, double value) {
+  const std::int64_t now = now_ms();
+  // A step repeated faster than every 100 ms in one direction is dropped.
+  const auto step = [&](std::int64_t& last, const char* text) {
+    if (now - last < step_interval_ms) return;
+    last = now;
+    queue_command(text, "", false);
+  };
+  switch (kind) {
+    case 8:
+      queue_command("OTS:" + padded(static_cast<int>(value), 2) + "\r", "QTS\r", true);
+      break;
+    case 12:
+      if (value > 0)
+        step(last_focus_far_time, "VXX:LNSI4=+00000\r");
+      else
+        step(last_focus_near_time, "VXX:LNSI4=+00001\r");
+      break;
+    case 13:
+      if (value > 0)
+        step(last_zoom_out_time, "VXX:LNSI5=+00101\r");
+      else
+        step(last_zoom_in_time, "VXX:LNSI5=+00100\r");
+      break;
+    case 20:
+      queue_command("VXX:LOPI2=+0" + padded(static_cast<int>(value), 3) + "0\r", "QVX:LOPI2\r", false);
+      break;
+    case 21:
+    case 22: {
+      const bool fine = kind == 22;
+      const char* text = value > 2.5   ? (fine ? "VXX:LNSI2=+00100\r" : "VXX:LNSI2=+00200\r")
+                         : value > 1.5 ? (fine ? "VXX:LNSI2=+00101\r" : "VXX:LNSI2=+00201\r")
+                         : value > 0.5 ? (fine ? "VXX:LNSI3=+00100\r" : "VXX:LNSI3=+00200\r")
+                                       : (fine ? "VXX:LNSI3=+00101\r" : "VXX:LNSI3=+00201\r");
+      queue_command(text, "", false);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool panasonic_projector_device::is_command_supported(int kind) const {
+  if ((kind >= 0 && kind <= 3) || kind == 8 || kind == 9 || kind == 17 || kind == 18 || kind == 19) return true;
+  return specific_type == "RZ670" && (kind == 12 || kind == 13 || (kind >= 20 && kind <= 23));
+}
+
+void panasonic_projector_device::set_login(const std::string& user_name, const std::string& password) {
+  current_status.user_name = user_name;
+  current_status.password = password;
+  std::ifstream file(get_types_file_path());
+  if (!file) {
+    log_warning.begin_message("") << "Failed to open panasonic supported types file." << log_end;
+  } else {
+    const xml_stream_ptr root = xml_stream::make_shared(file, true);
+    current_status.test_patterns.clear();
+    current_status.inputs.clear();
+    for (const xml_stream_ptr& model : root->find_children("projector")) {
+      if (child_text(*model, "type") != specific_type) continue;
+      if (const xml_stream_ptr patterns = model->find_child("patterns")) {
+        for (const xml_stream_ptr& pattern : patterns->get_children()) {
+          const auto& parts = pattern->get_children();
+          // A pattern needs its name and a decimal number.
+          if (parts.size() < 2) continue;
+          const std::string& number = parts[1]->get_value_text();
+          if (number.empty() || number.size() > 9 || !all_digits(number)) continue;
+          current_status.test_patterns.push_back({std::stoi(number), parts[0]->get_value_text()});
+        }
+      }
+      if (const xml_stream_ptr inputs = model->find_child("inputs"))
+        for (const xml_stream_ptr& input : inputs->get_children())
+          current_status.inputs.push_back({child_text(*input, "user"), child_text(*input, "command")});
+    }
+  }
+  command_queue.clear();
+  queue_status_poll();
+}
+
+std::string panasonic_projector_device::take_next_command(bool& not_ready) {
+  not_ready = false;
+  const std::int64_t now = now_ms();
+  for (auto item = command_queue.begin(); item != command_queue.end();) {
+    if (!item->immediate.empty()) {
+      std::string text = std::move(item->immediate);
+      item->immediate.clear();
+      if (item->follow_up.empty()) command_queue.erase(item);
+      return text;
+    }
+    if (!item->follow_up.empty()) {
+      if (now - item->queued_at >= follow_up_delay_ms) {
+        std::string text = std::move(item->follow_up);
+        command_queue.erase(item);
+        return text;
+      }
+      not_ready = true;
+      ++item;
+      continue;
+    }
+    item = command_queue.erase(item);
+  }
+  if (!not_ready) close_exchange();
+  return std::string();
+}
+
+void panasonic_projector_device::send_next() {
+  // A greeting behind a reply that ended its exchange has no connection to answer on.
+  if (!client) return;
+  bool not_ready = false;
+  const std::string text = take_next_command(not_ready);
+  // A follow-up not yet due is taken at a later update: the show never waits.
+  awaiting_command_ = not_ready;
+  if (!text.empty()) queue(digest_ + "00" + text);
+}
+
+void panasonic_projector_device::close_exchange() {
+  awaiting_command_ = false;
+  disconnect();
+}
+
+void panasonic_projector_device::update(bool& changed) {
+  changed = false;
+  current_status.connected = client_connected();
+  if (!current_status.connected) awaiting_command_ = false;
+  // The projector closes after its reply: what it sent before closing is still read.
+  if (client) {
+    for (const std::string& chunk : client->take_received_lines(true)) parse_chunk(chunk);
+    if (awaiting_command_ && client_connected()) send_next();
+  }
+  publish(changed, false);
+  if (!client_connected() && !command_queue.empty()) connect();
+  if (now_ms() - last_greeting_time > poll_interval_ms && is_connected() && command_queue.empty())
+    queue_status_poll();
+}
+
+void panasonic_projector_device::parse_chunk(const std::string& received) {
+  std::string chunk = received;
+  chunk.erase(std::remove(chunk.begin(), chunk.end(), '\r'), chunk.end());
+  if (chunk.empty()) return;
+  projector_status& s = current_status;
+  if (chunk.size() >= 9 && chunk.find(greeting) != std::string::npos) {
+    last_greeting_time = now_ms();
+    const char mode = chunk.size() > 10 ? chunk[10] : '\0';
+    digest_.clear();
+    if (mode == '1') {
+      s.authentication_required = true;
+      const std::string random = chunk.size() > 12 ? chunk.substr(12, 8) : std::string();
+      digest_ = string_utils::md5_hex(s.user_name + ":" + s.password + ":" + random);
+    } else if (mode == '0') {
+      s.authentication_required = false;
+      s.user_name.clear();
+      s.password.clear();
+    }
+    send_next();
+    return;
+  }
+  bool echo = false;
+  for (const char* command : {"PON", "POF", "OSH", "OTS", "LNSI", "VXX:LOPI2", "IIS"})
+    if (chunk.find(command) != std::string::npos) echo = true;
+  if (!echo) {
+    if (all_digits(chunk)) {
+      s.login_accepted = true;
+      const std::string rest = chunk.size() > 2 ? chunk.substr(2) : std::string();
+      // Longer than any answer: not a number of ours.
+      const int value = rest.empty() || rest.size() > 9 ? -1 : std::stoi(rest);
+      if (rest.size() == 1) {
+        if (value == 0 || value == 1) s.shutter_closed = value == 1;
+      } else if (rest.size() == 2) {
+        s.test_pattern.id = value;
+      } else if (rest.size() == 3) {
+        if (value == 0 || value == 1) s.power = value;
+      }
+      close_exchange();
+      return;
+    }
+    if (chunk.find("ERRA") != std::string::npos) {
+      s.login_accepted = false;
+      close_exchange();
+      return;
+    }
+    if (chunk.find("ER") != std::string::npos) {
+      // An error reply ends the exchange and changes nothing.
+    } else if (chunk.find("LOPI2") != std::string::npos) {
+      const std::string digits = chunk.size() >= 13 ? chunk.substr(10, 3) : std::string();
+      if (!digits.empty() && all_digits(digits)) s.light_output = std::stoi(digits);
+    } else if (std::any_of(std::begin(input_codes), std::end(input_codes),
+                           [&](const char* code) { return chunk.find(code) != std::string::npos; })) {
+      std::string input = chunk.size() > 2 ? chunk.substr(2) : std::string();
+      for (const projector_input& known : s.inputs)
+        if (known.code == input) {
+          input = known.name;
+          break;
+        }
+      s.input_name = input;
+    } else {
+      return;  // not an answer of ours: the exchange goes on
+    }
+  }
+  s.login_accepted = true;
+  close_exchange();
+}
+
+void panasonic_projector_device::read_xml(std::istream& in) {
+  if (!read_wrapped(in, {"panasonic_projector_device"})) return;
+  set_login(current_status.user_name, current_status.password);
+}
+
+void panasonic_projector_device::write_xml(std::ostream& out) const {
+  write_wrapped(out, "panasonic_projector_device");
 }
 
 }  // namespace oxel::io::projector

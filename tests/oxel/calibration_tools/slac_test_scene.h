@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
 
 namespace oxel::test {
@@ -58,6 +59,27 @@ class slac_test_scene : public calibration::slac_scene_link {
   void select_device(std::int32_t id) override {
     selections.push_back(id);
     selected = id;
+  }
+  // The panels' side: scene states by name, primitives by type and id, and
+  // the calibration of each camera and projector.
+  std::vector<scene_preset_name> scene_presets;
+  std::vector<device> primitives;
+  std::map<std::int32_t, calibration::calibration_3d_interface> calibrations;
+  std::vector<scene_preset_name> get_scene_presets() override { return scene_presets; }
+  std::vector<device> get_primitives_of_type(std::int32_t type) override {
+    std::vector<device> found;
+    for (const device& d : primitives)
+      if (d.type == type) found.push_back(d);
+    return found;
+  }
+  device get_device(std::int32_t id) override {
+    for (const device& d : primitives)
+      if (d.id == id) return d;
+    return {id, -1, "", -1, {0, 0}};
+  }
+  calibration::calibration_3d_interface* get_view_calibration(std::int32_t id) override {
+    const auto found = calibrations.find(id);
+    return found != calibrations.end() ? &found->second : nullptr;
   }
 
  private:

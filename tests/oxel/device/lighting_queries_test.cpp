@@ -85,9 +85,10 @@ TEST(midi_queries, an_inputs_time_code_by_index_and_nothing_outside_the_inputs) 
 
 TEST(artnet_queries, the_node_answers_its_enable_flag) {
   artnet node;
+  EXPECT_TRUE(node.is_enabled()) << "a new node is enabled; its server is not";
+  EXPECT_FALSE(node.is_server_enabled());
+  node.set_enabled(false);
   EXPECT_FALSE(node.is_enabled());
-  node.set_enabled(true);
-  EXPECT_TRUE(node.is_enabled());
 }
 
 }  // namespace

@@ -1,131 +1,274 @@
-// The projectors' status queries: the base's "every kind", and the byte
-// queries one protocol sends to a peer of the test's own.
-#include "oxel/io/projector/viewsonic_projector_device.h"
-#include "oxel/io/projector/panasonic_projector_device.h"
-#include "oxel/timing/clock.h"
-#include "tests/support/fake_clock.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// The projector base (identity, address, macros, saved record, publishing)
+// and the PJLink protocol against a peer on the loopback.
+#include "oxel/io/projector/pjlink_projector_device.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "oxel/log_level.h"
+#include "tests/oxel/device/projector_peer.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::io::projector {
 namespace {
 
-// A listener on 127.0.0.1 (port 0) that accepts one connection and keeps what it reads.
-class projector_peer {
- public:
-  projector_peer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listener_, 1), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~projector_peer() {
-    if (peer_ >= 0) ::close(peer_);
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-  // Accepts (once) and reads until `count` bytes came or 5 s passed.
-  std::string read(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (received_.size() < count && std::chrono::steady_clock::now() < deadline) {
-      const int fd = peer_ >= 0 ? peer_ : listener_;
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      if (peer_ < 0) {
-        peer_ = ::accept(listener_, nullptr, nullptr);
-        continue;
-      }
-      char buffer[256];
-      const ssize_t n = ::recv(peer_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      received_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return received_;
-  }
+using test::aim;
+using test::projector_peer;
+using test::receive;
 
- private:
-  int listener_ = -1;
-  int peer_ = -1;
-  int port_ = 0;
-  std::string received_;
+io_device_info info(int type, const std::string& model) {
+  io_device_info i;
+  i.type = type;
+  i.model_name = model;
+  return i;
+}
+
+// A type that asks nothing and publishes like every protocol.
+struct plain_device : projector_device {
+  plain_device() : projector_device(7, info(504, "Model X")) {}
+  std::vector<int> kinds;
+  void request_status(int kind) override {
+    kinds.push_back(kind);
+    projector_device::request_status(kind);
+  }
+  void update(bool& changed) override {
+    changed = false;
+    publish(changed);
+  }
+  projector_status& status() { return current_status; }
 };
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (const int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
-
-TEST(projector_device, every_kind_is_asked_in_turn) {
-  struct recording : projector_device {
-    std::vector<int> kinds;
-    void request_status(int kind) override {
-      kinds.push_back(kind);
-      projector_device::request_status(kind);
-    }
-  } device;
+TEST(projector_device, a_new_device_is_named_after_its_model_and_stays_unconnected_until_active) {
+  plain_device device;
+  EXPECT_EQ(device.get_name(), "Model X");
+  EXPECT_EQ(device.get_tcp_address(), "127.0.0.1");
+  EXPECT_EQ(device.get_tcp_port(), 65535);
+  EXPECT_EQ(device.get_id(), 7);
+  device.connect();
+  EXPECT_EQ(device.get_client(), nullptr) << "no client before the manager's permission";
   device.request_status(9);
   EXPECT_EQ(device.kinds, (std::vector<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_FALSE(device.is_connected()) << "no client";
+  device.set_name("");
+  EXPECT_EQ(device.get_name(), "Model X");
 }
 
-TEST(projector_device, status_queries_reach_the_projector_once_per_kind_and_interval) {
-  projector_peer peer;
-  viewsonic_projector_device device;
-  device.request_status(0);  // not connected: nothing, and nothing remembered
-  EXPECT_EQ(device.last_query_kind, 9);
-  device.connect("127.0.0.1", peer.port());
-  // The listener's backlog completes the connection before it is accepted.
-  for (int look = 0; look < 250 && !device.is_connected(); ++look)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(device.is_connected());
-  const std::string power = bytes({0x07, 0x14, 0x00, 0x05, 0x00, 0x34, 0x00, 0x00, 0x11, 0x00, 0x5E});
-  const std::string lamp = bytes({0x07, 0x14, 0x00, 0x05, 0x00, 0x34, 0x00, 0x00, 0x15, 0x01, 0x63});
-  device.request_status(0);
-  device.request_status(0);  // within 200 ms, and the same kind
-  device.request_status(1);  // no query of its own
-  EXPECT_EQ(device.last_query_kind, 0);
-  device.last_query_time -= 201;  // as if 201 ms had passed
-  device.request_status(2);
-  // The client sends a line feed after each message (its terminator is empty).
-  EXPECT_EQ(peer.read(24), power + "\n" + lamp + "\n") << "the power query once, then the lamp query";
-  device.disconnect();
+TEST(projector_device, macros_are_unique_and_non_empty_and_bad_indexes_are_logged) {
+  plain_device device;
+  oxel::test::log_capture log;
+  device.add_macro("");
+  device.add_macro("Warm up");
+  device.add_macro("Show");
+  device.add_macro("Warm up");
+  EXPECT_EQ(device.get_current_status().macros, (std::vector<std::string>{"Warm up", "Show"}));
+  EXPECT_EQ(log.count(WARNING, "projector_device::add_macro : macro already exists"), 1);
+  for (const int index : {-1, 2}) EXPECT_EQ(device.get_macro(index), "") << index;
+  EXPECT_EQ(log.count(WARNING, "projector_device::get_macro : invalid index"), 2);
+  EXPECT_EQ(device.get_macro(1), "Show");
+  device.remove_macro("Nope");
+  device.remove_macro("Warm up");
+  EXPECT_EQ(device.get_current_status().macros, (std::vector<std::string>{"Show"}));
 }
 
-// A greeting counts as a connection for 6 s; after that the client must be connected.
-TEST(projector_device, a_panasonic_projector_counts_as_connected_for_six_seconds_after_its_greeting) {
-  test::fake_clock clock;
-  timing::set_time_source(clock.function());
-  panasonic_projector_device device;
-  EXPECT_FALSE(device.is_connected()) << "no greeting, no client";
-  device.on_greeting();
-  clock.advance_ms(5000);
-  EXPECT_TRUE(device.is_connected()) << "5 s after the greeting, without a client";
-  clock.advance_ms(2000);
-  EXPECT_FALSE(device.is_connected()) << "7 s after, without a client";
-  projector_peer peer;
-  device.connect("127.0.0.1", peer.port());
-  for (int look = 0; look < 250 && !device.is_connected(); ++look)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(device.is_connected()) << "7 s after, with a connected client";
+TEST(projector_device, only_the_light_output_or_the_input_name_changing_publishes_nothing) {
+  plain_device device;
+  bool changed = true;
+  device.update(changed);
+  EXPECT_FALSE(changed);
+  device.status().light_output = 55;
+  device.status().input_name = "HDMI 1";
+  device.update(changed);
+  EXPECT_FALSE(changed);
+  device.status().lamp2_hours = 3;
+  device.update(changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(device.get_published_status().light_output, 55) << "a publication copies every field";
+  device.kinds.clear();
+  device.status().connected = true;
+  device.update(changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(device.kinds.front(), 9) << "a link that has just come up is asked for everything";
+}
+
+constexpr const char* golden_record =
+    "<pjlink_projector_device>\n<base>\n"
+    "<projector_device>\n<id>\n7\n</id>\n<name>\nHall left\n</name>\n<tcp_address>\n10.0.0.5\n</tcp_address>\n"
+    "<tcp_port>\n4352\n</tcp_port>\n<specific_type>\n\n</specific_type>\n"
+    "<macros>\n<macro>\nWarm up\n</macro>\n<macro>\nShow 2\n</macro>\n\n</macros>\n</projector_device>\n"
+    "\n</base>\n</pjlink_projector_device>\n";
+
+TEST(pjlink_projector_device, the_record_is_written_and_read_back_without_the_login) {
+  pjlink_projector_device device(7, info(504, "PJLink"));
+  device.set_name("Hall left");
+  device.set_tcp_address_and_port("10.0.0.5", 4352);
+  device.add_macro("Warm up");
+  device.add_macro("Show 2");
+  device.set_login("admin", "JBMIAProjectorLink");
+  std::ostringstream out;
+  device.write_xml(out);
+  EXPECT_EQ(out.str(), golden_record);
+
+  pjlink_projector_device copy(1, info(504, "PJLink"));
+  std::istringstream in(out.str() + "<next/>");
+  copy.read_xml(in);
+  EXPECT_EQ(copy.get_id(), 7);
+  EXPECT_EQ(copy.get_name(), "Hall left");
+  EXPECT_EQ(copy.get_tcp_address(), "10.0.0.5");
+  EXPECT_EQ(copy.get_tcp_port(), 4352);
+  EXPECT_EQ(copy.get_specific_type(), "");
+  EXPECT_EQ(copy.get_current_status().macros, device.get_current_status().macros);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "<next/>");
+}
+
+TEST(pjlink_projector_device, records_read_as_the_fields_say_and_other_tokens_stay_unread) {
+  struct record_case {
+    const char* text;
+    const char* name;
+    const char* address;
+  };
+  const record_case cases[] = {
+      // An empty name is the model's; an empty address stays empty.
+      {"<panasonic_projector_device>\n<base>\n<projector_device>\n<name>\n\n</name>\n<tcp_address>\n\n"
+       "</tcp_address>\n</projector_device>\n\n</base>\n</panasonic_projector_device>\n",
+       "PJLink", ""},
+      // Another device's record is left for its own reader.
+      {"<christie_projector_device>\n<base>\n</base>\n</christie_projector_device>\n", "PJLink", "127.0.0.1"},
+  };
+  for (const record_case& c : cases) {
+    pjlink_projector_device device(1, info(504, "PJLink"));
+    std::istringstream in(c.text);
+    device.read_xml(in);
+    EXPECT_EQ(device.get_name(), c.name) << c.text;
+    EXPECT_EQ(device.get_tcp_address(), c.address) << c.text;
+    if (std::string(c.text).rfind("<christie", 0) == 0) {
+      std::string first;
+      in >> first;
+      EXPECT_EQ(first, "<christie_projector_device>");
+    }
+  }
+}
+
+// Replies fed straight to the parser; each row starts from a fresh status.
+TEST(pjlink_projector_device, replies_set_the_status_fields) {
+  struct reply_case {
+    std::string chunk;
+    int power, lamp1, lamp2;
+    bool shutter_closed;
+  };
+  const reply_case cases[] = {
+      {"%1POWR=1\r%1AVMT=31\r", 1, -1, -1, true},
+      {"%1AVMT=21\r", 0, -1, -1, false},
+      {"%1AVMT=30\r", 0, -1, -1, false},
+      {"%1AVMT=11\r", 0, -1, -1, true},
+      {"%1POWR=3\r", 3, -1, -1, true},
+      {"%1POWR=ERR3\r", 0, -1, -1, true},
+      {"%1LAMP=1200 1\r", 0, 1200, 0, true},
+      {"%1LAMP=1200 1 800 0 950 1\r", 0, 1200, 950, true},
+      {"%1LAMP=ERR3\r", 0, -1, 0, true},
+      {"%1POWR=\r", 0, -1, -1, true},  // no value: nothing
+      {"POWR=1\r%1POWR=1\r", 0, -1, -1, true},  // a carriage return before any "%1" ends the chunk
+      {"PJLINK 0\r%1POWR=1\r", 1, -1, -1, true},  // the greeting line is taken out
+  };
+  for (const reply_case& c : cases) {
+    pjlink_projector_device device(1, info(504, "PJLink"));
+    device.parse_chunk(c.chunk);
+    const projector_status& s = device.get_current_status();
+    EXPECT_EQ(s.power, c.power) << c.chunk;
+    EXPECT_EQ(s.lamp1_hours, c.lamp1) << c.chunk;
+    EXPECT_EQ(s.lamp2_hours, c.lamp2) << c.chunk;
+    EXPECT_EQ(s.shutter_closed, c.shutter_closed) << c.chunk;
+  }
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  device.parse_chunk("%1LAMP=700 1\r");
+  device.parse_chunk("%1LAMP=ERR3\r");
+  EXPECT_EQ(device.get_current_status().lamp1_hours, 700) << "an error keeps lamp 1";
+  EXPECT_EQ(device.get_current_status().lamp2_hours, 0);
+}
+
+TEST(pjlink_projector_device, a_fresh_link_is_queried_and_commands_leave_raw) {
+  projector_peer peer("PJLINK 0\r");
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  device.send_command(0);  // not connected: dropped
+  aim(device, peer);
+  std::size_t taken = 0;
+  EXPECT_EQ(receive(device, peer, 27, taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r");
+  EXPECT_TRUE(device.get_published_status().connected);
+  device.send_command(23);  // lens home: not this protocol's
+  device.send_command(0);   // "On": no line feed
+  EXPECT_EQ(receive(device, peer, 9, taken), "%1POWR 1\r");
+  peer.send("%1POWR=1\r%1AVMT=30\r");
+  EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().power == 1; }));
+  EXPECT_FALSE(device.get_published_status().shutter_closed);
+  EXPECT_FALSE(device.is_command_supported(23));
+  EXPECT_TRUE(device.is_command_supported(18));
+
+  // A projector that goes away shows as not connected until the link is back;
+  // the device keeps its client, which connects again by itself.
+  peer.close_all();
+  EXPECT_TRUE(test::drive(device, peer, [&] { return !device.get_published_status().connected; }));
+  EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().connected; }));
+  EXPECT_EQ(device.get_published_status().power, 1) << "the last status stays until a reply changes it";
+}
+
+TEST(pjlink_projector_device, a_secured_projector_gets_the_digest_once_and_a_refusal_shows) {
+  projector_peer peer("PJLINK 1 498e4a67\r");
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  device.send_text_command(18, "JBMIAProjectorLink");
+  oxel::test::log_capture log;
+  aim(device, peer);
+  std::size_t taken = 0;
+  // MD5 of the greeting's random text followed by the password, then the first query.
+  EXPECT_EQ(receive(device, peer, 41, taken), "5d8409bc1c3fa39749434aa3a5c38682%1POWR ?\r");
+  EXPECT_EQ(receive(device, peer, 18, taken), "%1AVMT ?\r%1LAMP ?\r") << "later commands go bare";
+  EXPECT_TRUE(device.get_published_status().authentication_required);
+  peer.send("PJLINK ERRA\r");
+  EXPECT_TRUE(test::drive(device, peer, [&] { return !device.get_published_status().login_accepted; }));
+  std::ostringstream record;
+  device.write_xml(record);
+  EXPECT_EQ(record.str().find("JBMIAProjectorLink"), std::string::npos);
+  for (const auto& m : log.messages()) EXPECT_EQ(m.text.find("JBMIAProjectorLink"), std::string::npos) << m.text;
+}
+
+TEST(pjlink_projector_device, an_address_set_while_not_connected_waits_for_the_next_connect) {
+  projector_peer peer("PJLINK 0\r");
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  device.active = true;
+  device.set_tcp_address_and_port("", peer.port());
+  device.connect();  // an empty host: the client never connects
+  ASSERT_NE(device.get_client(), nullptr);
+  device.set_tcp_address("127.0.0.1");
+  EXPECT_EQ(device.get_client()->get_host(), "") << "not connected: stored only";
+  device.connect();
+  EXPECT_EQ(device.get_client()->get_host(), "127.0.0.1");
+  std::size_t taken = 0;
+  EXPECT_EQ(receive(device, peer, 9, taken), "%1POWR ?\r");
   device.disconnect();
-  timing::set_time_source(nullptr);
+  EXPECT_EQ(device.get_client(), nullptr) << "handed to the collector";
+}
+
+TEST(pjlink_projector_device, a_projector_that_never_answers_keeps_its_status_and_holds_no_other_back) {
+  projector_peer silent("PJLINK 0\r");
+  projector_peer answering("PJLINK 0\r");
+  pjlink_projector_device quiet(1, info(504, "PJLink")), busy(2, info(504, "PJLink"));
+  aim(quiet, silent);
+  aim(busy, answering);
+  std::size_t quiet_taken = 0, busy_taken = 0;
+  EXPECT_EQ(receive(quiet, silent, 27, quiet_taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r");
+  EXPECT_EQ(receive(busy, answering, 27, busy_taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r");
+  answering.send("%1POWR=1\r");
+  EXPECT_TRUE(test::drive(busy, answering, [&] {
+    bool changed = false;
+    quiet.update(changed);
+    silent.pump();
+    return busy.get_published_status().power == 1;
+  }));
+  EXPECT_TRUE(quiet.get_published_status().connected);
+  EXPECT_EQ(quiet.get_published_status().power, 0);
+  EXPECT_EQ(quiet.get_published_status().lamp1_hours, -1);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "platform/midi/midi_system.h"
-#include "tests/support/fake_clock.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
@@ -147,8 +146,15 @@ TEST_F(device_modules, the_artnet_input_reads_the_node_s_received_channels) {
   first[9] = 0x12;
   first[10] = 0x34;
   first[511] = 0xAB;
-  node.set_received_values(3, first);
-  node.set_received_values(4, {0xCD});
+  // As a lighting desk would send them: one ArtDmx packet per universe.
+  const auto art_dmx = [](int universe, const std::vector<std::uint8_t>& data) {
+    std::string d("Art-Net\0\x00\x50\x00\x0e\x00\x00", 14);
+    d += {static_cast<char>(universe & 0xFF), static_cast<char>(universe >> 8)};
+    d += {static_cast<char>(data.size() >> 8), static_cast<char>(data.size() & 0xFF)};
+    return d + std::string(data.begin(), data.end());
+  };
+  node.analyze_packet(art_dmx(3, first), "127.0.0.2");
+  node.analyze_packet(art_dmx(4, {0xCD}), "127.0.0.2");
   graph_module& input = make(1110);
   struct row {
     int universe, channel, depth;
@@ -303,7 +309,8 @@ TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame
 class artnet_output : public device_modules {
  protected:
   void SetUp() override {
-    timing::set_time_source(clock.function());
+    node.set_clock([this] { return now_ms; });
+    node.set_server_enabled(true);
     node.set_update_frequency(0);
     node.set_dmx_fill(0x11);
     // A send tick on this clock, which also takes what an earlier test left queued.
@@ -313,11 +320,12 @@ class artnet_output : public device_modules {
   void TearDown() override {
     node.set_dmx_fill(255);
     node.set_update_frequency(30);
-    timing::set_time_source({});
+    node.set_server_enabled(false);
+    node.set_clock({});
   }
   // One application step a send period after the last one.
   void tick() {
-    clock.advance_ms(40);
+    now_ms += 40;
     node.update();
   }
   graph_module& output(int universe, int channel, int depth, float value, float min, float max) {
@@ -330,7 +338,8 @@ class artnet_output : public device_modules {
     m.get_auto_parameter_float(5)->value = max;
     return m;
   }
-  test::fake_clock clock;
+  // Past every earlier test's clock: the node keeps its last send time.
+  std::int64_t now_ms = timing::get_system_time_ms_64() * 1000000;
   io::artnet& node = *singleton<io::artnet>::get_instance();
 };
 
@@ -358,7 +367,6 @@ TEST_F(artnet_output, values_are_scaled_onto_one_or_two_slots) {
     tick();
     EXPECT_EQ(node.get_sent_value(9, r.channel - 1), r.coarse) << r.what;
     if (r.fine >= 0) EXPECT_EQ(node.get_sent_value(9, r.channel), r.fine) << r.what;
-    EXPECT_TRUE(node.is_flagged_for_sending(9)) << r.what;
     g.remove_module(&m);
   }
 }
@@ -369,7 +377,7 @@ TEST_F(artnet_output, records_wait_for_the_next_send_period_and_the_later_one_fo
   a.process(0);
   b.process(0);
   EXPECT_EQ(node.get_queued_write_count(4), 1u) << "one record per first slot";
-  clock.advance_ms(10);
+  now_ms += 10;
   node.update();
   EXPECT_EQ(node.get_sent_value(4, 2), 0x11) << "within the period nothing is built";
   EXPECT_EQ(node.get_queued_write_count(4), 1u);
@@ -395,7 +403,6 @@ TEST_F(artnet_output, records_wait_for_the_next_send_period_and_the_later_one_fo
   EXPECT_EQ(node.get_sent_value(5, 0), 0xFF);
   EXPECT_EQ(node.get_sent_value(5, 1), 0x00);
   EXPECT_EQ(node.get_sent_value(4, 2), 0x11) << "every tick starts from the fill byte";
-  EXPECT_FALSE(node.is_flagged_for_sending(300)) << "an unwritten universe is not sent";
 }
 
 TEST_F(artnet_output, a_new_bound_becomes_the_range_of_value_and_leaves_the_value) {

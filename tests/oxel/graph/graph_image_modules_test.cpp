@@ -21,7 +21,6 @@
 #include "oxel/timing/clock.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/support/expect_assertions.h"
-#include "tests/support/fake_clock.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 
@@ -304,7 +303,8 @@ class artnet_mapping : public image_modules {
  protected:
   void SetUp() override {
     image_modules::SetUp();
-    timing::set_time_source(clock.function());
+    node.set_clock([this] { return now_ms; });
+    node.set_server_enabled(true);
     node.set_update_frequency(0);
     node.set_dmx_fill(0x11);
     node.queue_dmx_write(io::artnet::universe_count - 1, {});
@@ -313,11 +313,12 @@ class artnet_mapping : public image_modules {
   void TearDown() override {
     node.set_dmx_fill(255);
     node.set_update_frequency(30);
-    timing::set_time_source({});
+    node.set_server_enabled(false);
+    node.set_clock({});
     image_modules::TearDown();
   }
   void tick() {
-    clock.advance_ms(40);
+    now_ms += 40;
     node.update();
   }
   // A mapping of universe 6 from channel 1 over the full DMX range.
@@ -341,7 +342,8 @@ class artnet_mapping : public image_modules {
     for (int c = 0; c < count; ++c) slots.push_back(node.get_sent_value(6, c));
     return slots;
   }
-  test::fake_clock clock;
+  // Past every earlier test's clock: the node keeps its last send time.
+  std::int64_t now_ms = timing::get_system_time_ms_64() * 1000000;
   io::artnet& node = *singleton<io::artnet>::get_instance();
 };
 

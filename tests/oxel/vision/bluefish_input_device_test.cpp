@@ -16,6 +16,12 @@
 #include <vector>
 
 #include "oxel/gl/tex_manager.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
 #include "oxel/singleton.h"
 #include "oxel/video/yuv_hw_converter.h"
@@ -168,6 +174,66 @@ TEST_F(bluefish_test, no_picture_before_a_signal_then_the_frame_of_the_input) {
       worst = std::max(worst, std::abs(p[k] - static_cast<int>(std::lround(std::clamp(expected[k], 0.0, 255.0)))));
   }
   EXPECT_LE(worst, 8) << "frame " << number << "'s bars";
+}
+
+// The card's page: one source box per input in use, offering only the
+// connectors no other input holds; every item but "Restart device" stops,
+// sets, starts and builds the page again.
+TEST_F(bluefish_test, the_page_offers_free_connectors_per_input_and_rebuilds_after_each_setting) {
+  singleton<oglui::oglui_interface>::destroy_instance();
+  constexpr int base = 10152050;
+  auto* controls = new oglui::widget("", base - 1, true, false, true);
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  ui.add_container(controls);
+  const auto item = [&](int offset, int type) { return ui.get_item(base + offset, type); };
+  const auto event = [&](int offset, int value) {
+    oglui::event e;
+    e.id = base + offset;
+    e.i_value = value;
+    return e;
+  };
+  bluefish_input_device other;
+  other.set_input_source(0, 1, 6);  // connector B is another device's
+  bluefish_input_device device;
+  device.build_ui(controls, base);
+  ASSERT_NE(item(3, oglui::type_combo), nullptr);
+  EXPECT_EQ(item(4, oglui::type_combo), nullptr) << "one source in single link";
+  auto* source = dynamic_cast<oglui::combo*>(item(3, oglui::type_combo));
+  std::vector<std::pair<std::string, int>> offered;
+  for (int i = 0; i < source->get_item_count(); ++i) offered.emplace_back(source->get_item(i)->name, source->get_item(i)->id);
+  EXPECT_EQ(offered, (std::vector<std::pair<std::string, int>>{{"Card/Connector not set", 0},
+                                                                {"Card 1, Connector A", 256 + 5},
+                                                                {"Card 1, Connector C", 256 + 7},
+                                                                {"Card 1, Connector D", 256 + 8}}));
+  auto* gpu_direct = item(12, oglui::type_toggle);
+  ASSERT_NE(gpu_direct, nullptr);
+  EXPECT_FALSE(gpu_direct->is_enabled());
+  EXPECT_EQ(gpu_direct->get_tooltip(), "GPU Direct is not supported by your card or 3D settings preset.");
+
+  const oglui::item* before = item(3, oglui::type_combo);
+  device.on_ui_event(event(1, 0));
+  EXPECT_EQ(item(3, oglui::type_combo), before) << "a restart keeps the page";
+  device.on_ui_event(event(2, 1));  // "4K"
+  EXPECT_EQ(device.get_inputs_in_use(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(item(3 + i, oglui::type_combo), nullptr) << "source " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_NE(item(7 + i, oglui::type_label), nullptr) << "mode of input " << i;
+  device.on_ui_event(event(11, 3));
+  EXPECT_EQ(device.get_settings().buffering, 3);
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(item(11, oglui::type_combo))->get_selected_id(), 3);
+
+  // A new connector drops the input's card object and shows no mode until
+  // the capture thread reports one.
+  device.stop();
+  device.set_input_source(1, 1, 5);
+  device.start();
+  ASSERT_TRUE(drive_until([&] { return device.get_input(1).signal_mode == 11; }));
+  device.update_ui();
+  EXPECT_EQ(dynamic_cast<oglui::label*>(item(8, oglui::type_label))->get_label(), "1080p@25.00");
+  device.on_ui_event(event(4, 256 + 7));
+  EXPECT_EQ(device.get_input(1).connector, 7);
+  EXPECT_EQ(dynamic_cast<oglui::label*>(item(8, oglui::type_label))->get_label(), "No valid signal");
+  device.stop();
+  singleton<oglui::oglui_interface>::destroy_instance();
 }
 
 }  // namespace

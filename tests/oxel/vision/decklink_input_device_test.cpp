@@ -12,11 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/line.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
+#include "oxel/singleton.h"
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::input_device {
@@ -212,6 +220,147 @@ TEST_F(decklink_test, the_section_round_trips_and_another_text_is_left_where_it_
             "<analyze_lt>\n0\n</analyze_lt>\n<label>\nDesk\n</label>\n</input_device>\n\n</base>\n"
             "<auto_format_detection>\n0\n</auto_format_detection>\n<data_format>\n1853125475\n</data_format>\n"
             "<deinterlacing_mode>\n2\n</deinterlacing_mode>\n</decklink_input_device>\n");
+}
+
+}  // namespace
+}  // namespace oxel::input_device
+
+namespace oxel::input_device {
+namespace {
+
+constexpr std::uint32_t hd720p50 = deck::make_code('h', 'p', '5', '0');
+
+TEST(decklink_allocator, only_its_own_buffers_are_locked_and_a_freed_buffer_leaves_the_locked_set) {
+  auto* allocator = new pinned_memory_allocator();
+  void* b[4] = {};
+  for (void*& buffer : b) ASSERT_EQ(allocator->allocate_buffer(64 * 1024, &buffer), deck::ok);
+  EXPECT_TRUE(allocator->lock_buffer(b[0]));
+  EXPECT_TRUE(allocator->lock_buffer(b[0])) << "locked already";
+  EXPECT_TRUE(allocator->is_locked(b[0]));
+  EXPECT_FALSE(allocator->is_locked(b[1]));
+  int foreign = 0;
+  EXPECT_FALSE(allocator->lock_buffer(&foreign)) << "a block the allocator did not hand out";
+  EXPECT_FALSE(allocator->is_locked(&foreign));
+  // Three released blocks are kept (still locked); the fourth is freed.
+  for (int i = 3; i >= 0; --i) allocator->release_buffer(b[i]);
+  EXPECT_EQ(allocator->free_buffers(), 3u);
+  EXPECT_FALSE(allocator->is_locked(b[0])) << "the freed block was unlocked and forgotten";
+  EXPECT_EQ(allocator->recorded_size(b[0]), 0u);
+  allocator->decommit();
+  allocator->release();
+}
+
+class decklink_panel : public oglui::test::oglui_fixture {
+ protected:
+  static constexpr int base = 10152050;
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    sim::set_cards({{"A", true, hd720p50}});
+    page = new oglui::widget("Input Devices", base - 50, true, false, true);
+    controls = new oglui::widget("", base - 1, true, false, true);
+    page->add_item(controls);
+    oglui::test::ui().add_container(page);
+  }
+  void TearDown() override {
+    sim::uninstall();
+    oglui_fixture::TearDown();
+  }
+  template <class T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(oglui::test::ui().get_item(base + offset, type));
+  }
+  static oglui::event event(int offset) {
+    oglui::event e;
+    e.id = base + offset;
+    return e;
+  }
+  oglui::widget* page = nullptr;
+  oglui::widget* controls = nullptr;
+};
+
+TEST_F(decklink_panel, the_items_follow_detection_and_a_new_format_restarts_in_it_and_rebuilds_the_panel) {
+  decklink_input_device device("A");
+  device.start();
+  device.build_ui(controls, base);
+  ASSERT_EQ(controls->get_item_count(), 6) << "button, line, toggle, line, two combos";
+  EXPECT_EQ(controls->get_items()[1]->get_type(), oglui::type_line);
+  EXPECT_EQ(controls->get_items()[3]->get_type(), oglui::type_line);
+  auto* formats = item<oglui::combo>(3, oglui::type_combo);
+  ASSERT_NE(formats, nullptr);
+  ASSERT_NE(item<oglui::item>(1, oglui::type_button), nullptr);
+  ASSERT_NE(item<oglui::toggle>(2, oglui::type_toggle), nullptr);
+  ASSERT_NE(item<oglui::combo>(4, oglui::type_combo), nullptr);
+  std::vector<std::uint32_t> codes;
+  for (int i = 0; i < formats->get_item_count(); ++i) codes.push_back(static_cast<std::uint32_t>(formats->get_item(i)->id));
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end())) << "the display modes in code order";
+  EXPECT_EQ(codes.size(), deck::all_display_modes().size());
+  EXPECT_EQ(formats->get_selected_id(), static_cast<int>(decklink_input_device::default_data_format));
+  EXPECT_FALSE(formats->is_enabled()) << "the card chooses the mode while it detects";
+  EXPECT_EQ(item<oglui::combo>(4, oglui::type_combo)->get_selected_name(), "Deinterlacing - None");
+
+  // The card reports its signal: stopped, enabled in that mode, started; the
+  // panel shows the new mode after the next step.
+  sim::advance(1);
+  device.update();
+  EXPECT_EQ(device.get_data_format(), hd720p50);
+  EXPECT_EQ(sim::get_input(0).enabled_mode, hd720p50);
+  EXPECT_TRUE(sim::get_input(0).streaming);
+  formats = item<oglui::combo>(3, oglui::type_combo);
+  ASSERT_NE(formats, nullptr);
+  EXPECT_EQ(formats->get_selected_id(), static_cast<int>(hd720p50));
+  // A report of the mode in use changes nothing (no restart: the frame count goes on).
+  sim::advance(1);
+  device.on_format_changed(*deck::find_display_mode(hd720p50));
+  device.update();
+  EXPECT_EQ(item<oglui::combo>(3, oglui::type_combo), formats) << "not rebuilt";
+  EXPECT_EQ(device.get_frame_buffer_size(), 1280u * 2 * 720);
+
+  // Detection off: the card restarts without it, the panel is rebuilt at the
+  // next step with the box enabled, and a chosen mode restarts the card in it.
+  oglui::event off = event(2);
+  off.b_value = false;
+  device.on_ui_event(off);
+  EXPECT_FALSE(sim::get_input(0).detecting);
+  EXPECT_TRUE(sim::get_input(0).streaming);
+  EXPECT_FALSE(item<oglui::combo>(3, oglui::type_combo)->is_enabled()) << "rebuilt at the step, not in the event";
+  device.update();
+  ASSERT_NE(item<oglui::combo>(3, oglui::type_combo), nullptr);
+  EXPECT_TRUE(item<oglui::combo>(3, oglui::type_combo)->is_enabled());
+  EXPECT_FALSE(item<oglui::toggle>(2, oglui::type_toggle)->get_value());
+  oglui::event pick = event(3);
+  pick.i_value = static_cast<int>(pal);
+  device.on_ui_event(pick);
+  EXPECT_EQ(device.get_data_format(), pal);
+  EXPECT_EQ(sim::get_input(0).enabled_mode, pal);
+  EXPECT_FALSE(sim::get_input(0).detecting);
+  oglui::event method = event(4);
+  method.i_value = 3;
+  device.on_ui_event(method);
+  EXPECT_EQ(device.get_deinterlacing_mode(), 3);
+  EXPECT_EQ(controls->get_item_count(), 6) << "a rebuild replaces the items";
+}
+
+TEST_F(decklink_panel, a_frame_of_the_same_size_reuses_the_copy_and_another_size_replaces_it) {
+  decklink_input_device device("A");
+  std::vector<std::uint8_t> bytes(1280 * 2 * 720, 16);
+  deck::video_frame frame;
+  frame.width = 1280;
+  frame.height = 720;
+  frame.row_bytes = 1280 * 2;
+  frame.bytes = bytes.data();
+  device.on_frame_arrived(frame);
+  const std::uint8_t* first = device.get_frame_buffer_address();
+  ASSERT_NE(first, nullptr);
+  device.on_frame_arrived(frame);
+  EXPECT_EQ(device.get_frame_buffer_address(), first);
+  frame.height = 486;
+  frame.width = 720;
+  frame.row_bytes = 720 * 2;
+  device.on_frame_arrived(frame);
+  EXPECT_NE(device.get_frame_buffer_address(), first) << "a smaller frame gets a block of its own size";
+  EXPECT_EQ(device.get_frame_buffer_size(), 720u * 2 * 486);
+  EXPECT_EQ(device.get_width(), 720);
+  EXPECT_EQ(device.get_height(), 486);
 }
 
 }  // namespace

@@ -102,8 +102,9 @@ TEST_F(ndi_test, a_device_made_before_its_source_connects_once_the_source_appear
 }
 
 // After the first frame taken, frames that nobody uploads count; at ten the
-// source is told it is only on preview, and the first frame after an upload
-// puts it back on program. (GL current.)
+// source is told it is only on preview. The first frame after an upload puts
+// it back on program only when the run before it was longer than ten.
+// (GL current.)
 void check_tally() {
   sim::add_scripted_source(ndi_test::source("Studio (Cam 1)"));
   auto device = ndi_test::receiving("Studio (Cam 1)");
@@ -117,20 +118,31 @@ void check_tally() {
   EXPECT_TRUE(receiver().on_program) << "a source whose frames are taken is on program";
   struct row {
     int unconsumed;
-    bool program_after;
+    bool program_after_run;
+    bool program_after_upload;
   };
-  for (const row& r : {row{9, true}, row{10, false}, row{14, false}}) {
+  for (const row& r : {row{9, true, true}, row{10, false, false}, row{11, false, true}, row{14, false, true}}) {
     SCOPED_TRACE(r.unconsumed);
-    device->update();
-    device->get_texture();
-    frame();                // taken after the upload
-    ASSERT_TRUE(receiver().on_program);
     for (int i = 0; i < r.unconsumed; ++i) frame();
     EXPECT_EQ(device->get_unconsumed_frames(), r.unconsumed);
-    EXPECT_EQ(receiver().on_program, r.program_after);
+    EXPECT_EQ(receiver().on_program, r.program_after_run);
     EXPECT_TRUE(receiver().on_preview);
     EXPECT_EQ(receiver().held, 1) << "one frame is held at most";
+    device->update();
+    device->get_texture();
+    frame();  // taken after the upload
+    EXPECT_EQ(receiver().on_program, r.program_after_upload);
+    EXPECT_EQ(device->get_unconsumed_frames(), 0);
   }
+  // Stopped, a start takes no frames again while the receiver is kept;
+  // released, a start connects anew.
+  device->start();
+  EXPECT_FALSE(device->is_taking_frames());
+  EXPECT_EQ(sim::get_receivers().size(), 1u);
+  device->close();
+  device->start();
+  EXPECT_TRUE(device->is_receiving());
+  EXPECT_TRUE(device->is_taking_frames());
   device->close();
 }
 

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "oxel/device/optitrack_settings.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
 
@@ -18,6 +25,7 @@
 #include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/singleton.h"
 #include "platform/camera_library/camera_library.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
 
 namespace oxel::input_device {
@@ -230,6 +238,181 @@ TEST_F(tracking_camera_device, without_the_camera_library_a_saved_slot_keeps_its
   EXPECT_NE(saved.str().find("<optitrack_v2>\n<camera_settings>\n <optitrack_settings>\n <mode> 4 </mode>\n"),
             std::string::npos)
       << saved.str();
+}
+
+// The camera's page: its items and ranges, slider values of whole-number
+// fields truncated, and the presets' "Save" (confirmed) and "Load".
+class tracking_camera_panel : public tracking_camera_device {
+ protected:
+  static constexpr int base = 10152050;
+  void SetUp() override {
+    tracking_camera_device::SetUp();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    controls = new oglui::widget("", base - 1, true, false, true);
+    oglui::test::ui().add_container(controls);
+  }
+  void TearDown() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    tracking_camera_device::TearDown();
+  }
+  optitrack_input_device* camera_device() {
+    if (!lib::load_script("camera serial=631\n", nullptr)) return nullptr;
+    singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+    if (input_device_manager::instance().add_tracking_cameras() != 1) return nullptr;
+    return as_optitrack_input_device(input_device_manager::instance().get_input_devices().begin()->second.get());
+  }
+  template <class T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(oglui::test::ui().get_item(base + offset, type));
+  }
+  static oglui::event event(int offset) {
+    oglui::event e;
+    e.id = base + offset;
+    return e;
+  }
+  oglui::widget* controls = nullptr;
+};
+
+TEST_F(tracking_camera_panel, the_items_stand_at_their_ids_and_sliders_set_whole_numbers_truncated) {
+  optitrack_input_device* device = camera_device();
+  ASSERT_NE(device, nullptr);
+  device->build_ui(controls, base);
+  struct slider_case {
+    int offset;
+    const char* label;
+    double min, max;
+  };
+  const slider_case sliders[] = {{4, "IR Power", 0, 30},         {5, "Exposure", 0, 16000},
+                                 {16, "Gain", 0, 7},             {6, "Threshold", 0, 255},
+                                 {22, "distortion K1", -2, 2},   {23, "distortion K2", -2, 2},
+                                 {24, "distortion K3", -2, 2},   {14, "Window Size", 0.0001, 1},
+                                 {15, "Smoothness", 0, 1},       {21, "Extrapolation (ms)", 0, 200},
+                                 {12, "Frame Rate", 30, 250}};
+  for (const slider_case& c : sliders) {
+    auto* slider = item<oglui::slider>(c.offset, oglui::type_slider);
+    ASSERT_NE(slider, nullptr) << c.label;
+    EXPECT_EQ(slider->get_label(), c.label);
+    EXPECT_DOUBLE_EQ(slider->get_min_value(), c.min) << c.label;
+    EXPECT_DOUBLE_EQ(slider->get_max_value(), c.max) << c.label;
+  }
+  const std::pair<int, const char*> toggles[] = {{3, "IR Filter"}, {7, "High-Power LED"}, {8, "Continuous LED"},
+                                                 {10, "AEC"},      {9, "AGC"},             {13, "Track Ostrels"}};
+  for (const auto& [offset, label] : toggles) {
+    ASSERT_NE(item<oglui::item>(offset, oglui::type_toggle), nullptr) << label;
+    EXPECT_EQ(item<oglui::item>(offset, oglui::type_toggle)->get_label(), label);
+  }
+  auto* lens = item<oglui::combo>(11, oglui::type_combo);
+  ASSERT_NE(lens, nullptr);
+  EXPECT_EQ(lens->get_selected_name(), "distortion optitrack");
+  auto* modes = item<oglui::combo>(2, oglui::type_combo);
+  ASSERT_NE(modes, nullptr);
+  EXPECT_EQ(modes->get_item(0)->name, "Object - black");
+  auto* presets = item<oglui::combo>(17, oglui::type_combo);
+  ASSERT_NE(presets, nullptr);
+  EXPECT_EQ(presets->get_item_count(), static_cast<int>(device->get_camera()->get_presets().size()));
+  EXPECT_EQ(item<oglui::item>(18, oglui::type_button)->get_label(), "Save");
+  EXPECT_EQ(item<oglui::item>(20, oglui::type_button)->get_label(), "Load");
+
+  oglui::event gain = event(16);
+  gain.d_value = 3.7;
+  device->on_ui_event(gain);
+  oglui::event rate = event(12);
+  rate.d_value = 120.9;
+  device->on_ui_event(rate);
+  oglui::event exposure = event(5);
+  exposure.d_value = 812.5;
+  device->on_ui_event(exposure);
+  oglui::event lens_mode = event(11);
+  lens_mode.i_value = 2;
+  device->on_ui_event(lens_mode);
+  const device::optitrack_settings applied = device->get_camera()->get_settings();
+  EXPECT_EQ(applied.gain, 3);
+  EXPECT_EQ(applied.rate, 120);
+  EXPECT_FLOAT_EQ(applied.exposure, 812.5f);
+  EXPECT_EQ(applied.lens_correction, 2);
+}
+
+TEST_F(tracking_camera_panel, save_asks_before_it_overwrites_the_current_preset_and_load_rebuilds_the_page) {
+  optitrack_input_device* device = camera_device();
+  ASSERT_NE(device, nullptr);
+  device::optitrack_camera* camera = device->get_camera();
+  device->build_ui(controls, base);
+  const test::log_capture log;
+  camera->set_current_preset(-1);
+  device->on_ui_event(event(18));
+  EXPECT_EQ(log.count(ERROR, "Invalid preset selection."), 1);
+  EXPECT_TRUE(oglui::test::ui().get_modal_containers().empty());
+
+  ASSERT_FALSE(camera->get_presets().empty());
+  const device::optitrack_preset first = camera->get_presets().front();
+  oglui::event choose = event(17);
+  choose.i_value = first.id;
+  device->on_ui_event(choose);
+  EXPECT_EQ(camera->get_current_preset(), first.id);
+  oglui::event exposure = event(5);
+  exposure.d_value = first.settings.exposure + 100;
+  device->on_ui_event(exposure);
+  device->on_ui_event(event(18));
+  ASSERT_EQ(oglui::test::ui().get_modal_containers().size(), 1u);
+  auto* box = dynamic_cast<oglui::message_box*>(oglui::test::ui().get_modal_containers().front());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->get_message(),
+            "You are about to override the camera's preset '" + first.name + "'. Do you want to continue ?");
+  EXPECT_EQ(box->get_buttons()[0].label, "Yes");
+  EXPECT_EQ(box->get_buttons()[1].label, "Cancel");
+  EXPECT_FLOAT_EQ(camera->get_preset(first.id).settings.exposure, first.settings.exposure) << "not before the answer";
+  device->on_ui_event(box->get_buttons()[0].event);
+  EXPECT_FLOAT_EQ(camera->get_preset(first.id).settings.exposure, first.settings.exposure + 100);
+
+  // Without presets "Load" applies nothing and the page is built again.
+  camera->clear_presets();
+  oglui::item* before = item<oglui::item>(5, oglui::type_slider);
+  const device::optitrack_settings kept = camera->get_settings();
+  device->on_ui_event(event(20));
+  EXPECT_EQ(camera->get_settings(), kept);
+  EXPECT_NE(item<oglui::item>(5, oglui::type_slider), before) << "rebuilt";
+  EXPECT_EQ(item<oglui::combo>(17, oglui::type_combo)->get_item_count(), 0);
+}
+
+TEST_F(tracking_camera_device, an_older_section_reads_its_correction_and_is_written_back_in_the_current_form) {
+  ASSERT_TRUE(lib::load_script("camera serial=641 width=160 height=120 f=160\nmarker x=0 y=0 z=2\n", nullptr));
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device_manager& devices = input_device_manager::instance();
+  ASSERT_EQ(devices.add_tracking_cameras(), 1);
+  auto* device = as_optitrack_input_device(devices.get_input_devices().begin()->second.get());
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->get_marker_points().empty()) << "no frame yet";
+  std::istringstream older("<input_device>\n</input_device>\n<optitrack>\n<exp> 900 </exp>\n<odd> 1 </odd>\n"
+                           "<correction> 2 </correction>\n<rate> 100 </rate>\n</optitrack>\n");
+  device->read_xml(older);
+  EXPECT_EQ(device->get_camera_settings().lens_correction, 2);
+  EXPECT_FLOAT_EQ(device->get_camera_settings().exposure, 900.0f);
+  EXPECT_EQ(device->get_camera_settings().rate, 100);
+  EXPECT_FALSE(device->get_camera()->get_presets().empty()) << "the older form holds no presets";
+  std::ostringstream saved;
+  device->write_xml(saved);
+  EXPECT_NE(saved.str().find("<optitrack_v2>\n<camera_settings>\n <optitrack_settings>\n"), std::string::npos);
+  EXPECT_NE(saved.str().find(" <lens_correction> 2 </lens_correction>\n"), std::string::npos) << saved.str();
+  EXPECT_EQ(saved.str().find("<correction>"), std::string::npos);
+
+  std::istringstream cleared("<input_device>\n</input_device>\n<optitrack_v2>\n<presets>\n</presets>\n</optitrack_v2>\n");
+  device->read_xml(cleared);
+  EXPECT_TRUE(device->get_camera()->get_presets().empty()) << "an empty list clears the presets";
+
+  // The oldest kept marker list, the camera's buffer left as it was.
+  lib::manager::advance();
+  ASSERT_TRUE(test::eventually([&] { return device->get_camera()->get_last_frame_id() == 1; }));
+  lib::manager::advance();
+  ASSERT_TRUE(test::eventually([&] { return device->get_camera()->get_last_frame_id() == 2; }));
+  std::list<std::vector<device::optitrack_point>> kept;
+  device->get_camera()->take_point_history(&kept, false);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(device->get_marker_points(), kept.front());
+  ASSERT_EQ(device->get_marker_points().size(), 1u);
+  EXPECT_NEAR(device->get_marker_points()[0][0], 0.5, 0.01);
+  std::list<std::vector<device::optitrack_point>> after;
+  device->get_camera()->take_point_history(&after, false);
+  EXPECT_EQ(after.size(), kept.size()) << "nothing taken from the camera";
 }
 
 }  // namespace

@@ -1,0 +1,245 @@
+// The Art-Net packets: the ones the node builds and sends, the receive path,
+// and the node's side as a source of mapping events.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/io/artnet.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/string_utils.h"
+
+namespace oxel::io {
+
+namespace {
+
+constexpr char packet_id[] = "Art-Net";  // and a zero byte
+constexpr std::size_t id_size = 8;
+constexpr std::size_t minimum_datagram = 10;
+constexpr std::size_t poll_talk_to_me = 12;
+constexpr std::size_t dmx_header = 18;
+constexpr std::uint16_t op_poll = 0x2000, op_poll_reply = 0x2100, op_dmx = 0x5000;
+
+constexpr std::int32_t universe_key = 0, channel_key = 1, depth_key = 2;
+constexpr int depth_8_bits = 0, depth_16_bits = 1;
+
+void put_header(std::vector<char>& packet, std::uint16_t opcode) {
+  std::memcpy(packet.data(), packet_id, id_size);
+  packet[8] = static_cast<char>(opcode & 0xFF);
+  packet[9] = static_cast<char>(opcode >> 8);
+}
+
+std::string printable(std::string_view bytes) { return std::string(bytes); }
+
+template <class Kind>
+const Kind* parameter(const mapping::external_event_data& event, std::int32_t key) {
+  const auto found = event.parameters.find(key);
+  return found != event.parameters.end() ? dynamic_cast<const Kind*>(found->second.get()) : nullptr;
+}
+
+int tag_number(const mapping::external_event_data& event, const std::string& tag) {
+  const auto found = event.tags.find(tag);
+  return found == event.tags.end() ? 0 : std::atoi(found->second.c_str());
+}
+
+}  // namespace
+
+std::vector<char> artnet::build_poll() {
+  std::vector<char> packet(poll_size, 0);
+  put_header(packet, op_poll);
+  packet[11] = 14;
+  packet[12] = 0x01;
+  return packet;
+}
+
+std::vector<char> artnet::build_poll_reply(const std::string& address) {
+  std::vector<char> packet(poll_reply_size, 0);
+  put_header(packet, op_poll_reply);
+  const std::vector<std::string> fields = string_utils::split(address, '.', false);
+  for (std::size_t i = 0; i < 4 && i < fields.size(); ++i)
+    packet[10 + i] = static_cast<char>(std::atoi(fields[i].c_str()));
+  packet[14] = 0x36;
+  packet[15] = 0x19;
+  packet[17] = 0x01;
+  packet[20] = 0x0A;
+  packet[21] = 0x10;
+  packet[24] = 0x54;
+  packet[25] = 0x58;
+  const std::string short_name = "Tavix - Varelo";
+  const std::string long_name = "Tavix - Varelo Show Media Server ";
+  std::memcpy(packet.data() + 26, short_name.data(), short_name.size());
+  std::memcpy(packet.data() + 44, long_name.data(), long_name.size());
+  packet[173] = 1;
+  packet[177] = static_cast<char>(0xC5);
+  packet[200] = 2;
+  return packet;
+}
+
+std::vector<char> artnet::build_dmx(int universe, const std::uint8_t* channels) {
+  std::vector<char> packet(dmx_size, 0);
+  put_header(packet, op_dmx);
+  packet[11] = 14;
+  packet[14] = static_cast<char>(universe % 256);
+  packet[15] = static_cast<char>(universe / 256);
+  packet[16] = 0x02;
+  std::memcpy(packet.data() + dmx_header, channels, channels_per_universe);
+  return packet;
+}
+
+void artnet::log(const std::string& text) const {
+  std::lock_guard lock(node_mutex_);
+  if (console_log_) std::cout << "Art-Net: " << text << std::endl;
+}
+
+void artnet::send_poll() {
+  log("Sending Artpoll");
+  std::lock_guard lock(node_mutex_);
+  send_socket_.set_socket_shared(true);
+  const std::vector<char> packet = build_poll();
+  send_socket_.send(packet.data(), poll_size, port_, adapter_.broadcast);
+}
+
+void artnet::send_poll_reply(const std::string& destination, bool broadcast) {
+  std::lock_guard lock(node_mutex_);
+  const std::vector<char> packet = build_poll_reply(adapter_.address);
+  std::string line = "ArtPollReply local IP : ";
+  for (int i = 10; i < 14; ++i) line += std::to_string(static_cast<unsigned char>(packet[i])) + ":";
+  log(line);
+  send_socket_.send(packet.data(), poll_reply_size, port_, broadcast ? adapter_.broadcast : destination);
+}
+
+void artnet::send_dmx(int universe, bool usb_driven) {
+  std::lock_guard lock(node_mutex_);
+  if (!usb_driven && universe >= 0 && universe < universe_count && !adapter_.broadcast.empty()) {
+    const std::vector<char> packet =
+        build_dmx(universe, send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe);
+    send_socket_.send(packet.data(), dmx_size, port_, adapter_.broadcast);
+  }
+  log("Sending DMX packet");
+}
+
+void artnet::analyze_packet(std::string_view datagram, const std::string& source_address) {
+  if (datagram.size() < minimum_datagram) return;
+  if (datagram.compare(0, id_size - 1, packet_id) != 0) {
+    log("Art-Net Error - This packet is not a Art-Net packet: \n" + printable(datagram.substr(0, id_size - 1)));
+    return;
+  }
+  log("Artnet packet");
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(datagram.data());
+  const std::uint16_t opcode = static_cast<std::uint16_t>(bytes[8] | bytes[9] << 8);
+  switch (opcode) {
+    case op_poll: {
+      // TalkToMe is byte 12: a shorter poll cannot say where to answer.
+      if (datagram.size() <= poll_talk_to_me) {
+        log("ArtPoll too short, dropped");
+        return;
+      }
+      send_poll_reply(source_address, (bytes[poll_talk_to_me] & 0x01) == 0);
+      {
+        std::lock_guard lock(node_mutex_);
+        last_receive_time_ = clock_ms_();
+      }
+      log("OpPoll: " + printable(datagram));
+      return;
+    }
+    case op_poll_reply: log("OpPollReply: " + printable(datagram)); return;
+    case op_dmx: break;
+    default: log("Unhandled Artnet message:\n" + printable(datagram)); return;
+  }
+
+  bool clear = false;
+  {
+    std::lock_guard lock(node_mutex_);
+    last_receive_time_ = clock_ms_();
+    clear = clear_request_;
+    clear_request_ = false;
+    receive_rate_.add(1.0);
+    ++received_packets_;
+  }
+  if (clear) std::fill(last_seen_.begin(), last_seen_.end(), std::uint8_t{0});
+  if (datagram.size() < dmx_header) {
+    log("ArtDmx too short, dropped");
+    return;
+  }
+  const int universe = bytes[14] | bytes[15] << 8;
+  const int length = bytes[16] << 8 | bytes[17];
+  // The declared length must be there: a cut datagram is dropped whole.
+  const bool usable = universe < universe_count && length >= 1 && length <= channels_per_universe &&
+                      datagram.size() >= dmx_header + static_cast<std::size_t>(length);
+  if (usable) {
+    const std::uint8_t* data = bytes + dmx_header;
+    const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
+    const std::uint8_t* seen = last_seen_.data() + offset;
+    send_external_event([universe, data, length, seen](mapping::external_event_data& event) {
+      return match_dmx_event(event, universe, data, length, seen);
+    });
+    for (int i = 0; i < length; ++i) {
+      const std::size_t at = offset + static_cast<std::size_t>(i);
+      if (data[i] == last_seen_[at]) continue;
+      last_seen_[at] = data[i];
+      std::lock_guard lock(node_mutex_);
+      store_received(at, data[i]);
+    }
+  } else if (length > 0 && length <= channels_per_universe && universe < universe_count) {
+    log("ArtDmx shorter than its length, dropped");
+  }
+  bool console = false;
+  {
+    std::lock_guard lock(node_mutex_);
+    console = console_log_;
+  }
+  if (console)
+    log("ArtNet DMX message: Version: " + std::to_string(bytes[10] * 1000 + bytes[11]) +
+        "\tSequence: " + std::to_string(bytes[12]) + "\tPhysical: " + std::to_string(bytes[13]) +
+        "\tUniverse: " + std::to_string(universe) + "\tLength: " + std::to_string(length));
+}
+
+mapping::external_event_data artnet::describe_external_event() {
+  mapping::external_event_data event;
+  event.max_value = 1.0;
+  event.rescale_max = 1.0;
+  event.add_parameter(std::make_shared<auto_parameter_int>("Universe", universe_key, 0, 0, 0, 511));
+  event.add_parameter(std::make_shared<auto_parameter_int>("Channel", channel_key, 1, 1, 1, 512));
+  event.add_parameter(std::make_shared<auto_parameter_selection>(
+      "Depth", depth_key, std::vector<auto_parameter_selection::item>{{depth_8_bits, "8 bits"}, {depth_16_bits, "16 bits"}},
+      depth_8_bits));
+  return event;
+}
+
+mapping::external_event_data artnet::get_default_external_event() const { return describe_external_event(); }
+
+void artnet::convert_legacy_tags(mapping::external_event_data& event) {
+  const mapping::external_event_data made = describe_external_event();
+  for (const auto& [key, p] : made.parameters) event.parameters[key] = p;
+  if (auto* u = dynamic_cast<auto_parameter_int*>(event.parameters[universe_key].get()))
+    u->value = tag_number(event, "UNI");
+  if (auto* c = dynamic_cast<auto_parameter_int*>(event.parameters[channel_key].get()))
+    c->value = tag_number(event, "CHAN");
+}
+
+bool artnet::match_dmx_event(mapping::external_event_data& event, int universe, const std::uint8_t* data,
+                             int length, const std::uint8_t* last_seen) {
+  const auto* u = parameter<auto_parameter_int>(event, universe_key);
+  if (u == nullptr || u->value != universe) return false;
+  const auto* c = parameter<auto_parameter_int>(event, channel_key);
+  const auto* depth = parameter<auto_parameter_selection>(event, depth_key);
+  if (c == nullptr || depth == nullptr) return false;
+  const int channel = c->value;
+  if (depth->value == depth_8_bits) {
+    if (channel < 1 || channel > length) return false;
+    if (data[channel - 1] == last_seen[channel - 1]) return false;
+    event.value = data[channel - 1] / 255.0;
+    return true;
+  }
+  if (depth->value == depth_16_bits) {
+    if (channel < 1 || channel + 1 > length) return false;
+    if (data[channel - 1] == last_seen[channel - 1] && data[channel] == last_seen[channel]) return false;
+    event.value = (data[channel - 1] * 256 + data[channel]) / 65535.0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace oxel::io

@@ -1,0 +1,566 @@
+// The auto-calibration's panels: the settings panel built into the editor's
+// box and refreshed from the current state, the engine's per-frame update,
+// the "SLAC" window with its layout, views table and priors editor, and
+// where the report's viewer shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/calibration_tools/calibration_priors_widget.h"
+#include "oxel/calibration_tools/calibration_report_widget.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/slider_2d.h"
+#include "oxel/gl/ui/oglui/table_widget.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "tests/oxel/calibration_tools/slac_test_scene.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using oxel::calibration::slac_output;
+using oxel::calibration::slac_preset;
+using oxel::calibration::slac_preset_data;
+using oxel::calibration::structured_light_auto_calibration;
+using oxel::oglui::test::ui;
+using oxel::test::slac_test_scene;
+namespace oglui = oxel::oglui;
+
+constexpr int base = 7000;
+
+class slac_panels : public oglui::test::oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    ui().set_surface_size(1920, 1080);
+    engine_ = std::make_unique<structured_light_auto_calibration>();
+    engine_->set_clock([this] { return now_; });
+    engine_->set_scene_link(&scene_);
+    box_ = new oglui::widget("SLAC Options", base, true, true, true);
+    ui().add_container(box_);
+  }
+  void TearDown() override {
+    engine_.reset();
+    oglui_fixture::TearDown();
+  }
+  void build() { engine_->build_settings_panel(box_, 150); }
+  template <class T>
+  T* item(int offset, int kind) {
+    return dynamic_cast<T*>(ui().get_item(base + offset, kind));
+  }
+  oglui::slider* slider(int offset) { return item<oglui::slider>(offset, oglui::type_slider); }
+  oglui::combo* combo(int offset) { return item<oglui::combo>(offset, oglui::type_combo); }
+  oglui::toggle* toggle(int offset) { return item<oglui::toggle>(offset, oglui::type_toggle); }
+  oglui::widget* widget(int offset) { return item<oglui::widget>(offset, oglui::type_widget); }
+  bool visible(int offset) {
+    oglui::item* it = ui().get_item(base + offset, 0);
+    return it != nullptr && it->is_visible();
+  }
+  void set_state(const slac_preset& state) { engine_->set_presets({state}, 0); }
+  // The settings panel's stop icon, not the main panel's "Stop" of the same id.
+  oglui::item* icon(int offset) {
+    auto* row = widget(4);
+    return row != nullptr ? row->find_item(base + offset, oglui::type_button) : nullptr;
+  }
+
+  std::int32_t now_ = 1000;
+  slac_test_scene scene_;
+  std::unique_ptr<structured_light_auto_calibration> engine_;
+  oglui::widget* box_ = nullptr;
+};
+
+// ---- Settings panel ----
+
+TEST_F(slac_panels, the_settings_panel_holds_every_item_with_its_range_width_and_tooltip) {
+  build();
+  struct expected_slider {
+    int offset;
+    const char* label;
+    double low, high;
+    const char* tip;
+  };
+  const expected_slider sliders[] = {
+      {32, "Focus Grid", 0, 50, "Select projected patterns while using \"Show Focus Grid\" option.\nUse it"},
+      {22, "Code Resolution", 32, 2048, "SLAC pattern resolution (must be a Power of 2)\nResolution"},
+      {23, "Total Resolution", 256, 2048, "SLAC 2nd pattern resolution (only for \"sliding pattern\" mode).\n"},
+      {24, "Intensity (%)", 0, 100, "Brightness of the SLAC patterns projected"},
+      {67, "Max Calib Error", 0, 1000, "Maximum amount of reprojection error allowed"},
+      {66, "Min Distance (m)", 0, 1000, "Minimum distance from camera (meters)"},
+      {17, "Light Separation (%)", 0, 100, "Minimum contrast between projector's black and white"},
+      {16, "Delay/Latency (ms)", 0, 1000, "Projector to system Camera Latency.\nTyppically 250ms"},
+      {30, "Frame Exposure", 1, 10, "Number of Frames to accumulate"},
+      {134, "Filtering Count", 0, 20, ""},
+      {133, "Filtering Ratio", 0, 1, ""},
+  };
+  for (const expected_slider& e : sliders) {
+    SCOPED_TRACE(e.label);
+    oglui::slider* s = slider(e.offset);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->get_label(), e.label);
+    EXPECT_EQ(s->get_min_value(), e.low);
+    if (e.offset != 32) EXPECT_EQ(s->get_max_value(), e.high) << "the focus grid's follows the code";
+    EXPECT_EQ(s->get_width(), 150);
+    const std::string tip = s->oglui::item::get_tooltip();
+    EXPECT_EQ(tip.rfind(e.tip, 0), 0u) << tip;
+    if (*e.tip == '\0') EXPECT_EQ(tip, "");
+  }
+  struct expected_combo {
+    int offset;
+    std::vector<std::pair<std::string, int>> entries;
+  };
+  const expected_combo combos[] = {
+      {29, {{"Gaussian Grid", 0}, {"Sliding Pattern", 1}, {"Gray Inverted", 2}}},
+      {68, {{"Ostrels", 2}, {"Ostrels + Retro-NIR", 3}, {"Ostrels + Retro-VIS", 4}}},
+      {26, {{"Camera Points", 0}, {"Rigid Points", 1}, {"Tavix Ostrels", 2}, {"Grid Points", 3}}},
+      {64, {{"Do Not Compute Calibration", 0}, {"Compute Calibration", 1}, {"Compute Pose", 2}, {"Reconstruction", 4}}},
+  };
+  for (const expected_combo& e : combos) {
+    SCOPED_TRACE(e.offset);
+    oglui::combo* c = combo(e.offset);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->get_item_count(), static_cast<int>(e.entries.size()));
+    for (int i = 0; i < c->get_item_count(); ++i) {
+      EXPECT_EQ(c->get_item(i)->name, e.entries[static_cast<std::size_t>(i)].first);
+      EXPECT_EQ(c->get_item(i)->id, e.entries[static_cast<std::size_t>(i)].second);
+    }
+    EXPECT_EQ(c->get_width(), 150);
+  }
+  EXPECT_EQ(combo(64)->get_tooltip().rfind("Calibration mode when SLAC completes.\n(1) \"Don't compute\"", 0), 0u);
+  for (const auto& [offset, label] : {std::pair{31, "Show Focus Grid"}, std::pair{65, "Projector Point Clipping"},
+                                      std::pair{28, "Show Map Debug"}, std::pair{27, "GFS mode"}}) {
+    ASSERT_NE(toggle(offset), nullptr) << label;
+    EXPECT_EQ(toggle(offset)->get_label(), label);
+  }
+  EXPECT_TRUE(toggle(65)->get_value()) << "clipping starts on";
+  EXPECT_EQ(toggle(27)->get_tooltip(), "Activates asynchronous high speed acquisition mode. (Go-Faster-Stripes)");
+  ASSERT_NE(item<oglui::button>(63, oglui::type_button), nullptr);
+  EXPECT_EQ(item<oglui::button>(63, oglui::type_button)->get_label(), "Calibrate Cameras");
+  EXPECT_EQ(item<oglui::button>(35, oglui::type_button)->get_label(), "3D Reconstruction");
+  // The icons.
+  for (const auto& [offset, style, enabled] : {std::tuple{10, 25, true}, std::tuple{12, 21, false}, std::tuple{13, 67, true}}) {
+    oglui::item* b = icon(offset);
+    ASSERT_NE(b, nullptr) << offset;
+    EXPECT_EQ(b->get_style(), style);
+    EXPECT_EQ(b->get_size(), oglui::vector2i(36, 36));
+    EXPECT_EQ(b->is_enabled(), enabled) << offset;
+    EXPECT_EQ(b->get_label(), "");
+  }
+  // Both sections start folded; the main panel exists, hidden.
+  oglui::widget* global = widget(1);
+  ASSERT_NE(global, nullptr);
+  int folded = 0;
+  for (oglui::item* child : global->get_items())
+    if (auto* c = dynamic_cast<oglui::container*>(child); c != nullptr && (c->get_label() == "Options" || c->get_label() == "Advanced"))
+      folded += c->is_minimized() ? 1 : 0;
+  EXPECT_EQ(folded, 2);
+  ASSERT_NE(widget(80), nullptr);
+  EXPECT_FALSE(widget(80)->is_visible());
+}
+
+TEST_F(slac_panels, rebuilding_replaces_the_items_and_no_container_reports_and_builds_nothing) {
+  {
+    oxel::test::expect_assertions expected;
+    oxel::test::log_capture log;
+    engine_->build_settings_panel(nullptr, 150);
+    std::string text;
+    for (const auto& m : log.messages()) text += m.text + "\n";
+    EXPECT_NE(text.find("widget != 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("oxel/calibration_tools/structured_light_auto_calibration_impl"), std::string::npos) << text;
+  }
+  EXPECT_EQ(box_->get_item_count(), 0);
+  EXPECT_EQ(widget(80), nullptr);
+  build();
+  oglui::widget* first = widget(1);
+  ASSERT_NE(first, nullptr);
+  oglui::widget* main_panel = widget(80);
+  engine_->build_settings_panel(nullptr, 150);
+  EXPECT_EQ(box_->get_item_count(), 1) << "the old items are gone";
+  EXPECT_NE(slider(22), nullptr);
+  EXPECT_EQ(ui().get_items_by_id(base + 22, oglui::type_slider).size(), 1u);
+  EXPECT_EQ(widget(80), main_panel) << "the main panel is built once";
+}
+
+TEST_F(slac_panels, the_refresh_follows_the_state_pattern_mode_markers_and_the_run) {
+  build();
+  struct mode_case {
+    int pattern_mode;
+    bool total, min_distance, filtering, code;
+  };
+  for (const mode_case& m : {mode_case{1, true, false, false, true}, mode_case{0, false, true, true, true},
+                             mode_case{2, false, false, false, false}}) {
+    SCOPED_TRACE(m.pattern_mode);
+    slac_preset state;
+    state.pattern_mode = m.pattern_mode;
+    set_state(state);
+    engine_->update_panels();
+    EXPECT_EQ(visible(23), m.total);
+    EXPECT_EQ(visible(66), m.min_distance);
+    EXPECT_EQ(visible(134), m.filtering);
+    EXPECT_EQ(visible(133), m.filtering);
+    EXPECT_EQ(visible(22), m.code);
+    EXPECT_EQ(visible(119), m.code) << "the main panel's twin";
+    EXPECT_EQ(combo(29)->get_selected_id(), m.pattern_mode);
+    EXPECT_EQ(combo(115)->get_selected_id(), m.pattern_mode);
+  }
+  slac_preset state;
+  state.input_calib_mode = 6;
+  state.code_resolution = 4096;  // beyond the slider's range
+  state.apply_calib_mode = 3;    // no entry has it
+  state.frame_exposure = 7;
+  state.async_mode = true;
+  set_state(state);
+  engine_->update_panels();
+  EXPECT_FALSE(visible(26));
+  EXPECT_FALSE(visible(117));
+  EXPECT_EQ(slider(22)->get_value(), 4096.0) << "written as it is";
+  EXPECT_EQ(combo(64)->get_selected_index(), -1);
+  EXPECT_EQ(combo(64)->get_selected_name(), "");
+  EXPECT_EQ(slider(30)->get_value(), 7.0);
+  EXPECT_EQ(slider(118)->get_value(), 7.0);
+  EXPECT_TRUE(toggle(27)->get_value());
+  EXPECT_TRUE(toggle(125)->get_value());
+  // The focus grid's maximum follows the code's frames.
+  const double frames = engine_->get_code().get_total_frame_count();
+  EXPECT_EQ(slider(32)->get_max_value(), frames);
+  EXPECT_EQ(slider(114)->get_max_value(), frames);
+  // The icons follow the run.
+  engine_->set_busy(true);
+  engine_->update_panels();
+  EXPECT_FALSE(icon(10)->is_enabled());
+  EXPECT_TRUE(icon(12)->is_enabled());
+  engine_->set_busy(false);
+  engine_->update_panels();
+  EXPECT_TRUE(icon(10)->is_enabled());
+  EXPECT_FALSE(icon(12)->is_enabled());
+}
+
+TEST_F(slac_panels, the_per_frame_update_runs_the_camera_calibration_and_the_live_camera_settings) {
+  scene_.add_entry(3, slac_test_scene::camera(10, "Cam", 7));
+  slac_preset state;
+  state.spws.sp_id = 3;
+  slac_preset_data view;
+  view.input_id = 10;
+  view.input_li = 7;
+  state.slac_data_iter.push_back(view);
+  set_state(state);
+  engine_->request_camera_calibration();
+  engine_->update();
+  ASSERT_EQ(engine_->get_view_settings_requests().size(), 1u) << "the input settings at the next frame";
+  EXPECT_EQ(engine_->get_view_settings_requests()[0].kind, 1);
+  now_ += 500;
+  engine_->update();
+  EXPECT_EQ(engine_->get_state(), 1) << "not before more than 500 ms";
+  now_ += 1;
+  engine_->update();
+  EXPECT_EQ(engine_->get_state(), 2);
+  EXPECT_TRUE(engine_->get_camera_requests().empty());
+  engine_->update();
+  EXPECT_EQ(engine_->get_state(), 0);
+  EXPECT_EQ(engine_->get_camera_requests(), (std::vector<std::vector<std::int32_t>>{{10}}));
+  EXPECT_EQ(engine_->get_view_settings_requests().size(), 1u);
+
+  // "Apply Camera Settings" on the first step: every frame while idle.
+  state.camera_settings_mode = 1;
+  set_state(state);
+  EXPECT_TRUE(engine_->is_camera_settings_pending());
+  build();
+  const int refreshes = engine_->get_panel_refresh_count();
+  engine_->update();
+  engine_->update();
+  EXPECT_EQ(engine_->get_view_settings_requests().size(), 3u);
+  EXPECT_EQ(engine_->get_view_settings_requests().back().kind, 1);
+  EXPECT_EQ(engine_->get_panel_refresh_count(), refreshes + 2) << "one refresh per frame that raised it";
+  EXPECT_EQ(combo(82)->get_selected_id(), 1);
+  // Another step drops it.
+  state.current_step = 2;
+  set_state(state);
+  engine_->update();
+  EXPECT_EQ(engine_->get_current_preset().camera_settings_mode, 0);
+  EXPECT_EQ(engine_->get_view_settings_requests().size(), 3u);
+  engine_->update();
+  EXPECT_EQ(engine_->get_panel_refresh_count(), refreshes + 2) << "nothing asked for a refresh";
+}
+
+// ---- Main panel ----
+
+TEST_F(slac_panels, the_main_panel_is_built_once_centred_and_laid_out_by_mode_step_and_display) {
+  build();
+  oglui::widget* window = widget(80);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(engine_->build_main_panel(), window);
+  EXPECT_EQ(window->get_label(), "SLAC");
+  EXPECT_GE(window->get_min_size().x(), 1100);
+  EXPECT_GE(window->get_min_size().y(), 500);
+  EXPECT_LE(window->get_position().x(), 960 - 550) << "centred on its width";
+  EXPECT_EQ(window->get_position().y(), 540);
+  for (const auto& [mode, single, multi] : {std::tuple{4, false, true}, std::tuple{1, true, false},
+                                            std::tuple{0, false, false}, std::tuple{2, false, false}}) {
+    SCOPED_TRACE(mode);
+    slac_preset state;
+    state.apply_calib_mode = mode;
+    set_state(state);
+    engine_->update_main_panel_layout();
+    EXPECT_EQ(visible(130), single);
+    EXPECT_EQ(visible(131), multi);
+  }
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    slac_preset state;
+    state.current_step = step;
+    set_state(state);
+    engine_->update_panels();
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(visible(103 + s), s == step);
+    for (oglui::item* t : ui().get_items_by_id(base + 108 + step, oglui::type_toggle))
+      EXPECT_TRUE(dynamic_cast<oglui::toggle*>(t)->get_value());
+    EXPECT_EQ(ui().get_items_by_id(base + 108 + step, oglui::type_toggle).size(), 2u) << "both rows";
+  }
+  struct area_case {
+    int display_mode;
+    bool table, priors, viewer, preview;
+  };
+  for (const area_case& a : {area_case{0, true, false, false, false}, area_case{2, true, false, false, false},
+                             area_case{3, false, true, false, false}, area_case{4, false, false, true, false},
+                             area_case{5, false, false, false, true}}) {
+    SCOPED_TRACE(a.display_mode);
+    slac_preset state;
+    state.display_mode = a.display_mode;
+    set_state(state);
+    engine_->update_panels();
+    EXPECT_EQ(visible(6), a.table);
+    EXPECT_EQ(visible(33), a.table);
+    EXPECT_EQ(visible(136), a.priors);
+    EXPECT_EQ(visible(239), a.viewer);
+    EXPECT_EQ(visible(107), a.preview);
+  }
+}
+
+TEST_F(slac_panels, the_main_panel_shows_the_scene_states_references_model_name_and_states) {
+  scene_.scene_presets = {{"Stage", 3}, {"Hall", 5}};
+  scene_.primitives = {slac_test_scene::object(20), {21, 7, "null", -1, {0, 0}}, slac_test_scene::object(22)};
+  scene_.primitives[0].name = "Wall";
+  scene_.primitives[2].name = "Floor";
+  engine_->get_multi_view_runner().set_ground_plane_id(21);
+  slac_preset state;
+  state.spws.sp_id = 5;
+  slac_preset second;
+  second.name = "Second";
+  engine_->set_presets({state, second}, 1);
+  build();
+  oglui::combo* presets = combo(81);
+  ASSERT_EQ(presets->get_item_count(), 2);
+  // The second state is current; the first names the scene state.
+  engine_->set_presets({state, second}, 0);
+  engine_->update_panels();
+  EXPECT_EQ(presets->get_selected_name(), "Hall");
+  oglui::combo* ground = combo(122);
+  ASSERT_EQ(ground->get_item_count(), 3);
+  EXPECT_EQ(ground->get_item(0)->name, "Wall");
+  EXPECT_EQ(ground->get_item(1)->name, "Floor");
+  EXPECT_EQ(ground->get_item(2)->id, 21) << "objects, then nulls";
+  EXPECT_EQ(ground->get_selected_id(), 21);
+  auto* name = item<oglui::label>(92, oglui::type_label);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->get_label(), "Hall.obj");
+  // Renamed in place, the same count.
+  scene_.scene_presets = {{"Stage", 3}, {"Foyer", 5}};
+  engine_->update_panels();
+  EXPECT_EQ(presets->get_item_count(), 2);
+  EXPECT_EQ(presets->get_selected_name(), "Foyer");
+  EXPECT_EQ(name->get_label(), "Foyer.obj");
+  state.spws.model_name = "Scan.obj";
+  state.spws.mvm = 1;
+  engine_->set_presets({state, second}, 1);
+  engine_->update_panels();
+  auto* states = item<oglui::list>(126, oglui::type_list);
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->get_row_count(), 2);
+  EXPECT_EQ(states->get_selected_index(), 1);
+  EXPECT_EQ(name->get_label(), "Recon.obj") << "the second state names no scene state";
+  engine_->set_presets({state, second}, 0);
+  engine_->update_panels();
+  EXPECT_EQ(name->get_label(), "Scan.obj");
+  EXPECT_EQ(combo(121)->get_selected_name(), "Camera and Projector");
+  // A hidden toolkit and no force change nothing.
+  ui().set_ui_visible(false);
+  state.spws.model_name = "Other.obj";
+  engine_->set_presets({state}, 0);
+  engine_->update_main_panel(false);
+  EXPECT_EQ(name->get_label(), "Scan.obj");
+  EXPECT_EQ(states->get_row_count(), 2);
+  engine_->update_main_panel(true);
+  EXPECT_EQ(name->get_label(), "Other.obj");
+  EXPECT_EQ(states->get_row_count(), 1);
+}
+
+// ---- Views table ----
+
+TEST_F(slac_panels, the_views_table_lays_out_pairs_with_marks_tooltips_keys_and_menus) {
+  build();
+  slac_preset state;
+  state.display_mode = 0;
+  for (int camera = 0; camera < 3; ++camera) {
+    slac_preset_data view;
+    view.name = "Cam " + std::to_string(camera);
+    view.input_id = 10 + camera;
+    scene_.primitives.push_back(slac_test_scene::camera(10 + camera, view.name, camera));
+    state.slac_data_iter.push_back(view);
+  }
+  // Two outputs under the first camera, three under the second.
+  for (int k = 0; k < 5; ++k) {
+    const std::int32_t projector = 30 + k;
+    scene_.primitives.push_back(slac_test_scene::projector(projector, "P" + std::to_string(k)));
+    state.slac_data_iter[k < 2 ? 0 : 1].output_id_list.push_back(slac_output("", projector, -1, {64, 48}, k != 1));
+  }
+  scene_.calibrations[10].c_err = 0.5 / 1024.0;
+  state.kept_ids = {30, 31, 32, 33};
+  set_state(state);
+  engine_->update_panels();
+  auto* table = item<oglui::table_widget>(6, oglui::type_table_widget);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->get_column_count(), 4);
+  EXPECT_EQ(table->get_row_count(), 6);
+  EXPECT_EQ(table->get_column(0).width, 100);
+  EXPECT_EQ(table->get_column(1).width, 65);
+  EXPECT_EQ(table->get_row_height(0), 45);
+  EXPECT_EQ(table->get_row_height(1), 65);
+  EXPECT_EQ(table->get_cell(1, 0).text, "Cam 0");
+  EXPECT_NEAR(table->get_cell(1, 0).color.x(), 2.5, 1e-9) << "half the ramp's red, x 5";
+  EXPECT_NEAR(table->get_cell(1, 0).color.y(), 5.0, 1e-9);
+  EXPECT_EQ(table->get_cell(0, 1).text, "(S) P0");
+  EXPECT_EQ(table->get_cell(0, 5).text, "P4") << "not among the enabled projectors";
+  // Pairs: used, out of use, masked.
+  EXPECT_EQ(table->get_cell(1, 1).text, "");
+  EXPECT_EQ(table->get_cell(1, 2).text, "-");
+  EXPECT_EQ(table->get_cell(1, 2).tooltip, "P : P1 C : Cam 0");
+  EXPECT_EQ(table->get_cell(2, 5).text, "(M)");
+  EXPECT_EQ(table->get_cell(1, 3).text, "-") << "camera 0 does not see P2";
+  EXPECT_EQ(table->get_cell(2, 3).id_text, "11 32");
+  EXPECT_EQ(table->get_cell(3, 1).text, "-") << "the third camera sees nothing";
+  ASSERT_TRUE(table->has_cell_contextual_menu(1, 2));
+  std::shared_ptr<oglui::contextual_menu> menu = table->get_cell(1, 2).contextual_menu;
+  std::vector<int> entries;
+  for (oglui::item* entry : menu->get_items_widget()->get_items())
+    if (entry->get_id() != oglui::invalid_id) {
+      entries.push_back(entry->get_id() - base);
+      EXPECT_EQ(entry->get_string_id(), "10 31");
+    }
+  EXPECT_EQ(entries, (std::vector<int>{7, 8, 9, 237, 238}));
+  // The priors editor and the viewer leave the table alone.
+  state.display_mode = 3;
+  state.slac_data_iter.pop_back();
+  set_state(state);
+  const int refreshes = engine_->get_preview_refresh_count();
+  engine_->update_views_table();
+  EXPECT_EQ(table->get_column_count(), 4);
+  EXPECT_EQ(engine_->get_preview_refresh_count(), refreshes);
+}
+
+TEST(slac_error_color, the_ramp_goes_from_green_over_yellow_to_red) {
+  struct ramp_case {
+    double value;
+    std::array<double, 4> colour;
+  };
+  for (const ramp_case& c : {ramp_case{0.5, {0.5, 1, 0, 1}}, ramp_case{1.5, {1, 0.5, 0, 1}},
+                             ramp_case{3, {1, 0, 0, 1}}, ramp_case{-1, {0, 1, 0, 1}}, ramp_case{2, {1, 0, 0, 1}}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(structured_light_auto_calibration::error_color(c.value, 0, 1, 2), c.colour);
+  }
+}
+
+// ---- Priors editor ----
+
+TEST_F(slac_panels, the_priors_editor_shows_one_row_per_view_with_its_priors) {
+  oglui::calibration_priors_widget priors("", 500);
+  ASSERT_EQ(priors.get_item_count(), 3);
+  std::vector<int> group_widths;
+  for (oglui::item* cell : dynamic_cast<oglui::container*>(priors.get_item_at_index(0))->get_items())
+    group_widths.push_back(cell->get_width());
+  EXPECT_EQ(group_widths, (std::vector<int>{225, 260, 275, 100, 210}));
+  std::vector<int> column_widths;
+  for (oglui::item* cell : dynamic_cast<oglui::container*>(priors.get_item_at_index(1))->get_items())
+    column_widths.push_back(cell->get_width());
+  EXPECT_EQ(column_widths, (std::vector<int>{125, 100, 100, 75, 85, 75, 100, 100, 100, 125, 85}));
+
+  oxel::calibration::calibration_3d_interface fov;
+  fov.priors_focal_mode = 1;
+  fov.priors_focal_length = 1.0;
+  fov.priors_use_lens_shift = true;
+  fov.priors_lens_shift = {0.1, -0.2};
+  fov.priors_position_reference_id = -2;
+  oxel::calibration::calibration_3d_interface unknown;
+  unknown.priors_focal_mode = 0;
+  unknown.priors_focal_length = 0.0;
+  unknown.priors_role = 3;
+  priors.update_rows({{11, "Proj", &fov}, {12, "Cam", &unknown}});
+  auto* values = dynamic_cast<oglui::container*>(priors.find_item(501, oglui::type_widget));
+  ASSERT_NE(values, nullptr);
+  ASSERT_EQ(values->get_item_count(), 2);
+  auto* row0 = dynamic_cast<oglui::container*>(values->get_item_at_index(0));
+  auto* row1 = dynamic_cast<oglui::container*>(values->get_item_at_index(1));
+  auto* focal0 = dynamic_cast<oglui::slider*>(row0->find_item(505, oglui::type_slider));
+  auto* focal1 = dynamic_cast<oglui::slider*>(row1->find_item(505, oglui::type_slider));
+  ASSERT_TRUE(focal0 != nullptr && focal1 != nullptr);
+  EXPECT_NEAR(focal0->get_value(), 53.13, 0.005);
+  EXPECT_EQ(focal0->get_min_value(), 1.0);
+  EXPECT_EQ(focal0->get_max_value(), 180.0);
+  EXPECT_TRUE(focal0->is_enabled());
+  EXPECT_EQ(focal1->get_min_value(), 0.1);
+  EXPECT_EQ(focal1->get_max_value(), 3.0);
+  EXPECT_FALSE(focal1->is_enabled()) << "an unknown focal length";
+  EXPECT_NEAR(oglui::calibration_priors_widget::focal_value(1, 0.0), 180.0, 1e-9);
+  auto* shift = dynamic_cast<oglui::slider_2d*>(row0->find_item(508, oglui::type_slider_2d));
+  ASSERT_NE(shift, nullptr);
+  EXPECT_NEAR(shift->get_value().x(), 10.0, 1e-9);
+  EXPECT_NEAR(shift->get_value().y(), -20.0, 1e-9);
+  EXPECT_TRUE(shift->is_enabled());
+  EXPECT_FALSE(row1->find_item(508, oglui::type_slider_2d)->is_enabled());
+  EXPECT_TRUE(row0->find_item(512, oglui::type_slider)->is_enabled()) << "a reference";
+  EXPECT_FALSE(row1->find_item(512, oglui::type_slider)->is_enabled());
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(row1->find_item(503, oglui::type_combo))->get_selected_name(), "Unused");
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(row0->find_item(511, oglui::type_combo))->get_selected_name(), "Use Parent");
+  EXPECT_EQ(dynamic_cast<oglui::label*>(row1->find_item(502, oglui::type_label))->get_label(), "Cam");
+  EXPECT_EQ(row0->get_string_id(), "<view_id> 11 </view_id>");
+  EXPECT_EQ(row0->find_item(506, oglui::type_slider)->get_string_id(), "<view_id> 11 </view_id>");
+  // The same count rewrites in place; another count rebuilds.
+  priors.update_rows({{12, "Cam", &unknown}, {11, "Proj", &fov}});
+  EXPECT_EQ(values->get_item_at_index(0), row0);
+  EXPECT_EQ(row0->get_string_id(), "<view_id> 12 </view_id>");
+  priors.update_rows({{12, "Cam", &unknown}});
+  EXPECT_EQ(values->get_item_count(), 1);
+}
+
+// ---- Report viewer ----
+
+TEST_F(slac_panels, the_report_opens_its_own_window_until_the_main_panel_takes_the_viewer) {
+  oxel::calibration::multi_view_runner& runner = engine_->get_multi_view_runner();
+  const auto report_windows = [] {
+    int count = 0;
+    for (oglui::container* c : ui().get_top_containers()) count += c->get_label() == "Calibration Report" ? 1 : 0;
+    return count;
+  };
+  runner.show_report();
+  runner.show_report();
+  EXPECT_EQ(report_windows(), 1);
+  ASSERT_NE(runner.get_report_widget(), nullptr);
+  EXPECT_TRUE(runner.get_report_widget()->is_visible());
+  build();
+  EXPECT_EQ(report_windows(), 0) << "the window went with its viewer";
+  EXPECT_EQ(runner.get_report_widget(), ui().get_item(base + 239, oglui::type_widget));
+  runner.show_report();
+  EXPECT_EQ(report_windows(), 0);
+  EXPECT_TRUE(runner.get_report_widget()->is_visible());
+}
+
+}  // namespace

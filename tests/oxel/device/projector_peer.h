@@ -1,0 +1,122 @@
+#pragma once
+// A projector of the test's own on 127.0.0.1 (port 0): it accepts every
+// connection, greets each with a text of the test's choosing, keeps all it
+// reads and answers when told.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "oxel/io/projector/projector_device.h"
+#include "tests/support/eventually.h"
+
+namespace oxel::io::projector::test {
+
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (const int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+class projector_peer {
+ public:
+  explicit projector_peer(std::string greeting = std::string()) : greeting_(std::move(greeting)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener_, 8), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~projector_peer() {
+    for (const int fd : connections_) ::close(fd);
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  int accepted() const { return accepted_; }
+  const std::string& received() const { return received_; }
+
+  // Takes new connections and what arrived, without waiting.
+  void pump() {
+    pollfd listen{listener_, POLLIN, 0};
+    while (::poll(&listen, 1, 0) > 0) {
+      const int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) break;
+      connections_.push_back(fd);
+      ++accepted_;
+      if (!greeting_.empty()) ::send(fd, greeting_.data(), greeting_.size(), MSG_NOSIGNAL);
+    }
+    for (auto fd = connections_.begin(); fd != connections_.end();) {
+      pollfd p{*fd, POLLIN, 0};
+      char buffer[512];
+      ssize_t n = 0;
+      while (::poll(&p, 1, 0) > 0 && (n = ::recv(*fd, buffer, sizeof buffer, 0)) > 0)
+        received_.append(buffer, static_cast<std::size_t>(n));
+      if (::poll(&p, 1, 0) > 0 && n == 0) {
+        ::close(*fd);
+        fd = connections_.erase(fd);
+      } else {
+        ++fd;
+      }
+    }
+  }
+  // Sends to the newest connection.
+  void send(const std::string& text) {
+    ASSERT_FALSE(connections_.empty());
+    ::send(connections_.back(), text.data(), text.size(), MSG_NOSIGNAL);
+  }
+  // Closes every connection, as a projector that goes away.
+  void close_all() {
+    for (const int fd : connections_) ::close(fd);
+    connections_.clear();
+  }
+
+ private:
+  std::string greeting_;
+  int listener_ = -1;
+  int port_ = 0;
+  int accepted_ = 0;
+  std::vector<int> connections_;
+  std::string received_;
+};
+
+// Steps the device and the peer until the condition holds (bounded).
+template <typename F>
+bool drive(projector_device& device, projector_peer& peer, F condition) {
+  return oxel::test::eventually([&] {
+    bool changed = false;
+    device.update(changed);
+    peer.pump();
+    return condition();
+  });
+}
+
+// Until the peer has received `count` bytes; then takes them.
+inline std::string receive(projector_device& device, projector_peer& peer, std::size_t count,
+                           std::size_t& taken) {
+  drive(device, peer, [&] { return peer.received().size() >= taken + count; });
+  const std::string part = peer.received().substr(std::min(taken, peer.received().size()), count);
+  taken += part.size();
+  return part;
+}
+
+// A device made active and pointed at the peer.
+inline void aim(projector_device& device, const projector_peer& peer) {
+  device.active = true;
+  device.set_tcp_address_and_port("127.0.0.1", peer.port());
+  device.connect();
+}
+
+}  // namespace oxel::io::projector::test
