@@ -51,8 +51,6 @@ void config_singleton::set_update_ids_ref_point_precision(double value) {
 }
 double config_singleton::get_mipmap_level() const { return locked_get(mutex_, mipmap_level_); }
 void config_singleton::set_mipmap_level(double value) { locked_set(mutex_, mipmap_level_, value); }
-double config_singleton::get_snap_distance() const { return locked_get(mutex_, snap_distance_); }
-void config_singleton::set_snap_distance(double value) { locked_set(mutex_, snap_distance_, value); }
 double config_singleton::get_gl_near_plane() const { return locked_get(mutex_, gl_near_plane_); }
 void config_singleton::set_gl_near_plane(double value) { locked_set(mutex_, gl_near_plane_, value); }
 double config_singleton::get_gl_far_plane() const { return locked_get(mutex_, gl_far_plane_); }

@@ -89,9 +89,6 @@ class config_singleton {
   void set_gl_near_plane(double value);
   double get_gl_far_plane() const;
   void set_gl_far_plane(double value);
-  // How far (world units) a marker may lie from a model vertex and still snap to it.
-  double get_snap_distance() const;
-  void set_snap_distance(double value);
   // Days a log file is kept; set only by read_xml and the panel.
   std::uint64_t get_log_file_expiration() const;
 
@@ -136,7 +133,6 @@ class config_singleton {
   double mipmap_level_ = 0.0;
   double gl_near_plane_ = 0.1;
   double gl_far_plane_ = 100.0;
-  double snap_distance_ = 0.1;
 };
 
 }  // namespace oxel

@@ -261,16 +261,20 @@ void log_manager::stop() {
   }
 }
 
+void log_manager::flush() { write_pass(); }
+
 void log_manager::write_pass() {
   std::deque<message> batch;
   std::vector<std::string> doomed;
   {
-    std::lock_guard lock(queue_mutex_);
-    batch.swap(queue_);
-    doomed.swap(files_to_delete_);
-  }
-  {
+    // The batch is taken under the writer's lock: two passes (the writer's
+    // and a flush) then write their batches whole and in order.
     std::lock_guard lock(writer_mutex_);
+    {
+      std::lock_guard queue_lock(queue_mutex_);
+      batch.swap(queue_);
+      doomed.swap(files_to_delete_);
+    }
     if (!batch.empty()) write_messages(batch);
     collect_expired_log_files();
   }

@@ -51,6 +51,10 @@ class log_manager : public threading::thread {
   void add_message(const std::string& text, int level, const std::string& channel);
   // Refuses further messages and returns once the writer's last pass is done.
   void stop();
+  // Prints and writes, on the caller's thread, every message accepted so far
+  // (the writer's next pass then has only newer ones): for a caller that
+  // reads the console and must not get lines of earlier messages.
+  void flush();
 
   // Turns the whole log off for the process: every message is then dropped
   // before it is stamped, kept or written, and the log streams no longer create

@@ -296,6 +296,8 @@ void application::step() {
   {
     const oxel::monitoring::profiler_scope section("application - post update");
     model_->post_update();
+    // The layers have seen this step's change of the mappings.
+    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->clear_mappings_changed();
     // Texture names released anywhere since the last step are deleted here,
     // on the main thread with the main context current.
     oxel::singleton<oxel::gl::tex_manager>::get_instance()->gc();

@@ -12,6 +12,7 @@
 #include "header/views.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
@@ -101,6 +102,8 @@ void varelo_model::oglui_callback(oglui::event& e) {
   // The cue system records the event into the cue being recorded, and
   // handles it when it belongs to the Cue Editor.
   singleton<cue_interface>::get_instance()->on_ui_event(e);
+  // Mapped items tell their sources their new values (MIDI faders follow).
+  singleton<mapping::mapping_manager>::get_instance()->on_local_event(e);
   if (takes_station_snapshot(e.id)) undo->push_action(save_varelo_data());
   dispatch_command(e);
   if (forward && e.id != anonymous_id && e.id >= 0 && cluster_hook_) {

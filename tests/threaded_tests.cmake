@@ -3,7 +3,8 @@
 # writer, notifications, threads and timers, timing, sockets, the texture
 # manager, the background blob extraction, the cloth workers, the smoke solver,
 # the particle cloud's worker, the stage automation's receiver, the mask
-# blending's worker and the MIDI input module's latch - linked
+# blending's worker, the MIDI input module's latch and the Art-Net node's
+# worker with the mapping manager's queues - linked
 # with only the areas they reach, so the folder compiles a part of the
 # framework instead of all of it. The 3D editor's notification queue is tested
 # in the sanitizer build only: reaching it would compile the scene graph and the
@@ -23,7 +24,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/media/fx/particle_cloud_test.cpp
   oxel/sg/automation_receiver_test.cpp
   oxel/sg/mask_blending_worker_test.cpp
-  oxel/graph/graph_midi_input_latch_test.cpp)
+  oxel/graph/graph_midi_input_latch_test.cpp
+  oxel/device/artnet_node_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -47,7 +49,11 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/graph/graph_base_module/graph_midi_input_module.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp
      # The MIDI interface is an I/O module.
-     ${PROJECT_SOURCE_DIR}/oxel/io/io_module.cpp ${PROJECT_SOURCE_DIR}/oxel/io/io_device_finder.cpp)
+     ${PROJECT_SOURCE_DIR}/oxel/io/io_module.cpp ${PROJECT_SOURCE_DIR}/oxel/io/io_device_finder.cpp
+     # The Art-Net node's worker with its fixture list, without the fixture panel.
+     ${PROJECT_SOURCE_DIR}/oxel/io/artnet.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_packets.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/dmx_value.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph

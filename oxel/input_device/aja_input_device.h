@@ -168,7 +168,7 @@ class aja_input_device : public input_device {
   void assign_logical_input(const std::vector<int>& channels, int index);
   std::vector<int> take_channels(int index, int link_class);
   void release_logical_input();
-  void choose_vsync_master();
+  void assign_vsync_master();
 
   // Board-table accessors.
   int get_board_index() const;
@@ -177,7 +177,7 @@ class aja_input_device : public input_device {
   int get_board_device_count() const;
   int get_reference_source() const;
   bool is_multi_format() const;
-  bool is_board_changed() const;
+  bool is_board_dirty() const;
   std::vector<int> get_free_channels() const;
   std::vector<int> get_free_logical_inputs() const;
   std::size_t get_logical_input_slots() const;
@@ -203,15 +203,20 @@ class aja_input_device : public input_device {
   void set_prefer_psf(bool on);
   void set_capture_method(int method);
   void set_input_format(int format);
-  void set_board_changed(bool changed);
+  void set_board_dirty(bool changed);
 
  private:
   void setup_board();
-  void refill_panel_formats();
+  // Fills the page's input choice, references and input formats from the board.
+  void refill_panel(oglui::container& parent);
+  // The page again after a change of the board (the device's step).
+  void refresh_panel();
+  bool board_supports_quad_link() const;
 
   std::shared_ptr<logical_input> logical_input_;
   mutable std::recursive_mutex aja_mutex_;
   int menu_base_id_ = -999999999;
+  int panel_container_id_ = -999999999;
   bool changed_ = true;
   std::vector<int> supported_formats_;
   aja_format_table format_table_;

@@ -424,7 +424,7 @@ aja_input_device::aja_input_device(const std::string& name) : input_device(name,
     std::lock_guard lock(aja_board_table().aja_boards_lock);
     if (++aja_board_table().aja_board_users[static_cast<std::size_t>(board_index_)] == 1) setup_board();
   }
-  set_board_changed(true);
+  set_board_dirty(true);
 }
 
 aja_input_device::~aja_input_device() {
@@ -523,7 +523,7 @@ void aja_input_device::start() {
   input.capture_method = capture_method_;
   card_.set_reference(get_reference_source());
   input.start_thread();
-  set_board_changed(true);
+  set_board_dirty(true);
 }
 
 void aja_input_device::stop() {
@@ -559,9 +559,9 @@ bool aja_input_device::upload(gl::texture_rectangle& texture) {
 
 void aja_input_device::on_frame() {
   std::lock_guard lock(aja_mutex_);
-  if (logical_input_ && logical_input_->format_changed.exchange(0) != 0) set_board_changed(true);
-  if (is_board_changed()) {
-    update_ui();
+  if (logical_input_ && logical_input_->format_changed.exchange(0) != 0) set_board_dirty(true);
+  if (is_board_dirty()) {
+    refresh_panel();
     std::lock_guard board_lock(aja_board_table().aja_boards_lock);
     if (aja_board_state* b = aja_board_of(board_index_)) b->changed = false;
     changed_ = false;
@@ -592,8 +592,8 @@ void aja_input_device::assign_logical_input(const std::vector<int>& channels, in
       if (fits) b->logical_inputs[static_cast<std::size_t>(index)] = logical_input_;
     }
   }
-  choose_vsync_master();
-  set_board_changed(true);
+  assign_vsync_master();
+  set_board_dirty(true);
 }
 
 std::vector<int> aja_input_device::take_channels(int index, int link_class) {
@@ -629,11 +629,11 @@ void aja_input_device::release_logical_input() {
   }
   logical_input_.reset();
   my_logical_input_index_ = -1;
-  choose_vsync_master();
-  set_board_changed(true);
+  assign_vsync_master();
+  set_board_dirty(true);
 }
 
-void aja_input_device::choose_vsync_master() {
+void aja_input_device::assign_vsync_master() {
   std::lock_guard lock(aja_mutex_);
   if (vsync_master_ != aja_no_channel) return;
   std::lock_guard board_lock(aja_board_table().aja_boards_lock);
@@ -646,7 +646,7 @@ void aja_input_device::choose_vsync_master() {
     }
 }
 
-void aja_input_device::set_board_changed(bool changed) {
+void aja_input_device::set_board_dirty(bool changed) {
   OXEL_ASSERT(aja_hardware_valid(), "aja_hardware_valid()");
   std::lock_guard board_lock(aja_board_table().aja_boards_lock);
   if (aja_board_state* b = aja_board_of(board_index_)) b->changed = changed;
@@ -665,7 +665,7 @@ void aja_input_device::set_link_class(int link_class) {
   b->free_logical_inputs.clear();
   for (int i = 0; i < n; ++i) b->free_logical_inputs.insert(i);
   b->logical_inputs.assign(static_cast<std::size_t>(std::max(0, n)), nullptr);
-  set_board_changed(true);
+  set_board_dirty(true);
 }
 
 int aja_input_device::get_board_index() const { return board_index_; }
@@ -680,7 +680,7 @@ int aja_input_device::get_link_class() const { OXEL_AJA_BOARD_VALUE(0, b->link_c
 int aja_input_device::get_sdi_input_count() const { OXEL_AJA_BOARD_VALUE(0, std::max(0, b->sdi_input_count)); }
 int aja_input_device::get_reference_source() const { OXEL_AJA_BOARD_VALUE(aja_free_run, b->reference_source); }
 bool aja_input_device::is_multi_format() const { OXEL_AJA_BOARD_VALUE(false, b->multi_format); }
-bool aja_input_device::is_board_changed() const { OXEL_AJA_BOARD_VALUE(changed_, b->changed || changed_); }
+bool aja_input_device::is_board_dirty() const { OXEL_AJA_BOARD_VALUE(changed_, b->changed || changed_); }
 int aja_input_device::get_board_device_count() const {
   OXEL_AJA_BOARD_VALUE(0, aja_board_table().aja_board_users[static_cast<std::size_t>(board_index_)]);
 }
@@ -853,7 +853,7 @@ void aja_input_device::read_xml(std::istream& in) {
       logical_input_->pixel_format = read_input->pixel_format;
     }
   }
-  if (aja_hardware_valid()) set_board_changed(true);
+  if (aja_hardware_valid()) set_board_dirty(true);
 }
 
 }  // namespace oxel::input_device

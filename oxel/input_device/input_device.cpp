@@ -177,6 +177,23 @@ std::vector<detected_blob> input_device::get_blobs() const {
   return blobs_;
 }
 
+void input_device::get_blobs(std::vector<vision::light_tracker>& out, bool with_markers) const {
+  std::lock_guard lock(device_mutex_);
+  out.clear();
+  if (analyze_lt_) {
+    out = decoder_->get_lights();
+    return;
+  }
+  if (!with_markers) return;
+  for (const detected_blob& marker : blobs_) {
+    vision::light_tracker blob;
+    blob.id = marker.id;
+    blob.pos = {marker.x, marker.y, 0.0};
+    blob.val = static_cast<float>(marker.level);
+    out.push_back(blob);
+  }
+}
+
 void input_device::set_blobs(std::vector<detected_blob> blobs) {
   std::lock_guard lock(device_mutex_);
   blobs_ = std::move(blobs);

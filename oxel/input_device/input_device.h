@@ -134,6 +134,10 @@ class input_device : public io::io_device {
   void set_image_flipped(bool flipped);
   // The blobs detected in the latest picture; the capture thread replaces them.
   std::vector<detected_blob> get_blobs() const;
+  // The device's blobs as records: the light tracker's while it tracks
+  // lights, else with `with_markers` its detected blobs (position (x, y, 0),
+  // validity the level, their ids), else none.
+  void get_blobs(std::vector<vision::light_tracker>& out, bool with_markers) const;
   void set_blobs(std::vector<detected_blob> blobs);
 
  protected:

@@ -91,7 +91,7 @@ void optitrack_input_device::build_ui(oglui::container* parent, int base_id) {
     if (!kept.empty()) presets->set_selected_by_id(camera_->get_current_preset());
   }
   parent->add_item(presets);
-  auto* row = new oglui::widget("", oglui::invalid_id, false, false, false);
+  auto* row = new oglui::widget("", oglui::invalid_id, true, false, true);
   row->set_layout_mode(1);
   auto* save = new oglui::button("Save", b + optitrack_panel::save_preset);
   save->set_size(60, 16);
@@ -135,17 +135,11 @@ void optitrack_input_device::on_ui_event(const oglui::event& e) {
         singleton<log_manager>::get_instance()->add_message("Invalid preset selection.", ERROR, "");
         break;
       }
-      oglui::oglui_interface* ui = toolkit();
-      if (ui == nullptr) break;
-      oglui::event yes;
-      yes.id = menu_base_id_ + optitrack_panel::confirm_save;
-      yes.b_value = true;
-      auto* box = new oglui::message_box(
-          "Confirmation Box",
-          "You are about to override the camera's preset '" + current.name + "'. Do you want to continue ?",
-          oglui::invalid_id, ui->get_mouse_position(), true, oglui::message_box_button("Yes", 1, yes, 13),
-          oglui::message_box_button("Cancel", 0, oglui::event(), 27));
-      ui->push_modal_container(box, true);
+      if (toolkit() == nullptr) break;
+      oglui::open_confirmation_box(
+          menu_base_id_ + optitrack_panel::confirm_save, "",
+          "You are about to override the camera's preset '" + current.name + "'. Do you want to continue ?", 1, 0,
+          "Yes", "Cancel", false);
       break;
     }
     case optitrack_panel::confirm_save:

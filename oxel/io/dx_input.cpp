@@ -1,6 +1,7 @@
 #include "oxel/io/dx_input.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -9,6 +10,8 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/mapping/mapping_defs.h"
 #include "oxel/singleton.h"
 #include "platform/window/joystick.h"
 
@@ -141,4 +144,11 @@ void dx_input::on_ui_event(const oxel::oglui::event& e) {
     std::lock_guard lock(module_mutex_);
     controlled_camera = e.i_value;
   }
+}
+
+oxel::mapping::external_event_data dx_input::get_default_external_event() const {
+  oxel::mapping::external_event_data event;
+  event.add_parameter(std::make_shared<oxel::auto_parameter_text>("UID", 0, ""));
+  event.add_parameter(std::make_shared<oxel::auto_parameter_int>("Action", 1, 0, 0, 0, 64));
+  return event;
 }

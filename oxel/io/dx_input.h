@@ -6,6 +6,7 @@
 
 #include "oxel/io/dx_input_actions.h"
 #include "oxel/io/io_module.h"
+#include "oxel/mapping/mappable_object.h"
 #include "platform/window/joystick.h"
 
 // The joystick I/O module, reached through its singleton. It reads the first
@@ -13,7 +14,7 @@
 // tilt), axis 4 sets the speed, button 0 is the boost button, and every
 // button pressed since the last frame is queued by its number. Its page of
 // the I/O Manager switches it on and off and chooses the camera it flies.
-class dx_input : public oxel::io::io_module {
+class dx_input : public oxel::io::io_module, public oxel::mappable_object {
  public:
   static constexpr int boost_button = 0;
   static constexpr int recentre_button = 10;
@@ -28,6 +29,9 @@ class dx_input : public oxel::io::io_module {
   dx_input& operator=(const dx_input&) = delete;
 
   int get_type() const override { return module_type; }
+  // Mapping source "DirectInput": events are a controller's UID and an action.
+  std::string get_name() const override { return io_module::get_name(); }
+  oxel::mapping::external_event_data get_default_external_event() const override;
   // The page's "enable" switch (the module's own, not the host's active flag).
   void set_controllers_enabled(bool on);
   bool are_controllers_enabled() const;

@@ -126,10 +126,16 @@ void io_module_interface::on_request(const io_module_request& request) {
   }
 }
 
-void io_module_interface::build_ui(int panel_base_id, int, oglui::container* parent) {
+void io_module_interface::build_ui(int panel_base_id, int tab_layout, oglui::container* parent) {
   if (!OXEL_ASSERT(io_modules_root_w_ == 0)) return;
   oglui_base_id_ = panel_base_id;
   io_modules_root_w_ = new oglui::tab_widget("I/O Manager", panel_base_id, true, true, false);
+  // The window's header: an 18-pixel title bar and an 18-pixel resize grip.
+  io_modules_root_w_->set_bar_height(18);
+  io_modules_root_w_->set_resize_grip_size(18);
+  // The pages as a grid of tabs, `tab_layout` tabs wide: the many modules'
+  // tabs stay reachable without scrolling a strip.
+  io_modules_root_w_->set_vertical_tabs(tab_layout);
   if (parent != nullptr)
     parent->add_item(io_modules_root_w_);
   else if (oglui::oglui_interface* ui = toolkit())

@@ -60,7 +60,9 @@ class io_module_interface {
   // The "I/O Manager" panel: a tab widget of that id with one page per
   // registered module (page id base id + offset, titled with the module's
   // name), added to the parent, or at (1024, 200) as a top-level window
-  // without one (kept on a narrower surface). Built once. The tab widget here has one tab layout, so the layout is not asked.
+  // without one (kept on a narrower surface). Built once. Its title bar and
+  // resize grip are 18 pixels; `tab_layout` is the width of its page grid
+  // in tabs.
   void build_ui(int panel_base_id, int tab_layout, oglui::container* parent);
   // The pages' warning state: a page of a module that is not active shows
   // the skin's warning icon and the inactive text.

@@ -1,9 +1,13 @@
 #include "oxel/io/midi_interface.h"
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/log_level.h"
+#include "oxel/mapping/mapping_defs.h"
 #include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
@@ -280,6 +284,46 @@ midi_time_code* midi_interface::get_time_code(int device) {
     log(std::string(no_device_message) + " for input " + std::to_string(device), INFO);
   }
   return nullptr;
+}
+
+namespace {
+
+constexpr const char* midi_fields[] = {"Uni", "Cmd", "Chan", "Key"};
+constexpr const char* midi_tags[] = {"UNI", "CMD", "CHAN", "KEY"};
+
+void add_midi_parameters(mapping::external_event_data& event, const int (&values)[4]) {
+  for (int key = 0; key < 4; ++key)
+    event.add_parameter(std::make_shared<auto_parameter_int>(midi_fields[key], key, values[key], 0, 0, 511));
+}
+
+}  // namespace
+
+mapping::external_event_data midi_interface::get_default_external_event() const {
+  mapping::external_event_data event;
+  event.max_value = 256.0;
+  event.rescale_max = 256.0;
+  add_midi_parameters(event, {0, 0, 0, 0});
+  return event;
+}
+
+void midi_interface::convert_legacy_tags(mapping::external_event_data& event) {
+  int values[4] = {};
+  for (int key = 0; key < 4; ++key) {
+    const auto found = event.tags.find(midi_tags[key]);
+    values[key] = found == event.tags.end() ? 0 : std::atoi(found->second.c_str());
+  }
+  add_midi_parameters(event, values);
+}
+
+bool midi_interface::match_message(mapping::external_event_data& event, int universe, int command, int channel,
+                                   int key, double value) {
+  const int expected[4] = {universe, command, channel, key};
+  for (int k = 0; k < 4; ++k) {
+    const auto_parameter_int* p = event.get_int_parameter(k);
+    if (p == nullptr || p->value != expected[k]) return false;
+  }
+  event.value = value;
+  return true;
 }
 
 }  // namespace oxel::io

@@ -11,6 +11,7 @@
 #include "oxel/callback_list.h"
 #include "oxel/io/defs.h"
 #include "oxel/io/io_module.h"
+#include "oxel/mapping/mappable_object.h"
 #include "platform/midi/midi_system.h"
 
 namespace oxel::io {
@@ -73,7 +74,7 @@ class midi_output_device : public io_device {
 // listed when first asked for; where there is no sequencer the lists stay
 // empty and the reason is logged once. An input opens when its time code is
 // first asked for, or when the configured devices are opened.
-class midi_interface : public io_module {
+class midi_interface : public io_module, public mappable_object {
  public:
   // Device types of the configured records: either direction, inputs, outputs.
   static constexpr int any_port_type = 0;
@@ -94,6 +95,15 @@ class midi_interface : public io_module {
 
   midi_interface() = default;
   int get_type() const override { return 18; }
+
+  // Mapping source "MIDI": events are Uni, Cmd, Chan and Key.
+  std::string get_name() const override { return io_module::get_name(); }
+  mapping::external_event_data get_default_external_event() const override;
+  void convert_legacy_tags(mapping::external_event_data& event) override;
+  // Whether one channel message (its universe, command, channel and key) is
+  // the event; the event takes the message's value.
+  static bool match_message(mapping::external_event_data& event, int universe, int command, int channel, int key,
+                            double value);
   midi_interface(const midi_interface&) = delete;
   midi_interface& operator=(const midi_interface&) = delete;
   ~midi_interface() override;

@@ -22,11 +22,19 @@ class keyboard_mapping_source : public oxel::mappable_object {
   };
 
   std::string get_name() const override { return source_name; }
+  // Events are one "Key" text, "No key" in a new one; values 1.
+  oxel::mapping::external_event_data get_default_external_event() const override;
+  // An older event's "Key" is its first tag text.
+  void convert_legacy_tags(oxel::mapping::external_event_data& event) override;
+  // Whether the event's key, in lower case, is the pressed key's name; the
+  // event then takes the value 1.
+  static bool match_key(oxel::mapping::external_event_data& event, const std::string& key_name);
 
   // A key (Windows virtual-key code) with its action and the modifiers held.
   // A pressed key other than Shift, Ctrl and Alt becomes the text of its
   // combination ("Ctrl+", "Shift+", "Alt+" and the key's name), which is sent
-  // as a mapping event; answers that text, empty when nothing was sent.
+  // as a mapping event in lower case (captured for pairing while the manager
+  // learns); answers that text, empty when nothing was sent.
   std::string on_key(int key, int action, const modifiers& held);
   // The texts of the events sent, oldest first (the latest `kept_events`).
   const std::vector<std::string>& get_sent_events() const { return sent_; }

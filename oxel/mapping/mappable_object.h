@@ -41,6 +41,9 @@ class mappable_object {
   // with that value on the main thread at the manager's next update. The
   // caller may hold locks of its own: the manager's is taken after them.
   void send_external_event(const std::function<bool(mapping::external_event_data&)>& matches) const;
+  // An event with its value, on any thread, for the manager's next update
+  // (learning pairs it; it drives the mappings with the same tag text).
+  void capture_external_event(const mapping::external_event_data& event) const;
 };
 
 }  // namespace oxel

@@ -43,9 +43,7 @@ bool mapping_manager::create_mapping(const oglui::event& e) {
         << "mapping_manager::create_mapping() : failed to create mapping : invalid preset" << log_end;
     return false;
   }
-  const mappable_object* source = nullptr;
-  for (const mappable_object* object : objects_)
-    if (object->get_name() == device) source = object;
+  const mappable_object* source = find_mappable_object(device);
   oglui::item* target = nullptr;
   if (singleton<oglui::oglui_interface>::exists())
     target = singleton<oglui::oglui_interface>::get_instance()->get_item_by_string_id(e.caller_id,

@@ -43,8 +43,11 @@ struct external_event_data {
   // Stores the parameter under its own id, replacing one stored there; an
   // empty pointer is ignored.
   void add_parameter(std::shared_ptr<auto_parameter> parameter);
-  // The parameter stored under `key` when it is a selection, else null.
+  // The parameter stored under `key` when it is a selection (an integer, a
+  // text), else null.
   auto_parameter_selection* get_selection(std::int32_t key) const;
+  auto_parameter_int* get_int_parameter(std::int32_t key) const;
+  auto_parameter_text* get_text_parameter(std::int32_t key) const;
 
   // The text by which two events of one device are told apart: for each
   // parameter in key order its name, "=" and its value text, joined by ", ".
@@ -76,6 +79,21 @@ struct mapping_data {
   bool dynamic = false;
   // Applied only while set; never saved.
   bool active = true;
+};
+
+// A named set of mappings, each filed under its external device type. The
+// global preset is "Global Mappings" with id 0.
+struct mapping_preset {
+  mapping_preset() = default;
+  mapping_preset(std::string preset_name, std::int32_t preset_id);
+  // A copy of the source's mappings (their ids kept) under a new name and
+  // id; its next mapping id is one more than the largest it holds.
+  mapping_preset(std::string preset_name, std::int32_t preset_id, const mapping_preset& source);
+
+  std::map<std::string, std::vector<mapping_data>> mappings;
+  std::string name;
+  std::int32_t id = 0;
+  std::int32_t next_generate_mapping_data_id = 0;
 };
 
 // The text records of a mapping, as the project file and the undo steps

@@ -5,9 +5,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/mapping/mapping_defs.h"
+#include "oxel/notifier.h"
 
 namespace oxel {
 class mappable_object;
@@ -22,43 +24,78 @@ struct event;
 namespace oxel::mapping {
 
 // The mapping of external events to toolkit items: the registry of the
-// sources of external events and the mapping panel. A process-wide
-// singleton; main thread only, but for match_external_event, which sources
-// call from their own threads (its lock also guards the changes of the
-// mapping lists that it could see).
-class mapping_manager {
+// sources of external events, the presets of mappings (the global one always
+// applies, with it the current one) and the queues of arriving events. A
+// process-wide singleton; main thread only, but for the queues, which sources
+// fill from their own threads under the manager's lock.
+class mapping_manager : public notifier {
  public:
+  static constexpr const char* notifier_name = "MAPPING_MANAGER";
+  static constexpr const char* dirty_message = "DIRTY_NOTIFICATION_MESSAGE";
+  static constexpr const char* global_preset_name = "Global Mappings";
   // Item id of the panel's mapping editor, relative to the panel's base id.
   static constexpr int editor_offset = 2;
 
-  // Appends the source unless it is registered already; a null one is ignored.
-  void register_object(mappable_object* object);
-  // Removes the source, keeping the order of the others; nothing when absent.
-  void unregister_object(mappable_object* object);
-  const std::vector<mappable_object*>& get_objects() const { return objects_; }
+  mapping_manager();
+  ~mapping_manager() override;
+  mapping_manager(const mapping_manager&) = delete;
+  mapping_manager& operator=(const mapping_manager&) = delete;
 
-  // Runs `matches` on a copy of the external event of every mapping filed
-  // under the device type; each mapping it answers true for is queued with
-  // the value it wrote into the copy (a later match of the same mapping
-  // replaces the value). Any thread; under the manager's lock.
+  // Sources: appended unless registered already (a null one is ignored);
+  // removed keeping the order of the others, nothing when absent.
+  void register_mappable_object(mappable_object* object);
+  void unregister_mappable_object(mappable_object* object);
+  const std::vector<mappable_object*>& get_objects() const { return objects_; }
+  // The first registered source of exactly that name, or null.
+  mappable_object* find_mappable_object(const std::string& name) const;
+
+  // Presets. find_preset: the global preset for 0 or below, else the preset
+  // of that id, or null.
+  mapping_preset* find_preset(std::int32_t id);
+  const mapping_preset* find_preset(std::int32_t id) const;
+  mapping_preset& get_global_preset() { return global_preset_; }
+  const std::vector<mapping_preset>& get_presets() const { return presets_; }
+  // A new empty preset "I/O preset " + id, or a copy "copy of " + name of
+  // the preset `source_id` (none when it does not exist: -1); the id taken.
+  std::int32_t create_preset();
+  std::int32_t duplicate_preset(std::int32_t source_id);
+  std::int32_t get_current_preset_id() const { return current_preset_id_; }
+  void set_current_preset_id(std::int32_t id);
+  std::int32_t get_next_preset_id() const { return next_generate_preset_id_; }
+
+  // An event arrived, on any thread: `matches` runs on a copy of the external
+  // event of every mapping filed under the device type in the global and the
+  // current preset; each mapping it answers true for is queued with the
+  // value it wrote (a later match of the same mapping replaces the value).
   void match_external_event(const std::string& device_type,
                             const std::function<bool(external_event_data&)>& matches);
-  // The queued mappings and their values, by mapping id; the taking form
-  // leaves none queued.
-  std::map<std::int32_t, double> get_matched_mappings() const;
-  std::map<std::int32_t, double> take_matched_mappings();
-  // Once per frame on the main thread: each queued mapping still filed and
-  // active takes its queued value as its external value and is applied.
+  // An event with its value, on any thread, for the next update: applied to
+  // the mappings of that device whose event has the same tag text.
+  void queue_external_event(const std::string& device_type, const external_event_data& event);
+  // The queued matches of one preset (global: 0) by mapping id; the taking
+  // form leaves none queued for it.
+  std::map<std::int32_t, double> get_matched_mappings(std::int32_t preset_id = 0) const;
+  std::map<std::int32_t, double> take_matched_mappings(std::int32_t preset_id = 0);
+  // Once per frame on the main thread: older tag texts converted while some
+  // wait for their source, then every queued match and event applied to the
+  // active mappings of the global and the current preset, then the feedback
+  // of every mapping when a sync was asked for.
   void update();
-  // The mapping's local item receives its external value: normalised
-  // through the external rescale range (taken as it is when the range is
-  // empty) and clamped to 0..1, a slider takes that share of its local
-  // rescale range, a toggle is set and a button pressed above 0.5 (a button
-  // always when the range is empty), a combo selects the entry of its ids at
-  // that share of its range, a list the entry of its local value. The event
-  // is applied to the items and handed to the application, flagged as an
-  // external trigger. Nothing without a toolkit.
-  void apply_mapping(const mapping_data& mapping) const;
+  // The mapping's local item receives its external value as the mode table
+  // says (direct, push to toggle, relative knob, relative trigger; lists by
+  // their entry value with the list as caller), through the toolkit, flagged
+  // as an external trigger and with undo off. Nothing without a toolkit.
+  void apply_mapping(mapping_data& mapping);
+  // Every mapping of the global and current preset sends the value of its
+  // local item back to its source.
+  void send_all_feedback();
+  void request_sync() { sync_requested_ = true; }
+  // A toolkit event of the operator (not an external trigger): the mappings
+  // of that item send its new value back to their sources.
+  void on_local_event(const oglui::event& e);
+
+  bool is_learning() const { return learning_; }
+  void set_learning(bool on) { learning_ = on; }
 
   void set_base_id(int id) { base_id_ = id; }
   int get_base_id() const { return base_id_; }
@@ -68,40 +105,43 @@ class mapping_manager {
   // How many times the editor was rebuilt.
   std::uint64_t get_panel_revision() const { return panel_revision_; }
 
-  // The mappings, one list per external device type. Objects that carry
-  // mappings (show clips, layers, sequences) are named inside the local
-  // event's string id by tokens such as "</cid> 7 ".
+  // Mappings of the global preset. Objects that carry mappings (show clips,
+  // layers, sequences) are named inside the local event's string id by
+  // tokens such as "</cid> 7 ".
 
-  // Files the mapping under its device type with the next mapping id; returns the id.
+  // Files the mapping in the global preset with its next mapping id; returns the id.
   std::int32_t add_mapping(mapping_data mapping);
-  const std::map<std::string, std::vector<mapping_data>>& get_mappings() const { return mappings_; }
+  const std::map<std::string, std::vector<mapping_data>>& get_mappings() const { return global_preset_.mappings; }
   // The mappings of one device type; none for `no_external_device_type`.
   std::vector<mapping_data> get_device_mappings(const std::string& device_type) const;
   // Whether a mapping of the same device type with the same local item and the
   // same external event (its tag text) is filed; never for a mapping bound to no device.
   bool has_equal_mapping(const mapping_data& mapping) const;
+  // Whether the preset holds a mapping of that local item and tag text.
+  bool mapping_exists(const mapping_preset& preset, const mapping_data& mapping) const;
   std::size_t get_mapping_count() const;
-  // The mapping with that id, or null.
+  // The mapping with that id in the global preset, or null.
   const mapping_data* find_mapping(std::int32_t id) const;
-  std::int32_t get_next_mapping_id() const { return next_generate_mapping_data_id_; }
+  std::int32_t get_next_mapping_id() const { return global_preset_.next_generate_mapping_data_id; }
   void remove_all_mappings();
 
-  // Appends to `out` "<mappings>\n", the record of every mapping whose local
-  // string id contains `token` (and whose local item id is `item_id`, any
-  // for -1), and "\n</mappings>\n". An empty token selects nothing. The
-  // mappings stay.
-  void write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id = -1) const;
-  // The same selection and text, but the selected mappings are removed (the
-  // removing form is also called write_object_mappings).
-  std::string extract_object_mappings(const std::string& token, std::int32_t item_id = -1);
+  // Removes from every preset the mappings whose local string id contains
+  // `token` (and whose local item id is `item_id`, any for -1) and appends
+  // to `out` "<mappings>\n", their records and "\n</mappings>\n". An empty
+  // token selects nothing.
+  void write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id = -1);
   // Returns the selected mappings to their state after loading: the relative
   // trigger reference is cleared and, with `deactivate_dynamic`, a dynamic
   // mapping goes back to inactive (a non-dynamic one stays active). Answers
   // how many were reset; an empty token resets nothing.
   int reset_object_mappings(const std::string& token, bool deactivate_dynamic);
-  // Every dynamic mapping whose local string id contains `token` takes the
-  // state; non-dynamic mappings are always active. An empty token changes nothing.
-  void set_mappings_active(const std::string& token, bool active);
+  // A clip started or stopped: the dynamic mappings of the global and the
+  // current preset whose local string id contains `text` take the state.
+  // An empty text changes nothing.
+  void set_dynamic_mappings_active(const std::string& text, bool active);
+  // Every dynamic mapping of every preset becomes inactive (their clips
+  // announce them again).
+  void deactivate_dynamic_mappings();
   // For every mapping whose local string id contains `old_text`, adds a copy
   // with the next mapping id and the first occurrence of `old_text` replaced
   // by `new_text` (inactive when dynamic) to the same device list; returns
@@ -111,9 +151,6 @@ class mapping_manager {
   // Every mapping's local string id becomes what `rewrite` makes of it (the
   // objects it names were given new ids); the panel refreshes when one changed.
   void rewrite_local_string_ids(const std::function<std::string(const std::string&)>& rewrite);
-  // Mappings made from an item's contextual menu. This manager keeps one
-  // set of mappings, the global preset (id 0); there are no other presets.
-  static constexpr const char* global_preset_name = "Global Mappings";
   // Adds to `menu` the entry "Clear Mappings" (item `clear_id`), a separator
   // and the sub-menu "Create in Global Mappings": one entry per registered
   // source, in registration order, each with item `create_id` and the string
@@ -130,36 +167,65 @@ class mapping_manager {
   // the entries' ids), the value and caller of a list event.
   void set_local_event_range(local_event_data& local, const oglui::event& e) const;
 
-  // The whole mapping state as a `<mapping_manager>` text: the next mapping
-  // id and every mapping record, device list by device list.
+  // The global preset as a `<mapping_manager>` text: the next mapping id and
+  // every mapping record, device list by device list.
   void write_xml(std::string& out) const;
-  // Replaces the whole mapping state by a `<mapping_manager>` element as
-  // write_xml wrote it. A record without an id or a device type is reported
-  // and skipped; an element of another tag is refused (false, nothing changes).
+  // Replaces the global preset by a `<mapping_manager>` element as write_xml
+  // wrote it. A record without an id or a device type is reported and
+  // skipped; an element of another tag is refused (false, nothing changes).
   bool read_xml(const xml_stream& root);
-  // Every dynamic mapping becomes inactive (their clips announce them again).
-  void deactivate_dynamic_mappings();
-  // Set when mappings are read, created, copied or removed; answers it and
-  // clears it (the show's per-frame pass takes it).
-  bool take_changed();
+
+  // Older tag texts of one preset's mappings turned into parameters by their
+  // registered source; a mapping whose source is not registered keeps them
+  // and the conversion is tried again at the next update. True when one was
+  // converted.
+  bool convert_legacy_tags(mapping_preset& preset);
+  bool is_legacy_conversion_pending() const { return legacy_conversion_pending_; }
+
+  // Set by every change of mappings or presets (which also sends the dirty
+  // notification); the show re-announces its playing clips while it is set,
+  // and the application clears it after its post-update step.
+  bool are_mappings_changed() const { return mappings_changed_; }
+  void clear_mappings_changed() { mappings_changed_ = false; }
   bool is_refresh_requested() const { return refresh_requested_; }
   // The mapping panel is built again at its next refresh (a device family's
   // ports changed).
   void request_refresh() { refresh_requested_ = true; }
   void clear_refresh_request() { refresh_requested_ = false; }
 
- private:
-  // Guards the queued mappings, and the mapping lists against the changes of
-  // their structure while match_external_event reads them.
-  mutable std::recursive_mutex mutex_;
-  std::map<std::int32_t, double> matched_mappings_;
-  std::map<std::string, std::vector<mapping_data>> mappings_;
-  std::int32_t next_generate_mapping_data_id_ = 0;
-  bool refresh_requested_ = false;
-  bool changed_ = false;
+  // The table's filters and size.
+  const std::string& get_type_filter() const { return type_filter_; }
+  const std::string& get_search_filter() const { return search_filter_; }
+  std::int32_t get_scope_filter() const { return scope_filter_; }
+  std::pair<std::int32_t, std::int32_t> get_mapping_widget_size() const { return mapping_widget_size_; }
 
+ private:
+  // A change of mappings: the panel is rebuilt, the show told.
+  void mark_changed();
+  // The global preset, then the current one when it is another.
+  std::vector<mapping_preset*> applying_presets();
+  mapping_data* find_in_preset(std::int32_t preset_id, std::int32_t mapping_id);
+
+  // Guards the two queues of arriving events.
+  mutable std::recursive_mutex mutex_;
   std::vector<mappable_object*> objects_;
-  int base_id_ = 0;
+  mapping_preset global_preset_{global_preset_name, 0};
+  std::vector<mapping_preset> presets_;
+  std::int32_t current_preset_id_ = 0;
+  std::int32_t next_generate_preset_id_ = 1;
+  bool learning_ = false;
+  std::map<std::string, std::vector<external_event_data>> queued_external_events_;
+  // Preset id -> mapping id -> the value matched.
+  std::map<std::int32_t, std::map<std::int32_t, double>> matched_mappings_;
+  bool sync_requested_ = false;
+  std::string type_filter_ = "All";
+  std::string search_filter_;
+  std::int32_t scope_filter_ = 0;
+  bool mappings_changed_ = true;
+  int base_id_ = -999999999;
+  bool refresh_requested_ = false;
+  std::pair<std::int32_t, std::int32_t> mapping_widget_size_{1004, 150};
+  bool legacy_conversion_pending_ = true;
   std::uint64_t panel_revision_ = 0;
 };
 

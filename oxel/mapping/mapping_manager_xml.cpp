@@ -96,9 +96,9 @@ bool read_mapping(const xml_stream& element, mapping_data& m) {
 
 void mapping_manager::write_xml(std::string& out) const {
   out += "<mapping_manager>\n";
-  out += "<next_generate_mapping_data_id>\n" + std::to_string(next_generate_mapping_data_id_) +
+  out += "<next_generate_mapping_data_id>\n" + std::to_string(global_preset_.next_generate_mapping_data_id) +
          "\n</next_generate_mapping_data_id>\n";
-  for (const auto& [type, list] : mappings_)
+  for (const auto& [type, list] : global_preset_.mappings)
     for (const mapping_data& m : list) write_mapping_data(out, m);
   out += "</mapping_manager>\n";
 }
@@ -124,9 +124,10 @@ bool mapping_manager::read_xml(const xml_stream& root) {
     read_mappings[m.external_device_type].push_back(std::move(m));
   }
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  mappings_ = std::move(read_mappings);
-  next_generate_mapping_data_id_ = next_id;
-  refresh_requested_ = changed_ = true;
+  global_preset_.mappings = std::move(read_mappings);
+  global_preset_.next_generate_mapping_data_id = next_id;
+  legacy_conversion_pending_ = true;
+  mark_changed();
   return true;
 }
 

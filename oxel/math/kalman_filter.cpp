@@ -70,7 +70,7 @@ void kalman_filter::set_process_noise(double q) {
     for (int i = 0; i < 3; ++i) Q_(3 * level + i, 3 * level + i) = variance[level];
 }
 
-void kalman_filter::set_settings(const settings& s) {
+void kalman_filter::set_parameters(const settings& s) {
   if (differs(s.look_ahead, look_ahead_)) look_ahead_ = s.look_ahead;
   if (differs(s.measurement_noise, measurement_noise_)) set_measurement_noise(s.measurement_noise);
   if (differs(s.process_noise, process_noise_)) set_process_noise(s.process_noise);
@@ -78,7 +78,7 @@ void kalman_filter::set_settings(const settings& s) {
 }
 
 kalman_filter::settings kalman_filter::get_settings() const {
-  return settings{look_ahead_, measurement_noise_, process_noise_, history_capacity_};
+  return settings{look_ahead_, measurement_noise_, process_noise_, 0.0, history_capacity_};
 }
 
 void kalman_filter::set_order(int order) {
@@ -138,12 +138,12 @@ void kalman_filter::adapt_process_noise() {
   set_process_noise(process_noise_);
 }
 
-void kalman_filter::update(const vec3& position, std::int64_t time_stamp_ms) {
+void kalman_filter::correct(const vec3& position, std::int64_t time_stamp_ms) {
   if (time_stamp_ms == last_measurement_ms_) return;
   last_measurement_ms_ = time_stamp_ms;
   raw_position_ = position;
   add_measurement(time_stamp_ms, position);
-  if (is_enabled()) correct(position);
+  if (is_enabled()) apply_correction(position);
 }
 
 void kalman_filter::add_measurement(std::int64_t time_stamp_ms, const vec3& position) {
@@ -151,7 +151,7 @@ void kalman_filter::add_measurement(std::int64_t time_stamp_ms, const vec3& posi
   while (static_cast<int>(history_.size()) > history_capacity_) history_.pop_front();
 }
 
-const matrix<9, 9, double>& kalman_filter::correct(const vec3& position) {
+const matrix<9, 9, double>& kalman_filter::apply_correction(const vec3& position) {
   const vec3 innovation = position - H_.transform(x_);
   const matrix<9, 3, double> pht = P_ * Ht_;
   const matrix<3, 3, double> s = H_ * pht + R_;

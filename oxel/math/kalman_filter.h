@@ -22,6 +22,7 @@ class kalman_filter {
     double look_ahead = 0.0;  // seconds
     double measurement_noise = 0.0;
     double process_noise = 0.0001;
+    double unused = 0.0;  // carried by the record, never read
     std::int32_t history_capacity = 50;
   };
 
@@ -45,19 +46,20 @@ class kalman_filter {
   void set_process_noise(double q);
   // Applies each value that differs from the current one; a capacity below
   // 3 becomes 2.
-  void set_settings(const settings& s);
+  void set_parameters(const settings& s);
   settings get_settings() const;
 
   // Advances the state to the time stamp; the same stamp twice does nothing.
   void predict(std::int64_t time_stamp_ms);
   // Records a measurement (ignored when its stamp equals the last one) and,
   // when enabled, corrects the state with it.
-  void update(const vector<3, double>& position, std::int64_t time_stamp_ms);
+  void correct(const vector<3, double>& position, std::int64_t time_stamp_ms);
   // Appends to the history, dropping the oldest entries beyond the capacity.
   void add_measurement(std::int64_t time_stamp_ms, const vector<3, double>& position);
-  // The measurement update; returns the updated covariance. A singular
-  // innovation covariance (R = 0 and P = 0) leaves the state unchanged.
-  const matrix<9, 9, double>& correct(const vector<3, double>& position);
+  // The bare measurement update of the state, without recording; returns
+  // the updated covariance. A singular innovation covariance (R = 0 and
+  // P = 0) leaves the state unchanged.
+  const matrix<9, 9, double>& apply_correction(const vector<3, double>& position);
   // Re-estimates speed and acceleration from a full history and rebuilds Q.
   void adapt_process_noise();
   void clear_history() { history_.clear(); }

@@ -138,11 +138,11 @@ void virtual_camera::draw_view_shape(const std::array<double, 4>& color, bool fl
   engine.draw_vertices_3d(as_vertices({f.apex, f.axis_end}), GL_POINTS);
   use(axis_colour);
   engine.draw_vertices_3d(as_vertices({f.apex, f.axis_end}), GL_LINES);
-  if (!lens_points.empty()) {
+  if (!extension_points.empty()) {
     engine.set_point_size(15.0f);
     use(lens_colour);
     std::vector<gl::vertex_3f> lens;
-    for (const vector3& p : lens_points) lens.push_back(as_vertex(p));
+    for (const vector3& p : extension_points) lens.push_back(as_vertex(p));
     engine.draw_vertices_3d(lens, GL_POINTS);
   }
   if (!flat) engine.set_color(1.0f, 1.0f, 1.0f, 1.0f);

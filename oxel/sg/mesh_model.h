@@ -95,6 +95,8 @@ class mesh_model : public composite<mesh_model> {
   std::int32_t get_facet_count() const { return static_cast<std::int32_t>(faces_.size()); }
   // The facet set, for attributes of its own (the samplers' facet normals).
   mesh_attribute_set& facet_attributes() { return faces_; }
+  mesh_attribute_set& vertex_attributes() { return vertices_; }
+  mesh_attribute_set& edge_attributes() { return edges_; }
   std::int32_t get_element_count() const { return static_cast<std::int32_t>(vertices_.size()); }
   std::int32_t get_halfedge_count() const { return static_cast<std::int32_t>(half_edges_.size()); }
   std::int32_t get_edge_count() const { return static_cast<std::int32_t>(edges_.size()); }

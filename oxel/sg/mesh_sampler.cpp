@@ -32,7 +32,7 @@ void mesh_sampler::add_edge_samples() {
   }
 }
 
-std::vector<mesh_sampler::facet_record> mesh_sampler::build_facet_table() const {
+std::vector<mesh_sampler::facet_record> mesh_sampler::build_face_area_table() const {
   std::vector<facet_record> table;
   if (model == nullptr) return table;
   double total = 0.0;
@@ -74,12 +74,12 @@ void mesh_sampler::add_random_facet_sample(const std::vector<facet_record>& tabl
                      corner{found->third, model->get_halfedge_vertex(found->third), c}});
 }
 
-void mesh_sampler::sample_points(std::size_t n) {
+void mesh_sampler::sample(std::size_t n) {
   samples.clear();
   add_vertex_samples();
   add_edge_samples();
   if (model != nullptr && model->get_facet_count() > 0) {
-    const std::vector<facet_record> table = build_facet_table();
+    const std::vector<facet_record> table = build_face_area_table();
     // A table of zero-area facets finds nothing for r above 0: bounded tries.
     for (std::size_t tries = 0; samples.size() < n && !table.empty() && tries < 4 * n + 16; ++tries)
       add_random_facet_sample(table);
@@ -101,12 +101,74 @@ void mesh_sampler::compute_facet_normals(mesh_attribute_handle<math::vector<3, d
   }
 }
 
-math::vector<3, double> mesh_sampler::get_point(const sample& s) const {
+math::vector<3, double> mesh_sampler::get_point(const sample_refs& s) const {
   math::vector<3, double> p{0.0, 0.0, 0.0};
   if (model == nullptr) return p;
   for (const corner& c : s)
     if (model->is_valid_vertex(c.vertex)) p = p + model->get_vertex_position(c.vertex) * c.weight;
   return p;
+}
+
+mesh_attribute_handle<math::vector<3, double>> mesh_sampler::compute_vertex_normals(
+    const mesh_attribute<math::vector<3, double>>& facet_normals) {
+  using vector3 = math::vector<3, double>;
+  if (model == nullptr) return {};
+  mesh_attribute_handle<vector3> out = model->vertex_attributes().add_attribute(vector3{0.0, 0.0, 0.0});
+  const mesh_model& m = *model;
+  // Around a vertex: the halfedge coming into it in the same facet, then
+  // its opposite, which leaves the vertex again.
+  const auto turn = [&](std::int32_t h) { return m.get_links(h).previous ^ 1; };
+  for (std::int32_t v = 0; v < m.get_element_count(); ++v) {
+    const std::int32_t start = m.get_vertex_halfedge(v);
+    if (!m.is_valid_halfedge(start)) continue;
+    vector3 sum{0.0, 0.0, 0.0};
+    std::int32_t h = start;
+    for (std::int32_t guard = 0; guard <= m.get_halfedge_count(); ++guard) {
+      const std::int32_t f = m.get_links(h).facet;
+      if (m.is_valid_index(f)) sum = sum + facet_normals[static_cast<std::size_t>(f)];
+      if (!m.is_valid_halfedge(m.get_links(h).previous)) break;
+      h = turn(h);
+      if (!m.is_valid_halfedge(h) || h == start) break;
+    }
+    const double l = math::length(sum);
+    out[static_cast<std::size_t>(v)] = l > 0.0 ? sum * (1.0 / l) : sum;
+  }
+  return out;
+}
+
+void mesh_sampler::get_points_and_normals(std::vector<math::vector<3, double>>& positions,
+                                          std::vector<math::vector<3, double>>& normals) {
+  using vector3 = math::vector<3, double>;
+  positions.clear();
+  normals.clear();
+  if (model == nullptr) return;
+  mesh_attribute_handle<vector3> facet_normals;
+  compute_facet_normals(facet_normals);
+  const mesh_attribute_handle<vector3> vertex_normals = compute_vertex_normals(*facet_normals);
+  const auto normalised = [](const vector3& n) {
+    const double l = math::length(n);
+    return l > 0.0 ? n * (1.0 / l) : n;
+  };
+  const auto facet_normal = [&](std::int32_t h) {
+    if (!model->is_valid_halfedge(h)) return vector3{0.0, 0.0, 0.0};
+    const std::int32_t f = model->get_links(h).facet;
+    return model->is_valid_index(f) ? facet_normals[static_cast<std::size_t>(f)] : vector3{0.0, 0.0, 0.0};
+  };
+  positions.reserve(samples.size());
+  normals.reserve(samples.size());
+  for (const sample_refs& s : samples) {
+    positions.push_back(get_point(s));
+    if (s.empty()) {
+      normals.push_back({0.0, 0.0, 0.0});
+    } else if (s.size() == 1) {
+      normals.push_back(model->is_valid_vertex(s[0].vertex) ? vertex_normals[static_cast<std::size_t>(s[0].vertex)]
+                                                           : vector3{0.0, 0.0, 0.0});
+    } else if (s.size() == 2) {
+      normals.push_back(normalised(facet_normal(s[0].halfedge) + facet_normal(s[1].halfedge)));
+    } else {
+      normals.push_back(facet_normal(s[0].halfedge));
+    }
+  }
 }
 
 }  // namespace oxel::sg

@@ -98,3 +98,16 @@ bool read_xyz(const std::string& path, mesh_model& model, std::uint64_t sampling
 }  // namespace detail
 
 }  // namespace oxel::sg::model_serializers
+
+namespace oxel::sg {
+
+// One OBJ file of the mesh through the 4x4 matrix (positions with division
+// by w, normals through the inverse transpose, not renormalised), faces with
+// 1-based "v", "v/t", "v//n" or "v/t/n" corners each followed by a blank;
+// `positions` replaces the vertex positions when it has one per vertex.
+// ".obj" is appended to a path holding it nowhere; a file that cannot be
+// opened is skipped silently.
+void write_obj_file(const std::string& path, const mesh_model& model, const math::matrix<4, 4, double>& m,
+                    const std::vector<mesh_model::point>* positions = nullptr);
+
+}  // namespace oxel::sg

@@ -1,7 +1,9 @@
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include "oxel/log_stream.h"
+#include "oxel/math/vector_io.h"
 #include "oxel/sg/model_serializers.h"
 
 namespace oxel::sg::model_serializers {
@@ -127,3 +129,46 @@ bool read_obj(const std::string& path, mesh_model& model) {
 }
 
 }  // namespace oxel::sg::model_serializers
+
+namespace oxel::sg {
+
+void write_obj_file(const std::string& path, const mesh_model& model, const math::matrix<4, 4, double>& m,
+                    const std::vector<mesh_model::point>* positions) {
+  std::string name = path;
+  if (name.size() < 4 || name.find(".obj") == std::string::npos) name += ".obj";
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  const std::int32_t vertex_count = model.get_element_count();
+  const bool replaced = positions != nullptr && positions->size() == static_cast<std::size_t>(vertex_count);
+  for (std::int32_t v = 0; v < vertex_count; ++v) {
+    const mesh_model::point& p = replaced ? (*positions)[static_cast<std::size_t>(v)] : model.get_vertex_position(v);
+    out << "v " << m.transform_point(p) << "\n";
+  }
+  const std::vector<mesh_model::point>& texcoords = model.get_texcoords();
+  const std::vector<mesh_model::point>& normals = model.get_normals();
+  for (const mesh_model::point& t : texcoords) out << "vt " << t[0] << " " << t[1] << " " << t[2] << "\n";
+  // Normals go through the inverse transpose of the linear part.
+  const math::matrix<4, 4, double> inverse = m.inverse();
+  for (const mesh_model::point& n : normals) {
+    mesh_model::point r{0.0, 0.0, 0.0};
+    for (int row = 0; row < 3; ++row)
+      for (int c = 0; c < 3; ++c) r[row] += inverse(c, row) * n[c];
+    out << "vn " << r << "\n";
+  }
+  for (std::int32_t f = 0; f < model.get_facet_count(); ++f) {
+    out << "f ";
+    const std::int32_t first = model.get_mapped_index(f);
+    std::int32_t h = first;
+    for (std::int32_t guard = 0; model.is_valid_halfedge(h) && guard <= model.get_halfedge_count(); ++guard) {
+      out << model.get_halfedge_vertex(h) + 1;
+      if (!texcoords.empty()) out << "/" << model.get_texcoord_index(h) + 1;
+      if (!normals.empty()) out << (texcoords.empty() ? "//" : "/") << model.get_normal_index(h) + 1;
+      out << " ";
+      h = model.get_links(h).next;
+      if (h == first) break;
+    }
+    out << "\n";
+  }
+}
+
+}  // namespace oxel::sg

@@ -45,7 +45,7 @@ class object : public primitive {
   // Shown when above 0.
   double get_visibility() const { return visibility; }
   // With splitting the object shows only this part of the canvas.
-  const math::quad& get_canvas_quad() const { return canvas_quad; }
+  const math::quad& get_splitting_quad() const { return canvas_quad; }
 
   math::quad coverage_bbox;  // not saved
   double blending_threshold = 0.0;

@@ -223,10 +223,11 @@ class primitive : public composite<primitive> {
   virtual std::vector<vector3> get_model_vertices_frozen(bool frozen) const;
   // The vertex positions through to_world (offsets off).
   virtual std::vector<vector3> get_model_vertices_world() const;
-  // The nearest point beyond `min_distance` where the ray from `origin` along
-  // the unit `direction` meets a triangle of the mesh model in world
-  // coordinates (facets fanned into triangles, either side): true with that
-  // point in `hit`; false without a loaded model or a hit.
+  // The nearest point beyond `min_distance` (a ray parameter) where the ray
+  // from `origin` along `direction` meets a triangle of the mesh model in
+  // world coordinates (facets fanned into triangles, either side): true with
+  // that point in `hit`, which is written only then; false without a loaded
+  // model or a hit. A negative minimum also takes hits behind the origin.
   bool intersect_ray(const vector3& origin, const vector3& direction, vector3& hit, double min_distance = 0.0) const;
   virtual std::vector<vector3> get_extra_points() const { return {}; }
   virtual bool is_mapping_surface() const = 0;
@@ -474,7 +475,7 @@ class primitive : public composite<primitive> {
   virtual std::vector<ps_item> get_ps_items_world(bool recursive, bool skip_own) const;
   std::vector<vector3> get_ps_item_positions_world(bool recursive) const;
   // Puts the other's markers onto this model's nearest vertices (within the
-  // configured snap distance); the others are dropped.
+  // configured precision of reference-point ids); the others are dropped.
   void snap_ps_items_to_model(const primitive& other);
   // Empties the mesh model and gives it one vertex per marker.
   void make_model_from_ps_items();

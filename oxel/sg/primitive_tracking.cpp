@@ -256,7 +256,7 @@ void primitive::snap_ps_items_to_model(const primitive& other) {
   const std::vector<ps_item> theirs = other.get_ps_items_world(false, false);
   ps_items_.clear();
   const matrix4 inverse = get_inverse_world_matrix(false);
-  const double tolerance = singleton<config_singleton>::get_instance()->get_snap_distance();
+  const double tolerance = singleton<config_singleton>::get_instance()->get_update_ids_ref_point_precision();
   for (const ps_item& marker : theirs) {
     double best = std::numeric_limits<double>::max();
     std::size_t index = vertices.size();
@@ -288,6 +288,8 @@ bool primitive::align_to_primitive(const primitive& other, bool by_id) {
     const std::vector<ps_item> mine = get_ps_items_world(false, false);
     const std::vector<ps_item> theirs = other.get_ps_items_world(false, false);
     for (const ps_item& m : mine) {
+      // Markers without an id pair with nothing by id.
+      if (m.tracker_id == -1) continue;
       const auto partner = std::find_if(theirs.begin(), theirs.end(),
                                         [&m](const ps_item& t) { return t.tracker_id == m.tracker_id; });
       if (partner == theirs.end()) continue;

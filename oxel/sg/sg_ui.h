@@ -701,6 +701,71 @@ class sg_ui : public undoable_object, public notification_listener {
   // name holds none); an empty name requests nothing.
   void request_snapshot(const std::string& path);
 
+  // ---- Files ----
+  // The file dialogs; each choice comes back as its result command.
+  void open_export_csv_dialog();
+  void open_export_model_dialog();
+  void open_export_primitives_dialog();
+  void open_export_scan_points_dialog();
+  void open_export_uv_map_dialog();
+  void open_print_snapshot_dialog();
+  void open_import_primitives_dialog();
+  // The fixture import's dialog for the triggering event (deferred out of
+  // full screen without the new dialog).
+  void open_import_lighting_fixture_dialog(const oglui::event& e);
+  // The selection as a primitive file: ".trd" appended when the path holds
+  // it nowhere; nothing for a path of three characters or fewer; a WARNING
+  // when the file cannot be written.
+  void export_primitives(const std::string& path);
+  // The whole text of a primitive file; empty (with a WARNING when it cannot
+  // be opened) otherwise.
+  std::string read_primitive_file(const std::string& path);
+  // One OBJ file per selected primitive in world space (several: the label
+  // joined to the name); devices give their view volume and body.
+  void export_model(const std::string& path);
+  void write_selected_models_obj(const std::string& path);
+  // The selected model's world vertices as a dotXSI point file.
+  void export_scan_points(const std::string& path);
+  void write_scan_points_xsi(const std::string& path);
+  // The projection-study table of the selection (".csv" appended when the
+  // path holds it nowhere).
+  void export_projection_study_csv(const std::string& path);
+  void write_projection_study_csv(const std::string& path);
+  // A lighting desk's show export: one undo step,
+  // then a tree of nodes with a moving light per head, each given a DMX
+  // fixture of its type on the Art-Net node and patched; the tree becomes
+  // the selection.
+  void import_lighting_fixtures(const std::string& path);
+  // ---- Model alignment (the "Align" rows) ----
+  static constexpr int align_to_geometry_row = 10077;
+  static constexpr int align_to_anchors_row = 10078;
+  static constexpr int warp_to_geometry_row = 10208;
+  static constexpr int anchor_answer_row = 10513;
+  static constexpr int ids_from_reference_row = 11054;
+  static bool is_alignment_row(int id);
+  // The row on the targets, onto the reference model (`selected_reference_model`);
+  // nothing without one.
+  void apply_alignment_row(int id, const std::vector<primitive*>& targets, const oglui::event& e);
+  // World positions and normals of the object's surface samples (appended);
+  // false, nothing added, for another kind or a model the library lacks.
+  // True when the mesh has facets.
+  static bool sample_object_surface(const primitive& p, std::vector<math::vector<3, double>>& points,
+                                    std::vector<math::vector<3, double>>& normals);
+  // By the anchors' ids when three or more pair, by their order when none
+  // does, and asked (a box answering at 10513) for one or two.
+  void align_to_anchor_points(const std::vector<primitive*>& targets, primitive& reference, const oglui::event& e);
+  void ask_anchor_alignment_method(int shared, const oglui::event& e);
+  // One rigid surface fit of all targets together onto the reference.
+  void align_to_nearest_geometry(const std::vector<primitive*>& targets, const primitive& reference, double radius,
+                                 double anisotropy);
+  // The target's library model bent onto the reference's surface.
+  void warp_to_nearest_geometry(primitive& target, const primitive& reference, double radius, double anisotropy);
+
+  // Casts rays through each selected device's image centre and corners: the
+  // nearest visible surface of the centre ray becomes the drawn throw
+  // (scale z) and the five hits the device's extension points.
+  void extend_selected_projectors();
+
   // ---- Commands of the dispatcher ----
   // The property panels' events on their target primitives (the ids of
   // `string_id`, else the selection), then, in Calibration, on the devices
@@ -736,10 +801,12 @@ class sg_ui : public undoable_object, public notification_listener {
   // The background colour of the task mode (null for a mode without one).
   math::vector<3, double>* task_mode_background();
   void open_color_picker(const std::string& title, const math::vector<3, double>& color, int result_command);
-  // A file command: the file dialog with that filter ("PNG File(*.png)"),
-  // whose choice arrives as the event of `result_command`. Without "Use new
-  // file dialog" the event first waits until full screen is left.
-  void run_file_command(const oglui::event& e, int result_command, const std::string& filter, bool save);
+  // A file command: the editor's file dialog whose choice arrives as the
+  // event of `result_command`. Without "Use new file dialog" the event
+  // first waits until full screen is left.
+  void run_file_command(const oglui::event& e, int result_command);
+  // The toolkit file dialog (filter, mode, title, button) of that result command.
+  void open_file_dialog(int result_command);
 
   // ---- Item offsets from ui_id_base ----
   static constexpr int view_widget_item = 32;        // the 3D view (widget_gl)

@@ -170,18 +170,31 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
     }
     case 2356: {  // "Import primitives" result
       if (!e.b_value) return false;
-      if (!e.network_event) {
-        std::ifstream in(e.s_value, std::ios::binary);
-        e.s_value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      }
+      // A replay carries the file's text, not its path.
+      if (!e.network_event) e.s_value = read_primitive_file(e.s_value);
       if (undo_possible && !e.network_event) push(make_sg_undo_action());
       import_primitives(e.s_value);
       return false;
     }
     case 2333:  // "Import Primitives"
       if (e.network_event) return false;
-      run_file_command(e, 2356, "TRD File(*.trd)", false);
+      run_file_command(e, 2356);
       return false;
+    case 2332:  // "Export Primitive"
+      if (!e.network_event) run_file_command(e, 2357);
+      return false;
+    case 2357:  // "Export primitives" result
+      if (!e.network_event && e.b_value) export_primitives(e.s_value);
+      return false;
+    case 2701:  // "Import Fixtures"
+      if (!e.network_event) open_import_lighting_fixture_dialog(e);
+      return false;
+    case 2702:  // "Import Lighting Fixture" result
+      if (!e.network_event && e.b_value) import_lighting_fixtures(e.s_value);
+      return false;
+    case 2380:
+      extend_selected_projectors();
+      return true;
     case 2344: case 2381: case 2387: {  // "Auto-Calibrate (Full)", "(Merge)", "Clean Points"
       // The devices marked in the device list, unless the event names them.
       if (!e.network_event && e.string_id.empty()) {
@@ -403,14 +416,32 @@ bool sg_ui::run_display_command(int c, oglui::event& e, bool& records) {
       break;
     case 44:
       if (!e.network_event)
-        run_file_command(e, 2360, "PNG File(*.png)", true);
+        run_file_command(e, 2360);
       break;
     case 45:
       if (!e.network_event)
-        run_file_command(e, 2358, "PNG File(*.png)", true);
+        run_file_command(e, 2358);
       break;
     case 2358:
       if (!e.network_event) request_uv_export(e.s_value);
+      break;
+    case 2318:
+      if (!e.network_event) run_file_command(e, 2359);
+      break;
+    case 2359:
+      if (!e.network_event) export_scan_points(e.s_value);
+      break;
+    case 2365:
+      if (!e.network_event) run_file_command(e, 2366);
+      break;
+    case 2366:
+      if (!e.network_event) export_model(e.s_value);
+      break;
+    case 2369:
+      if (!e.network_event) run_file_command(e, 2370);
+      break;
+    case 2370:
+      if (!e.network_event) export_projection_study_csv(e.s_value);
       break;
     case 2360:
       if (!e.network_event) request_snapshot(e.s_value);
@@ -466,17 +497,13 @@ void sg_ui::open_color_picker(const std::string& title, const math::vector<3, do
                           -999999999, "");
 }
 
-void sg_ui::run_file_command(const oglui::event& e, int result_command, const std::string& filter, bool save) {
+void sg_ui::run_file_command(const oglui::event& e, int result_command) {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr) return;
   // Both dialogs are the toolkit's here and answer at the result command.
   // Without the new dialog the save dialog opens outside full screen.
   if (!config_singleton::get_static_menu_state(31) && ui->defer_event_outside_fullscreen(e)) return;
-  const auto open = filter.find('(');
-  const std::string pattern = filter.substr(open + 1, filter.size() - open - 2);
-  oglui::run_file_dialog(ui_id_base + result_command, {oglui::file_filter{filter.substr(0, open), {pattern}}}, ".",
-                         save ? oglui::file_dialog::save_file : oglui::file_dialog::open_file, filter.substr(0, open),
-                         save ? "Save" : "Open", false);
+  open_file_dialog(result_command);
 }
 
 void sg_ui::focus_primitive_list() {

@@ -127,6 +127,12 @@ bool sg_ui::apply_property_event(oglui::event& e) {
   };
   // Phase 1: the rows of the targets themselves.
   std::string before = undo_possible ? write_primitive_save(targets) : std::string();
+  // The alignment rows act on all targets at once.
+  if (is_alignment_row(id)) {
+    apply_alignment_row(id, targets, e);
+    record(before);
+    return true;
+  }
   bool phase_one = targets.empty();
   bool object_rows_claim = true;
   const int mode_before = sg_tm;

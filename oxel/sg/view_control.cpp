@@ -150,6 +150,13 @@ vector3 view_control::get_view_direction() const { return get_view_matrix().tran
 
 vector3 view_control::get_look_at_point() const { return get_view_matrix().transform_point({0.0, 0.0, -distance}); }
 
+double view_control::get_view_fovx() const {
+  constexpr double pi = 3.14159265358979323846;
+  const double t = std::tan(view_fovy * pi / 180.0 / 2.0);
+  if (t == 0.0) return view_fovy;
+  return 2.0 * std::atan2(0.5 * view_aspect_ratio, 0.5 / t) * 180.0 / pi;
+}
+
 void view_control::aim_at(const vector3& point) {
   const vector3 p = math::affine_inverse(frame).transform_point(point);
   distance = math::length(p);

@@ -104,6 +104,9 @@ class view_control {
   matrix4 get_view_rotation4() const;
   vector3 get_view_direction() const;
   vector3 get_look_at_point() const;
+  // The horizontal field of view in degrees for the vertical one and the
+  // aspect; the vertical one itself when its half-angle tangent is 0.
+  double get_view_fovx() const;
   // Keeps the eye and looks at the point; a point at the eye keeps pan and tilt.
   void aim_at(const vector3& point);
   void set_look_at_x(double v);

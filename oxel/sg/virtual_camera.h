@@ -27,6 +27,26 @@ struct frustum_points {
   std::array<vector3, 4> near_corners{};
 };
 
+// A device's throw at its pyramid length: the image there, its pixel size
+// (millimetres), its light (lux from kilo-lumens), the lens and its aim.
+struct projection_study {
+  double throw_distance = 0.0;
+  double area = 0.0;
+  double cone_base_width = 0.0;
+  double cone_base_height = 0.0;
+  double diagonal = 0.0;
+  double pixel_width = 0.0;
+  double pixel_height = 0.0;
+  double lux = 0.0;
+  double fov_x = 0.0;
+  double fov_y = 0.0;
+  double lens = 0.0;
+  double altitude = 0.0;
+  double azimuth = 0.0;
+  double lens_shift_x = 0.0;
+  double lens_shift_y = 0.0;
+};
+
 // A camera of the scene that any code can draw through: its own view and
 // lens record, kept in step with its transform (moving, scaling or turning
 // the primitive moves, lengthens or turns the view), and the renderer
@@ -117,10 +137,15 @@ class virtual_camera : public primitive {
   // Links an input device (-1: none); the current view is live exactly while one is linked.
   void set_linked_camera_data_id(std::int32_t id);
   std::pair<int, int> get_projector_resolution() const { return projector_resolution; }
+  // The planning figures of the current view (all zero for a view that is
+  // orthographic, has no positive field of view, or whose calibration has
+  // enough active points but is not solved).
+  projection_study compute_projection_study();
 
-  std::vector<vector3> projection_study_points;  // not saved
-  // The lens centre and corners, drawn with the frustum. Not saved.
-  std::vector<vector3> lens_points;
+  // Where the rays through the image centre and its corners (bottom-left,
+  // top-left, top-right, bottom-right) met the scene at the last extension;
+  // drawn with the frustum and listed by the projection study. Not saved.
+  std::vector<vector3> extension_points;
   std::int32_t linked_camera_data_id = -1;
   bool target_editing = false;  // not saved
   // The translate gizmo stands at the look-at point. Not saved.

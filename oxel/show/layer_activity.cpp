@@ -65,7 +65,7 @@ void sequence::update_container_mappings(const timing::time& t) {
     return;
   }
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
-  if (mappings->take_changed()) {
+  if (mappings->are_mappings_changed()) {
     mappings->deactivate_dynamic_mappings();
     container_map.clear();
   }

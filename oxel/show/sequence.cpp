@@ -150,9 +150,11 @@ void sequence::remove_screen_sub_sequence(std::size_t index) {
   if (part->screen_id == current_screen_id && find_sub_sequence_by_screen(-1) != nullptr) current_screen_id = -1;
   // The I/O mappings of its clips go with them.
   if (singleton<mapping::mapping_manager>::exists())
-    for (const auto& clip : part->get_containers())
-      singleton<mapping::mapping_manager>::get_instance()->extract_object_mappings(
-          "</cid> " + std::to_string(clip->id) + " ", -1);
+    for (const auto& clip : part->get_containers()) {
+      std::string removed;
+      singleton<mapping::mapping_manager>::get_instance()->write_object_mappings(
+          removed, "</cid> " + std::to_string(clip->id) + " ", -1);
+    }
   resolutions.erase(part->screen_id);
   sub_sequences.erase(sub_sequences.begin() + static_cast<std::ptrdiff_t>(index));
   delete part;

@@ -31,16 +31,8 @@ std::string make_mapping_reference(int sequence_id, int sub_sequence_id, int con
 
 void set_container_mappings_active(int container_id, bool active) {
   if (container_id == -1) return;
-  singleton<mapping::mapping_manager>::get_instance()->set_mappings_active(
+  singleton<mapping::mapping_manager>::get_instance()->set_dynamic_mappings_active(
       make_mapping_reference(-1, -1, container_id), active);
-}
-
-std::string get_container_mappings_text(int sequence_id, int sub_sequence_id, int container_id) {
-  if (container_id == -1) return {};
-  std::string text;
-  singleton<mapping::mapping_manager>::get_instance()->write_object_mappings(
-      text, make_mapping_reference(sequence_id, sub_sequence_id, container_id), -1);
-  return text;
 }
 
 void get_remapped_mappings_text(std::ostream& out, int old_container_id, int new_container_id,

@@ -18,10 +18,6 @@ std::string make_mapping_reference(int sequence_id, int sub_sequence_id, int con
 // Every dynamic mapping of the clip takes the state; nothing for id -1.
 void set_container_mappings_active(int container_id, bool active);
 
-// The `<mappings>` text of the mappings that refer to one clip; empty when
-// the clip id is -1. The mappings stay.
-std::string get_container_mappings_text(int sequence_id, int sub_sequence_id, int container_id);
-
 // For a clip that got a new identity: copies every mapping that refers to the
 // old ids (new mapping ids, references rewritten to the new ids) and writes
 // the copies' `<mappings>` text to `out`. A pair counts only when both of its

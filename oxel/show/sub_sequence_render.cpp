@@ -374,7 +374,7 @@ void sequence::render(const timing::time& t, double speed) {
       forced_empty = object->get_display_mode() == sg::display_projection_surface || shadow ||
                      !(object->get_visibility() > 0.0);
       if (shadow) s->empty_clear_colour = {0.6f, 0.0f, 0.0f, 1.0f};
-      s->screen_split = object->get_splitting() ? object->get_canvas_quad() : math::quad::make_unit();
+      s->screen_split = object->get_splitting() ? object->get_splitting_quad() : math::quad::make_unit();
       if (object->get_use_alpha()) format = GL_RGBA;
     }
     const auto found = resolutions.find(s->screen_id);

@@ -70,7 +70,8 @@ void deliver(const std::shared_ptr<input_state>& in) {
   std::unique_lock lock(d.mutex);
   if (!in->record.streaming || in->callback == nullptr || in->allocator == nullptr) return;
   const display_mode* mode = find_display_mode(in->record.enabled_mode);
-  const display_mode* signal = find_display_mode(in->spec.signal);
+  const display_mode* signal =
+      in->spec.any_mode && !in->record.detecting ? mode : find_display_mode(in->spec.signal);
   if (mode == nullptr) return;
   ++in->delivering;
   in->delivery_thread = std::this_thread::get_id();
@@ -252,6 +253,8 @@ std::vector<card_spec> parse_cards(const std::string& text) {
       colon = next;
       if (option == "no_input")
         spec.has_input = false;
+      else if (option == "any_mode")
+        spec.any_mode = true;
       else if (option.size() == 4 && find_display_mode(make_code(option[0], option[1], option[2], option[3])))
         spec.signal = make_code(option[0], option[1], option[2], option[3]);
     }

@@ -130,15 +130,18 @@ result create_iterator(std::unique_ptr<iterator>& out);
 
 namespace simulation {
 
-// The setting naming the program's cards: "model[:no_input][:signal];..."
-// (signal: a display mode's four characters, default "ntsc"). Read when the
-// first iterator is made; the cards' frame clock then runs.
+// The setting naming the program's cards: "model[:no_input][:signal][:any_mode];..."
+// (signal: a display mode's four characters, default "ntsc"; any_mode: the
+// source follows the mode an input is set to while the input does not detect
+// formats, as a generator locked to the card does). Read when the first
+// iterator is made; the cards' frame clock then runs.
 inline constexpr const char* cards_variable = "OXEL_SIMULATED_DECKLINK_CARDS";
 
 struct card_spec {
   std::string model_name;
   bool has_input = true;
   std::uint32_t signal = make_code('n', 't', 's', 'c');
+  bool any_mode = false;
 };
 std::vector<card_spec> parse_cards(const std::string& text);
 // Installs the driver with these cards (an empty list: a driver without cards).

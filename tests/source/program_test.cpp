@@ -1964,9 +1964,11 @@ TEST_F(program, a_graph_clip_draws_its_particle_graph_through_the_scene_camera) 
 
 namespace {
 
-// A project whose FX Graph clip plays a graph that draws one "Blob" at
-// (0.5, 0.5, 0) through a "Blob Renderer" into its "Texture Output".
-void write_blob_graph_project(const std::string& project) {
+// A project whose FX Graph clip plays a graph that draws one "Blob" at a
+// scene point through a "Blob Renderer" looking through the scene's camera
+// (named by a "Virtual Camera (Ref)") into its "Texture Output". `expected`
+// gets where the camera's own GL view puts the point on a 1920 x 1080 output.
+void write_blob_graph_project(const std::string& project, std::array<double, 2>& expected) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1981,6 +1983,28 @@ void write_blob_graph_project(const std::string& project) {
     station.add_output();
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
+    auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(
+        model.get_data().get_scene_graph().add_primitive("Virtual Camera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    const std::array<double, 4> point{0.4, 0.25, 0.0, 1.0};
+    {
+      const auto [width, height] = camera->get_projector_resolution();
+      ASSERT_GT(height, 0);
+      camera->push_gl_view(static_cast<double>(width) / height);
+      double modelview[16];
+      double projection[16];
+      glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+      glGetDoublev(GL_PROJECTION_MATRIX, projection);
+      camera->pop_gl_view();
+      std::array<double, 4> eye{};
+      std::array<double, 4> clip{};
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) eye[i] += modelview[j * 4 + i] * point[j];
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) clip[i] += projection[j * 4 + i] * eye[j];
+      ASSERT_GT(clip[3], 0.0) << "the point is in front of the camera";
+      expected = {(clip[0] / clip[3] + 1.0) / 2.0 * 1920.0, (1.0 - (clip[1] / clip[3] + 1.0) / 2.0) * 1080.0};
+    }
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
     auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
     graphs.clear();
@@ -1989,12 +2013,16 @@ void write_blob_graph_project(const std::string& project) {
     using oxel::graph::graph_manager;
     oxel::graph::graph_module* blob = graph_manager::create_graph_module(*g, 56, "");
     ASSERT_NE(blob, nullptr);
-    blob->get_auto_parameter_float3(1)->value = {0.5f, 0.5f, 0.0f};
+    blob->get_auto_parameter_float3(1)->value = {static_cast<float>(point[0]), static_cast<float>(point[1]),
+                                                 static_cast<float>(point[2])};
     oxel::graph::graph_module* renderer = graph_manager::create_graph_module(*g, 60, "");
-    ASSERT_NE(renderer, nullptr);
+    oxel::graph::graph_module* lens = graph_manager::create_graph_module(*g, 93, "");
+    ASSERT_TRUE(renderer != nullptr && lens != nullptr);
+    lens->get_auto_parameter_selection(0)->value = camera->get_id();
     oxel::graph::graph_module* out =
         graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
     ASSERT_NE(g->connect(blob->get_module_id(), 0, renderer->get_module_id(), 0), nullptr);
+    ASSERT_NE(g->connect(lens->get_module_id(), 0, renderer->get_module_id(), 1), nullptr);
     ASSERT_NE(g->connect(renderer->get_module_id(), 2, out->get_module_id(), 0), nullptr);
     oxel::show::layer* played = root->add_layer(false);
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
@@ -2009,27 +2037,49 @@ void write_blob_graph_project(const std::string& project) {
 
 }  // namespace
 
-// A graph's blobs reach its layer: the renderer's white point stands at the
-// centre of the output window, black around it.
-TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_at_the_centre) {
+// A graph's blobs reach its layer through the scene's camera: the
+// renderer's white point stands where the camera sees the blob's scene
+// point (within two pixels on the output), black far from it.
+TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_where_the_scene_camera_sees_it) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_blob_graph_project(project());
+  std::array<double, 2> expected{};
+  write_blob_graph_project(project(), expected);
   if (HasFatalFailure()) return;
+  ASSERT_GT(std::hypot(expected[0] - 960.0, expected[1] - 540.0), 60.0) << "the point is off the picture's centre";
   const auto process = start({"-no_splash", "-no_gui"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << "no main window: " << process->output();
-  std::string centre;
+  // The centre of the white pixels in a square around where the point belongs.
+  constexpr int side = 80;
+  const int left = static_cast<int>(expected[0]) - side / 2;
+  const int top = static_cast<int>(expected[1]) - side / 2;
+  double cx = 0.0;
+  double cy = 0.0;
+  int white = 0;
   std::string around;
   bool shown = false;
   for (int look = 0; look < 120 && !shown; ++look) {
     process->collect(250);
-    // Both looks run every time, so that a failure reports what each saw.
-    const bool white = screen_shows(x, window, {255, 255, 255}, centre, {{960, 540}, {955, 536}});
-    const bool black = screen_shows(x, window, {0, 0, 0}, around, {{5, 5}, {1914, 1074}, {990, 540}, {960, 570}});
-    shown = white && black;
+    x.raise(window);
+    const std::vector<std::uint8_t> square = x.capture(left, top, side, side);
+    cx = cy = 0.0;
+    white = 0;
+    for (std::size_t k = 0; k + 2 < square.size(); k += 3)
+      if (square[k] + square[k + 1] + square[k + 2] > 600) {
+        cx += static_cast<double>(left + static_cast<int>(k / 3 % side)) + 0.5;
+        cy += static_cast<double>(top + static_cast<int>(k / 3 / side)) + 0.5;
+        ++white;
+      }
+    if (white > 0) {
+      cx /= white;
+      cy /= white;
+    }
+    const bool black = screen_shows(x, window, {0, 0, 0}, around, {{5, 5}, {1914, 1074}, {960, 540}});
+    shown = black && white > 150 && std::abs(cx - expected[0]) <= 2.0 && std::abs(cy - expected[1]) <= 2.0;
   }
-  EXPECT_TRUE(shown) << "centre " << centre << "; around " << around;
+  EXPECT_TRUE(shown) << white << " white pixels centred at (" << cx << ", " << cy << "), expected (" << expected[0]
+                     << ", " << expected[1] << "); elsewhere " << around;
   x.request_close(window);
   const oxel::test::process_result result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -6311,6 +6361,125 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, cube_at(0.0))) << "Ctrl+Z saves the old T.x";
   x.send_chord(window, {}, "t");
+  // The files of the scene. The cube's contextual menu, "Export" >
+  // "Export Primitive", writes it through the toolkit's dialog as a primitive
+  // file; "Primitive" > "Import Primitives" brings it back as a selected
+  // copy, and "Import Fixtures" reads the desk's show export beside it. Each
+  // step waits for what it acts on: a menu entry in the program's item tree,
+  // the dialog's field on the screen.
+  // The place of a displayed item of that label (a menu entry), once it shows.
+  const auto item_at = [&](const std::string& label) {
+    std::optional<oxel::test::rectangle> found;
+    for (int look = 0; look < 80 && !found; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = tree.find_label(label)) found = it->area;
+      if (!found) process->collect(250);
+    }
+    return found;
+  };
+  const auto in_project = [&](const std::string& name) {
+    for (const std::string& folder : {project(), project() + "/config"})
+      if (fs::exists(folder + "/" + name)) return folder + "/" + name;
+    return std::string();
+  };
+  // The toolkit's file dialog, centred on the screen: its "File name" field
+  // is white while it is open, the typed name dark on it. The name is typed
+  // once the field shows, the confirm button pressed once the name shows,
+  // and a dialog left open is cancelled.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto wait_long = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto answer_dialog = [&](const std::string& name) {
+    if (!wait_long(dialog_open)) return false;
+    for (const char c : name) x.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    wait_long([&] { return name_field_count(false) > 60; });
+    click(1125, 719);  // "Export" / "Import"
+    if (wait_long([&] { return !dialog_open(); })) return true;
+    click(1246, 719);  // "Cancel"
+    wait_long([&] { return !dialog_open(); });
+    return false;
+  };
+  const auto write_desk_file = [&](const std::string& folder) {
+    std::ofstream(folder + "/desk.xml")
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MA major_vers=\"3\">\n"
+         "\t<Info showfile=\"tour\" />\n\t<Layer index=\"0\" name=\"Truss\">\n"
+         "\t\t<Fixture index=\"0\" name=\"Spot\" fixture_id=\"101\">\n"
+         "\t\t\t<FixtureType name=\"Moving Head\" />\n"
+         "\t\t\t<SubFixture index=\"1\">\n\t\t\t\t<Patch>\n\t\t\t\t\t<Address>1</Address>\n\t\t\t\t</Patch>\n"
+         "\t\t\t</SubFixture>\n\t\t\t<SubFixture index=\"2\" />\n\t\t</Fixture>\n\t</Layer>\n</MA>\n";
+  };
+  const auto labelled = [](const std::string& label) {
+    return [label](oxel::sg::scene_graph& scene) {
+      int n = 0;
+      for (oxel::sg::primitive* p : scene.get_primitive_list()) n += p->get_label() == label ? 1 : 0;
+      return n;
+    };
+  };
+  click(40, 156);
+  process->collect(500);
+  bool exported = false;
+  for (int attempt = 0; attempt < 3 && !exported; ++attempt) {
+    x.send_pointer(window, 40, 156, 3, 0);
+    x.send_pointer(window, 40, 156, 3, 2);
+    const std::optional<oxel::test::rectangle> sub = item_at("Export");
+    if (!sub) continue;
+    x.send_pointer(window, sub->centre_x(), sub->centre_y(), 1, 1);
+    const std::optional<oxel::test::rectangle> entry = item_at("Export Primitive");
+    if (!entry) continue;
+    click(entry->centre_x(), entry->centre_y());
+    if (answer_dialog("copies"))
+      for (int look = 0; look < 40 && in_project("copies.trd").empty(); ++look) process->collect(250);
+    exported = !in_project("copies.trd").empty();
+    if (!exported) x.send_chord(window, {}, "Escape");
+  }
+  ASSERT_TRUE(exported) << "\"Export Primitive\" wrote copies.trd";
+  // The open dialog starts in the same folder as the save dialog.
+  write_desk_file(fs::path(in_project("copies.trd")).parent_path().string());
+  {
+    std::ifstream in(in_project("copies.trd"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("<primitive_save>\n<primitive_save_iter>\n<key> 1 </key>\n", 0), 0u) << text.substr(0, 200);
+  }
+  const auto from_primitive_menu = [&](const std::string& entry_label, const std::string& name,
+                                       const std::function<bool(oxel::sg::scene_graph&)>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(60, 87);
+      const std::optional<oxel::test::rectangle> entry = item_at(entry_label);
+      if (!entry) {
+        x.send_chord(window, {}, "Escape");
+        continue;
+      }
+      click(entry->centre_x(), entry->centre_y());
+      const bool answered = answer_dialog(name);
+      if (answered && saves_a_scene_that(x, *process, window, saved, done)) return true;
+      x.send_chord(window, {}, "Escape");
+    }
+    return false;
+  };
+  EXPECT_TRUE(from_primitive_menu("Import Primitives", "copies.trd", [&](oxel::sg::scene_graph& scene) {
+    const std::vector<oxel::sg::primitive*> selected = scene.get_selected_primitives();
+    return labelled("Cube")(scene) == 2 && selected.size() == 1 && selected[0]->get_label() == "Cube" &&
+           selected[0]->get_id() != 1;
+  })) << "the saved scene holds the cube and its imported copy, the copy selected";
+  EXPECT_TRUE(from_primitive_menu("Import Fixtures", "desk.xml", [&](oxel::sg::scene_graph& scene) {
+    return labelled("Spot 1")(scene) == 1 && labelled("Spot 2")(scene) == 1 && labelled("tour")(scene) == 1;
+  })) << "the saved scene holds the desk's moving lights";
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom. The cube is selected again first: a
   // selected projector would show its Projector View there.

@@ -788,12 +788,20 @@ constexpr const char* capture_card = "DeckLink Mini Recorder";
 constexpr const char* capture_board = "SDI capture board - 0";
 constexpr int device_controls = input_devices_page + 50;
 constexpr int board_input_class_id = device_controls + 3;
-constexpr int board_input_selection_id = device_controls + 4;
+constexpr int board_input_selection_id = device_controls + 105;
+// The format box of the board's first logical input, shown once the device holds it.
+constexpr int board_first_input_formats_id = device_controls + 4;
 // An HD board's second input, and a card whose input takes its first
 // connector, both at 720p (fewer pixels to convert for the rest of the run).
 constexpr const char* board_input = "Delta HD #1-2";
 constexpr const char* sdi_card = "Bluefish444";
 constexpr int card_connector_id = device_controls + 3;
+// The capture card's page: its source follows the mode it is set to once it
+// no longer detects formats.
+constexpr const char* capture_card_setting = "DeckLink Mini Recorder:any_mode";
+constexpr int format_detection_id = device_controls + 2;
+constexpr int input_format_id = device_controls + 3;
+constexpr const char* chosen_card_mode = "HD 720p 50";
 
 // Six layers whose Input Device clips show the inputs of slots 0 to 5,
 // each layer above the one before: a slot without a device shows nothing.
@@ -856,10 +864,12 @@ int network_frame_difference(const std::vector<std::uint8_t>& screen) {
   });
 }
 
-int capture_card_difference(const std::vector<std::uint8_t>& screen) {
-  const auto* ntsc = platform::capture_decklink::find_display_mode(platform::capture_decklink::make_code('n', 't', 's', 'c'));
-  return simulated_frame_difference(screen, ntsc->width, ntsc->height, [&](std::int64_t n, int x, int y) {
-    return platform::capture_decklink::simulation::frame_pixel(ntsc->width, ntsc->height, n, x, y);
+// The card's frames in its detected mode (NTSC) or another one.
+int capture_card_difference(const std::vector<std::uint8_t>& screen,
+                            std::uint32_t code = platform::capture_decklink::make_code('n', 't', 's', 'c')) {
+  const auto* mode = platform::capture_decklink::find_display_mode(code);
+  return simulated_frame_difference(screen, mode->width, mode->height, [&](std::int64_t n, int x, int y) {
+    return platform::capture_decklink::simulation::frame_pixel(mode->width, mode->height, n, x, y);
   });
 }
 
@@ -950,6 +960,8 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // joystick's page is the last tab. "YUY2" chosen under the slot's "Pixel
 // Format" still shows the bars; Ctrl+S writes one section per module in
 // offset order; File > Reset Project ("Yes") empties the Input Devices list.
+// The capture card's page: "Auto Format Detection" off and a 720p mode chosen
+// show the card's 1280 x 720 frames; the mode is saved and read back.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -966,7 +978,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
-  environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" + capture_card);
+  environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" +
+                         capture_card_setting);
   environment_.push_back(std::string(platform::capture_aja::simulation::boards_variable) +
                          "=aja:4;deltacast_hd:4:4;bluefish:1:16");
   write_input_device_project(project());
@@ -1092,6 +1105,38 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s) <= 12; });
   shoot("input_device_capture_card");
   EXPECT_LE(capture_card_difference(screen), 12) << "the output shows no frame of " << capture_card;
+  // "Auto Format Detection" off: the page is rebuilt at the next step with
+  // "Input Format" enabled, where 720p is chosen; the clip then shows the
+  // card's frames at that size.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(format_detection_id, "Auto Format Detection") != nullptr; });
+  ASSERT_NE(tree.find(format_detection_id, "Auto Format Detection"), nullptr) << "the card's page is not shown";
+  click(tree.find(format_detection_id)->area);
+  const auto card_mode_offered = [](const item_tree& t) {
+    const auto* entry = t.find_label(chosen_card_mode);
+    return entry != nullptr && entry->id != input_format_id;
+  };
+  // A click on the box before the rebuild finds it disabled: clicked again
+  // (after a bounded wait for the drop-down) until it offers the modes.
+  for (int attempt = 0; attempt < 6 && !card_mode_offered(tree); ++attempt) {
+    tree = wait_for_tree([](const item_tree& t) { return t.find(input_format_id) != nullptr; });
+    ASSERT_NE(tree.find(input_format_id), nullptr) << "the card's page has no \"Input Format\"";
+    click(tree.find(input_format_id)->area);
+    for (int look = 0; look < 12 && !card_mode_offered(tree); ++look) {
+      process_->collect(250);
+      tree = item_tree::read(tree_file());
+    }
+  }
+  ASSERT_TRUE(card_mode_offered(tree)) << "\"Input Format\" stays disabled with detection off";
+  click(tree.find_label(chosen_card_mode)->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(input_format_id, chosen_card_mode) != nullptr; });
+  EXPECT_NE(tree.find(input_format_id, chosen_card_mode), nullptr) << "720p is not chosen";
+  hide_io_manager();
+  if (HasFatalFailure()) return;
+  const std::uint32_t hd720p50 = platform::capture_decklink::make_code('h', 'p', '5', '0');
+  screen = wait_for_screen([&](const auto& s) { return capture_card_difference(s, hd720p50) <= 12; });
+  shoot("input_device_capture_card_720p");
+  EXPECT_LE(capture_card_difference(screen, hd720p50), 12) << "the clip shows no 1280 x 720 frame of the card";
   // The SDI board: its device takes the board's first input, then, with the
   // board's four links as one group, one picture twice the size.
   new_slot_with(capture_board, std::string("4- ") + capture_board);
@@ -1112,7 +1157,22 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     EXPECT_NE(tree.find(combo, entry), nullptr) << "\"" << entry << "\" is not chosen";
     hide_io_manager();
   };
-  choose(board_input_selection_id, "Input 1");
+  // "Input 1" picked in "Input selection" (a list of the free inputs, whose
+  // first entry stays chosen): the page then shows that input's format box.
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(board_input_selection_id) != nullptr; });
+  ASSERT_NE(tree.find(board_input_selection_id), nullptr) << "the board's controls are not shown";
+  click(tree.find(board_input_selection_id)->area);
+  const auto first_input_offered = [](const item_tree& t) {
+    const auto* item = t.find_label("Input 1");
+    return item != nullptr && item->id != board_input_selection_id;
+  };
+  tree = wait_for_tree(first_input_offered);
+  ASSERT_TRUE(first_input_offered(tree)) << "no \"Input 1\" to choose";
+  click(tree.find_label("Input 1")->area);
+  tree = wait_for_tree([](const item_tree& t) { return t.find(board_first_input_formats_id) != nullptr; });
+  EXPECT_NE(tree.find(board_first_input_formats_id), nullptr) << "the device does not hold the board's first input";
+  hide_io_manager();
   if (HasFatalFailure()) return;
   screen = wait_for_screen([&](const auto& s) { return capture_board_difference(s, 1920, 1080) <= 12; });
   shoot("input_device_capture_board");
@@ -1236,6 +1296,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
       << "no card slot";
   EXPECT_NE(saved.find("<input>\n<card>\n1\n</card>\n<connector>\n5\n</connector>\n</input>\n"), std::string::npos)
       << "the card's connector";
+  const std::string card_mode = "<auto_format_detection>\n0\n</auto_format_detection>\n<data_format>\n" +
+                                std::to_string(hd720p50) + "\n</data_format>\n";
+  EXPECT_NE(saved.find(card_mode), std::string::npos) << "the capture card's mode";
 
   // Started again, the clip shows the bars without any click.
   window = start_program();
@@ -1268,6 +1331,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_EQ(resaved.rfind("\n<io_module_interface>\n", 0), 0u) << resaved;
   EXPECT_NE(resaved.find(" <pixel_format> 6 </pixel_format>\n"), std::string::npos) << resaved;
   EXPECT_EQ(resaved.find("I/O_Mapping"), std::string::npos);
+  // The card's mode is read back with the slot.
+  EXPECT_NE(resaved.find(card_mode), std::string::npos) << "the capture card's mode after the restart";
 
   // File > Reset Project, answered "Yes": the Input Devices list is empty.
   // (The menu bar is no window of the item tree: "File" is its first title.)

@@ -23,6 +23,9 @@ namespace {
 class assertion_listener : public testing::EmptyTestEventListener {
  public:
   void OnTestStart(const testing::TestInfo&) override {
+    // The log's writer prints a period late: lines of the tests before are
+    // printed now, not into a console this test captures.
+    if (oxel::singleton<oxel::log_manager>::exists()) oxel::singleton<oxel::log_manager>::get_instance()->flush();
     oxel::test::detail::expected_assertions() = {};
     start_count_ = oxel::reported_assertion_count();
     first_log_id_ = next_log_id();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "oxel/graph/graph_manager.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
@@ -65,6 +66,10 @@ void graph_virtual_camera_ref_module_type::refresh_camera_list() {
   choice->items = std::move(items);
 }
 
+void graph_virtual_camera_ref_module_type::update_editable_parameter(int parameter_id) {
+  if (parameter_id == 0) refresh_camera_list();
+}
+
 void graph_virtual_camera_ref_module_type::on_notification(const notifier* /*sender*/, const std::string& text) {
   if (text != dirty_message) return;
   auto* choice = get_auto_parameter_selection(0);
@@ -106,14 +111,14 @@ void graph_primitive_ref_module_type::create_slots() {
 }
 
 void graph_primitive_ref_module_type::create_auto_parameters() {
+  if (get_scene_graph() == nullptr) return;
   add_auto_parameter(std::make_unique<auto_parameter_selection>(
       "Primitives", 0, std::vector<auto_parameter_selection::item>{{-1, no_primitive_name}}, -1));
-  add_auto_parameter(std::make_unique<auto_parameter_float3>("Translation", 2, float3{0, 0, 0},
-                                                             float3{-100, -100, -100}, float3{100, 100, 100}, xyz));
-  add_auto_parameter(std::make_unique<auto_parameter_float3>("Rotation", 5, float3{0, 0, 0},
-                                                             float3{-360, -360, -360}, float3{360, 360, 360}, xyz));
-  add_auto_parameter(std::make_unique<auto_parameter_float3>("Scale", 8, float3{1, 1, 1}, float3{0, 0, 0},
-                                                             float3{100, 100, 100}, xyz));
+  const float3 low{-100, -100, -100};
+  const float3 high{100, 100, 100};
+  add_auto_parameter(std::make_unique<auto_parameter_float3>("Translation", 2, float3{0, 0, 0}, low, high, xyz));
+  add_auto_parameter(std::make_unique<auto_parameter_float3>("Rotation", 5, float3{0, 0, 0}, low, high, xyz));
+  add_auto_parameter(std::make_unique<auto_parameter_float3>("Scale", 8, float3{1, 1, 1}, low, high, xyz));
   add_auto_parameter(std::make_unique<auto_parameter_float>("Opacity", 11, 1.0f, 1.0f, 0.0f, 1.0f));
   refresh_primitive_list();
 }
@@ -127,18 +132,10 @@ void graph_primitive_ref_module_type::refresh_primitive_list() {
   choice->items = std::move(items);
 }
 
-void graph_primitive_ref_module_type::on_notification(const notifier* /*sender*/, const std::string& text) {
-  auto* choice = get_auto_parameter_selection(0);
-  if (choice == nullptr) return;
-  if (text == dirty_message) {
-    refresh_primitive_list();
-    choice->refresh_state = auto_parameter::refresh_value;
-    return;
-  }
-  if (text != transformation_message) return;
-  // The primitive was moved in the scene: the parameters show where it is now.
+void graph_primitive_ref_module_type::pull_primitive_values() {
+  const auto* choice = get_auto_parameter_selection(0);
   sg::scene_graph* scene = get_scene_graph();
-  sg::primitive* p = scene != nullptr ? scene->get_primitive(choice->value) : nullptr;
+  sg::primitive* p = scene != nullptr && choice != nullptr ? scene->get_primitive(choice->value) : nullptr;
   if (p == nullptr) return;
   const std::pair<int, sg::vector3> fields[] = {{2, p->get_translation()}, {5, p->get_rotation()}, {8, p->get_scale()}};
   for (const auto& [id, v] : fields)
@@ -146,22 +143,54 @@ void graph_primitive_ref_module_type::on_notification(const notifier* /*sender*/
       f->value = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
       f->refresh_state = auto_parameter::refresh_value;
     }
+  if (auto* opacity = get_auto_parameter_float(11)) {
+    opacity->value = static_cast<float>(p->get_opacity());
+    opacity->refresh_state = auto_parameter::refresh_value;
+  }
+}
+
+void graph_primitive_ref_module_type::on_editable_parameter_change(int parameter_id) {
+  // Another primitive was picked: the parameters start from where it is.
+  if (parameter_id == 0) pull_primitive_values();
+}
+
+void graph_primitive_ref_module_type::on_notification(const notifier* /*sender*/, const std::string& text) {
+  auto* choice = get_auto_parameter_selection(0);
+  if (choice == nullptr) return;
+  if (text == dirty_message) {
+    if (get_scene_graph() == nullptr) return;
+    refresh_primitive_list();
+    choice->refresh_state = auto_parameter::refresh_value;
+  } else if (text == transformation_message) {
+    // The primitive was moved in the scene: the parameters show where it is now.
+    pull_primitive_values();
+  }
 }
 
 void graph_primitive_ref_module_type::process(float /*dt*/) {
   graph_slot* out = find_slot(0);
+  if (out == nullptr) return;
   const auto* choice = get_auto_parameter_selection(0);
-  if (out == nullptr || choice == nullptr) return;
   sg::scene_graph* scene = get_scene_graph();
-  sg::primitive* p = scene != nullptr ? scene->get_primitive(choice->value) : nullptr;
-  if (p != nullptr) {
-    const auto vec = [](const auto_parameter_float3& f) { return sg::vector3{f.value[0], f.value[1], f.value[2]}; };
-    if (const auto* t = get_auto_parameter_float3(2)) p->set_translation(vec(*t), false);
-    if (const auto* r = get_auto_parameter_float3(5)) p->set_rotation(vec(*r), false);
-    if (const auto* s = get_auto_parameter_float3(8)) p->set_scale(vec(*s), false);
-    if (const auto* o = get_auto_parameter_float(11)) p->set_opacity(o->value, false);
-  }
+  sg::primitive* p = scene != nullptr && choice != nullptr ? scene->get_primitive(choice->value) : nullptr;
   out->value = std::make_shared<graph_primitive_data>(p);
+  if (p == nullptr) return;
+  const auto vec = [](const auto_parameter_float3& f) { return sg::vector3{f.value[0], f.value[1], f.value[2]}; };
+  if (const auto* t = get_auto_parameter_float3(2)) p->set_translation(vec(*t), false);
+  if (const auto* r = get_auto_parameter_float3(5)) p->set_rotation(vec(*r), false);
+  if (const auto* s = get_auto_parameter_float3(8)) p->set_scale(vec(*s), false);
+  if (const auto* o = get_auto_parameter_float(11)) p->set_opacity(o->value, false);
+  graph_slot* box_out = find_slot(2);
+  const auto* object = p->is_type_of(sg::default_object_type) ? dynamic_cast<const sg::object*>(p) : nullptr;
+  if (box_out == nullptr || object == nullptr) return;
+  const math::quad& box = object->get_splitting_quad();
+  const auto origin = box.get_origin();
+  const auto size = box.get_size();
+  auto array = std::make_shared<graph_array_data>();
+  array->data_type = graph_data_type::numeric;
+  for (const double v : {origin[0], origin[1], size[0], size[1]})
+    array->elements.push_back(std::make_shared<graph_numeric_data>(static_cast<float>(v)));
+  box_out->value = std::move(array);
 }
 
 void graph_primitive_ref_module_type::read(std::istream& in) { read_base(in, "graph_primitive_ref_module_type"); }

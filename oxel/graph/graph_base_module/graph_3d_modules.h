@@ -18,6 +18,7 @@ class graph_virtual_camera_ref_module_type : public graph_module, public scene_g
   using graph_module::graph_module;
   int get_type() const override { return type; }
   bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  void update_editable_parameter(int parameter_id) override;
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
@@ -32,7 +33,9 @@ class graph_virtual_camera_ref_module_type : public graph_module, public scene_g
 };
 
 // "Primitive Ref" (92): drives the chosen primitive's translation, rotation,
-// scale and opacity from its parameters and hands the primitive on.
+// scale and opacity from its parameters and hands the primitive on, with a
+// 3D object's splitting box (origin x, y, width, height) on output 2. Edits
+// made in the scene are pulled back into the parameters.
 class graph_primitive_ref_module_type : public graph_module, public scene_graph_listener {
  public:
   static constexpr int type = 92;
@@ -40,7 +43,9 @@ class graph_primitive_ref_module_type : public graph_module, public scene_graph_
   using graph_module::graph_module;
   int get_type() const override { return type; }
   bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
+  void on_editable_parameter_change(int parameter_id) override;
   void create_slots() override;
+  // None at all while the graphs have no scene.
   void create_auto_parameters() override;
   void process(float dt) override;
   void read(std::istream& in) override;
@@ -48,6 +53,9 @@ class graph_primitive_ref_module_type : public graph_module, public scene_graph_
   void on_notification(const notifier* sender, const std::string& text) override;
 
   void refresh_primitive_list();
+  // The chosen primitive's translation, rotation, scale and opacity into the
+  // parameters (each marked for the editors to redraw).
+  void pull_primitive_values();
 };
 
 // The aspect a camera's GL view is pushed with: its output resolution's,

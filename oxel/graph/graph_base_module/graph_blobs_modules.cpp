@@ -7,6 +7,10 @@
 
 #include "oxel/gl/camera.h"
 #include "oxel/gl/engine.h"
+#include "oxel/gl/state_keeper.h"
+#include "oxel/math/geom/delaunay.h"
+#include "oxel/sg/view_control.h"
+#include "oxel/assert.h"
 #include "oxel/graph/graph_base_module/graph_3d_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/singleton.h"
@@ -71,12 +75,44 @@ std::unique_ptr<auto_parameter_float> float_parameter(const char* name, int id, 
   return std::make_unique<auto_parameter_float>(name, id, v, v, min, max);
 }
 
+// Both renderers' target: a cleared texture of the camera's output size
+// (1920 x 1080 without a camera, drawn in a unit orthographic view).
+template <typename Draw>
+void render_into(gl::texture_rectangle& target, gl::framebuffer& framebuffer, sg::virtual_camera* camera,
+                 Draw&& draw) {
+  int width = 1920;
+  int height = 1080;
+  if (camera != nullptr) {
+    const auto [w, h] = camera->get_projector_resolution();
+    if (w > 0 && h > 0) {
+      width = w;
+      height = h;
+    }
+  }
+  target.allocate(width, height, GL_RGBA);
+  framebuffer.bind();
+  framebuffer.attach_texture(target, 0);
+  framebuffer.push_viewport(0, 0, width, height);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  gl::engine& engine = *singleton<gl::engine>::get_instance();
+  if (camera == nullptr) engine.push_ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+  draw();
+  if (camera == nullptr) {
+    engine.pop_projection();
+    engine.pop_modelview();
+  }
+  framebuffer.resolve();
+  framebuffer.pop_viewport();
+  framebuffer.unbind();
+}
+
 }  // namespace
 
 math::kalman_filter make_default_blob_filter() {
   math::kalman_filter filter;
   filter.set_order(default_model_order);
-  filter.set_settings({0.0, 0.0, default_process_noise, default_history_capacity});
+  filter.set_parameters({0.0, 0.0, default_process_noise, 0.0, default_history_capacity});
   filter.reset(0.0, default_process_noise, 0.0, vec3());
   return filter;
 }
@@ -206,31 +242,7 @@ void graph_blob_renderer_module::process(float /*dt*/) {
   graph_slot* out = find_slot(2);
   if (in == nullptr || camera_in == nullptr || out == nullptr || input_list(in) == nullptr) return;
   sg::virtual_camera* camera = input_camera(camera_in);
-  int width = 1920;
-  int height = 1080;
-  if (camera != nullptr) {
-    const auto [w, h] = camera->get_projector_resolution();
-    if (w > 0 && h > 0) {
-      width = w;
-      height = h;
-    }
-  }
-  render_texture_.allocate(width, height, GL_RGBA);
-  framebuffer_.bind();
-  framebuffer_.attach_texture(render_texture_, 0);
-  framebuffer_.push_viewport(0, 0, width, height);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  gl::engine& engine = *singleton<gl::engine>::get_instance();
-  if (camera == nullptr) engine.push_ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
-  draw_slot_blobs(camera);
-  if (camera == nullptr) {
-    engine.pop_projection();
-    engine.pop_modelview();
-  }
-  framebuffer_.resolve();
-  framebuffer_.pop_viewport();
-  framebuffer_.unbind();
+  render_into(render_texture_, framebuffer_, camera, [&] { draw_slot_blobs(camera); });
   out->value = std::make_shared<graph_texture_data>(render_texture_);
 }
 
@@ -399,15 +411,15 @@ void graph_blob_shape_module::process(float /*dt*/) {
     s.measurement_noise = smoothness;
     s.process_noise = 2.76;
     s.history_capacity = 3;
-    filter->set_settings(s);
+    filter->set_parameters(s);
     if (filter->get_order() != 3) filter->set_order(3);
   }
   if (found) {
     const std::int64_t t = clock();
     first_filter_.predict(t);
-    first_filter_.update(p1, t);
+    first_filter_.correct(p1, t);
     second_filter_.predict(t);
-    second_filter_.update(p2, t);
+    second_filter_.correct(p2, t);
   }
   const vec3 speed = second_filter_.get_velocity();
   if (filtering) {
@@ -436,6 +448,145 @@ void graph_blob_shape_renderer_module::create_auto_parameters() {
   add_auto_parameter(float_parameter("Blob Size", 3, 10.0f, 1.0f, 20.0f));
   add_auto_parameter(float_parameter("Blob min neighbour", 4, 2.0f, 1.0f, 10.0f));
   add_auto_parameter(float_parameter("Blob min dist", 5, 0.05f, 0.0f, 1.0f));
+}
+
+void graph_blob_shape_renderer_module::process(float /*dt*/) {
+  graph_slot* in = find_slot(0);
+  graph_slot* camera_in = find_slot(1);
+  graph_slot* texture_in = find_slot(2);
+  graph_slot* out = find_slot(3);
+  if (in == nullptr || camera_in == nullptr || texture_in == nullptr || out == nullptr) return;
+  const auto* list = input_list(in);
+  if (list == nullptr) return;
+  sg::virtual_camera* camera = input_camera(camera_in);
+  const graph_texture_data* source = nullptr;
+  if (texture_in->value && texture_in->value->is_type(graph_data_type::texture))
+    source = static_cast<const graph_texture_data*>(texture_in->value.get());
+  used_points_.clear();
+  render_into(render_texture_, framebuffer_, camera, [&] {
+    if (camera != nullptr && source != nullptr && source->texture.is_valid() && list->size() > 3)
+      draw(*list, *camera, source->texture);
+  });
+  out->value = std::make_shared<graph_texture_data>(render_texture_);
+}
+
+void graph_blob_shape_renderer_module::draw(const std::vector<vision::light_tracker>& list,
+                                            sg::virtual_camera& camera, const gl::texture_rectangle& source) {
+  const auto float_or = [this](int id, double fallback) {
+    const auto* p = get_auto_parameter_float(id);
+    return p != nullptr ? static_cast<double>(p->value) : fallback;
+  };
+  const double max_edge = float_or(0, 1.0);
+  const double filtering = float_or(1, 0.0);
+  const auto* line_parameter = get_auto_parameter_bool(2);
+  const bool line_mode = line_parameter != nullptr && line_parameter->value;
+  const double blob_size = float_or(3, 10.0);
+  const int min_neighbours = static_cast<int>(float_or(4, 1.0));
+  const double min_distance = float_or(5, 0.05);
+
+  const gl::state_keeper keep_colour(gl::graphic_state::current_color);
+  const gl::state_keeper keep_culling(gl::graphic_state::cull_face);
+  const gl::state_keeper keep_line_width(gl::graphic_state::line_width);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  // The blobs with enough neighbours, and where the camera's calibration
+  // sees them (v counted from the bottom).
+  const calibration::calibration_3d_interface& calibration = camera.get_current_view_control().get_calib_interface();
+  std::vector<math::vector<2, double>> points_2d;
+  uv lowest(1.0, 1.0);
+  uv highest(0.0, 0.0);
+  for (const vision::light_tracker& k : list) {
+    int neighbours = 0;
+    for (const vision::light_tracker& r : list) {
+      if (&r == &k) continue;
+      const double d = distance(k.pos, r.pos);
+      if (min_distance < d && d < max_edge) ++neighbours;
+    }
+    if (neighbours < min_neighbours) continue;
+    used_points_.push_back(k.pos);
+    const vec3 seen = calibration.project_point(k.pos, false, false);
+    const math::vector<2, double> p(seen[0], 1.0 - seen[1]);
+    points_2d.push_back(p);
+    for (int c = 0; c < 2; ++c) {
+      lowest[c] = std::min(lowest[c], p[c]);
+      highest[c] = std::max(highest[c], p[c]);
+    }
+  }
+
+  std::vector<std::pair<int, int>> edges;
+  std::vector<math::vector<3, int>> triangles;
+  if (line_mode) {
+    for (std::size_t i = 0; i < used_points_.size(); ++i)
+      for (std::size_t j = i + 1; j < used_points_.size(); ++j) {
+        const double d = distance(used_points_[i], used_points_[j]);
+        if (min_distance <= d && d <= max_edge) edges.emplace_back(static_cast<int>(i), static_cast<int>(j));
+      }
+  } else {
+    math::delaunay_triangulate(points_2d, triangles);
+  }
+
+  camera.push_gl_view(camera_view_aspect(camera));
+  window_low_ = window_low_ * filtering + lowest * (1.0 - filtering);
+  window_high_ = window_high_ * filtering + highest * (1.0 - filtering);
+  const std::vector<vec3>& points_3d = used_points_;
+  const auto too_long = [&](int a, int b) {
+    return max_edge > 0.0 && distance(points_3d[static_cast<std::size_t>(a)], points_3d[static_cast<std::size_t>(b)]) >= max_edge;
+  };
+  const auto vertex = [](const vec3& p) {
+    glVertex3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+  };
+  if (line_mode) {
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glLineWidth(static_cast<float>(blob_size));
+    glBegin(GL_LINES);
+    for (const auto& [a, b] : edges) {
+      if (too_long(a, b)) continue;
+      vertex(points_3d[static_cast<std::size_t>(a)]);
+      vertex(points_3d[static_cast<std::size_t>(b)]);
+    }
+    glEnd();
+  } else {
+    // A window of no width or height (right after construction with a
+    // filtering of 1) would divide by zero: this step's blob extent stands
+    // in for it until it has a size.
+    uv low = window_low_;
+    uv high = window_high_;
+    for (int c = 0; c < 2; ++c)
+      if (!(high[c] - low[c] != 0.0)) {
+        low[c] = lowest[c];
+        high[c] = highest[c];
+      }
+    const double size[2] = {static_cast<double>(source.get_width()), static_cast<double>(source.get_height())};
+    gl::texture_rectangle texture = source;
+    texture.enable();
+    texture.bind();
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_TRIANGLES);
+    const int n = static_cast<int>(points_3d.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+      if (!OXEL_ASSERT(triangles[i].x() >= 0 && triangles[i].x() < (int)points_3d.size() && triangles[i].y() >= 0 &&
+                       triangles[i].y() < (int)points_3d.size() && triangles[i].z() >= 0 &&
+                       triangles[i].z() < (int)points_3d.size()))
+        continue;
+      const math::vector<3, int>& t = triangles[i];
+      if (too_long(t[0], t[1]) || too_long(t[1], t[2]) || too_long(t[2], t[0])) continue;
+      for (int corner = 0; corner < 3; ++corner) {
+        const int index = t[corner];
+        if (index >= n) continue;
+        const math::vector<2, double>& p = points_2d[static_cast<std::size_t>(index)];
+        double coordinate[2] = {0.0, 0.0};
+        for (int c = 0; c < 2; ++c) {
+          const double span = high[c] - low[c];
+          coordinate[c] = span != 0.0 ? (p[c] - low[c]) / span * size[c] : 0.0;
+        }
+        glTexCoord2d(coordinate[0], coordinate[1]);
+        vertex(points_3d[static_cast<std::size_t>(index)]);
+      }
+    }
+    glEnd();
+    texture.disable();
+  }
+  camera.pop_gl_view();
 }
 
 // ---- Blob Kalman Filter (64) ----
@@ -489,9 +640,9 @@ void graph_blob_kalman_filter_module::filter_blobs(std::vector<vision::light_tra
     s.look_ahead = settings_.extrapolation_time;
     s.measurement_noise = settings_.smoothness;
     s.process_noise = settings_.responsiveness;
-    filter.set_settings(s);
+    filter.set_parameters(s);
     filter.predict(time_stamp_ms);
-    filter.update(blob.pos, time_stamp_ms);
+    filter.correct(blob.pos, time_stamp_ms);
     blob.pos = filter.predict_position(settings_.extrapolation_time);
     blob.dir = filter.get_velocity();
     blob.last_seen_ms = time_stamp_ms;

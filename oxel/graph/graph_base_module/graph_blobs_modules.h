@@ -135,15 +135,36 @@ class graph_blob_shape_module : public blob_family_module<62> {
   math::kalman_filter second_filter_;
 };
 
-// "Blob Shape Renderer" (63): slots and parameters; it draws nothing yet.
+// "Blob Shape Renderer" (63): a surface over the blobs drawn through the
+// camera into a texture of its output size: triangles of the blobs' picture
+// positions textured with input 2 (a window on it that glides toward the
+// blobs' extent), or lines between near blobs.
 class graph_blob_shape_renderer_module : public blob_family_module<63> {
  public:
+  using uv = math::vector<2, double>;
   using blob_family_module::blob_family_module;
   void create_slots() override;
   void create_auto_parameters() override;
+  void process(float dt) override;
+  const gl::texture_rectangle& get_render_texture() const { return render_texture_; }
+  // The texture window's low and high corners (u, v).
+  const uv& get_window_low() const { return window_low_; }
+  const uv& get_window_high() const { return window_high_; }
+  // The blobs the last step used (enough neighbours), in list order.
+  const std::vector<math::vector<3, double>>& get_used_points() const { return used_points_; }
 
  protected:
   const char* element_tag() const override { return "graph_blob_shape_renderer_module"; }
+
+ private:
+  void draw(const std::vector<vision::light_tracker>& list, sg::virtual_camera& camera,
+            const gl::texture_rectangle& source);
+
+  gl::texture_rectangle render_texture_;
+  gl::framebuffer framebuffer_;
+  uv window_low_;
+  uv window_high_;
+  std::vector<math::vector<3, double>> used_points_;
 };
 
 // "Blob Kalman Filter" (64): smooths and extrapolates every blob with one

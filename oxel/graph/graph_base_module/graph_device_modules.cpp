@@ -8,6 +8,7 @@
 #include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_wrapped_element.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device.h"
 #include "oxel/input_device/input_device_manager.h"
@@ -21,22 +22,26 @@ constexpr const char* dirty_message = "DIRTY_NOTIFICATION_MESSAGE";
 
 input_device::input_device_manager& devices() { return *singleton<input_device::input_device_manager>::get_instance(); }
 
-// The device's blobs: its identified lights while it tracks them, else the
-// markers it reports (a position in its picture and a level).
-std::vector<vision::light_tracker> blobs_of(const input_device::input_device& device) {
-  if (device.is_light_tracking()) return device.get_lights();
-  std::vector<vision::light_tracker> list;
-  for (const input_device::detected_blob& marker : device.get_blobs()) {
-    vision::light_tracker blob;
-    blob.id = marker.id;
-    blob.pos = {marker.x, marker.y, 0.0};
-    blob.val = static_cast<float>(marker.level);
-    list.push_back(blob);
-  }
-  return list;
-}
+constexpr const char* family_tag = "graph_device_module";
+constexpr const char* source_file = "oxel/graph/graph_base_module/graph_device_modules";
 
 }  // namespace
+
+void graph_device_module::write(std::ostream& out) const { write_base(out, family_tag); }
+
+void graph_device_module::read(std::istream& in) {
+  static constexpr envelope_checks checks{source_file, "token == ::oxel::xml_utils::get_close_tag( \"base\" )",
+                                          "token == ::oxel::xml_utils::get_close_tag( \"graph_device_module\" )"};
+  read_base(in, family_tag, nullptr, &checks);
+}
+
+void graph_device_module::write_element(std::ostream& out, const char* tag) const {
+  write_wrapped_element(out, tag, [this](std::ostream& o) { graph_device_module::write(o); });
+}
+
+void graph_device_module::read_element(std::istream& in, const char* tag) {
+  read_wrapped_element(in, tag, [this](std::istream& i) { graph_device_module::read(i); }, source_file);
+}
 
 void input_device_choice::on_notification(const notifier* /*sender*/, const std::string& text) {
   if (text == dirty_message) refresh_device_list();
@@ -49,13 +54,13 @@ void input_device_choice::refresh_devices(graph_module& module, bool tracking_on
   for (const auto& [slot, device] : devices().get_input_devices()) {
     if (!device) continue;
     if (tracking_only && device->get_device_info().type != input_device::tracking_camera_kind) continue;
-    items.push_back({slot, device->get_name()});
+    items.push_back({slot, device->get_model_name()});
   }
   choice->items = std::move(items);
   choice->refresh_state = auto_parameter::refresh_value;
 }
 
-// ---- Video Capture Device (68) ----
+// ---- Video Capture (68) ----
 
 void graph_video_capture_device_module::create_slots() {
   output_slots.push_back(graph_slot::of_type(0, graph_data_type::texture, "", true));
@@ -75,7 +80,7 @@ void graph_video_capture_device_module::process(float /*dt*/) {
   out->value = std::make_shared<graph_texture_data>(picture);
 }
 
-// ---- OptiTrack Device (69) ----
+// ---- OptiTrack (69) ----
 
 void graph_optitrack_device_module::create_slots() {
   output_slots.push_back(graph_slot::of_type(0, graph_data_type::texture, "", true));
@@ -84,8 +89,10 @@ void graph_optitrack_device_module::create_slots() {
 }
 
 void graph_optitrack_device_module::create_auto_parameters() {
-  add_auto_parameter(std::make_unique<auto_parameter_selection>(
-      "OptiTrack Devices", 0, std::vector<auto_parameter_selection::item>{{-1, no_device_name}}, -1));
+  auto choice = std::make_unique<auto_parameter_selection>(
+      "OptiTrack Devices", 0, std::vector<auto_parameter_selection::item>{{-1, no_device_name}}, -1);
+  choice->is_expandable = true;
+  add_auto_parameter(std::move(choice));
   refresh_device_list();
 }
 
@@ -100,7 +107,9 @@ void graph_optitrack_device_module::process(float /*dt*/) {
     if (const std::shared_ptr<input_device::input_device> device = devices().get_input_device(choice->value)) {
       picture = device->get_texture();
       valid = devices().has_external_event(device->get_device_info()) ? 1.0f : 0.0f;
-      blobs_out->value = std::make_shared<blobs>(blobs_of(*device));
+      std::vector<vision::light_tracker> list;
+      device->get_blobs(list, true);
+      blobs_out->value = std::make_shared<blobs>(std::move(list));
     }
   }
   picture_out->value = std::make_shared<graph_texture_data>(picture);

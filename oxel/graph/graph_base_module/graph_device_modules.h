@@ -11,6 +11,23 @@
 
 namespace oxel::graph {
 
+// The device modules' family: no slots or parameters of its own; its saved
+// form wraps the module base record in "<graph_device_module>".
+class graph_device_module : public graph_module {
+ public:
+  using graph_module::graph_module;
+  int get_type() const override = 0;
+  bool is_type(int type_id) const override { return type_id == get_type() || type_id == 0; }
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+
+ protected:
+  // The class element around the family's: "<tag>", "<base>", the family
+  // element, "</base>", "</tag>".
+  void read_element(std::istream& in, const char* tag);
+  void write_element(std::ostream& out, const char* tag) const;
+};
+
 // The part of the device modules that follows the input device manager:
 // its choice of devices (parameter 0, "No Device" first) is rebuilt on the
 // manager's dirty notification.
@@ -22,44 +39,42 @@ class input_device_choice : public notification_listener {
   void on_notification(const notifier* sender, const std::string& text) override;
 
  protected:
-  // The module whose parameter 0 holds the choice; only tracking cameras
-  // when `tracking_only`.
+  // The module whose parameter 0 holds the choice (each device by its model
+  // name); only tracking cameras when `tracking_only`.
   void refresh_devices(graph_module& module, bool tracking_only);
 
  private:
   virtual void refresh_device_list() = 0;
 };
 
-// "Video Capture Device" (68): the picture of the chosen input device.
-class graph_video_capture_device_module : public graph_module, public input_device_choice {
+// "Video Capture" (68): the picture of the chosen input device.
+class graph_video_capture_device_module : public graph_device_module, public input_device_choice {
  public:
   static constexpr int type = 68;
-  using graph_module::graph_module;
+  using graph_device_module::graph_device_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
-  void read(std::istream& in) override { read_base(in, "graph_video_capture_device_module"); }
-  void write(std::ostream& out) const override { write_base(out, "graph_video_capture_device_module"); }
+  void read(std::istream& in) override { read_element(in, "graph_video_capture_device_module"); }
+  void write(std::ostream& out) const override { write_element(out, "graph_video_capture_device_module"); }
 
  private:
   void refresh_device_list() override { refresh_devices(*this, false); }
 };
 
-// "OptiTrack Device" (69): a tracking camera's picture, its markers as
-// blobs and whether the last device scan listed it.
-class graph_optitrack_device_module : public graph_module, public input_device_choice {
+// "OptiTrack" (69): a tracking camera's picture, its markers as blobs and
+// whether the manager's list of descriptions holds the camera's.
+class graph_optitrack_device_module : public graph_device_module, public input_device_choice {
  public:
   static constexpr int type = 69;
-  using graph_module::graph_module;
+  using graph_device_module::graph_device_module;
   int get_type() const override { return type; }
-  bool is_type(int type_id) const override { return type_id == type || type_id == 0; }
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
-  void read(std::istream& in) override { read_base(in, "graph_optitrack_device_module"); }
-  void write(std::ostream& out) const override { write_base(out, "graph_optitrack_device_module"); }
+  void read(std::istream& in) override { read_element(in, "graph_optitrack_device_module"); }
+  void write(std::ostream& out) const override { write_element(out, "graph_optitrack_device_module"); }
 
  private:
   void refresh_device_list() override { refresh_devices(*this, true); }

@@ -433,7 +433,11 @@ void graph_ray_intersect_module::create_slots() {
 void graph_ray_intersect_module::process(float /*dt*/) {
   const graph_slot *origin_slot = find_slot(0), *target_slot = find_slot(1);
   std::vector<sg::primitive*> candidates = get_slot_primitives(find_slot(2));
-  if (candidates.size() == 1 && candidates.front() != nullptr) candidates.front()->flatten(candidates);
+  if (candidates.size() == 1 && candidates.front() != nullptr) {
+    // One primitive brings its subtree: the composite's cached list.
+    const std::vector<sg::primitive*>& below = candidates.front()->get_flattened();
+    candidates.insert(candidates.end(), below.begin(), below.end());
+  }
   const auto o = point_of(get_slot_numbers(origin_slot)), l = point_of(get_slot_numbers(target_slot));
   const sg::vector3 origin(o[0], o[1], o[2]);
   sg::vector3 direction(l[0] - o[0], l[1] - o[1], l[2] - o[2]);

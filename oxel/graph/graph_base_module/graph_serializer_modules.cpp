@@ -1,8 +1,7 @@
 #include "oxel/graph/graph_base_module/graph_serializer_modules.h"
 
-#include "oxel/assert.h"
+#include "oxel/graph/graph_base_module/graph_wrapped_element.h"
 #include "oxel/graph/graph_manager.h"
-#include "oxel/xml_utils.h"
 
 namespace oxel::graph {
 
@@ -14,33 +13,11 @@ constexpr const char* source_file = "oxel/graph/graph_base_module/graph_serializ
 }  // namespace
 
 void graph_serializer_module::write(std::ostream& out) const {
-  out << xml_utils::get_open_tag_line(element_tag()) << "<base>\n";
-  write_base(out, family_tag);
-  out << "</base>\n" << xml_utils::get_close_tag_line(element_tag());
+  write_wrapped_element(out, element_tag(), [this](std::ostream& o) { write_base(o, family_tag); });
 }
 
 void graph_serializer_module::read(std::istream& in) {
-  const std::string open = xml_utils::get_open_tag(element_tag());
-  const std::string close = xml_utils::get_close_tag(element_tag());
-  const std::streampos at = in.tellg();
-  std::string token;
-  if (!(in >> token) || token != open) {
-    // Not this type's element: the stream is left for another reader.
-    in.clear();
-    in.seekg(at);
-    return;
-  }
-  while (token != close && in >> token) {
-    if (token != "<base>") continue;
-    read_base(in, family_tag);
-    token.clear();
-    in >> token;
-    if (token != "</base>")
-      report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( \"base\" )", source_file, __LINE__, nullptr);
-  }
-  if (token != close)
-    report_assertion(false, "token == ::oxel::xml_utils::get_close_tag( module_name )", source_file, __LINE__,
-                     nullptr);
+  read_wrapped_element(in, element_tag(), [this](std::istream& i) { read_base(i, family_tag); }, source_file);
 }
 
 void graph_data_serializer_module::create_slots() {
@@ -62,16 +39,14 @@ void graph_data_deserializer_module::create_slots() {
   output_slots.push_back(graph_slot::of_type(1, get_data_type_id(), "", true));
 }
 
-void graph_data_deserializer_module::create_output_data(std::shared_ptr<graph_data>& data) {
-  data = std::make_shared<blobs>();
-}
+void graph_data_deserializer_module::create_output_value(graph_slot& slot) { slot.value = std::make_shared<blobs>(); }
 
 void graph_data_deserializer_module::process(float /*dt*/) {
   graph_slot* in = find_slot(0);
   graph_slot* out = find_slot(1);
   if (in == nullptr || out == nullptr) return;
   // A fresh value every frame: never the previous frame's list.
-  create_output_data(out->value);
+  create_output_value(*out);
   if (in->value && in->value->is_type(graph_data_type::string))
     out->value->from_string(static_cast<const graph_string_data&>(*in->value).string);
 }

@@ -60,8 +60,8 @@ class graph_data_deserializer_module : public graph_serializer_module {
       : graph_serializer_module(name, type_id, data_type_id) {}
   void create_slots() override;
   void process(float dt) override;
-  // Replaces the value with a new empty blob set.
-  virtual void create_output_data(std::shared_ptr<graph_data>& data);
+  // Stores a new, empty value of the data type on the slot.
+  virtual void create_output_value(graph_slot& slot);
 
  protected:
   const char* element_tag() const override { return "graph_data_deserializer_module"; }

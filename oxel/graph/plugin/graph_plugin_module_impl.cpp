@@ -90,7 +90,7 @@ void graph_plugin_module::unload_plugin() {
 }
 
 void graph_plugin_module::create_slots() {
-  if (instance_ == nullptr) return;
+  if (instance_ == nullptr || calls_.get_slot_count == nullptr || calls_.get_slot_info == nullptr) return;
   const std::int32_t count = calls_.get_slot_count(instance_);
   for (std::int32_t i = 0; i < count; ++i) {
     const plugin_slot_record record = calls_.get_slot_info(instance_, i);

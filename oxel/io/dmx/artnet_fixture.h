@@ -59,9 +59,18 @@ struct artnet_fixture {
   // Whether the pan turns clockwise for positive steps ("<clockwise_panning>").
   virtual bool is_clockwise_panning() const { return clockwise_panning; }
 
+  // One DMX patch of the fixture: its universe and 0-based first channel.
+  struct patch {
+    int universe = 0;
+    int address = 0;
+    bool operator==(const patch&) const = default;
+  };
+
   std::int32_t id = -1;
   std::string name;
   std::string type = "artnet_fixture";
+  // The patches in patch-number order (patch 1 first).
+  std::vector<patch> patches;
   // The lighting desk's number of the fixture; -1 none.
   std::int32_t number = -1;
   std::vector<artnet_fixture_control> controls;

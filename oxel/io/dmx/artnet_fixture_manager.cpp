@@ -4,9 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
-#include "oxel/gl/ui/oglui/slider.h"
 
 namespace oxel::io::dmx {
 
@@ -228,29 +226,6 @@ bool artnet_fixture_manager::remove_fixture(std::int32_t id) {
   return true;
 }
 
-void artnet_fixture_manager::build_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  panel.delete_all_items(true);
-  const artnet_fixture* f = find(id);
-  if (f == nullptr) return;
-  int index = 0;
-  for (const artnet_fixture_control& c : f->controls) {
-    auto* s = new oglui::slider("Channel " + std::to_string(c.channel + 1), first_id + index++, c.value, c.dmx_min,
-                                c.dmx_max);
-    s->set_precision(0);
-    s->set_size(176, s->get_height());
-    panel.add_item(s);
-  }
-}
-
-void artnet_fixture_manager::refresh_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  if (f == nullptr) return;
-  for (std::size_t i = 0; i < f->controls.size(); ++i)
-    panel.set_slider_value(first_id + static_cast<int>(i), f->controls[i].value, false);
-}
-
 bool artnet_fixture_manager::process_fixture_panel_event(std::int32_t id, const oglui::event& e, int first_id) {
   const std::lock_guard<std::mutex> lock(mutex_);
   artnet_fixture* f = find(id);
@@ -319,6 +294,51 @@ std::int32_t artnet_fixture_manager::create_fixture(std::int32_t type, const std
   }
   add_fixture(fixture);
   return fixture.id;
+}
+
+std::int32_t artnet_fixture_manager::add_fixture(const std::string& type_name, const std::string& label,
+                                                bool refresh) {
+  for (const fixture_kind& k : fixture_kinds())
+    if (type_name == k.name) {
+      const std::int32_t id = create_fixture(k.id, label);
+      if (refresh) update_fixture_list();
+      return id;
+    }
+  return -1;
+}
+
+void artnet_fixture_manager::set_fixture_patch_universe(std::int32_t id, int universe, int patch_number) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(id);
+  if (f == nullptr || patch_number < 1) return;
+  if (f->patches.size() < static_cast<std::size_t>(patch_number)) f->patches.resize(static_cast<std::size_t>(patch_number));
+  f->patches[static_cast<std::size_t>(patch_number - 1)].universe = universe;
+}
+
+void artnet_fixture_manager::set_fixture_patch_address(std::int32_t id, int address, int patch_number) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  artnet_fixture* f = find(id);
+  if (f == nullptr || patch_number < 1) return;
+  if (f->patches.size() < static_cast<std::size_t>(patch_number)) f->patches.resize(static_cast<std::size_t>(patch_number));
+  f->patches[static_cast<std::size_t>(patch_number - 1)].address = address;
+}
+
+void artnet_fixture_manager::set_fixture_number(std::int32_t id, std::int32_t number) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (artnet_fixture* f = find(id)) f->number = number;
+}
+
+void artnet_fixture_manager::store_fixtures_in_current_preset() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    current_preset_ = fixtures_;
+  }
+  update_fixture_list();
+}
+
+std::vector<artnet_fixture> artnet_fixture_manager::get_current_preset_fixtures() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return current_preset_;
 }
 
 void artnet_fixture_manager::commit_fixture_changes() {

@@ -82,6 +82,19 @@ class artnet_fixture_manager {
   // A new fixture of that kind (its controls) named `name`, with the next
   // free id; -1 for an unknown kind.
   std::int32_t create_fixture(std::int32_t type, const std::string& name);
+  // A new fixture of the kind of that name labelled `label` (its id), the
+  // fixture list refreshed when asked; -1 when no kind has the name.
+  std::int32_t add_fixture(const std::string& type_name, const std::string& label, bool refresh);
+  // Patch `patch_number` (from 1; the list grows to it) of the fixture:
+  // its universe or its 0-based address. Nothing without the fixture.
+  void set_fixture_patch_universe(std::int32_t id, int universe, int patch_number);
+  void set_fixture_patch_address(std::int32_t id, int address, int patch_number);
+  // The lighting desk's number of the fixture; nothing without it.
+  void set_fixture_number(std::int32_t id, std::int32_t number);
+  // Keeps the fixtures as they are now as the node's current fixture
+  // preset, and refreshes the fixture list.
+  void store_fixtures_in_current_preset();
+  std::vector<artnet_fixture> get_current_preset_fixtures() const;
   // Sends the fixture list's changes to the node (counted).
   void commit_fixture_changes();
   int get_fixture_commits() const;
@@ -98,6 +111,7 @@ class artnet_fixture_manager {
   mutable std::mutex mutex_;
   std::uint8_t master_level_ = 255;
   std::vector<artnet_fixture> fixtures_;
+  std::vector<artnet_fixture> current_preset_;
   int fixture_list_updates_ = 0;
   int fixture_commits_ = 0;
 };

@@ -83,8 +83,11 @@ bool layer_interface::oglui_callback(oglui::event& e) {
     return false;
   }
   if (offset == clear_mappings_offset) {
-    if (singleton<mapping::mapping_manager>::exists())
-      singleton<mapping::mapping_manager>::get_instance()->extract_object_mappings(e.caller_string_id, e.caller_id);
+    if (singleton<mapping::mapping_manager>::exists()) {
+      std::string removed;
+      singleton<mapping::mapping_manager>::get_instance()->write_object_mappings(removed, e.caller_string_id,
+                                                                                 e.caller_id);
+    }
     return false;
   }
   if (offset == mapping_preset_offset) {

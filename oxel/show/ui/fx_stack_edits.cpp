@@ -52,8 +52,10 @@ std::string mapping_text(const layer_container& clip, int fx_base_id) {
 // The entry's clip parameters (fx base id + parameter id) lose their
 // keyframes and state, and its I/O mappings are dropped.
 void forget_entry(layer_container& clip, const media::fx::stack_fx::entry& entry) {
-  if (singleton<mapping::mapping_manager>::exists())
-    singleton<mapping::mapping_manager>::get_instance()->extract_object_mappings(mapping_text(clip, entry.id), -1);
+  if (singleton<mapping::mapping_manager>::exists()) {
+    std::string removed;
+    singleton<mapping::mapping_manager>::get_instance()->write_object_mappings(removed, mapping_text(clip, entry.id), -1);
+  }
   if (!entry.fx) return;
   for (const media::fx::fx_parameter& p : *entry.fx->get_parameters()) {
     const std::int64_t id = static_cast<std::int64_t>(entry.id) + p.id;

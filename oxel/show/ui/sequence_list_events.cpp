@@ -79,7 +79,7 @@ std::vector<std::shared_ptr<layer_container>> clips_of(const sub_sequence& part)
 
 void set_clip_mappings_active(int container_id, bool active) {
   if (!singleton<mapping::mapping_manager>::exists()) return;
-  singleton<mapping::mapping_manager>::get_instance()->set_mappings_active(
+  singleton<mapping::mapping_manager>::get_instance()->set_dynamic_mappings_active(
       make_mapping_reference(-1, -1, container_id), active);
 }
 

@@ -190,8 +190,8 @@ using point = oxel::math::vector<3, double>;
 TEST(real_time_calibration, a_moved_point_filter_takes_the_history_and_leaves_an_empty_one) {
   oxel::calibration::real_time_calibration::point_filter source;
   source.filter.reset(0.001, 1e-4, 0.0, point(1, 2, 3));
-  source.filter.update(point(1, 2, 3), 100);
-  source.filter.update(point(2, 2, 3), 120);
+  source.filter.correct(point(1, 2, 3), 100);
+  source.filter.correct(point(2, 2, 3), 120);
   source.position = point(2, 2, 3);
   source.time_stamp = 120;
   const oxel::calibration::real_time_calibration::point_filter moved = std::move(source);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/io_module.h"
@@ -156,7 +157,7 @@ TEST_F(io_module_file, older_sections_reach_the_mappings_and_the_renamed_module)
               section("Matrix_Switcher", "<value> 8 </value>")));
   EXPECT_EQ(protocol.value, "udp");
   EXPECT_EQ(router.value, "8") << "the sections after them are read";
-  EXPECT_TRUE(singleton<mapping::mapping_manager>::get_instance()->take_changed()) << "the mappings were read";
+  EXPECT_TRUE(singleton<mapping::mapping_manager>::get_instance()->are_mappings_changed()) << "the mappings were read";
   const std::string text = written();
   EXPECT_EQ(text.find("I/O_Mapping"), std::string::npos) << "never written";
   EXPECT_NE(text.find(section("Network_Protocol", "<value> udp </value>")), std::string::npos);
@@ -213,6 +214,19 @@ TEST(io_module_host, modules_step_in_offset_order_and_events_reach_the_block_tha
   ASSERT_EQ(host.get_panel()->get_tab_count(), 3);
   EXPECT_EQ(host.get_panel()->get_tab(1)->get_id(), base + 5000);
   EXPECT_EQ(host.get_panel()->get_tab(1)->get_label(), "Input Devices");
+  // Header: 18-pixel title bar and resize grip, the tab bar right under the
+  // title bar; the layout value is the page grid's width in tabs.
+  oglui::tab_widget& panel = *host.get_panel();
+  EXPECT_EQ(panel.get_bar_size().y(), 18);
+  EXPECT_EQ(panel.get_resize_grip_size(), oglui::vector2i(18, 18));
+  EXPECT_EQ(panel.get_tab_bar_mode(), 1);
+  EXPECT_EQ(panel.get_list_width_in_rows(), 6);
+  panel.update_layout();
+  ASSERT_NE(panel.get_tab_bar(), nullptr);
+  EXPECT_EQ(panel.get_tab_bar()->get_position().y(), 18 + 2);
+  ASSERT_NE(panel.get_tab_row(2), nullptr);
+  EXPECT_EQ(panel.get_tab_list()->get_width(), 6 * panel.get_tab_list()->get_items_size().x() + 20)
+      << "six tabs wide";
   struct route {
     int id;
     const value_module* to;

@@ -3,6 +3,7 @@
 // of an input by index and the Art-Net node's enable flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,11 @@
 #include "oxel/io/artnet.h"
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/dx_input.h"
 #include "oxel/io/midi_interface.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/singleton.h"
 #include "platform/midi/midi_system.h"
 
 namespace oxel::io {
@@ -89,6 +94,51 @@ TEST(artnet_queries, the_node_answers_its_enable_flag) {
   EXPECT_FALSE(node.is_server_enabled());
   node.set_enabled(false);
   EXPECT_FALSE(node.is_enabled());
+}
+
+// The templates the mapping editor starts a mapping of each source with.
+TEST(external_event_templates, midi_and_direct_input_describe_their_events) {
+  const midi_interface midi;
+  const dx_input joystick;
+  EXPECT_EQ(midi.get_name(), "MIDI");
+  EXPECT_EQ(joystick.get_name(), "DirectInput");
+  struct row {
+    mapping::external_event_data event;
+    std::string tag_text;
+    double max_value;
+  };
+  const row rows[] = {{midi.get_default_external_event(), "Uni=0, Cmd=0, Chan=0, Key=0", 256.0},
+                      {joystick.get_default_external_event(), "UID=, Action=0", 0.0}};
+  for (const row& r : rows) {
+    EXPECT_EQ(r.event.get_tag_text(), r.tag_text);
+    EXPECT_EQ(r.event.max_value, r.max_value) << r.tag_text;
+    EXPECT_EQ(r.event.rescale_max, r.max_value) << r.tag_text;
+    EXPECT_EQ(r.event.value, 0.0);
+    EXPECT_EQ(r.event.mapping_mode, 0);
+  }
+  const auto& sources = singleton<mapping::mapping_manager>::get_instance()->get_objects();
+  EXPECT_NE(std::find(sources.begin(), sources.end(), &midi), sources.end()) << "registered while it exists";
+}
+
+TEST(external_event_templates, midi_messages_match_all_four_numbers_and_older_tags_fill_them) {
+  midi_interface midi;
+  mapping::external_event_data older;
+  older.tags = {{"UNI", "2"}, {"CMD", "176"}, {"CHAN", "3"}, {"KEY", "x"}};
+  midi.convert_legacy_tags(older);
+  EXPECT_EQ(older.get_tag_text(), "Uni=2, Cmd=176, Chan=3, Key=0") << "an unreadable number is 0";
+  struct row {
+    int universe, command, channel, key;
+    bool matches;
+  };
+  const row rows[] = {{2, 176, 3, 0, true}, {1, 176, 3, 0, false}, {2, 144, 3, 0, false},
+                      {2, 176, 4, 0, false}, {2, 176, 3, 1, false}};
+  for (const row& r : rows) {
+    mapping::external_event_data e = older;
+    EXPECT_EQ(midi_interface::match_message(e, r.universe, r.command, r.channel, r.key, 99.0), r.matches);
+    EXPECT_EQ(e.value, r.matches ? 99.0 : 0.0);
+  }
+  mapping::external_event_data bare;
+  EXPECT_FALSE(midi_interface::match_message(bare, 0, 0, 0, 0, 1.0)) << "an event without the four numbers";
 }
 
 }  // namespace

@@ -208,9 +208,11 @@ TEST(pjlink_projector_device, a_fresh_link_is_queried_and_commands_leave_raw) {
 
   // A projector that goes away shows as not connected until the link is back;
   // the device keeps its client, which connects again by itself.
-  peer.close_all();
+  peer.go_away();
   EXPECT_TRUE(test::drive(device, peer, [&] { return !device.get_published_status().connected; }));
+  peer.come_back();
   EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().connected; }));
+  EXPECT_EQ(receive(device, peer, 27, taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r") << "asked again";
   EXPECT_EQ(device.get_published_status().power, 1) << "the last status stays until a reply changes it";
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -29,20 +30,10 @@ inline std::string bytes(std::initializer_list<int> values) {
 
 class projector_peer {
  public:
-  explicit projector_peer(std::string greeting = std::string()) : greeting_(std::move(greeting)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listener_, 8), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
+  explicit projector_peer(std::string greeting = std::string()) : greeting_(std::move(greeting)) { listen_on(0); }
   ~projector_peer() {
     for (const int fd : connections_) ::close(fd);
-    ::close(listener_);
+    if (listener_ >= 0) ::close(listener_);
   }
   int port() const { return port_; }
   int accepted() const { return accepted_; }
@@ -51,7 +42,7 @@ class projector_peer {
   // Takes new connections and what arrived, without waiting.
   void pump() {
     pollfd listen{listener_, POLLIN, 0};
-    while (::poll(&listen, 1, 0) > 0) {
+    while (listener_ >= 0 && ::poll(&listen, 1, 0) > 0) {
       const int fd = ::accept(listener_, nullptr, nullptr);
       if (fd < 0) break;
       connections_.push_back(fd);
@@ -77,13 +68,36 @@ class projector_peer {
     ASSERT_FALSE(connections_.empty());
     ::send(connections_.back(), text.data(), text.size(), MSG_NOSIGNAL);
   }
-  // Closes every connection, as a projector that goes away.
+  // Closes every connection, as a projector that replies and hangs up.
   void close_all() {
     for (const int fd : connections_) ::close(fd);
     connections_.clear();
   }
+  // A projector switched off: every connection closed, new ones refused.
+  void go_away() {
+    close_all();
+    ::close(listener_);
+    listener_ = -1;
+  }
+  // Back on its old port.
+  void come_back() { listen_on(port_); }
 
  private:
+  void listen_on(int port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener_, 8), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+
   std::string greeting_;
   int listener_ = -1;
   int port_ = 0;

@@ -1,19 +1,23 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/tex_manager.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_3d_modules.h"
 #include "oxel/graph/graph_base_module/graph_blobs_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/notification_center.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/support/graph_module_types.h"
 
@@ -304,12 +308,95 @@ TEST_F(scene_reference, the_primitive_reference_drives_the_chosen_primitive_and_
   EXPECT_EQ(module.get_auto_parameter_float3(2)->value, (auto_parameter_float3::components{4, 5, 6}));
 }
 
+// "No Primitive" leaves the box output alone; a 3D object gives its
+// splitting box; picking a primitive or moving it in the scene pulls its
+// values, which the next step writes back.
+TEST_F(scene_reference, the_primitive_reference_pulls_picked_and_moved_primitives_and_gives_a_splitting_box) {
+  auto* cube = dynamic_cast<sg::object*>(scene.add_primitive("Cube", nullptr));
+  ASSERT_NE(cube, nullptr);
+  cube->canvas_quad = math::quad::from_origin_size({0.25, 0.5}, {0.5, 0.25});
+  graph_module& module = make(92);
+  auto sentinel = std::make_shared<graph_numeric_data>(42.0f);
+  module.find_slot(2)->value = sentinel;
+  module.process(0);
+  ASSERT_NE(module.find_slot(0)->value, nullptr);
+  EXPECT_EQ(dynamic_cast<const graph_primitive_data&>(*module.find_slot(0)->value).primitive, nullptr);
+  EXPECT_EQ(module.find_slot(2)->value, sentinel) << "no primitive: the box output is untouched";
+
+  cube->set_translation(vec3(1, 2, 3), false);
+  cube->set_opacity(0.25, false);
+  module.get_auto_parameter_selection(0)->value = cube->get_id();
+  module.on_editable_parameter_change(0);
+  EXPECT_EQ(module.get_auto_parameter_float3(2)->value, (auto_parameter_float3::components{1, 2, 3}));
+  EXPECT_EQ(module.get_auto_parameter_float(11)->value, 0.25f);
+  EXPECT_EQ(module.get_auto_parameter_float(11)->refresh_state, auto_parameter::refresh_value);
+  module.process(0);
+  EXPECT_EQ(vector_of(module, 2), (std::vector<float>{0.25f, 0.5f, 0.5f, 0.25f})) << "origin x, y, width, height";
+  EXPECT_EQ(cube->get_translation(), vec3(1, 2, 3));
+
+  cube->set_translation(vec3(-4, 5, 0.5), false);
+  send_notification_text(&scene, "scene_graph_notification_transformation_type");
+  EXPECT_EQ(module.get_auto_parameter_float3(2)->value, (auto_parameter_float3::components{-4, 5, 0.5}));
+  module.get_auto_parameter_float3(5)->value = {0, 90, 0};
+  module.process(0);
+  EXPECT_EQ(cube->get_translation(), vec3(-4, 5, 0.5)) << "the pulled values are written back";
+  EXPECT_EQ(cube->get_rotation(), vec3(0, 90, 0));
+}
+
+TEST_F(blob_modules, without_a_scene_the_primitive_reference_has_no_parameters_and_gives_null) {
+  ASSERT_EQ(get_scene_graph(), nullptr);
+  graph_module& module = make(92);
+  EXPECT_TRUE(module.get_auto_parameters().empty());
+  module.process(0);
+  EXPECT_EQ(dynamic_cast<const graph_primitive_data&>(*module.find_slot(0)->value).primitive, nullptr);
+  module.on_editable_parameter_change(0);
+  static_cast<graph_primitive_ref_module_type&>(module).on_notification(nullptr, "DIRTY_NOTIFICATION_MESSAGE");
+  EXPECT_TRUE(module.get_auto_parameters().empty());
+}
+
+// Every module of the blob, scene and serializer families reads back what
+// it wrote, byte for byte; Morvane never fills its output.
+TEST_F(blob_modules, every_module_reads_back_its_own_saved_bytes) {
+  for (const int type : {56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 92, 93, 46, 47, 1097, 1098}) {
+    graph_module& m = make(type);
+    for (auto* p : m.get_auto_parameters())
+      if (auto* f = dynamic_cast<auto_parameter_float*>(p)) f->value = f->min_value;
+    std::ostringstream saved;
+    m.write(saved);
+    graph_module& copy = make(type);
+    std::istringstream in(saved.str());
+    copy.read(in);
+    std::ostringstream again;
+    copy.write(again);
+    EXPECT_EQ(again.str(), saved.str()) << "type " << type;
+  }
+  graph_module& morvane = make(57);
+  EXPECT_EQ(morvane.get_auto_parameter_bool(0)->value, false);
+  morvane.get_auto_parameter_bool(0)->value = true;
+  for (int frame = 0; frame < 2; ++frame) morvane.process(0);
+  EXPECT_EQ(morvane.find_slot(0)->value, nullptr);
+  EXPECT_EQ(morvane.find_slot(0)->data_type, graph_data_type::blobs);
+}
+
 // ---- Drawing ----
 
+// Each test has a context of its own: the texture manager starts fresh and
+// deletes its pooled and queued names before the context goes, so that no
+// test gets a name of an earlier test's context from the pool.
 class blob_drawing : public gl::test::shader_test {
  protected:
+  void SetUp() override {
+    shader_test::SetUp();
+    singleton<gl::tex_manager>::destroy_instance();
+  }
   void TearDown() override {
     g.reset();
+    if (window_) {
+      gl::tex_manager& textures = *singleton<gl::tex_manager>::get_instance();
+      textures.clear_recycle_pool();
+      textures.gc();
+    }
+    singleton<gl::tex_manager>::destroy_instance();
     shader_test::TearDown();
   }
   graph_module& make(int type) { return *graph_manager::create_graph_module(*g, type, ""); }
@@ -385,6 +472,135 @@ TEST_F(blob_drawing, renderer_and_projector_with_and_without_a_camera) {
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
   EXPECT_EQ(small[(24u * 64u + 32u) * 4u], 255);
   EXPECT_EQ(small[0], 0);
+}
+
+std::vector<std::uint8_t> read_back(const gl::texture_rectangle& t) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(t.get_width()) * t.get_height() * 4u);
+  glBindTexture(GL_TEXTURE_RECTANGLE, t.get_id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  return bytes;
+}
+
+// Four blobs of a square seen by a 64 x 48 camera at (0, 0, 2), a fifth far
+// away; the surface is textured with a black 4 x 4 texture whose middle
+// 2 x 2 texels are white, so a window on the blobs shows white mid-square.
+class shape_drawing : public blob_drawing {
+ protected:
+  void SetUp() override {
+    blob_drawing::SetUp();
+    camera = static_cast<sg::virtual_camera*>(scene.add_primitive("Virtual Camera", nullptr));
+    camera->projector_resolution = {64, 48};
+    std::vector<std::uint8_t> texels(4 * 4 * 4, 0);
+    for (int y = 1; y < 3; ++y)
+      for (int x = 1; x < 3; ++x)
+        for (int c = 0; c < 4; ++c) texels[(y * 4 + x) * 4 + c] = 255;
+    source.create(4, 4, texels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+    renderer = static_cast<graph_blob_shape_renderer_module*>(&make(63));
+    renderer->get_auto_parameter_float(0)->value = 1.0f;  // "Max Edge Length"
+    renderer->get_auto_parameter_float(1)->value = 0.0f;  // the window follows at once
+    renderer->find_slot(1)->value = std::make_shared<graph_virtual_camera_data>(camera);
+    renderer->find_slot(2)->value = std::make_shared<graph_texture_data>(source);
+  }
+  void TearDown() override {
+    source = gl::texture_rectangle();
+    blob_drawing::TearDown();
+  }
+  std::vector<std::uint8_t> step(std::vector<record> list) {
+    feed(*renderer, 0, std::move(list));
+    renderer->process(0);
+    const auto* value = dynamic_cast<const graph_texture_data*>(renderer->find_slot(3)->value.get());
+    EXPECT_NE(value, nullptr);
+    if (value == nullptr) return {};
+    EXPECT_EQ(value->texture.get_width(), 64);
+    return read_back(value->texture);
+  }
+  static std::vector<record> square() {
+    return {blob(1, {-0.3, -0.3, 0}), blob(2, {0.3, -0.3, 0}), blob(3, {0.3, 0.3, 0}), blob(4, {-0.3, 0.3, 0})};
+  }
+  static bool lit(const std::vector<std::uint8_t>& bytes, int x, int y) {
+    return bytes[(static_cast<std::size_t>(y) * 64 + x) * 4] == 255;
+  }
+  sg::scene_graph scene;
+  sg::virtual_camera* camera = nullptr;
+  gl::texture_rectangle source;
+  graph_blob_shape_renderer_module* renderer = nullptr;
+};
+
+TEST_F(shape_drawing, more_than_three_blobs_draw_the_textured_surface_and_lonely_blobs_are_left_out) {
+  glEnable(GL_CULL_FACE);
+  glLineWidth(3.0f);
+  std::vector<record> three = square();
+  three.pop_back();
+  const std::vector<std::uint8_t> cleared = step(three);
+  ASSERT_FALSE(cleared.empty());
+  EXPECT_TRUE(std::all_of(cleared.begin(), cleared.end(), [](std::uint8_t b) { return b == 0; }))
+      << "three blobs: the cleared texture";
+
+  std::vector<record> five = square();
+  five.push_back(blob(5, {5, 5, 0}));
+  const std::vector<std::uint8_t> drawn = step(five);
+  ASSERT_EQ(renderer->get_used_points().size(), 4u) << "the far blob has no neighbour";
+  EXPECT_TRUE(lit(drawn, 32, 24)) << "the middle of the square shows the texture";
+  EXPECT_FALSE(lit(drawn, 1, 1)) << "outside the square";
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  GLfloat width = 0.0f;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 3.0f);
+
+  // Lines along the square's sides (its diagonals are too long) instead:
+  // the middle stays dark, the sides show.
+  renderer->get_auto_parameter_bool(2)->value = true;
+  renderer->get_auto_parameter_float(0)->value = 0.7f;
+  const std::vector<std::uint8_t> web = step(five);
+  EXPECT_FALSE(lit(web, 32, 24));
+  EXPECT_GT(std::count(web.begin(), web.end(), 255), 0);
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 3.0f);
+  glDisable(GL_CULL_FACE);
+  glLineWidth(1.0f);
+}
+
+// The window glides toward the blobs' extent (u, 1 - v through the camera's
+// calibration), closing 1 - "Tex Filtering" of the gap each step.
+TEST_F(shape_drawing, the_texture_window_glides_toward_the_blobs_and_a_still_window_uses_their_extent) {
+  renderer->get_auto_parameter_float(1)->value = 0.8f;
+  const calibration::calibration_3d_interface& calibration = camera->get_current_view_control().get_calib_interface();
+  double low[2] = {1.0, 1.0};
+  double high[2] = {0.0, 0.0};
+  for (const record& b : square()) {
+    const vec3 seen = calibration.project_point(b.pos, false, false);
+    const double p[2] = {seen[0], 1.0 - seen[1]};
+    for (int c = 0; c < 2; ++c) {
+      low[c] = std::min(low[c], p[c]);
+      high[c] = std::max(high[c], p[c]);
+    }
+  }
+  ASSERT_LT(low[0], high[0]);
+  ASSERT_LT(low[1], high[1]);
+  double gap = 1.0;
+  for (int frame = 0; frame < 3; ++frame) {
+    step(square());
+    gap *= 0.8;
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_NEAR(renderer->get_window_low()[c] - low[c], -low[c] * gap, 1e-6) << "frame " << frame;
+      EXPECT_NEAR(renderer->get_window_high()[c] - high[c], -high[c] * gap, 1e-6) << "frame " << frame;
+    }
+  }
+
+  // A window that never moves keeps its zero size: the blobs' extent
+  // stands in, so the texture is drawn and not stretched to infinity.
+  graph_blob_shape_renderer_module& still = static_cast<graph_blob_shape_renderer_module&>(make(63));
+  still.get_auto_parameter_float(0)->value = 1.0f;
+  still.get_auto_parameter_float(1)->value = 1.0f;
+  still.find_slot(1)->value = renderer->find_slot(1)->value;
+  still.find_slot(2)->value = renderer->find_slot(2)->value;
+  renderer = &still;
+  const std::vector<std::uint8_t> drawn = step(square());
+  EXPECT_EQ(still.get_window_low()[0], 0.0);
+  EXPECT_EQ(still.get_window_high()[1], 0.0);
+  EXPECT_TRUE(lit(drawn, 32, 24));
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_base_module/graph_network_modules.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/midi_interface.h"
+#include "oxel/notification_center.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "platform/midi/midi_system.h"
@@ -22,6 +24,7 @@
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_input_device.h"
 
 namespace oxel::graph {
 namespace {
@@ -437,6 +440,88 @@ TEST_F(device_modules, no_capture_device_gives_an_empty_texture_every_frame) {
   tracker.process(0);
   EXPECT_EQ(number_of(tracker, 2), 0.0f);
   EXPECT_EQ(tracker.find_slot(1)->value, nullptr) << "no device leaves the blobs alone";
+}
+
+std::vector<std::string> choice_names(const graph_module& m) {
+  std::vector<std::string> names;
+  for (const auto& item : m.get_auto_parameter_selection(0)->items) names.push_back(item.name);
+  return names;
+}
+
+// A graph saved on a machine with device 3, opened where there is none;
+// devices plugged in later appear once the manager says its list changed.
+TEST_F(device_modules, the_device_choices_follow_the_manager_and_a_missing_device_keeps_its_id) {
+  auto& manager = *singleton<input_device::input_device_manager>::get_instance();
+  manager.clear();
+  graph_module& saved = make(68);
+  saved.get_auto_parameter_selection(0)->value = 3;
+  std::ostringstream text;
+  saved.write(text);
+  graph_module& capture = make(68);
+  std::istringstream in(text.str());
+  capture.read(in);
+  graph_module& tracker = make(69);
+  tracker.find_slot(1)->value = std::make_shared<blobs>(std::vector<vision::light_tracker>(2));
+  tracker.get_auto_parameter_selection(0)->value = 3;
+  EXPECT_EQ(capture.get_auto_parameter_selection(0)->value, 3);
+  EXPECT_EQ(choice_names(capture), std::vector<std::string>{"No Device"});
+  capture.process(0);
+  tracker.process(0);
+  EXPECT_FALSE(dynamic_cast<const graph_texture_data&>(*capture.find_slot(0)->value).texture.is_valid());
+  EXPECT_FALSE(dynamic_cast<const graph_texture_data&>(*tracker.find_slot(0)->value).texture.is_valid());
+  EXPECT_EQ(number_of(tracker, 2), 0.0f);
+  EXPECT_EQ(dynamic_cast<const blobs&>(*tracker.find_slot(1)->value).blob_list.size(), 2u)
+      << "no device leaves the blobs as they were";
+
+  auto camera = std::make_shared<test::test_input_device>("Webcam", input_device::dshow_device_kind);
+  auto marker_camera = std::make_shared<test::test_input_device>("Prime 13", input_device::tracking_camera_kind);
+  marker_camera->set_label("left rig");
+  manager.add_device(4, camera);
+  manager.add_device(5, marker_camera);
+  EXPECT_EQ(choice_names(capture).size(), 1u) << "only the dirty message rebuilds the lists";
+  send_notification_text(&manager, "DIRTY_NOTIFICATION_MESSAGE");
+  EXPECT_EQ(choice_names(capture), (std::vector<std::string>{"No Device", "Webcam", "Prime 13"}))
+      << "model names, in id order";
+  EXPECT_EQ(choice_names(tracker), (std::vector<std::string>{"No Device", "Prime 13"}));
+  EXPECT_EQ(tracker.get_auto_parameter_selection(0)->items[1].value, 5);
+  EXPECT_EQ(capture.get_auto_parameter_selection(0)->refresh_state, auto_parameter::refresh_value);
+  EXPECT_EQ(capture.get_auto_parameter_selection(0)->value, 3) << "the saved choice stays";
+
+  // A present tracking camera: its markers as blobs; no scan listed it.
+  marker_camera->set_blobs({{0.25, 0.5, 0.75, 9}});
+  tracker.get_auto_parameter_selection(0)->value = 5;
+  tracker.process(0);
+  const auto& list = dynamic_cast<const blobs&>(*tracker.find_slot(1)->value).blob_list;
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].id, 9);
+  EXPECT_EQ(list[0].pos, (math::vector<3, double>(0.25, 0.5, 0.0)));
+  EXPECT_FLOAT_EQ(list[0].val, 0.75f);
+  EXPECT_EQ(number_of(tracker, 2), 0.0f);
+  manager.clear();
+}
+
+// The class element around the family's element around the base record.
+TEST_F(device_modules, the_device_modules_nest_their_family_element_and_read_back_the_same_bytes) {
+  for (const auto& [type, tag] : {std::pair{68, "graph_video_capture_device_module"},
+                                  std::pair{69, "graph_optitrack_device_module"}}) {
+    graph_module& m = make(type);
+    m.get_auto_parameter_selection(0)->value = 7;
+    std::ostringstream base;
+    m.graph_module::write(base);
+    std::ostringstream saved;
+    m.write(saved);
+    const std::string open = std::string("<") + tag + ">\n";
+    const std::string close = std::string("</") + tag + ">\n";
+    EXPECT_EQ(saved.str(), open + "<base>\n<graph_device_module>\n<base>\n" + base.str() +
+                               "</base>\n</graph_device_module>\n</base>\n" + close);
+    graph_module& copy = make(type);
+    std::istringstream in(saved.str());
+    copy.read(in);
+    EXPECT_EQ(copy.get_auto_parameter_selection(0)->value, 7) << tag;
+    std::ostringstream again;
+    copy.write(again);
+    EXPECT_EQ(again.str(), saved.str()) << tag;
+  }
 }
 
 // ---- Audio analysis ----

@@ -13,10 +13,11 @@
 #include "oxel/graph/graph_base_module/graph_serializer_modules.h"
 #include "oxel/graph/graph_base_module/graph_video_modules.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/log_level.h"
 #include "oxel/media/media_system.h"
 #include "oxel/video/media_file_decoder.h"
-#include "tests/support/graph_module_types.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/main_thread_stand_in.h"
 #include "tests/support/media_clips.h"
@@ -114,6 +115,45 @@ TEST_F(serializer_modules, types_slots_and_saved_form) {
   copy.read(other);
   other >> rest;
   EXPECT_EQ(rest, "<graph_data_serializer_module>");
+}
+
+// The exact texts: an empty list, and a blob whose list is cut off after
+// its record (read as far as it goes, the missing closing tags reported).
+TEST_F(serializer_modules, an_empty_list_writes_its_bare_tags_and_a_cut_text_keeps_what_it_read) {
+  serializer.find_slot(0)->value = std::make_shared<blobs>();
+  step();
+  EXPECT_EQ(dynamic_cast<const graph_string_data&>(*serializer.find_slot(1)->value).string, "<blobs>\n\n</blobs>\n");
+  EXPECT_TRUE(rebuilt().empty());
+
+  const std::string cut =
+      "<blobs>\n<blob_iter>\n\n<LT>\n<id>\n4\n</id>\n<pos>\n1 2 3\n</pos>\n<dir>\n0 0 0\n</dir>\n"
+      "<rot>\n0 0 0\n</rot>\n<val>\n1\n</val>\n<mat>\n1\n</mat>\n\n</LT>\n";
+  deserializer.find_slot(0)->value = std::make_shared<graph_string_data>(cut);
+  const test::log_capture log;
+  deserializer.process(0);
+  EXPECT_GE(log.count(ERROR, "</blob_iter>"), 1) << "the missing closing tag is reported";
+  ASSERT_EQ(rebuilt().size(), 1u);
+  EXPECT_EQ(rebuilt()[0].id, 4);
+  EXPECT_EQ(rebuilt()[0].pos, vec3(1, 2, 3));
+}
+
+// The class element, the family's element, the base record: nothing else.
+TEST_F(serializer_modules, both_modules_save_the_nested_envelope_and_read_back_the_same_bytes) {
+  for (graph_module* m : {&serializer, &deserializer}) {
+    const std::string tag = m == &serializer ? "graph_data_serializer_module" : "graph_data_deserializer_module";
+    std::ostringstream base;
+    m->graph_module::write(base);
+    std::ostringstream saved;
+    m->write(saved);
+    EXPECT_EQ(saved.str(), "<" + tag + ">\n<base>\n<graph_serializer_module>\n<base>\n" + base.str() +
+                               "</base>\n</graph_serializer_module>\n</base>\n</" + tag + ">\n");
+    graph_module& copy = make(m->get_type());
+    std::istringstream in(saved.str());
+    copy.read(in);
+    std::ostringstream again;
+    copy.write(again);
+    EXPECT_EQ(again.str(), saved.str()) << tag;
+  }
 }
 
 TEST(video_module, a_new_module_has_no_file_asks_for_frame_zero_and_sets_up_audio_at_its_first_step) {

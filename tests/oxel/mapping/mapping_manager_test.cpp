@@ -59,8 +59,8 @@ TEST_F(mapping_manager_test, sources_register_once_while_they_exist) {
   {
     named_source artnet("Art-Net");
     ASSERT_EQ(manager().get_objects().size(), 2u);
-    manager().register_object(midi);
-    manager().register_object(nullptr);
+    manager().register_mappable_object(midi);
+    manager().register_mappable_object(nullptr);
     ASSERT_EQ(manager().get_objects().size(), 2u);
     EXPECT_EQ(manager().get_objects()[0], midi);
     EXPECT_EQ(manager().get_objects()[1], &artnet);

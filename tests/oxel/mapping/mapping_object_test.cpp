@@ -97,7 +97,7 @@ TEST_F(mapping_objects, new_mappings_take_consecutive_ids_and_dynamic_ones_start
   EXPECT_EQ(manager.find_mapping(99), nullptr);
 }
 
-TEST_F(mapping_objects, write_object_mappings_selects_by_token_and_item_id_and_keeps_them) {
+TEST_F(mapping_objects, write_object_mappings_removes_what_it_selects_by_token_and_item_id) {
   struct row {
     std::string token;
     int item_id;
@@ -105,34 +105,31 @@ TEST_F(mapping_objects, write_object_mappings_selects_by_token_and_item_id_and_k
   };
   for (const row& r : {row{"</cid> 7 ", -1, 2}, row{"</cid> 17 ", -1, 1}, row{"</cid> 7 ", 200, 1},
                        row{"</sid> 1 ", -1, 3}, row{"</cid> 8 ", -1, 0}, row{"", -1, 0}}) {
+    mapping_manager fresh;
+    fresh.add_mapping(clip_mapping("MIDI", "</sid> 1 </ssid> 2 </cid> 7 "));
+    fresh.add_mapping(clip_mapping("ArtNet", "</sid> 1 </cid> 7 ", true, 200));
+    fresh.add_mapping(clip_mapping("MIDI", "</sid> 1 </cid> 17 "));
+    fresh.clear_refresh_request();
     std::string text = "before";
-    manager.write_object_mappings(text, r.token, r.item_id);
+    fresh.write_object_mappings(text, r.token, r.item_id);
     EXPECT_EQ(text.rfind("before<mappings>\n", 0), 0u) << r.token;
     EXPECT_EQ(text.substr(text.size() - 13), "\n</mappings>\n") << r.token;
     EXPECT_EQ(count_of(text, "<mapping_data>"), r.expected) << r.token << " " << r.item_id;
+    EXPECT_EQ(fresh.get_mapping_count(), 3u - static_cast<std::size_t>(r.expected)) << r.token;
+    EXPECT_EQ(fresh.is_refresh_requested(), r.expected > 0) << r.token;
   }
-  EXPECT_EQ(manager.get_mapping_count(), 3u);
-  EXPECT_FALSE(manager.is_refresh_requested());
-}
-
-TEST_F(mapping_objects, extract_object_mappings_removes_what_it_writes) {
-  const std::string text = manager.extract_object_mappings("</cid> 7 ");
-  EXPECT_EQ(count_of(text, "<mapping_data>"), 2);
-  EXPECT_EQ(manager.get_mapping_count(), 1u);
-  EXPECT_NE(manager.find_mapping(m17), nullptr);
-  EXPECT_TRUE(manager.is_refresh_requested());
 }
 
 TEST_F(mapping_objects, reset_and_activation_touch_only_the_named_object) {
-  manager.set_mappings_active("</cid> 7 ", true);
+  manager.set_dynamic_mappings_active("</cid> 7 ", true);
   EXPECT_TRUE(manager.find_mapping(m7b)->active);
-  manager.set_mappings_active("", false);  // empty: nothing
+  manager.set_dynamic_mappings_active("", false);  // empty: nothing
   EXPECT_TRUE(manager.find_mapping(m7b)->active);
-  manager.set_mappings_active("</cid> 7 ", false);
+  manager.set_dynamic_mappings_active("</cid> 7 ", false);
   EXPECT_FALSE(manager.find_mapping(m7b)->active);
   EXPECT_TRUE(manager.find_mapping(m7a)->active);  // not dynamic: always on
 
-  manager.set_mappings_active("</cid> 7 ", true);
+  manager.set_dynamic_mappings_active("</cid> 7 ", true);
   EXPECT_EQ(manager.reset_object_mappings("</cid> 7 ", false), 2);
   EXPECT_TRUE(manager.find_mapping(m7b)->active);
   EXPECT_EQ(manager.reset_object_mappings("</cid> 7 ", true), 2);
@@ -142,7 +139,7 @@ TEST_F(mapping_objects, reset_and_activation_touch_only_the_named_object) {
 }
 
 TEST_F(mapping_objects, duplicate_mappings_copies_with_new_ids_and_rewritten_references) {
-  manager.set_mappings_active("</cid> 7 ", true);
+  manager.set_dynamic_mappings_active("</cid> 7 ", true);
   const std::string text = manager.duplicate_mappings("</cid> 7 ", "</cid> 9 ");
   EXPECT_EQ(text.rfind("<mappings>\n", 0), 0u);
   EXPECT_EQ(count_of(text, "<mapping_data>"), 2);

@@ -35,7 +35,7 @@ void track(kalman_filter& filter, const v3& p0, const v3& v, const v3& a, std::i
     const std::int64_t t = from_ms + 20 * i;
     const double s = static_cast<double>(t) * 0.001;
     filter.predict(t);
-    filter.update(p0 + v * s + a * (0.5 * s * s), t);
+    filter.correct(p0 + v * s + a * (0.5 * s * s), t);
   }
 }
 
@@ -50,7 +50,7 @@ TEST(math_kalman_filter, a_new_filter_is_disabled_and_passes_positions_through) 
   filter.predict(500);
   EXPECT_EQ(filter.get_last_prediction_time(), 500);
   EXPECT_EQ(filter.get_covariance(), m9::zero());
-  filter.update(v3(1, 2, 3), 500);
+  filter.correct(v3(1, 2, 3), 500);
   EXPECT_EQ(filter.get_position(), v3(1, 2, 3));
   EXPECT_EQ(filter.predict_position(-1.0), v3(1, 2, 3));
   EXPECT_EQ(filter.get_state(), (vector<9, double>()));
@@ -142,7 +142,7 @@ TEST(math_kalman_filter, process_noise_adapts_only_with_a_full_history) {
   s.history_capacity = 5;
   s.measurement_noise = 0.01;
   s.process_noise = 2.0;
-  filter.set_settings(s);
+  filter.set_parameters(s);
   // 100 mm/s along x and -50 mm/s along y.
   for (int i = 0; i < 4; ++i) filter.add_measurement(1000 + 10 * i, v3(0.001 * i, -0.0005 * i, 0));
   filter.predict(1000);
@@ -162,7 +162,7 @@ TEST(math_kalman_filter, acceleration_estimate_for_order_three) {
   kalman_filter::settings s = filter.get_settings();
   s.history_capacity = 4;
   s.measurement_noise = 0.01;
-  filter.set_settings(s);
+  filter.set_parameters(s);
   // x = t^2 (t in s): velocities 0.01, 0.03, 0.05 m/s over 10 ms steps: 2 m/s^2.
   for (int i = 0; i < 4; ++i) filter.add_measurement(10 * i, v3(1e-4 * i * i, 0, 0));
   filter.predict(100);
@@ -175,7 +175,7 @@ TEST(math_kalman_filter, equal_time_stamps_give_zero_velocity_not_a_division) {
   kalman_filter::settings s = filter.get_settings();
   s.history_capacity = 3;
   s.measurement_noise = 0.01;
-  filter.set_settings(s);
+  filter.set_parameters(s);
   for (int i = 0; i < 3; ++i) filter.add_measurement(100, v3(i, 0, 0));
   filter.predict(200);
   EXPECT_EQ(filter.get_speed_estimate(), 0.0);
@@ -194,7 +194,7 @@ TEST(math_kalman_filter, small_capacities_become_two) {
     kalman_filter filter;
     kalman_filter::settings s = filter.get_settings();
     s.history_capacity = capacity;
-    filter.set_settings(s);
+    filter.set_parameters(s);
     EXPECT_EQ(filter.get_history_capacity(), 2) << capacity;
   }
 }
@@ -203,7 +203,7 @@ TEST(math_kalman_filter, nan_settings_are_not_changes) {
   kalman_filter filter;
   filter.reset(0.5, 0.25, 0.1, v3());
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  filter.set_settings(kalman_filter::settings{nan, nan, nan, 50});
+  filter.set_parameters(kalman_filter::settings{nan, nan, nan, 0.0, 50});
   EXPECT_EQ(filter.get_look_ahead(), 0.1);
   EXPECT_EQ(filter.get_measurement_noise(), 0.5);
   EXPECT_EQ(filter.get_process_noise(), 0.25);
@@ -211,8 +211,8 @@ TEST(math_kalman_filter, nan_settings_are_not_changes) {
 
 TEST(math_kalman_filter, a_second_measurement_with_the_same_stamp_is_ignored) {
   kalman_filter filter;
-  filter.update(v3(1, 0, 0), 10);
-  filter.update(v3(2, 0, 0), 10);
+  filter.correct(v3(1, 0, 0), 10);
+  filter.correct(v3(2, 0, 0), 10);
   EXPECT_EQ(filter.get_raw_position(), v3(1, 0, 0));
   EXPECT_EQ(filter.get_history().size(), 1u);
 }
@@ -220,7 +220,7 @@ TEST(math_kalman_filter, a_second_measurement_with_the_same_stamp_is_ignored) {
 TEST(math_kalman_filter, singular_innovation_leaves_the_state) {
   kalman_filter filter;
   filter.reset(0.0, 1e-4, 0.05, v3(1, 2, 3));  // enabled by the look-ahead, R = 0 and P = 0
-  const m9 covariance = filter.correct(v3(5, 5, 5));
+  const m9 covariance = filter.apply_correction(v3(5, 5, 5));
   EXPECT_EQ(filter.get_position(), v3(1, 2, 3));
   EXPECT_EQ(covariance, m9::zero());
 }
@@ -252,7 +252,7 @@ TEST(math_kalman_filter, order_one_velocity_is_the_last_finite_difference) {
 TEST(math_kalman_filter, reset_keeps_order_history_and_raw_position) {
   kalman_filter filter;
   filter.set_order(3);
-  filter.update(v3(4, 5, 6), 30);
+  filter.correct(v3(4, 5, 6), 30);
   filter.reset(0.2, 0.3, 0.4, v3(7, 8, 9));
   EXPECT_EQ(filter.get_order(), 3);
   EXPECT_EQ(filter.get_history().size(), 1u);
@@ -281,7 +281,7 @@ TEST(math_kalman_filter, a_noisy_point_at_one_metre_per_second_gives_its_speed_w
   for (int frame = 0; frame < 50; ++frame) {
     const std::int64_t stamp = 1000 + 20 * frame;
     filter.predict(stamp);
-    filter.update(v3(0.02 * frame + noise(random), noise(random), noise(random)), stamp);
+    filter.correct(v3(0.02 * frame + noise(random), noise(random), noise(random)), stamp);
   }
   const v3 velocity = filter.get_velocity();
   EXPECT_NEAR(velocity[0], 1.0, 0.05);

@@ -149,7 +149,8 @@ TEST(automation_wire, received_axes_reach_the_mappings_that_the_main_thread_chan
   EXPECT_TRUE(test::eventually([&] {
     manager.add_mapping(other);
     send();
-    manager.extract_object_mappings("passing");
+    std::string removed;
+    manager.write_object_mappings(removed, "passing");
     const std::map<std::int32_t, double> matched = manager.get_matched_mappings();
     return matched.count(id) == 1 && matched.at(id) == 2.5;
   })) << "the axis position reaches its mapping";

@@ -170,7 +170,7 @@ TEST_F(camera_drawing, non_planar_views_are_yellow_wire_shapes_that_scale_with_t
 TEST_F(camera_drawing, lens_points_are_large_blue_points) {
   look_from_the_front();
   virtual_camera* camera = add_camera("Virtual Camera");
-  camera->lens_points = {{1.2, 1.2, 2.0}, {-1.2, 1.2, 2.0}};
+  camera->extension_points = {{1.2, 1.2, 2.0}, {-1.2, 1.2, 2.0}};
   draw(*camera);
   const std::vector<rgba> pixels = read_all();
   EXPECT_TRUE(is_blue(at(pixels, 51, 51)));
@@ -199,7 +199,7 @@ TEST_F(camera_drawing, the_pick_drawing_is_flat_in_the_id_colour) {
     virtual_camera* camera = add_camera(r.kind);
     camera->get_current_view_control().projection_mode = r.mode;
     camera->set_opacity(r.opacity, false);
-    camera->lens_points = {{0.0, 0.0, 1.6}};
+    camera->extension_points = {{0.0, 0.0, 1.6}};
     glEnable(GL_BLEND);
     render_options options;
     options.color = {3.0 / 255.0, 1.0 / 255.0, 0.0, 1.0};

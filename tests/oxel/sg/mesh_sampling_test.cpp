@@ -44,21 +44,21 @@ TEST(mesh_sampler, a_model_without_facets_gives_vertex_and_edge_samples_thinned_
   line.new_edge(0, 1);
   line.new_edge(1, 2);
   mesh_sampler sampler(&line);
-  sampler.sample_points(100);
+  sampler.sample(100);
   ASSERT_EQ(sampler.samples.size(), 5u) << "three vertices and two edges, no facet samples";
   EXPECT_EQ(sampler.samples[0].size(), 1u);
   EXPECT_DOUBLE_EQ(sampler.samples[0][0].weight, 1.0);
   EXPECT_EQ(sampler.get_point(sampler.samples[3]), (vec3{1.0, 0.0, 0.0})) << "the middle of the first edge";
   EXPECT_EQ(sampler.get_point(sampler.samples[4]), (vec3{2.0, 2.0, 0.0}));
   std::srand(7);
-  sampler.sample_points(3);
+  sampler.sample(3);
   EXPECT_EQ(sampler.samples.size(), 3u);
 }
 
 TEST(mesh_sampler, the_facet_table_ends_at_one_and_every_r_finds_a_record) {
   auto m = two_triangles();
   mesh_sampler sampler(m.get());
-  const auto table = sampler.build_facet_table();
+  const auto table = sampler.build_face_area_table();
   ASSERT_EQ(table.size(), 2u);
   EXPECT_DOUBLE_EQ(table[0].fraction, 0.25);
   EXPECT_DOUBLE_EQ(table[1].fraction, 1.0);
@@ -80,12 +80,12 @@ TEST(mesh_sampler, facet_samples_fall_in_triangles_in_proportion_to_their_area) 
   std::srand(seed);
   auto m = two_triangles();
   mesh_sampler sampler(m.get());
-  const auto table = sampler.build_facet_table();
+  const auto table = sampler.build_face_area_table();
   const int count = 4000;
   int left = 0;
   for (int i = 0; i < count; ++i) {
     sampler.add_random_facet_sample(table);
-    const mesh_sampler::sample& s = sampler.samples.back();
+    const mesh_sampler::sample_refs& s = sampler.samples.back();
     ASSERT_EQ(s.size(), 3u);
     double total = 0.0;
     for (const auto& c : s) {
@@ -104,8 +104,53 @@ TEST(mesh_sampler, facet_samples_fall_in_triangles_in_proportion_to_their_area) 
   // so 4 sigma is 110.
   EXPECT_NEAR(left, count / 4, 110) << "seed " << seed;
   // The driver fills up to n with facet samples: 5 vertices + 5 edges + 10.
-  sampler.sample_points(20);
+  sampler.sample(20);
   EXPECT_EQ(sampler.samples.size(), 20u);
+}
+
+TEST(mesh_sampler, a_square_of_area_four_fans_into_two_halves) {
+  mesh_model square;
+  for (const vec3& p : {vec3{0.0, 0.0, 0.0}, vec3{2.0, 0.0, 0.0}, vec3{2.0, 2.0, 0.0}, vec3{0.0, 2.0, 0.0}})
+    square.add_vertex(p);
+  square.add_quad(0, 1, 2, 3);
+  mesh_sampler sampler(&square);
+  const auto table = sampler.build_face_area_table();
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_DOUBLE_EQ(table[0].fraction, 0.5);
+  EXPECT_DOUBLE_EQ(table[1].fraction, 1.0);
+  // Each triangle's corners, third to first: the fan from the first corner.
+  EXPECT_EQ(square.get_halfedge_vertex(table[0].first), 0);
+  EXPECT_EQ(square.get_halfedge_vertex(table[0].second), 1);
+  EXPECT_EQ(square.get_halfedge_vertex(table[0].third), 2);
+  EXPECT_EQ(square.get_halfedge_vertex(table[1].third), 3);
+  mesh_model bare;
+  bare.add_vertex({0.0, 0.0, 0.0});
+  EXPECT_TRUE(mesh_sampler(&bare).build_face_area_table().empty()) << "no facets, no table";
+}
+
+TEST(mesh_sampler, vertex_normals_sum_the_normals_of_the_facets_around_each_vertex) {
+  // Two triangles on the edge 0-1, and a vertex on its own.
+  mesh_model m;
+  for (const vec3& p : {vec3{0.0, 0.0, 0.0}, vec3{0.0, 1.0, 0.0}, vec3{1.0, 0.0, 0.0}, vec3{-1.0, 0.0, 0.0},
+                        vec3{5.0, 5.0, 5.0}})
+    m.add_vertex(p);
+  m.add_triangle(0, 2, 1);
+  m.add_triangle(1, 3, 0);
+  mesh_attribute_handle<vec3> facet = m.facet_attributes().add_attribute(vec3{0.0, 0.0, 0.0});
+  facet[0] = {0.0, 0.0, 1.0};
+  facet[1] = {1.0, 0.0, 0.0};
+  mesh_sampler sampler(&m);
+  const mesh_attribute_handle<vec3> normals = sampler.compute_vertex_normals(*facet);
+  const struct {
+    std::size_t vertex;
+    vec3 normal;
+  } cases[] = {{0, {std::sqrt(0.5), 0.0, std::sqrt(0.5)}},
+               {1, {std::sqrt(0.5), 0.0, std::sqrt(0.5)}},
+               {2, {0.0, 0.0, 1.0}},
+               {3, {1.0, 0.0, 0.0}},
+               {4, {0.0, 0.0, 0.0}}};
+  for (const auto& k : cases)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(normals[k.vertex][i], k.normal[i], 1e-12) << k.vertex << " " << i;
 }
 
 TEST(mesh_sampler, facet_normals_are_a_unit_facet_attribute) {

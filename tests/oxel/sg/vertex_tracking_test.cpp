@@ -142,8 +142,8 @@ TEST_F(vertex_tracking, toggling_markers_and_their_tracker_ids) {
 
 TEST_F(vertex_tracking, snapping_keeps_markers_near_a_vertex_on_it_and_drops_the_others) {
   auto* config = singleton<config_singleton>::get_instance();
-  const double old = config->get_snap_distance();
-  config->set_snap_distance(0.1);
+  const double old = config->get_update_ids_ref_point_precision();
+  config->set_update_ids_ref_point_precision(0.1);
   object o(name);
   o.set_translation({10.0, 0.0, 0.0}, false);
   object other("other");
@@ -157,7 +157,7 @@ TEST_F(vertex_tracking, snapping_keeps_markers_near_a_vertex_on_it_and_drops_the
   EXPECT_EQ(o.get_ps_items()[0].position, (vector3{0.5, 0.0, 0.0})) << "on the vertex, in local coordinates";
   EXPECT_EQ(o.get_ps_items()[1].tracker_id, 5);
   EXPECT_EQ(o.get_ps_items()[1].position, (vector3{2.25, 0.0, 0.0}));
-  config->set_snap_distance(old);
+  config->set_update_ids_ref_point_precision(old);
 }
 
 TEST_F(vertex_tracking, recursive_marker_lists_skip_descendants_at_opacity_zero) {

@@ -90,19 +90,25 @@ TEST_F(layer_activity_test, clip_mappings_follow_the_play_head_layer_by_layer_an
     bool first_on, second_on;
   } frames[] = {{0.5, false, false}, {1.0, true, false}, {2.5, true, false}, {3.0, false, true},
                 {3.5, false, true},  {4.0, false, false}, {1.5, true, false}};
+  // One application step: the layers' update, then the post-update step's
+  // clearing of the manager's change flag.
+  const auto step = [this](double t) {
+    seq->update_container_mappings(seconds(t));
+    mappings()->clear_mappings_changed();
+  };
   for (const auto& f : frames) {
-    seq->update_container_mappings(seconds(f.t));
+    step(f.t);
     EXPECT_EQ(on(first_mapping), f.first_on) << f.t;
     EXPECT_EQ(on(second_mapping), f.second_on) << f.t;
   }
   EXPECT_EQ(seq->container_map.at(row->id), first->id);
   // Without a change, a clip that stays is not announced again.
-  mappings()->set_mappings_active(make_mapping_reference(-1, -1, first->id), false);
-  seq->update_container_mappings(seconds(1.6));
+  mappings()->set_dynamic_mappings_active(make_mapping_reference(-1, -1, first->id), false);
+  step(1.6);
   EXPECT_FALSE(on(first_mapping));
   // After the mapping set changed every clip under the play head is announced again.
   add_mapping(second->id);
-  seq->update_container_mappings(seconds(1.6));
+  step(1.6);
   EXPECT_TRUE(on(first_mapping));
   EXPECT_FALSE(on(second_mapping));
 }

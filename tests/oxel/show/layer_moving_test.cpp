@@ -14,6 +14,7 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/show/mapped_string_ids.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
@@ -137,8 +138,7 @@ TEST_F(layer_moving_test, copies_take_new_ids_their_name_and_their_own_mappings)
   EXPECT_EQ(root->current_layer_id, copy->id);
   EXPECT_EQ(mappings()->get_mapping_count(), 2u);
   expect_mappings_name_existing_clips(*seq);
-  std::string text;
-  mappings()->write_object_mappings(text, "</cid> " + std::to_string(copy->containers.front()->id) + " ");
+  std::string text = oxel::test::mapped_string_ids("</cid> " + std::to_string(copy->containers.front()->id) + " ");
   EXPECT_NE(text.find("</ssid> " + std::to_string(root->id) + " "), std::string::npos);
 
   // Into another screen's sub-sequence: the name stays, the sub-sequence
@@ -151,10 +151,9 @@ TEST_F(layer_moving_test, copies_take_new_ids_their_name_and_their_own_mappings)
   EXPECT_EQ(far->name, "L1");
   EXPECT_NE(far->containers.front()->id, clip_id);
   EXPECT_EQ(mappings()->get_mapping_count(), 3u);
-  text.clear();
-  mappings()->write_object_mappings(text, "</ssid> " + std::to_string(other->id) + " </cid> " +
-                                              std::to_string(far->containers.front()->id) + " ");
-  EXPECT_NE(text.find("<mapping"), std::string::npos);
+  text = oxel::test::mapped_string_ids("</ssid> " + std::to_string(other->id) + " </cid> " +
+                                 std::to_string(far->containers.front()->id) + " ");
+  EXPECT_FALSE(text.empty());
   EXPECT_EQ(seq->current_screen_id, 7);
   expect_mappings_name_existing_clips(*seq);
 

@@ -24,6 +24,7 @@
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/show/mapped_string_ids.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
@@ -160,9 +161,7 @@ TEST_F(sequence_management, duplicate_gives_the_copy_its_own_mappings) {
   }
   // The copies name the copy's sequence and screen.
   const std::string reference = make_mapping_reference(copy->id, copy->sub_sequences.front()->id, copied[0]->id);
-  std::string written;
-  mappings()->write_object_mappings(written, reference, -1);
-  EXPECT_NE(written.find("mapping_data"), std::string::npos);
+  EXPECT_FALSE(oxel::test::mapped_string_ids(reference).empty());
   // The source's mappings stay but are off; the copy re-arms.
   EXPECT_EQ(mappings_of(a->id), (std::pair{1, 0}));
   EXPECT_TRUE(copy->container_map.empty());

@@ -274,18 +274,15 @@ TEST_F(show_media_test, clip_mapping_texts_name_the_clip_and_remapping_copies_it
   EXPECT_EQ(make_mapping_reference(1, 2, 7), "</sid> 1 </ssid> 2 </cid> 7 ");
   EXPECT_EQ(make_mapping_reference(-1, -1, 7), "</cid> 7 ");
 
-  EXPECT_EQ(get_container_mappings_text(1, 2, -1), "");
-  EXPECT_NE(get_container_mappings_text(1, 2, 7).find("<mapping_data>"), std::string::npos);
-  EXPECT_EQ(get_container_mappings_text(1, 3, 7).find("<mapping_data>"), std::string::npos);
-
   std::ostringstream none;
   get_remapped_mappings_text(none, -1, 9, 2, 2, 1, 1);
   EXPECT_EQ(none.str(), "");
   std::ostringstream copied;
   get_remapped_mappings_text(copied, 7, 9, 2, 5, 1, -1);  // the sequence pair is not given
   EXPECT_NE(copied.str().find("</sid> 1 </ssid> 5 </cid> 9 "), std::string::npos);
-  EXPECT_EQ(mappings->get_mapping_count(), 2u);
-  EXPECT_NE(get_container_mappings_text(1, 5, 9).find("<mapping_data>"), std::string::npos);
+  ASSERT_EQ(mappings->get_mapping_count(), 2u);
+  const auto& unbound = mappings->get_mappings().at(mapping::no_external_device_type);
+  EXPECT_EQ(unbound.back().local_event.string_id, "</sid> 1 </ssid> 5 </cid> 9 ");
 }
 
 TEST(show_player_default, the_default_player_is_the_media_player_and_opens_nothing_undecodable) {

@@ -92,7 +92,8 @@ class show_undo : public test_support::show_test {
     manager()->push_action(timeline->push_delete_containers_action(seq->id, ids, "Multi Delete Clip"));
     for (const int id : ids) {
       remove_container(*seq, id);
-      mappings()->extract_object_mappings(make_mapping_reference(-1, -1, id));
+      std::string removed;
+      mappings()->write_object_mappings(removed, make_mapping_reference(-1, -1, id));
     }
   }
 
@@ -605,7 +606,8 @@ TEST_F(show_undo, deleting_a_locked_layer_with_mapped_clips_comes_back_locked_wi
   const int row_a_id = row_a->id;
   const std::string mapping_text = get_mapping_state_text();
   ASSERT_TRUE(timeline->delete_current_layer());
-  mappings()->extract_object_mappings(make_mapping_reference(-1, -1, a1));
+  std::string removed;
+  mappings()->write_object_mappings(removed, make_mapping_reference(-1, -1, a1));
   const std::string after = snapshot();
   EXPECT_FALSE(clip(a1));
 
@@ -941,7 +943,8 @@ class show_undo_walk : public show_undo, public ::testing::WithParamInterface<st
         mark();
         const std::vector<int> gone = ids_of(row->containers);
         if (!timeline->delete_current_layer()) return false;
-        for (const int id : gone) mappings()->extract_object_mappings(make_mapping_reference(-1, -1, id));
+        std::string removed;
+        for (const int id : gone) mappings()->write_object_mappings(removed, make_mapping_reference(-1, -1, id));
         return true;
       }
       case 7: {  // rename and fade a layer

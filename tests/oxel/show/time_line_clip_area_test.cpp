@@ -25,6 +25,7 @@
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
+#include "tests/oxel/show/mapped_string_ids.h"
 #include "tests/oxel/show/time_line_replay.h"
 #include "tests/support/log_capture.h"
 
@@ -211,9 +212,8 @@ TEST_F(time_line_clip_area, a_copied_clip_or_one_moved_to_another_screen_gets_th
     EXPECT_EQ(landed->id != moved_id, c.copy);
     EXPECT_EQ(mappings->get_mapping_count(), c.mappings);
     const sub_sequence* holder = c.other_screen ? other : root;
-    std::string written;
-    mappings->write_object_mappings(written, make_mapping_reference(seq->id, holder->id, landed->id));
-    EXPECT_NE(written.find("mapping_data"), std::string::npos) << "the landed clip is mapped";
+    EXPECT_FALSE(oxel::test::mapped_string_ids(make_mapping_reference(seq->id, holder->id, landed->id)).empty())
+        << "the landed clip is mapped";
     // The duplicated mappings belong to the move's undo step.
     undo()->undo();
     EXPECT_EQ(mappings->get_mapping_count(), 1u) << "undo takes the duplicates away";

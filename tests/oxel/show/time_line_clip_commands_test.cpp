@@ -297,7 +297,7 @@ TEST_F(time_line_commands, add_composition_records_its_step_and_switches_the_map
   // Earlier tests of this process may have left mappings: this one's id is its own.
   const std::int32_t id = mappings->add_mapping(m);
   ASSERT_NE(mappings->find_mapping(id), nullptr);
-  mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_at(1, 0)->id), true);
+  mappings->set_dynamic_mappings_active(make_mapping_reference(-1, -1, clip_at(1, 0)->id), true);
   ASSERT_TRUE(send(make_event(1124)));
   EXPECT_EQ(last_label(), "Add Sequence");
   EXPECT_EQ(local.data->sequence_iface.sequences.size(), 2u);
@@ -308,7 +308,7 @@ TEST_F(time_line_commands, add_composition_records_its_step_and_switches_the_map
   expect_undo_restores();
 
   while (local.data->sequence_iface.sequences.size() < 99) local.data->sequence_iface.add_sequence();
-  mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_at(1, 0)->id), true);
+  mappings->set_dynamic_mappings_active(make_mapping_reference(-1, -1, clip_at(1, 0)->id), true);
   local.data->sequence_iface.set_current_sequence(seq->id);
   ASSERT_TRUE(send(make_event(1124)));
   EXPECT_EQ(local.data->sequence_iface.sequences.size(), 99u);

@@ -27,6 +27,7 @@
 #include "oxel/timing/frame_rate.h"
 #include "oxel/xml_stream.h"
 #include "platform/window/events.h"
+#include "tests/oxel/show/mapped_string_ids.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/log_capture.h"
@@ -151,9 +152,7 @@ TEST_F(time_line_clipboard, a_paste_points_sources_at_the_pasted_layers_and_copi
   EXPECT_EQ(pasted_effect->state.fs1, root->layers[3]->id) << "the pasted source's layer";
   EXPECT_EQ(effect->state.fs1, root->layers[1]->id) << "the original keeps its source";
   EXPECT_EQ(mappings->get_mapping_count(), 2u);
-  std::string written;
-  mappings->write_object_mappings(written, make_mapping_reference(-1, -1, root->layers[3]->containers.back()->id));
-  EXPECT_NE(written.find("mapping_data"), std::string::npos);
+  EXPECT_FALSE(oxel::test::mapped_string_ids(make_mapping_reference(-1, -1, root->layers[3]->containers.back()->id)).empty());
 }
 
 // The copied record with one of its values rewritten, written back as any

@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "oxel/gl/tex_manager.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
 #include "oxel/singleton.h"
 #include "oxel/video/yuv_hw_converter.h"
@@ -187,14 +191,14 @@ TEST_F(aja_test, a_detected_format_change_stops_marks_and_sets_up_again) {
   EXPECT_EQ(sim::get_board(0).video_format[0], 1);
   EXPECT_TRUE(sim::get_board(0).routing.has(1, aja::get_sdi_input_crosspoint(0))) << "SDI 1 to frame buffer 1";
   device.on_frame();
-  EXPECT_FALSE(device.is_board_changed());
+  EXPECT_FALSE(device.is_board_dirty());
   sim::set_signal(0, 0, 10);  // 1080p 25
   ASSERT_TRUE(drive_until([&] { return sim::get_board(0).video_format[0] == 10; })) << "set up again in the new format";
   EXPECT_EQ(device.get_input_format(), 10);
   const std::size_t reads = sim::get_board(0).dma_frames.size();
   EXPECT_TRUE(drive_until([&] { return sim::get_board(0).dma_frames.size() >= reads + 2; })) << "and captures again";
   device.on_frame();
-  EXPECT_FALSE(device.is_board_changed()) << "the change was marked, then the panel refreshed";
+  EXPECT_FALSE(device.is_board_dirty()) << "the change was marked, then the panel refreshed";
   device.stop();
 }
 
@@ -354,6 +358,76 @@ TEST_F(aja_test, frames_reach_the_texture_and_four_links_make_one_picture_twice_
   device.stop();
   EXPECT_EQ(texture.get_width(), 3840);
   EXPECT_EQ(texture.get_height(), 2160);
+}
+
+// The board's page: the references of an eight-input board, the classes a
+// board offers, the input choice, and the class locked while two devices
+// share the board.
+TEST_F(aja_test, the_page_lists_the_boards_references_classes_and_free_inputs) {
+  install({8});
+  singleton<oglui::oglui_interface>::destroy_instance();
+  constexpr int base = 10152050;
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  auto* controls = new oglui::widget("", base - 1, true, false, true);
+  ui.add_container(controls);
+  const auto combo = [&](int offset) { return dynamic_cast<oglui::combo*>(ui.get_item(base + offset, oglui::type_combo)); };
+  const auto names = [](const oglui::combo* c) {
+    std::vector<std::string> out;
+    for (int i = 0; c != nullptr && i < c->get_item_count(); ++i) out.push_back(c->get_item(i)->name);
+    return out;
+  };
+  const auto event = [&](int offset, int value) {
+    oglui::event e;
+    e.id = base + offset;
+    e.i_value = value;
+    return e;
+  };
+  auto first = std::make_unique<aja_input_device>("board 0");
+  first->build_ui(controls, base);
+  EXPECT_EQ(names(combo(113)), (std::vector<std::string>{"Freerun", "Extenal", "Input1", "Input2", "Input3", "Input4",
+                                                         "Input5", "Input6", "Input7", "Input8"}));
+  EXPECT_EQ(combo(113)->get_item(9)->id, 11);
+  EXPECT_EQ(names(combo(3)), (std::vector<std::string>{"Single link (SMPTE 424M)", "Quad link (4 x SMPTE 424M)"}));
+  EXPECT_TRUE(combo(3)->is_enabled());
+  EXPECT_EQ(names(combo(105)).size(), 9u) << "\"Select Input\" and the eight free inputs";
+  EXPECT_EQ(combo(105)->get_selected_name(), "Select Input");
+  EXPECT_EQ(combo(4), nullptr) << "no format box without an input";
+
+  // Input 2 taken from the page: its format box, without it in the choice.
+  first->on_ui_event(event(105, 1));
+  EXPECT_EQ(first->get_logical_input_index(), 1);
+  first->update();
+  ASSERT_NE(combo(4 + 1), nullptr);
+  EXPECT_EQ(combo(4 + 1)->get_item(0)->name, "No signal");
+  EXPECT_FALSE(combo(4 + 1)->is_enabled()) << "detection chooses the format";
+  EXPECT_EQ(names(combo(105)).size(), 8u);
+
+  // A second device on the board: the class is locked, and a change asked
+  // anyway leaves the board's class.
+  aja_input_device second("board 0");
+  first->update_ui();
+  EXPECT_FALSE(combo(3)->is_enabled());
+  first->on_ui_event(event(3, 2));
+  EXPECT_EQ(first->get_link_class(), 0);
+  first->stop();
+  first.reset();
+  first = nullptr;
+
+  // A board of two inputs offers single links only.
+  aja_input_device::forget_boards();
+  singleton<oglui::oglui_interface>::destroy_instance();
+  install({2});
+  oglui::oglui_interface& again = *singleton<oglui::oglui_interface>::get_instance();
+  controls = new oglui::widget("", base - 1, true, false, true);
+  again.add_container(controls);
+  aja_input_device small("board 0");
+  small.build_ui(controls, base);
+  auto* classes = dynamic_cast<oglui::combo*>(again.get_item(base + 3, oglui::type_combo));
+  ASSERT_NE(classes, nullptr);
+  EXPECT_EQ(names(classes), (std::vector<std::string>{"Single link (SMPTE 424M)"}));
+  auto* references = dynamic_cast<oglui::combo*>(again.get_item(base + 113, oglui::type_combo));
+  EXPECT_EQ(names(references), (std::vector<std::string>{"Freerun", "Extenal", "Input1", "Input2"}));
+  singleton<oglui::oglui_interface>::destroy_instance();
 }
 
 }  // namespace

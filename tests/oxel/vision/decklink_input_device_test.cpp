@@ -255,7 +255,7 @@ class decklink_panel : public oglui::test::oglui_fixture {
   static constexpr int base = 10152050;
   void SetUp() override {
     oglui_fixture::SetUp();
-    sim::set_cards({{"A", true, hd720p50}});
+    sim::set_cards({{"A", true, hd720p50, true}});
     page = new oglui::widget("Input Devices", base - 50, true, false, true);
     controls = new oglui::widget("", base - 1, true, false, true);
     page->add_item(controls);
@@ -333,6 +333,9 @@ TEST_F(decklink_panel, the_items_follow_detection_and_a_new_format_restarts_in_i
   EXPECT_EQ(device.get_data_format(), pal);
   EXPECT_EQ(sim::get_input(0).enabled_mode, pal);
   EXPECT_FALSE(sim::get_input(0).detecting);
+  // The card's source follows the mode it is set to: frames at that size.
+  sim::advance(1);
+  EXPECT_EQ(device.get_frame_buffer_size(), 720u * 2 * 576);
   oglui::event method = event(4);
   method.i_value = 3;
   device.on_ui_event(method);

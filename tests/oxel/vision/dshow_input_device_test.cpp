@@ -15,6 +15,8 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/video/video_device_v2.h"
 #include "platform/media/capture_source.h"
@@ -170,6 +172,9 @@ void check_page_events(const std::function<bool(dshow_input_device&)>& wait_for_
   std::vector<std::string> inputs;
   board.get_video_device()->get_input_names(inputs);
   EXPECT_EQ(inputs.size(), 5u);
+  // The log prints its lines a period late: those of the start above are
+  // printed first, or the capture would take them too.
+  if (singleton<log_manager>::exists()) singleton<log_manager>::get_instance()->flush();
   testing::internal::CaptureStdout();
   oglui::event pick(0, base + 100 + 7);
   pick.i_value = 2;

@@ -98,6 +98,7 @@ class tab_widget : public container {
   void set_tab_bar_mode(int mode);
   int get_tab_bar_mode() const { return tab_bar_mode_; }
   void set_list_width_in_rows(int rows);
+  int get_list_width_in_rows() const { return list_width_in_rows_; }
   void set_scroll_step(int step);
   int get_scroll_step() const { return scroll_step_; }
   int get_scroll_offset() const { return scroll_offset_; }
