@@ -1705,6 +1705,93 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
 
 namespace {
 
+// A project whose FX Graph clip plays "content/clip.vci" (the four flat
+// frames of write_clip) in a "Video" module, looping at speed 1, into a
+// "Texture Output".
+void write_video_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Play a clip");
+    oxel::graph::graph_module* video = oxel::graph::graph_manager::create_graph_module(*g, 53, "");
+    oxel::graph::graph_module* out =
+        oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_TRUE(video != nullptr && out != nullptr);
+    video->set_position(160, 97);
+    out->set_position(160, 157);
+    video->get_auto_parameter_text(0)->text = "clip.vci";
+    video->get_auto_parameter_float(2)->value = 1.0f;
+    ASSERT_NE(g->connect(video->get_module_id(), 0, out->get_module_id(), 0), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A "Video" module in an FX Graph clip plays its file on the output: the
+// screen shows the clip's frames, one after the other.
+TEST_F(program, a_graph_clip_plays_a_video_module_s_clip_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_video_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  // The frame the screen shows, -1 while it shows none of them.
+  const auto frame_shown = [&](std::string& seen) {
+    for (int n = 0; n < 4; ++n)
+      if (screen_shows(x, window, clip_colour(n), seen)) return n;
+    return -1;
+  };
+  std::string seen;
+  int first = -1;
+  for (int look = 0; look < 120 && first < 0; ++look) {
+    process->collect(250);
+    first = frame_shown(seen);
+  }
+  EXPECT_GE(first, 0) << "the screen shows " << seen;
+  int later = first;
+  for (int look = 0; look < 120 && first >= 0 && later == first; ++look) {
+    process->collect(100);
+    const int now = frame_shown(seen);
+    if (now >= 0) later = now;
+  }
+  EXPECT_NE(later, first) << "the clip plays on: the screen shows " << seen;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("graph_video file open :content/clip.vci - success"), std::string::npos)
+      << result.output;
+}
+
+namespace {
+
 // A project whose FX Graph clip plays a particle graph: a "Particle Class" of
 // white opaque particles feeds an "Emitter", whose births a "Sphere Locator"
 // places in a small sphere at the origin, drawn by a "Point Renderer"
