@@ -12,6 +12,10 @@
 #include "oxel/io/io_module.h"
 #include "oxel/io/projector/projector_device.h"
 
+namespace oxel::oglui {
+class item;
+}  // namespace oxel::oglui
+
 namespace oxel::io::projector {
 
 // The networked projectors under control, an I/O module reached through its
@@ -39,6 +43,26 @@ class projector_device_manager : public io_module {
   void on_devices_found() override;
   std::istream& read_xml(std::istream& in) override;
   std::ostream& write_xml(std::ostream& out) override;
+
+  // The "Projector Devices" page: two buttons, the status table and the
+  // properties panel of the current projector (projector_panel.cpp).
+  void build_ui(oglui::container* parent) override;
+  // Refreshes the table, then the properties panel.
+  void update_ui() override;
+  void on_ui_event(const oglui::event& e) override;
+  void refresh_properties();
+  // The "Add Projector" dialog, answered through offset 4.
+  void open_add_dialog();
+  int get_base_id() const { return oglui_base_id_; }
+
+  // Page offsets.
+  enum page_offset {
+    status_container = 1, add_button, refresh_button, add_answer, add_type_combo, add_address_field,
+    add_port_field, add_count_field, add_login_box, add_user_field, add_password_field, add_specific_combo,
+    projector_list = 50, properties_container = 100, type_label, address_field, port_field, status_label,
+    connect_button, power_on_button, power_off_button, shutter_closed_button, shutter_open_button,
+    power_off_answer = 117
+  };
 
   // A new projector of the description's type (501 ... 509), not yet active;
   // none, with an ERROR line, for any other type.
@@ -68,6 +92,11 @@ class projector_device_manager : public io_module {
 
   // Shows an information box; the toolkit's by default (tests record it).
   std::function<void(const std::string&)> show_message;
+  // Asks a yes/no question whose answer comes back as a click of `item_id`
+  // (true for "Yes"); the toolkit's confirmation box by default.
+  std::function<void(int item_id, const std::string& string_id, const std::string& question)> ask;
+  // Shows the "Add Projector" dialog around its content (owned from then on).
+  std::function<void(oglui::item* content)> open_dialog;
 
   // What the "Add Projector" dialog chose; never stored.
   int add_type_index = 0;
@@ -79,9 +108,16 @@ class projector_device_manager : public io_module {
   std::string add_password;  // in memory only
 
  private:
+  void ask_in_box(int item_id, const std::string& string_id, const std::string& question);
+  void show_dialog(oglui::item* content);
   // Asks the page for a refresh (once the page exists).
   void refresh_panel();
   bool comes_before(const projector_device& a, const projector_device& b, int column) const;
+
+  static constexpr int no_page = -999999999;
+  int oglui_base_id_ = no_page;
+  // The value columns of the table: address, connection, power, shutter, lamps.
+  std::vector<oglui::container*> value_columns_;
 
   mutable std::recursive_mutex devices_mutex;
   bool active = false;

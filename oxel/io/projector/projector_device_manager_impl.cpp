@@ -100,6 +100,10 @@ void read_global_login(std::string& user_name, std::string& password) {
 
 projector_device_manager::projector_device_manager() {
   show_message = [](const std::string& text) { oglui::show_information_box(text); };
+  ask = [this](int item_id, const std::string& string_id, const std::string& question) {
+    ask_in_box(item_id, string_id, question);
+  };
+  open_dialog = [this](oglui::item* content) { show_dialog(content); };
   read_global_login(add_user_name, add_password);
   last_poll_time = timing::get_system_time_ms_64();
   refresh_device_list();
@@ -148,7 +152,7 @@ void projector_device_manager::find_devices(std::vector<io_device_info>& found) 
 
 void projector_device_manager::on_devices_found() { refresh_panel(); }
 
-void projector_device_manager::refresh_panel() { request_ui_update(); }
+void projector_device_manager::refresh_panel() { update_ui(); }
 
 projector_device* projector_device_manager::add_projector(const io_device_info& info) {
   std::unique_ptr<projector_device> device = make_device(next_generate_device_id, info);
