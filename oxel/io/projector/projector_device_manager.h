@@ -108,6 +108,8 @@ class projector_device_manager : public io_module {
   std::string add_password;  // in memory only
 
  private:
+  // Empties the selection of the page's projector list, when the page exists.
+  void clear_page_selection();
   void ask_in_box(int item_id, const std::string& string_id, const std::string& question);
   void show_dialog(oglui::item* content);
   // Asks the page for a refresh (once the page exists).

@@ -231,6 +231,7 @@ void projector_device_manager::update() {
 void projector_device_manager::add_projectors_from_range(bool silent) {
   const std::vector<io_device_info> listed = get_available_devices();
   if (add_type_index < 0 || add_type_index >= static_cast<int>(listed.size())) return;
+  clear_page_selection();
 
   const std::size_t dot = add_address.rfind('.');
   if (dot == std::string::npos) {

@@ -122,6 +122,13 @@ void projector_device_manager::show_dialog(oglui::item* content) {
   ui->push_modal_container(dialog, true);
 }
 
+void projector_device_manager::clear_page_selection() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || oglui_base_id_ == no_page) return;
+  if (auto* rows = dynamic_cast<oglui::list*>(ui->get_item(oglui_base_id_ + projector_list, oglui::type_list)))
+    rows->set_selected_indices({}, -1);
+}
+
 void projector_device_manager::build_ui(oglui::container* parent) {
   if (parent == nullptr) return;
   const int b = parent->get_id();
@@ -317,7 +324,7 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
   }
   if (offset >= column_name && offset <= column_lamp2) {
     sort_devices(offset);
-    if (rows != nullptr) rows->set_selected_indices({}, -1);
+    clear_page_selection();
     update_ui();
     return;
   }

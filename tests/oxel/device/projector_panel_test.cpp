@@ -257,7 +257,13 @@ TEST_F(projector_page, the_add_dialog_keeps_its_values_limits_the_count_and_foll
   send(pm::add_count_field, [](oglui::event& e) { e.s_value = "2"; });
   send(pm::add_answer, [](oglui::event& e) { e.i_value = 0; });
   EXPECT_TRUE(manager->get_devices().empty()) << "Cancel adds nothing";
+  manager->add_projector({504, "", "PJLink", ""})->set_tcp_address("10.9.9.9");
+  manager->update_ui();
+  rows()->set_selected_indices({0}, 0);
   send(pm::add_answer, [](oglui::event& e) { e.i_value = 1; });
+  EXPECT_TRUE(rows()->get_selection().empty()) << "adding clears the selection";
+  manager->remove_device_by_id(0);
+  manager->update_ui();
   ASSERT_EQ(manager->get_devices().size(), 2u);
   EXPECT_EQ(manager->get_devices()[1]->get_tcp_address(), "10.0.0.6");
   EXPECT_EQ(manager->get_devices()[1]->get_tcp_port(), 4352);
