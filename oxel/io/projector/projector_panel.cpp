@@ -9,6 +9,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
@@ -22,6 +23,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_stream.h"
+#include "platform/os/desktop.h"
 #include "platform/window/virtual_keys.h"
 
 namespace oxel::io::projector {
@@ -181,6 +183,7 @@ void projector_device_manager::build_ui(oglui::container* parent) {
   props->add_item(row("Port :", {field(b + port_field, field_width, true)}));
   props->add_item(row("Status :", {field(b + status_label, field_width, false)}));
   props->add_item(row("", {new oglui::button("Connect", b + connect_button)}));
+  props->add_item(row("", {new oglui::button("Web Interface", b + web_interface_button)}));
   props->add_item(new oglui::line(200, 8, 1.0f, false, oglui::invalid_id));
   props->add_item(row("Power :", {new oglui::button("On", b + power_on_button),
                                   new oglui::button("Off", b + power_off_button)}));
@@ -189,6 +192,12 @@ void projector_device_manager::build_ui(oglui::container* parent) {
   props->set_visible(false);
   both->add_item(props);
   parent->add_item(both);
+
+  // Ctrl with either plus key (main keyboard, keypad) presses "Add Projector".
+  if (oglui::oglui_interface* ui = toolkit())
+    for (const int key : {187, 107})
+      ui->add_key_shortcut(b, oglui::key_shortcut("Add Projectors", "Projector Devices", key, true, false, false,
+                                                  b + add_button, bit_field<std::uint32_t>(2u), false));
   update_ui();
 }
 
@@ -286,7 +295,7 @@ void projector_device_manager::refresh_properties() {
   props->set_enabled(!selected.empty() && same_type);
   props->set_label(device.get_name());
   props->set_string_id(selection);
-  for (int offset = type_label; offset <= power_off_answer; ++offset)
+  for (int offset = type_label; offset <= web_interface_button; ++offset)
     for (oglui::item* control : props->find_items(b + offset, oglui::type_any)) control->set_string_id(selection);
 
   const auto text = [&](int offset, const std::string& value) {
@@ -421,6 +430,12 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
       case shutter_open_button: device->send_command(2); break;
       case power_off_answer:
         if (e.b_value) device->send_command(1);
+        break;
+      case web_interface_button:
+        // The address is one argument of the opener: no shell ever reads it.
+        if (!e.network_event && !platform::os::open_with_desktop("http://" + device->get_tcp_address()))
+          log_warning.begin_message("io.projector_device")
+              << "Cannot open the web page of projector " << device->get_tcp_address() << log_end;
         break;
       default: break;
     }

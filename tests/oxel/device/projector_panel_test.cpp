@@ -2,6 +2,7 @@
 // panel, its commands and the "Add Projector" dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "tests/oxel/device/projector_peer.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
+#include "platform/os/desktop.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::io::projector {
 namespace {
@@ -200,6 +203,25 @@ TEST_F(projector_page, power_off_asks_once_and_the_answer_reaches_every_listed_p
   EXPECT_EQ(count("%1POWR 0\r"), 2) << "Cancel sends nothing: " << peer.received();
 }
 
+TEST_F(projector_page, web_interface_hands_the_address_to_the_desktop_opener_as_one_argument) {
+  std::vector<std::vector<std::string>> started;
+  platform::os::set_desktop_starter([&](const std::string& program, const std::vector<std::string>& arguments) {
+    started.push_back(arguments);
+    started.back().insert(started.back().begin(), program);
+    return true;
+  });
+  add_pjlink("10.0.0.5");
+  add_pjlink("10.0.0.6; rm -rf x");
+  send(pm::web_interface_button, [](oglui::event& e) { e.string_id = "0|1"; });
+  send(pm::web_interface_button, [](oglui::event& e) {
+    e.string_id = "0";
+    e.network_event = true;
+  });
+  platform::os::set_desktop_starter({});
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "http://10.0.0.5"},
+                                                           {"xdg-open", "http://10.0.0.6; rm -rf x"}}));
+}
+
 TEST_F(projector_page, deleting_rows_sends_their_ids_so_another_server_deletes_the_same) {
   for (int i = 0; i < 8; ++i) add_pjlink("10.0.0." + std::to_string(i + 1));
   manager->update_ui();
@@ -281,6 +303,32 @@ TEST_F(projector_page, the_add_dialog_keeps_its_values_limits_the_count_and_foll
   });
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(manager->get_devices().size(), 2u);
+}
+
+TEST_F(projector_page, ctrl_with_either_plus_key_presses_add_projector) {
+  std::vector<oglui::event> fired;
+  oglui::test::ui().set_event_callback([&](oglui::event& e) {
+    fired.push_back(e);
+    return true;
+  });
+  oglui::test::ui().set_focus_item(rows());
+  for (const bool ctrl : {false, true}) {
+    platform::os::modifier_state held;
+    held.control = ctrl;
+    oglui::test::held_keys keys(held);
+    for (const int key : {187, 107}) {
+      fired.clear();
+      oglui::test::ui().on_key(key, platform::window::key_phase::first_press);
+      oglui::test::ui().on_key(key, platform::window::key_phase::release);
+      const bool pressed = std::any_of(fired.begin(), fired.end(), [](const oglui::event& e) {
+        return e.id == b + pm::add_button && e.event_type == oglui::event_type::shortcut_key;
+      });
+      EXPECT_EQ(pressed, ctrl) << "key " << key << (ctrl ? " with" : " without") << " Ctrl";
+      for (oglui::event& e : fired)
+        if (e.id == b + pm::add_button) manager->on_ui_event(e);
+    }
+  }
+  EXPECT_NE(dialog, nullptr) << "the pressed button opens the dialog";
 }
 
 }  // namespace
