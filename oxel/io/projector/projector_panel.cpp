@@ -2,6 +2,7 @@
 // properties panel of the current projector and the "Add Projector" dialog.
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "oxel/assert.h"
