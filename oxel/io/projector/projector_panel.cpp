@@ -186,10 +186,13 @@ void projector_device_manager::build_ui(oglui::container* parent) {
   props->add_item(row("", {new oglui::button("Connect", b + connect_button)}));
   props->add_item(row("", {new oglui::button("Web Interface", b + web_interface_button)}));
   props->add_item(new oglui::line(200, 8, 1.0f, false, oglui::invalid_id));
+  props->add_item(row("Specific Type :", {field(b + specific_type_label, field_width, false)}));
   props->add_item(row("Power :", {new oglui::button("On", b + power_on_button),
                                   new oglui::button("Off", b + power_off_button)}));
   props->add_item(row("Shutter :", {new oglui::button("Open", b + shutter_open_button),
                                     new oglui::button("Closed", b + shutter_closed_button)}));
+  props->add_item(row("Username :", {field(b + user_name_field, field_width, true)}));
+  props->add_item(row("Password :", {field(b + password_field, field_width, true)}));
   props->set_visible(false);
   both->add_item(props);
   parent->add_item(both);
@@ -296,7 +299,7 @@ void projector_device_manager::refresh_properties() {
   props->set_enabled(!selected.empty() && same_type);
   props->set_label(device.get_name());
   props->set_string_id(selection);
-  for (int offset = type_label; offset <= web_interface_button; ++offset)
+  for (int offset = type_label; offset <= specific_type_label; ++offset)
     for (oglui::item* control : props->find_items(b + offset, oglui::type_any)) control->set_string_id(selection);
 
   const auto text = [&](int offset, const std::string& value) {
@@ -316,6 +319,24 @@ void projector_device_manager::refresh_properties() {
   shown(power_off_button, device.is_command_supported(0));
   shown(shutter_open_button, device.is_command_supported(2));
   shown(shutter_closed_button, device.is_command_supported(2));
+  text(specific_type_label, device.get_specific_type());
+  shown(specific_type_label, device.is_command_supported(19));
+
+  // The login, coloured by what the projector said of it; the password as bullets.
+  const projector_status& status = device.get_current_status();
+  const oglui::color4 login_color = !status.authentication_required ? oglui::color4{1.0, 1.0, 1.0, 0.5}
+                                    : status.login_accepted         ? green
+                                                                    : red;
+  std::string bullets;
+  for (std::size_t i = 0; i < status.password.size(); ++i) bullets += "\xE2\x80\xA2";
+  const std::pair<int, std::string> login[] = {{user_name_field, status.user_name}, {password_field, bullets}};
+  const int kinds[] = {17, 18};
+  for (int i = 0; i < 2; ++i) {
+    auto* l = dynamic_cast<oglui::label*>(ui->get_item(b + login[i].first, oglui::type_label));
+    if (l == nullptr) continue;
+    show_text(l, login[i].second, login_color);
+    l->set_visible(device.is_command_supported(kinds[i]));
+  }
 }
 
 void projector_device_manager::on_ui_event(const oglui::event& e) {
@@ -432,6 +453,8 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
       case power_off_answer:
         if (e.b_value) device->send_command(1);
         break;
+      case user_name_field: device->send_text_command(17, e.s_value); break;
+      case password_field: device->send_text_command(18, e.s_value); break;
       case web_interface_button:
         // The address is one argument of the opener: no shell ever reads it.
         if (!e.network_event && !platform::os::open_with_desktop("http://" + device->get_tcp_address()))

@@ -155,6 +155,28 @@ TEST_F(projector_page, the_properties_follow_the_selection_and_mixed_types_disab
   EXPECT_TRUE(props->is_enabled());
   EXPECT_EQ(item<oglui::label>(pm::address_field, oglui::type_label)->get_label(), "10.0.0.9");
   EXPECT_EQ(item<oglui::label>(pm::status_label, oglui::type_label)->get_label(), "Not Connected");
+
+  // The password as one bullet per character, coloured by the login flags.
+  auto& pjlink = dynamic_cast<pjlink_projector_device&>(*manager->find_device(2));
+  auto* password = item<oglui::label>(pm::password_field, oglui::type_label);
+  ASSERT_NE(password, nullptr);
+  struct login_case {
+    const char* chunk;
+    oglui::color4 color;
+  };
+  const login_case cases[] = {{"", {1, 1, 1, 0.5}},
+                              {"PJLINK 1 00112233\r%1POWR=0\r", {0, 0.6, 0, 1}},
+                              {"PJLINK ERRA\r", {0.6, 0, 0, 1}}};
+  send(pm::password_field, [](oglui::event& e) {
+    e.string_id = "2";
+    e.s_value = "abc";
+  });
+  for (const login_case& c : cases) {
+    pjlink.parse_chunk(c.chunk);
+    manager->refresh_properties();
+    EXPECT_EQ(password->get_label(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2") << c.chunk;
+    EXPECT_EQ(password->get_text_colors(), c.color) << c.chunk;
+  }
 }
 
 TEST_F(projector_page, power_off_asks_once_and_the_answer_reaches_every_listed_projector) {
