@@ -61,8 +61,9 @@ oglui::label* field(int id, int width, bool editable) {
 }
 
 // A caption 80 wide, then the row's controls.
-oglui::widget* row(const std::string& caption, std::initializer_list<oglui::item*> controls) {
-  auto* r = box("", oglui::invalid_id, false, 1);
+oglui::widget* row(const std::string& caption, std::initializer_list<oglui::item*> controls,
+                   int id = oglui::invalid_id) {
+  auto* r = box("", id, false, 1);
   auto* text = new oglui::label(caption, oglui::invalid_id);
   text->set_size(caption_width, row_height);
   r->add_item(text);
@@ -191,6 +192,16 @@ void projector_device_manager::build_ui(oglui::container* parent) {
                                   new oglui::button("Off", b + power_off_button)}));
   props->add_item(row("Shutter :", {new oglui::button("Open", b + shutter_open_button),
                                     new oglui::button("Closed", b + shutter_closed_button)}));
+  auto* macros = row("Macros :", {field(b + macro_name_field, field_width, true),
+                                  new oglui::button("Add", b + add_macro_button),
+                                  new oglui::button("Delete", b + delete_macro_button)},
+                     b + macros_row);
+  auto* macro_list = new oglui::combo("Macros", b + macros_combo);
+  macro_list->set_size(field_width, row_height);
+  macros->add_item(macro_list);
+  macros->add_item(new oglui::button("Load", b + load_macro_button));
+  macros->add_item(new oglui::button("Save", b + save_macro_button));
+  props->add_item(macros);
   props->add_item(row("Username :", {field(b + user_name_field, field_width, true)}));
   props->add_item(row("Password :", {field(b + password_field, field_width, true)}));
   props->set_visible(false);
@@ -322,6 +333,19 @@ void projector_device_manager::refresh_properties() {
   text(specific_type_label, device.get_specific_type());
   shown(specific_type_label, device.is_command_supported(19));
 
+  // The macro names, the chosen one kept; the whole row only where macros exist.
+  if (auto* macro_list = dynamic_cast<oglui::combo*>(ui->get_item(b + macros_combo, oglui::type_combo))) {
+    const int chosen = macro_list->get_selected_id();
+    macro_list->clear();
+    const bool macros_supported = device.is_command_supported(14);
+    if (macros_supported) {
+      const std::vector<std::string>& names = device.get_current_status().macros;
+      for (std::size_t i = 0; i < names.size(); ++i) macro_list->add_item(oglui::combo_item(names[i], static_cast<int>(i)));
+      macro_list->set_selected_by_id(chosen);
+    }
+    shown(macros_row, macros_supported);
+  }
+
   // The login, coloured by what the projector said of it; the password as bullets.
   const projector_status& status = device.get_current_status();
   const oglui::color4 login_color = !status.authentication_required ? oglui::color4{1.0, 1.0, 1.0, 0.5}
@@ -421,6 +445,10 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
   if (offset < type_label || offset > 141) return;
 
   const std::vector<int> ids = listed_ids(e.string_id);
+  auto* macro_list = ui == nullptr ? nullptr : dynamic_cast<oglui::combo*>(ui->get_item(oglui_base_id_ + macros_combo, oglui::type_combo));
+  auto* macro_name = ui == nullptr ? nullptr : dynamic_cast<oglui::label*>(ui->get_item(oglui_base_id_ + macro_name_field, oglui::type_label));
+  const std::string chosen_macro = macro_list == nullptr ? std::string() : macro_list->get_selected_name();
+  const std::string typed_macro = macro_name == nullptr ? std::string() : macro_name->get_label();
   if (offset == power_off_button) {
     if (e.network_event) return;  // the answer (117) is what travels
     for (const int id : ids) {
@@ -453,6 +481,20 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
       case power_off_answer:
         if (e.b_value) device->send_command(1);
         break;
+      case add_macro_button:
+        device->add_macro(typed_macro);
+        break;
+      case delete_macro_button: device->remove_macro(chosen_macro); break;
+      case load_macro_button:
+        device->send_text_command(14, chosen_macro);
+        if (macro_name != nullptr) macro_name->set_label(chosen_macro);
+        break;
+      case save_macro_button: {
+        device->send_text_command(15, typed_macro);
+        const auto& names = device->get_current_status().macros;
+        if (std::find(names.begin(), names.end(), typed_macro) == names.end()) device->add_macro(typed_macro);
+        break;
+      }
       case user_name_field: device->send_text_command(17, e.s_value); break;
       case password_field: device->send_text_command(18, e.s_value); break;
       case web_interface_button:
@@ -464,7 +506,11 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
       default: break;
     }
   }
-  if (offset == address_field) update_ui();
+  if (offset == address_field || offset == add_macro_button || offset == delete_macro_button ||
+      offset == save_macro_button)
+    update_ui();
+  if (offset == add_macro_button && macro_list != nullptr && macro_list->get_item_count() > 0)
+    macro_list->set_selected_index(macro_list->get_item_count() - 1);
 }
 
 void projector_device_manager::open_add_dialog() {

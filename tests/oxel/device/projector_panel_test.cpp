@@ -156,6 +156,29 @@ TEST_F(projector_page, the_properties_follow_the_selection_and_mixed_types_disab
   EXPECT_EQ(item<oglui::label>(pm::address_field, oglui::type_label)->get_label(), "10.0.0.9");
   EXPECT_EQ(item<oglui::label>(pm::status_label, oglui::type_label)->get_label(), "Not Connected");
 
+  // Macros: a PJLink has none, so the whole row is hidden; a Barco keeps its names.
+  auto* macros_row = item<oglui::item>(pm::macros_row, oglui::type_any);
+  ASSERT_NE(macros_row, nullptr);
+  EXPECT_FALSE(macros_row->is_visible());
+  rows()->set_selected_indices({0}, 0);
+  manager->refresh_properties();
+  EXPECT_TRUE(macros_row->is_visible());
+  item<oglui::label>(pm::macro_name_field, oglui::type_label)->set_label("M1");
+  send(pm::add_macro_button, [](oglui::event& e) { e.string_id = "0|1|9"; });
+  item<oglui::label>(pm::macro_name_field, oglui::type_label)->set_label("M2");
+  send(pm::save_macro_button, [](oglui::event& e) { e.string_id = "0"; });
+  EXPECT_EQ(manager->find_device(0)->get_current_status().macros, (std::vector<std::string>{"M1", "M2"}));
+  EXPECT_EQ(manager->find_device(1)->get_current_status().macros, (std::vector<std::string>{"M1"}));
+  auto* macro_list = item<oglui::combo>(pm::macros_combo, oglui::type_combo);
+  ASSERT_EQ(macro_list->get_item_count(), 2);
+  macro_list->set_selected_index(0);
+  send(pm::load_macro_button, [](oglui::event& e) { e.string_id = "0"; });
+  EXPECT_EQ(item<oglui::label>(pm::macro_name_field, oglui::type_label)->get_label(), "M1");
+  send(pm::delete_macro_button, [](oglui::event& e) { e.string_id = "0"; });
+  EXPECT_EQ(manager->find_device(0)->get_current_status().macros, (std::vector<std::string>{"M2"}));
+  rows()->set_selected_indices({2}, 2);
+  manager->refresh_properties();
+
   // The password as one bullet per character, coloured by the login flags.
   auto& pjlink = dynamic_cast<pjlink_projector_device&>(*manager->find_device(2));
   auto* password = item<oglui::label>(pm::password_field, oglui::type_label);
