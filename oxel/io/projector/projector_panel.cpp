@@ -294,7 +294,8 @@ void projector_device_manager::refresh_properties() {
   for (const int index : selected) {
     const oglui::list_item* r = rows->get_list_item(index);
     if (r == nullptr) continue;
-    selection += (selection.empty() ? "" : "|") + std::to_string(r->get_custom_id());
+    if (!selection.empty()) selection += '|';
+    selection += std::to_string(r->get_custom_id());
     const projector_device* device = find_device(r->get_custom_id());
     const int type = device == nullptr ? -1 : device->get_type_id();
     if (shared_type == -1) shared_type = type;
