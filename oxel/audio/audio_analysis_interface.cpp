@@ -24,6 +24,25 @@ int audio_analysis_interface::frequency_band::get_centre() const {
   return static_cast<int>((low_frequency + high_frequency) / 2.0);
 }
 
+std::vector<int> audio_analysis_interface::analyzer::get_band_frequencies() const {
+  std::vector<int> centres;
+  centres.reserve(bands.size());
+  for (const frequency_band& band : bands) centres.push_back(band.get_centre());
+  return centres;
+}
+
+double audio_analysis_interface::analyzer::get_band_value(int index) const {
+  if (index < 0 || index >= static_cast<int>(bands.size())) return 0.0;
+  const double level = index < static_cast<int>(band_levels.size()) ? band_levels[static_cast<std::size_t>(index)] : 0.0;
+  return level / full_scale * db_gain;
+}
+
+audio_analysis_interface::analyzer* audio_analysis_interface::find_analyzer(int id) {
+  for (auto& slot : analyzers_)
+    if (slot && slot->id == id) return &*slot;
+  return nullptr;
+}
+
 audio_analysis_interface::audio_analysis_interface()
     : announce_on_change_(change_callbacks_.add_callback([this] { announce_parameters(); })) {}
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/callback_list.h"
@@ -27,9 +28,27 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
     int get_centre() const;
   };
   struct analyzer {
+    // The level a band reaches at full scale.
+    static constexpr double full_scale = 2147483648.0;
+    analyzer() = default;
+    analyzer(int analyzer_id, std::string analyzer_name, std::vector<frequency_band> analyzer_bands)
+        : id(analyzer_id), name(std::move(analyzer_name)), bands(std::move(analyzer_bands)) {}
     int id = -1;
     std::string name;
     std::vector<frequency_band> bands;
+    bool enabled = true;
+    // The analyzer's "db_gain" setting.
+    double db_gain = 1.0;
+    // The current level of each band, 0..full_scale.
+    std::vector<double> band_levels;
+
+    bool is_enabled() const { return enabled; }
+    const std::string& get_name() const { return name; }
+    // Each band's centre, in band order.
+    std::vector<int> get_band_frequencies() const;
+    // The level of band `index` over full scale times "db_gain"; 0 for an
+    // index without a band.
+    double get_band_value(int index) const;
   };
   // Keys of the two selections in a mapping's event.
   static constexpr int analyzer_parameter_key = 0;
@@ -62,6 +81,8 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
 
   // The analyzer slots in order; an emptied slot stays in place.
   const std::vector<std::optional<analyzer>>& get_analyzers() const { return analyzers_; }
+  // The analyzer with that id, or null; valid until the analyzers change.
+  analyzer* find_analyzer(int id);
   // Adds an analyzer in a new slot, then runs the change callbacks.
   void add_analyzer(analyzer added);
   // Empties the slot of the first analyzer with that id, then runs the

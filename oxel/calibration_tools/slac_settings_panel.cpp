@@ -174,6 +174,9 @@ void structured_light_auto_calibration::build_settings_panel(oglui::container* c
 
   if (oglui::widget* main_panel = build_main_panel()) main_panel->set_visible(false);
   update_panels();
+  // The editor registers its box with the toolkit after filling it, and the
+  // refresh finds items only through the toolkit: the next frame refreshes again.
+  panel_dirty_ = true;
 }
 
 void structured_light_auto_calibration::update_panels() {

@@ -5,8 +5,11 @@ namespace oxel::gl {
 pbo_buffer_set::pbo_buffer_set(int size, GLenum usage, GLenum target, const void* data)
     : size_(size), target_(target), usage_(usage) {
   glGenBuffers(2, ids_);
-  glBindBuffer(target_, ids_[current_]);
+  // Both get storage now: a pack target may be read into before any map.
+  glBindBuffer(target_, ids_[0]);
   glBufferData(target_, size_, data, usage_);
+  glBindBuffer(target_, ids_[1]);
+  glBufferData(target_, size_, nullptr, usage_);
   glBindBuffer(target_, 0);
 }
 
@@ -25,11 +28,8 @@ void* pbo_buffer_set::map(GLenum access) {
   if (mapped_ != nullptr) return mapped_;
   bind();
   // Fresh storage spares a writer the wait for the GPU; a reader needs the
-  // contents, so a buffer that has storage keeps it for a read.
-  if (!has_storage_[current_] || access == GL_WRITE_ONLY) {
-    glBufferData(target_, size_, nullptr, usage_);
-    has_storage_[current_] = true;
-  }
+  // contents, which the buffer keeps for a read.
+  if (access == GL_WRITE_ONLY) glBufferData(target_, size_, nullptr, usage_);
   mapped_ = glMapBuffer(target_, access);
   unbind();
   return mapped_;

@@ -10,7 +10,8 @@ namespace oxel::gl {
 // rendered images back without waiting: read into one while mapping the other.
 class pbo_buffer_set {
  public:
-  // The first buffer gets storage from `data` (may be null), the second at its first map.
+  // The first buffer gets its storage from `data` (may be null), the second
+  // storage of undefined contents.
   pbo_buffer_set(int size, GLenum usage, GLenum target, const void* data);
   ~pbo_buffer_set();
   pbo_buffer_set(const pbo_buffer_set&) = delete;
@@ -22,15 +23,13 @@ class pbo_buffer_set {
   void next();
   int get_size() const { return size_; }
   GLuint get_current_id() const { return ids_[current_]; }
-  // Maps the current buffer (over fresh storage for GL_WRITE_ONLY or at its
-  // first map; keeping the contents for reading), or answers the pointer
-  // kept from an earlier map.
+  // Maps the current buffer (over fresh storage for GL_WRITE_ONLY; keeping
+  // the contents for reading), or answers the pointer kept from an earlier map.
   void* map(GLenum access);
   void unmap();
 
  private:
   GLuint ids_[2] = {0, 0};
-  bool has_storage_[2] = {true, false};
   int current_ = 0;
   int size_ = 0;
   GLenum target_ = 0;

@@ -367,6 +367,14 @@ void graph::remove_link_by_id(int link_id) {
   lists_changed();
 }
 
+bool graph::set_link_source_slot(int link_id, std::int32_t src_slot_idx) {
+  const auto found = std::find_if(links_.begin(), links_.end(), [link_id](const link& l) { return l.link_id == link_id; });
+  if (found == links_.end()) return false;
+  found->src_slot_idx = src_slot_idx;
+  lists_changed();
+  return true;
+}
+
 // ---- Users ----
 
 std::shared_ptr<graph_user_token> graph::add_user() {

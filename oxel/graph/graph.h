@@ -105,6 +105,10 @@ class graph {
   bool is_reachable(const graph_module* from, const graph_module* to) const;
   void remove_link(int src_module_id, int src_slot_idx, int dst_module_id, int dst_slot_idx);
   void remove_link_by_id(int link_id);
+  // Moves the source end of a link to another slot of the same module (a
+  // module whose outputs are rebuilt keeps its links so); false when no link
+  // has that id.
+  bool set_link_source_slot(int link_id, std::int32_t src_slot_idx);
 
   // ---- Users ----
   std::shared_ptr<graph_user_token> add_user();

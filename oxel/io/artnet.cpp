@@ -327,6 +327,17 @@ void artnet::store_received(std::size_t at, std::uint8_t value) {
   changed_flags_[at] = 1;
 }
 
+std::size_t artnet::get_queued_write_count(int universe) const {
+  const auto found = queued_writes_.find(universe);
+  return found == queued_writes_.end() ? 0 : found->second.size();
+}
+
+int artnet::get_sent_value(int universe, int channel) const {
+  if (universe < 0 || universe >= universe_count || channel < 0 || channel >= channels_per_universe) return 0;
+  std::lock_guard lock(node_mutex_);
+  return send_buffer_[static_cast<std::size_t>(universe) * channels_per_universe + static_cast<std::size_t>(channel)];
+}
+
 int artnet::get_received_value(int universe, int channel) const {
   const std::int64_t at = static_cast<std::int64_t>(universe) * channels_per_universe + channel;
   if (at < 0 || at >= static_cast<std::int64_t>(buffer_size)) return 0;

@@ -85,6 +85,10 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   // Queues one channel write for the next send tick; a later write to the
   // same channel replaces it. Main thread only.
   void queue_dmx_write(int universe, const dmx_value& record);
+  // How many writes wait for the next send tick in `universe`.
+  std::size_t get_queued_write_count(int universe) const;
+  // A byte of the send buffer as the last send tick built it; 0 outside it.
+  int get_sent_value(int universe, int channel) const;
 
   int get_port() const;
   int get_adapter_id() const;

@@ -1,7 +1,5 @@
 #include "oxel/media/media_pickers.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,9 +10,9 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/log_stream.h"
+#include "platform/os/desktop.h"
 #include "oxel/media/media_controller.h"
 
-extern char** environ;
 
 namespace oxel::media {
 namespace {
@@ -63,22 +61,6 @@ bool is_within(const std::string& path, const std::string& root) {
     ++at;
   }
   return true;
-}
-
-// The full path of a program found on the PATH; empty when none.
-std::string find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  const std::string list = path;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t end = std::min(list.find(':', start), list.size());
-    const std::string folder = end > start ? list.substr(start, end - start) : ".";
-    const std::string candidate = folder + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0 && !is_folder(candidate)) return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 }  // namespace
@@ -145,24 +127,9 @@ std::string directory_choice(const oglui::event& answer, const std::string& root
 void show_in_explorer(const std::string& path) {
   std::error_code error;
   if (path.empty() || !fs::exists(path, error)) return;
-  const std::string opener = find_on_path("xdg-open");
-  if (opener.empty()) {
-    log_info.begin_message("media") << "show_in_explorer : no xdg-open on the PATH to show " << path << log_end;
-    return;
-  }
   std::string folder = fs::absolute(path, error).parent_path().string();
   if (folder.empty()) folder = "/";
-  std::vector<std::string> arguments = {opener, folder};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    log_info.begin_message("media") << "show_in_explorer : cannot start " << opener << log_end;
-    return;
-  }
-  // The opener hands over to the file manager and ends; it is reaped aside.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  platform::os::open_with_desktop(folder);
 }
 
 }  // namespace oxel::media

@@ -126,6 +126,8 @@ void player::close() {
 
 bool player::is_open() { return decoder_ && decoder_->is_open(); }
 
+bool player::is_ready() { return is_open() && decoder_->has_video(); }
+
 std::string player::get_file_name(bool full) {
   if (full) return file_name_;
   std::string folder = current_folder();

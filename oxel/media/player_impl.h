@@ -33,6 +33,8 @@ class player {
   bool open(const std::string& path, bool keep_full_size = false, bool read_ahead = false);
   void close();
   bool is_open();
+  // Open on a file that has pictures to draw.
+  bool is_ready();
   video::media_file_decoder* get_decoder() { return decoder_.get(); }
   // Takes over a decoder its caller made and opened, as open would keep it.
   void adopt_decoder(std::unique_ptr<video::media_file_decoder> decoder, const std::string& path);

@@ -496,80 +496,104 @@ void auto_parameter_event_applier::visit_condition(auto_parameter_condition& p) 
 
 // --- refreshing -------------------------------------------------------------
 
-int auto_parameter_widget_updater::component(const auto_parameter& p) const { return editor_number - p.id; }
-
-namespace {
-
 template <typename T>
-T* find_in(oglui::container* area, int id, int type) {
-  return area != nullptr ? dynamic_cast<T*>(area->find_item(id, type)) : nullptr;
+T* auto_parameter_widget_updater::find(int id, int type) const {
+  if (container == nullptr) return nullptr;
+  oglui::item* it = string_id.empty() ? container->find_item(id_base + id, type)
+                                      : container->find_item_by_string_id(id_base + id, string_id, type);
+  return dynamic_cast<T*>(it);
 }
 
-}  // namespace
+void auto_parameter_widget_updater::set_slider(int id, double value) const {
+  if (auto* s = find<oglui::slider>(id, oglui::type_slider)) s->set_value(value, true);
+}
 
-void auto_parameter_widget_updater::set_slider(double value) {
-  if (auto* s = find_in<oglui::slider>(area, editor_base + editor_number, oglui::type_slider)) s->set_value(value, true);
+void auto_parameter_widget_updater::select_in_combo(int id, int value) const {
+  if (auto* c = find<oglui::combo>(id, oglui::type_combo)) c->set_selected_by_id(value);
 }
 
 void auto_parameter_widget_updater::visit_bool(auto_parameter_bool& p) {
-  if (auto* t = find_in<oglui::toggle>(area, editor_base + editor_number, oglui::type_toggle)) t->set_value(p.value);
+  if (auto* t = find<oglui::toggle>(target_id, oglui::type_toggle)) t->set_value(p.value);
 }
 
 void auto_parameter_widget_updater::visit_int(auto_parameter_int& p) {
-  if (auto* l = find_in<oglui::label>(area, editor_base + editor_number, oglui::type_label))
+  // A label being typed into keeps the user's text.
+  if (auto* l = find<oglui::label>(target_id, oglui::type_label))
     if (!l->is_editing()) l->set_label(string_utils::to_string<int>(p.value));
 }
 
 void auto_parameter_widget_updater::visit_text(auto_parameter_text& p) {
-  if (auto* l = find_in<oglui::label>(area, editor_base + editor_number, oglui::type_label))
+  if (auto* l = find<oglui::label>(target_id, oglui::type_label))
     if (!l->is_editing()) l->set_label(p.text);
 }
 
-void auto_parameter_widget_updater::visit_float(auto_parameter_float& p) { set_slider(p.value); }
+void auto_parameter_widget_updater::visit_float(auto_parameter_float& p) {
+  if (auto* s = find<oglui::slider>(target_id, oglui::type_slider)) {
+    s->set_value(p.value, true);
+    s->set_min_value(p.min_value);
+    s->set_max_value(p.max_value);
+  }
+}
 
-void auto_parameter_widget_updater::visit_float2(auto_parameter_float2& p) {
-  const int c = component(p);
-  if (c >= 0 && c < 2) set_slider(p.value[static_cast<std::size_t>(c)]);
+template <int N>
+void auto_parameter_widget_updater::update_vector(const auto_parameter_float_vector<N>& p) const {
+  const int k = target_id - p.id;
+  if (k == 0) {
+    for (int i = 0; i < N; ++i) set_slider(target_id + i, p.value[static_cast<std::size_t>(i)]);
+  } else if (k > 0 && k < N) {
+    set_slider(target_id, p.value[static_cast<std::size_t>(k)]);
+  }
 }
-void auto_parameter_widget_updater::visit_float3(auto_parameter_float3& p) {
-  const int c = component(p);
-  if (c >= 0 && c < 3) set_slider(p.value[static_cast<std::size_t>(c)]);
-}
-void auto_parameter_widget_updater::visit_float4(auto_parameter_float4& p) {
-  const int c = component(p);
-  if (c >= 0 && c < 4) set_slider(p.value[static_cast<std::size_t>(c)]);
-}
+
+void auto_parameter_widget_updater::visit_float2(auto_parameter_float2& p) { update_vector(p); }
+void auto_parameter_widget_updater::visit_float3(auto_parameter_float3& p) { update_vector(p); }
+void auto_parameter_widget_updater::visit_float4(auto_parameter_float4& p) { update_vector(p); }
 
 void auto_parameter_widget_updater::visit_selection(auto_parameter_selection& p) {
-  if (auto* c = find_in<oglui::combo>(area, editor_base + editor_number, oglui::type_combo)) {
-    if (p.value < 0) c->select_by_name(p.selected_name);
-    else c->set_selected_by_id(p.value);
+  auto* c = find<oglui::combo>(target_id, oglui::type_combo);
+  if (c == nullptr) return;
+  c->clear();
+  for (const auto& item : p.items) c->add_item(oglui::combo_item(item.name, item.value));
+  // A negative value ("No Cue", say) is chosen by its text.
+  if (p.value < 0) {
+    c->select_by_name(p.selected_name);
+  } else {
+    c->set_selected_by_id(p.value);
   }
 }
 
 void auto_parameter_widget_updater::visit_time(auto_parameter_time& p) {
-  const int b = editor_base + p.id;
-  if (auto* l = find_in<oglui::label>(area, b, oglui::type_label))
-    if (!l->is_editing()) l->set_label(p.clock.get_current_time().to_string());
-  if (auto* play = find_in<oglui::button>(area, b + 1, oglui::type_button))
-    play->set_label(p.clock.get_play_speed() != 0.0 ? "Pause" : "Play");
-  if (auto* s = find_in<oglui::slider>(area, b + 2, oglui::type_slider)) s->set_value(p.clock.get_play_speed(), true);
+  switch (target_id - p.id) {
+    case 0:
+      if (auto* l = find<oglui::label>(target_id, oglui::type_label))
+        if (!l->is_editing()) l->set_label(p.clock.get_current_time().to_string());
+      break;
+    case 1:
+      if (auto* play = find<oglui::button>(target_id, oglui::type_button))
+        play->set_label(p.clock.get_play_speed() != 0.0 ? "Pause" : "Play");
+      break;
+    case 2: set_slider(target_id, p.clock.get_play_speed()); break;
+    default: break;
+  }
 }
 
 void auto_parameter_widget_updater::visit_color_picker(auto_parameter_color_picker& p) {
-  const int c = component(p);
-  if (c >= 0 && c < 3) set_slider(p.value[static_cast<std::size_t>(c)]);
-  if (auto* swatch = find_in<oglui::button>(area, editor_base + p.id + 3, oglui::type_button)) {
+  const int k = target_id - p.id;
+  if (k < 0 || k >= 3) return;
+  set_slider(target_id, p.value[static_cast<std::size_t>(k)]);
+  // The swatch beside the sliders shows the colour they make.
+  if (auto* swatch = find<oglui::button>(p.id + 3, oglui::type_button)) {
     const oglui::color4 colour(p.value[0], p.value[1], p.value[2], 1.0);
     swatch->set_colors(colour, colour);
   }
 }
 
 void auto_parameter_widget_updater::visit_float_interpolation(auto_parameter_float_interpolation& p) {
-  switch (component(p)) {
-    case 1: set_slider(p.interpolator.param); break;
-    case 2: set_slider(p.interpolator.min); break;
-    case 3: set_slider(p.interpolator.max); break;
+  switch (target_id - p.id) {
+    case 0: select_in_combo(target_id, static_cast<int>(p.interpolator.interpolation)); break;
+    case 1: set_slider(target_id, p.interpolator.param); break;
+    case 2: set_slider(target_id, p.interpolator.min); break;
+    case 3: set_slider(target_id, p.interpolator.max); break;
     default: break;
   }
 }
@@ -581,25 +605,29 @@ float component_of(const cuda_kernels::float3& v, int c) { return c == 0 ? v.x :
 }  // namespace
 
 void auto_parameter_widget_updater::visit_float3_interpolation(auto_parameter_float3_interpolation& p) {
-  const int k = component(p);
-  if (k == 1) set_slider(p.interpolator.param);
-  else if (k >= 2 && k <= 4) set_slider(component_of(p.interpolator.min, k - 2));
-  else if (k >= 5 && k <= 7) set_slider(component_of(p.interpolator.max, k - 5));
+  const int k = target_id - p.id;
+  if (k == 0) select_in_combo(target_id, static_cast<int>(p.interpolator.interpolation));
+  else if (k == 1) set_slider(target_id, p.interpolator.param);
+  else if (k >= 2 && k <= 4) set_slider(target_id, component_of(p.interpolator.min, k - 2));
+  else if (k >= 5 && k <= 7) set_slider(target_id, component_of(p.interpolator.max, k - 5));
 }
 
 void auto_parameter_widget_updater::visit_color_interpolation(auto_parameter_color_interpolation& p) {
-  const int k = component(p);
-  if (k == 1) set_slider(p.interpolator.param);
-  else if (k >= 2 && k <= 4) set_slider(component_of(p.interpolator.min, k - 2));
-  else if (k >= 6 && k <= 8) set_slider(component_of(p.interpolator.max, k - 6));
+  const int k = target_id - p.id;
+  if (k == 0) select_in_combo(target_id, static_cast<int>(p.interpolator.interpolation));
+  else if (k == 1) set_slider(target_id, p.interpolator.param);
+  else if (k >= 2 && k <= 4) set_slider(target_id, component_of(p.interpolator.min, k - 2));
+  else if (k >= 6 && k <= 8) set_slider(target_id, component_of(p.interpolator.max, k - 6));
 }
 
 void auto_parameter_widget_updater::visit_condition(auto_parameter_condition& p) {
   const auto& c = p.condition;
-  switch (component(p)) {
-    case 2: set_slider(c.low_value); break;
-    case 3: set_slider(c.high_value); break;
-    case 5: set_slider(c.input); break;
+  switch (target_id - p.id) {
+    case 0: select_in_combo(target_id, static_cast<int>(c.conditional_property)); break;
+    case 1: select_in_combo(target_id, static_cast<int>(c.conditional_statement_type)); break;
+    case 2: set_slider(target_id, c.low_value); break;
+    case 3: set_slider(target_id, c.high_value); break;
+    case 5: set_slider(target_id, c.input); break;
     default: break;
   }
 }

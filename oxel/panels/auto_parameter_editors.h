@@ -8,6 +8,8 @@
 namespace oxel {
 
 class auto_parameter;
+template <int N>
+class auto_parameter_float_vector;
 
 namespace oglui {
 class container;
@@ -70,13 +72,15 @@ class auto_parameter_event_applier : public auto_parameter_visitor {
   int component(const auto_parameter& p) const;
 };
 
-// The per-frame refresh: copies the parameter's current value into the
-// editor item `editor_base + editor_number` found in `area` (editor number
-// = parameter id + component).
+// Writes a parameter's current value into its editor's widgets in
+// `container`, each found at `id_base` + an id of the parameter (together
+// with `string_id` when that is not empty) and by its widget type; a missing
+// widget or one of another type is skipped. `target_id` is the id to
+// refresh: a vector's own id refreshes every component.
 class auto_parameter_widget_updater : public auto_parameter_visitor {
  public:
-  auto_parameter_widget_updater(oglui::container* area, int editor_base, int editor_number, std::string string_id)
-      : area(area), editor_base(editor_base), editor_number(editor_number), string_id(std::move(string_id)) {}
+  auto_parameter_widget_updater(int target_id, oglui::container* container, int id_base, std::string string_id)
+      : target_id(target_id), container(container), id_base(id_base), string_id(std::move(string_id)) {}
   void visit_color_interpolation(auto_parameter_color_interpolation& p) override;
   void visit_condition(auto_parameter_condition& p) override;
   void visit_float3_interpolation(auto_parameter_float3_interpolation& p) override;
@@ -93,14 +97,19 @@ class auto_parameter_widget_updater : public auto_parameter_visitor {
   void visit_bool(auto_parameter_bool& p) override;
   void visit_button(auto_parameter_button&) override {}
 
-  oglui::container* area;
-  int editor_base;
-  int editor_number;
+  int target_id;
+  oglui::container* container;
+  int id_base;
   std::string string_id;
 
  private:
-  int component(const auto_parameter& p) const;
-  void set_slider(double value);
+  template <typename T>
+  T* find(int id, int type) const;
+  // The slider at `id` takes the value unclamped.
+  void set_slider(int id, double value) const;
+  void select_in_combo(int id, int value) const;
+  template <int N>
+  void update_vector(const auto_parameter_float_vector<N>& p) const;
 };
 
 // A value query: copies the parameter's current value of the component that

@@ -1,7 +1,9 @@
-// The editor's "Align" operations: targets moved onto the reference model
-// by their anchor points or their surfaces, anchor ids copied from the
-// reference, and a target's mesh bent onto the reference surface.
+// The editor's modelling operations: the "Align" rows (targets moved onto
+// the reference model by their anchor points or their surfaces, anchor ids
+// copied from the reference, a target's mesh bent onto the reference
+// surface) and the triangulation of point clouds.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -12,11 +14,13 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/log_manager.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/mesh_sampler.h"
 #include "oxel/sg/mesh_warp.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/null_primitive.h"
+#include "oxel/sg/point_cloud_reconstruction.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
@@ -185,6 +189,70 @@ void sg_ui::warp_to_nearest_geometry(primitive& target, const primitive& referen
   mesh_warp(settings).warp(*model, points);
   // Every view draws the model again from its new positions.
   model->set_dirty();
+}
+
+void sg_ui::triangulate_selected_point_clouds(unsigned smoothing_steps, double search_radius, unsigned neighbours) {
+  if (sg_ == nullptr) return;
+  model_library& library = *singleton<model_library>::get_instance();
+  for (primitive* p : sg_->get_selected_primitives()) {
+    if (!p->is_type_of(default_object_type)) continue;
+    mesh_model* model = library.find_model(p->get_model_name());
+    if (model == nullptr) continue;
+    std::vector<std::array<double, 3>> cloud;
+    cloud.reserve(static_cast<std::size_t>(model->get_element_count()));
+    for (std::int32_t v = 0; v < model->get_element_count(); ++v) {
+      const vector3& at = model->get_vertex_position(v);
+      cloud.push_back({at.x(), at.y(), at.z()});
+    }
+    // The radius is used as it stands, in scene units.
+    const point_cloud_surface surface =
+        reconstruct_point_cloud_surface(cloud, neighbours, smoothing_steps, search_radius);
+    if (!surface.complete) {
+      // Nothing is lost: the cloud stays as it was.
+      singleton<log_manager>::get_instance()->add_message(
+          "Compute Triangulation: the " + std::to_string(cloud.size()) + " points of " + p->get_label() +
+              " cannot be fitted with " + std::to_string(neighbours) + " neighbours; the model is left as it is",
+          WARNING, "sg.sg_ui");
+      continue;
+    }
+    model->clear();
+    vector3 low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                std::numeric_limits<double>::max()};
+    vector3 high = -low;
+    for (std::size_t i = 0; i < surface.positions.size(); ++i) {
+      const vector3 at{surface.positions[i][0], surface.positions[i][1], surface.positions[i][2]};
+      model->add_vertex(at);
+      if (i < surface.normals.size())
+        model->get_normals().push_back({surface.normals[i][0], surface.normals[i][1], surface.normals[i][2]});
+      for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], at[k]);
+        high[k] = std::max(high[k], at[k]);
+      }
+    }
+    // Planar coordinates over the larger of the x and y extents; a cloud
+    // with one x and one y for every point takes the scale 1.
+    const vector3 extent = high - low;
+    double scale = std::max(extent.x(), extent.y());
+    if (!(scale > 0.0)) scale = 1.0;
+    for (std::int32_t v = 0; v < model->get_element_count(); ++v) {
+      const vector3& at = model->get_vertex_position(v);
+      model->get_texcoords().push_back({(at.x() - low.x()) / scale, (at.y() - low.y()) / scale, 0.0});
+    }
+    const bool has_normals = !surface.normals.empty();
+    for (const std::array<std::size_t, 3>& t : surface.triangles) {
+      const std::int32_t f = model->add_triangle(static_cast<std::int32_t>(t[0]), static_cast<std::int32_t>(t[1]),
+                                                 static_cast<std::int32_t>(t[2]));
+      if (!model->is_valid_index(f)) continue;
+      // Normals and texture coordinates are per vertex.
+      std::int32_t h = model->get_mapped_index(f);
+      for (int corner = 0; corner < 3 && model->is_valid_halfedge(h); ++corner, h = model->get_links(h).next) {
+        if (has_normals) model->set_normal_index(h, model->get_halfedge_vertex(h));
+        model->set_texcoord_index(h, model->get_halfedge_vertex(h));
+      }
+    }
+    model->compute_bounding_box();
+    model->set_dirty();
+  }
 }
 
 }  // namespace oxel::sg

@@ -761,6 +761,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // The target's library model bent onto the reference's surface.
   void warp_to_nearest_geometry(primitive& target, const primitive& reference, double radius, double anisotropy);
 
+  // "Compute Triangulation": the model of every selected plain object
+  // becomes the surface through its points (normals and planar texture
+  // coordinates per vertex), in place in the model library; a cloud that
+  // cannot be fitted stays as it is, with a WARNING.
+  void triangulate_selected_point_clouds(unsigned smoothing_steps, double search_radius, unsigned neighbours);
   // Casts rays through each selected device's image centre and corners: the
   // nearest visible surface of the centre ray becomes the drawn throw
   // (scale z) and the five hits the device's extension points.

@@ -195,6 +195,12 @@ bool sg_ui::run_command(int c, oglui::event& e, bool undo_possible) {
     case 2380:
       extend_selected_projectors();
       return true;
+    case 2706: {  // "Compute Triangulation", its sliders' values carried in the event
+      // An event without them (-1) counts none.
+      const auto whole = [](double v) { return v > 0.0 ? static_cast<unsigned>(v) : 0u; };
+      triangulate_selected_point_clouds(whole(e.a_data), e.b_data, whole(e.c_data));
+      return false;
+    }
     case 2344: case 2381: case 2387: {  // "Auto-Calibrate (Full)", "(Merge)", "Clean Points"
       // The devices marked in the device list, unless the event names them.
       if (!e.network_event && e.string_id.empty()) {

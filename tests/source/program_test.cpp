@@ -53,6 +53,7 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/calibration/projection_model.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -1700,6 +1701,93 @@ TEST_F(program, a_graph_clip_shows_the_picture_its_texture_source_passes_to_its_
   if (HasFatalFailure()) return;
   EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
   EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
+}
+
+namespace {
+
+// A project whose FX Graph clip plays "content/clip.vci" (the four flat
+// frames of write_clip) in a "Video" module, looping at speed 1, into a
+// "Texture Output".
+void write_video_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Play a clip");
+    oxel::graph::graph_module* video = oxel::graph::graph_manager::create_graph_module(*g, 53, "");
+    oxel::graph::graph_module* out =
+        oxel::graph::graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+    ASSERT_TRUE(video != nullptr && out != nullptr);
+    video->set_position(160, 97);
+    out->set_position(160, 157);
+    video->get_auto_parameter_text(0)->text = "clip.vci";
+    video->get_auto_parameter_float(2)->value = 1.0f;
+    ASSERT_NE(g->connect(video->get_module_id(), 0, out->get_module_id(), 0), nullptr);
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A "Video" module in an FX Graph clip plays its file on the output: the
+// screen shows the clip's frames, one after the other.
+TEST_F(program, a_graph_clip_plays_a_video_module_s_clip_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_video_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  // The frame the screen shows, -1 while it shows none of them.
+  const auto frame_shown = [&](std::string& seen) {
+    for (int n = 0; n < 4; ++n)
+      if (screen_shows(x, window, clip_colour(n), seen)) return n;
+    return -1;
+  };
+  std::string seen;
+  int first = -1;
+  for (int look = 0; look < 120 && first < 0; ++look) {
+    process->collect(250);
+    first = frame_shown(seen);
+  }
+  EXPECT_GE(first, 0) << "the screen shows " << seen;
+  int later = first;
+  for (int look = 0; look < 120 && first >= 0 && later == first; ++look) {
+    process->collect(100);
+    const int now = frame_shown(seen);
+    if (now >= 0) later = now;
+  }
+  EXPECT_NE(later, first) << "the clip plays on: the screen shows " << seen;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("graph_video file open :content/clip.vci - success"), std::string::npos)
+      << result.output;
 }
 
 namespace {
@@ -8391,7 +8479,14 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
         oxel::sg::view_control::matrix34(device.get_rotation(), device.get_translation())));
     // A window wide enough for the Projector View beside the left column.
     sg.sg_ui_.view_size = {1500, 900};
+    // The auto-calibration's state, which its settings panel shows.
+    oxel::calibration::slac_preset state;
+    state.pattern_mode = 0;
+    state.input_calib_mode = 3;
+    state.calib_points_mode = 3;
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({state}, 0);
   });
+  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({}, 0);
   if (HasFatalFailure()) return;
   // The view's block loses its projection and the matrices derived from it.
   const std::string saved = project() + "/config/default_save.vrx";
@@ -8608,6 +8703,54 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
        ++attempt)
     process->collect(250);
   EXPECT_NEAR(quad_width, narrower, 3.0 / view.width) << "the quad's right edge followed the pointer";
+
+  // The SLAC icon of the Calibration options opens "SLAC Options" with the
+  // auto-calibration's settings panel, its sections folded, the main panel
+  // built but hidden.
+  constexpr int slac_base = editor_base + 5000;
+  const auto tree_shows = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    for (int look = 0; look < 24; ++look) {
+      if (done(oxel::test::item_tree::read(tree_file))) return true;
+      process->collect(250);
+    }
+    return false;
+  };
+  oxel::test::item_tree shown;
+  ASSERT_TRUE(tree_shows([&](const oxel::test::item_tree& t) { return t.find(editor_base + 2326) != nullptr; }))
+      << "the SLAC icon";
+  shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item slac_icon = *shown.find(editor_base + 2326);
+  // A busy program may miss a click: clicked again only while the page is not shown.
+  bool page_shown = false;
+  for (int attempt = 0; attempt < 3 && !page_shown; ++attempt) {
+    x.send_pointer(window, slac_icon.area.centre_x(), slac_icon.area.centre_y(), 1, 0);
+    x.send_pointer(window, slac_icon.area.centre_x(), slac_icon.area.centre_y(), 1, 2);
+    page_shown = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 63) != nullptr; });
+  }
+  ASSERT_TRUE(page_shown) << "\"Calibrate Cameras\" in SLAC Options";
+  shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* box = shown.find(slac_base, "SLAC Options");
+  ASSERT_NE(box, nullptr);
+  for (const int icon : {10, 12, 13}) EXPECT_NE(shown.find(slac_base + icon), nullptr) << "icon " << icon;
+  EXPECT_EQ(shown.find(slac_base + 29), nullptr) << "\"Options\" starts folded";
+  EXPECT_EQ(shown.find(slac_base + 64), nullptr) << "\"Advanced\" starts folded";
+  EXPECT_EQ(shown.find(slac_base + 80), nullptr) << "the SLAC window stays hidden";
+  const oxel::test::shown_item* options = shown.find(oxel::oglui::invalid_id, "Options", static_cast<int>(box - &shown.items()[0]));
+  ASSERT_NE(options, nullptr) << "the \"Options\" section";
+  // Unfolded (a double click on its bar), it shows the state's modes.
+  const oxel::test::shown_item options_bar = *options;
+  bool unfolded = false;
+  for (int attempt = 0; attempt < 3 && !unfolded; ++attempt) {
+    x.send_double_click(window, options_bar.area.x + 20, options_bar.area.y + 5);
+    unfolded = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 29) != nullptr; });
+  }
+  ASSERT_TRUE(unfolded) << "\"Options\" unfolds";
+  shown = oxel::test::item_tree::read(tree_file);
+  EXPECT_NE(shown.find(slac_base + 29, "Gaussian Grid"), nullptr) << "pattern mode 0";
+  EXPECT_NE(shown.find(slac_base + 68, "Ostrels + Retro-NIR"), nullptr) << "camera calibration mode 3";
+  EXPECT_NE(shown.find(slac_base + 26, "Grid Points"), nullptr) << "marker mode 3";
+  EXPECT_NE(shown.find(slac_base + 22), nullptr) << "\"Code Resolution\" shows outside Gray Inverted";
+  EXPECT_EQ(shown.find(slac_base + 23), nullptr) << "\"Total Resolution\" only for the sliding pattern";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -1,10 +1,13 @@
 #include "oxel/graph/graph_base_module/graph_device_modules.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <vector>
 
 #include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
+#include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_wrapped_element.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device.h"
@@ -124,6 +127,9 @@ graph_audio_analysis_module::graph_audio_analysis_module(const std::string& name
           })) {}
 
 void graph_audio_analysis_module::create_slots() {
+  if (const auto* choice = get_auto_parameter_selection(0))
+    if (const auto* analyzer = singleton<audio_analysis_interface>::get_instance()->find_analyzer(choice->value))
+      frequencies_ = analyzer->get_band_frequencies();
   for (const int frequency : frequencies_) {
     std::string label = "(";
     label += std::to_string(frequency);
@@ -133,9 +139,100 @@ void graph_audio_analysis_module::create_slots() {
 }
 
 void graph_audio_analysis_module::create_auto_parameters() {
-  add_auto_parameter(
-      std::make_unique<auto_parameter_selection>("Analyser", 0, std::vector<auto_parameter_selection::item>{}, -1));
+  auto analyser =
+      std::make_unique<auto_parameter_selection>("Analyser", 0, std::vector<auto_parameter_selection::item>{}, -1);
+  analyser->is_expandable = true;
+  add_auto_parameter(std::move(analyser));
   refresh_analyser_choices();
+}
+
+void graph_audio_analysis_module::process(float /*dt*/) {
+  const auto* choice = get_auto_parameter_selection(0);
+  if (choice == nullptr) return;
+  const auto* analyzer = singleton<audio_analysis_interface>::get_instance()->find_analyzer(choice->value);
+  if (analyzer == nullptr || !analyzer->is_enabled()) return;
+  const std::vector<int> frequencies = analyzer->get_band_frequencies();
+  for (std::size_t i = 0; i < frequencies.size(); ++i)
+    if (graph_slot* out = find_slot(frequencies[i]))
+      out->value = std::make_shared<graph_numeric_data>(
+          static_cast<float>(analyzer->get_band_value(static_cast<int>(i))));
+}
+
+namespace {
+
+// The next element name (what lies between '<' and '>'), skipping what
+// comes before the '<'; empty at the end of the stream.
+std::string next_element_name(std::istream& in) {
+  char c = 0;
+  while (in.get(c) && c != '<') {
+  }
+  std::string name;
+  while (in.get(c) && c != '>') name += c;
+  return name;
+}
+
+// The text up to the next '<', which is left in the stream.
+std::string text_before_element(std::istream& in) {
+  std::string text;
+  while (in && in.peek() != std::char_traits<char>::eof() && in.peek() != '<') text += static_cast<char>(in.get());
+  return text;
+}
+
+// Skips the content of an element whose opening name was read.
+void skip_element(std::istream& in) {
+  int depth = 1;
+  while (depth > 0 && in) {
+    const std::string name = next_element_name(in);
+    if (name.empty()) return;
+    if (name.front() == '/') {
+      --depth;
+    } else if (name.back() != '/') {
+      ++depth;
+    }
+  }
+}
+
+}  // namespace
+
+void graph_audio_analysis_module::write(std::ostream& out) const {
+  out << "<graph_audio_analysis_module><frequencies>";
+  for (const int frequency : frequencies_) out << "<frequency>" << frequency << "</frequency>";
+  out << "</frequencies><base>";
+  graph_module::write(out);
+  out << "</base></graph_audio_analysis_module>";
+}
+
+void graph_audio_analysis_module::read(std::istream& in) {
+  const auto at = in.tellg();
+  if (next_element_name(in) != "graph_audio_analysis_module") {
+    in.clear();
+    in.seekg(at);
+    return;
+  }
+  while (in) {
+    const std::string name = next_element_name(in);
+    if (name.empty() || name.front() == '/') return;
+    if (name == "frequencies") {
+      frequencies_.clear();
+      for (std::string child = next_element_name(in); !child.empty() && child.front() != '/';
+           child = next_element_name(in)) {
+        if (child != "frequency") {
+          skip_element(in);
+          continue;
+        }
+        std::istringstream number(text_before_element(in));
+        int frequency = 0;
+        if (number >> frequency) frequencies_.push_back(frequency);
+        next_element_name(in);  // its closing name
+      }
+      rebuild_frequency_slots();
+    } else if (name == "base") {
+      graph_module::read(in);
+      next_element_name(in);  // "/base"
+    } else {
+      skip_element(in);
+    }
+  }
 }
 
 void graph_audio_analysis_module::on_editable_parameter_change(int parameter_id) {
@@ -162,17 +259,21 @@ void graph_audio_analysis_module::refresh_analyser_choices() {
 }
 
 void graph_audio_analysis_module::rebuild_frequency_slots() {
-  if (const auto* choice = get_auto_parameter_selection(0)) {
-    for (const auto& analyzer : singleton<audio_analysis_interface>::get_instance()->get_analyzers()) {
-      if (!analyzer || analyzer->id != choice->value) continue;
-      frequencies_.clear();
-      for (const auto& band : analyzer->bands) frequencies_.push_back(band.get_centre());
-      break;
-    }
-  }
+  // create_slots takes the chosen analyzer's frequencies.
   output_slots.clear();
   create_slots();
   layout_changed = true;
+  // Links follow their band to the nearest frequency of the new list.
+  graph* owner = get_owner();
+  if (owner == nullptr) return;
+  for (const graph::link& l : owner->get_links_of_module(get_module_id())) {
+    if (l.src_module_id != get_module_id()) continue;
+    // The first of equally near ones; 0 without frequencies.
+    int nearest = frequencies_.empty() ? 0 : frequencies_.front();
+    for (const int frequency : frequencies_)
+      if (std::abs(frequency - l.src_slot_idx) < std::abs(nearest - l.src_slot_idx)) nearest = frequency;
+    owner->set_link_source_slot(l.link_id, nearest);
+  }
 }
 
 void register_device_module_types() {

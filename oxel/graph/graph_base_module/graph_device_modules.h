@@ -92,14 +92,19 @@ class graph_audio_analysis_module : public graph_module {
   void create_slots() override;
   void create_auto_parameters() override;
   void on_editable_parameter_change(int parameter_id) override;
-  void read(std::istream& in) override { read_base(in, "graph_audio_analysis_module"); }
-  void write(std::ostream& out) const override { write_base(out, "graph_audio_analysis_module"); }
+  // Each band's level on the output of its frequency; a missing or disabled
+  // analyzer leaves the outputs as they are.
+  void process(float dt) override;
+  // The element holds the frequencies, then the base, without line breaks.
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
 
   // The analyzers as choices; the chosen one stays while it exists, else
   // the first is chosen (none: the value stays, the text is empty).
   void refresh_analyser_choices();
   // The chosen analyzer's band centres become the frequencies (kept when it
-  // is gone), and the outputs one per frequency.
+  // is gone), the outputs one per frequency, and links from this module move
+  // to the nearest frequency.
   void rebuild_frequency_slots();
   const std::vector<int>& get_frequencies() const { return frequencies_; }
 

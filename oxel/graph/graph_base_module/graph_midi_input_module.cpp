@@ -30,10 +30,10 @@ void graph_midi_input_module::on_midi_message(std::int32_t universe, unsigned ch
   if (p_universe->value != universe || p_command->value != command || p_channel->value != channel ||
       p_key->value != key)
     return;
-  latch_value(value);
+  set_value(value);
 }
 
-void graph_midi_input_module::latch_value(double value) {
+void graph_midi_input_module::set_value(double value) {
   std::lock_guard lock(mutex_);
   latched_value_ = value;
   new_value_ = true;

@@ -33,7 +33,8 @@ class graph_midi_input_module : public graph_module {
   // parameters (a missing one matches nothing).
   void on_midi_message(std::int32_t universe, unsigned char command, unsigned char channel, unsigned char key,
                        double value);
-  void latch_value(double value);
+  // Stores the value and marks it new, under the module's mutex.
+  void set_value(double value);
   bool is_subscribed() const { return subscription_ != nullptr; }
 
  private:

@@ -8,8 +8,8 @@
 
 namespace oxel::graph {
 
-// The base of the network modules (type 1103): the module base under its
-// own element.
+// The base of the network modules (type 1103). Their elements hold the
+// module base two levels down: <type> <base> <graph_network_module> <base>.
 class graph_network_module : public graph_module {
  public:
   static constexpr int family_type = 1103;
@@ -18,6 +18,25 @@ class graph_network_module : public graph_module {
   bool is_type(int type_id) const override { return type_id == family_type || type_id == 0; }
   void read(std::istream& in) override { read_base(in, "graph_network_module"); }
   void write(std::ostream& out) const override { write_base(out, "graph_network_module"); }
+
+ protected:
+  // The element `tag` around this base's own element; a stream that does not
+  // open `tag` is left as it was.
+  void read_network_element(std::istream& in, const std::string& tag);
+  void write_network_element(std::ostream& out, const std::string& tag) const;
+};
+
+// "Network Host Info" (1104): the computer's host name on output 0, taken once.
+class graph_network_host_info_module : public graph_network_module {
+ public:
+  static constexpr int type = 1104;
+  using graph_network_module::graph_network_module;
+  int get_type() const override { return type; }
+  bool is_type(int type_id) const override { return type_id == type || graph_network_module::is_type(type_id); }
+  void create_slots() override;
+  void process(float dt) override;
+  void read(std::istream& in) override { read_network_element(in, "graph_network_host_info_module"); }
+  void write(std::ostream& out) const override { write_network_element(out, "graph_network_host_info_module"); }
 };
 
 // "Network Streamer" (1105): sends the value on input 0 to a multicast
@@ -35,6 +54,8 @@ class graph_network_streamer_module : public graph_network_module {
   void create_slots() override;
   void create_auto_parameters() override;
   void process(float dt) override;
+  void read(std::istream& in) override { read_network_element(in, "graph_network_streamer_module"); }
+  void write(std::ostream& out) const override { write_network_element(out, "graph_network_streamer_module"); }
 
   // The value a datagram carries; null for an unknown data type.
   static std::shared_ptr<graph_data> decode(const std::string& datagram);
@@ -50,37 +71,61 @@ class graph_network_streamer_module : public graph_network_module {
   int get_bound_port() const { return socket_.get_bound_port(); }
 
  private:
-  void set_up_socket();
+  // Leaves the old group and binds and joins again when "Multicast Address"
+  // or "Port" changed.
+  void update_socket();
 
   socket::SOCKET_UDP_V3 socket_{1};
   std::string multicast_address_;
   int port_ = 0;
   std::string interface_address_;
   int setup_count_ = 0;
+  bool reported_oversized_ = false;
 };
 
-// "UDP Client" (1107): its slots and parameters; a parameter change asks
-// for the socket to be set up again.
+// "UDP Client" (1107): the newest text datagram received on "Port", by
+// unicast on a chosen adapter or from a multicast group, on output 0, and
+// whether one came in this frame on output 1. A parameter change opens the
+// socket again at the next step.
 class graph_udp_client_module : public graph_network_module {
  public:
   static constexpr int type = 1107;
+  static constexpr int max_datagrams_per_frame = 100;
   explicit graph_udp_client_module(const std::string& name);
+  ~graph_udp_client_module() override;
   int get_type() const override { return type; }
   bool is_type(int type_id) const override { return type_id == type || graph_network_module::is_type(type_id); }
   void create_slots() override;
   void create_auto_parameters() override;
   void on_editable_parameter_change(int parameter_id) override;
-  bool is_configured() const { return configured_; }
+  void process(float dt) override;
+  void release() override;
+  // Saved under the host information module's element, as older files have it.
+  void read(std::istream& in) override { read_network_element(in, "graph_network_host_info_module"); }
+  void write(std::ostream& out) const override { write_network_element(out, "graph_network_host_info_module"); }
+
+  // "Any Network Adapter" and one choice per adapter (its subnet number,
+  // "description - address"); the selected value stays.
+  void refresh_adapter_choices();
+  // "Multicast Address" is shown only for "Multicast".
+  void update_address_visibility();
+  void open();
+  void close();
+
+  bool is_open() const { return open_; }
   int get_port_in_use() const { return port_; }
   int get_protocol_in_use() const { return protocol_; }
+  const std::string& get_adapter_address_in_use() const { return adapter_address_; }
+  const std::string& get_multicast_address_in_use() const { return multicast_address_; }
+  int get_bound_port() const { return socket_.get_bound_port(); }
 
  private:
-  socket::SOCKET_UDP_V3 socket_{0};
   std::string adapter_address_;
-  std::string multicast_address_;
   int protocol_ = 0;
+  std::string multicast_address_;
   int port_ = 0;
-  bool configured_ = false;
+  bool open_ = false;
+  socket::SOCKET_UDP_V3 socket_{0};
 };
 
 void register_network_module_types();

@@ -11,8 +11,11 @@
 namespace oxel::graph {
 
 // "Video" (53): plays the file "Filename" names (under "content/") into a
-// texture on output 0. While a media task holds the file (a conversion, a
-// transfer) the player lets go of it, and takes it again once it is free.
+// texture on output 0, driving the player from its parameters every frame:
+// play mode and speed, in and out points, frame blending, a frame to jump
+// to, and the audio level and routing. While a media task holds the file (a
+// conversion, a transfer) the player lets go of it, and takes it again once
+// it is free.
 class graph_video_module : public graph_module {
  public:
   static constexpr int type = 53;
@@ -24,6 +27,8 @@ class graph_video_module : public graph_module {
   void create_auto_parameters() override;
   void on_editable_parameter_change(int parameter_id) override;
   void process(float dt) override;
+  // Closes the file; the next step opens it again.
+  void release() override;
   void read(std::istream& in) override { read_base(in, "graph_video_module"); }
   void write(std::ostream& out) const override { write_base(out, "graph_video_module"); }
 
@@ -34,10 +39,13 @@ class graph_video_module : public graph_module {
   bool has_media_callback() const { return media_callback_ != nullptr; }
   media::player& get_player() { return player_; }
 
- private:
+  // The player brought in line with the parameters (run by every step).
   void update_playback();
-  // The audio outputs follow "Num Audio Outputs".
+  // The audio level and channel parameters shown for "Num Audio Outputs",
+  // and the channel choices from the media's audio channels.
   void update_audio_outputs();
+
+ private:
 
   media::player player_{true};
   gl::texture_rectangle frame_texture_;

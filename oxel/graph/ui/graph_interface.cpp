@@ -392,7 +392,7 @@ void graph_interface::refresh_parameter_editor(auto_parameter* parameter, int ed
   auto* area = oglui::as_container(find_item(parameter_area_offset, oglui::type_widget));
   if (parameter == nullptr || area == nullptr) return;
   const int editors = get_oglui_base_id() + parameter_editor_offset;
-  auto_parameter_widget_updater updater(area, editors, editor_number, "");
+  auto_parameter_widget_updater updater(editor_number, area, editors, "");
   parameter->accept(updater);
   if (oglui::item* it = area->find_item(editors + editor_number, oglui::type_any))
     if (oglui::container* holder = it->get_parent()) {

@@ -192,6 +192,19 @@ TEST_F(slac_panels, rebuilding_replaces_the_items_and_no_container_reports_and_b
   EXPECT_EQ(widget(80), main_panel) << "the main panel is built once";
 }
 
+TEST_F(slac_panels, a_box_registered_after_the_build_is_refreshed_at_the_next_frame) {
+  ui().remove_container(box_, false);
+  slac_preset state;
+  state.pattern_mode = 2;
+  set_state(state);
+  build();
+  ui().add_container(box_);
+  EXPECT_EQ(combo(29)->get_selected_id(), 0) << "as built: the box was out of reach";
+  engine_->update();
+  EXPECT_EQ(combo(29)->get_selected_id(), 2);
+  EXPECT_FALSE(visible(22));
+}
+
 TEST_F(slac_panels, the_refresh_follows_the_state_pattern_mode_markers_and_the_run) {
   build();
   struct mode_case {

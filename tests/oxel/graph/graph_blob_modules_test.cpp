@@ -200,6 +200,30 @@ TEST_F(blob_modules, the_shape_tracker_finds_a_sword_or_a_ball_and_keeps_reporti
   EXPECT_EQ(vector_of(tracker, 3), speed);
 }
 
+// The sword's three markers in every record order give the same two ends;
+// with the middle marker 0.1 off the axis the cosine test fails.
+TEST_F(blob_modules, the_sword_is_found_in_any_record_order_and_not_with_a_bent_middle) {
+  auto& tracker = static_cast<graph_blob_shape_module&>(make(62));
+  std::int64_t now = 1000;
+  tracker.clock = [&now] { return now; };
+  tracker.get_auto_parameter_bool(4)->value = false;
+  const vec3 markers[3] = {{0, 0, 0}, {0.36, 0, 0}, {0.9, 0, 0}};
+  int order[3] = {0, 1, 2};
+  do {
+    feed(tracker, 0, {blob(1, markers[order[0]]), blob(1, markers[order[1]]), blob(1, markers[order[2]])});
+    now += 10;
+    tracker.process(0);
+    const std::string seen = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+    EXPECT_EQ(number_of(tracker, 4), 1.0f) << seen;
+    EXPECT_EQ(vector_of(tracker, 1), (std::vector<float>{0, 0, 0})) << seen;
+    EXPECT_EQ(vector_of(tracker, 2), (std::vector<float>{0.9f, 0, 0})) << seen;
+  } while (std::next_permutation(order, order + 3));
+  feed(tracker, 0, {blob(1, {0, 0, 0}), blob(1, {0.36, 0.1, 0}), blob(1, {0.9, 0, 0})});
+  now += 10;
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 4), 0.0f);
+}
+
 TEST_F(blob_modules, the_family_saves_under_its_class_names) {
   graph_module& filter = make(64);
   std::ostringstream saved;
@@ -265,6 +289,13 @@ TEST_F(scene_reference, the_camera_reference_lists_the_scene_cameras_and_gives_a
   ASSERT_EQ(ids_of(module, 1), (std::vector<int>{1, 3}));
   EXPECT_EQ(list_of(module, 1)[0].pos, vec3(0.25, 0.9, 1));
   EXPECT_EQ(list_of(module, 1)[0].val, 1.0f);
+
+  // A camera added without a notification shows once an editor asks for the list.
+  sg::primitive* added = scene.add_primitive("Camera", nullptr);
+  module.update_editable_parameter(0);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[3].value, added->get_id());
+  scene.remove_primitive(added->get_id());
 
   // The camera leaves the scene: the next dirty notification rebuilds the list.
   const int gone = projector->get_id();

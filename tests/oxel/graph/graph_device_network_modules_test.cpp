@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <sstream>
@@ -17,10 +18,12 @@
 #include "oxel/io/midi_interface.h"
 #include "oxel/notification_center.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "platform/midi/midi_system.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_input_device.h"
 
 namespace oxel::graph {
@@ -114,6 +117,8 @@ TEST_F(network_streamer, datagrams_decode_by_their_type_id_and_route_by_kind) {
   EXPECT_EQ(graph_network_streamer_module::decode("1234567 <value> 1 </value>"), nullptr) << "unknown type";
   EXPECT_EQ(graph_network_streamer_module::decode("not a number"), nullptr);
   EXPECT_EQ(graph_network_streamer_module::decode(""), nullptr);
+  EXPECT_EQ(graph_network_streamer_module::encode(graph_numeric_data(0.5f)),
+            "1000002000 <graph_numeric_data>\n<value>\n0.5\n</value>\n\n</graph_numeric_data>\n");
   const graph_string_data text("hello there");
   const auto back = graph_network_streamer_module::decode(graph_network_streamer_module::encode(text));
   ASSERT_NE(back, nullptr);
@@ -175,6 +180,247 @@ TEST_F(device_modules, the_artnet_input_reads_the_node_s_received_channels) {
   }
   EXPECT_EQ(node.get_received_value(io::artnet::universe_count, 0), 0) << "beyond the buffer";
   EXPECT_EQ(node.get_received_value(0, -1), 0);
+}
+
+TEST_F(network_streamer, a_value_larger_than_a_datagram_is_not_sent_and_reported_once) {
+  const int port = test::free_port();
+  graph_network_streamer_module& sender = streamer(1, port);
+  socket::SOCKET_UDP_V3 listener(1);
+  listener.set_socket_shared(true);
+  listener.bind(port, "");
+  const test::log_capture log;
+  const auto big = std::make_shared<graph_string_data>(std::string(70000, 'x'));
+  sender.find_slot(0)->value = big;
+  sender.process(0);
+  sender.process(0);
+  EXPECT_EQ(log.count(WARNING, "more than one datagram"), 1);
+  EXPECT_EQ(sender.find_slot(102)->value, big) << "the value still reaches its output";
+  std::string datagram;
+  EXPECT_LE(listener.receive(datagram, port, "", 0, ""), 0);
+}
+
+// ---- Host information and UDP client ----
+
+TEST_F(device_modules, the_host_information_is_the_host_name_taken_once) {
+  graph_module& m = make(1104);
+  EXPECT_TRUE(m.is_type(1103));
+  m.process(0);
+  char name[260] = {};
+  ASSERT_EQ(::gethostname(name, sizeof(name) - 1), 0);
+  const auto* first = dynamic_cast<const graph_string_data*>(m.find_slot(0)->value.get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->string, name);
+  m.process(0);
+  EXPECT_EQ(m.find_slot(0)->value.get(), first) << "taken once";
+}
+
+TEST_F(device_modules, network_elements_hold_the_base_two_levels_down_and_the_client_writes_the_host_tag) {
+  for (const int type : {1104, 1107, 1105}) {
+    graph_module& m = make(type);
+    std::ostringstream out;
+    m.write(out);
+    const std::string tag = type == 1105 ? "graph_network_streamer_module" : "graph_network_host_info_module";
+    EXPECT_EQ(out.str().rfind("<" + tag + ">\n<base>\n<graph_network_module>\n<base>\n<graph_module>\n", 0), 0u)
+        << type;
+    EXPECT_NE(out.str().find("</graph_module>\n</base>\n</graph_network_module>\n</base>\n</" + tag + ">\n"),
+              std::string::npos)
+        << type;
+    graph_module& back = make(type);
+    std::istringstream in(out.str());
+    back.read(in);
+    std::ostringstream again;
+    back.write(again);
+    EXPECT_EQ(again.str(), out.str()) << type;
+  }
+  graph_module& client = make(1107);
+  std::istringstream other("<graph_network_streamer_module>\n");
+  client.read(other);
+  std::string token;
+  other >> token;
+  EXPECT_EQ(token, "<graph_network_streamer_module>") << "another element is left unread";
+}
+
+class udp_client : public device_modules {
+ protected:
+  graph_udp_client_module& client(int port) {
+    auto& m = static_cast<graph_udp_client_module&>(make(1107));
+    m.get_auto_parameter_int(3)->value = port;
+    m.on_editable_parameter_change(3);
+    return m;
+  }
+  std::string packet(const graph_module& m) {
+    const auto* value = dynamic_cast<const graph_string_data*>(m.find_slot(0)->value.get());
+    return value != nullptr ? value->string : "(none)";
+  }
+  socket::SOCKET_UDP_V3 sender{0};
+};
+
+TEST_F(udp_client, the_newest_datagram_of_a_frame_is_published_once) {
+  const int port = test::free_port();
+  graph_udp_client_module& m = client(port);
+  m.process(0);
+  EXPECT_TRUE(m.is_open());
+  EXPECT_EQ(m.get_bound_port(), port);
+  EXPECT_EQ(m.get_protocol_in_use(), 1);
+  EXPECT_EQ(packet(m), "(none)");
+  EXPECT_EQ(number_of(m, 1), 0.0f);
+  for (const char* text : {"a", "b", "c"}) ASSERT_EQ(sender.send_string(text, port, "127.0.0.1"), 1);
+  m.process(0);
+  EXPECT_EQ(packet(m), "c");
+  EXPECT_EQ(number_of(m, 1), 1.0f);
+  m.process(0);
+  EXPECT_EQ(packet(m), "c") << "kept without a datagram";
+  EXPECT_EQ(number_of(m, 1), 0.0f);
+
+  m.release();
+  EXPECT_FALSE(m.is_open());
+  EXPECT_EQ(m.get_port_in_use(), 0) << "release closes the socket";
+  m.process(0);
+  EXPECT_TRUE(m.is_open()) << "and the next step opens it again";
+}
+
+TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame) {
+  graph_udp_client_module& m = client(test::free_port());
+  auto* group = m.get_auto_parameter_text(2);
+  EXPECT_FALSE(group->is_visible) << "unicast by default";
+  const auto& adapters = m.get_auto_parameter_selection(0)->items;
+  ASSERT_FALSE(adapters.empty());
+  EXPECT_EQ(adapters.front().value, -1);
+  EXPECT_EQ(adapters.front().name, "Any Network Adapter");
+  m.process(0);
+  ASSERT_TRUE(m.is_open());
+  group->refresh_state = auto_parameter::refresh_none;
+  m.get_auto_parameter_selection(1)->value = 2;
+  m.on_editable_parameter_change(1);
+  EXPECT_TRUE(group->is_visible);
+  EXPECT_EQ(group->refresh_state, auto_parameter::refresh_value);
+  EXPECT_FALSE(m.is_open()) << "re-opened at the next step";
+  m.process(0);
+  EXPECT_TRUE(m.is_open());
+  EXPECT_EQ(m.get_protocol_in_use(), 2);
+  EXPECT_EQ(m.get_multicast_address_in_use(), "236.0.0.23");
+  EXPECT_EQ(m.get_adapter_address_in_use(), "") << "any adapter";
+  m.get_auto_parameter_selection(1)->value = 1;
+  m.on_editable_parameter_change(1);
+  EXPECT_FALSE(group->is_visible);
+}
+
+// ---- Art-Net output ----
+
+// The node's send ticks on a fake clock; the queue and the outgoing
+// universes are the process-wide node's.
+class artnet_output : public device_modules {
+ protected:
+  void SetUp() override {
+    node.set_clock([this] { return now_ms; });
+    node.set_server_enabled(true);
+    node.set_update_frequency(0);
+    node.set_dmx_fill(0x11);
+    // A send tick on this clock, which also takes what an earlier test left queued.
+    node.queue_dmx_write(io::artnet::universe_count - 1, {});
+    tick();
+  }
+  void TearDown() override {
+    node.set_dmx_fill(255);
+    node.set_update_frequency(30);
+    node.set_server_enabled(false);
+    node.set_clock({});
+  }
+  // One application step a send period after the last one.
+  void tick() {
+    now_ms += 40;
+    node.update();
+  }
+  graph_module& output(int universe, int channel, int depth, float value, float min, float max) {
+    graph_module& m = make(1111);
+    m.get_auto_parameter_int(0)->value = universe;
+    m.get_auto_parameter_int(1)->value = channel;
+    m.get_auto_parameter_selection(2)->value = depth;
+    m.get_auto_parameter_float(3)->value = value;
+    m.get_auto_parameter_float(4)->value = min;
+    m.get_auto_parameter_float(5)->value = max;
+    return m;
+  }
+  // Past every earlier test's clock: the node keeps its last send time.
+  std::int64_t now_ms = timing::get_system_time_ms_64() * 1000000;
+  io::artnet& node = *singleton<io::artnet>::get_instance();
+};
+
+TEST_F(artnet_output, values_are_scaled_onto_one_or_two_slots) {
+  struct row {
+    int channel, depth;
+    float value, min, max;
+    int coarse, fine;  // bytes at channel - 1 and channel; -1: not checked
+    const char* what;
+  };
+  const row rows[] = {
+      {1, 1, 50, 0, 100, 127, 0x11, "8 bits, 127.5 truncated; the next slot keeps the fill"},
+      {1, 2, 50, 0, 100, 0x7F, 0xFF, "16 bits: 32767"},
+      {1, 1, 5, 10, 100, 0, -1, "below the minimum"},
+      {1, 1, 100, 0, 50, 255, -1, "above the maximum"},
+      {1, 2, 100, 0, 50, 0xFF, 0xFF, "above the maximum at 16 bits"},
+      {1, 1, 21, 20, 20, 255, -1, "equal bounds: one above is full scale"},
+      {1, 1, 20.5f, 20, 20, 127, -1, "equal bounds: half above"},
+      {512, 1, 100, 0, 100, 255, -1, "the last slot at 8 bits"},
+      {512, 2, 100, 0, 100, 0x11, -1, "16 bits at the last slot is dropped"},
+  };
+  for (const row& r : rows) {
+    graph_module& m = output(9, r.channel, r.depth, r.value, r.min, r.max);
+    m.process(0);
+    tick();
+    EXPECT_EQ(node.get_sent_value(9, r.channel - 1), r.coarse) << r.what;
+    if (r.fine >= 0) EXPECT_EQ(node.get_sent_value(9, r.channel), r.fine) << r.what;
+    g.remove_module(&m);
+  }
+}
+
+TEST_F(artnet_output, records_wait_for_the_next_send_period_and_the_later_one_for_a_slot_wins) {
+  graph_module& a = output(4, 3, 1, 10, 0, 100);
+  graph_module& b = output(4, 3, 1, 100, 0, 100);
+  a.process(0);
+  b.process(0);
+  EXPECT_EQ(node.get_queued_write_count(4), 1u) << "one record per first slot";
+  now_ms += 10;
+  node.update();
+  EXPECT_EQ(node.get_sent_value(4, 2), 0x11) << "within the period nothing is built";
+  EXPECT_EQ(node.get_queued_write_count(4), 1u);
+  tick();
+  EXPECT_EQ(node.get_sent_value(4, 2), 255) << "the later record";
+  EXPECT_EQ(node.get_queued_write_count(4), 0u);
+  tick();
+  EXPECT_EQ(node.get_sent_value(4, 2), 255) << "an empty queue leaves the universes as they are";
+
+  // A 16-bit record at slot 0 and an 8-bit one at slot 1: ascending first
+  // slots, so the later record's byte prevails on slot 1.
+  io::dmx::dmx_value wide;
+  wide.dmx_channel = 0;
+  wide.dmx_channel_fine = 1;
+  wide.channel_depth = 2;
+  wide.value = 1.0;
+  io::dmx::dmx_value narrow;
+  narrow.dmx_channel = 1;
+  narrow.value = 0.0;
+  node.queue_dmx_write(5, narrow);
+  node.queue_dmx_write(5, wide);
+  tick();
+  EXPECT_EQ(node.get_sent_value(5, 0), 0xFF);
+  EXPECT_EQ(node.get_sent_value(5, 1), 0x00);
+  EXPECT_EQ(node.get_sent_value(4, 2), 0x11) << "every tick starts from the fill byte";
+}
+
+TEST_F(artnet_output, a_new_bound_becomes_the_range_of_value_and_leaves_the_value) {
+  graph_module& m = output(0, 1, 1, 10, 0, 100);
+  auto* value = m.get_auto_parameter_float(3);
+  m.get_auto_parameter_float(4)->value = 20;
+  m.on_editable_parameter_change(3);
+  EXPECT_EQ(value->min_value, 0.0f) << "only the bounds move the range";
+  m.on_editable_parameter_change(4);
+  EXPECT_EQ(value->min_value, 20.0f);
+  EXPECT_EQ(value->value, 10.0f);
+  EXPECT_EQ(value->refresh_state, auto_parameter::refresh_value);
+  m.get_auto_parameter_float(5)->value = 80;
+  m.on_editable_parameter_change(5);
+  EXPECT_EQ(value->max_value, 80.0f);
 }
 
 // ---- Capture devices ----
@@ -306,6 +552,86 @@ TEST_F(device_modules, the_audio_analysis_outputs_follow_the_chosen_analyzer_s_b
     EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks + 1);
   }
   EXPECT_EQ(analysis.get_change_callbacks().size(), callbacks) << "the module's end drops its subscription";
+}
+
+// An analyzer of the process-wide service for one test; its slot is
+// emptied at the end.
+class audio_bands : public device_modules {
+ protected:
+  void SetUp() override {
+    // Only this test's analyzer: an earlier test's would be chosen first.
+    for (const auto& a : analysis.get_analyzers())
+      if (a) analysis.remove_analyzer(a->id);
+    analysis.add_analyzer({81, "Bands", {{62, 64}, {124, 126}, {249, 251}}});
+  }
+  void TearDown() override { analysis.remove_analyzer(81); }
+  graph_audio_analysis_module& module() {
+    auto& m = static_cast<graph_audio_analysis_module&>(make(2));
+    return m;
+  }
+  audio_analysis_interface& analysis = *singleton<audio_analysis_interface>::get_instance();
+};
+
+TEST_F(audio_bands, outputs_are_the_band_centres_and_links_move_to_the_nearest_band) {
+  graph_audio_analysis_module& m = module();
+  EXPECT_EQ(m.get_auto_parameter_selection(0)->value, 81);
+  ASSERT_EQ(m.output_slots.size(), 3u);
+  const char* labels[] = {"(63Hz)", "(125Hz)", "(250Hz)"};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(m.output_slots[i].label, labels[i]);
+  graph_module& length = make(41);
+  ASSERT_NE(g.connect(m.get_module_id(), 125, length.get_module_id(), 0), nullptr);
+
+  analysis.find_analyzer(81)->bands = {{59, 61}, {119, 121}, {239, 241}, {479, 481}};
+  analysis.get_change_callbacks().call();
+  EXPECT_EQ(m.get_frequencies(), (std::vector<int>{60, 120, 240, 480}));
+  ASSERT_EQ(g.get_links().size(), 1u);
+  EXPECT_EQ(g.get_links().front().src_slot_idx, 120);
+  EXPECT_NE(m.find_slot(120), nullptr);
+}
+
+TEST_F(audio_bands, levels_reach_the_outputs_scaled_and_a_disabled_analyzer_freezes_them) {
+  graph_audio_analysis_module& m = module();
+  audio_analysis_interface::analyzer& a = *analysis.find_analyzer(81);
+  a.db_gain = 2.0;
+  a.band_levels = {audio_analysis_interface::analyzer::full_scale / 2, 0, audio_analysis_interface::analyzer::full_scale / 8};
+  m.process(0);
+  EXPECT_EQ(number_of(m, 63), 1.0f) << "half the full scale with db_gain 2";
+  EXPECT_EQ(number_of(m, 125), 0.0f);
+  EXPECT_EQ(number_of(m, 250), 0.25f);
+  a.enabled = false;
+  a.band_levels = {0, 0, 0};
+  m.process(0);
+  EXPECT_EQ(number_of(m, 63), 1.0f) << "frozen";
+  EXPECT_EQ(a.get_band_value(3), 0.0) << "no such band";
+}
+
+TEST_F(audio_bands, the_element_keeps_the_frequencies_without_line_breaks_and_without_an_analyzer_they_stay) {
+  graph_audio_analysis_module& m = module();
+  std::ostringstream out;
+  m.write(out);
+  EXPECT_EQ(out.str().rfind("<graph_audio_analysis_module><frequencies><frequency>63</frequency><frequency>125"
+                            "</frequency><frequency>250</frequency></frequencies><base><graph_module>",
+                            0),
+            0u);
+  EXPECT_EQ(out.str().substr(out.str().size() - 37), "</base></graph_audio_analysis_module>");
+
+  // The analyzer gone, a saved module keeps its frequencies.
+  analysis.remove_analyzer(81);
+  graph_audio_analysis_module& back = module();
+  EXPECT_TRUE(back.get_auto_parameter_selection(0)->items.empty());
+  std::istringstream in("<graph_audio_analysis_module><unknown><x>1</x></unknown>" + out.str().substr(29));
+  back.read(in);
+  EXPECT_EQ(back.get_frequencies(), (std::vector<int>{63, 125, 250}));
+  ASSERT_EQ(back.output_slots.size(), 3u);
+  EXPECT_EQ(back.get_auto_parameter_selection(0)->value, 81) << "the saved choice, though no analyzer has it";
+  back.process(0);
+  EXPECT_EQ(back.find_slot(63)->value, nullptr) << "no analyzer: nothing published";
+  std::ostringstream again;
+  back.write(again);
+  EXPECT_EQ(again.str(), out.str());
+  std::istringstream other("<graph_module>");
+  back.read(other);
+  EXPECT_EQ(other.tellg(), 0) << "another element is left unread";
 }
 
 // ---- MIDI input ----

@@ -12,10 +12,13 @@
 
 #include "oxel/gl/tex_manager.h"
 #include "oxel/graph/graph.h"
+#include "oxel/graph/graph_base_module/graph_artnet_modules.h"
 #include "oxel/graph/graph_base_module/graph_fx_modules_impl.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/rgba_shader_sources.h"
+#include "oxel/io/artnet.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/graph_module_types.h"
@@ -292,6 +295,127 @@ TEST_F(image_modules, a_combiner_element_without_its_base_element_reads_nothing_
   EXPECT_EQ(log.count(ERROR, "oxel/graph/graph_base_module/graph_fx_modules_impl"), 1);
   EXPECT_EQ(static_cast<graph_rgba_combiner_module&>(m).get_render_size_policy(), 0);
   EXPECT_EQ(m.get_auto_parameter_selection(0)->value, 0) << "the module record is not read";
+}
+
+// ---- Art-Net mapping: a texture strip onto DMX slots ----
+
+class artnet_mapping : public image_modules {
+ protected:
+  void SetUp() override {
+    image_modules::SetUp();
+    node.set_clock([this] { return now_ms; });
+    node.set_server_enabled(true);
+    node.set_update_frequency(0);
+    node.set_dmx_fill(0x11);
+    node.queue_dmx_write(io::artnet::universe_count - 1, {});
+    tick();
+  }
+  void TearDown() override {
+    node.set_dmx_fill(255);
+    node.set_update_frequency(30);
+    node.set_server_enabled(false);
+    node.set_clock({});
+    image_modules::TearDown();
+  }
+  void tick() {
+    now_ms += 40;
+    node.update();
+  }
+  // A mapping of universe 6 from channel 1 over the full DMX range.
+  graph_module& mapping(int mode, int width, int depth = 1, float offset = 0) {
+    graph_module& m = make(1112);
+    m.get_auto_parameter_int(0)->value = 6;
+    m.get_auto_parameter_selection(2)->value = depth;
+    m.get_auto_parameter_float(4)->value = 1.0f;
+    m.get_auto_parameter_selection(5)->value = mode;
+    m.get_auto_parameter_float(8)->value = static_cast<float>(width);
+    m.get_auto_parameter_float(10)->value = offset;
+    return m;
+  }
+  // Slots 1..count of universe 6 after one frame of `m`; empty when the
+  // frame queued nothing (the universe keeps what it had then).
+  std::vector<int> frame(graph_module& m, int count = 10) {
+    m.process(0);
+    if (node.get_queued_write_count(6) == 0) return {};
+    tick();
+    std::vector<int> slots;
+    for (int c = 0; c < count; ++c) slots.push_back(node.get_sent_value(6, c));
+    return slots;
+  }
+  // Past every earlier test's clock: the node keeps its last send time.
+  std::int64_t now_ms = timing::get_system_time_ms_64() * 1000000;
+  io::artnet& node = *singleton<io::artnet>::get_instance();
+};
+
+using slots = std::vector<int>;
+constexpr int f = 0x11;  // the fill byte: no record reached the slot
+
+TEST_F(artnet_mapping, pixels_go_to_consecutive_slots_one_frame_late) {
+  const solid first(2, 1, {1, 0, 1, 1});
+  solid second(2, 1, {0, 1, 0, 1});
+  second.texels[1] = {1, 1, 1, 1};
+  gl::test::rect_texture second_texture(2, 1, second.texels);
+  const gl::texture_rectangle second_handle(GL_RGBA8, second_texture.name(), 2, 1, 0);
+
+  graph_module& m = mapping(2, 2);
+  EXPECT_EQ(frame(m), slots{}) << "no texture: nothing";
+  feed(m, 0, first);
+  EXPECT_EQ(frame(m), slots{}) << "the first read-back is not mapped yet";
+  m.find_slot(0)->value = std::make_shared<graph_texture_data>(second_handle);
+  EXPECT_EQ(frame(m), (slots{255, 0, 255, 255, 0, 255, f, f, f, f})) << "the first texture, a frame late";
+  EXPECT_EQ(frame(m), (slots{0, 255, 0, 255, 255, 255, f, f, f, f})) << "then the second";
+  m.find_slot(0)->value = nullptr;
+  EXPECT_EQ(frame(m), (slots{0, 255, 0, 255, 255, 255, f, f, f, f})) << "without a texture the last read-back";
+
+  m.get_auto_parameter_float(8)->value = 0;
+  EXPECT_EQ(frame(m), slots{}) << "width 0";
+  m.get_auto_parameter_float(8)->value = 3;
+  feed(m, 0, first);
+  EXPECT_EQ(frame(m), slots{}) << "a new size starts over";
+}
+
+TEST_F(artnet_mapping, modes_offsets_and_depths_lay_out_the_slots) {
+  solid picture(2, 1, {1, 1, 1, 1});
+  picture.texels[1] = {1, 0, 0, 1};
+  gl::test::rect_texture texture(2, 1, picture.texels);
+  const gl::texture_rectangle handle(GL_RGBA8, texture.name(), 2, 1, 0);
+  struct row {
+    int mode, depth;
+    float offset;
+    slots expected;
+    const char* what;
+  };
+  const row rows[] = {
+      {1, 1, 0, {255, 255, f, f, f, f, f, f, f, f, f, f}, "Red: one slot per pixel"},
+      {2, 1, 8, {255, 255, 255, f, f, f, f, f, 255, 0, 0, f}, "RGB with DMX Offset 8: pixel 1 from slot 9"},
+      {3, 1, 0, {255, 255, 255, 255, 255, 0, 0, 0, f, f, f, f}, "RGBW: white W 1, pure red W 0"},
+      {4, 1, 0, {255, 255, 255, 255, 85, 255, 0, 0, 0, 85, f, f}, "RGBWD: the fifth is the brightest over 765"},
+      {2, 2, 0, {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0}, "RGB at 16 bits: two slots per channel"},
+  };
+  for (const row& r : rows) {
+    graph_module& m = mapping(r.mode, 2, r.depth, r.offset);
+    m.find_slot(0)->value = std::make_shared<graph_texture_data>(handle);
+    frame(m, 12);
+    EXPECT_EQ(frame(m, 12), r.expected) << r.what;
+    g->remove_module(&m);
+    tick();
+  }
+}
+
+TEST_F(artnet_mapping, white_and_fifth_channel_values) {
+  struct row {
+    std::uint8_t b, g, r;
+    double white, fifth;
+  };
+  const row rows[] = {{255, 255, 255, 1.0, 255 / 765.0}, {0, 0, 255, 0.0, 255 / 765.0}, {0, 0, 0, 0.0, 0.0},
+                      {100, 100, 200, 400 / 765.0 * 0.5, 200 / 765.0}};
+  for (const row& r : rows) {
+    const auto v = graph_artnet_mapping_module_type::channel_values(r.b, r.g, r.r);
+    EXPECT_NEAR(v[0], r.r / 255.0, 1e-9);
+    EXPECT_NEAR(v[2], r.b / 255.0, 1e-9);
+    EXPECT_NEAR(v[3], r.white, 1e-9) << int(r.r) << " " << int(r.g) << " " << int(r.b);
+    EXPECT_NEAR(v[4], r.fifth, 1e-9);
+  }
 }
 
 }  // namespace

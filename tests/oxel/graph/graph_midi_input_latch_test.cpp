@@ -61,5 +61,41 @@ TEST(midi_input_latch, messages_from_the_input_thread_meet_the_steps_of_the_main
   midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
 }
 
+// A note-on from the simulated system's input thread, as the Part's example
+// gives it: device of virtual universe 0 (number 1), note 60, velocity 100.
+TEST(midi_input_latch, a_note_on_is_published_on_the_next_step_and_triggers_once) {
+  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Keys"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  ASSERT_NE(midi.get_time_code(0), nullptr) << "the input opens";
+  {
+    auto make = [](int universe) {
+      auto m = std::make_unique<graph_midi_input_module>("MIDI Input");
+      m->create_slots();
+      m->create_auto_parameters();
+      const int settings[] = {universe, 144, 0, 60};
+      for (int id = 0; id < 4; ++id) m->get_auto_parameter_int(id)->value = settings[id];
+      m->process(0);
+      return m;
+    };
+    const auto m = make(1);
+    const auto none = make(0);
+    EXPECT_EQ(number_of(*m, 0), 0.0f) << "a new module's first step";
+    EXPECT_EQ(number_of(*m, 1), 1.0f);
+    std::thread input([&] { ports->send(0, {0x90, 60, 100}); });
+    input.join();
+    m->process(0);
+    none->process(0);
+    EXPECT_EQ(number_of(*m, 0), 100.0f);
+    EXPECT_EQ(number_of(*m, 1), 1.0f);
+    EXPECT_EQ(number_of(*none, 1), 0.0f) << "universe 0 matches no device";
+    m->process(0);
+    EXPECT_EQ(number_of(*m, 0), 100.0f);
+    EXPECT_EQ(number_of(*m, 1), 0.0f);
+  }
+  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
+}
+
 }  // namespace
 }  // namespace oxel::graph

@@ -48,6 +48,8 @@ TEST_F(plugin_modules, a_bound_module_takes_its_slots_and_parameters_from_its_ow
   EXPECT_EQ(m.get_plugin_file_name(), "noise.pgr");
   ASSERT_EQ(m.input_slots.size() >= 2, true);
   EXPECT_EQ(m.input_slots[0].label, "(term 1)");
+  EXPECT_EQ(m.input_slots[0].name, "Numeric") << "the description's name";
+  EXPECT_EQ(m.input_slots[0].data_type, graph_data_type::numeric);
   EXPECT_EQ(m.input_slots[1].slot_id, 1);
   ASSERT_EQ(m.output_slots.size(), 1u) << "direction 2 is an output; id -1 is skipped";
   EXPECT_EQ(m.output_slots[0].slot_id, 2);

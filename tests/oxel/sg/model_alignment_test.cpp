@@ -11,6 +11,7 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/log_level.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/mesh_warp.h"
 #include "oxel/sg/model_library.h"
@@ -19,6 +20,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -215,6 +217,73 @@ TEST(mesh_warp, a_bent_plane_moves_towards_a_flat_target_keeping_its_topology) {
   EXPECT_EQ(bent->get_facet_count(), facets);
   EXPECT_EQ(bent->get_facet_vertices(0), first_facet);
   EXPECT_EQ(bent->edge_attributes().attribute_count(), 0u) << "the edge weights go with the warp";
+}
+
+// Points on the unit sphere, fixed by the seed.
+std::shared_ptr<mesh_model> sphere_cloud(std::size_t count) {
+  auto m = std::make_shared<mesh_model>();
+  std::srand(5);
+  while (static_cast<std::size_t>(m->get_element_count()) < count) {
+    const vec3 p{std::rand() / double(RAND_MAX) * 2.0 - 1.0, std::rand() / double(RAND_MAX) * 2.0 - 1.0,
+                 std::rand() / double(RAND_MAX) * 2.0 - 1.0};
+    const double l = math::length(p);
+    if (l > 0.1 && l <= 1.0) m->add_vertex(p / l);
+  }
+  return m;
+}
+
+TEST_F(model_alignment, triangulation_makes_the_selected_clouds_meshes_with_outward_normals) {
+  add_model(sphere_cloud(500), "align_sphere");
+  primitive* cloud = add("align_sphere", {0.0, 0.0, 0.0});
+  // A device is no plain object: its model stays a cloud.
+  add_model(sphere_cloud(20), "align_device_cloud");
+  primitive* device = scene.add_primitive("Projector", nullptr);
+  device->set_model_name("align_device_cloud", false);
+  scene.deselect_all();
+  cloud->sel = device->sel = true;
+  // "Compute Triangulation" with its sliders' values: 1 step, radius 1, 40 neighbours.
+  oglui::event e(0, base + 2706);
+  e.network_event = true;
+  e.a_data = 1.0;
+  e.b_data = 1.0;
+  e.c_data = 40.0;
+  editor().process_event(e);
+  const mesh_model* m = singleton<model_library>::get_instance()->find_model("align_sphere");
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->get_element_count(), 500);
+  EXPECT_GT(m->get_facet_count(), 900) << "a closed surface of about 2 n triangles";
+  ASSERT_EQ(m->get_normals().size(), 500u);
+  ASSERT_EQ(m->get_texcoords().size(), 500u);
+  for (std::int32_t v = 0; v < m->get_element_count(); ++v) {
+    const vec3& p = m->get_vertex_position(v);
+    ASSERT_NEAR(math::length(p), 1.0, 0.05) << v;
+    ASSERT_GT(math::dot(m->get_normals()[static_cast<std::size_t>(v)], p), 0.0) << "outward at " << v;
+  }
+  EXPECT_EQ(singleton<model_library>::get_instance()->find_model("align_device_cloud")->get_facet_count(), 0);
+  const std::int32_t h = m->get_mapped_index(0);
+  EXPECT_EQ(m->get_normal_index(h), m->get_halfedge_vertex(h)) << "normals per vertex";
+  EXPECT_EQ(m->get_texcoord_index(h), m->get_halfedge_vertex(h)) << "texture coordinates per vertex";
+}
+
+TEST_F(model_alignment, triangulation_of_a_line_of_points_and_of_too_few_neighbours) {
+  // One x and one y for every point: the planar scale falls back to 1.
+  auto line = std::make_shared<mesh_model>();
+  for (int i = 0; i < 40; ++i) line->add_vertex({0.5, -0.25, 0.1 * i + 0.01 * (i % 3)});
+  add_model(line, "align_line");
+  primitive* p = add("align_line", {0.0, 0.0, 0.0});
+  scene.deselect_all();
+  p->sel = true;
+  editor().triangulate_selected_point_clouds(1, 0.0, 10);
+  const mesh_model* m = singleton<model_library>::get_instance()->find_model("align_line");
+  ASSERT_EQ(m->get_texcoords().size(), 40u);
+  for (const vec3& t : m->get_texcoords())
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(t[k]));
+  // Two neighbours are too few to fit: the model stays, with a warning.
+  test::log_capture log;
+  const std::vector<vec3> before = m->get_vertex_positions();
+  editor().triangulate_selected_point_clouds(0, 0.0, 2);
+  EXPECT_EQ(m->get_vertex_positions(), before);
+  EXPECT_EQ(log.count(WARNING, "Compute Triangulation"), 1);
 }
 
 }  // namespace

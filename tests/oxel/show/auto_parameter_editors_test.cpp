@@ -15,6 +15,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/singleton.h"
@@ -248,6 +249,173 @@ TEST_F(auto_parameter_editors, hidden_and_disabled_parameters_build_hidden_disab
   const oglui::item* toggle = build(flag)->find_item(base + 1, oglui::type_toggle);
   ASSERT_NE(toggle, nullptr);
   EXPECT_FALSE(toggle->is_enabled());
+}
+
+// ---- The widget updater and the event filler ----
+
+class auto_parameter_visitors : public auto_parameter_editors {
+ protected:
+  // Refreshes the editor built for `p` for target `t`.
+  void refresh(auto_parameter& p, int t, const std::string& string_id = "1 2") {
+    auto_parameter_widget_updater updater(t, holder, base, string_id);
+    p.accept(updater);
+  }
+  double slider_at(int id) {
+    const auto* s = dynamic_cast<oglui::slider*>(holder->find_item(base + id, oglui::type_slider));
+    return s != nullptr ? s->get_value() : -999.0;
+  }
+  std::vector<double> sliders_at(int first, int count) {
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) values.push_back(slider_at(first + i));
+    return values;
+  }
+  oglui::combo* combo_at(int id) { return dynamic_cast<oglui::combo*>(holder->find_item(base + id, oglui::type_combo)); }
+  std::string label_at(int id, int type) {
+    const oglui::item* it = holder->find_item(base + id, type);
+    return it != nullptr ? it->get_label() : "(none)";
+  }
+  static oglui::event filled(auto_parameter& p, int t) {
+    oglui::event e;
+    e.d_value = -1;
+    e.i_value = -1;
+    e.s_value = "untouched";
+    e.a_data = e.b_data = e.c_data = -1;
+    auto_parameter_event_filler filler(t, e);
+    p.accept(filler);
+    return e;
+  }
+};
+
+TEST_F(auto_parameter_visitors, vectors_refresh_every_component_from_their_own_id_and_one_from_a_component_id) {
+  auto_parameter_float3 p("Position", 5, {1, 2, 3}, {0, 0, 0}, {10, 10, 10}, {"X", "Y", "Z"});
+  build(p);
+  p.value = {7, 8, 90};
+  refresh(p, 5);
+  EXPECT_EQ(sliders_at(5, 3), (std::vector<double>{7, 8, 90})) << "unclamped: 90 is beyond the range";
+  p.value = {11, 12, 13};
+  refresh(p, 7);
+  EXPECT_EQ(sliders_at(5, 3), (std::vector<double>{7, 8, 13})) << "only z";
+  refresh(p, 8);
+  EXPECT_EQ(sliders_at(5, 3), (std::vector<double>{7, 8, 13})) << "beyond the components: nothing";
+  refresh(p, 5, "other");
+  EXPECT_EQ(sliders_at(5, 3), (std::vector<double>{7, 8, 13})) << "widgets of another string id are not these";
+
+  auto_parameter_float gain("Gain", 3, 0.5f, 0.0f, 0.0f, 1.0f);
+  build(gain);
+  gain.value = 40;
+  gain.max_value = 50;
+  refresh(gain, 3);
+  const auto* slider = dynamic_cast<oglui::slider*>(holder->find_item(base + 3, oglui::type_slider));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->get_value(), 40.0);
+  EXPECT_EQ(slider->get_max_value(), 50.0) << "the range follows the parameter's";
+}
+
+TEST_F(auto_parameter_visitors, each_kind_refreshes_its_own_widgets) {
+  auto_parameter_int count("Count", 2, 5, 0, 0, 100);
+  build(count);
+  count.value = 42;
+  refresh(count, 2);
+  EXPECT_EQ(label_at(2, oglui::type_label), "42");
+
+  auto_parameter_bool on("On", 1, false);
+  build(on);
+  on.value = true;
+  refresh(on, 1);
+  const auto* toggle = dynamic_cast<oglui::toggle*>(holder->find_item(base + 1, oglui::type_toggle));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(toggle->get_value());
+
+  auto_parameter_selection cue("Cue", 0, {{-1, "No Cue"}, {3, "Intro"}}, 3);
+  build(cue);
+  cue.items.push_back({8, "Finale"});
+  cue.value = -1;
+  cue.selected_name = "No Cue";
+  refresh(cue, 0);
+  ASSERT_NE(combo_at(0), nullptr);
+  EXPECT_EQ(combo_at(0)->get_item_count(), 3) << "the choices are rebuilt";
+  EXPECT_EQ(combo_at(0)->get_selected_name(), "No Cue") << "a negative value is chosen by its text";
+  cue.value = 8;
+  refresh(cue, 0);
+  EXPECT_EQ(combo_at(0)->get_selected_name(), "Finale");
+
+  auto_parameter_time clock;
+  clock.id = 0;
+  clock.s_value = "Time";
+  build(clock);
+  clock.clock.set_play_speed(1.0);
+  refresh(clock, 1);
+  EXPECT_EQ(label_at(1, oglui::type_button), "Pause");
+  clock.clock.set_play_speed(0.0);
+  refresh(clock, 1);
+  EXPECT_EQ(label_at(1, oglui::type_button), "Play");
+
+  auto_parameter_color_picker colour("Colour", 5, 0, 0, 0);
+  build(colour);
+  colour.value = {0.25f, 0.5f, 0.75f};
+  refresh(colour, 5);
+  EXPECT_EQ(sliders_at(5, 3), (std::vector<double>{0.25, 0, 0})) << "one slider per id";
+  refresh(colour, 6);
+  refresh(colour, 7);
+  EXPECT_EQ(sliders_at(5, 3), (std::vector<double>{0.25, 0.5, 0.75}));
+
+  auto_parameter_float_interpolation size;
+  size.id = 0;
+  size.interpolator.interpolation = 4;
+  build(size);
+  size.interpolator.interpolation = 3;
+  size.interpolator.min = 0.125f;
+  refresh(size, 0);
+  EXPECT_EQ(combo_at(0)->get_selected_id(), 3);
+  refresh(size, 2);
+  EXPECT_EQ(slider_at(2), 0.125);
+
+  // The int's label is no slider: a float visited for that id skips it.
+  build(count);
+  auto_parameter_float other("Other", 2, 9.0f, 0.0f, 0.0f, 10.0f);
+  refresh(other, 2);
+  EXPECT_EQ(label_at(2, oglui::type_label), "42");
+  auto_parameter_widget_updater nowhere(2, nullptr, base, "");
+  other.accept(nowhere);  // no container: nothing to find
+}
+
+TEST_F(auto_parameter_visitors, the_filler_writes_the_fields_of_each_kind) {
+  auto_parameter_bool on("On", 0, true);
+  EXPECT_TRUE(filled(on, 0).b_value);
+  auto_parameter_int count("Count", 0, 42, 0, 0, 100);
+  EXPECT_EQ(filled(count, 0).s_value, "42");
+  auto_parameter_float3 position("Position", 5, {1, 2, 3}, {0, 0, 0}, {10, 10, 10}, {"X", "Y", "Z"});
+  EXPECT_EQ(filled(position, 5).d_value, 1.0);
+  EXPECT_EQ(filled(position, 7).d_value, 3.0);
+  auto_parameter_selection choice("Mode", 0, {{4, "A"}, {7, "B"}}, 7);
+  choice.selected_name = "B";
+  EXPECT_EQ(filled(choice, 0).i_value, 7);
+  EXPECT_EQ(filled(choice, 0).s_value, "B");
+  auto_parameter_time clock;
+  clock.id = 2;
+  clock.clock.set_play_speed(0.5);
+  EXPECT_EQ(filled(clock, 4).d_value, 0.5);
+  EXPECT_EQ(filled(clock, 3).s_value, "untouched") << "the button's id fills nothing";
+  EXPECT_NE(filled(clock, 2).s_value, "untouched");
+
+  auto_parameter_color_picker colour("Colour", 5, 0.25f, 0.5f, 0.75f);
+  const oglui::event green = filled(colour, 6);
+  EXPECT_EQ(green.d_value, 0.5);
+  EXPECT_EQ((std::vector<double>{green.a_data, green.b_data, green.c_data}), (std::vector<double>{0.25, 0.5, 0.75}));
+  EXPECT_EQ(filled(colour, 8).d_value, -1.0) << "the swatch's id: no channel";
+  EXPECT_EQ(filled(colour, 8).a_data, 0.25) << "but the colour";
+
+  auto_parameter_condition condition;
+  condition.id = 0;
+  condition.condition.low_value = 0.25f;
+  condition.condition.input = 0.75f;
+  EXPECT_EQ(filled(condition, 2).d_value, 0.25);
+  EXPECT_EQ(filled(condition, 5).d_value, 0.75);
+  EXPECT_EQ(filled(condition, 4).d_value, -1.0) << "the close button's id";
+  auto_parameter_button press("Go", 0);
+  const oglui::event untouched = filled(press, 0);
+  EXPECT_EQ(untouched.s_value, "untouched");
+  EXPECT_EQ(untouched.d_value, -1.0);
 }
 
 }  // namespace

@@ -99,16 +99,29 @@ TEST_F(deltacast_test, every_input_of_every_board_is_listed_by_board_and_input) 
 
 TEST_F(deltacast_test, a_name_that_names_no_input_leaves_the_thread_idle) {
   sim::set_boards({board(delta::board_hd, 4)});
-  for (const char* name : {"Delta HD 1-2", "Delta HD #12", "Delta XD #1-2", "Delta HD -1#2", "HD #1-1"}) {
+  for (const char* name : {"Delta HD 1-2", "Delta HD #12", "Delta XD #1-2", "Delta HD -1#2", "HD #1-1", "Delta HD#1-2"}) {
     deltacast_input_device_v2 device(name);
     device.start();
     EXPECT_FALSE(device.get_thread()->is_running()) << name;
     EXPECT_EQ(sim::get_board_opens(0), 0) << name;
   }
+  deltacast_input_device_v2 second("Delta HD #1-2");
+  second.start();
+  int board_index = -1, input = -1, type = -1;
+  second.get_thread()->get_source(board_index, input, type);
+  EXPECT_EQ(board_index, 0);
+  EXPECT_EQ(input, 1);
+  EXPECT_EQ(type, static_cast<int>(delta::board_hd));
+  second.stop();
   deltacast_input_device_v2 device("Delta HD #1-3");
   device.start();
   EXPECT_TRUE(drive_until([&] { return device.get_thread()->is_channel_open(); }));
   EXPECT_TRUE(sim::get_stream(0, 2).started) << "the third input's stream";
+  // Started again with the same name: the running input goes on, the board is not opened again.
+  const int opens = sim::get_board_opens(0);
+  device.start();
+  EXPECT_TRUE(device.get_thread()->is_channel_open());
+  EXPECT_EQ(sim::get_board_opens(0), opens);
   device.stop();
   EXPECT_FALSE(sim::get_stream(0, 2).open) << "stopping closes the stream";
 }

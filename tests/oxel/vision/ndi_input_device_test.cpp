@@ -60,6 +60,9 @@ TEST_F(ndi_test, sources_are_listed_and_a_device_takes_only_the_source_of_its_ex
   ndi_input_device prefix("Studio");
   prefix.start();
   EXPECT_FALSE(prefix.is_receiving()) << "\"Studio\" is not \"Studio (Cam 1)\"";
+  ndi_input_device other_case("studio (cam 1)");
+  other_case.start();
+  EXPECT_FALSE(other_case.is_receiving()) << "names differing in case do not match";
   ndi_input_device first("Studio (Cam 1)");
   ndi_input_device second("Studio (Cam 1)");
   first.start();

@@ -79,6 +79,11 @@ EXPORTED slot_record get_slot_info(void*, std::int32_t index) {
       std::snprintf(r.label, sizeof(r.label), "(term %d)", index + 1);
       break;
     case 2:
+      // Skipped; the description after it is still taken.
+      r.direction = 1;
+      r.slot_id = -1;
+      break;
+    case 3:
       r.direction = 2;  // any direction but 0 is an output
       r.slot_id = 2;
       std::snprintf(r.name, sizeof(r.name), "Numeric");
@@ -87,7 +92,6 @@ EXPORTED slot_record get_slot_info(void*, std::int32_t index) {
       r.multiple_links = 1;
       break;
     default:
-      r.direction = 1;
       r.slot_id = -1;
       break;
   }

@@ -1,0 +1,380 @@
+// The projector page of the I/O Manager: the status table, the properties
+// panel, its commands and the "Add Projector" dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/io/projector/pjlink_projector_device.h"
+#include "oxel/io/projector/projector_device_manager.h"
+#include "tests/oxel/device/projector_peer.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/eventually.h"
+#include "platform/os/desktop.h"
+#include "platform/window/virtual_keys.h"
+
+namespace oxel::io::projector {
+namespace {
+
+namespace oglui = oxel::oglui;
+using pm = projector_device_manager;
+
+class projector_page : public oglui::test::oglui_fixture {
+ protected:
+  static constexpr int b = 10166000;
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    manager = std::make_unique<pm>();
+    manager->show_message = [this](const std::string& text) { boxes.push_back(text); };
+    manager->ask = [this](int id, const std::string& string_id, const std::string& question) {
+      questions.push_back({id, string_id, question});
+    };
+    manager->open_dialog = [this](oglui::item* content) {
+      if (dialog != nullptr) oglui::test::ui().remove_container(dialog, true);
+      dialog = new oglui::widget("Add Projector", oglui::invalid_id, true, false, true);
+      dialog->add_item(content);
+      oglui::test::ui().add_container(dialog);
+    };
+    ASSERT_TRUE(oxel::test::eventually([this] {
+      manager->update();
+      return !manager->is_refresh_requested();
+    }));
+    page = new oglui::widget("Projector Devices", b, true, false, true);
+    oglui::test::ui().add_container(page);
+    manager->build_ui(page);
+  }
+  void TearDown() override {
+    manager.reset();
+    oglui_fixture::TearDown();
+  }
+  template <class T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(oglui::test::ui().get_item(b + offset, type));
+  }
+  oglui::list* rows() { return item<oglui::list>(pm::projector_list, oglui::type_list); }
+  // The label in a value column (0 address ... 5 lamp 2) at a row.
+  oglui::label* cell(int column, int row) {
+    auto* c = dynamic_cast<oglui::container*>(oglui::test::ui().get_item(b + 60 + column, oglui::type_any));
+    return c == nullptr ? nullptr : dynamic_cast<oglui::label*>(c->get_item_at_index(row));
+  }
+  pjlink_projector_device& add_pjlink(const std::string& address) {
+    auto* device = dynamic_cast<pjlink_projector_device*>(manager->add_projector({504, "", "PJLink", ""}));
+    device->set_tcp_address(address);
+    return *device;
+  }
+  void send(int offset, auto set) {
+    oglui::event e;
+    e.id = b + offset;
+    set(e);
+    manager->on_ui_event(e);
+  }
+
+  struct question {
+    int id;
+    std::string string_id;
+    std::string text;
+  };
+  std::unique_ptr<pm> manager;
+  oglui::widget* page = nullptr;
+  oglui::widget* dialog = nullptr;
+  std::vector<std::string> boxes;
+  std::vector<question> questions;
+};
+
+TEST_F(projector_page, the_table_shows_each_status_in_its_colour) {
+  add_pjlink("10.0.0.5").parse_chunk("%1POWR=1\r%1AVMT=30\r%1LAMP=1500 1\r");
+  add_pjlink("10.0.0.6").parse_chunk("%1POWR=2\r%1AVMT=31\r");
+  add_pjlink("10.0.0.7").parse_chunk("%1POWR=3\r");
+  add_pjlink("10.0.0.8").parse_chunk("%1POWR=0\r");
+  manager->update_ui();
+  ASSERT_EQ(rows()->get_row_count(), 4);
+  EXPECT_EQ(rows()->get_list_item(0)->get_label(), "PJLink");
+  EXPECT_EQ(rows()->get_list_item(2)->get_custom_id(), 2);
+  const oglui::color4 green{0, 0.6, 0, 1}, red{0.6, 0, 0, 1}, blue{0, 0, 0.6, 1}, orange{0.6, 0.3, 0, 1};
+  struct expected {
+    int column, row;
+    std::string text;
+    oglui::color4 color;
+  };
+  const expected cells[] = {
+      {1, 0, "Failed", red}, {2, 0, "On", green}, {3, 0, "Open", green},    {2, 1, "Cool", blue},
+      {3, 1, "Closed", red}, {2, 2, "Warm", orange}, {2, 3, "Off", red},
+  };
+  for (const expected& e : cells) {
+    oglui::label* l = cell(e.column, e.row);
+    ASSERT_NE(l, nullptr) << e.column << "," << e.row;
+    EXPECT_EQ(l->get_label(), e.text) << e.column << "," << e.row;
+    EXPECT_EQ(l->get_text_colors(), e.color) << e.text;
+  }
+  EXPECT_EQ(cell(0, 1)->get_label(), "10.0.0.6");
+  EXPECT_EQ(cell(4, 0)->get_label(), "1500");
+  EXPECT_EQ(cell(4, 1)->get_label(), "N/A") << "no lamp reading";
+
+  // Fewer projectors: rows go from the end; a renamed row reads its name, an empty name the model's.
+  manager->remove_device_by_id(3);
+  send(pm::projector_list, [](oglui::event& e) {
+    e.event_type = oglui::event_type::rename;
+    e.i_value = 0;
+    e.s_value = "Left";
+  });
+  EXPECT_EQ(rows()->get_row_count(), 3);
+  EXPECT_EQ(rows()->get_list_item(0)->get_label(), "Left");
+  send(pm::projector_list, [](oglui::event& e) {
+    e.event_type = oglui::event_type::rename;
+    e.i_value = 0;
+    e.s_value = "";
+  });
+  EXPECT_EQ(rows()->get_list_item(0)->get_label(), "PJLink");
+}
+
+TEST_F(projector_page, the_properties_follow_the_selection_and_mixed_types_disable_them) {
+  manager->add_projector({506, "", "Barco", ""});
+  manager->add_projector({506, "", "Barco", ""});
+  add_pjlink("10.0.0.9");
+  manager->update_ui();
+  auto* props = item<oglui::widget>(pm::properties_container, oglui::type_widget);
+  ASSERT_NE(props, nullptr);
+  EXPECT_FALSE(props->is_visible()) << "no current row";
+  rows()->set_selected_indices({0, 1, 2}, 0);
+  manager->refresh_properties();
+  EXPECT_TRUE(props->is_visible());
+  EXPECT_FALSE(props->is_enabled()) << "two Barco and one PJLink";
+  EXPECT_EQ(item<oglui::label>(pm::type_label, oglui::type_label)->get_label(), "Barco");
+  EXPECT_EQ(item<oglui::item>(pm::power_off_button, oglui::type_any)->get_string_id(), "0|1|2");
+  rows()->set_selected_indices({2}, 2);
+  manager->refresh_properties();
+  EXPECT_TRUE(props->is_enabled());
+  EXPECT_EQ(item<oglui::label>(pm::address_field, oglui::type_label)->get_label(), "10.0.0.9");
+  EXPECT_EQ(item<oglui::label>(pm::status_label, oglui::type_label)->get_label(), "Not Connected");
+
+  // Macros: a PJLink has none, so the whole row is hidden; a Barco keeps its names.
+  auto* macros_row = item<oglui::item>(pm::macros_row, oglui::type_any);
+  ASSERT_NE(macros_row, nullptr);
+  EXPECT_FALSE(macros_row->is_visible());
+  rows()->set_selected_indices({0}, 0);
+  manager->refresh_properties();
+  EXPECT_TRUE(macros_row->is_visible());
+  item<oglui::label>(pm::macro_name_field, oglui::type_label)->set_label("M1");
+  send(pm::add_macro_button, [](oglui::event& e) { e.string_id = "0|1|9"; });
+  item<oglui::label>(pm::macro_name_field, oglui::type_label)->set_label("M2");
+  send(pm::save_macro_button, [](oglui::event& e) { e.string_id = "0"; });
+  EXPECT_EQ(manager->find_device(0)->get_current_status().macros, (std::vector<std::string>{"M1", "M2"}));
+  EXPECT_EQ(manager->find_device(1)->get_current_status().macros, (std::vector<std::string>{"M1"}));
+  auto* macro_list = item<oglui::combo>(pm::macros_combo, oglui::type_combo);
+  ASSERT_EQ(macro_list->get_item_count(), 2);
+  macro_list->set_selected_index(0);
+  send(pm::load_macro_button, [](oglui::event& e) { e.string_id = "0"; });
+  EXPECT_EQ(item<oglui::label>(pm::macro_name_field, oglui::type_label)->get_label(), "M1");
+  send(pm::delete_macro_button, [](oglui::event& e) { e.string_id = "0"; });
+  EXPECT_EQ(manager->find_device(0)->get_current_status().macros, (std::vector<std::string>{"M2"}));
+  rows()->set_selected_indices({2}, 2);
+  manager->refresh_properties();
+
+  // The password as one bullet per character, coloured by the login flags.
+  auto& pjlink = dynamic_cast<pjlink_projector_device&>(*manager->find_device(2));
+  auto* password = item<oglui::label>(pm::password_field, oglui::type_label);
+  ASSERT_NE(password, nullptr);
+  struct login_case {
+    const char* chunk;
+    oglui::color4 color;
+  };
+  const login_case cases[] = {{"", {1, 1, 1, 0.5}},
+                              {"PJLINK 1 00112233\r%1POWR=0\r", {0, 0.6, 0, 1}},
+                              {"PJLINK ERRA\r", {0.6, 0, 0, 1}}};
+  send(pm::password_field, [](oglui::event& e) {
+    e.string_id = "2";
+    e.s_value = "abc";
+  });
+  for (const login_case& c : cases) {
+    pjlink.parse_chunk(c.chunk);
+    manager->refresh_properties();
+    EXPECT_EQ(password->get_label(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2") << c.chunk;
+    EXPECT_EQ(password->get_text_colors(), c.color) << c.chunk;
+  }
+}
+
+TEST_F(projector_page, power_off_asks_once_and_the_answer_reaches_every_listed_projector) {
+  test::projector_peer peer("PJLINK 0\r");
+  for (int i = 0; i < 2; ++i) add_pjlink("127.0.0.1").set_tcp_port(peer.port());
+  manager->set_enabled(true);
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    manager->update();
+    peer.pump();
+    return peer.accepted() == 2 && manager->get_devices()[0]->is_connected() &&
+           manager->get_devices()[1]->is_connected();
+  }));
+  send(pm::power_off_button, [](oglui::event& e) { e.string_id = "0|1"; });
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Are you sure you want to power off the selected projectors?");
+  EXPECT_EQ(questions[0].id, b + pm::power_off_answer);
+  EXPECT_EQ(questions[0].string_id, "0|1");
+  send(pm::power_off_button, [](oglui::event& e) {
+    e.string_id = "1";
+    e.network_event = true;
+  });
+  EXPECT_EQ(questions.size(), 1u) << "another server's press asks nothing";
+  send(pm::power_off_button, [](oglui::event& e) { e.string_id = "1"; });
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[1].text, "Are you sure you want to power off this projector : PJLink - 127.0.0.1 ?");
+
+  const auto count = [&](const std::string& text) {
+    int n = 0;
+    for (std::size_t at = peer.received().find(text); at != std::string::npos; at = peer.received().find(text, at + 1))
+      ++n;
+    return n;
+  };
+  send(pm::power_off_answer, [](oglui::event& e) {
+    e.string_id = "0|1";
+    e.b_value = false;
+  });
+  send(pm::power_off_answer, [](oglui::event& e) {
+    e.string_id = "0|1|-1|99";
+    e.b_value = true;
+  });
+  EXPECT_TRUE(oxel::test::eventually([&] {
+    manager->update();
+    peer.pump();
+    return count("%1POWR 0\r") >= 2;
+  })) << peer.received();
+  EXPECT_EQ(count("%1POWR 0\r"), 2) << "Cancel sends nothing: " << peer.received();
+}
+
+TEST_F(projector_page, web_interface_hands_the_address_to_the_desktop_opener_as_one_argument) {
+  std::vector<std::vector<std::string>> started;
+  platform::os::set_desktop_starter([&](const std::string& program, const std::vector<std::string>& arguments) {
+    started.push_back(arguments);
+    started.back().insert(started.back().begin(), program);
+    return true;
+  });
+  add_pjlink("10.0.0.5");
+  add_pjlink("10.0.0.6; rm -rf x");
+  send(pm::web_interface_button, [](oglui::event& e) { e.string_id = "0|1"; });
+  send(pm::web_interface_button, [](oglui::event& e) {
+    e.string_id = "0";
+    e.network_event = true;
+  });
+  platform::os::set_desktop_starter({});
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"xdg-open", "http://10.0.0.5"},
+                                                           {"xdg-open", "http://10.0.0.6; rm -rf x"}}));
+}
+
+TEST_F(projector_page, deleting_rows_sends_their_ids_so_another_server_deletes_the_same) {
+  for (int i = 0; i < 8; ++i) add_pjlink("10.0.0." + std::to_string(i + 1));
+  manager->update_ui();
+  rows()->set_selected_indices({3, 7}, 7);
+  oglui::event e;
+  e.id = b + pm::projector_list;
+  e.event_type = oglui::event_type::button_pressed;
+  manager->on_ui_event(e);
+  EXPECT_EQ(e.l_value, (std::vector<std::int32_t>{3, 7}));
+  EXPECT_EQ(manager->get_devices().size(), 6u);
+  EXPECT_EQ(manager->find_device(3), nullptr);
+  EXPECT_EQ(manager->find_device(7), nullptr);
+  EXPECT_EQ(rows()->get_row_count(), 6);
+
+  // The same event on a second server (nothing selected there) deletes those two.
+  constexpr int other_base = 20166000;
+  pm other;
+  auto* other_page = new oglui::widget("Projector Devices", other_base, true, false, true);
+  oglui::test::ui().add_container(other_page);
+  other.build_ui(other_page);
+  for (int i = 0; i < 8; ++i) other.add_projector({504, "", "PJLink", ""});
+  oglui::event remote = e;
+  remote.id = other_base + pm::projector_list;
+  remote.network_event = true;
+  other.on_ui_event(remote);
+  EXPECT_EQ(other.get_devices().size(), 6u);
+  EXPECT_EQ(other.find_device(3), nullptr);
+  EXPECT_EQ(other.find_device(7), nullptr);
+  EXPECT_NE(other.find_device(6), nullptr);
+}
+
+TEST_F(projector_page, the_add_dialog_keeps_its_values_limits_the_count_and_follows_the_type) {
+  send(pm::add_button, [](oglui::event&) {});
+  ASSERT_NE(dialog, nullptr);
+  auto* count = item<oglui::label>(pm::add_count_field, oglui::type_label);
+  auto* port = item<oglui::label>(pm::add_port_field, oglui::type_label);
+  auto* login = item<oglui::widget>(pm::add_login_box, oglui::type_any);
+  ASSERT_TRUE(count && port && login);
+  EXPECT_EQ(count->get_label(), "1");
+  EXPECT_FALSE(login->is_visible()) << "Barco is the first type";
+  for (const auto& entry : {std::pair{"0", "1"}, {"-5", "1"}, {"300", "255"}, {"12", "12"}}) {
+    send(pm::add_count_field, [&](oglui::event& e) { e.s_value = entry.first; });
+    EXPECT_EQ(count->get_label(), entry.second) << entry.first;
+  }
+  EXPECT_EQ(manager->add_count, 12);
+  send(pm::add_type_combo, [](oglui::event& e) { e.i_value = 1; });  // Barco JSON
+  EXPECT_EQ(port->get_label(), "9090");
+  EXPECT_FALSE(login->is_visible());
+  send(pm::add_type_combo, [](oglui::event& e) { e.i_value = 7; });  // Panasonic
+  EXPECT_EQ(port->get_label(), "1024");
+  EXPECT_TRUE(login->is_visible());
+
+  send(pm::add_type_combo, [](oglui::event& e) { e.i_value = 6; });  // PJLink
+  send(pm::add_address_field, [](oglui::event& e) { e.s_value = "10.0.0.5"; });
+  send(pm::add_count_field, [](oglui::event& e) { e.s_value = "2"; });
+  send(pm::add_answer, [](oglui::event& e) { e.i_value = 0; });
+  EXPECT_TRUE(manager->get_devices().empty()) << "Cancel adds nothing";
+  manager->add_projector({504, "", "PJLink", ""})->set_tcp_address("10.9.9.9");
+  manager->update_ui();
+  rows()->set_selected_indices({0}, 0);
+  send(pm::add_answer, [](oglui::event& e) { e.i_value = 1; });
+  EXPECT_TRUE(rows()->get_selection().empty()) << "adding clears the selection";
+  manager->remove_device_by_id(0);
+  manager->update_ui();
+  ASSERT_EQ(manager->get_devices().size(), 2u);
+  EXPECT_EQ(manager->get_devices()[1]->get_tcp_address(), "10.0.0.6");
+  EXPECT_EQ(manager->get_devices()[1]->get_tcp_port(), 4352);
+  EXPECT_EQ(rows()->get_row_count(), 2);
+
+  // Opened again: the address and port stay, the count starts at 1.
+  send(pm::add_button, [](oglui::event&) {});
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(item<oglui::label>(pm::add_address_field, oglui::type_label)->get_label(), "10.0.0.5");
+  EXPECT_EQ(manager->add_count, 1);
+  // Another server's answer adds without a box, though both addresses are taken.
+  send(pm::add_answer, [](oglui::event& e) {
+    e.i_value = 1;
+    e.network_event = true;
+  });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(manager->get_devices().size(), 2u);
+}
+
+TEST_F(projector_page, ctrl_with_either_plus_key_presses_add_projector) {
+  std::vector<oglui::event> fired;
+  oglui::test::ui().set_event_callback([&](oglui::event& e) {
+    fired.push_back(e);
+    return true;
+  });
+  oglui::test::ui().set_focus_item(rows());
+  for (const bool ctrl : {false, true}) {
+    platform::os::modifier_state held;
+    held.control = ctrl;
+    oglui::test::held_keys keys(held);
+    for (const int key : {187, 107}) {
+      fired.clear();
+      oglui::test::ui().on_key(key, platform::window::key_phase::first_press);
+      oglui::test::ui().on_key(key, platform::window::key_phase::release);
+      const bool pressed = std::any_of(fired.begin(), fired.end(), [](const oglui::event& e) {
+        return e.id == b + pm::add_button && e.event_type == oglui::event_type::shortcut_key;
+      });
+      EXPECT_EQ(pressed, ctrl) << "key " << key << (ctrl ? " with" : " without") << " Ctrl";
+      for (oglui::event& e : fired)
+        if (e.id == b + pm::add_button) manager->on_ui_event(e);
+    }
+  }
+  EXPECT_NE(dialog, nullptr) << "the pressed button opens the dialog";
+}
+
+}  // namespace
+}  // namespace oxel::io::projector
