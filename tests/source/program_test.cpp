@@ -7551,10 +7551,20 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   // The panel opens under the editor's rows, where the view leaves it: its
   // white search field is found in a column of the screen, right of the
   // panel's title (-1 while closed).
+  // The field is known by the white category box drawn 20 to 40 pixels under
+  // it: a white run without it is the box alone (the panel drawn while it
+  // grows), and a click there would open the category list instead.
   const auto search_field_top = [&] {
     const std::vector<std::uint8_t> column = x.capture(630, 380, 1, 620);
-    for (std::size_t y = 0; y * 3 + 2 < column.size(); ++y)
-      if (column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230) return 380 + static_cast<int>(y);
+    std::vector<int> runs;  // where each white run of the column starts
+    bool in_run = false;
+    for (std::size_t y = 0; y * 3 + 2 < column.size(); ++y) {
+      const bool white = column[y * 3] > 230 && column[y * 3 + 1] > 230 && column[y * 3 + 2] > 230;
+      if (white && !in_run) runs.push_back(380 + static_cast<int>(y));
+      in_run = white;
+    }
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+      if (runs[i + 1] - runs[i] >= 20 && runs[i + 1] - runs[i] <= 40) return runs[i];
     return -1;
   };
   // The lists under the search field, where the rows are double-clicked.
