@@ -11,7 +11,7 @@ class oglui_interface;
 
 // The tests that run the program read what its windows hold from a file:
 // with VARELO_TEST_ITEM_TREE naming one, the displayed windows of the
-// toolkit (then its open pop-up and its tooltip), with every displayed item
+// toolkit (then its modal boxes, its open pop-up and its tooltip), with every displayed item
 // in them, are written there every few steps (to a temporary file first,
 // then renamed over it).
 

@@ -56,6 +56,8 @@ std::string describe_item_tree(const oxel::oglui::oglui_interface& ui) {
   if (!ui.is_ui_visible()) return {};
   for (const container* window : ui.get_top_containers())
     if (window != nullptr && window->is_visible()) describe(*window, 0, out);
+  for (const container* box : ui.get_modal_containers())
+    if (box != nullptr && box->is_visible()) describe(*box, 0, out);
   if (const container* popup = ui.get_popup(); popup != nullptr && popup->is_visible()) describe(*popup, 0, out);
   if (const container* tooltip = ui.get_tooltip(); tooltip != nullptr && tooltip->is_visible()) describe(*tooltip, 0, out);
   return out.str();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "platform/media/capture_source.h"
 #include "platform/ndi/receive.h"
 #include "tests/oxel/device/ostrel_test_support.h"
+#include "tests/oxel/device/projector_peer.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
@@ -59,6 +61,8 @@ using colour = std::array<int, 3>;
 
 constexpr int screen_width = 1920;
 constexpr int screen_height = 1080;
+
+class pjlink_projector;
 
 // The program with the item tree it writes for the tests.
 class screen_program : public oxel::test::program_fixture {
@@ -171,6 +175,10 @@ class screen_program : public oxel::test::program_fixture {
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
+
+  // The Projector Devices page's steps of the I/O Manager case (below, with their peer).
+  void add_a_projector_and_power_it_off(unsigned long window, pjlink_projector& projector);
+  void find_the_saved_projector_polled(unsigned long window, pjlink_projector& projector);
 
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
@@ -820,6 +828,229 @@ constexpr int pixel_format_id = input_devices_page + 50 + 3;
 
 constexpr const char* test_pattern_input = "lavfi:smptebars=size=70x48:rate=25";
 
+// The Projector Devices page, its "Add Projector" dialog and its properties.
+constexpr int projector_page = 10147000 + 10000;
+constexpr int add_projector_id = projector_page + 2;
+constexpr int projector_types_combo_id = projector_page + 5;
+constexpr int new_projector_address_id = projector_page + 6;
+constexpr int new_projector_port_id = projector_page + 7;
+constexpr int projector_list_id = projector_page + 50;
+constexpr int connection_column_id = projector_page + 61;
+constexpr int power_column_id = projector_page + 62;
+constexpr int shutter_column_id = projector_page + 63;
+constexpr int lamp_column_id = projector_page + 64;
+constexpr int power_off_id = projector_page + 107;
+
+// A PJLink projector of the test's own on 127.0.0.1: it greets each
+// connection, answers the power, mute and lamp queries (on, open, 1500
+// hours) and takes the power commands. Every command it got is kept.
+class pjlink_projector {
+ public:
+  pjlink_projector() : thread_([this] { serve(); }) {}
+  ~pjlink_projector() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return peer_.port(); }
+  int count(const std::string& command) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(std::count(commands_.begin(), commands_.end(), command));
+  }
+  std::string received() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string all;
+    for (const std::string& c : commands_) all += c;
+    return all;
+  }
+
+ private:
+  void serve() {
+    std::size_t taken = 0;
+    while (!stop_) {
+      peer_.pump();
+      const std::string& in = peer_.received();
+      for (std::size_t end = in.find('\r', taken); end != std::string::npos; end = in.find('\r', taken)) {
+        const std::string command = in.substr(taken, end + 1 - taken);
+        taken = end + 1;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          commands_.push_back(command);
+        }
+        const std::string reply = answer(command);
+        if (!reply.empty()) peer_.send(reply);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string answer(const std::string& command) {
+    if (command == "%1POWR ?\r") return "%1POWR=" + std::to_string(power_) + "\r";
+    if (command == "%1AVMT ?\r") return "%1AVMT=30\r";
+    if (command == "%1LAMP ?\r") return "%1LAMP=1500 1\r";
+    if (command == "%1POWR 0\r" || command == "%1POWR 1\r") {
+      power_ = command[7] - '0';
+      return "%1POWR=OK\r";
+    }
+    return {};
+  }
+
+  oxel::io::projector::test::projector_peer peer_{"PJLINK 0\r"};
+  int power_ = 1;
+  mutable std::mutex mutex_;
+  std::vector<std::string> commands_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The item that shows `text` in the status table's column (a row of the
+// projector list for `projector_list_id`); null when there is none.
+const oxel::test::shown_item* projector_cell(const item_tree& t, int column, const std::string& text) {
+  const auto* c = t.find(column);
+  return c == nullptr ? nullptr : t.find_label(text, t.index_of(c));
+}
+
+// How many pixels of the item's rectangle are clearly of the colour whose
+// one strong channel is `channel` (0 red, 1 green, 2 blue): coloured text.
+int coloured_pixels(const std::vector<std::uint8_t>& screen, const rectangle& r, int channel) {
+  int n = 0;
+  for (int y = std::max(r.y, 0); y < std::min(r.bottom(), screen_height); ++y)
+    for (int x = std::max(r.x, 0); x < std::min(r.right(), screen_width); ++x) {
+      const std::uint8_t* p = &screen[(static_cast<std::size_t>(y) * screen_width + x) * 3];
+      bool strong = p[channel] >= 90;
+      for (int other = 0; other < 3; ++other)
+        if (other != channel) strong = strong && p[channel] >= p[other] + 50;
+      n += strong ? 1 : 0;
+    }
+  return n;
+}
+
+// The "Projector Devices" page of the I/O Manager (shown): a PJLink
+// projector added with the dialog at the peer's address is polled, shows
+// "Ok" and "On" in green, is powered off after "Yes", and Ctrl+S writes it
+// into the project's ".io" file.
+void screen_program::add_a_projector_and_power_it_off(unsigned long window, pjlink_projector& projector) {
+  item_tree tree;
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Projector Devices"); },
+                     [](const item_tree& t) { return t.find(add_projector_id, "Add Projector") != nullptr; });
+  ASSERT_NE(tree.find(add_projector_id), nullptr) << "the I/O Manager shows no Projector Devices page";
+  tree = click_until(window, [](const item_tree& t) { return t.find(add_projector_id); },
+                     [](const item_tree& t) { return t.find(projector_types_combo_id) != nullptr; });
+  ASSERT_NE(tree.find(projector_types_combo_id), nullptr) << "\"Add Projector\" opened no dialog";
+  // The dialog keeps the keys to itself (Alt+L cannot put the Logs window
+  // away meanwhile): its items are clicked as click_until does, without that.
+  const auto click_in_dialog = [&](const std::function<const oxel::test::shown_item*(const item_tree&)>& pick,
+                                   const std::function<bool(const item_tree&)>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      wait_for_tree([&](const item_tree& t) { return pick(t) != nullptr || done(t); });
+      tree = settled_tree();
+      if (done(tree)) return;
+      const oxel::test::shown_item* item = pick(tree);
+      if (item == nullptr) continue;
+      x_.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+      x_.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      tree = wait_for_tree(done);
+      if (done(tree)) return;
+    }
+  };
+  const auto pjlink_entry = [](const item_tree& t) {
+    const auto* entry = t.find_label("PJLink");
+    return entry != nullptr && entry->id != projector_types_combo_id ? entry : nullptr;
+  };
+  const auto pjlink_chosen = [](const item_tree& t) { return t.find(projector_types_combo_id, "PJLink") != nullptr; };
+  click_in_dialog([](const item_tree& t) { return t.find(projector_types_combo_id); },
+                  [&](const item_tree& t) { return pjlink_entry(t) != nullptr; });
+  click_in_dialog(pjlink_entry, pjlink_chosen);
+  ASSERT_TRUE(pjlink_chosen(tree)) << "\"PJLink\" is not chosen";
+  shoot("projector_add_dialog");
+  // A click starts editing the field with its text selected: the typed
+  // text replaces it and Return ends the edit.
+  const auto type_into = [&](int field, const std::string& text) {
+    tree = settled_tree();
+    ASSERT_NE(tree.find(field), nullptr) << "the dialog shows no field " << field;
+    const rectangle at = tree.find(field)->area;
+    x_.send_pointer(window, at.centre_x(), at.centre_y(), 1, 0);
+    x_.send_pointer(window, at.centre_x(), at.centre_y(), 1, 2);
+    for (const char c : text) x_.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    x_.send_chord(window, {}, "Return");
+    tree = wait_for_tree([&](const item_tree& t) { return t.find(field, text) != nullptr; });
+    ASSERT_NE(tree.find(field, text), nullptr)
+        << "the field shows \"" << (tree.find(field) ? tree.find(field)->label : "") << "\", not " << text;
+  };
+
+  // The port field shows PJLink's own port once the type is chosen.
+  tree = wait_for_tree([](const item_tree& t) { return t.find(new_projector_port_id, "4352") != nullptr; });
+  EXPECT_NE(tree.find(new_projector_port_id, "4352"), nullptr) << "PJLink's default port";
+  type_into(new_projector_address_id, "127.0.0.1");
+  if (::testing::Test::HasFatalFailure()) return;
+  type_into(new_projector_port_id, std::to_string(projector.port()));
+  if (::testing::Test::HasFatalFailure()) return;
+  const auto polled = [](const std::string& power, const std::string& lamp) {
+    return [power, lamp](const item_tree& t) {
+      return projector_cell(t, connection_column_id, "Ok") && projector_cell(t, power_column_id, power) &&
+             projector_cell(t, shutter_column_id, "Open") && projector_cell(t, lamp_column_id, lamp);
+    };
+  };
+  click_in_dialog(
+      [](const item_tree& t) {
+        // The dialog is a box of its own (depth 0) titled as the page's button.
+        for (const auto& box : t.items())
+          if (box.depth == 0 && box.label == "Add Projector") return t.find_label("Add", t.index_of(&box));
+        return static_cast<const oxel::test::shown_item*>(nullptr);
+      },
+      polled("On", "1500"));
+  ASSERT_TRUE(polled("On", "1500")(tree)) << "the row does not show the projector's answers; it received:\n"
+                                          << projector.received();
+  for (const char* query : {"%1POWR ?\r", "%1AVMT ?\r", "%1LAMP ?\r"})
+    EXPECT_GE(projector.count(query), 1) << query;
+  const rectangle ok_cell = projector_cell(tree, connection_column_id, "Ok")->area;
+  const rectangle on_cell = projector_cell(tree, power_column_id, "On")->area;
+  auto screen_now = wait_for_screen([&](const auto& s) {
+    return coloured_pixels(s, ok_cell, 1) >= 8 && coloured_pixels(s, on_cell, 1) >= 8;
+  });
+  shoot("projector_devices");
+  EXPECT_GE(coloured_pixels(screen_now, ok_cell, 1), 8) << "\"Ok\" is not drawn in green";
+  EXPECT_GE(coloured_pixels(screen_now, on_cell, 1), 8) << "\"On\" is not drawn in green";
+  // The row chosen, "Off" asks first; "Yes" powers the projector off and
+  // the next poll shows it.
+  tree = click_until(window, [](const item_tree& t) { return projector_cell(t, projector_list_id, "PJLink"); },
+                     [](const item_tree& t) { return t.find(power_off_id, "Off") != nullptr; });
+  ASSERT_NE(tree.find(power_off_id, "Off"), nullptr) << "the chosen row shows no properties";
+  tree = click_until(window, [](const item_tree& t) { return t.find(power_off_id, "Off"); },
+                     [](const item_tree& t) { return t.find_label("Yes") != nullptr; });
+  ASSERT_NE(tree.find_label("Yes"), nullptr) << "\"Off\" asks nothing";
+  EXPECT_EQ(projector.count("%1POWR 0\r"), 0) << "powered off before the answer";
+  click_in_dialog([](const item_tree& t) { return t.find_label("Yes"); },
+                  [](const item_tree& t) { return projector_cell(t, power_column_id, "Off") != nullptr; });
+  EXPECT_EQ(projector.count("%1POWR 0\r"), 1) << projector.received();
+  EXPECT_NE(projector_cell(tree, power_column_id, "Off"), nullptr) << "the row does not show the power off";
+  const std::string io_file = project() + "/config/default_save.io";
+  std::filesystem::remove(io_file);
+  const std::string record = "<tcp_address>\n127.0.0.1\n</tcp_address>\n<tcp_port>\n" +
+                             std::to_string(projector.port()) + "\n</tcp_port>\n";
+  const auto saved_projector = [&] {
+    std::ifstream in(io_file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("<pjlink_projector_device>\n<base>\n<projector_device>\n") != std::string::npos &&
+           text.find(record) != std::string::npos;
+  };
+  x_.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 80 && !saved_projector(); ++look) process_->collect(250);
+  EXPECT_TRUE(saved_projector()) << "Ctrl+S wrote no projector into " << io_file;
+}
+
+// Started again with the I/O Manager shown: its Projector Devices page lists
+// the saved projector and polls it (the peer now answers "Off").
+void screen_program::find_the_saved_projector_polled(unsigned long window, pjlink_projector& projector) {
+  const int power_queries = projector.count("%1POWR ?\r");
+  const item_tree tree = click_until(
+      window, [](const item_tree& t) { return t.find_label("Projector Devices"); },
+      [](const item_tree& t) {
+        return projector_cell(t, connection_column_id, "Ok") && projector_cell(t, power_column_id, "Off") &&
+               projector_cell(t, projector_page + 60, "127.0.0.1");
+      });
+  EXPECT_NE(projector_cell(tree, power_column_id, "Off"), nullptr) << "the saved projector is not listed and polled";
+  EXPECT_GT(projector.count("%1POWR ?\r"), power_queries);
+}
+
 constexpr const char* network_source = "Studio (Cam 1)";
 constexpr const char* capture_card = "DeckLink Mini Recorder";
 // A simulated SDI board of four inputs (1080p 25 on each), and its device's controls.
@@ -1288,6 +1519,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
                      [](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
   EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
+  pjlink_projector projector;
+  add_a_projector_and_power_it_off(window, projector);
+  if (HasFatalFailure()) return;
   finish(window);
   beacon.stop();
   std::ifstream in(project() + "/config/default_save.io");
@@ -1333,6 +1567,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   hide_logs(window);
+  // The I/O Manager comes back shown, the saved projector listed and polled again.
+  find_the_saved_projector_polled(window, projector);
   // The I/O Manager comes back as it was left: shown.
   show_input_devices();
   ASSERT_NE(tree.find(new_device_id), nullptr);

@@ -116,8 +116,15 @@ void projector_device_manager::show_dialog(oglui::item* content) {
     delete content;
     return;
   }
-  oglui::event answer(oglui::event_type::button_pressed, oglui_base_id_ + add_answer, 1);
-  oglui::event cancel(oglui::event_type::button_pressed, oglui_base_id_ + add_answer, 0);
+  // A press of offset 4 whose value is the answer, as the confirmation boxes send theirs.
+  oglui::event answer;
+  answer.event_type = oglui::event_type::button_pressed;
+  answer.id = oglui_base_id_ + add_answer;
+  answer.i_value = 1;
+  answer.b_value = true;
+  oglui::event cancel = answer;
+  cancel.i_value = 0;
+  cancel.b_value = false;
   auto* dialog = new oglui::message_box("Add Projector", "What type of projector would you like to add ?",
                                         oglui::invalid_id, oglui::vector2i(0, 0), true,
                                         oglui::message_box_button("Add", 1, answer, platform::window::vk::enter),
