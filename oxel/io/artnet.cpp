@@ -26,10 +26,10 @@ constexpr int datagrams_per_cycle = 50;
 
 artnet::artnet(bool server_enabled)
     : threading::thread("artnet"),
-      received_values_(buffer_size, 0),
-      last_seen_(buffer_size, 0),
-      changed_flags_(buffer_size, 0),
-      send_buffer_(buffer_size, 0),
+      received_values_(buffer_size),
+      last_seen_(buffer_size),
+      changed_flags_(buffer_size),
+      send_buffer_(buffer_size),
       send_flags_(universe_count, 0),
       receive_socket_(1),
       send_socket_(0),
