@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -17,6 +18,15 @@ class zeroed_bytes {
   explicit zeroed_bytes(std::size_t size)
       : bytes_(static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1))), size_(size) {
     if (!bytes_) throw std::bad_alloc();
+  }
+
+  // Every byte back to zero: a fresh block where one can be had (untouched
+  // pages again), the old one zeroed in place otherwise.
+  void clear() {
+    if (auto* fresh = static_cast<std::uint8_t*>(std::calloc(size_ == 0 ? 1 : size_, 1)))
+      bytes_.reset(fresh);
+    else
+      std::memset(bytes_.get(), 0, size_);
   }
 
   std::size_t size() const { return size_; }

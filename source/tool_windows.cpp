@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "header/menu_window_support.h"
@@ -58,17 +59,38 @@ void set_window_frame(container* window) {
 
 // The items that the shortcut lines fire, each looked up once: the toolkit's
 // tree does not change while the window is filled (the window joins it only
-// once full), so a second line of the same id would find the same item, and
-// an id that no item has would walk the whole tree again for nothing.
+// once full), so a second line of the same id finds the same item. The ids of
+// the whole tree are gathered first, in one walk over every place the
+// toolkit's lookup searches, so that an id that no item has (many bindings
+// name none) costs no walk of its own.
 class shortcut_targets {
  public:
+  shortcut_targets() {
+    oglui_interface* ui = toolkit();
+    for (container* c : ui->get_top_containers()) gather(c);
+    for (container* c : ui->get_modal_containers()) gather(c);
+    gather(ui->get_top_bar());
+    gather(ui->get_bottom_bar());
+    gather(ui->get_popup());
+    gather(ui->get_background_menu());
+  }
+
   item* find(int id) {
+    if (!present_.contains(id)) return nullptr;
     const auto [entry, added] = found_.try_emplace(id, nullptr);
     if (added) entry->second = toolkit()->get_item(id, type_any);
     return entry->second;
   }
 
  private:
+  void gather(item* it) {
+    if (it == nullptr) return;
+    present_.insert(it->get_id());
+    if (container* c = as_container(it))
+      for (item* child : c->get_items()) gather(child);
+  }
+
+  std::unordered_set<int> present_;
   std::map<int, item*> found_;
 };
 
