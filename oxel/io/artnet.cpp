@@ -26,10 +26,10 @@ constexpr int datagrams_per_cycle = 50;
 
 artnet::artnet(bool server_enabled)
     : threading::thread("artnet"),
-      received_values_(buffer_size, 0),
-      last_seen_(buffer_size, 0),
-      changed_flags_(buffer_size, 0),
-      send_buffer_(buffer_size, 0),
+      received_values_(buffer_size),
+      last_seen_(buffer_size),
+      changed_flags_(buffer_size),
+      send_buffer_(buffer_size),
       send_flags_(universe_count, 0),
       receive_socket_(1),
       send_socket_(0),
@@ -316,9 +316,9 @@ void artnet::reset_buffers() {
     // Readers of the received values hold the fixture lock, and the worker's
     // writes the node lock: with both held, nothing else touches them.
     std::lock_guard fixtures(fixture_mutex_);
-    std::fill(received_values_.begin(), received_values_.end(), std::uint8_t{0});
+    received_values_.clear();
   }
-  std::fill(changed_flags_.begin(), changed_flags_.end(), std::uint8_t{0});
+  changed_flags_.clear();
   std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
   std::fill(send_flags_.begin(), send_flags_.end(), std::uint8_t{0});
   clear_request_ = true;
