@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/singleton.h"
@@ -64,6 +65,22 @@ TEST_F(item_tree_seam, lists_the_displayed_items_with_their_places_under_their_w
   ui().set_ui_visible(false);
   EXPECT_TRUE(describe_item_tree(ui()).empty());
   ui().set_ui_visible(true);
+}
+
+// A modal box (a dialog, a question) is listed with its items after the windows.
+TEST_F(item_tree_seam, lists_an_open_modal_box_after_the_windows) {
+  ui().add_container(new widget("Window", 601, true, true, false, vector2i(10, 10)));
+  auto* box = open_confirmation_box(602, "", "Sure?", 1, 0, "Yes", "Cancel", true);
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  const auto* yes = tree.find_label("Yes");
+  ASSERT_NE(yes, nullptr) << "the box's button is not listed";
+  ASSERT_NE(tree.find(601), nullptr);
+  const auto* top = yes;
+  while (tree.parent_of(*top) != nullptr) top = tree.parent_of(*top);
+  EXPECT_EQ(top->label, box->get_label());
+  EXPECT_GT(tree.index_of(top), tree.index_of(tree.find(601))) << "listed before the windows";
+  box->hide();
+  EXPECT_EQ(describe_item_tree(ui()).find("Yes"), std::string::npos) << "a closed box is not listed";
 }
 
 }  // namespace

@@ -908,6 +908,13 @@ const oxel::test::shown_item* projector_cell(const item_tree& t, int column, con
   return c == nullptr ? nullptr : t.find_label(text, t.index_of(c));
 }
 
+// The item labelled `label` in the box (a window of its own) titled `title`; null when there is none.
+const oxel::test::shown_item* label_in_box(const item_tree& t, const std::string& title, const std::string& label) {
+  for (const auto& box : t.items())
+    if (box.depth == 0 && box.label == title) return t.find_label(label, t.index_of(&box));
+  return nullptr;
+}
+
 // How many pixels of the item's rectangle are clearly of the colour whose
 // one strong channel is `channel` (0 red, 1 green, 2 blue): coloured text.
 int coloured_pixels(const std::vector<std::uint8_t>& screen, const rectangle& r, int channel) {
@@ -990,12 +997,8 @@ void screen_program::add_a_projector_and_power_it_off(unsigned long window, pjli
     };
   };
   click_in_dialog(
-      [](const item_tree& t) {
-        // The dialog is a box of its own (depth 0) titled as the page's button.
-        for (const auto& box : t.items())
-          if (box.depth == 0 && box.label == "Add Projector") return t.find_label("Add", t.index_of(&box));
-        return static_cast<const oxel::test::shown_item*>(nullptr);
-      },
+      // The dialog is a box of its own titled as the page's button.
+      [](const item_tree& t) { return label_in_box(t, "Add Projector", "Add"); },
       polled("On", "1500"));
   ASSERT_TRUE(polled("On", "1500")(tree)) << "the row does not show the projector's answers; it received:\n"
                                           << projector.received();
@@ -1015,10 +1018,10 @@ void screen_program::add_a_projector_and_power_it_off(unsigned long window, pjli
                      [](const item_tree& t) { return t.find(power_off_id, "Off") != nullptr; });
   ASSERT_NE(tree.find(power_off_id, "Off"), nullptr) << "the chosen row shows no properties";
   tree = click_until(window, [](const item_tree& t) { return t.find(power_off_id, "Off"); },
-                     [](const item_tree& t) { return t.find_label("Yes") != nullptr; });
-  ASSERT_NE(tree.find_label("Yes"), nullptr) << "\"Off\" asks nothing";
+                     [](const item_tree& t) { return label_in_box(t, "Confirmation Box", "Yes") != nullptr; });
+  ASSERT_NE(label_in_box(tree, "Confirmation Box", "Yes"), nullptr) << "\"Off\" asks nothing";
   EXPECT_EQ(projector.count("%1POWR 0\r"), 0) << "powered off before the answer";
-  click_in_dialog([](const item_tree& t) { return t.find_label("Yes"); },
+  click_in_dialog([](const item_tree& t) { return label_in_box(t, "Confirmation Box", "Yes"); },
                   [](const item_tree& t) { return projector_cell(t, power_column_id, "Off") != nullptr; });
   EXPECT_EQ(projector.count("%1POWR 0\r"), 1) << projector.received();
   EXPECT_NE(projector_cell(tree, power_column_id, "Off"), nullptr) << "the row does not show the power off";
@@ -1610,10 +1613,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     return t.find_label("Yes") != nullptr || t.find_label("Confirm Reset Project") != nullptr;
   });
   shoot("reset_project_question");
-  if (const auto* yes = tree.find_label("Yes"))
-    click(yes->area);
-  else
-    x_.send_chord(window, {}, "Return");
+  // Enter chooses "Yes", the box's first button.
+  x_.send_chord(window, {}, "Return");
   x_.send_chord(window, {"Alt_L"}, "i");
   show_input_devices();
   const auto emptied = [](const item_tree& t) {

@@ -61,9 +61,12 @@ class projector_device_manager : public io_module {
     add_port_field, add_count_field, add_login_box, add_user_field, add_password_field, add_specific_combo,
     projector_list = 50, properties_container = 100, type_label, address_field, port_field, status_label,
     connect_button, power_on_button, power_off_button, shutter_closed_button, shutter_open_button,
-    power_off_answer = 117, macro_name_field = 126, add_macro_button, delete_macro_button, macros_combo,
+    lens_shift_h_slider = 110, lens_shift_v_slider, focus_slider, zoom_slider, test_patterns_combo, inputs_combo,
+    input_field, power_off_answer = 117, lens_left_button, lens_right_button, lens_up_button, lens_down_button,
+    focus_near_button, focus_far_button, zoom_in_button, zoom_out_button, macro_name_field = 126, add_macro_button, delete_macro_button, macros_combo,
     load_macro_button, save_macro_button, web_interface_button = 132, user_name_field, password_field,
-    specific_type_label, macros_row = 142
+    specific_type_label, light_output_slider, fine_left_button, fine_right_button, fine_up_button, fine_down_button,
+    lens_home_button, macros_row = 142
   };
 
   // A new projector of the description's type (501 ... 509), not yet active;

@@ -18,6 +18,7 @@
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/projector/panasonic_projector_device.h"
 #include "oxel/io/projector/projector_device_manager.h"
@@ -69,6 +70,20 @@ oglui::widget* row(const std::string& caption, std::initializer_list<oglui::item
   r->add_item(text);
   for (oglui::item* c : controls) r->add_item(c);
   return r;
+}
+
+// Created at 0 in the range 0 to 1: the properties refresh sets range and value.
+oglui::slider* value_slider(int id) {
+  auto* s = new oglui::slider("Value", id, 0.0, 0.0, 1.0);
+  s->set_size(field_width, row_height);
+  return s;
+}
+
+oglui::button* step_button(const std::string& text, int id, int style, bool while_held) {
+  auto* b = new oglui::button(text, id);
+  b->set_style(style);
+  b->set_send_event_on_button_hold(while_held);
+  return b;
 }
 
 void show_text(oglui::label* cell, const std::string& text, const oglui::color4& color) {
@@ -199,6 +214,38 @@ void projector_device_manager::build_ui(oglui::container* parent) {
                                   new oglui::button("Off", b + power_off_button)}));
   props->add_item(row("Shutter :", {new oglui::button("Open", b + shutter_open_button),
                                     new oglui::button("Closed", b + shutter_closed_button)}));
+  props->add_item(row("Input :", {field(b + input_field, field_width, true)}));
+  auto* inputs = new oglui::combo("Inputs", b + inputs_combo);
+  inputs->set_size(field_width, row_height);
+  props->add_item(row("Input :", {inputs}));
+  auto* light = row("Light Output :", {value_slider(b + light_output_slider)});
+  // The projector takes a light output only outside its constant mode.
+  const std::string constant_mode = "Constant Mode in Operation Setting menu of the projector must be set to OFF";
+  for (oglui::item* part : light->get_items()) part->set_tooltip(constant_mode);
+  props->add_item(light);
+  props->add_item(row("Lens Shift H :", {value_slider(b + lens_shift_h_slider)}));
+  props->add_item(row("Lens Shift :", {step_button("Left", b + lens_left_button, 36, true),
+                                       step_button("Right", b + lens_right_button, 37, true),
+                                       step_button("Up", b + lens_up_button, 34, true),
+                                       step_button("Down", b + lens_down_button, 35, true),
+                                       new oglui::button("Lens Home Position", b + lens_home_button)}));
+  auto* fine = row("Lens Shift :", {step_button("Left", b + fine_left_button, 36, false),
+                                    step_button("Right", b + fine_right_button, 37, false),
+                                    step_button("Up", b + fine_up_button, 34, false),
+                                    step_button("Down", b + fine_down_button, 35, false)});
+  for (int offset = fine_left_button; offset <= fine_down_button; ++offset)
+    for (oglui::item* part : fine->find_items(b + offset, oglui::type_any)) part->set_tooltip("Hold Ctrl Key for better precision");
+  props->add_item(fine);
+  props->add_item(row("Lens Shift V :", {value_slider(b + lens_shift_v_slider)}));
+  props->add_item(row("Lens Focus :", {value_slider(b + focus_slider)}));
+  props->add_item(row("Lens Focus :", {step_button("Near", b + focus_near_button, 102, true),
+                                       step_button("Far", b + focus_far_button, 60, true)}));
+  props->add_item(row("Lens Zoom :", {value_slider(b + zoom_slider)}));
+  props->add_item(row("Lens Zoom :", {step_button("Out", b + zoom_out_button, 102, true),
+                                      step_button("In", b + zoom_in_button, 60, true)}));
+  auto* patterns = new oglui::combo("Test Patterns", b + test_patterns_combo);
+  patterns->set_size(field_width, row_height);
+  props->add_item(row("Test Pattern :", {patterns}));
   auto* macros = row("Macros :", {field(b + macro_name_field, field_width, true),
                                   new oglui::button("Add", b + add_macro_button),
                                   new oglui::button("Delete", b + delete_macro_button)},
@@ -318,7 +365,7 @@ void projector_device_manager::refresh_properties() {
   props->set_enabled(!selected.empty() && same_type);
   props->set_label(device.get_name());
   props->set_string_id(selection);
-  for (int offset = type_label; offset <= specific_type_label; ++offset)
+  for (int offset = type_label; offset <= lens_home_button; ++offset)
     for (oglui::item* control : props->find_items(b + offset, oglui::type_any)) control->set_string_id(selection);
 
   const auto text = [&](int offset, const std::string& value) {
@@ -340,6 +387,53 @@ void projector_device_manager::refresh_properties() {
   shown(shutter_closed_button, device.is_command_supported(2));
   text(specific_type_label, device.get_specific_type());
   shown(specific_type_label, device.is_command_supported(19));
+
+  // Each of these rows only where the projector takes its command kind.
+  const auto row_shown = [&](int offset, bool visible) {
+    if (oglui::item* it = ui->get_item(b + offset, oglui::type_any))
+      if (oglui::container* r = it->get_parent()) r->set_visible(visible);
+  };
+  const projector_status& values = device.get_current_status();
+  text(input_field, std::to_string(values.input));
+  row_shown(input_field, device.is_command_supported(10));
+  if (auto* inputs = dynamic_cast<oglui::combo*>(ui->get_item(b + inputs_combo, oglui::type_combo))) {
+    inputs->clear();
+    const bool by_name = device.is_command_supported(9);
+    if (by_name) {
+      for (const projector_input& input : values.inputs) inputs->add_item(oglui::combo_item(input.name, -1));
+      inputs->select_by_name(values.input_name);
+    }
+    row_shown(inputs_combo, by_name);
+  }
+  const auto slide = [&](int offset, int kind, double low, double high, double value) {
+    if (auto* s = dynamic_cast<oglui::slider*>(ui->get_item(b + offset, oglui::type_any))) {
+      s->set_min_value(low);
+      s->set_max_value(high);
+      s->set_value(value, false);
+    }
+    row_shown(offset, device.is_command_supported(kind));
+  };
+  slide(light_output_slider, 20, values.light_output_min, values.light_output_max, values.light_output);
+  slide(lens_shift_h_slider, 4, values.lens_shift_h_min, values.lens_shift_h_max, values.lens_shift_h);
+  slide(lens_shift_v_slider, 5, values.lens_shift_v_min, values.lens_shift_v_max, values.lens_shift_v);
+  slide(focus_slider, 6, values.focus_min, values.focus_max, values.focus);
+  slide(zoom_slider, 7, values.zoom_min, values.zoom_max, values.zoom);
+  for (int offset = lens_left_button; offset <= lens_down_button; ++offset) shown(offset, device.is_command_supported(11));
+  shown(lens_home_button, device.is_command_supported(23));
+  row_shown(lens_left_button, device.is_command_supported(11) || device.is_command_supported(23));
+  row_shown(fine_left_button, device.is_command_supported(22));
+  row_shown(focus_near_button, device.is_command_supported(12));
+  row_shown(zoom_in_button, device.is_command_supported(13));
+  if (auto* patterns = dynamic_cast<oglui::combo*>(ui->get_item(b + test_patterns_combo, oglui::type_combo))) {
+    patterns->clear();
+    const bool supported = device.is_command_supported(8);
+    if (supported) {
+      for (const projector_test_pattern& pattern : values.test_patterns)
+        patterns->add_item(oglui::combo_item(pattern.name, pattern.id));
+      patterns->set_selected_by_id(values.test_pattern.id);
+    }
+    row_shown(test_patterns_combo, supported);
+  }
 
   // The macro names, the chosen one kept; the whole row only where macros exist.
   if (auto* macro_list = dynamic_cast<oglui::combo*>(ui->get_item(b + macros_combo, oglui::type_combo))) {
@@ -457,6 +551,8 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
   auto* macro_name = ui == nullptr ? nullptr : dynamic_cast<oglui::label*>(ui->get_item(oglui_base_id_ + macro_name_field, oglui::type_label));
   const std::string chosen_macro = macro_list == nullptr ? std::string() : macro_list->get_selected_name();
   const std::string typed_macro = macro_name == nullptr ? std::string() : macro_name->get_label();
+  auto* chosen_pattern = ui == nullptr ? nullptr : dynamic_cast<oglui::combo*>(ui->get_item(oglui_base_id_ + test_patterns_combo, oglui::type_combo));
+  auto* chosen_input = ui == nullptr ? nullptr : dynamic_cast<oglui::combo*>(ui->get_item(oglui_base_id_ + inputs_combo, oglui::type_combo));
   if (offset == power_off_button) {
     if (e.network_event) return;  // the answer (117) is what travels
     for (const int id : ids) {
@@ -489,6 +585,36 @@ void projector_device_manager::on_ui_event(const oglui::event& e) {
       case power_off_answer:
         if (e.b_value) device->send_command(1);
         break;
+      case lens_shift_h_slider: device->set_value(4, e.d_value); break;
+      case lens_shift_v_slider: device->set_value(5, e.d_value); break;
+      case focus_slider: device->set_value(6, e.d_value); break;
+      case zoom_slider: device->set_value(7, e.d_value); break;
+      case light_output_slider: device->set_value(20, e.d_value); break;
+      case test_patterns_combo:
+        if (chosen_pattern != nullptr) device->set_value(8, chosen_pattern->get_selected_id());
+        break;
+      case inputs_combo:
+        if (chosen_input != nullptr) device->send_text_command(9, chosen_input->get_selected_name());
+        break;
+      case input_field: device->set_value(10, decimal_or_zero(e.s_value)); break;
+      case lens_left_button: device->set_value(11, 2); break;
+      case lens_right_button: device->set_value(11, 3); break;
+      case lens_up_button: device->set_value(11, 0); break;
+      case lens_down_button: device->set_value(11, 1); break;
+      case focus_near_button: device->set_value(12, 0); break;
+      case focus_far_button: device->set_value(12, 1); break;
+      case zoom_in_button: device->set_value(13, 0); break;
+      case zoom_out_button: device->set_value(13, 1); break;
+      case fine_left_button:
+      case fine_right_button:
+      case fine_up_button:
+      case fine_down_button: {
+        // Ctrl held: the finer of the two steps.
+        static constexpr int directions[] = {2, 3, 1, 0};
+        device->set_value(e.key_modifiers_state.ctrl ? 22 : 21, directions[offset - fine_left_button]);
+        break;
+      }
+      case lens_home_button: device->send_command(23); break;
       case add_macro_button:
         device->add_macro(typed_macro);
         break;

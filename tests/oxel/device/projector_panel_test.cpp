@@ -12,6 +12,8 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/projector/pjlink_projector_device.h"
@@ -296,6 +298,89 @@ TEST_F(projector_page, deleting_rows_sends_their_ids_so_another_server_deletes_t
   EXPECT_EQ(other.find_device(3), nullptr);
   EXPECT_EQ(other.find_device(7), nullptr);
   EXPECT_NE(other.find_device(6), nullptr);
+}
+
+// The lens, light, input and pattern rows follow the command kinds the
+// current projector takes; the sliders take its ranges.
+TEST_F(projector_page, the_lens_light_input_and_pattern_rows_follow_what_the_projector_takes) {
+  const int offsets[] = {pm::input_field,      pm::inputs_combo,     pm::light_output_slider, pm::lens_shift_h_slider,
+                         pm::lens_left_button, pm::fine_left_button, pm::focus_near_button,   pm::zoom_in_button,
+                         pm::test_patterns_combo};
+  struct row_case {
+    int type;
+    const char* specific;
+    std::vector<bool> shown;  // in the order of `offsets`
+  };
+  const row_case cases[] = {
+      {504, "", {false, false, false, false, false, false, false, false, false}},     // PJLink
+      {509, "RZ370", {false, true, false, false, false, false, false, false, true}},  // Panasonic
+      {509, "RZ670", {false, true, true, false, true, true, true, true, true}},       // with lens and light
+      {501, "", {true, false, false, true, false, false, false, false, true}},        // Christie M
+      {506, "", {false, false, false, false, true, false, true, true, false}},        // Barco
+  };
+  for (const row_case& c : cases) {
+    manager->delete_all_devices();
+    projector_device* device = manager->add_projector({c.type, "", "", ""});
+    ASSERT_NE(device, nullptr);
+    device->set_specific_type(c.specific);
+    manager->update_ui();
+    rows()->set_selected_indices({0}, 0);
+    manager->refresh_properties();
+    for (std::size_t i = 0; i < std::size(offsets); ++i) {
+      oglui::item* control = item<oglui::item>(offsets[i], oglui::type_any);
+      ASSERT_NE(control, nullptr) << offsets[i];
+      ASSERT_NE(control->get_parent(), nullptr);
+      EXPECT_EQ(control->get_parent()->is_visible(), c.shown[i]) << c.type << " " << c.specific << " offset " << offsets[i];
+    }
+    // Lens home is a kind of its own, shown on the step row with or without the steps.
+    EXPECT_EQ(item<oglui::item>(pm::lens_home_button, oglui::type_any)->is_visible(), device->is_command_supported(23))
+        << c.type << c.specific;
+    EXPECT_EQ(item<oglui::item>(pm::lens_up_button, oglui::type_any)->is_visible(), device->is_command_supported(11))
+        << c.type << c.specific;
+    EXPECT_EQ(item<oglui::item>(pm::fine_up_button, oglui::type_any)->get_string_id(), std::to_string(device->get_id()))
+        << "the fine steps reach the listed projector";
+  }
+}
+
+// The toolkit's own dialog: its buttons send offset 4 with the answer, which
+// the manager takes ("Cancel" adds nothing, "Add" adds).
+TEST_F(projector_page, the_toolkits_add_dialog_sends_its_answer_to_the_manager) {
+  constexpr int own_base = 10177000;
+  pm own;
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    own.update();
+    return !own.is_refresh_requested() && !own.get_available_devices().empty();
+  }));
+  auto* own_page = new oglui::widget("Projector Devices", own_base, true, false, true);
+  oglui::test::ui().add_container(own_page);
+  own.build_ui(own_page);
+  std::vector<oglui::event> sent;
+  oglui::test::ui().set_event_callback([&](oglui::event& e) {
+    sent.push_back(e);
+    return true;
+  });
+  own.add_type_index = 6;  // PJLink
+  own.add_address = "10.0.0.5";
+  for (const int button : {1, 0}) {  // "Cancel", then "Add"
+    sent.clear();
+    own.open_add_dialog();
+    const auto& modal = oglui::test::ui().get_modal_containers();
+    ASSERT_FALSE(modal.empty());
+    auto* box = dynamic_cast<oglui::message_box*>(modal.back());
+    ASSERT_NE(box, nullptr);
+    if (button == 0)
+      box->on_button_1(oglui::event());
+    else
+      box->on_button_2(oglui::event());
+    oglui::test::ui().deliver_events();
+    const auto answer = std::find_if(sent.begin(), sent.end(), [](const oglui::event& e) { return e.id == own_base + pm::add_answer; });
+    ASSERT_NE(answer, sent.end()) << "button " << button << " sent no answer";
+    EXPECT_EQ(answer->event_type, oglui::event_type::button_pressed);
+    EXPECT_EQ(answer->i_value, button == 0 ? 1 : 0);
+    own.on_ui_event(*answer);
+    EXPECT_EQ(own.get_devices().size(), button == 0 ? 1u : 0u);
+  }
+  EXPECT_EQ(own.get_devices()[0]->get_tcp_address(), "10.0.0.5");
 }
 
 TEST_F(projector_page, the_add_dialog_keeps_its_values_limits_the_count_and_follows_the_type) {
