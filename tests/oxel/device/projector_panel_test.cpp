@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/io/projector/panasonic_projector_device.h"
 #include "oxel/io/projector/pjlink_projector_device.h"
 #include "oxel/io/projector/projector_device_manager.h"
 #include "tests/oxel/device/projector_peer.h"
@@ -339,6 +340,47 @@ TEST_F(projector_page, the_lens_light_input_and_pattern_rows_follow_what_the_pro
         << c.type << c.specific;
     EXPECT_EQ(item<oglui::item>(pm::fine_up_button, oglui::type_any)->get_string_id(), std::to_string(device->get_id()))
         << "the fine steps reach the listed projector";
+  }
+}
+
+// Each lens, light and step control gives the listed projector the command
+// the same projector model queues when told directly (kind and value).
+TEST_F(projector_page, the_lens_and_light_controls_reach_the_listed_projector_as_their_command_kinds) {
+  auto* device = dynamic_cast<panasonic_projector_device*>(manager->add_projector({509, "", "Panasonic", ""}));
+  ASSERT_NE(device, nullptr);
+  panasonic_projector_device twin(99, {509, "", "Panasonic", ""});
+  device->set_specific_type("RZ670");
+  twin.set_specific_type("RZ670");
+  struct control_case {
+    int offset;
+    bool ctrl;
+    double slider;
+    int kind;  // -1: send_command 23
+    double value;
+  };
+  const control_case cases[] = {
+      {pm::light_output_slider, false, 55, 20, 55}, {pm::focus_near_button, false, 0, 12, 0},
+      {pm::focus_far_button, false, 0, 12, 1},      {pm::zoom_in_button, false, 0, 13, 0},
+      {pm::zoom_out_button, false, 0, 13, 1},       {pm::fine_left_button, false, 0, 21, 2},
+      {pm::fine_right_button, false, 0, 21, 3},     {pm::fine_up_button, false, 0, 21, 1},
+      {pm::fine_down_button, false, 0, 21, 0},      {pm::fine_up_button, true, 0, 22, 1},
+      {pm::lens_home_button, false, 0, -1, 0},
+  };
+  for (const control_case& c : cases) {
+    device->command_queue.clear();
+    twin.command_queue.clear();
+    send(c.offset, [&](oglui::event& e) {
+      e.string_id = std::to_string(device->get_id());
+      e.d_value = c.slider;
+      e.key_modifiers_state.ctrl = c.ctrl;
+    });
+    if (c.kind < 0)
+      twin.send_command(23);
+    else
+      twin.set_value(c.kind, c.value);
+    ASSERT_FALSE(twin.command_queue.empty()) << c.offset;
+    ASSERT_EQ(device->command_queue.size(), twin.command_queue.size()) << "offset " << c.offset;
+    EXPECT_EQ(device->command_queue.back().immediate, twin.command_queue.back().immediate) << "offset " << c.offset;
   }
 }
 
