@@ -1480,7 +1480,14 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     click(yes->area);
   else
     x_.send_chord(window, {}, "Return");
-  x_.send_chord(window, {"Alt_L"}, "i");
+  // The key only once the question is gone (a busy program may take a while
+  // to reset), and again when the window did not come.
+  wait_for_tree([](const item_tree& t) { return t.find_label("Confirm Reset Project") == nullptr; });
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "i");
+    tree = wait_for_tree([](const item_tree& t) { return t.find_label("Input Devices") != nullptr; });
+    if (tree.find_label("Input Devices") != nullptr) break;
+  }
   show_input_devices();
   const auto emptied = [](const item_tree& t) {
     return t.find(new_device_id) != nullptr && t.find_label("1- Test Pattern") == nullptr &&
