@@ -36,7 +36,7 @@
 #include "oxel/io/light_sensor_config.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/io/midi_interface.h"
-#include "oxel/io/network_switch_interface.h"
+#include "oxel/io/network_switch/network_switch_interface.h"
 #include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
@@ -238,7 +238,7 @@ void tear_down(bool composition_was_on) {
   destroy<oxel::socket::network_adapter_manager>();
   destroy<oxel::undo_manager>();
   destroy<oxel::config_singleton>();
-  destroy<network_switch_interface>();
+  destroy<oxel::io::network_switch_interface>();
   destroy<oxel::io::kalvex::ostrel_io_module>();
   // The toolkit, the fonts, the texture manager and the grid texture went
   // with the application, while their GL context was current.

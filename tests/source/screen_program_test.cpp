@@ -2,8 +2,15 @@
 // windows that show their controls, the colour correction panel.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +49,7 @@
 #include "platform/capture_deltacast/capture_deltacast.h"
 #include "platform/media/capture_source.h"
 #include "platform/ndi/receive.h"
+#include "platform/os/secret.h"
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
@@ -810,6 +818,82 @@ constexpr int code_length_combo_id = 10147000 + 15000 + 3;
 constexpr int beacon_code_size_combo_id = ostrel_config_base + 7;
 constexpr int joystick_enable_id = 10147000 + 19000 + 2;
 
+// The network switch page, and a switch of the test's own on 127.0.0.1 that
+// keeps what it reads and answers "show vlan" with one line.
+constexpr int network_switch_page = 10147000 + 12000;
+constexpr int switch_list_id = network_switch_page + 6;
+constexpr int switch_address_id = network_switch_page + 51;
+constexpr int switch_port_id = network_switch_page + 52;
+constexpr int switch_connect_id = network_switch_page + 53;
+constexpr int switch_user_id = network_switch_page + 55;
+constexpr int switch_password_id = network_switch_page + 56;
+constexpr int switch_status_id = network_switch_page + 58;
+constexpr int switch_output_id = network_switch_page + 60;
+constexpr int switch_command_id = network_switch_page + 62;
+
+class switch_peer {
+ public:
+  switch_peer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~switch_peer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  std::string received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+
+ private:
+  void serve() {
+    int connection = -1;
+    while (!stop_) {
+      pollfd watched[2] = {{listener_, POLLIN, 0}, {connection, POLLIN, 0}};
+      if (::poll(watched, connection >= 0 ? 2 : 1, 50) <= 0) continue;
+      if ((watched[0].revents & POLLIN) != 0) {
+        if (connection >= 0) ::close(connection);
+        connection = ::accept(listener_, nullptr, nullptr);
+        continue;
+      }
+      char buffer[512];
+      const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        ::close(connection);
+        connection = -1;
+        continue;
+      }
+      std::lock_guard lock(mutex_);
+      received_.append(buffer, static_cast<std::size_t>(n));
+      if (received_.find("show vlan\r\n", answered_at_) != std::string::npos) {
+        answered_at_ = received_.size();
+        const std::string answer = "VLAN 10 ready\r\n";
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      }
+    }
+    if (connection >= 0) ::close(connection);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::string received_;
+  std::size_t answered_at_ = 0;
+  std::thread thread_;
+};
+
 // The Input Devices page.
 constexpr int input_devices_page = 10147000 + 5000;
 constexpr int new_device_id = input_devices_page + 6;
@@ -1014,6 +1098,11 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   fake_sysfs sysfs("program_ostrel");
   sysfs.add("ttyUSB0", "10c4", "ea60", beacon.path());
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
+  // The key that seals the switch's password lives in a folder of the test's own.
+  switch_peer switches;
+  const std::string config_home = folder_.file("config_home");
+  fs::create_directories(config_home);
+  environment_.push_back("XDG_CONFIG_HOME=" + config_home);
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
   environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" +
@@ -1288,6 +1377,59 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
                      [](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
   EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
+
+  // The network switch page: Ctrl+= adds "Switch 0"; the address, port and
+  // login typed in and "Connect" bring the login lines to the switch; a
+  // command ended by Return reaches it as one line and its answer shows.
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Network Switch"); },
+                     [](const item_tree& t) { return t.find(switch_list_id) != nullptr; });
+  ASSERT_NE(tree.find(switch_list_id), nullptr) << "the I/O Manager shows no network switch page";
+  click(tree.find(switch_list_id)->area);
+  x_.send_chord(window, {"Control_L"}, "equal");
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("Switch 0 - Properties") != nullptr; });
+  ASSERT_NE(tree.find_label("Switch 0 - Properties"), nullptr) << "Ctrl+= added no switch";
+  const auto key_of = [](char c) {
+    return c == '.' ? std::string("period") : c == ' ' ? std::string("space") : std::string(1, c);
+  };
+  // Types into a field once it shows, until the page shows `shown` there.
+  const auto type_into = [&](int id, const std::string& text, const std::string& shown) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tree = settled_tree();
+      const auto* field = tree.find(id);
+      ASSERT_NE(field, nullptr) << "no field " << id;
+      if (field->label == shown) return;
+      click(field->area);
+      process_->collect(100);
+      for (const char c : text) x_.send_chord(window, {}, key_of(c));
+      x_.send_chord(window, {}, "Return");
+      tree = wait_for_tree([&](const item_tree& t) { return t.find(id, shown) != nullptr; });
+      if (tree.find(id, shown) != nullptr) return;
+    }
+    FAIL() << "field " << id << " does not show " << shown;
+  };
+  const std::string switch_port = std::to_string(switches.port());
+  type_into(switch_address_id, "127.0.0.1", "127.0.0.1");
+  type_into(switch_port_id, switch_port, switch_port);
+  type_into(switch_user_id, "admin", "admin");
+  type_into(switch_password_id, "pass 42", "*******");
+  if (HasFatalFailure()) return;
+  shoot("network_switch_page");
+  tree = click_until(window, [](const item_tree& t) { return t.find(switch_connect_id); },
+                     [](const item_tree& t) { return t.find(switch_status_id, "Connected") != nullptr; });
+  ASSERT_NE(tree.find(switch_status_id, "Connected"), nullptr) << "\"Connect\" reached no switch";
+  for (int look = 0; look < 80 && switches.received().size() < 16; ++look) process_->collect(250);
+  EXPECT_EQ(switches.received(), "admin\r\npass 42\r\n") << "the login lines";
+  const auto* command = tree.find(switch_command_id);
+  ASSERT_NE(command, nullptr);
+  click(command->area);
+  process_->collect(100);
+  for (const char c : std::string("show vlan")) x_.send_chord(window, {}, key_of(c));
+  x_.send_chord(window, {}, "Return");
+  for (int look = 0; look < 80 && switches.received().size() < 27; ++look) process_->collect(250);
+  EXPECT_EQ(switches.received(), "admin\r\npass 42\r\nshow vlan\r\n");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(switch_output_id, "VLAN 10 ready\\n") != nullptr; });
+  shoot("network_switch_output");
+  EXPECT_NE(tree.find(switch_output_id, "VLAN 10 ready\\n"), nullptr) << "the answer is not shown";
   finish(window);
   beacon.stop();
   std::ifstream in(project() + "/config/default_save.io");
@@ -1362,6 +1504,19 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_EQ(resaved.find("I/O_Mapping"), std::string::npos);
   // The card's mode is read back with the slot.
   EXPECT_NE(resaved.find(card_mode), std::string::npos) << "the capture card's mode after the restart";
+  // The switch came back with its password, which the file holds only sealed.
+  EXPECT_NE(resaved.find("<name>\nSwitch 0\n</name>\n<username>\nadmin\n</username>\n<password>\n"),
+            std::string::npos)
+      << resaved;
+  EXPECT_EQ(resaved.find("pass 42"), std::string::npos) << "the password in the clear";
+  {
+    const std::size_t from = resaved.find("<password>\n");
+    const std::size_t to = resaved.find("\n</password>", from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string sealed = resaved.substr(from + 11, to - from - 11);
+    const oxel::test::scoped_environment key_folder("XDG_CONFIG_HOME", config_home);
+    EXPECT_EQ(platform::os::unprotect_secret(sealed), "pass 42") << sealed;
+  }
 
   // File > Reset Project, answered "Yes": the Input Devices list is empty.
   // (The menu bar is no window of the item tree: "File" is its first title.)
