@@ -138,7 +138,7 @@ void varelo_controller::register_io_modules() {
   if (const char* root = std::getenv("VARELO_TEST_SERIAL_ROOT"); root != nullptr && *root != '\0')
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
-  host.register_module(16000, oxel::singleton<light_sensor_config>::get_instance());
+  host.register_module(16000, oxel::singleton<oxel::io::light_sensor_config>::get_instance());
   host.register_module(17000, oxel::singleton<oculus_rift>::get_instance());
   host.register_module(18000, oxel::singleton<htc_vive>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());

@@ -50,6 +50,7 @@
 #include "platform/media/capture_source.h"
 #include "platform/ndi/receive.h"
 #include "platform/os/secret.h"
+#include "platform/yocto/yocto.h"
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
@@ -830,6 +831,8 @@ constexpr int switch_password_id = network_switch_page + 56;
 constexpr int switch_status_id = network_switch_page + 58;
 constexpr int switch_output_id = network_switch_page + 60;
 constexpr int switch_command_id = network_switch_page + 62;
+// The light sensors' page: a card's raw reading.
+constexpr int sensor_reading_id = 10147000 + 16000 + 18;
 
 class switch_peer {
  public:
@@ -1083,7 +1086,10 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // Format" still shows the bars; Ctrl+S writes one section per module in
 // offset order; File > Reset Project ("Yes") empties the Input Devices list.
 // The capture card's page: "Auto Format Detection" off and a 720p mode chosen
-// show the card's 1280 x 720 frames; the mode is saved and read back.
+// show the card's 1280 x 720 frames; the mode is saved and read back. The
+// "Network Switch" page logs into a switch on 127.0.0.1 and shows its answer
+// (the switch and its sealed password survive a restart); the "Light
+// Sensors" page shows the two simulated sensors' readings.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -1103,6 +1109,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   const std::string config_home = folder_.file("config_home");
   fs::create_directories(config_home);
   environment_.push_back("XDG_CONFIG_HOME=" + config_home);
+  // Two light sensors on one module, at calibrated values 120 and 500.
+  environment_.push_back(std::string(platform::yocto::simulation::modules_variable) + "=LIGHTMK1-1A2B3=120,500");
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
   environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" +
@@ -1430,6 +1438,14 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = wait_for_tree([](const item_tree& t) { return t.find(switch_output_id, "VLAN 10 ready\\n") != nullptr; });
   shoot("network_switch_output");
   EXPECT_NE(tree.find(switch_output_id, "VLAN 10 ready\\n"), nullptr) << "the answer is not shown";
+  // The "Light Sensors" page shows one card per simulated sensor with its raw reading.
+  const auto both_readings = [](const item_tree& t) {
+    return t.find(sensor_reading_id, "3604") != nullptr && t.find(sensor_reading_id, "2048") != nullptr;
+  };
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Light Sensors"); }, both_readings);
+  shoot("light_sensors_page");
+  EXPECT_TRUE(both_readings(tree)) << "the two sensors' cards do not show their readings";
+  EXPECT_NE(tree.find_label("LIGHTMK1-1A2B3.anButton2"), nullptr) << "the second card's title";
   finish(window);
   beacon.stop();
   std::ifstream in(project() + "/config/default_save.io");
