@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "header/menu_window_support.h"
@@ -55,9 +57,47 @@ void set_window_frame(container* window) {
   window->set_resize_grip_size(18);
 }
 
+// The items that the shortcut lines fire, each looked up once: the toolkit's
+// tree does not change while the window is filled (the window joins it only
+// once full), so a second line of the same id finds the same item. The ids of
+// the whole tree are gathered first, in one walk over every place the
+// toolkit's lookup searches, so that an id that no item has (many bindings
+// name none) costs no walk of its own.
+class shortcut_targets {
+ public:
+  shortcut_targets() {
+    oglui_interface* ui = toolkit();
+    for (container* c : ui->get_top_containers()) gather(c);
+    for (container* c : ui->get_modal_containers()) gather(c);
+    gather(ui->get_top_bar());
+    gather(ui->get_bottom_bar());
+    gather(ui->get_popup());
+    gather(ui->get_background_menu());
+  }
+
+  item* find(int id) {
+    if (!present_.contains(id)) return nullptr;
+    const auto [entry, added] = found_.try_emplace(id, nullptr);
+    if (added) entry->second = toolkit()->get_item(id, type_any);
+    return entry->second;
+  }
+
+ private:
+  void gather(item* it) {
+    if (it == nullptr) return;
+    present_.insert(it->get_id());
+    if (container* c = as_container(it))
+      for (item* child : c->get_items()) gather(child);
+  }
+
+  std::unordered_set<int> present_;
+  std::map<int, item*> found_;
+};
+
 // One line of a shortcut section: the description, and the key as a control
 // shaped after the item the shortcut fires.
-void add_shortcut_line(container* section, const key_shortcut& shortcut, int item_id, const std::string& key_text) {
+void add_shortcut_line(container* section, const key_shortcut& shortcut, int item_id, const std::string& key_text,
+                       shortcut_targets& targets) {
   container* descriptions = as_container(section->get_item_at_index_typed(0, type_widget));
   container* keys = as_container(section->get_item_at_index_typed(1, type_widget));
   if (descriptions == nullptr || keys == nullptr) return;
@@ -67,7 +107,7 @@ void add_shortcut_line(container* section, const key_shortcut& shortcut, int ite
   description->set_style(15);
   descriptions->add_item(description);
 
-  item* target = toolkit()->get_item(item_id, type_any);
+  item* target = targets.find(item_id);
   item* key = nullptr;
   if (target == nullptr || target->get_type() == type_button) {
     key = new button(key_text, item_id);
@@ -289,24 +329,25 @@ void create_shortcut_keys_window() {
     }
     return section;
   };
+  shortcut_targets targets;
+  // An item's binding is left out when a line of the same group, key and
+  // action is there already.
+  std::set<std::tuple<std::string, std::string, std::string>> listed;
   const std::vector<key_shortcut> globals = ui->get_global_key_shortcuts();
-  std::vector<key_shortcut> listed = globals;
   for (const key_shortcut& shortcut : globals) {
     container* section = section_of(shortcut.group);
     const std::string key_text = shortcut.to_string();
-    if (!key_text.empty()) add_shortcut_line(section, shortcut, shortcut.target_id, key_text);
+    listed.emplace(shortcut.group, key_text, shortcut.action);
+    if (!key_text.empty()) add_shortcut_line(section, shortcut, shortcut.target_id, key_text, targets);
   }
   for (const auto& [id, shortcuts] : ui->get_item_key_shortcuts()) {
     for (const key_shortcut& shortcut : shortcuts) {
       container* section = section_of(shortcut.group);
       const std::string key_text = shortcut.to_string();
       if (key_text.empty()) continue;
-      bool known = false;
-      for (const key_shortcut& other : listed)
-        known = known || (other.group == shortcut.group && other.to_string() == key_text && other.action == shortcut.action);
-      if (known) continue;
-      add_shortcut_line(section, shortcut, shortcut.target_id == invalid_id ? id : shortcut.target_id, key_text);
-      listed.push_back(shortcut);
+      if (!listed.emplace(shortcut.group, key_text, shortcut.action).second) continue;
+      add_shortcut_line(section, shortcut, shortcut.target_id == invalid_id ? id : shortcut.target_id, key_text,
+                        targets);
     }
   }
   window->set_min_size(470, window->get_min_size().y());

@@ -26,10 +26,10 @@ constexpr int datagrams_per_cycle = 50;
 
 artnet::artnet(bool server_enabled)
     : threading::thread("artnet"),
-      received_values_(buffer_size, 0),
-      last_seen_(buffer_size, 0),
-      changed_flags_(buffer_size, 0),
-      send_buffer_(buffer_size, 0),
+      received_values_(buffer_size),
+      last_seen_(buffer_size),
+      changed_flags_(buffer_size),
+      send_buffer_(buffer_size),
       send_flags_(universe_count, 0),
       receive_socket_(1),
       send_socket_(0),
@@ -275,6 +275,10 @@ void artnet::process() {
         send_dmx(u, (flag & send_usb) != 0);
         sent = true;
       }
+      {
+        std::lock_guard fixtures(fixture_mutex_);
+        fixture_manager_.update_cameras();
+      }
       if (sent) {
         send_rate_.add(1.0);
         ++sending_cycles_;
@@ -302,10 +306,8 @@ void artnet::process() {
 }
 
 void artnet::apply_fixture_inputs() {
-  // The fixtures' inputs read the received values through their controls;
-  // the fixture base carries no DMX address yet, so there is nothing to
-  // read for it here beyond taking the lock the fixtures' readers share.
   std::lock_guard lock(fixture_mutex_);
+  fixture_manager_.apply_inputs([this](int universe, int channel) { return get_received_value(universe, channel); });
 }
 
 void artnet::reset_buffers() {
@@ -314,9 +316,9 @@ void artnet::reset_buffers() {
     // Readers of the received values hold the fixture lock, and the worker's
     // writes the node lock: with both held, nothing else touches them.
     std::lock_guard fixtures(fixture_mutex_);
-    std::fill(received_values_.begin(), received_values_.end(), std::uint8_t{0});
+    received_values_.clear();
   }
-  std::fill(changed_flags_.begin(), changed_flags_.end(), std::uint8_t{0});
+  changed_flags_.clear();
   std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
   std::fill(send_flags_.begin(), send_flags_.end(), std::uint8_t{0});
   clear_request_ = true;
@@ -369,11 +371,17 @@ void artnet::update() {
   io_module::update();
   std::lock_guard lock(node_mutex_);
   std::lock_guard fixtures(fixture_mutex_);
-  const bool has_writers = fixture_manager_.get_fixture_count() > 0 || !queued_writes_.empty();
+  const bool has_writers = !fixture_manager_.fixtures.empty() || !queued_writes_.empty();
   const std::int64_t now = clock_ms_();
   if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
     last_send_time_ = now;
     std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+    for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
+      if (fixture->get_type_string() == "panasonic_camera") continue;
+      const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;
+      for (const int universe : fixture->write_dmx(send_buffer_.data(), static_cast<int>(send_buffer_.size())))
+        if (universe >= 0 && universe < universe_count) send_flags_[static_cast<std::size_t>(universe)] |= flag;
+    }
     for (const auto& [universe, records] : queued_writes_) {
       if (universe < 0 || universe >= universe_count) continue;
       std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
@@ -394,6 +402,7 @@ void artnet::reset() {
   }
   std::lock_guard fixtures(fixture_mutex_);
   fixture_manager_.clear();
+  fixture_manager_.update_oglui();
 }
 
 }  // namespace oxel::io

@@ -16,6 +16,7 @@
 #include "oxel/socket/socket_udp.h"
 #include "oxel/threading/thread.h"
 #include "oxel/timing/rate_counter.h"
+#include "oxel/zeroed_bytes.h"
 
 namespace oxel::io {
 
@@ -161,10 +162,12 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   timing::rate_counter receive_rate_{"artnet receive", 1.0, false};
   timing::rate_counter send_rate_{"artnet send", 1.0, false};
 
-  std::vector<std::uint8_t> received_values_;
-  std::vector<std::uint8_t> last_seen_;  // the worker's own
-  std::vector<std::uint8_t> changed_flags_;
-  std::vector<std::uint8_t> send_buffer_;
+  // A byte per channel of every universe (16 MiB each): zero pages until a
+  // channel is used, as most runs use a few universes at most.
+  zeroed_bytes received_values_;
+  zeroed_bytes last_seen_;  // the worker's own
+  zeroed_bytes changed_flags_;
+  zeroed_bytes send_buffer_;
   std::vector<std::uint8_t> send_flags_;
   std::map<int, std::map<int, dmx_value>> queued_writes_;  // main thread only
 

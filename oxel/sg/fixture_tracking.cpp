@@ -39,43 +39,52 @@ vector3 normalised(const vector3& v) {
   return l > 0.001 ? vector3{v[0] / l, v[1] / l, v[2] / l} : v;
 }
 
-bool is_input(int direction) {
-  return direction == io::dmx::artnet_fixture_control::input || direction == io::dmx::artnet_fixture_control::both;
+bool is_input(int direction) { return direction == io::dmx::io_mode_input || direction == io::dmx::io_mode_input_output; }
+
+// The direction of a control: the I/O mode of its break (0 without one).
+int direction_of(const io::dmx::artnet_fixture& f, const io::dmx::fixture_control& c) {
+  const auto mode = f.io_modes.find(c.break_group_value_);
+  return mode != f.io_modes.end() ? mode->second : io::dmx::io_mode_inactive;
+}
+
+// The range of the fixture's first control of a type; the fallback without one.
+std::pair<double, double> range_of(const io::dmx::artnet_fixture& f, std::int32_t type, double lo, double hi) {
+  const io::dmx::fixture_control* c = f.find_control(type);
+  return c != nullptr ? std::pair{c->min_value, c->max_value} : std::pair{lo, hi};
 }
 
 // Sends a value: in units, clamped to the control's range; or normalised,
 // mapped onto it.
-void send_units(io::dmx::artnet_fixture_control& c, double v) {
-  c.level = std::clamp(v, static_cast<double>(std::min(c.dmx_min, c.dmx_max)),
-                       static_cast<double>(std::max(c.dmx_min, c.dmx_max)));
+void send_units(io::dmx::fixture_control& c, double v) {
+  c.value = std::clamp(v, std::min(c.min_value, c.max_value), std::max(c.min_value, c.max_value));
 }
-void send_normalised(io::dmx::artnet_fixture_control& c, double v) { send_units(c, c.dmx_min + v * (c.dmx_max - c.dmx_min)); }
-double read_normalised(const io::dmx::artnet_fixture_control& c) {
-  return c.dmx_max != c.dmx_min ? (c.level - c.dmx_min) / (c.dmx_max - c.dmx_min) : 0.0;
+void send_normalised(io::dmx::fixture_control& c, double v) { send_units(c, c.min_value + v * (c.max_value - c.min_value)); }
+double read_normalised(const io::dmx::fixture_control& c) {
+  return c.max_value != c.min_value ? (c.value - c.min_value) / (c.max_value - c.min_value) : 0.0;
 }
 
 // One control of kinds 5 and 7 to 33 between the fixture and the light.
-void exchange_control(io::dmx::artnet_fixture_control& c, projector& light, projector_animation_key& key) {
-  const bool in = is_input(c.direction);
+void exchange_control(io::dmx::fixture_control& c, int direction, projector& light, projector_animation_key& key) {
+  const bool in = is_input(direction);
   view_control& view = *key.get_current_view();
   const auto units = [&](double& field) {
-    if (in) field = c.level;
+    if (in) field = c.value;
     else send_units(c, field);
   };
   const auto normal = [&](double& field) {
     if (in) field = read_normalised(c);
     else send_normalised(c, field);
   };
-  switch (c.type) {
+  switch (c.control_type) {
     case 5:
-      if (in) view.set_view_fovy(c.level);
+      if (in) view.set_view_fovy(c.value);
       else send_units(c, view.get_view_fovy());
       break;
     case 7:
       if (in) light.set_opacity(read_normalised(c), true);
       else send_normalised(c, light.get_opacity());
       break;
-    case 8: case 9: case 10: normal(light.projection_color[static_cast<std::size_t>(c.type - 8)]); break;
+    case 8: case 9: case 10: normal(light.projection_color[static_cast<std::size_t>(c.control_type - 8)]); break;
     case 11: normal(light.mlf); break;
     case 12: {
       double v = light.mlgi;
@@ -85,9 +94,9 @@ void exchange_control(io::dmx::artnet_fixture_control& c, projector& light, proj
     }
     case 13: normal(light.mlgs); break;
     case 14: normal(light.ml_iris); break;
-    case 15: case 16: case 17: units(key.fix_to[c.type - 15]); break;
+    case 15: case 16: case 17: units(key.fix_to[c.control_type - 15]); break;
     case 18:
-      if (in) key.fix_st_enable = c.level > 0.0;
+      if (in) key.fix_st_enable = c.value > 0.0;
       else send_normalised(c, key.fix_st_enable ? 1.0 : 0.0);
       break;
     case 19: {
@@ -167,23 +176,28 @@ void sg_ui::fixture_tracking() {
     projector_animation_key* key = p->get_current_projector_key();
     if (key == nullptr || key->get_current_view() == nullptr) continue;
 
-    io::dmx::artnet_fixture fixture;
-    bool has_fixture = false;
+    std::shared_ptr<io::dmx::artnet_fixture> fixture;
     if (key->fix_st_enable || light->enable_shading) {
-      has_fixture = fixtures.get_fixture(key->fix_id, fixture);
+      fixture = fixtures.get_fixture_copy(key->fix_id);
     } else if (double remote = 0.0; fixtures.get_fixture_control(key->fix_id, 18, remote) && std::isfinite(remote)) {
       key->fix_st_enable = remote > 0.0;
     }
 
+    const bool has_fixture = fixture != nullptr;
     const auto created = fixture_tracking_states_.find(p->get_id());
     fixture_tracking_state& state = fixture_tracking_states_[p->get_id()];
     if (created == fixture_tracking_states_.end() && first_frame) {
       state.tracking = key->fix_st_enable;
-      if (channel_release && has_fixture)
-        for (std::size_t i = 0; i < 8 && i < fixture.controls.size(); ++i) state.directions[i] = fixture.controls[i].direction;
+      if (channel_release && has_fixture) {
+        std::size_t i = 0;
+        for (const auto& [k, c] : fixture->fixture_template.controls) {
+          if (i >= 8) break;
+          state.directions[i++] = direction_of(*fixture, c);
+        }
+      }
     }
     const auto reset_outputs = [&] {
-      if (has_fixture) io::dmx::artnet_fixture_manager::reset_outputs(fixture, fixtures.get_master_level());
+      if (has_fixture) io::dmx::artnet_fixture_manager::reset_outputs(*fixture, fixtures.get_master_level());
       else fixtures.reset_fixture_outputs(key->fix_id);
     };
     if (key->fix_st_enable != state.tracking) {
@@ -191,36 +205,39 @@ void sg_ui::fixture_tracking() {
       state.tracking = key->fix_st_enable;
     }
     if (channel_release && has_fixture) {
-      for (std::size_t i = 0; i < 8 && i < fixture.controls.size(); ++i) {
-        const int now_direction = fixture.controls[i].direction;
-        if (state.directions[i] == io::dmx::artnet_fixture_control::input &&
-            now_direction == io::dmx::artnet_fixture_control::output && !key->fix_st_enable)
+      std::size_t i = 0;
+      for (const auto& [k, c] : fixture->fixture_template.controls) {
+        if (i >= 8) break;
+        const int now_direction = direction_of(*fixture, c);
+        if (state.directions[i] == io::dmx::io_mode_input && now_direction == io::dmx::io_mode_output &&
+            !key->fix_st_enable)
           reset_outputs();
-        state.directions[i] = now_direction;
+        state.directions[i++] = now_direction;
       }
     }
     sg::view_control& view = *key->get_current_view();
     if (key->fix_target_diameter == 0.0 && state.diameter > 0.0 && has_fixture) {
-      for (const io::dmx::artnet_fixture_control& c : fixture.controls)
-        if (c.type == 5) {
-          if (c.direction == io::dmx::artnet_fixture_control::output || c.direction == io::dmx::artnet_fixture_control::both)
-            view.set_view_fovy(c.dmx_max);
-          break;
-        }
+      if (const io::dmx::fixture_control* c = fixture->find_control(io::dmx::zoom_control_type)) {
+        const int direction = direction_of(*fixture, *c);
+        if (direction == io::dmx::io_mode_output || direction == io::dmx::io_mode_input_output)
+          view.set_view_fovy(c->max_value);
+      }
     }
     state.diameter = key->fix_target_diameter;
     if (has_fixture)
-      for (io::dmx::artnet_fixture_control& c : fixture.controls) exchange_control(c, *light, *key);
+      for (auto& [k, c] : fixture->fixture_template.controls) exchange_control(c, direction_of(*fixture, c), *light, *key);
 
     const std::int64_t lost_fade = static_cast<std::int64_t>(key->tracker_lost_fade * 1000.0);
-    if (key->fix_st_enable) track_fixture(*light, *key, has_fixture ? &fixture : nullptr, lost_fade, new_fades, now);
+    if (key->fix_st_enable) track_fixture(*light, *key, fixture.get(), lost_fade, new_fades, now);
 
     if (has_fixture) {
-      double pan = fixture.pan_reversed ? -fixture.pan : fixture.pan;
-      if (fixture.pan_inverted) pan = fixture.pan_max - (pan - fixture.pan_min);
-      const double tilt = fixture.tilt_inverted ? fixture.tilt_max - (fixture.tilt - fixture.tilt_min) : fixture.tilt;
+      const auto [pan_min, pan_max] = range_of(*fixture, io::dmx::pan_control_type, 0.0, 0.0);
+      const auto [tilt_min, tilt_max] = range_of(*fixture, io::dmx::tilt_control_type, 0.0, 0.0);
+      double pan = fixture->get_clockwise_panning() ? fixture->get_pan() : -fixture->get_pan();
+      if (fixture->is_pan_inverted()) pan = pan_max - (pan - pan_min);
+      const double tilt = fixture->is_tilt_inverted() ? tilt_max - (fixture->get_tilt() - tilt_min) : fixture->get_tilt();
       view.set_pan_tilt(pan / degrees, tilt / degrees + pi / 2.0);
-      fixtures.put_fixture(fixture);
+      fixtures.put_fixture(*fixture);
     }
   }
 }
@@ -240,7 +257,7 @@ void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dm
     if (new_fades && key.fix_track_mode != 1) {
       if (lost_fade > 0 && light.get_type() == moving_light_type && fixture != nullptr && light.get_opacity() >= 1.0)
         fade_to(light, 0.0, lost_fade, now);
-      if (fixture != nullptr) fixture->intensity = light.get_opacity();
+      if (fixture != nullptr) fixture->set_intensity(light.get_opacity());
     }
     return;
   }
@@ -257,13 +274,14 @@ void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dm
   k /= distance;
   const double a = std::atan2(k, i) * degrees;
   const double b = std::atan2(std::sqrt(k * k + i * i), j) * degrees;
-  const double m0 = fixture->pan;
-  const double n0 = fixture->tilt;
-  const bool fi = fixture->pan_reversed;
-  const bool fm = fixture->pan_inverted;
+  const double m0 = fixture->get_pan();
+  const double n0 = fixture->get_tilt();
+  const bool fi = !fixture->get_clockwise_panning();
+  const bool fm = fixture->is_pan_inverted();
   const double da = (a - a0) * (fm == fi ? -1.0 : 1.0);
   const double db = (b - b0) * (key.fix_pt[1] < 0.0 ? -1.0 : 1.0);
-  const double pmin = fixture->pan_min, pmax = fixture->pan_max, tmin = fixture->tilt_min, tmax = fixture->tilt_max;
+  const auto [pmin, pmax] = range_of(*fixture, io::dmx::pan_control_type, 0.0, 0.0);
+  const auto [tmin, tmax] = range_of(*fixture, io::dmx::tilt_control_type, 0.0, 0.0);
   const double margin = key.fix_flip_fade_angle;
   double o = closest_angle_in_range(da + key.fix_pt[0], m0, pmin, pmax);
   double t = closest_angle_in_range(db + key.fix_pt[1], n0, tmin, tmax);
@@ -285,13 +303,14 @@ void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dm
       safe_tilt = unflipped_tilt;
     }
   }
-  fixture->pan = o;
-  fixture->tilt = t;
+  fixture->set_pan(o);
+  fixture->set_tilt(t);
   if ((std::abs(m0 - safe_pan) > 90.0 || std::abs(m0 - o) > 90.0) && key.flip_start_time == 0) key.flip_start_time = now;
-  if (key.fix_target_diameter > 0.0 && fixture->zoom_max > fixture->zoom_min) {
-    const double w = std::clamp(2.0 * std::atan2(key.fix_target_diameter / 2.0, distance) * degrees, fixture->zoom_min,
-                                fixture->zoom_max);
-    fixture->zoom = (w - fixture->zoom_min) / (fixture->zoom_max - fixture->zoom_min);
+  const auto [zoom_min, zoom_max] = range_of(*fixture, io::dmx::zoom_control_type, 0.0, 0.0);
+  if (key.fix_target_diameter > 0.0 && zoom_max > zoom_min) {
+    const double w =
+        std::clamp(2.0 * std::atan2(key.fix_target_diameter / 2.0, distance) * degrees, zoom_min, zoom_max);
+    fixture->set_zoom((w - zoom_min) / (zoom_max - zoom_min));
     key.get_current_view()->set_view_fovy(w);
   }
   double darkness = 0.0;
@@ -304,15 +323,15 @@ void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dm
                                      ms(key.fix_flip_ease_out));
       // While dark the head goes the safe way round.
       if (darkness >= 1.0) {
-        fixture->pan = safe_pan;
-        fixture->tilt = safe_tilt;
+        fixture->set_pan(safe_pan);
+        fixture->set_tilt(safe_tilt);
       }
     } else {
       key.flip_start_time = 0;
     }
   }
   if (new_fades && lost_fade > 0 && !(light.get_opacity() > 0.0)) fade_to(light, 1.0, lost_fade, now);
-  fixture->intensity = light.get_opacity() * (1.0 - darkness);
+  fixture->set_intensity(light.get_opacity() * (1.0 - darkness));
 }
 
 }  // namespace oxel::sg

@@ -126,7 +126,7 @@ void sg_ui::import_lighting_fixtures(const std::string& path) {
         light->set_scale({sub.scaling[0], sub.scaling[1], sub.scaling[2]}, true);
         light->texture_projection_mix = 0.0;
         light->enable_shadow_map = false;
-        const std::int32_t id = dmx.add_fixture(fixture.type_name, light->get_label(), false);
+        const std::int32_t id = dmx.create_fixture_by_type_name(fixture.type_name, light->get_label(), false);
         if (projector_animation_key* key = light->get_current_projector_key()) key->set_fix_id(id);
         for (std::size_t k = 0; k < sub.addresses.size(); ++k) {
           const int address = sub.addresses[k];

@@ -83,15 +83,26 @@ void model_library::add_model(const std::shared_ptr<mesh_model>& model) {
 
 mesh_model* model_library::find_model(const std::string& name) {
   std::lock_guard lock(mutex_);
+  mesh_model* found = nullptr;
   for (mesh_model* model : root_->get_flattened())
-    if (model->name == name) return model;
-  return nullptr;
+    if (model->name == name) {
+      found = model;
+      break;
+    }
+  if (found == nullptr) return nullptr;
+  if (const auto unbuilt = unbuilt_.find(found); unbuilt != unbuilt_.end()) {
+    const int shape_id = unbuilt->second;
+    unbuilt_.erase(unbuilt);
+    found->assign_geometry(builtin_mesh(shape_id));
+  }
+  return found;
 }
 
 void model_library::remove_model(const std::string& name) {
   std::lock_guard lock(mutex_);
   for (mesh_model* model : root_->get_flattened()) {
     if (model->name != name) continue;
+    unbuilt_.erase(model);
     root_->remove_child(model);
     names_.erase(name);
     return;
@@ -140,6 +151,7 @@ void model_library::reload() {
   std::lock_guard lock(mutex_);
   root_->clear();
   names_.clear();
+  unbuilt_.clear();
   register_builtin_models();
   const std::vector<std::string> folders = folders_;
   for (const std::string& folder : folders) load_folder(folder);
@@ -151,11 +163,11 @@ void model_library::register_builtin_models() {
 
 void model_library::create_builtin_model(const std::string& name, int shape_id) {
   auto model = std::make_shared<mesh_model>();
-  model->assign_geometry(builtin_mesh(shape_id));
   // Named before it is added, so that it replaces a model of that name.
   std::lock_guard lock(mutex_);
   name_model(*model, name);
   add_model(model);
+  unbuilt_[model.get()] = shape_id;
 }
 
 void model_library::add_folder(const std::string& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -51,6 +52,8 @@ class model_library {
   // folder of the list in order.
   void reload();
   void register_builtin_models();
+  // Adds the built-in model of that name; its mesh is filled in the first
+  // time find_model hands the model out.
   void create_builtin_model(const std::string& name, int shape_id);
   // Appends the folder and loads it, unless it is listed already.
   void add_folder(const std::string& folder);
@@ -62,6 +65,9 @@ class model_library {
   std::recursive_mutex mutex_;
   std::shared_ptr<mesh_model> root_;
   std::multiset<std::string> names_;
+  // The built-in models whose mesh is not copied in yet, with their shape:
+  // most runs use few of them, so each gets its mesh when first looked up.
+  std::map<const mesh_model*, int> unbuilt_;
   std::vector<std::string> folders_{"models"};
 };
 

@@ -28,7 +28,7 @@ class curve_editor_interface;
 }
 
 namespace oxel::io::dmx {
-struct artnet_fixture;
+class artnet_fixture;
 }
 
 namespace oxel::oglui {

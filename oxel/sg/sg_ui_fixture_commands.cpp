@@ -58,8 +58,8 @@ void sg_ui::show_add_fixture_dialog(const std::vector<primitive*>& targets) {
   if (!singleton<oglui::oglui_interface>::exists()) return;
   oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
   auto* kinds = new oglui::combo("Fixture Type", ui_id_base + fixture_type_command);
-  const std::vector<std::int32_t> ids = io::dmx::artnet_fixture_manager::get_fixture_type_ids();
-  const std::vector<std::string> names = io::dmx::artnet_fixture_manager::get_fixture_type_names();
+  const std::vector<std::int32_t> ids = fixtures().get_fixture_type_codes();
+  const std::vector<std::string> names = fixtures().get_fixture_type_names();
   OXEL_ASSERT(ids.size() == names.size(), "ids.size() == names.size()");
   if (ids.size() == names.size())
     for (std::size_t i = 0; i < ids.size(); ++i) kinds->add_item(oglui::combo_item(names[i], ids[i]));
@@ -92,12 +92,12 @@ bool sg_ui::run_fixture_command(int command, const oglui::event& e) {
     if (is_device(*p)) {
       projector_animation_key* key = p->get_current_projector_key();
       if (key == nullptr) continue;
-      const std::int32_t fixture = fixtures().create_fixture(fixture_type, p->get_label());
+      const std::int32_t fixture = fixtures().create_fixture_by_code(fixture_type, p->get_label(), false);
       if (fixture < 0) continue;
       key->set_fix_id(fixture);
       made = true;
     } else if (auto* light = dynamic_cast<morvane_primitive*>(p)) {
-      const std::int32_t fixture = fixtures().create_fixture(fixture_type, p->get_label());
+      const std::int32_t fixture = fixtures().create_fixture_by_code(fixture_type, p->get_label(), false);
       if (fixture < 0) continue;
       light->lfi = fixture;
       made = true;

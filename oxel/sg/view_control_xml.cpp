@@ -21,11 +21,10 @@ using vector3 = view_control::vector3;
 
 // The smallest DMX value of the fixture's control of type 3; 0 without one.
 double type3_control_minimum(std::int32_t fixture_id) {
-  io::dmx::artnet_fixture fixture;
-  if (!singleton<io::artnet>::get_instance()->get_fixture_manager().get_fixture(fixture_id, fixture)) return 0.0;
-  for (const io::dmx::artnet_fixture_control& c : fixture.controls)
-    if (c.type == 3) return c.dmx_min;
-  return 0.0;
+  const std::shared_ptr<io::dmx::artnet_fixture> fixture =
+      singleton<io::artnet>::get_instance()->get_fixture_manager().get_fixture_copy(fixture_id);
+  const io::dmx::fixture_control* pan = fixture != nullptr ? fixture->find_control(io::dmx::pan_control_type) : nullptr;
+  return pan != nullptr ? pan->min_value : 0.0;
 }
 
 }  // namespace

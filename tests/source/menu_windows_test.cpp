@@ -159,9 +159,17 @@ TEST_F(menu_windows_test, shortcut_keys_window_lists_each_shortcut_once_by_conte
   ui().add_key_shortcut(7001, save);                // same as a global: listed once
   const key_shortcut grid("Grid", "Scene", 'G', 7002, first_press, false);
   ui().add_key_shortcut(7002, grid);
+  // The line of a binding whose toggle sits deep in a window takes its value too.
+  const key_shortcut snap("Snap", "Scene", 'N', 7003, first_press, false);
+  ui().add_key_shortcut(7003, snap);
   auto* holder = new widget("Holder", 7100, true, true, false);
   auto* grid_toggle = new toggle("Grid", 7002, true);
   holder->add_item(grid_toggle);
+  auto* outer = new widget("Outer", invalid_id, true, true, false);
+  auto* inner = new widget("Inner", invalid_id, true, true, false);
+  inner->add_item(new toggle("Snap", 7003, true));
+  outer->add_item(inner);
+  holder->add_item(outer);
   ui().add_container(holder);
 
   mw::create_shortcut_keys_window();
@@ -180,6 +188,12 @@ TEST_F(menu_windows_test, shortcut_keys_window_lists_each_shortcut_once_by_conte
   auto* grid_key = dynamic_cast<toggle*>(as_container(scene->get_item_at_index(1))->get_item_at_index(0));
   ASSERT_NE(grid_key, nullptr) << "the item is a toggle";
   EXPECT_TRUE(grid_key->get_value());
+  auto* scene_keys = as_container(scene->get_item_at_index(1));
+  ASSERT_EQ(scene_keys->get_item_count(), 2);
+  auto* snap_key = dynamic_cast<toggle*>(scene_keys->get_item_at_index(1));
+  ASSERT_NE(snap_key, nullptr) << "the nested item is found: a toggle";
+  EXPECT_EQ(snap_key->get_id(), 7003);
+  EXPECT_TRUE(snap_key->get_value());
   EXPECT_EQ(w->get_min_size().x(), 470);
 
   w->show();

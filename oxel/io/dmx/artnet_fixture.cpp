@@ -1,73 +1,342 @@
 #include "oxel/io/dmx/artnet_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <utility>
+
 namespace oxel::io::dmx {
 
 namespace {
-constexpr std::int32_t value_a_control = 4;
-constexpr std::int32_t value_b_control = 5;
+
+// The 16-bit position of a value: truncated toward zero and kept modulo
+// 65536 (not clamped); a value that is not a number leaves it as it was.
+void store_position(std::uint16_t& position, double v) {
+  if (!std::isfinite(v)) return;
+  double wrapped = std::fmod(std::trunc(v), 65536.0);
+  if (wrapped < 0.0) wrapped += 65536.0;
+  position = static_cast<std::uint16_t>(wrapped);
+}
+
+// A value kept inside [min, max]; a reversed range holds nothing between
+// its ends, so the minimum is checked first.
+double inside(double x, double min, double max) {
+  if (x < min) return min;
+  if (x > max) return max;
+  return x;
+}
+
+double normalised_in(const fixture_control* control) {
+  // An empty range has no position in it.
+  if (control == nullptr || control->max_value == control->min_value) return 0.0;
+  return (control->value - control->min_value) / (control->max_value - control->min_value);
+}
+
+void set_normalised_in(fixture_control* control, double x) {
+  if (control == nullptr) return;
+  control->value = control->min_value + (control->max_value - control->min_value) * x;
+}
+
+template <typename Kind>
+bool copy_same_kind(Kind& self, const artnet_fixture* other) {
+  if (other == nullptr || other->get_type_string() != self.get_type_string()) return false;
+  const auto* same = dynamic_cast<const Kind*>(other);
+  if (same == nullptr) return false;
+  const Kind copy(*same);
+  self = copy;
+  return true;
+}
+
 }  // namespace
 
-const artnet_fixture_control* artnet_fixture::first_control(std::int32_t control_type) const {
-  for (const artnet_fixture_control& control : controls)
-    if (control.type == control_type) return &control;
+// The template fixture.
+
+artnet_fixture::artnet_fixture(std::int32_t fixture_id, std::string fixture_name, int universe)
+    : id(fixture_id), name(std::move(fixture_name)), dmx_addresses{{1, dmx_address{universe, 0}}},
+      io_modes{{1, io_mode_output}} {}
+
+artnet_fixture::artnet_fixture(std::int32_t fixture_id, std::string fixture_name, const dmx::fixture_template* source)
+    : artnet_fixture(fixture_id, std::move(fixture_name), 0) {
+  if (source != nullptr) fixture_template = *source;
+}
+
+std::shared_ptr<artnet_fixture> artnet_fixture::clone() const { return std::make_shared<artnet_fixture>(*this); }
+
+bool artnet_fixture::copy_from(const artnet_fixture* other) {
+  if (other == nullptr || other->get_type_string() != get_type_string()) return false;
+  const artnet_fixture copy(*other);
+  *this = copy;
+  return true;
+}
+
+bool artnet_fixture::is_usb_driven() const {
+  for (const auto& [key, control] : fixture_template.controls)
+    if (control.name.find("USB") != std::string::npos) return true;
+  return false;
+}
+
+const fixture_control* artnet_fixture::find_control(std::int32_t control_type) const {
+  for (const auto& [key, control] : fixture_template.controls)
+    if (control.control_type == control_type) return &control;
   return nullptr;
 }
 
-namespace {
+fixture_control* artnet_fixture::find_control(std::int32_t control_type) {
+  for (auto& [key, control] : fixture_template.controls)
+    if (control.control_type == control_type) return &control;
+  return nullptr;
+}
 
-constexpr std::int32_t pan_control = 3;
-constexpr std::int32_t tilt_control = 4;
+double artnet_fixture::get_pan() const {
+  const fixture_control* pan = find_control(pan_control_type);
+  return pan != nullptr ? pan->value : 0.0;
+}
 
-}  // namespace
+double artnet_fixture::get_tilt() const {
+  const fixture_control* tilt = find_control(tilt_control_type);
+  return tilt != nullptr ? tilt->value : 0.0;
+}
+
+void artnet_fixture::set_pan(double degrees) {
+  if (fixture_control* pan = find_control(pan_control_type)) pan->value = inside(degrees, pan->min_value, pan->max_value);
+}
+
+void artnet_fixture::set_tilt(double degrees) {
+  if (fixture_control* tilt = find_control(tilt_control_type))
+    tilt->value = inside(degrees, tilt->min_value, tilt->max_value);
+}
+
+void artnet_fixture::add_pan(double degrees) { set_pan(get_pan() + degrees); }
+
+void artnet_fixture::add_tilt(double degrees) { set_tilt(get_tilt() + degrees); }
 
 bool artnet_fixture::is_pan_inverted() const {
-  const artnet_fixture_control* control = first_control(pan_control);
-  return control != nullptr && control->is_inverted;
+  const fixture_control* pan = find_control(pan_control_type);
+  return pan != nullptr && pan->is_inverted;
 }
 
 bool artnet_fixture::is_tilt_inverted() const {
-  const artnet_fixture_control* control = first_control(tilt_control);
-  return control != nullptr && control->is_inverted;
+  const fixture_control* tilt = find_control(tilt_control_type);
+  return tilt != nullptr && tilt->is_inverted;
 }
 
-double artnet_fixture::get_value_a() const { return type == template_type ? template_value_a() : current_value_a(); }
-
-double artnet_fixture::get_value_b() const { return type == template_type ? template_value_b() : range_position_b(); }
-
-double artnet_fixture::current_value_a() const {
-  const artnet_fixture_control* control = first_control(value_a_control);
-  return control != nullptr ? control->value : 0.0;
+double artnet_fixture::get_zoom() const { return normalised_in(find_control(zoom_control_type)); }
+double artnet_fixture::get_focus() const { return normalised_in(find_control(focus_control_type)); }
+double artnet_fixture::get_intensity() const { return normalised_in(find_control(intensity_control_type)); }
+void artnet_fixture::set_zoom(double normalised) { set_normalised_in(find_control(zoom_control_type), normalised); }
+void artnet_fixture::set_focus(double normalised) { set_normalised_in(find_control(focus_control_type), normalised); }
+void artnet_fixture::set_intensity(double normalised) {
+  set_normalised_in(find_control(intensity_control_type), normalised);
 }
 
-double artnet_fixture::range_position_b() const {
-  const artnet_fixture_control* control = first_control(value_b_control);
-  // A control without a range has no position in it.
-  if (control == nullptr || control->dmx_max == control->dmx_min) return 0.0;
-  return static_cast<double>(control->value - control->dmx_min) / (control->dmx_max - control->dmx_min);
+// The kinds' property panels come with the fixture panels.
+void artnet_fixture::build_oglui(oglui::container*) {}
+void artnet_fixture::update_oglui(oglui::widget*) {}
+bool artnet_fixture::on_oglui_event(const oglui::event&) { return false; }
+
+int artnet_fixture::get_universe(int break_number) { return dmx_addresses[break_number].universe; }
+
+int artnet_fixture::get_dmx_channel_offset(int break_number) { return dmx_addresses[break_number].channel_offset; }
+
+void artnet_fixture::set_universe(int value, int break_number) { dmx_addresses[break_number].universe = value; }
+
+void artnet_fixture::set_dmx_channel_offset(int value, int break_number) {
+  dmx_addresses[break_number].channel_offset = value;
 }
 
-double artnet_fixture::template_value_a() const {
-  const artnet_fixture_control* control = first_control(value_a_control);
+int artnet_fixture::get_io_mode(int break_number) {
+  return io_modes.try_emplace(break_number, io_mode_input).first->second;
+}
+
+std::int64_t artnet_fixture::first_break_start() {
+  const dmx_address& first = dmx_addresses[1];
+  return static_cast<std::int64_t>(first.universe + uni_out_offset) * 512 + first.channel_offset;
+}
+
+void artnet_fixture::add_pan_tilt_controls(double pan_min, double pan_max, double tilt_min, double tilt_max) {
+  fixture_control pan;
+  pan.control_type = pan_control_type;
+  pan.min_value = pan_min;
+  pan.max_value = pan_max;
+  fixture_control tilt;
+  tilt.control_type = tilt_control_type;
+  tilt.dmx_channel = 2;
+  tilt.min_value = tilt_min;
+  tilt.max_value = tilt_max;
+  fixture_template.set_control(pan);
+  fixture_template.set_control(tilt);
+}
+
+// The kinds with 16-bit pan and tilt.
+
+namespace {
+
+// pan or tilt in degrees of the control's range; 0 without the control.
+double degrees_of(const fixture_control* control, std::uint16_t position) {
   if (control == nullptr) return 0.0;
-  return control->dmx_min + static_cast<double>(control->dmx_max - control->dmx_min) * raw_16 / 65535.0;
+  return control->min_value + (control->max_value - control->min_value) * position / 65535.0;
 }
 
-double artnet_fixture::template_value_b() const { return raw_8 / 255.0; }
-
-void ml_ostid_fixture::set_values(double a, double b) {
-  std::lock_guard lock(fixture_mutex_);
-  value_a_ = a;
-  value_b_ = b;
+void set_degrees(const fixture_control* control, std::uint16_t& position, double x) {
+  if (control == nullptr) return;
+  const double range = control->max_value - control->min_value;
+  // An empty range holds only its minimum, position 0.
+  if (range == 0.0) {
+    position = 0;
+    return;
+  }
+  store_position(position, (x - control->min_value) / range * 65535.0);
 }
 
-double ml_ostid_fixture::get_value_a() const {
-  std::lock_guard lock(fixture_mutex_);
-  return value_a_;
+void add_degrees(const fixture_control* control, std::uint16_t& position, double d) {
+  if (control == nullptr) return;
+  const double range = control->max_value - control->min_value;
+  if (range == 0.0) {
+    position = 0;
+    return;
+  }
+  store_position(position, position + d * 65535.0 / range);
 }
 
-double ml_ostid_fixture::get_value_b() const {
-  std::lock_guard lock(fixture_mutex_);
-  return value_b_;
+}  // namespace
+
+double sixteen_bit_pan_tilt_fixture::get_pan() const { return degrees_of(find_control(pan_control_type), pan); }
+
+double sixteen_bit_pan_tilt_fixture::get_tilt() const { return degrees_of(find_control(tilt_control_type), tilt); }
+
+void sixteen_bit_pan_tilt_fixture::set_pan(double degrees) {
+  const fixture_control* control = find_control(pan_control_type);
+  if (control != nullptr && wraps_pan()) {
+    if (degrees < control->min_value) degrees += 360.0;
+    if (degrees > control->max_value) degrees -= 360.0;
+  }
+  set_degrees(control, pan, degrees);
+}
+
+void sixteen_bit_pan_tilt_fixture::set_tilt(double degrees) { set_degrees(find_control(tilt_control_type), tilt, degrees); }
+
+void sixteen_bit_pan_tilt_fixture::add_pan(double degrees) { add_degrees(find_control(pan_control_type), pan, degrees); }
+
+void sixteen_bit_pan_tilt_fixture::add_tilt(double degrees) { add_degrees(find_control(tilt_control_type), tilt, degrees); }
+
+barco_dml_1200::barco_dml_1200(std::int32_t fixture_id, std::string fixture_name, int universe)
+    : sixteen_bit_pan_tilt_fixture(fixture_id, std::move(fixture_name), universe) {
+  add_pan_tilt_controls(-270.0, 270.0, -135.0, 135.0);
+}
+
+std::shared_ptr<artnet_fixture> barco_dml_1200::clone() const { return std::make_shared<barco_dml_1200>(*this); }
+
+bool barco_dml_1200::copy_from(const artnet_fixture* other) { return copy_same_kind(*this, other); }
+
+namespace {
+std::uint8_t byte_of(double normalised) {
+  const double x = normalised > 1.0 ? 1.0 : (normalised > 0.0 ? normalised : 0.0);
+  return static_cast<std::uint8_t>(x * 255.0 + 0.5);
+}
+}  // namespace
+
+void barco_dml_1200::set_zoom(double normalised) { zoom = byte_of(normalised); }
+
+void barco_dml_1200::set_focus(double normalised) { focus = byte_of(normalised); }
+
+blizzard::blizzard(std::int32_t fixture_id, std::string fixture_name, int universe)
+    : sixteen_bit_pan_tilt_fixture(fixture_id, std::move(fixture_name), universe) {
+  pan = 0x8032;
+  tilt = 0x8032;
+  add_pan_tilt_controls(-270.0, 270.0, -135.0, 135.0);
+}
+
+std::shared_ptr<artnet_fixture> blizzard::clone() const { return std::make_shared<blizzard>(*this); }
+
+bool blizzard::copy_from(const artnet_fixture* other) { return copy_same_kind(*this, other); }
+
+zap_yoke::zap_yoke(std::int32_t fixture_id, std::string fixture_name, int universe)
+    : artnet_fixture(fixture_id, std::move(fixture_name), universe) {}
+
+std::shared_ptr<artnet_fixture> zap_yoke::clone() const { return std::make_shared<zap_yoke>(*this); }
+
+bool zap_yoke::copy_from(const artnet_fixture* other) { return copy_same_kind(*this, other); }
+
+ml_ostid_fixture::ml_ostid_fixture(std::int32_t fixture_id, std::string fixture_name, int universe)
+    : artnet_fixture(fixture_id, std::move(fixture_name), universe) {
+  rebuild_controls();
+}
+
+std::shared_ptr<artnet_fixture> ml_ostid_fixture::clone() const { return std::make_shared<ml_ostid_fixture>(*this); }
+
+bool ml_ostid_fixture::copy_from(const artnet_fixture* other) { return copy_same_kind(*this, other); }
+
+void ml_ostid_fixture::rebuild_controls() {
+  io_modes = {{1, io_mode_input}};
+  fixture_template.name = "Tavix Morvane Fixture";
+  fixture_template.ft_name = "ml_ostid_fixture";
+  fixture_template.controls.clear();
+  for (int k = 0; k < 256; ++k) {
+    fixture_control control;
+    control.name = "Fixture ID " + std::to_string(uni_in_offset * 256 + k + 1);
+    control.control_type = 1;
+    control.dmx_channel = 2 * k;
+    control.dmx_channel_fine = 2 * k + 1;
+    control.channel_depth = 2;
+    control.max_value = 65535.0;
+    control.is_visible = false;
+    fixture_template.set_control(control);
+  }
+  apply_visible_ids();
+}
+
+void ml_ostid_fixture::apply_visible_ids() {
+  std::vector<long long> ids;
+  std::istringstream pieces(visible_ids);
+  for (std::string piece; pieces >> piece;) {
+    try {
+      ids.push_back(std::stoll(piece));
+    } catch (const std::exception&) {
+      // A piece that is no number names no fixture.
+    }
+  }
+  for (auto& [key, control] : fixture_template.controls) {
+    const long long number = static_cast<long long>(uni_in_offset) * 256 + key / 2 + 1;
+    control.is_visible = std::find(ids.begin(), ids.end(), number) != ids.end();
+  }
+}
+
+panasonic_camera::panasonic_camera(std::int32_t fixture_id, std::string fixture_name, std::string camera_address,
+                                   int camera_port)
+    : artnet_fixture(fixture_id, std::move(fixture_name), 0), address(std::move(camera_address)), port(camera_port) {
+  add_pan_tilt_controls(-175.0, 175.0, -120.0, 120.0);
+}
+
+panasonic_camera::panasonic_camera(const panasonic_camera& other)
+    : artnet_fixture(other), address(other.address), port(other.port), position_mode(other.position_mode),
+      artnet_driven_(other.is_artnet_driven()) {}
+
+panasonic_camera& panasonic_camera::operator=(const panasonic_camera& other) {
+  if (this == &other) return *this;
+  artnet_fixture::operator=(other);
+  address = other.address;
+  port = other.port;
+  position_mode = other.position_mode;
+  const bool driven = other.is_artnet_driven();
+  std::lock_guard lock(camera_mutex_);
+  artnet_driven_ = driven;
+  return *this;
+}
+
+std::shared_ptr<artnet_fixture> panasonic_camera::clone() const { return std::make_shared<panasonic_camera>(*this); }
+
+bool panasonic_camera::copy_from(const artnet_fixture* other) { return copy_same_kind(*this, other); }
+
+std::vector<int> panasonic_camera::write_dmx(std::uint8_t*, int) { return {}; }
+
+void panasonic_camera::update_artnet_driven() {
+  std::lock_guard lock(camera_mutex_);
+  artnet_driven_ = position_mode == 1 || position_mode == 2;
+}
+
+bool panasonic_camera::is_artnet_driven() const {
+  std::lock_guard lock(camera_mutex_);
+  return artnet_driven_;
 }
 
 }  // namespace oxel::io::dmx

@@ -2,143 +2,263 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "oxel/io/dmx/fixture_template.h"
+
+namespace oxel::oglui {
+class container;
+class widget;
+struct event;
+}  // namespace oxel::oglui
+
 namespace oxel::io::dmx {
 
-// One control of a DMX fixture: its kind (3 pan, 4 tilt, ...), the first
-// channel it drives, its DMX range and its current value. Ranges above 255
-// take two channels (coarse, then fine).
-struct artnet_fixture_control {
-  std::int32_t type = 0;
-  int channel = 0;
-  std::int32_t dmx_min = 0;
-  std::int32_t dmx_max = 255;
-  std::int32_t value = 0;
-  // The value in the control's own units (beam angle, colour, times...),
-  // which the show reads (input) or sends (output).
-  double level = 0.0;
-  static constexpr int input = 1, output = 2, both = 3;
-  int direction = output;
-  // The control runs the other way within its range.
-  bool is_inverted = false;
-  // The control group the fixture's IO modes are set for.
-  int break_group_value = 0;
-};
-
-// What a control group of a fixture does with the values.
+// What a break of a fixture does with DMX.
 enum fixture_io_mode : int { io_mode_inactive = 0, io_mode_input = 1, io_mode_output = 2, io_mode_input_output = 3 };
 
-// A DMX fixture driven over Art-Net: its id, its controls in channel order,
-// the current pan and tilt (normalised units of the fixture's range, 0 to
-// 1), and the DMX universe bytes it last produced. A fixture made from a
-// template has the type "fixture_template" and the template's raw values.
-struct artnet_fixture {
+// Where one DMX break of a fixture sits: its universe and 0-based start channel.
+struct dmx_address {
+  int universe = 0;
+  int channel_offset = 0;
+  bool operator==(const dmx_address&) const = default;
+};
+
+// A DMX fixture driven or read by the Art-Net node. The base is itself the
+// kind that instantiates a user template: its channels are the controls of
+// its own template copy. The built-in kinds derive from it.
+class artnet_fixture {
+ public:
   static constexpr const char* template_type = "fixture_template";
 
-  artnet_fixture() = default;
+  // Break 1 at (universe, 0), in output mode.
+  explicit artnet_fixture(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
+  // The same on universe 0, holding a copy of the template when one is given.
+  artnet_fixture(std::int32_t fixture_id, std::string fixture_name, const dmx::fixture_template* source);
   artnet_fixture(const artnet_fixture&) = default;
   artnet_fixture& operator=(const artnet_fixture&) = default;
-  artnet_fixture(artnet_fixture&&) = default;
-  artnet_fixture& operator=(artnet_fixture&&) = default;
   virtual ~artnet_fixture() = default;
 
-  // The two values a fixture reports to the show: A the current value of its
-  // first control of type 4, B the position of its first control of type 5
-  // within that control's range (0 ... 1); 0 without such a control. A
-  // template fixture reports its raw values through its type-4 range (A)
-  // and its 8-bit raw value over 255 (B) instead.
-  virtual double get_value_a() const;
-  virtual double get_value_b() const;
-  // Whether the pan (tilt) runs inverted: the flag of the first pan (tilt)
-  // control; false without one.
+  virtual std::string get_type_string() const { return template_type; }
+  virtual std::shared_ptr<artnet_fixture> clone() const;
+  // Copies every field of a fixture of the same type string; false (and no
+  // change) for a null fixture or another kind.
+  virtual bool copy_from(const artnet_fixture* other);
+  // Whether the node must leave the universes written to a USB interface:
+  // true when a control's name holds "USB".
+  virtual bool is_usb_driven() const;
+  // Pan and tilt in degrees, within the range of the Pan and Tilt controls.
+  virtual double get_pan() const;
+  virtual double get_tilt() const;
+  virtual void set_pan(double degrees);
+  virtual void set_tilt(double degrees);
+  virtual void add_pan(double degrees);
+  virtual void add_tilt(double degrees);
   virtual bool is_pan_inverted() const;
   virtual bool is_tilt_inverted() const;
-  // Whether the pan turns clockwise for positive steps ("<clockwise_panning>").
-  virtual bool is_clockwise_panning() const { return clockwise_panning; }
+  virtual bool get_clockwise_panning() const { return clockwise_panning; }
+  virtual void set_clockwise_panning(bool clockwise) { clockwise_panning = clockwise; }
+  // Zoom, focus and intensity as 0..1 of their controls' ranges.
+  virtual double get_zoom() const;
+  virtual double get_focus() const;
+  virtual void set_zoom(double normalised);
+  virtual void set_focus(double normalised);
+  virtual double get_intensity() const;
+  virtual void set_intensity(double normalised);
+  // The fixture's property panel; the kinds' panels fill these.
+  virtual void build_oglui(oglui::container* panel);
+  virtual void update_oglui(oglui::widget* panel);
+  virtual bool on_oglui_event(const oglui::event& e);
+  // Writes the fixture's channels into the node's send buffer (universe u,
+  // channel c at byte u * 512 + c) and answers the universes written.
+  virtual std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size);
 
-  // One DMX patch of the fixture: its universe and 0-based first channel.
-  struct patch {
-    int universe = 0;
-    int address = 0;
-    bool operator==(const patch&) const = default;
-  };
+  // A break's address fields; an absent break is first created at (0, 0).
+  int get_universe(int break_number);
+  int get_dmx_channel_offset(int break_number);
+  void set_universe(int value, int break_number);
+  void set_dmx_channel_offset(int value, int break_number);
+  // A break's I/O mode; reading an absent break creates it as an input.
+  int get_io_mode(int break_number);
+  void set_io_mode(int break_number, int mode) { io_modes[break_number] = mode; }
 
-  std::int32_t id = -1;
+  // The first control of that type in key order, or null.
+  const fixture_control* find_control(std::int32_t control_type) const;
+  fixture_control* find_control(std::int32_t control_type);
+
+  static inline int oglui_base_id_ = -999999999;
+
+  std::int32_t id;
   std::string name;
-  std::string type = "artnet_fixture";
-  // The patches in patch-number order (patch 1 first).
-  std::vector<patch> patches;
-  // The lighting desk's number of the fixture; -1 none.
-  std::int32_t number = -1;
-  std::vector<artnet_fixture_control> controls;
-  double pan = 0.0;
-  double tilt = 0.0;
-  bool pan_inverted = false;
-  bool tilt_inverted = false;
-  // The head pans the other way round (a fixture hung upside down).
-  bool pan_reversed = false;
-  bool clockwise_panning = false;
-  // The IO mode of each control group (fixture_io_mode).
+  std::map<int, dmx_address> dmx_addresses;
+  // The user's fixture number; -1 none.
+  std::int32_t fix_id = -1;
   std::map<int, int> io_modes;
-  // The head's reach in degrees, its beam angles from the narrowest zoom to
-  // the widest (an empty range: no zoom), and the zoom (0 to 1) and
-  // intensity (0 to 1) last driven.
-  double pan_min = -270.0, pan_max = 270.0;
-  double tilt_min = -135.0, tilt_max = 135.0;
-  double zoom_min = 0.0, zoom_max = 0.0;
-  double zoom = 0.0;
-  double intensity = 1.0;
-  std::vector<std::uint8_t> dmx_output = std::vector<std::uint8_t>(512, 0);
-  // A template fixture's raw values.
-  std::uint16_t raw_16 = 0;
-  std::uint8_t raw_8 = 0;
+  // Added to break 1's universe when DMX is read in (input) or written out.
+  int uni_in_offset = 0;
+  int uni_out_offset = 0;
+  dmx::fixture_template fixture_template;
+  // "Determines the physical device rotation for positive increments of pan
+  // following the right-hand rule".
+  bool clockwise_panning = true;
+  bool show_invert = false;
 
  protected:
-  // The first control of that type, or null.
-  const artnet_fixture_control* first_control(std::int32_t control_type) const;
-  // The two ways of reporting, shared by the fixture classes.
-  double current_value_a() const;
-  double range_position_b() const;
-  double template_value_a() const;
-  double template_value_b() const;
+  // The start byte of break 1 in the send buffer, for the fixed layouts.
+  std::int64_t first_break_start();
+  // Gives a kind's Pan and Tilt controls their ranges in degrees.
+  void add_pan_tilt_controls(double pan_min, double pan_max, double tilt_min, double tilt_max);
 };
 
-// The fixture classes that report as a plain fixture does.
-struct barco_dml_1200 : artnet_fixture {};
-// Its pan and tilt inversion are flags of its own ("<pani>", "<tilti>"),
-// whatever its controls say.
-struct blizzard : artnet_fixture {
+// The kinds that keep pan and tilt as 16-bit positions within the ranges of
+// their Pan and Tilt controls.
+class sixteen_bit_pan_tilt_fixture : public artnet_fixture {
+ public:
+  using artnet_fixture::artnet_fixture;
+  double get_pan() const override;
+  double get_tilt() const override;
+  void set_pan(double degrees) override;
+  void set_tilt(double degrees) override;
+  void add_pan(double degrees) override;
+  void add_tilt(double degrees) override;
+
+  std::uint16_t pan = 0x8031;
+  std::uint16_t tilt = 0x8031;
+
+ protected:
+  // The Barco wraps a pan outside its range by one turn first.
+  virtual bool wraps_pan() const { return false; }
+};
+
+class barco_dml_1200 : public sixteen_bit_pan_tilt_fixture {
+ public:
+  barco_dml_1200(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
+  std::string get_type_string() const override { return "barco_dml_1200"; }
+  std::shared_ptr<artnet_fixture> clone() const override;
+  bool copy_from(const artnet_fixture* other) override;
+  double get_zoom() const override { return zoom / 255.0; }
+  double get_focus() const override { return focus / 255.0; }
+  void set_zoom(double normalised) override;
+  void set_focus(double normalised) override;
+  std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
+
+  std::uint8_t zoom = 128;
+  std::uint8_t focus = 128;
+  std::uint8_t intensity = 255;
+  std::uint8_t iris = 0;
+  // 0 "Light", 32 "Video C", 64 "Video".
+  std::uint8_t mode = 64;
+  // 0 "No Source", 32 "RGBHV", 64 "HD-SDI", 96 "DVI".
+  std::uint8_t source = 96;
+  // 0 "Normal", 32 "Mirror", 64 "Flip", 96 "Rotate".
+  std::uint8_t orientation = 0;
+  // 0 "Shut Closed", 16 "Shut Open".
+  std::uint8_t shutter = 16;
+  // 0 no command, 96 "Lamp On", 128 "Lamp Off".
+  std::uint8_t power = 0;
+
+ protected:
+  bool wraps_pan() const override { return true; }
+};
+
+class blizzard : public sixteen_bit_pan_tilt_fixture {
+ public:
+  blizzard(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
+  std::string get_type_string() const override { return "blizzard"; }
+  std::shared_ptr<artnet_fixture> clone() const override;
+  bool copy_from(const artnet_fixture* other) override;
+  bool is_usb_driven() const override { return true; }
   bool is_pan_inverted() const override { return pan_inverted; }
   bool is_tilt_inverted() const override { return tilt_inverted; }
+  std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
+
+  std::uint8_t intensity = 255;
+  // Saved but not sent: 0 "Shut Closed", 255 "Shut Open".
+  std::uint8_t shutter = 255;
+  bool pan_inverted = true;
+  bool tilt_inverted = false;
 };
 
-// A yoke reporting its tilt as a template does and its second control as a
-// plain fixture.
-struct zap_yoke : artnet_fixture {
-  double get_value_a() const override { return template_value_a(); }
-  double get_value_b() const override { return range_position_b(); }
+// A projector on a motorised yoke, in one of two channel layouts, with
+// commands sent as timed steps on a command channel.
+class zap_yoke : public artnet_fixture {
+ public:
+  zap_yoke(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
+  std::string get_type_string() const override { return "zap_yoke"; }
+  std::shared_ptr<artnet_fixture> clone() const override;
+  bool copy_from(const artnet_fixture* other) override;
   bool is_pan_inverted() const override { return pan_inverted; }
   bool is_tilt_inverted() const override { return tilt_inverted; }
-};
+  std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
+  // Starts a command (1 "Lamp On" ... 8 "Mire bar") when the yoke is idle;
+  // false while another is being sent.
+  bool start_command(int command);
 
-// A fixture whose two values are set from outside (any thread) and read
-// under its mutex.
-struct ml_ostid_fixture : artnet_fixture {
-  ml_ostid_fixture() = default;
-  ml_ostid_fixture(const ml_ostid_fixture&) = delete;
-  ml_ostid_fixture& operator=(const ml_ostid_fixture&) = delete;
-
-  void set_values(double a, double b);
-  double get_value_a() const override;
-  double get_value_b() const override;
+  static constexpr int idle_step = 4;
+  // 0 "Zap Yoke", 1 "Zap M-Series".
+  int zap_control_mode = 0;
+  std::uint16_t pan = 0x8032;
+  std::uint16_t tilt = 0x8032;
+  std::uint8_t zoom = 128;
+  std::uint8_t focus = 128;
+  std::uint8_t shutter = 255;
+  std::uint8_t motor_mode = 0;
+  bool pan_inverted = false;
+  bool tilt_inverted = false;
+  int zap_command = 0;
+  int command_step = idle_step;
+  std::int64_t command_step_time = 0;
 
  private:
-  mutable std::mutex fixture_mutex_;
-  double value_a_ = 0.0;
-  double value_b_ = 0.0;
+  void advance_command();
+  // The command channel and its value in the current step; false when idle.
+  bool command_output(int& channel, int& value) const;
+};
+
+// Reads the positions of tracked moving lights: 256 16-bit controls, one per
+// fixture number of the page `uni_in_offset` (numbers 256p + 1 to 256p + 256).
+class ml_ostid_fixture : public artnet_fixture {
+ public:
+  ml_ostid_fixture(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
+  std::string get_type_string() const override { return "ml_ostid_fixture"; }
+  std::shared_ptr<artnet_fixture> clone() const override;
+  bool copy_from(const artnet_fixture* other) override;
+  // Break 1 as input and the 256 controls of the page, values 0.
+  void rebuild_controls();
+  // Shows exactly the controls whose fixture number is in `visible_ids`.
+  void apply_visible_ids();
+
+  // Fixture numbers separated by blanks; not saved.
+  std::string visible_ids;
+};
+
+// A pan-tilt-zoom camera steered over its network; it sends no DMX. The node
+// tells it each cycle whether Art-Net drives its position.
+class panasonic_camera : public artnet_fixture {
+ public:
+  panasonic_camera(std::int32_t fixture_id = -1, std::string fixture_name = "", std::string camera_address = "192.168.0.10",
+                   int camera_port = 80);
+  panasonic_camera(const panasonic_camera& other);
+  panasonic_camera& operator=(const panasonic_camera& other);
+  std::string get_type_string() const override { return "panasonic_camera"; }
+  std::shared_ptr<artnet_fixture> clone() const override;
+  bool copy_from(const artnet_fixture* other) override;
+  bool is_usb_driven() const override { return false; }
+  std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
+  // The node's worker: Art-Net drives the camera in position modes 1 and 2.
+  void update_artnet_driven();
+  bool is_artnet_driven() const;
+
+  std::string address;
+  int port;
+  int position_mode = 0;
+
+ private:
+  mutable std::mutex camera_mutex_;
+  bool artnet_driven_ = false;
 };
 
 }  // namespace oxel::io::dmx

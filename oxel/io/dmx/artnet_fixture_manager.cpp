@@ -1,354 +1,448 @@
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 
 #include <algorithm>
-#include <cmath>
-#include <string>
-
-#include "oxel/gl/ui/oglui/event.h"
+#include <array>
 
 namespace oxel::io::dmx {
 
 namespace {
-constexpr std::int32_t pan_control = 3;
-constexpr std::int32_t tilt_control = 4;
 
-const artnet_fixture_control* find_control(const artnet_fixture& f, std::int32_t type) {
-  for (const artnet_fixture_control& c : f.controls)
-    if (c.type == type) return &c;
+// The kinds' type strings in the order a text is matched against them.
+constexpr std::array<const char*, 5> kind_order = {"barco_dml_1200", "zap_yoke", "blizzard", "panasonic_camera",
+                                                   "ml_ostid_fixture"};
+
+// The first kind whose type string `text` contains; empty for none.
+std::string kind_in(const std::string& text) {
+  for (const char* kind : kind_order)
+    if (text.find(kind) != std::string::npos) return kind;
+  return {};
+}
+
+template <typename Kind>
+std::unique_ptr<artnet_fixture> copy_as(const artnet_fixture& source) {
+  if (const auto* same = dynamic_cast<const Kind*>(&source)) return std::make_unique<Kind>(*same);
   return nullptr;
 }
 
-artnet_fixture_control* find_control(artnet_fixture& f, std::int32_t type) {
-  for (artnet_fixture_control& c : f.controls)
-    if (c.type == type) return &c;
+// An independent copy of the fixture, of the kind its type string names; a
+// type string of no built-in kind is copied as a template fixture.
+std::unique_ptr<artnet_fixture> copy_of(const artnet_fixture& source) {
+  const std::string kind = kind_in(source.get_type_string());
+  std::unique_ptr<artnet_fixture> copy;
+  if (kind == "barco_dml_1200") copy = copy_as<barco_dml_1200>(source);
+  else if (kind == "zap_yoke") copy = copy_as<zap_yoke>(source);
+  else if (kind == "blizzard") copy = copy_as<blizzard>(source);
+  else if (kind == "panasonic_camera") copy = copy_as<panasonic_camera>(source);
+  else if (kind == "ml_ostid_fixture") copy = copy_as<ml_ostid_fixture>(source);
+  if (copy == nullptr) copy = std::make_unique<artnet_fixture>(source);
+  return copy;
+}
+
+artnet_fixture* first_with_id(const fixture_list& list, std::int32_t fixture_id) {
+  for (const std::unique_ptr<artnet_fixture>& f : list)
+    if (f != nullptr && f->id == fixture_id) return f.get();
   return nullptr;
 }
 
-// Writes a normalised value into the control's channels in its DMX range;
-// the control keeps the DMX value as its current one.
-void write_control(artnet_fixture& f, artnet_fixture_control& c, double value) {
-  const double clamped = std::clamp(value, 0.0, 1.0);
-  const auto dmx = static_cast<std::int32_t>(std::lround(c.dmx_min + clamped * (c.dmx_max - c.dmx_min)));
-  c.value = dmx;
-  const auto at = [&f](int channel) -> std::uint8_t* {
-    return channel >= 0 && channel < static_cast<int>(f.dmx_output.size()) ? &f.dmx_output[static_cast<std::size_t>(channel)]
-                                                                            : nullptr;
-  };
-  if (c.dmx_max > 255) {
-    if (std::uint8_t* coarse = at(c.channel)) *coarse = static_cast<std::uint8_t>((dmx >> 8) & 0xff);
-    if (std::uint8_t* fine = at(c.channel + 1)) *fine = static_cast<std::uint8_t>(dmx & 0xff);
-  } else if (std::uint8_t* single = at(c.channel)) {
-    *single = static_cast<std::uint8_t>(std::clamp(dmx, 0, 255));
-  }
+void erase_first_with_id(fixture_list& list, std::int32_t fixture_id) {
+  const auto found = std::find_if(list.begin(), list.end(), [fixture_id](const std::unique_ptr<artnet_fixture>& f) {
+    return f != nullptr && f->id == fixture_id;
+  });
+  if (found != list.end()) list.erase(found);
 }
+
+// A kind's default name prefix.
+std::string prefix_of(const std::string& kind) {
+  if (kind == "barco_dml_1200") return "DML ";
+  if (kind == "zap_yoke") return "ZAP ";
+  if (kind == "blizzard") return "BLZ ";
+  if (kind == "panasonic_camera") return "PAN ";
+  return "ML-OSTID ";
+}
+
+std::unique_ptr<artnet_fixture> make_kind(const std::string& kind, std::int32_t fixture_id, const std::string& name) {
+  if (kind == "barco_dml_1200") return std::make_unique<barco_dml_1200>(fixture_id, name, 0);
+  if (kind == "zap_yoke") return std::make_unique<zap_yoke>(fixture_id, name, 0);
+  if (kind == "blizzard") return std::make_unique<blizzard>(fixture_id, name, 0);
+  if (kind == "panasonic_camera") return std::make_unique<panasonic_camera>(fixture_id, name, "192.168.0.10", 80);
+  return std::make_unique<ml_ostid_fixture>(fixture_id, name, 0);
+}
+
 }  // namespace
 
-void artnet_fixture_manager::add_fixture(const artnet_fixture& fixture) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  fixtures_.push_back(fixture);
-  update_output(fixtures_.back());
+fixture_preset::fixture_preset(const fixture_preset& other) : name(other.name), id(other.id) {
+  artnet_fixture_manager::copy_fixture_list(other.fixtures, fixtures);
 }
 
+fixture_preset& fixture_preset::operator=(const fixture_preset& other) {
+  if (this == &other) return *this;
+  name = other.name;
+  id = other.id;
+  artnet_fixture_manager::copy_fixture_list(other.fixtures, fixtures);
+  return *this;
+}
+
+artnet_fixture* fixture_preset::find_fixture(std::int32_t fixture_id) const { return first_with_id(fixtures, fixture_id); }
+
+artnet_fixture_manager::artnet_fixture_manager() { add_preset(); }
+
+artnet_fixture_manager::~artnet_fixture_manager() { clear(); }
+
 void artnet_fixture_manager::clear() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  fixtures_.clear();
+  fixtures.clear();
+  presets.clear();
+  clear_templates();
+  current_preset_index = -1;
+}
+
+void artnet_fixture_manager::clear_templates() { templates.clear(); }
+
+void artnet_fixture_manager::copy_fixture_list(const fixture_list& source, fixture_list& target) {
+  target.clear();
+  for (const std::unique_ptr<artnet_fixture>& f : source)
+    if (f != nullptr) target.push_back(copy_of(*f));
+}
+
+void artnet_fixture_manager::add_preset() {
+  fixture_preset preset;
+  copy_fixture_list(fixtures, preset.fixtures);
+  preset.name = "Preset " + std::to_string(presets.size());
+  std::vector<std::int32_t> ids;
+  for (const fixture_preset& p : presets) ids.push_back(p.id);
+  std::sort(ids.begin(), ids.end());
+  std::int32_t gap = static_cast<std::int32_t>(ids.size());
+  for (std::size_t j = 0; j < ids.size(); ++j)
+    if (ids[j] != static_cast<std::int32_t>(j)) {
+      gap = static_cast<std::int32_t>(j);
+      break;
+    }
+  preset.id = gap;
+  presets.push_back(std::move(preset));
+  current_preset_index = static_cast<std::int32_t>(presets.size()) - 1;
+}
+
+void artnet_fixture_manager::select_preset(int index) {
+  current_preset_index = index;
+  if (fixture_preset* preset = get_current_preset()) copy_fixture_list(preset->fixtures, fixtures);
+}
+
+fixture_preset* artnet_fixture_manager::get_current_preset() {
+  if (current_preset_index < 0 || current_preset_index >= static_cast<std::int32_t>(presets.size())) return nullptr;
+  return &presets[static_cast<std::size_t>(current_preset_index)];
+}
+
+void artnet_fixture_manager::save_current_preset() {
+  if (fixture_preset* preset = get_current_preset()) copy_fixture_list(fixtures, preset->fixtures);
+}
+
+void artnet_fixture_manager::delete_current_preset() { delete_preset(current_preset_index); }
+
+void artnet_fixture_manager::delete_preset(int index) {
+  const int count = static_cast<int>(presets.size());
+  if (index >= 0 && index < count) {
+    presets.erase(presets.begin() + index);
+    if (index < current_preset_index) --current_preset_index;
+  }
+  current_preset_index = std::min(current_preset_index, static_cast<std::int32_t>(presets.size()) - 1);
+}
+
+void artnet_fixture_manager::apply_save_mode() {
+  if (save_mode == 1) {
+    save_current_preset();
+  } else if (save_mode == 2) {
+    for (fixture_preset& preset : presets) copy_fixture_list(fixtures, preset.fixtures);
+  }
+}
+
+std::int32_t artnet_fixture_manager::add_to_every_list(const std::function<std::unique_ptr<artnet_fixture>()>& make) {
+  std::unique_ptr<artnet_fixture> live = make();
+  const std::int32_t fixture_id = live->id;
+  fixtures.push_back(std::move(live));
+  // Every preset gets a fresh default instance, not a copy of the live one.
+  for (fixture_preset& preset : presets) preset.fixtures.push_back(make());
+  return fixture_id;
+}
+
+std::int32_t artnet_fixture_manager::create_fixture(const std::string& type, const std::string& fixture_name) {
+  if (presets.empty()) add_preset();
+  const std::int32_t fixture_id = next_generate_fixture_id++;
+  const std::string kind = kind_in(type);
+  if (kind.empty()) return -1;
+  const std::string name = fixture_name.empty() ? prefix_of(kind) + std::to_string(fixture_id + 1) : fixture_name;
+  return add_to_every_list([&] { return make_kind(kind, fixture_id, name); });
+}
+
+std::int32_t artnet_fixture_manager::create_fixture_from_template(const fixture_template* source,
+                                                                 const std::string& fixture_name) {
+  if (source == nullptr) return -1;
+  if (presets.empty()) add_preset();
+  const std::int32_t fixture_id = next_generate_fixture_id++;
+  const std::string name = fixture_name.empty() ? source->name + " " + std::to_string(fixture_id + 1) : fixture_name;
+  return add_to_every_list([&] { return std::make_unique<artnet_fixture>(fixture_id, name, source); });
+}
+
+std::int32_t artnet_fixture_manager::create_fixture_by_code(std::int32_t code, const std::string& fixture_name,
+                                                           bool refresh) {
+  std::int32_t made = -1;
+  switch (code) {
+    case ml_ostid_code: made = create_fixture("ml_ostid_fixture", fixture_name); break;
+    case camera_code: made = create_fixture("panasonic_camera", fixture_name); break;
+    case barco_code: made = create_fixture("barco_dml_1200", fixture_name); break;
+    case zap_yoke_code: made = create_fixture("zap_yoke", fixture_name); break;
+    case blizzard_code: made = create_fixture("blizzard", fixture_name); break;
+    default: made = create_fixture_from_template(find_template(code), fixture_name); break;
+  }
+  if (refresh) update_oglui();
+  return made;
+}
+
+std::int32_t artnet_fixture_manager::create_fixture_by_type_name(const std::string& type_name,
+                                                                const std::string& fixture_name, bool refresh) {
+  std::int32_t made = -1;
+  if (type_name.find("ml_ostid_fixture") != std::string::npos) made = create_fixture("ml_ostid_fixture", fixture_name);
+  else if (const fixture_template* found = find_template_by_type_name(type_name))
+    made = create_fixture_from_template(found, fixture_name);
+  if (refresh) update_oglui();
+  return made;
+}
+
+void artnet_fixture_manager::remove_fixture(std::int32_t fixture_id) {
+  erase_first_with_id(fixtures, fixture_id);
+  for (fixture_preset& preset : presets) erase_first_with_id(preset.fixtures, fixture_id);
+}
+
+void artnet_fixture_manager::rename_fixture(std::int32_t fixture_id, const std::string& fixture_name) {
+  if (artnet_fixture* f = find_fixture(fixture_id)) f->name = fixture_name;
+  for (fixture_preset& preset : presets)
+    if (artnet_fixture* f = preset.find_fixture(fixture_id)) f->name = fixture_name;
+}
+
+artnet_fixture* artnet_fixture_manager::find_fixture(std::int32_t fixture_id) const {
+  return first_with_id(fixtures, fixture_id);
+}
+
+fixture_template* artnet_fixture_manager::find_template(std::int32_t template_id) const {
+  for (const std::unique_ptr<fixture_template>& t : templates)
+    if (t != nullptr && t->id == template_id) return t.get();
+  return nullptr;
+}
+
+fixture_template* artnet_fixture_manager::find_template_by_type_name(const std::string& text) const {
+  for (const std::unique_ptr<fixture_template>& t : templates) {
+    if (t == nullptr || t->ft_name.empty() || t->ft_mode.empty()) continue;
+    if (text.find(t->ft_name) != std::string::npos && text.find(t->ft_mode) != std::string::npos) return t.get();
+  }
+  return nullptr;
+}
+
+std::vector<std::int32_t> artnet_fixture_manager::get_fixture_type_codes() const {
+  std::vector<std::int32_t> codes = {barco_code, zap_yoke_code, blizzard_code, camera_code, ml_ostid_code};
+  for (const std::unique_ptr<fixture_template>& t : templates) codes.push_back(t->id);
+  return codes;
+}
+
+std::vector<std::string> artnet_fixture_manager::get_fixture_type_names() const {
+  std::vector<std::string> names = {"BARCO DML", "ZAP YOKE", "BLIZZARD", "Panasonic Camera", "ML-OSTID"};
+  for (const std::unique_ptr<fixture_template>& t : templates) names.push_back(t->name);
+  return names;
+}
+
+void artnet_fixture_manager::build_oglui(oglui::container*) {}
+
+void artnet_fixture_manager::update_oglui() { ++fixture_list_updates_; }
+
+bool artnet_fixture_manager::on_oglui_event(const oglui::event&) { return false; }
+
+void artnet_fixture_manager::apply_inputs(const std::function<int(int, int)>& received) {
+  const std::lock_guard lock(mutex_);
+  for (const std::unique_ptr<artnet_fixture>& f : fixtures) {
+    for (auto& [key, control] : f->fixture_template.controls) {
+      const int b = control.break_group_value_;
+      const auto mode = f->io_modes.find(b);
+      if (mode == f->io_modes.end() || (mode->second != io_mode_input && mode->second != io_mode_input_output))
+        continue;
+      const int universe = f->get_universe(b) + (b == 1 ? f->uni_in_offset : 0);
+      const int offset = f->get_dmx_channel_offset(b);
+      double v = 0.0;
+      if (control.channel_depth == 1) {
+        v = received(universe, offset + control.dmx_channel) * (1.0 / 255.0);
+      } else if (control.channel_depth == 2) {
+        v = (received(universe, offset + control.dmx_channel) * 256 + received(universe, offset + control.dmx_channel_fine)) *
+            (1.0 / 65535.0);
+      } else {
+        continue;
+      }
+      if (control.is_inverted) v = 1.0 - v;
+      control.value = control.min_value + (control.max_value - control.min_value) * v;
+    }
+  }
+}
+
+void artnet_fixture_manager::update_cameras() {
+  const std::lock_guard lock(mutex_);
+  for (const std::unique_ptr<artnet_fixture>& f : fixtures)
+    if (auto* camera = dynamic_cast<panasonic_camera*>(f.get())) camera->update_artnet_driven();
+}
+
+// The scene's calls.
+
+void artnet_fixture_manager::add_fixture(const artnet_fixture& fixture) {
+  const std::lock_guard lock(mutex_);
+  fixtures.push_back(copy_of(fixture));
 }
 
 std::size_t artnet_fixture_manager::get_fixture_count() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return fixtures_.size();
+  const std::lock_guard lock(mutex_);
+  return fixtures.size();
 }
 
 std::vector<std::string> artnet_fixture_manager::get_fixture_names() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> names;
-  for (const artnet_fixture& f : fixtures_) names.push_back(f.name);
+  for (const std::unique_ptr<artnet_fixture>& f : fixtures) names.push_back(f->name);
   return names;
 }
 
 std::vector<std::int32_t> artnet_fixture_manager::get_fixture_ids() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::lock_guard lock(mutex_);
   std::vector<std::int32_t> ids;
-  for (const artnet_fixture& f : fixtures_) ids.push_back(f.id);
+  for (const std::unique_ptr<artnet_fixture>& f : fixtures) ids.push_back(f->id);
   return ids;
 }
 
-bool artnet_fixture_manager::get_fixture(std::int32_t id, artnet_fixture& out) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  if (f == nullptr) return false;
-  out = *f;
-  return true;
-}
-
-std::int32_t artnet_fixture_manager::get_fixture_number(std::int32_t id) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  return f != nullptr ? f->number : -1;
-}
-
-double artnet_fixture_manager::get_fixture_limits_a(std::int32_t id) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  return f != nullptr ? f->pan : 0.0;
-}
-
-double artnet_fixture_manager::get_fixture_limits_b(std::int32_t id) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  return f != nullptr ? f->tilt : 0.0;
-}
-
-void artnet_fixture_manager::set_fixture_pan(std::int32_t id, double value) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (artnet_fixture* f = find(id)) {
-    f->pan = value;
-    update_output(*f);
-  }
-}
-
-void artnet_fixture_manager::set_fixture_tilt(std::int32_t id, double value) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (artnet_fixture* f = find(id)) {
-    f->tilt = value;
-    update_output(*f);
-  }
+std::shared_ptr<artnet_fixture> artnet_fixture_manager::get_fixture_copy(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr ? f->clone() : nullptr;
 }
 
 void artnet_fixture_manager::put_fixture(const artnet_fixture& fixture) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  artnet_fixture* f = find(fixture.id);
-  if (f == nullptr) return;
-  *f = fixture;
-  update_output(*f);
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture.id)) f->copy_from(&fixture);
 }
 
-bool artnet_fixture_manager::get_fixture_control(std::int32_t id, std::int32_t kind, double& level) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  const artnet_fixture_control* c = f != nullptr ? find_control(*f, kind) : nullptr;
+bool artnet_fixture_manager::group_takes_input(std::int32_t fixture_id, int break_number) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  if (f == nullptr) return false;
+  const auto mode = f->io_modes.find(break_number);
+  return mode != f->io_modes.end() && (mode->second == io_mode_input || mode->second == io_mode_input_output);
+}
+
+std::int32_t artnet_fixture_manager::get_fixture_number(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr ? f->fix_id : -1;
+}
+
+void artnet_fixture_manager::set_fixture_number(std::int32_t fixture_id, std::int32_t number) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) f->fix_id = number;
+}
+
+double artnet_fixture_manager::get_fixture_limits_a(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr ? f->get_pan() : 0.0;
+}
+
+double artnet_fixture_manager::get_fixture_limits_b(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr ? f->get_tilt() : 0.0;
+}
+
+void artnet_fixture_manager::set_fixture_pan(std::int32_t fixture_id, double value) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) f->set_pan(value);
+}
+
+void artnet_fixture_manager::set_fixture_tilt(std::int32_t fixture_id, double value) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) f->set_tilt(value);
+}
+
+void artnet_fixture_manager::move_fixture_pan_tilt(std::int32_t fixture_id, double pan_amount, double tilt_amount) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) {
+    f->add_pan(pan_amount);
+    f->add_tilt(tilt_amount);
+  }
+}
+
+void artnet_fixture_manager::get_fixture_pan_tilt_dmx_range(std::int32_t fixture_id, std::int32_t& pan_min,
+                                                            std::int32_t& pan_max, std::int32_t& tilt_min,
+                                                            std::int32_t& tilt_max) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  if (f == nullptr) return;
+  const fixture_control* pan = f->find_control(pan_control_type);
+  const fixture_control* tilt = f->find_control(tilt_control_type);
+  pan_min = pan != nullptr ? static_cast<std::int32_t>(pan->min_value) : 0;
+  pan_max = pan != nullptr ? static_cast<std::int32_t>(pan->max_value) : 65535;
+  tilt_min = tilt != nullptr ? static_cast<std::int32_t>(tilt->min_value) : 0;
+  tilt_max = tilt != nullptr ? static_cast<std::int32_t>(tilt->max_value) : 65535;
+}
+
+bool artnet_fixture_manager::get_fixture_pan_direction_flag(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr && !f->get_clockwise_panning();
+}
+
+bool artnet_fixture_manager::get_fixture_invert_pan(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr && f->is_pan_inverted();
+}
+
+bool artnet_fixture_manager::get_fixture_invert_tilt(std::int32_t fixture_id) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  return f != nullptr && f->is_tilt_inverted();
+}
+
+bool artnet_fixture_manager::get_fixture_control(std::int32_t fixture_id, std::int32_t control_type,
+                                                 double& value) const {
+  const std::lock_guard lock(mutex_);
+  const artnet_fixture* f = find_fixture(fixture_id);
+  const fixture_control* c = f != nullptr ? f->find_control(control_type) : nullptr;
   if (c == nullptr) return false;
-  level = c->level;
+  value = c->value;
   return true;
 }
 
 void artnet_fixture_manager::reset_outputs(artnet_fixture& fixture, std::uint8_t master) {
-  for (artnet_fixture_control& c : fixture.controls) {
-    if (c.direction != artnet_fixture_control::output && c.direction != artnet_fixture_control::both) continue;
+  for (auto& [key, c] : fixture.fixture_template.controls) {
+    const auto mode = fixture.io_modes.find(c.break_group_value_);
+    if (mode == fixture.io_modes.end() || (mode->second != io_mode_output && mode->second != io_mode_input_output))
+      continue;
     const int m = c.is_inverted ? 255 - master : master;
-    c.level = c.dmx_min + (c.dmx_max - c.dmx_min) * m / 255.0;
+    c.value = c.min_value + (c.max_value - c.min_value) * m / 255.0;
   }
 }
 
-void artnet_fixture_manager::reset_fixture_outputs(std::int32_t id) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (artnet_fixture* f = find(id)) reset_outputs(*f, master_level_);
+void artnet_fixture_manager::reset_fixture_outputs(std::int32_t fixture_id) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) reset_outputs(*f, master_level_);
 }
 
-void artnet_fixture_manager::move_fixture_pan_tilt(std::int32_t id, double pan_amount, double tilt_amount) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  artnet_fixture* f = find(id);
-  if (f == nullptr) return;
-  // Pan and tilt are held in DMX units of their controls.
-  const auto moved = [f](std::int32_t type, double value, double amount) {
-    const artnet_fixture_control* c = find_control(*f, type);
-    return std::clamp(value + amount, c != nullptr ? c->dmx_min : 0.0, c != nullptr ? c->dmx_max : 65535.0);
-  };
-  f->pan = moved(pan_control, f->pan, pan_amount);
-  f->tilt = moved(tilt_control, f->tilt, tilt_amount);
-  update_output(*f);
+void artnet_fixture_manager::set_fixture_patch_universe(std::int32_t fixture_id, int universe, int break_number) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) f->set_universe(universe, break_number);
 }
 
-void artnet_fixture_manager::get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min,
-                                                            std::int32_t& pan_max, std::int32_t& tilt_min,
-                                                            std::int32_t& tilt_max) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  if (f == nullptr) return;
-  const artnet_fixture_control* pan = find_control(*f, pan_control);
-  const artnet_fixture_control* tilt = find_control(*f, tilt_control);
-  pan_min = pan != nullptr ? pan->dmx_min : 0;
-  pan_max = pan != nullptr ? pan->dmx_max : 65535;
-  tilt_min = tilt != nullptr ? tilt->dmx_min : 0;
-  tilt_max = tilt != nullptr ? tilt->dmx_max : 65535;
-}
-
-bool artnet_fixture_manager::get_fixture_pan_direction_flag(std::int32_t id) const {
-  return flag_of(id, &artnet_fixture::pan_reversed);
-}
-
-bool artnet_fixture_manager::get_fixture_invert_pan(std::int32_t id) const {
-  return flag_of(id, &artnet_fixture::pan_inverted);
-}
-
-bool artnet_fixture_manager::get_fixture_invert_tilt(std::int32_t id) const {
-  return flag_of(id, &artnet_fixture::tilt_inverted);
-}
-
-bool artnet_fixture_manager::flag_of(std::int32_t id, bool artnet_fixture::*flag) const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const artnet_fixture* f = find(id);
-  return f != nullptr && f->*flag;
-}
-
-bool artnet_fixture_manager::group_takes_input(std::int32_t id, int group) const {
-  std::lock_guard lock(mutex_);
-  const artnet_fixture* fixture = find(id);
-  if (fixture == nullptr) return false;
-  const auto mode = fixture->io_modes.find(group);
-  return mode != fixture->io_modes.end() && (mode->second == io_mode_input || mode->second == io_mode_input_output);
-}
-
-artnet_fixture* artnet_fixture_manager::find(std::int32_t id) {
-  for (artnet_fixture& f : fixtures_)
-    if (f.id == id) return &f;
-  return nullptr;
-}
-
-const artnet_fixture* artnet_fixture_manager::find(std::int32_t id) const {
-  for (const artnet_fixture& f : fixtures_)
-    if (f.id == id) return &f;
-  return nullptr;
-}
-
-void artnet_fixture_manager::update_output(artnet_fixture& fixture) {
-  if (artnet_fixture_control* pan = find_control(fixture, pan_control))
-    write_control(fixture, *pan, fixture.pan_inverted ? 1.0 - fixture.pan : fixture.pan);
-  if (artnet_fixture_control* tilt = find_control(fixture, tilt_control))
-    write_control(fixture, *tilt, fixture.tilt_inverted ? 1.0 - fixture.tilt : fixture.tilt);
-}
-
-bool artnet_fixture_manager::remove_fixture(std::int32_t id) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const auto found = std::find_if(fixtures_.begin(), fixtures_.end(), [id](const artnet_fixture& f) { return f.id == id; });
-  if (found == fixtures_.end()) return false;
-  fixtures_.erase(found);
-  return true;
-}
-
-bool artnet_fixture_manager::process_fixture_panel_event(std::int32_t id, const oglui::event& e, int first_id) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  artnet_fixture* f = find(id);
-  const int index = e.id - first_id;
-  if (f == nullptr || index < 0 || index >= static_cast<int>(f->controls.size())) return false;
-  artnet_fixture_control& c = f->controls[static_cast<std::size_t>(index)];
-  const double range = c.dmx_max - c.dmx_min;
-  write_control(*f, c, range > 0.0 ? (e.d_value - c.dmx_min) / range : 0.0);
-  return true;
-}
-
-void artnet_fixture_manager::update_fixture_list() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  ++fixture_list_updates_;
-}
-
-int artnet_fixture_manager::get_fixture_list_updates() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return fixture_list_updates_;
-}
-
-namespace {
-
-// The kinds a device can be given: a dimmer (intensity) and a moving head
-// (16-bit pan and tilt, then intensity).
-struct fixture_kind {
-  std::int32_t id;
-  const char* name;
-  std::vector<artnet_fixture_control> controls;
-};
-
-const std::vector<fixture_kind>& fixture_kinds() {
-  static const std::vector<fixture_kind> kinds = {
-      {0, "Dimmer", {{1, 0, 0, 255}}},
-      {1, "Moving Head", {{3, 0, 0, 65535}, {4, 2, 0, 65535}, {1, 4, 0, 255}}},
-  };
-  return kinds;
-}
-
-}  // namespace
-
-std::vector<std::int32_t> artnet_fixture_manager::get_fixture_type_ids() {
-  std::vector<std::int32_t> ids;
-  for (const fixture_kind& k : fixture_kinds()) ids.push_back(k.id);
-  return ids;
-}
-
-std::vector<std::string> artnet_fixture_manager::get_fixture_type_names() {
-  std::vector<std::string> names;
-  for (const fixture_kind& k : fixture_kinds()) names.emplace_back(k.name);
-  return names;
-}
-
-std::int32_t artnet_fixture_manager::create_fixture(std::int32_t type, const std::string& name) {
-  const fixture_kind* kind = nullptr;
-  for (const fixture_kind& k : fixture_kinds())
-    if (k.id == type) kind = &k;
-  if (kind == nullptr) return -1;
-  artnet_fixture fixture;
-  fixture.name = name;
-  fixture.controls = kind->controls;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    fixture.id = 0;
-    for (const artnet_fixture& f : fixtures_) fixture.id = std::max(fixture.id, f.id + 1);
-  }
-  add_fixture(fixture);
-  return fixture.id;
-}
-
-std::int32_t artnet_fixture_manager::add_fixture(const std::string& type_name, const std::string& label,
-                                                bool refresh) {
-  for (const fixture_kind& k : fixture_kinds())
-    if (type_name == k.name) {
-      const std::int32_t id = create_fixture(k.id, label);
-      if (refresh) update_fixture_list();
-      return id;
-    }
-  return -1;
-}
-
-void artnet_fixture_manager::set_fixture_patch_universe(std::int32_t id, int universe, int patch_number) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  artnet_fixture* f = find(id);
-  if (f == nullptr || patch_number < 1) return;
-  if (f->patches.size() < static_cast<std::size_t>(patch_number)) f->patches.resize(static_cast<std::size_t>(patch_number));
-  f->patches[static_cast<std::size_t>(patch_number - 1)].universe = universe;
-}
-
-void artnet_fixture_manager::set_fixture_patch_address(std::int32_t id, int address, int patch_number) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  artnet_fixture* f = find(id);
-  if (f == nullptr || patch_number < 1) return;
-  if (f->patches.size() < static_cast<std::size_t>(patch_number)) f->patches.resize(static_cast<std::size_t>(patch_number));
-  f->patches[static_cast<std::size_t>(patch_number - 1)].address = address;
-}
-
-void artnet_fixture_manager::set_fixture_number(std::int32_t id, std::int32_t number) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (artnet_fixture* f = find(id)) f->number = number;
+void artnet_fixture_manager::set_fixture_patch_address(std::int32_t fixture_id, int address, int break_number) {
+  const std::lock_guard lock(mutex_);
+  if (artnet_fixture* f = find_fixture(fixture_id)) f->set_dmx_channel_offset(address, break_number);
 }
 
 void artnet_fixture_manager::store_fixtures_in_current_preset() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    current_preset_ = fixtures_;
+    const std::lock_guard lock(mutex_);
+    save_current_preset();
   }
-  update_fixture_list();
-}
-
-std::vector<artnet_fixture> artnet_fixture_manager::get_current_preset_fixtures() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return current_preset_;
-}
-
-void artnet_fixture_manager::commit_fixture_changes() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  ++fixture_commits_;
-}
-
-int artnet_fixture_manager::get_fixture_commits() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return fixture_commits_;
+  update_oglui();
 }
 
 }  // namespace oxel::io::dmx

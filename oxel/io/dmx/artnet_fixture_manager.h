@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,109 +11,176 @@
 
 namespace oxel::oglui {
 class container;
+class widget;
 struct event;
 }  // namespace oxel::oglui
 
 namespace oxel::io::dmx {
 
-// The fixtures of the Art-Net node. Every call works under the manager's
-// mutex and addresses the first fixture with the given id.
+using fixture_list = std::vector<std::unique_ptr<artnet_fixture>>;
+
+// A named snapshot of the fixture list, which owns its own fixtures.
+struct fixture_preset {
+  fixture_preset() = default;
+  fixture_preset(const fixture_preset& other);
+  fixture_preset& operator=(const fixture_preset& other);
+  fixture_preset(fixture_preset&&) = default;
+  fixture_preset& operator=(fixture_preset&&) = default;
+
+  // The first fixture of the preset with that id, or null.
+  artnet_fixture* find_fixture(std::int32_t fixture_id) const;
+
+  std::string name = "Preset";
+  std::int32_t id = -1;
+  fixture_list fixtures;
+};
+
+// The Art-Net node's fixtures: the user's fixture templates, the live list
+// the node sends and the scene moves, and the presets. The operations take
+// no lock: the node's callers hold its locks. The scene's calls below them
+// take the manager's own mutex, as the node's DMX input does.
 class artnet_fixture_manager {
  public:
-  void add_fixture(const artnet_fixture& fixture);
+  // Fixture type codes of the built-in kinds; 0 or more names a template.
+  static constexpr std::int32_t barco_code = -3, zap_yoke_code = -2, blizzard_code = -1, camera_code = -4,
+                                ml_ostid_code = -5;
+
+  // One preset "Preset 0" (id 0), selected.
+  artnet_fixture_manager();
+  artnet_fixture_manager(const artnet_fixture_manager&) = delete;
+  artnet_fixture_manager& operator=(const artnet_fixture_manager&) = delete;
+  ~artnet_fixture_manager();
+
+  // Deletes the fixtures, the presets and the templates; no preset is
+  // selected. The counters and the save mode stay.
   void clear();
+  void clear_templates();
+
+  // A new preset holding a copy of the live list, selected; its id is the
+  // lowest id no preset has.
+  void add_preset();
+  // Selects the preset; a valid index also replaces the live list by a copy
+  // of the preset's ("recall").
+  void select_preset(int index);
+  fixture_preset* get_current_preset();
+  void save_current_preset();
+  void delete_current_preset();
+  void delete_preset(int index);
+  // Saves the live list: 0 not at all, 1 into the selected preset, 2 into
+  // every preset.
+  void apply_save_mode();
+  // Makes target an independent copy of source (each fixture of its kind).
+  static void copy_fixture_list(const fixture_list& source, fixture_list& target);
+
+  // A new fixture of the built-in kind whose type string `type` holds, live
+  // and in every preset, named after its kind when `fixture_name` is empty;
+  // -1 (an id used up) for no kind.
+  std::int32_t create_fixture(const std::string& type, const std::string& fixture_name);
+  // A new instance of the template, live and in every preset; -1 without one.
+  std::int32_t create_fixture_from_template(const fixture_template* source, const std::string& fixture_name);
+  std::int32_t create_fixture_by_code(std::int32_t code, const std::string& fixture_name, bool refresh);
+  // By a patch's type name: the tracked moving light, or the template whose
+  // ft_name and ft_mode both occur in it; -1 without one.
+  std::int32_t create_fixture_by_type_name(const std::string& type_name, const std::string& fixture_name,
+                                           bool refresh);
+  // The first fixture with the id, in the live list and in every preset.
+  void remove_fixture(std::int32_t fixture_id);
+  void rename_fixture(std::int32_t fixture_id, const std::string& fixture_name);
+  artnet_fixture* find_fixture(std::int32_t fixture_id) const;
+
+  fixture_template* find_template(std::int32_t template_id) const;
+  fixture_template* find_template_by_type_name(const std::string& text) const;
+  // -3, -2, -1, -4, -5, then every template's id; the names in the same order.
+  std::vector<std::int32_t> get_fixture_type_codes() const;
+  std::vector<std::string> get_fixture_type_names() const;
+
+  // The manager's panel comes with the fixture manager panel; the refresh
+  // counts the fixture list's changes for its views.
+  void build_oglui(oglui::container* panel);
+  void update_oglui();
+  bool on_oglui_event(const oglui::event& e);
+  int get_fixture_list_updates() const { return fixture_list_updates_; }
+
+  // The node's DMX input: `received(universe, channel)` gives the received
+  // value of a channel; every control of a break in an input mode takes it.
+  void apply_inputs(const std::function<int(int, int)>& received);
+  // The node's worker: each camera learns whether Art-Net drives it.
+  void update_cameras();
+
+  std::vector<std::unique_ptr<fixture_template>> templates;
+  std::int32_t current_custom_fixture_id = -1;
+  fixture_list fixtures;
+  std::vector<fixture_preset> presets;
+  std::int32_t current_preset_index = -1;
+  std::int32_t save_mode = 0;
+  std::int32_t next_generate_fixture_id = 0;
+  std::int32_t next_generate_custom_fixture_id = 0;
+  bool rebuild_fixture_panels = false;
+  int oglui_base_id_ = -999999999;
+
+  // The scene's calls, each under the manager's mutex; a fixture is the
+  // first of the live list with the id.
+
+  // A copy of the fixture put at the end of the live list.
+  void add_fixture(const artnet_fixture& fixture);
   std::size_t get_fixture_count() const;
-  // The fixtures' names and ids, both in the manager's order.
   std::vector<std::string> get_fixture_names() const;
   std::vector<std::int32_t> get_fixture_ids() const;
-  // A copy of the first fixture with that id; false when none.
-  bool get_fixture(std::int32_t id, artnet_fixture& out) const;
-  // Whether the first fixture with that id takes input for the control
-  // group (IO mode input, or input and output); false without either.
-  bool group_takes_input(std::int32_t id, int group) const;
-  // The fixture's desk number; -1 when no fixture has the id.
-  std::int32_t get_fixture_number(std::int32_t id) const;
-
-  // The fixture's current pan (a) or tilt (b); 0 when no fixture has the id.
-  double get_fixture_limits_a(std::int32_t id) const;
-  double get_fixture_limits_b(std::int32_t id) const;
-  // Set the pan or the tilt and update the DMX output; nothing without a fixture.
-  void set_fixture_pan(std::int32_t id, double value);
-  void set_fixture_tilt(std::int32_t id, double value);
-  // Replaces the fixture of the same id by the copy (its output follows);
-  // nothing when no fixture has the id.
+  // A copy of the fixture, of its kind; null when none has the id.
+  std::shared_ptr<artnet_fixture> get_fixture_copy(std::int32_t fixture_id) const;
+  // Copies the fixture onto the live one of its id and kind.
   void put_fixture(const artnet_fixture& fixture);
-  // The level of the fixture's first control of that kind; false when the
-  // fixture or the control is missing.
-  bool get_fixture_control(std::int32_t id, std::int32_t kind, double& level) const;
-  // Every control of the fixture driven by the show (output or both) to the
-  // node's master level: minimum + (maximum - minimum) * m / 255, with m the
-  // master byte (255 - m for an inverted control).
-  void reset_fixture_outputs(std::int32_t id);
+  // Whether the break takes input (mode input, or input and output).
+  bool group_takes_input(std::int32_t fixture_id, int break_number) const;
+  // The user's fixture number; -1 without the fixture.
+  std::int32_t get_fixture_number(std::int32_t fixture_id) const;
+  void set_fixture_number(std::int32_t fixture_id, std::int32_t number);
+  // Pan and tilt in the units of the Pan and Tilt controls; 0 without.
+  double get_fixture_limits_a(std::int32_t fixture_id) const;
+  double get_fixture_limits_b(std::int32_t fixture_id) const;
+  void set_fixture_pan(std::int32_t fixture_id, double value);
+  void set_fixture_tilt(std::int32_t fixture_id, double value);
+  // Moves pan and tilt, each kept inside its range.
+  void move_fixture_pan_tilt(std::int32_t fixture_id, double pan_amount, double tilt_amount);
+  // The ranges of the Pan and Tilt controls, 0 and 65535 for a missing
+  // control; without the fixture the outputs stay as they are.
+  void get_fixture_pan_tilt_dmx_range(std::int32_t fixture_id, std::int32_t& pan_min, std::int32_t& pan_max,
+                                      std::int32_t& tilt_min, std::int32_t& tilt_max) const;
+  // Whether positive pan turns against the right-hand rule, and whether pan
+  // or tilt is inverted; false without the fixture.
+  bool get_fixture_pan_direction_flag(std::int32_t fixture_id) const;
+  bool get_fixture_invert_pan(std::int32_t fixture_id) const;
+  bool get_fixture_invert_tilt(std::int32_t fixture_id) const;
+  // The value of the fixture's first control of that type; false without.
+  bool get_fixture_control(std::int32_t fixture_id, std::int32_t control_type, double& value) const;
+  // Every output control to the node's master level: minimum + (maximum -
+  // minimum) * m / 255, with m the master byte (255 - m when inverted).
+  void reset_fixture_outputs(std::int32_t fixture_id);
   static void reset_outputs(artnet_fixture& fixture, std::uint8_t master);
   void set_master_level(std::uint8_t level) { master_level_ = level; }
   std::uint8_t get_master_level() const { return master_level_; }
-  // Moves the pan and the tilt by DMX amounts,
-  // each kept inside its range; nothing without a fixture.
-  void move_fixture_pan_tilt(std::int32_t id, double pan_amount, double tilt_amount);
-  // The DMX range of the pan (type 3) and tilt (type 4) controls, 0 and 65535
-  // for a missing control; the outputs stay unwritten without a fixture.
-  void get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min, std::int32_t& pan_max,
-                                      std::int32_t& tilt_min, std::int32_t& tilt_max) const;
-  // Whether the pan turns the other way, and whether the pan or the tilt
-  // value is mirrored inside its range; false without a fixture.
-  bool get_fixture_pan_direction_flag(std::int32_t id) const;
-  bool get_fixture_invert_pan(std::int32_t id) const;
-  bool get_fixture_invert_tilt(std::int32_t id) const;
-  // Removes the first fixture with that id; false when none has it.
-  bool remove_fixture(std::int32_t id);
+  // A break's universe or 0-based start channel (the break is created).
+  void set_fixture_patch_universe(std::int32_t fixture_id, int universe, int break_number);
+  void set_fixture_patch_address(std::int32_t fixture_id, int address, int break_number);
+  // Keeps the live list in the selected preset and refreshes the list.
+  void store_fixtures_in_current_preset();
+  // Counts the commits of a fixture's changes made from its panel.
+  void commit_fixture_changes() { ++fixture_commits_; }
+  int get_fixture_commits() const { return fixture_commits_; }
 
   // One fixture's control panel inside an editor's container: one slider
-  // per control (its DMX range and value), the control at index i with the
-  // id first_id + i. build empties the container first (a missing fixture
-  // leaves it empty); refresh shows the current values; an event of one of
-  // those ids sets that control's DMX value (held in its range) and writes
-  // the fixture's output, true when the fixture took it.
-  void build_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const;
-  void refresh_fixture_panel(std::int32_t id, oglui::container& panel, int first_id) const;
-  bool process_fixture_panel_event(std::int32_t id, const oglui::event& e, int first_id);
-  // The kinds of fixture a device can be given ("Fixture Type"): ids and
-  // names in the same order.
-  static std::vector<std::int32_t> get_fixture_type_ids();
-  static std::vector<std::string> get_fixture_type_names();
-  // A new fixture of that kind (its controls) named `name`, with the next
-  // free id; -1 for an unknown kind.
-  std::int32_t create_fixture(std::int32_t type, const std::string& name);
-  // A new fixture of the kind of that name labelled `label` (its id), the
-  // fixture list refreshed when asked; -1 when no kind has the name.
-  std::int32_t add_fixture(const std::string& type_name, const std::string& label, bool refresh);
-  // Patch `patch_number` (from 1; the list grows to it) of the fixture:
-  // its universe or its 0-based address. Nothing without the fixture.
-  void set_fixture_patch_universe(std::int32_t id, int universe, int patch_number);
-  void set_fixture_patch_address(std::int32_t id, int address, int patch_number);
-  // The lighting desk's number of the fixture; nothing without it.
-  void set_fixture_number(std::int32_t id, std::int32_t number);
-  // Keeps the fixtures as they are now as the node's current fixture
-  // preset, and refreshes the fixture list.
-  void store_fixtures_in_current_preset();
-  std::vector<artnet_fixture> get_current_preset_fixtures() const;
-  // Sends the fixture list's changes to the node (counted).
-  void commit_fixture_changes();
-  int get_fixture_commits() const;
-  // Tells the fixture list's views that a fixture changed (counted).
-  void update_fixture_list();
-  int get_fixture_list_updates() const;
+  // per control in key order, the i-th with the id first_id + i. build
+  // empties the container first; refresh shows the values; an event of one
+  // of those ids sets that control's value (kept in its range).
+  void build_fixture_panel(std::int32_t fixture_id, oglui::container& panel, int first_id) const;
+  void refresh_fixture_panel(std::int32_t fixture_id, oglui::container& panel, int first_id) const;
+  bool process_fixture_panel_event(std::int32_t fixture_id, const oglui::event& e, int first_id);
 
  private:
-  artnet_fixture* find(std::int32_t id);
-  const artnet_fixture* find(std::int32_t id) const;
-  bool flag_of(std::int32_t id, bool artnet_fixture::*flag) const;
-  static void update_output(artnet_fixture& fixture);
+  std::int32_t add_to_every_list(const std::function<std::unique_ptr<artnet_fixture>()>& make);
 
   mutable std::mutex mutex_;
   std::uint8_t master_level_ = 255;
-  std::vector<artnet_fixture> fixtures_;
-  std::vector<artnet_fixture> current_preset_;
   int fixture_list_updates_ = 0;
   int fixture_commits_ = 0;
 };

@@ -257,6 +257,6 @@ bool sg_ui::apply_tracking_row(primitive& p, int c, const oglui::event& e) {
   return true;
 }
 
-void sg_ui::fixtures_changed() { fixtures().update_fixture_list(); }
+void sg_ui::fixtures_changed() { fixtures().update_oglui(); }
 
 }  // namespace oxel::sg

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -455,8 +456,59 @@ TEST_F(artnet_loopback, the_send_tick_sends_each_written_universe_once) {
   EXPECT_EQ(node_->get_sending_cycle_count(), 3u);
 }
 
-TEST_F(artnet_loopback, received_dmx_reaches_a_mapping_once) {
+TEST_F(artnet_loopback, the_fixtures_of_the_live_list_go_out_as_artdmx_of_their_universes) {
+  node_->set_server_enabled(true);
+  start();
+  ASSERT_EQ(next_datagram(broadcast_peer_.get()).size(), 14u);  // the first poll
+  artnet::artnet_fixture_manager& fixtures = node_->get_fixture_manager();
+  {
+    std::lock_guard lock(node_->get_fixture_lock());
+    fixtures.create_fixture("barco_dml_1200", "");
+    fixtures.create_fixture("panasonic_camera", "");
+  }
+  node_->update();
+  const bytes barco = {128, 49, 128, 49, 255, 128, 128, 16, 0, 0, 0, 0, 64, 0, 0, 96, 128, 128, 128, 0};
+  bytes expected(512, 255);
+  std::copy(barco.begin(), barco.end(), expected.begin());
+  const std::string first = next_datagram(broadcast_peer_.get());
+  ASSERT_EQ(first.size(), 530u);
+  EXPECT_EQ(first[14], 0) << "universe 0";
+  EXPECT_EQ(bytes(first.begin() + 18, first.end()), expected);
+  ASSERT_TRUE(cycle());
+  EXPECT_TRUE(nothing_waiting(broadcast_peer_.get())) << "the camera sends no DMX";
+
+  {
+    std::lock_guard lock(node_->get_fixture_lock());
+    fixtures.find_fixture(fixtures.create_fixture("barco_dml_1200", ""))->set_universe(1, 1);
+  }
+  now_ms_ += 33;
+  node_->update();
+  for (const int universe : {0, 1}) {
+    const std::string dmx = next_datagram(broadcast_peer_.get());
+    ASSERT_EQ(dmx.size(), 530u);
+    EXPECT_EQ(static_cast<int>(dmx[14]), universe);
+    EXPECT_EQ(bytes(dmx.begin() + 18, dmx.end()), expected);
+  }
+  EXPECT_EQ(node_->get_sent_value(2, 0), 255) << "an unwritten universe keeps the fill";
+}
+
+TEST_F(artnet_loopback, received_dmx_reaches_a_mapping_once_and_the_fixtures_inputs) {
   const std::int32_t id = map_channel(3, 1, 0);
+  artnet::artnet_fixture_manager& fixtures = node_->get_fixture_manager();
+  {
+    // A template fixture reading channel 1 of universe 3 into 0..10.
+    std::lock_guard lock(node_->get_fixture_lock());
+    artnet::artnet_fixture* reader = fixtures.find_fixture(fixtures.create_fixture_from_template(nullptr, ""));
+    EXPECT_EQ(reader, nullptr);
+    dmx::fixture_template dimmer;
+    dmx::fixture_control level;
+    level.max_value = 10.0;
+    dimmer.set_control(level);
+    reader = fixtures.find_fixture(fixtures.create_fixture_from_template(&dimmer, "Reader"));
+    ASSERT_NE(reader, nullptr);
+    reader->set_universe(3, 1);
+    reader->set_io_mode(1, dmx::io_mode_input);
+  }
   start();
   bytes data(512, 0);
   data[0] = 255;
@@ -470,6 +522,9 @@ TEST_F(artnet_loopback, received_dmx_reaches_a_mapping_once) {
   EXPECT_TRUE(manager().take_matched_mappings().empty());
   EXPECT_TRUE(node_->get_changed_flag(3, 0));
   EXPECT_FALSE(node_->get_changed_flag(3, 1));
+  double read = 0.0;
+  EXPECT_TRUE(fixtures.get_fixture_control(0, 1, read));
+  EXPECT_DOUBLE_EQ(read, 10.0) << "255 of 255 into 0..10";
 }
 
 }  // namespace

@@ -21,26 +21,32 @@
 namespace oxel::io {
 namespace {
 
-dmx::artnet_fixture_control control(int type, bool inverted) {
-  dmx::artnet_fixture_control c;
-  c.type = type;
-  c.is_inverted = inverted;
-  return c;
+// Controls of the given types and invert flags on channels 0, 1, 2...
+void give_controls(dmx::artnet_fixture& f, std::initializer_list<std::pair<int, bool>> controls) {
+  f.fixture_template.controls.clear();
+  int channel = 0;
+  for (const auto& [type, inverted] : controls) {
+    dmx::fixture_control c;
+    c.control_type = type;
+    c.is_inverted = inverted;
+    c.dmx_channel = channel++;
+    f.fixture_template.set_control(c);
+  }
 }
 
 TEST(fixture_queries, inversion_comes_from_the_first_pan_or_tilt_control_or_from_the_fixtures_own_flags) {
   dmx::artnet_fixture generic;
-  generic.controls = {control(3, false), control(3, true), control(5, true)};
+  give_controls(generic, {{3, false}, {3, true}, {5, true}});
   EXPECT_FALSE(generic.is_pan_inverted()) << "the first pan control counts";
   EXPECT_FALSE(generic.is_tilt_inverted()) << "no tilt control";
-  generic.controls = {control(4, true), control(3, true)};
+  give_controls(generic, {{4, true}, {3, true}});
   EXPECT_TRUE(generic.is_pan_inverted());
   EXPECT_TRUE(generic.is_tilt_inverted());
-  generic.clockwise_panning = true;
-  EXPECT_TRUE(generic.is_clockwise_panning());
+  generic.set_clockwise_panning(false);
+  EXPECT_FALSE(generic.get_clockwise_panning());
 
   dmx::blizzard blizzard;
-  blizzard.controls = {control(3, false), control(4, true)};
+  give_controls(blizzard, {{3, false}, {4, true}});
   blizzard.pan_inverted = true;  // its "<pani>"
   const dmx::artnet_fixture& as_fixture = blizzard;
   EXPECT_TRUE(as_fixture.is_pan_inverted()) << "its own flag, whatever its controls say";
@@ -48,7 +54,7 @@ TEST(fixture_queries, inversion_comes_from_the_first_pan_or_tilt_control_or_from
   dmx::zap_yoke yoke;
   yoke.tilt_inverted = true;
   EXPECT_TRUE(static_cast<const dmx::artnet_fixture&>(yoke).is_tilt_inverted());
-  EXPECT_FALSE(static_cast<const dmx::artnet_fixture&>(yoke).is_clockwise_panning());
+  EXPECT_TRUE(static_cast<const dmx::artnet_fixture&>(yoke).get_clockwise_panning());
 }
 
 TEST(fixture_queries, a_group_takes_input_in_the_input_modes_of_the_first_fixture_with_the_id) {

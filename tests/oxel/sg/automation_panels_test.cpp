@@ -27,6 +27,7 @@
 #include "oxel/sg/stage_automation_plugins.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -308,10 +309,8 @@ TEST_F(device_panels, the_tracking_mode_chooses_between_the_beacon_id_and_the_sc
 }
 
 TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_fixtures_panel) {
-  io::dmx::artnet_fixture spot;
-  spot.id = 31;
+  io::dmx::artnet_fixture spot = test::dmx_fixture(31, {{3, 0, 0, 65535}, {7, 2, 0, 255}});
   spot.name = "Spot";
-  spot.controls = {io::dmx::artnet_fixture_control{3, 0, 0, 65535, 0}, io::dmx::artnet_fixture_control{7, 2, 0, 255, 0}};
   auto* manager = singleton<io::dmx::artnet_fixture_manager>::get_instance();
   manager->add_fixture(spot);
   primitive* light = scene.add_primitive("Moving Light", nullptr);
@@ -337,9 +336,9 @@ TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_
   // The fixture's own slider drives its control; the change is committed.
   const int commits = manager->get_fixture_commits();
   ASSERT_TRUE(send(14004, "", 200.0));
-  io::dmx::artnet_fixture stored;
-  ASSERT_TRUE(manager->get_fixture(31, stored));
-  EXPECT_EQ(stored.controls[1].value, 200);
+  const std::shared_ptr<io::dmx::artnet_fixture> stored = manager->get_fixture_copy(31);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->fixture_template.controls.at(2).value, 200);
   EXPECT_EQ(manager->get_fixture_commits(), commits + 1);
 
   send(11171, target, 0.0);
@@ -350,9 +349,7 @@ TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_
 }
 
 TEST_F(device_panels, the_moving_light_products_primitive_hides_tracking_but_keeps_the_link) {
-  io::dmx::artnet_fixture spot;
-  spot.id = 5;
-  spot.name = "Head";
+  io::dmx::artnet_fixture spot(5, "Head", 0);
   singleton<io::dmx::artnet_fixture_manager>::get_instance()->add_fixture(spot);
   auto tracker = scene.create_primitive(morvane_primitive_type, "Tracker");
   scene.add_primitive_tree(tracker, true);

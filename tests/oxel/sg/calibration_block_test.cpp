@@ -13,6 +13,7 @@
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::calibration {
 namespace {
@@ -301,14 +302,10 @@ TEST(calibration_unproject, a_projected_point_comes_back_from_its_image_point_an
 TEST(calibration_pose_from_fixture, the_linked_fixtures_pan_and_tilt_turn_the_device) {
   auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
   const auto add = [&](std::int32_t id, bool invert_pan, bool invert_tilt, bool reversed) {
-    io::dmx::artnet_fixture f;
-    f.id = id;
-    f.controls = {{3, 0, 0, 360}, {4, 2, 0, 270}};
-    f.pan = 90.0;
-    f.tilt = 30.0;
-    f.pan_inverted = invert_pan;
-    f.tilt_inverted = invert_tilt;
-    f.pan_reversed = reversed;
+    io::dmx::artnet_fixture f = test::dmx_fixture(id, {{3, 0, 0, 360, 90.0}, {4, 2, 0, 270, 30.0}});
+    f.find_control(3)->is_inverted = invert_pan;
+    f.find_control(4)->is_inverted = invert_tilt;
+    f.set_clockwise_panning(!reversed);
     fixtures.add_fixture(f);
   };
   add(7401, false, false, false);

@@ -35,6 +35,7 @@
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -175,11 +176,7 @@ TEST_F(calibration_editing, with_view_90_a_right_drag_moves_the_view_as_a_downwa
 
 TEST_F(calibration_editing, a_moving_light_steers_its_fixture_with_pan_locked_tilt_and_exchanged_ranges) {
   auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  io::dmx::artnet_fixture fixture;
-  fixture.id = 7301;
-  fixture.controls = {{3, 0, 0, 10000}, {4, 2, 0, 1000}};
-  fixture.pan = 5000.0;
-  fixture.tilt = 500.0;
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(7301, {{3, 0, 0, 10000, 5000.0}, {4, 2, 0, 1000, 500.0}});
   fixtures.add_fixture(fixture);
   projector* light = add_device("Moving Light");
   projector_animation_key* key = light->get_current_projector_key();

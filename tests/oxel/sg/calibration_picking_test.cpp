@@ -19,6 +19,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -157,10 +158,7 @@ TEST_F(calibration_picking, a_point_of_a_plane_takes_its_place_in_the_planes_box
 
 TEST_F(calibration_picking, a_moving_light_binds_the_pixel_to_its_fixture_and_is_driven_to_it) {
   auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  io::dmx::artnet_fixture fixture;
-  fixture.id = 7301;
-  fixture.pan = 0.25;
-  fixture.tilt = 0.75;
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(7301, {{3, 0, 0, 1, 0.25}, {4, 2, 0, 1, 0.75}});
   fixtures->add_fixture(fixture);
   make_device("Moving Light");
   device->get_current_projector_key()->fix_id = 7301;

@@ -276,9 +276,8 @@ TEST_F(editor_selection, calibration_mode_chooses_the_first_device_when_none_is_
 
 TEST_F(editor_selection, the_search_and_the_filters_need_every_word_in_a_primitive_search_text) {
   auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  io::dmx::artnet_fixture numbered;
-  numbered.id = 40;
-  numbered.number = 12;
+  io::dmx::artnet_fixture numbered(40, "", 0);
+  numbered.fix_id = 12;
   fixtures->add_fixture(numbered);
   primitive* stage = add("Projector", "Stage left");
   stage->get_current_projector_key()->fix_id = 40;

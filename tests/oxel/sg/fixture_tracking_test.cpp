@@ -16,6 +16,7 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -27,9 +28,9 @@ constexpr int new_fade_option = 52;
 
 io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
 io::dmx::artnet_fixture fixture_now() {
-  io::dmx::artnet_fixture f;
-  EXPECT_TRUE(fixtures().get_fixture(fixture_id, f));
-  return f;
+  const std::shared_ptr<io::dmx::artnet_fixture> f = fixtures().get_fixture_copy(fixture_id);
+  EXPECT_NE(f, nullptr);
+  return f != nullptr ? *f : io::dmx::artnet_fixture();
 }
 
 TEST(closest_angle_in_range, picks_the_nearest_turn_in_reach_or_the_nearer_limit_side) {
@@ -64,10 +65,8 @@ class fixture_tracking : public ::testing::Test {
   void SetUp() override {
     timing::set_time_source(clock.function());
     fixtures().clear();
-    io::dmx::artnet_fixture f;
-    f.id = fixture_id;
-    f.controls = {{3, 0, 0, 65535}, {4, 2, 0, 65535}};
-    fixtures().add_fixture(f);
+    // The head's reach in degrees and its intensity (0 to 1).
+    fixtures().add_fixture(test::dmx_fixture(fixture_id, {{3, 0, -270, 270}, {4, 2, -135, 135}, {7, 4, 0, 1, 1.0}}));
     light = dynamic_cast<projector*>(scene.add_primitive("Moving Light", nullptr));
     ASSERT_NE(light, nullptr);
     key = light->get_current_projector_key();
@@ -100,8 +99,8 @@ class fixture_tracking : public ::testing::Test {
   }
   void set_fixture(double pan, double tilt) {
     io::dmx::artnet_fixture f = fixture_now();
-    f.pan = pan;
-    f.tilt = tilt;
+    f.set_pan(pan);
+    f.set_tilt(tilt);
     fixtures().put_fixture(f);
   }
 
@@ -116,9 +115,9 @@ TEST_F(fixture_tracking, a_target_along_the_reference_direction_gives_the_refere
   target->set_translation({0.0, 0.0, -3.0}, true);
   frame();
   const io::dmx::artnet_fixture f = fixture_now();
-  EXPECT_NEAR(f.pan, 30.0, 1e-9);
-  EXPECT_NEAR(f.tilt, 40.0, 1e-9);
-  EXPECT_NEAR(f.intensity, 1.0, 1e-12) << "a small move keeps the light on";
+  EXPECT_NEAR(f.get_pan(), 30.0, 1e-9);
+  EXPECT_NEAR(f.get_tilt(), 40.0, 1e-9);
+  EXPECT_NEAR(f.get_intensity(), 1.0, 1e-12) << "a small move keeps the light on";
   const view_control& view = *key->get_current_view();
   EXPECT_NEAR(view.get_pan(), 30.0 * pi / 180.0, 1e-9) << "the read-back turns the view";
   EXPECT_NEAR(view.get_tilt(), 40.0 * pi / 180.0 + pi / 2.0, 1e-9);
@@ -126,8 +125,8 @@ TEST_F(fixture_tracking, a_target_along_the_reference_direction_gives_the_refere
   set_fixture(5.0, 6.0);
   target->set_translation({0.0, 0.0, 2.0}, true);
   frame();
-  EXPECT_DOUBLE_EQ(fixture_now().pan, 5.0);
-  EXPECT_DOUBLE_EQ(fixture_now().tilt, 6.0);
+  EXPECT_DOUBLE_EQ(fixture_now().get_pan(), 5.0);
+  EXPECT_DOUBLE_EQ(fixture_now().get_tilt(), 6.0);
 }
 
 TEST_F(fixture_tracking, a_large_move_fades_out_goes_the_safe_way_while_dark_and_fades_back) {
@@ -152,60 +151,61 @@ TEST_F(fixture_tracking, a_large_move_fades_out_goes_the_safe_way_while_dark_and
     frame(s.ms);
     at += s.ms;
     const io::dmx::artnet_fixture f = fixture_now();
-    EXPECT_NEAR(f.pan, s.pan, 1e-9) << at << " ms";
-    EXPECT_NEAR(f.intensity, s.intensity, 1e-9) << at << " ms";
+    EXPECT_NEAR(f.get_pan(), s.pan, 1e-9) << at << " ms";
+    EXPECT_NEAR(f.get_intensity(), s.intensity, 1e-9) << at << " ms";
   }
 }
 
 TEST_F(fixture_tracking, switching_tracking_off_resets_the_outputs_to_the_master_level_once) {
+  // The intensity (key 4) as a dimmer 0..255, an inverted control on key 5
+  // and, in break 2 (an input), a control that reads.
   io::dmx::artnet_fixture f = fixture_now();
-  io::dmx::artnet_fixture_control dimmer;
-  dimmer.type = 7;
-  dimmer.dmx_min = 0;
-  dimmer.dmx_max = 255;
-  io::dmx::artnet_fixture_control inverted = dimmer;
-  inverted.type = 40;
+  f.find_control(7)->max_value = 255.0;
+  io::dmx::fixture_control inverted;
+  inverted.control_type = 40;
+  inverted.dmx_channel = 5;
+  inverted.max_value = 255.0;
   inverted.is_inverted = true;
-  io::dmx::artnet_fixture_control reading = dimmer;
-  reading.type = 41;
-  reading.direction = io::dmx::artnet_fixture_control::input;
-  reading.level = 7.0;
-  f.controls.push_back(dimmer);
-  f.controls.push_back(inverted);
-  f.controls.push_back(reading);
+  io::dmx::fixture_control reading = inverted;
+  reading.control_type = 41;
+  reading.is_inverted = false;
+  reading.break_group_value_ = 2;
+  reading.value = 7.0;
+  f.fixture_template.set_control(inverted);
+  f.fixture_template.set_control(reading);
+  f.set_io_mode(2, io::dmx::io_mode_input);
   fixtures().put_fixture(f);
   fixtures().set_master_level(51);
   light->set_opacity(0.5, true);
   frame();
-  EXPECT_NEAR(fixture_now().controls[2].level, 127.5, 1e-9) << "tracking sends the opacity";
+  const auto level = [](const io::dmx::artnet_fixture& of, int control_key) {
+    return of.fixture_template.controls.at(control_key).value;
+  };
+  EXPECT_NEAR(level(fixture_now(), 4), 127.5, 1e-9) << "tracking sends the opacity";
   key->fix_st_enable = false;
   frame();
   io::dmx::artnet_fixture reset = fixture_now();
-  EXPECT_NEAR(reset.controls[2].level, 51.0, 1e-9) << "master 51 of 255";
-  EXPECT_NEAR(reset.controls[3].level, 204.0, 1e-9) << "an inverted control from the top";
-  EXPECT_NEAR(reset.controls[4].level, 7.0, 1e-9) << "inputs stay";
-  reset.controls[2].level = 99.0;
+  EXPECT_NEAR(level(reset, 4), 51.0, 1e-9) << "master 51 of 255";
+  EXPECT_NEAR(level(reset, 5), 204.0, 1e-9) << "an inverted control from the top";
+  EXPECT_NEAR(level(reset, 517), 7.0, 1e-9) << "inputs stay";
+  reset.fixture_template.controls.at(4).value = 99.0;
   fixtures().put_fixture(reset);
   frame();
-  EXPECT_NEAR(fixture_now().controls[2].level, 99.0, 1e-9) << "only the switch resets";
+  EXPECT_NEAR(level(fixture_now(), 4), 99.0, 1e-9) << "only the switch resets";
   fixtures().set_master_level(255);
 }
 
-TEST_F(fixture_tracking, a_lost_target_fades_and_sets_the_intensity_only_with_the_new_fade_options) {
+TEST_F(fixture_tracking, a_lost_target_fades_only_with_the_new_fade_options_and_the_intensity_shows_the_opacity) {
   key->fix_screen_id = -1;
   key->tracker_lost_fade = 2.0;
   key->fix_st_enable = true;
   light->set_opacity(1.0, true);
-  io::dmx::artnet_fixture f = fixture_now();
-  f.intensity = 0.3;
-  fixtures().put_fixture(f);
   frame();
-  EXPECT_DOUBLE_EQ(fixture_now().intensity, 0.3) << "without the option nothing is set";
-  EXPECT_FALSE(light->is_fading());
+  EXPECT_FALSE(light->is_fading()) << "without the option the light stays";
   config_singleton::set_static_menu_state(new_fade_option, true);
   frame();
   EXPECT_TRUE(light->is_fading()) << "the light fades out";
-  EXPECT_DOUBLE_EQ(fixture_now().intensity, 1.0) << "and shows its opacity";
+  EXPECT_DOUBLE_EQ(fixture_now().get_intensity(), 1.0) << "and shows its opacity";
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +106,12 @@ class lighting_fixture_import : public ::testing::Test {
   void SetUp() override {
     undo().clear();
     dmx().clear();
+    // The template the desk's "Moving Head" finds: its type name holds both
+    // the template's imported name and mode.
+    auto head = std::make_unique<io::dmx::fixture_template>(0, "Head");
+    head->ft_name = "Moving";
+    head->ft_mode = "Head";
+    dmx().templates.push_back(std::move(head));
     path = testing::TempDir() + "desk_show.xml";
     std::ofstream(path) << show_text;
   }
@@ -156,20 +165,18 @@ TEST_F(lighting_fixture_import, builds_the_placed_and_patched_tree_as_one_undo_s
   // The DMX fixture of "Spot 1": patches 1/512/513 as universe and 0-based
   // address; the address 0 is skipped with a warning.
   const std::int32_t id = one->get_current_projector_key()->fix_id;
-  io::dmx::artnet_fixture fixture;
-  ASSERT_TRUE(dmx().get_fixture(id, fixture));
-  EXPECT_EQ(fixture.name, "Spot 1");
-  EXPECT_EQ(fixture.number, 101);
-  using patch = io::dmx::artnet_fixture::patch;
-  ASSERT_GE(fixture.patches.size(), 3u);
-  EXPECT_EQ(fixture.patches[0], (patch{0, 0}));
-  EXPECT_EQ(fixture.patches[1], (patch{0, 511}));
-  EXPECT_EQ(fixture.patches[2], (patch{1, 0}));
+  const std::shared_ptr<io::dmx::artnet_fixture> fixture = dmx().get_fixture_copy(id);
+  ASSERT_NE(fixture, nullptr);
+  EXPECT_EQ(fixture->name, "Spot 1");
+  EXPECT_EQ(fixture->fix_id, 101);
+  using address = io::dmx::dmx_address;
+  EXPECT_EQ(fixture->dmx_addresses, (std::map<int, address>{{1, {0, 0}}, {2, {0, 511}}, {3, {1, 0}}}));
   EXPECT_EQ(log.count(WARNING, "Spot 1"), 1);
   // An unknown type: the light is placed, its key links no fixture.
   EXPECT_EQ(light("Wash 1")->get_current_projector_key()->fix_id, -1);
   EXPECT_EQ(dmx().get_fixture_count(), 2u);
-  EXPECT_EQ(dmx().get_current_preset_fixtures().size(), 2u) << "kept in the node's current preset";
+  ASSERT_NE(dmx().get_current_preset(), nullptr);
+  EXPECT_EQ(dmx().get_current_preset()->fixtures.size(), 2u) << "kept in the node's current preset";
   // One undo: the scene as it was; the DMX fixtures stay.
   ASSERT_EQ(undo().get_undo_count(), 1u);
   undo().undo();

@@ -7,6 +7,7 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -115,9 +116,7 @@ TEST(preset_recall, the_switch_sends_pan_and_tilt_to_the_fixture) {
   recall_scene s;
   auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
   fixtures->clear();
-  io::dmx::artnet_fixture fixture;
-  fixture.id = 12;
-  fixture.controls = {{3, 0, 0, 255}, {4, 1, 0, 255}};
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(12, {{3, 0, 0, 255}, {4, 1, 0, 255}});
   fixtures->add_fixture(fixture);
   auto* key = dynamic_cast<projector_animation_key*>(s.device->get_animation_keys().find_key(s.second_key));
   ASSERT_NE(key, nullptr);
@@ -130,10 +129,10 @@ TEST(preset_recall, the_switch_sends_pan_and_tilt_to_the_fixture) {
   s.scene.get_scene_presets().apply_scene_preset(1);
   s.clock.advance(2.5);
   s.scene.update();
-  io::dmx::artnet_fixture sent;
-  ASSERT_TRUE(fixtures->get_fixture(12, sent));
-  EXPECT_DOUBLE_EQ(sent.pan, 0.25);
-  EXPECT_DOUBLE_EQ(sent.tilt, 0.75);
+  const std::shared_ptr<io::dmx::artnet_fixture> sent = fixtures->get_fixture_copy(12);
+  ASSERT_NE(sent, nullptr);
+  EXPECT_DOUBLE_EQ(sent->get_pan(), 0.25);
+  EXPECT_DOUBLE_EQ(sent->get_tilt(), 0.75);
   EXPECT_EQ(key->get_current_fix_data()->id, preset->id);
   EXPECT_TRUE(s.device->mask_stale);
   fixtures->clear();

@@ -315,7 +315,7 @@ TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the
 
   oglui::event answer = row(2376, 0, 1);
   answer.l_value_ids = {camera->get_id(), device->get_id()};
-  EXPECT_TRUE(send(row(2375, 0, 1)));
+  EXPECT_TRUE(send(row(2375, 0, -1))) << "a Blizzard";
   EXPECT_TRUE(send(answer));
   ASSERT_EQ(fixtures().get_fixture_count(), 1u);
   EXPECT_EQ(fixtures().get_fixture_names(), std::vector<std::string>{"Left"});
@@ -328,14 +328,14 @@ TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the
   // The fixture's panel events reach it through the selected device; the
   // changes are committed once.
   const int commits = fixtures().get_fixture_commits();
-  oglui::event level = row(14003 + 2, 128.0);
+  oglui::event level = row(14003 + 1, 128.0);
   EXPECT_TRUE(send(level));
-  io::dmx::artnet_fixture made;
-  ASSERT_TRUE(fixtures().get_fixture(key->fix_id, made));
-  EXPECT_EQ(made.controls[2].value, 128);
+  const std::shared_ptr<io::dmx::artnet_fixture> made = fixtures().get_fixture_copy(key->fix_id);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->fixture_template.controls.at(2).value, 128) << "its tilt, the second control";
   EXPECT_EQ(fixtures().get_fixture_commits(), commits + 1);
   select({camera});
-  EXPECT_FALSE(send(row(14003 + 2, 10.0))) << "no linked device selected";
+  EXPECT_FALSE(send(row(14003 + 1, 10.0))) << "no linked device selected";
 }
 
 }  // namespace

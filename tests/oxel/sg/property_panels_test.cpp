@@ -385,9 +385,7 @@ TEST_F(camera_properties, correspondences_lock_the_pose_controls_and_a_member_of
 TEST_F(camera_properties, three_fixtures_give_four_entries_rewritten_in_place_and_lens_shift_is_for_moving_lights) {
   auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
   for (int id : {11, 12, 13}) {
-    io::dmx::artnet_fixture f;
-    f.id = id;
-    f.name = "Fixture " + std::to_string(id);
+    io::dmx::artnet_fixture f(id, "Fixture " + std::to_string(id), 0);
     fixtures.add_fixture(f);
   }
   auto* list = control<oglui::combo>(11065, oglui::type_combo);

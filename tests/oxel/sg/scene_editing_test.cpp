@@ -11,6 +11,7 @@
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -65,9 +66,7 @@ TEST(scene_editing, deleting_a_parent_and_its_child_removes_the_subtree_once_and
 TEST(scene_editing, a_linked_fixture_is_aimed_within_its_pan_and_tilt_ranges) {
   scene_graph scene;
   auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  io::dmx::artnet_fixture fixture;
-  fixture.id = 6501;
-  fixture.controls = {{3, 0, 100, 2000}, {4, 2, 300, 900}};
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(6501, {{3, 0, 100, 2000}, {4, 2, 300, 900}});
   fixtures->add_fixture(fixture);
   primitive* light = scene.add_primitive("Moving Light", nullptr);
   light->get_current_projector_key()->fix_id = 6501;

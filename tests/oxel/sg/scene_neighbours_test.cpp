@@ -3,28 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/io/artnet.h"
 #include "oxel/singleton.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
 
+// A 16-bit pan (coarse, then fine) over -270..270 and an 8-bit tilt 10..210.
 io::dmx::artnet_fixture moving_head(std::int32_t id) {
-  io::dmx::artnet_fixture f;
-  f.id = id;
-  io::dmx::artnet_fixture_control pan;
-  pan.type = 3;
-  pan.channel = 0;
-  pan.dmx_min = 0;
-  pan.dmx_max = 65535;  // 16-bit: coarse then fine
-  io::dmx::artnet_fixture_control tilt;
-  tilt.type = 4;
-  tilt.channel = 2;
-  tilt.dmx_min = 10;
-  tilt.dmx_max = 210;  // 8-bit
-  f.controls = {pan, tilt};
+  io::dmx::artnet_fixture f = test::dmx_fixture(id, {{3, 0, -270, 270}, {4, 2, 10, 210}});
+  f.find_control(3)->channel_depth = 2;
   return f;
 }
 
@@ -35,27 +28,28 @@ TEST(artnet_fixture_manager, pan_and_tilt_of_the_first_fixture_with_the_id_reach
   io::dmx::artnet_fixture second = moving_head(5);
   second.name = "second of the id";
   fixtures.add_fixture(second);
-  io::dmx::artnet_fixture no_controls;
-  no_controls.id = 8;
-  fixtures.add_fixture(no_controls);
+  fixtures.add_fixture(test::dmx_fixture(8));
 
-  fixtures.set_fixture_pan(5, 0.5);
-  fixtures.set_fixture_tilt(5, 1.0);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(5), 0.5);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(5), 1.0);
-  io::dmx::artnet_fixture read;
-  ASSERT_TRUE(fixtures.get_fixture(5, read));
-  EXPECT_TRUE(read.name.empty()) << "the first fixture of the id";
-  EXPECT_EQ(read.dmx_output[0], 0x80);  // 32768 coarse
-  EXPECT_EQ(read.dmx_output[1], 0x00);  // fine
-  EXPECT_EQ(read.dmx_output[2], 210);
+  fixtures.set_fixture_pan(5, 0.0);
+  fixtures.set_fixture_tilt(5, 1000.0);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(5), 0.0);
+  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(5), 210.0) << "kept inside the tilt's range";
+  const std::shared_ptr<io::dmx::artnet_fixture> read = fixtures.get_fixture_copy(5);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->name.empty()) << "the first fixture of the id";
+  std::vector<std::uint8_t> buffer(512 * 32768, 7);
+  EXPECT_EQ(read->write_dmx(buffer.data(), static_cast<int>(buffer.size())), (std::vector<int>{0, 0}));
+  EXPECT_EQ(buffer[0], 0x7f);  // 32767 coarse: the middle of the pan's range
+  EXPECT_EQ(buffer[1], 0xff);  // fine
+  EXPECT_EQ(buffer[2], 255);
+  EXPECT_EQ(buffer[3], 7) << "an 8-bit tilt has no fine channel";
   EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(99), 0.0) << "no fixture";
   fixtures.set_fixture_pan(99, 1.0);  // nothing
 
   std::int32_t pan_min = -1, pan_max = -1, tilt_min = -1, tilt_max = -1;
   fixtures.get_fixture_pan_tilt_dmx_range(5, pan_min, pan_max, tilt_min, tilt_max);
-  EXPECT_EQ(pan_min, 0);
-  EXPECT_EQ(pan_max, 65535);
+  EXPECT_EQ(pan_min, -270);
+  EXPECT_EQ(pan_max, 270);
   EXPECT_EQ(tilt_min, 10);
   EXPECT_EQ(tilt_max, 210);
   fixtures.get_fixture_pan_tilt_dmx_range(8, pan_min, pan_max, tilt_min, tilt_max);

@@ -21,6 +21,7 @@
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -372,10 +373,7 @@ TEST(camera_pose_reset, a_projector_stands_at_its_reset_current_view_and_only_th
 // (pan 90, tilt 90 turn the head axis to +x), a projector's view stays.
 TEST(fixture_home, a_moving_light_looks_where_its_fixture_points_and_the_key_keeps_that_reference) {
   auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  io::dmx::artnet_fixture fixture;
-  fixture.id = 7501;
-  fixture.pan = 90.0;
-  fixture.tilt = 90.0;
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(7501, {{3, 0, -270, 270, 90.0}, {4, 2, -135, 135, 90.0}});
   fixtures.add_fixture(fixture);
   for (const bool moving : {true, false}) {
     projector device(moving ? "light" : "projector");

@@ -14,6 +14,7 @@
 #include "oxel/io/artnet.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -161,9 +162,7 @@ TEST(view_control, older_elements_and_fixture_data_load) {
 }
 
 TEST(view_control, an_older_tilt_adds_the_fixture_control_minimum) {
-  io::dmx::artnet_fixture fixture;
-  fixture.id = 21;
-  fixture.controls = {{4, 1, 7, 200}, {3, 3, 40, 255}};
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(21, {{4, 1, 7, 200}, {3, 3, 40, 255}});
   io::dmx::artnet_fixture_manager& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
   fixtures.add_fixture(fixture);
   for (const auto& [id, tilt] : {std::pair{21, 50.5}, std::pair{22, 10.5}}) {

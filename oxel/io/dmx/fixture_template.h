@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+
+#include "oxel/io/dmx/dmx_value.h"
+
+namespace oxel::io::dmx {
+
+// The defaults a control takes when its type is set, and the type's label in
+// the editor's "Type" combo.
+struct control_type_defaults {
+  const char* label;
+  std::int32_t channel_depth;
+  double value;
+  double min_value;
+  double max_value;
+};
+
+// Types 0 to 33; any other type gives the defaults of type 0.
+const control_type_defaults& get_control_type_defaults(std::int32_t control_type);
+inline constexpr std::int32_t control_type_count = 34;
+// The types the fixture kinds look their controls up by.
+inline constexpr std::int32_t pan_control_type = 3;
+inline constexpr std::int32_t tilt_control_type = 4;
+inline constexpr std::int32_t zoom_control_type = 5;
+inline constexpr std::int32_t focus_control_type = 6;
+inline constexpr std::int32_t intensity_control_type = 7;
+
+// One typed control of a fixture: its DMX channels inside its break's
+// 512-channel window, its depth (1 = 8 bits, 2 = 16 bits), its value in the
+// units of its range, and whether it is sent inverted.
+struct fixture_control {
+  std::string name = "Control";
+  std::int32_t control_type = 1;
+  std::int32_t dmx_channel = 0;
+  std::int32_t dmx_channel_fine = 1;
+  std::int32_t channel_depth = 1;
+  double value = 0.0;
+  double min_value = 0.0;
+  double max_value = 100.0;
+  bool is_inverted = false;
+  // The 1-based DMX break of the fixture that holds the channels.
+  std::int32_t break_group_value_ = 1;
+  bool is_visible = true;
+  std::map<std::int32_t, std::string> predefined_values;
+  // The editor's shown predefined value; never saved, -2 none.
+  std::int32_t selected_predefined_value = -2;
+
+  // Stores the type and its defaults (depth, value, range) when the type
+  // changes or `force` is set; the rest of the control is never touched.
+  void set_type(std::int32_t type, bool force);
+  // (break - 1) * 512 + channel: the order controls are kept and visited in.
+  std::int32_t get_key() const { return (break_group_value_ - 1) * 512 + dmx_channel; }
+  // The value record the DMX encoding works on.
+  dmx_value get_dmx_value() const;
+};
+
+// A user-defined fixture type: its controls by key, and the imported type
+// name and mode it is found by.
+class fixture_template {
+ public:
+  fixture_template(std::int32_t template_id = -1, std::string template_name = "fixture");
+
+  // Stores the control under its key, replacing one already there.
+  void set_control(const fixture_control& control) { controls[control.get_key()] = control; }
+
+  // The tagged element " <fixture_template> ... </fixture_template>"; the
+  // selected predefined values are not written.
+  void write_xml(std::ostream& out) const;
+  // Reads that element into this template; a stream whose next token is not
+  // "<fixture_template>" is put back and the template stays as it was.
+  void read_xml(std::istream& in);
+
+  std::int32_t id;
+  std::string name;
+  std::string ft_name;
+  std::string ft_mode;
+  std::map<std::int32_t, fixture_control> controls;
+};
+
+}  // namespace oxel::io::dmx
