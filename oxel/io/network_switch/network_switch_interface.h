@@ -12,6 +12,7 @@
 namespace oxel::oglui {
 class contextual_menu;
 class container;
+class item;
 class label;
 }  // namespace oxel::oglui
 
@@ -86,8 +87,12 @@ class network_switch_interface : public io_module {
   void refresh_output_title();
   void build_parameters();
   void send_from_field(network_switch& target, bool from_key, bool from_network);
+  // A control of the page by its offset; null before the page is built.
+  oglui::item* find_item(int offset, int type) const;
   template <class T>
-  T* find(int offset, int type) const;
+  T* find(int offset, int type) const {
+    return dynamic_cast<T*>(find_item(offset, type));
+  }
 
   std::vector<network_switch> switches_;
   std::map<int, std::string> outputs_;

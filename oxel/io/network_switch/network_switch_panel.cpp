@@ -78,11 +78,10 @@ int integer_or_zero(const std::string& text) {
 
 }  // namespace
 
-template <class T>
-T* network_switch_interface::find(int offset, int type) const {
+oglui::item* network_switch_interface::find_item(int offset, int type) const {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr || base_oglui_id_ == oglui::invalid_id) return nullptr;
-  return dynamic_cast<T*>(ui->get_item(base_oglui_id_ + offset, type));
+  return ui->get_item(base_oglui_id_ + offset, type);
 }
 
 void network_switch_interface::build_ui(oglui::container* parent) {
