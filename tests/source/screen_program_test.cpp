@@ -1493,7 +1493,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     return c == '.' ? std::string("period") : c == ' ' ? std::string("space") : std::string(1, c);
   };
   // Types into a field once it shows, until the page shows `shown` there.
-  const auto type_into = [&](int id, const std::string& text, const std::string& shown) {
+  const auto type_switch_field = [&](int id, const std::string& text, const std::string& shown) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       tree = settled_tree();
       const auto* field = tree.find(id);
@@ -1509,10 +1509,10 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     FAIL() << "field " << id << " does not show " << shown;
   };
   const std::string switch_port = std::to_string(switches.port());
-  type_into(switch_address_id, "127.0.0.1", "127.0.0.1");
-  type_into(switch_port_id, switch_port, switch_port);
-  type_into(switch_user_id, "admin", "admin");
-  type_into(switch_password_id, "pass 42", "*******");
+  type_switch_field(switch_address_id, "127.0.0.1", "127.0.0.1");
+  type_switch_field(switch_port_id, switch_port, switch_port);
+  type_switch_field(switch_user_id, "admin", "admin");
+  type_switch_field(switch_password_id, "pass 42", "*******");
   if (HasFatalFailure()) return;
   shoot("network_switch_page");
   tree = click_until(window, [](const item_tree& t) { return t.find(switch_connect_id); },
