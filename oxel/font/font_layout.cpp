@@ -24,30 +24,33 @@ std::size_t sequence_length(const std::string& text, std::size_t at) {
   return length;
 }
 
+// The character code of the text at `at` (a byte, a two-byte sequence up to
+// U+00FF, '?' for any other sequence); `at` moves past it.
+char next_code(const std::string& text, std::size_t& at) {
+  const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 0 : sequence_length(text, at);
+  if (length == 0) return text[at++];
+  const unsigned value = length == 2 ? ((static_cast<unsigned char>(text[at]) & 0x1Fu) << 6) |
+                                           (static_cast<unsigned char>(text[at + 1]) & 0x3Fu)
+                                     : 0x100u;
+  at += length;
+  return value <= 0xFF ? static_cast<char>(value) : '?';
+}
+
 }  // namespace
 
 std::string character_codes(const std::string& text) {
   std::string codes;
   codes.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 0 : sequence_length(text, at);
-    if (length == 0) {
-      codes.push_back(text[at++]);
-      continue;
-    }
-    const unsigned value = length == 2 ? ((static_cast<unsigned char>(text[at]) & 0x1Fu) << 6) |
-                                             (static_cast<unsigned char>(text[at + 1]) & 0x3Fu)
-                                       : 0x100u;
-    codes.push_back(value <= 0xFF ? static_cast<char>(value) : '?');
-    at += length;
-  }
+  for (std::size_t at = 0; at < text.size();) codes.push_back(next_code(text, at));
   return codes;
 }
 
 int measure_text(const font_face& face, const std::string& text) {
+  // Decoded on the way: the toolkit measures every label it lays out, and
+  // most often several times.
   int width = 0;
-  for (const char c : character_codes(text))
-    if (const font_glyph* g = glyph_for(face, static_cast<unsigned char>(c))) width += g->advance;
+  for (std::size_t at = 0; at < text.size();)
+    if (const font_glyph* g = glyph_for(face, static_cast<unsigned char>(next_code(text, at)))) width += g->advance;
   return width;
 }
 

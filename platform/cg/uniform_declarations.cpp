@@ -1,7 +1,9 @@
 #include <cctype>
 #include <cstddef>
 #include <set>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cg/uniform_declarations_internal.h"
@@ -95,9 +97,11 @@ std::string strip_comments_and_directives(std::string_view source, std::string_v
   return out;
 }
 
-// Names, numbers and single punctuation characters.
-std::vector<std::string> tokenize(const std::string& text) {
-  std::vector<std::string> tokens;
+// Names, numbers and single punctuation characters, as views into `text`
+// (which the reader keeps): a program's text has thousands of tokens.
+std::vector<std::string_view> tokenize(const std::string& text) {
+  const std::string_view all(text);
+  std::vector<std::string_view> tokens;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -106,30 +110,30 @@ std::vector<std::string> tokenize(const std::string& text) {
     } else if (is_name_char(c)) {
       const std::size_t start = i;
       while (i < text.size() && (is_name_char(text[i]) || text[i] == '.')) ++i;
-      tokens.emplace_back(text, start, i - start);
+      tokens.push_back(all.substr(start, i - start));
     } else {
-      tokens.emplace_back(1, c);
+      tokens.push_back(all.substr(i, 1));
       ++i;
     }
   }
   return tokens;
 }
 
-bool is_type_qualifier(const std::string& token) {
-  static const std::set<std::string> qualifiers = {
+bool is_type_qualifier(std::string_view token) {
+  static const std::set<std::string, std::less<>> qualifiers = {
       "lowp", "mediump", "highp", "precise", "invariant", "coherent", "volatile",
       "restrict", "readonly", "writeonly", "flat", "smooth", "noperspective"};
-  return qualifiers.count(token) != 0;
+  return qualifiers.find(token) != qualifiers.end();
 }
 
 // Reads the declarations that follow "uniform" at file scope.
 class reader {
  public:
-  explicit reader(std::vector<std::string> tokens) : tokens_(std::move(tokens)) {}
+  explicit reader(std::string text) : text_(std::move(text)), tokens_(tokenize(text_)) {}
 
   std::vector<uniform_declaration> run() {
     while (!at_end()) {
-      const std::string& token = next();
+      const std::string_view token = next();
       if (token == "{") {
         ++depth_;
       } else if (token == "}") {
@@ -145,21 +149,20 @@ class reader {
 
  private:
   bool at_end() const { return pos_ >= tokens_.size(); }
-  const std::string& peek() const {
-    static const std::string none;
-    return at_end() ? none : tokens_[pos_];
-  }
-  const std::string& next() {
-    const std::string& token = peek();
+  std::string_view peek() const { return at_end() ? std::string_view() : tokens_[pos_]; }
+  std::string_view next() {
+    const std::string_view token = peek();
     if (!at_end()) ++pos_;
     return token;
   }
+  // The first character of the next token; '\0' at the end.
+  char peek_first() const { return peek().empty() ? '\0' : peek().front(); }
 
   // Skips a bracketed group whose opening token was just read.
-  void skip_group(const std::string& open, const std::string& close) {
+  void skip_group(std::string_view open, std::string_view close) {
     int level = 1;
     while (!at_end() && level > 0) {
-      const std::string& token = next();
+      const std::string_view token = next();
       if (token == open) ++level;
       else if (token == close) --level;
     }
@@ -168,7 +171,7 @@ class reader {
   // "struct Name { ... }": remembers Name; the body is skipped.
   std::string read_struct_definition() {
     std::string name;
-    if (!at_end() && is_name_start(peek()[0])) name = next();
+    if (!at_end() && is_name_start(peek_first())) name = next();
     if (peek() == "{") {
       next();
       skip_group("{", "}");
@@ -185,13 +188,13 @@ class reader {
     int level = 1;
     while (level > 0) {
       if (at_end()) return 0;
-      const std::string& token = next();
+      const std::string_view token = next();
       if (token == "[") ++level;
       else if (token == "]") --level;
       if (level == 0) break;
       bool digits = !token.empty();
       for (char c : token) digits = digits && std::isdigit(static_cast<unsigned char>(c));
-      if (digits && size == 0 && token.size() < 9) size = std::stoi(token);
+      if (digits && size == 0 && token.size() < 9) size = std::stoi(std::string(token));
       else plain = false;
     }
     return plain ? size : 0;
@@ -201,7 +204,7 @@ class reader {
   void skip_initialiser() {
     int level = 0;
     while (!at_end()) {
-      const std::string& token = peek();
+      const std::string_view token = peek();
       if (level == 0 && (token == "," || token == ";")) return;
       if (token == "(" || token == "{" || token == "[") ++level;
       if (token == ")" || token == "}" || token == "]") --level;
@@ -212,7 +215,7 @@ class reader {
   void read_uniform() {
     while (is_type_qualifier(peek())) next();
     if (at_end()) return;
-    std::string type = next();
+    std::string type(next());
     bool is_struct = false;
     if (type == "struct") {
       type = read_struct_definition();
@@ -222,28 +225,29 @@ class reader {
       next();
       skip_group("{", "}");
       uniform_declaration block{type, type, -1, true};
-      if (!at_end() && is_name_start(peek()[0])) block.name = next();
+      if (!at_end() && is_name_start(peek_first())) block.name = next();
       if (peek() == "[") block.array_size = read_array_size();
       found_.push_back(block);
       return;
     }
-    if (!is_struct && !is_name_start(type[0])) return;
+    if (!is_struct && !is_name_start(type.empty() ? '\0' : type[0])) return;
     is_struct = is_struct || struct_names_.count(type) != 0;
     int type_array_size = -1;
     if (peek() == "[") type_array_size = read_array_size();
 
     while (!at_end()) {
-      if (!is_name_start(peek()[0])) return;
-      uniform_declaration declaration{next(), type, type_array_size, is_struct};
+      if (!is_name_start(peek_first())) return;
+      uniform_declaration declaration{std::string(next()), type, type_array_size, is_struct};
       if (peek() == "[") declaration.array_size = read_array_size();
       if (peek() == "=") skip_initialiser();
       found_.push_back(declaration);
-      const std::string& separator = next();
+      const std::string_view separator = next();
       if (separator != ",") return;
     }
   }
 
-  std::vector<std::string> tokens_;
+  std::string text_;
+  std::vector<std::string_view> tokens_;
   std::size_t pos_ = 0;
   int depth_ = 0;
   std::set<std::string> struct_names_;
@@ -261,7 +265,7 @@ bool is_identifier(std::string_view name) {
 
 std::vector<uniform_declaration> parse_uniform_declarations(std::string_view source,
                                                             std::string_view entry) {
-  return reader(tokenize(strip_comments_and_directives(source, entry))).run();
+  return reader(strip_comments_and_directives(source, entry)).run();
 }
 
 }  // namespace platform::cg::detail

@@ -47,6 +47,7 @@
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
+#include "tests/source/videohub_peer.h"
 
 namespace fs = std::filesystem;
 
@@ -810,6 +811,17 @@ constexpr int code_length_combo_id = 10147000 + 15000 + 3;
 constexpr int beacon_code_size_combo_id = ostrel_config_base + 7;
 constexpr int joystick_enable_id = 10147000 + 19000 + 2;
 
+// The Matrix Switcher page.
+constexpr int matrix_page = 10147000 + 9000;
+constexpr int matrix_slot_list_id = matrix_page + 1;
+constexpr int matrix_type_chooser_id = matrix_page + 2;
+constexpr int new_matrix_id = matrix_page + 4;
+constexpr int matrix_address_id = matrix_page + 101;
+constexpr int matrix_port_id = matrix_page + 102;
+constexpr int matrix_status_id = matrix_page + 103;
+constexpr int matrix_connect_id = matrix_page + 104;
+constexpr int matrix_cell_id = matrix_page + 501;
+
 // The Input Devices page.
 constexpr int input_devices_page = 10147000 + 5000;
 constexpr int new_device_id = input_devices_page + 6;
@@ -999,7 +1011,11 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // Format" still shows the bars; Ctrl+S writes one section per module in
 // offset order; File > Reset Project ("Yes") empties the Input Devices list.
 // The capture card's page: "Auto Format Detection" off and a 720p mode chosen
-// show the card's 1280 x 720 frames; the mode is saved and read back.
+// show the card's 1280 x 720 frames; the mode is saved and read back. The
+// "Matrix Switcher" page: a new slot given a block-protocol router of the
+// test's own (2 x 2 on 127.0.0.1) connects, shows its grid, and a click on
+// input 2, output 1 routes it (the cell turns white once the router reports
+// it); the router is saved and connects again after the restart.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -1007,6 +1023,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   oxel::vision::lt_id_manager ids;
   ids.set_code_length(14);
   const int code = ids.id_to_code(17);
+  oxel::test::videohub_peer videohub(2, 2);
   beacon_peer beacon;
   beacon.registers[6] = code >> 16;
   beacon.registers[7] = code & 0xFFFF;
@@ -1283,6 +1300,82 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = click_until(window, twelve_entry,
                      [](const item_tree& t) { return t.find(code_length_combo_id, "12 bits") != nullptr; });
   EXPECT_NE(tree.find(code_length_combo_id, "12 bits"), nullptr) << "12 bits is not chosen";
+  // A router on the "Matrix Switcher" page: a new slot, its type, the
+  // peer's address and port typed in, "Connect"; the grid shows the peer's
+  // routing, and a click on input 2, output 1 routes it once the peer says so.
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Matrix Switcher"); },
+                     [](const item_tree& t) { return t.find(new_matrix_id) != nullptr; });
+  ASSERT_NE(tree.find(new_matrix_id), nullptr) << "the I/O Manager shows no Matrix Switcher page";
+  const auto slot_row = [](const std::string& label) {
+    return [label](const item_tree& t) {
+      const auto* slots = t.find(matrix_slot_list_id);
+      return slots != nullptr && t.find_label(label, t.index_of(slots)) != nullptr;
+    };
+  };
+  tree = click_until(window, [](const item_tree& t) { return t.find(new_matrix_id); }, slot_row("1- No Device"));
+  ASSERT_TRUE(slot_row("1- No Device")(tree)) << "\"New Matrix\" made no slot";
+  const auto videohub_entry = [](const item_tree& t) {
+    const auto* entry = t.find_label("Blackmagic SDI Matrix");
+    return entry != nullptr && entry->id != matrix_type_chooser_id ? entry : nullptr;
+  };
+  tree = click_until(window, [](const item_tree& t) { return t.find(matrix_type_chooser_id); },
+                     [&](const item_tree& t) { return videohub_entry(t) != nullptr; });
+  ASSERT_NE(videohub_entry(tree), nullptr) << "\"Available Matrices\" offers no \"Blackmagic SDI Matrix\"";
+  tree = click_until(window, videohub_entry, slot_row("1- Blackmagic SDI Matrix"));
+  ASSERT_TRUE(slot_row("1- Blackmagic SDI Matrix")(tree)) << "the slot does not show its router";
+  const auto type_into = [&](int field, const std::string& text) {
+    for (int attempt = 0; attempt < 3 && tree.find(field, text) == nullptr; ++attempt) {
+      tree = settled_tree();
+      ASSERT_NE(tree.find(field), nullptr) << "no field " << field;
+      click(tree.find(field)->area);
+      process_->collect(250);
+      for (const char c : text) x_.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+      x_.send_chord(window, {}, "Return");
+      tree = wait_for_tree([&](const item_tree& t) { return t.find(field, text) != nullptr; });
+    }
+    ASSERT_NE(tree.find(field, text), nullptr) << "\"" << text << "\" was not taken";
+  };
+  type_into(matrix_address_id, "127.0.0.1");
+  if (HasFatalFailure()) return;
+  type_into(matrix_port_id, std::to_string(videohub.port()));
+  if (HasFatalFailure()) return;
+  tree = click_until(window, [](const item_tree& t) { return t.find(matrix_connect_id); },
+                     [](const item_tree& t) { return t.find(matrix_cell_id, "2->1") != nullptr; });
+  EXPECT_NE(tree.find(matrix_status_id, "Connected"), nullptr);
+  ASSERT_NE(tree.find(matrix_cell_id, "2->1"), nullptr) << "no grid of the peer's 2 x 2 routing";
+  shoot("matrix_switcher");
+  // The mean level of a cell as the screen shows it.
+  const auto cell_level = [&](const std::vector<std::uint8_t>& s, const std::string& label) {
+    const auto* cell = tree.find(matrix_cell_id, label);
+    if (cell == nullptr || s.empty()) return -1;
+    long sum = 0, count = 0;
+    for (int y = cell->area.y + 3; y < cell->area.bottom() - 3; ++y)
+      for (int x = cell->area.x + 3; x < cell->area.right() - 3; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+        sum += s[at] + s[at + 1] + s[at + 2];
+        count += 3;
+      }
+    return count == 0 ? -1 : static_cast<int>(sum / count);
+  };
+  const auto brighter = [&](const std::string& routed, const std::string& other) {
+    return [&, routed, other](const std::vector<std::uint8_t>& s) {
+      return cell_level(s, routed) > cell_level(s, other) + 20;
+    };
+  };
+  screen = wait_for_screen(brighter("1->1", "2->1"));
+  EXPECT_TRUE(brighter("1->1", "2->1")(screen)) << "input 1 feeds output 1 at first";
+  const std::string route = "VIDEO OUTPUT ROUTING:\n0 1\n\n\n";
+  for (int attempt = 0; attempt < 3 && videohub.received().find(route) == std::string::npos; ++attempt) {
+    tree = settled_tree();
+    ASSERT_NE(tree.find(matrix_cell_id, "2->1"), nullptr);
+    click(tree.find(matrix_cell_id, "2->1")->area);
+    for (int look = 0; look < 40 && videohub.received().find(route) == std::string::npos; ++look)
+      process_->collect(250);
+  }
+  EXPECT_NE(videohub.received().find(route), std::string::npos) << videohub.received();
+  screen = wait_for_screen(brighter("2->1", "1->1"));
+  shoot("matrix_switcher_routed");
+  EXPECT_TRUE(brighter("2->1", "1->1")(screen)) << "the cell of input 2, output 1 is not shown routed";
   // The joystick's page is the last tab.
   ASSERT_NE(tree.find_label("DirectInput"), nullptr) << "the I/O Manager has no joystick tab";
   tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
@@ -1294,6 +1387,11 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("<Ostrels>\n<ostrel_mgr>\n<lt_code_length>\n12\n</lt_code_length>"), std::string::npos)
       << "the project's I/O file holds no beacon settings:\n"
+      << saved;
+  EXPECT_NE(saved.find("<Matrix_Switcher>\n<matrix_switcher_device_manager>\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<blackmagic_sdi_matrix_device>\n<base>\n<matrix_switcher_device>\n<ip_address>\n127.0.0.1\n"),
+            std::string::npos)
+      << "the project's I/O file holds no router:\n"
       << saved;
   EXPECT_NE(saved.find("<Input_Devices>\n<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n"
                        "\t<type> 4 </type>\n<name>\nTest Pattern\n</name>\n"),
@@ -1333,6 +1431,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   hide_logs(window);
+  // The saved router connects again by itself.
+  for (int look = 0; look < 80 && videohub.accepted() < 2; ++look) process_->collect(250);
+  EXPECT_GE(videohub.accepted(), 2) << "the saved router does not connect again";
   // The I/O Manager comes back as it was left: shown.
   show_input_devices();
   ASSERT_NE(tree.find(new_device_id), nullptr);
@@ -1360,6 +1461,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_EQ(resaved.rfind("\n<io_module_interface>\n", 0), 0u) << resaved;
   EXPECT_NE(resaved.find(" <pixel_format> 6 </pixel_format>\n"), std::string::npos) << resaved;
   EXPECT_EQ(resaved.find("I/O_Mapping"), std::string::npos);
+  EXPECT_NE(resaved.find("<blackmagic_sdi_matrix_device>"), std::string::npos) << "Ctrl+S keeps the router";
   // The card's mode is read back with the slot.
   EXPECT_NE(resaved.find(card_mode), std::string::npos) << "the capture card's mode after the restart";
 
@@ -1378,7 +1480,14 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
     click(yes->area);
   else
     x_.send_chord(window, {}, "Return");
-  x_.send_chord(window, {"Alt_L"}, "i");
+  // The key only once the question is gone (a busy program may take a while
+  // to reset), and again when the window did not come.
+  wait_for_tree([](const item_tree& t) { return t.find_label("Confirm Reset Project") == nullptr; });
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "i");
+    tree = wait_for_tree([](const item_tree& t) { return t.find_label("Input Devices") != nullptr; });
+    if (tree.find_label("Input Devices") != nullptr) break;
+  }
   show_input_devices();
   const auto emptied = [](const item_tree& t) {
     return t.find(new_device_id) != nullptr && t.find_label("1- Test Pattern") == nullptr &&

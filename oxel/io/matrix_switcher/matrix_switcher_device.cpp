@@ -1,33 +1,13 @@
 #include "oxel/io/matrix_switcher/matrix_switcher_device.h"
 
-#include "oxel/socket/tcp_client_garbage_collector.h"
-
 #include <cstdlib>
 
 #include "oxel/log_stream.h"
+#include "oxel/socket/address.h"
+#include "oxel/socket/tcp_client_garbage_collector.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::io::matrix_switcher {
-
-matrix_switcher_device::matrix_switcher_device(io_device_info info) : io_device(std::move(info)) {}
-
-matrix_switcher_device::~matrix_switcher_device() { close_connection(); }
-
-void matrix_switcher_device::open_connection() {
-  connect = true;
-  if (!client_) {
-    client_ = std::make_unique<socket::tcp_client>("", port, "");
-    client_->set_line_mode(line_mode);
-    client_->set_socket_mode(socket_mode ? 1 : 0);
-  }
-  client_->set_host(ip_address, true);
-  client_->set_port(port, true);
-}
-
-void matrix_switcher_device::close_connection() {
-  connect = false;
-  if (client_) socket::tcp_client_garbage_collector::get_instance()->collect(std::move(client_));
-}
 
 namespace {
 
@@ -69,29 +49,143 @@ void read_labels(std::istream& in, const std::string& tag, std::vector<std::stri
   xml_utils::report_missing_closing_tag("matrix_switcher_device::read_base", close);
 }
 
+bool within_caps(int inputs, int outputs) {
+  return inputs >= 0 && outputs >= 0 && inputs <= matrix_switcher_device::max_inputs &&
+         outputs <= matrix_switcher_device::max_outputs;
+}
+
+void refuse_size(int inputs, int outputs) {
+  log_warning.begin_message(channel) << "matrix_switcher_device : matrix size " << inputs << " x " << outputs
+                                     << " refused (1.." << matrix_switcher_device::max_inputs << " x 1.."
+                                     << matrix_switcher_device::max_outputs << ")" << log_end;
+}
+
 }  // namespace
 
+matrix_switcher_device::matrix_switcher_device(io_device_info info) : io_device(std::move(info)) {}
+
+matrix_switcher_device::~matrix_switcher_device() { disconnect(); }
+
+bool matrix_switcher_device::update() { return false; }
+
+void matrix_switcher_device::refresh() {}
+
+void matrix_switcher_device::set_route(int, int) {}
+
+int matrix_switcher_device::get_internal_preset_count() { return 0; }
+
+void matrix_switcher_device::load_internal_preset(int) {}
+
+void matrix_switcher_device::save_internal_preset(int) {}
+
+std::istream& matrix_switcher_device::read_xml(std::istream& in) {
+  read_base(in);
+  return in;
+}
+
+std::ostream& matrix_switcher_device::write_xml(std::ostream& out) {
+  write_base(out);
+  return out;
+}
+
+void matrix_switcher_device::connect() {
+  if (!active || ip_address.empty()) return;
+  // A text that is no address (a duplicate marked at load, say) would be
+  // looked up as a host name at every attempt: it targets nothing instead.
+  if (!socket::is_valid_ip_address(ip_address)) {
+    if (client) client->set_host("", true);
+    return;
+  }
+  if (!client) {
+    client = std::make_unique<socket::tcp_client>("", 80, "");
+    client->set_line_mode(line_mode);
+    client->set_socket_mode(socket_mode ? 1 : 0);
+  }
+  // The port first: a new client has no host yet, so it cannot try the
+  // address on its default port in between.
+  client->set_port(port, true);
+  client->set_host(ip_address, true);
+}
+
+void matrix_switcher_device::disconnect() {
+  if (client) socket::tcp_client_garbage_collector::get_instance()->collect(std::move(client));
+}
+
+bool matrix_switcher_device::is_connected() const {
+  return client && !client->is_connecting() && client->is_connected();
+}
+
+void matrix_switcher_device::set_ip_address(const std::string& address) {
+  ip_address = address;
+  if (is_connected() && client->get_host() != address) client->set_host(address, true);
+}
+
+void matrix_switcher_device::set_port(int value) {
+  port = value;
+  if (is_connected()) client->set_port(value, true);
+}
+
+bool matrix_switcher_device::set_custom_label(int index, const std::string& text, bool output) {
+  if (index < 0 || index >= (output ? max_outputs : max_inputs)) return false;
+  std::vector<std::string>& labels = output ? custom_output_labels : custom_input_labels;
+  if (static_cast<std::size_t>(index) >= labels.size()) labels.resize(static_cast<std::size_t>(index) + 1);
+  const bool changed = labels[static_cast<std::size_t>(index)] != text;
+  labels[static_cast<std::size_t>(index)] = text;
+  return changed;
+}
+
+void matrix_switcher_device::apply_matrix_state() {
+  for (int output = 0; output < matrix_size.outputs; ++output)
+    for (int input = 0; input < matrix_size.inputs; ++input)
+      if (get_cell(input, output) != 0) {
+        set_route(input, output);
+        break;
+      }
+  refresh();
+}
+
 bool matrix_switcher_device::set_matrix_size(int inputs, int outputs) {
-  if (inputs <= 0 || outputs <= 0 || inputs > max_inputs || outputs > max_outputs) {
-    log_warning.begin_message(channel) << "matrix_switcher_device : matrix size " << inputs << " x " << outputs
-                                       << " refused (1.." << max_inputs << " x 1.." << max_outputs << ")"
-                                       << log_end;
+  if (inputs <= 0 || outputs <= 0 || !within_caps(inputs, outputs)) {
+    refuse_size(inputs, outputs);
     return false;
   }
-  inputs_ = inputs;
-  outputs_ = outputs;
-  matrix_state_.assign(static_cast<std::size_t>(inputs) * static_cast<std::size_t>(outputs), 0);
+  matrix_size = {inputs, outputs};
+  matrix_state = picture<1>(inputs, outputs);
   return true;
 }
 
-std::uint8_t matrix_switcher_device::get_crosspoint(int input, int output) const {
-  if (input < 0 || output < 0 || input >= inputs_ || output >= outputs_) return 0;
-  return matrix_state_[static_cast<std::size_t>(input) + static_cast<std::size_t>(output) * inputs_];
+std::uint8_t matrix_switcher_device::get_cell(int input, int output) const {
+  if (input < 0 || output < 0 || input >= matrix_state.width() || output >= matrix_state.height()) return 0;
+  return matrix_state.data()[static_cast<std::size_t>(input) + static_cast<std::size_t>(output) * matrix_state.width()];
 }
 
-void matrix_switcher_device::set_crosspoint(int input, int output, bool routed) {
-  if (input < 0 || output < 0 || input >= inputs_ || output >= outputs_) return;
-  matrix_state_[static_cast<std::size_t>(input) + static_cast<std::size_t>(output) * inputs_] = routed ? 1 : 0;
+void matrix_switcher_device::set_cell(int input, int output, std::uint8_t value) {
+  if (input < 0 || output < 0 || input >= matrix_state.width() || output >= matrix_state.height()) return;
+  matrix_state.data()[static_cast<std::size_t>(input) + static_cast<std::size_t>(output) * matrix_state.width()] = value;
+}
+
+void matrix_switcher_device::clear_row(int output) {
+  for (int input = 0; input < matrix_size.inputs; ++input) set_cell(input, output, 0);
+}
+
+void matrix_switcher_device::send(const std::string& text) {
+  if (is_connected()) client->queue_line(text);
+}
+
+std::vector<std::string> matrix_switcher_device::take_received() {
+  return client ? client->take_received_lines(true) : std::vector<std::string>{};
+}
+
+bool matrix_switcher_device::connection_ready() {
+  if (!is_connected()) {
+    connection_seen = false;
+    return false;
+  }
+  if (!connection_seen) {
+    refresh();
+    connection_seen = true;
+  }
+  return true;
 }
 
 void matrix_switcher_device::write_base(std::ostream& out) const {
@@ -99,11 +193,11 @@ void matrix_switcher_device::write_base(std::ostream& out) const {
   out << xml_utils::get_open_tag_line(ip_address_tag) << ip_address << "\n"
       << xml_utils::get_close_tag_line(ip_address_tag);
   out << xml_utils::to_xml_element(port_tag, port);
-  out << xml_utils::get_open_tag_line(matrix_size_tag) << inputs_ << " " << outputs_ << "\n"
+  out << xml_utils::get_open_tag_line(matrix_size_tag) << matrix_size.inputs << " " << matrix_size.outputs << "\n"
       << xml_utils::get_close_tag_line(matrix_size_tag);
   out << xml_utils::get_open_tag_line(matrix_state_tag);
-  for (int i = 0; i < inputs_; ++i)
-    for (int o = 0; o < outputs_; ++o) out << static_cast<char>(get_crosspoint(i, o)) << ' ';
+  for (int i = 0; i < matrix_size.inputs; ++i)
+    for (int o = 0; o < matrix_size.outputs; ++o) out << static_cast<char>(get_cell(i, o)) << ' ';
   out << "\n" << xml_utils::get_close_tag_line(matrix_state_tag);
   out << xml_utils::to_xml_element(internal_preset_tag, current_internal_preset);
   write_labels(out, custom_input_labels_tag, custom_input_labels);
@@ -123,15 +217,21 @@ bool matrix_switcher_device::read_base(std::istream& in) {
       xml_utils::read_field(in, port_tag, __FILE__, __LINE__, port);
     } else if (token == xml_utils::get_open_tag(matrix_size_tag)) {
       int inputs = 0, outputs = 0;
-      if (xml_utils::read_field(in, matrix_size_tag, __FILE__, __LINE__, inputs, outputs))
-        set_matrix_size(inputs, outputs);
+      if (xml_utils::read_field(in, matrix_size_tag, __FILE__, __LINE__, inputs, outputs)) {
+        if (!within_caps(inputs, outputs)) {
+          refuse_size(inputs, outputs);
+        } else if (inputs > 0 && outputs > 0) {
+          set_matrix_size(inputs, outputs);
+        } else {
+          // A side of 0 is kept as the size; the grid keeps its old one.
+          matrix_size = {inputs, outputs};
+        }
+      }
     } else if (token == xml_utils::get_open_tag(matrix_state_tag)) {
-      for (int i = 0; i < inputs_ && in; ++i)
-        for (int o = 0; o < outputs_ && in; ++o) {
+      for (int i = 0; i < matrix_size.inputs && in; ++i)
+        for (int o = 0; o < matrix_size.outputs && in; ++o) {
           char c = 0;
-          if (in >> c)
-            matrix_state_[static_cast<std::size_t>(i) + static_cast<std::size_t>(o) * inputs_] =
-                static_cast<std::uint8_t>(c);
+          if (in >> c) set_cell(i, o, static_cast<std::uint8_t>(c));
         }
       expect_close(in, matrix_state_tag);
     } else if (token == xml_utils::get_open_tag(internal_preset_tag)) {
@@ -146,18 +246,26 @@ bool matrix_switcher_device::read_base(std::istream& in) {
   return true;
 }
 
-bool matrix_switcher_device::apply_matrix_state() {
-  for (int output = 0; output < outputs_; ++output)
-    for (int input = 0; input < inputs_; ++input)
-      if (get_crosspoint(input, output) != 0) {
-        route(input, output);
-        break;
-      }
-  return take();
+void matrix_switcher_device::write_wrapped(std::ostream& out, const std::string& tag) const {
+  out << "<" << tag << ">\n<base>\n";
+  write_base(out);
+  out << "\n</base>\n</" << tag << ">\n";
 }
 
-void matrix_switcher_device::route(int, int) {}
-
-bool matrix_switcher_device::take() { return false; }
+void matrix_switcher_device::read_wrapped(std::istream& in, const std::string& tag) {
+  if (!xml_utils::read_open_tag(in, tag)) return;
+  const std::string end = xml_utils::get_close_tag(tag);
+  const std::string where = tag + "::read_xml";
+  std::string token;
+  while (in >> token && token != end) {
+    if (token == "<base>") {
+      read_base(in);
+      in >> token;
+      xml_utils::closes_as_expected(where, token, "</base>");
+      if (token == end) break;
+    }
+  }
+  if (token != end) xml_utils::report_missing_closing_tag(where, end);
+}
 
 }  // namespace oxel::io::matrix_switcher

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,7 +14,10 @@
 
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_devices.h"
+#include "oxel/socket/address.h"
 #include "oxel/socket/tcp_client_garbage_collector.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/eventually.h"
 
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
@@ -39,8 +44,8 @@ TEST(matrix_switcher_device, the_block_round_trips_with_raw_crosspoint_bytes) {
   device.port = 5000;
   device.current_internal_preset = 3;
   ASSERT_TRUE(device.set_matrix_size(3, 2));
-  device.set_crosspoint(2, 0, true);
-  device.set_crosspoint(0, 1, true);
+  device.set_cell(2, 0, 1);
+  device.set_cell(0, 1, 1);
   device.custom_output_labels = {"Main", "", "Side"};
   const std::string text = written(device);
 
@@ -60,7 +65,7 @@ TEST(matrix_switcher_device, the_block_round_trips_with_raw_crosspoint_bytes) {
   EXPECT_EQ(read.get_input_count(), 3);
   EXPECT_EQ(read.get_output_count(), 2);
   for (int i = 0; i < 3; ++i)
-    for (int o = 0; o < 2; ++o) EXPECT_EQ(read.get_crosspoint(i, o), device.get_crosspoint(i, o)) << i << o;
+    for (int o = 0; o < 2; ++o) EXPECT_EQ(read.get_cell(i, o), device.get_cell(i, o)) << i << o;
   EXPECT_EQ(read.custom_output_labels, (std::vector<std::string>{"Main", "", "Side"}));
   EXPECT_TRUE(read.custom_input_labels.empty());
 }
@@ -106,17 +111,17 @@ TEST(matrix_switcher_device, sizes_and_label_indices_beyond_the_caps_are_refused
     SCOPED_TRACE(c.name);
     matrix_switcher_device device;
     ASSERT_TRUE(device.set_matrix_size(2, 2));
-    device.set_crosspoint(1, 1, true);
+    device.set_cell(1, 1, 1);
     device.custom_output_labels = {"kept"};
     test::log_capture log;
     std::istringstream in(std::string("<matrix_switcher_device>\n") + c.block + "</matrix_switcher_device>\n");
     ASSERT_TRUE(device.read_base(in));
     EXPECT_EQ(device.custom_output_labels, (std::vector<std::string>{"kept"}));
     EXPECT_EQ(device.get_input_count(), 2);
-    EXPECT_EQ(device.get_crosspoint(1, 1), 1);
+    EXPECT_EQ(device.get_cell(1, 1), 1);
     EXPECT_EQ(log.count(WARNING, "matrix_switcher_device"), 1);
   }
-  // A zero or negative count keeps the previous table.
+  // A zero or negative size set by a router keeps the previous grid.
   matrix_switcher_device device;
   ASSERT_TRUE(device.set_matrix_size(4, 1));
   EXPECT_FALSE(device.set_matrix_size(0, 3));
@@ -134,23 +139,58 @@ TEST(matrix_switcher_device, another_block_is_left_in_the_stream) {
   EXPECT_EQ(token, "<other_router>");
 }
 
-TEST(matrix_switcher_device, the_table_is_routed_output_by_output_then_taken) {
+TEST(matrix_switcher_device, the_grid_is_sent_output_by_output_then_refreshed) {
   struct recording : matrix_switcher_device {
     std::vector<std::pair<int, int>> routes;
-    void route(int input, int output) override { routes.emplace_back(input, output); }
-    bool take() override {
-      routes.emplace_back(-1, -1);
-      return true;
-    }
-  } router;
-  ASSERT_TRUE(router.set_matrix_size(4, 3));
-  router.set_crosspoint(2, 0, true);
-  router.set_crosspoint(3, 0, true);  // a second input of output 0: only the first is sent
-  router.set_crosspoint(0, 2, true);  // output 1 has none
-  EXPECT_TRUE(router.apply_matrix_state());
+    void set_route(int input, int output) override { routes.emplace_back(input, output); }
+    void refresh() override { routes.emplace_back(-1, -1); }
+  };
+  recording zero;
+  ASSERT_TRUE(zero.set_matrix_size(3, 3));
+  zero.apply_matrix_state();
+  EXPECT_EQ(zero.routes, (std::vector<std::pair<int, int>>{{-1, -1}})) << "no route, one refresh";
+  recording router;
+  ASSERT_TRUE(router.set_matrix_size(6, 3));
+  router.set_cell(2, 0, 1);
+  router.set_cell(5, 0, 1);  // a second input of output 0: only the lowest is sent
+  router.set_cell(0, 2, 3);  // output 1 has none
+  router.apply_matrix_state();
   EXPECT_EQ(router.routes, (std::vector<std::pair<int, int>>{{2, 0}, {0, 2}, {-1, -1}}));
-  matrix_switcher_device plain;
-  EXPECT_FALSE(plain.apply_matrix_state()) << "the base takes nothing";
+}
+
+TEST(matrix_switcher_device, labels_grow_on_demand_and_report_a_change) {
+  matrix_switcher_device device;
+  EXPECT_TRUE(device.set_custom_label(5, "A", true));
+  ASSERT_EQ(device.custom_output_labels.size(), 6u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(device.custom_output_labels[static_cast<std::size_t>(i)], "");
+  EXPECT_FALSE(device.set_custom_label(5, "A", true)) << "the same text again";
+  EXPECT_TRUE(device.custom_input_labels.empty());
+  // Two "=" after the index: everything after the first is the name.
+  std::istringstream in("<matrix_switcher_device>\n<custom_input_labels>\n3=a=b\n</custom_input_labels>\n"
+                        "</matrix_switcher_device>\n");
+  ASSERT_TRUE(device.read_base(in));
+  EXPECT_EQ(device.custom_input_labels.at(3), "a=b");
+  // One output fed by input 1 of two, a name for input 1 only.
+  matrix_switcher_device example;
+  ASSERT_TRUE(example.set_matrix_size(2, 1));
+  example.set_cell(1, 0, 1);
+  example.custom_input_labels = {"", "Cam"};
+  const std::string text = written(example);
+  EXPECT_NE(text.find("<matrix_state>\n" + std::string("\x00 \x01 ", 4) + "\n</matrix_state>\n"), std::string::npos);
+  EXPECT_NE(text.find("<custom_input_labels>\n1=Cam\n</custom_input_labels>\n"), std::string::npos);
+}
+
+TEST(matrix_switcher_device, a_size_with_no_inputs_keeps_the_old_grid) {
+  matrix_switcher_device device;
+  ASSERT_TRUE(device.set_matrix_size(2, 2));
+  device.set_cell(1, 1, 1);
+  std::istringstream in("<matrix_switcher_device>\n<matrix_size>\n0 4\n</matrix_size>\n<matrix_state>\n\n"
+                        "</matrix_state>\n</matrix_switcher_device>\n");
+  ASSERT_TRUE(device.read_base(in));
+  EXPECT_EQ(device.get_input_count(), 0);
+  EXPECT_EQ(device.get_output_count(), 4);
+  EXPECT_EQ(device.matrix_state.width(), 2);
+  EXPECT_EQ(device.get_cell(1, 1), 1);
 }
 
 TEST(matrix_switcher_records, new_records_of_each_kind_have_their_size_port_and_line_mode) {
@@ -170,7 +210,7 @@ TEST(matrix_switcher_records, new_records_of_each_kind_have_their_size_port_and_
     EXPECT_EQ(router->get_output_count(), r.outputs);
     int set = 0;
     for (int i = 0; i < r.inputs; ++i)
-      for (int o = 0; o < r.outputs; ++o) set += router->get_crosspoint(i, o);
+      for (int o = 0; o < r.outputs; ++o) set += router->get_cell(i, o);
     EXPECT_EQ(set, 0);
     EXPECT_EQ(router->port, r.port);
     EXPECT_EQ(router->line_mode, r.line_mode);
@@ -185,55 +225,182 @@ TEST(matrix_switcher_records, new_records_of_each_kind_have_their_size_port_and_
 TEST(matrix_switcher_records, resizing_an_extron_to_its_own_size_keeps_its_routing) {
   extron_fox_matrix_device extron;
   extron.resize_matrix(4, 4);
-  extron.set_crosspoint(2, 1, true);
+  extron.set_cell(2, 1, 1);
   extron.resize_matrix(4, 4);
-  EXPECT_EQ(extron.get_crosspoint(2, 1), 1);
+  EXPECT_EQ(extron.get_cell(2, 1), 1);
   extron.resize_matrix(4, 5);
   EXPECT_EQ(extron.get_output_count(), 5);
-  EXPECT_EQ(extron.get_crosspoint(2, 1), 0) << "another size starts clear";
+  EXPECT_EQ(extron.get_cell(2, 1), 0) << "another size starts clear";
 }
 
-TEST(matrix_switcher_records, a_routers_client_goes_to_the_collector_not_away_in_place) {
+TEST(matrix_switcher_records, connecting_needs_the_flag_and_a_dotted_address) {
   auto* collector = socket::tcp_client_garbage_collector::get_instance();
-  const std::size_t before = collector->get_waiting_count();
-  {
-    auto router = make_router(blackmagic_sdi_kind);
-    router->ip_address = "127.0.0.1";
-    router->port = 9;  // nothing listens: the client keeps trying
-    router->open_connection();
-    ASSERT_NE(router->get_client(), nullptr);
-    EXPECT_TRUE(router->connect);
+  struct row {
+    bool active;
+    const char* address;
+    bool client;
+  };
+  for (const row& r : {row{false, "127.0.0.1", false}, row{true, "", false},
+                       row{true, "*ALREADY IN USE* 127.0.0.1", false}, row{true, "router.local", false},
+                       row{true, "127.0.0.1", true}}) {
+    SCOPED_TRACE(r.address);
+    const std::size_t before = collector->get_waiting_count();
+    {
+      auto router = make_router(blackmagic_sdi_kind);
+      router->active = r.active;
+      router->ip_address = r.address;
+      router->port = 9;  // nothing listens: the client keeps trying
+      router->connect();
+      EXPECT_EQ(router->get_client() != nullptr, r.client);
+      if (r.client) {
+        socket::tcp_client* first = router->get_client();
+        router->connect();
+        EXPECT_EQ(router->get_client(), first) << "connect twice: one client";
+        EXPECT_EQ(first->get_host(), "127.0.0.1");
+      }
+    }
+    // A client goes to the collector, never away in place.
+    EXPECT_EQ(collector->get_waiting_count(), before + (r.client ? 1 : 0));
   }
-  EXPECT_EQ(collector->get_waiting_count(), before + 1);
 }
 
-TEST(matrix_switcher_slots, inserting_a_slot_moves_the_later_ones_and_past_the_end_fills_up) {
+// A manager whose router types were listed (the scan runs on its worker).
+void wait_for_types(matrix_switcher_device_manager& manager) {
+  ASSERT_TRUE(test::eventually([&] {
+    manager.update();
+    return manager.get_available_devices().size() == 6;
+  }));
+}
+
+io_device_info type_info(int kind) {
+  for (const io_device_info& info : get_router_types())
+    if (info.type == kind) return info;
+  return {};
+}
+
+void fill(matrix_switcher_device_manager& manager, std::initializer_list<int> kinds) {
+  for (const int kind : kinds) {
+    const int slot = manager.get_slot_count();
+    manager.insert_slot(slot);
+    manager.set_device(slot, type_info(kind));
+  }
+}
+
+TEST(matrix_switcher_slots, inserting_and_removing_slots) {
   matrix_switcher_device_manager manager;
-  for (int kind : {evertz_sdi_kind, aja_sdi_kind, extron_fox_kind}) manager.set_router_kind(manager.get_slot_count(), kind);
-  ASSERT_EQ(manager.get_slot_count(), 3);
+  fill(manager, {evertz_sdi_kind, aja_sdi_kind});
+  manager.insert_slot(5);
+  EXPECT_EQ(manager.get_slot_count(), 6);
+  EXPECT_EQ(manager.get_current_slot(), 5);
+  for (int slot = 2; slot <= 5; ++slot) {
+    EXPECT_EQ(manager.get_device(slot)->get_model_name(), "No Device") << slot;
+    EXPECT_EQ(manager.get_display_size(slot), (std::pair<double, double>{-1.0, -1.0})) << slot;
+  }
   manager.insert_slot(0);
-  EXPECT_EQ(manager.get_slot_count(), 4);
-  EXPECT_EQ(manager.get_current_slot(), 0);
   EXPECT_EQ(manager.get_device(0)->get_model_name(), "No Device");
-  EXPECT_EQ(manager.get_device(1)->get_device_info().type, evertz_sdi_kind) << "the first router moved up";
-  matrix_switcher_device_manager other;
-  for (int kind : {evertz_sdi_kind, aja_sdi_kind, extron_fox_kind}) other.set_router_kind(other.get_slot_count(), kind);
-  other.insert_slot(5);
-  EXPECT_EQ(other.get_slot_count(), 6);
-  EXPECT_EQ(other.get_current_slot(), 5);
-  for (int slot = 3; slot <= 5; ++slot) {
-    EXPECT_EQ(other.get_device(slot)->get_model_name(), "No Device") << slot;
-    EXPECT_EQ(other.get_display_size(slot), (std::pair<double, double>{-1.0, -1.0})) << slot;
+  EXPECT_EQ(manager.get_device(1)->get_type(), evertz_sdi_kind) << "the former slots moved up";
+  EXPECT_EQ(manager.get_device(2)->get_type(), aja_sdi_kind);
+
+  struct removal {
+    int slots, selected, removed, then_selected;
+  };
+  for (const removal& r : {removal{1, 0, 0, -1}, removal{3, 2, 1, 1}, removal{3, 2, 0, 0}, removal{3, 1, 5, 1}}) {
+    matrix_switcher_device_manager m;
+    for (int i = 0; i + 1 < r.slots; ++i) m.insert_slot(i);
+    m.insert_slot(r.selected);  // r.slots slots, r.selected current
+    ASSERT_EQ(m.get_slot_count(), r.slots);
+    ASSERT_EQ(m.get_current_slot(), r.selected);
+    m.remove_slot(r.removed);
+    EXPECT_EQ(m.get_current_slot(), r.then_selected) << r.slots << " " << r.removed;
   }
-  EXPECT_EQ(other.get_device(2)->get_device_info().type, extron_fox_kind);
 }
 
-TEST(matrix_switcher_slots, the_enabled_flag_is_the_modules_own) {
+TEST(matrix_switcher_slots, the_same_type_keeps_the_router_and_the_chooser_makes_a_new_one) {
   matrix_switcher_device_manager manager;
-  EXPECT_FALSE(manager.is_enabled());
-  manager.set_enabled(true);
-  EXPECT_TRUE(manager.is_enabled());
-  EXPECT_EQ(manager.get_name(), "Matrix Switcher");
+  wait_for_types(manager);
+  fill(manager, {blackmagic_sdi_kind});
+  matrix_switcher_device* kept = manager.get_device(0);
+  kept->ip_address = "10.0.0.5";
+  manager.set_device(0, type_info(blackmagic_sdi_kind));
+  EXPECT_EQ(manager.get_device(0), kept);
+  EXPECT_EQ(manager.get_device(0)->ip_address, "10.0.0.5");
+  manager.replace_selected_device(3);  // "Blackmagic SDI Matrix" again
+  EXPECT_NE(manager.get_device(0), kept);
+  EXPECT_EQ(manager.get_device(0)->ip_address, "");
+  EXPECT_EQ(manager.get_device(0)->get_type(), blackmagic_sdi_kind);
+  EXPECT_EQ(manager.get_current_slot(), 0);
+  manager.set_device(0, io_device_info{404, "", "Nothing", ""});
+  EXPECT_EQ(manager.get_device(0)->get_model_name(), "No Device");
+}
+
+TEST(matrix_switcher_slots, addresses_are_dotted_and_unique_below) {
+  struct row {
+    const char* text;
+    bool valid;
+  };
+  for (const row& r : {row{"192.168.0.10", true}, row{"010.001.000.001", true}, row{"0.0.0.0", false},
+                       row{"256.1.1.1", false}, row{"1.2.3", false}, row{"1.2.3.x", false}, row{"1..2.3", false},
+                       row{"", false}, row{"1.2.3.4.5", false}})
+    EXPECT_EQ(socket::is_valid_ip_address(r.text), r.valid) << r.text;
+  matrix_switcher_device_manager manager;
+  fill(manager, {blackmagic_sdi_kind, blackmagic_sdi_kind, blackmagic_sdi_kind});
+  manager.get_device(2)->ip_address = "10.0.0.9";
+  manager.get_device(0)->ip_address = "10.0.0.1";
+  EXPECT_FALSE(manager.is_ip_address_available("10.0.0.1", 1));
+  EXPECT_TRUE(manager.is_ip_address_available("10.0.0.9", 1)) << "only lower slots count";
+  EXPECT_TRUE(manager.is_ip_address_available("", 1));
+  EXPECT_FALSE(manager.is_ip_address_available("0.0.0.0", 0));
+}
+
+TEST(matrix_switcher_slots, the_record_round_trips_and_marks_a_duplicate_address) {
+  matrix_switcher_device_manager manager;
+  fill(manager, {blackmagic_sdi_kind, lightware_dvi_kind});
+  manager.get_device(0)->ip_address = "10.0.0.1";
+  manager.get_device(1)->ip_address = "10.0.0.1";
+  manager.set_display_size(0, std::numeric_limits<double>::infinity(), 300);
+  std::ostringstream out;
+  manager.write_xml(out);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("<display_size>\n0 300\n</display_size>"), std::string::npos) << "not finite: 0";
+  EXPECT_NE(text.find("<blackmagic_sdi_matrix_device>\n<base>\n<matrix_switcher_device>"), std::string::npos);
+
+  matrix_switcher_device_manager read;
+  fill(read, {evertz_sdi_kind});
+  std::istringstream in(text);
+  read.read_xml(in);
+  ASSERT_EQ(read.get_slot_count(), 2);
+  EXPECT_EQ(read.get_device(0)->get_type(), blackmagic_sdi_kind);
+  EXPECT_EQ(read.get_device(1)->get_type(), lightware_dvi_kind);
+  EXPECT_EQ(read.get_device(0)->ip_address, "10.0.0.1");
+  EXPECT_EQ(read.get_device(1)->ip_address, "*ALREADY IN USE* 10.0.0.1");
+  EXPECT_EQ(read.get_display_size(0), (std::pair<double, double>{0, 300}));
+  // Enabled: the marked router gets no client, so no host lookups.
+  read.set_enabled(true);
+  read.update();
+  EXPECT_NE(read.get_device(0)->get_client(), nullptr);
+  EXPECT_EQ(read.get_device(1)->get_client(), nullptr);
+  read.set_enabled(false);
+  read.update();
+  EXPECT_EQ(read.get_device(0)->get_client(), nullptr);
+
+  std::istringstream other("<projector_device_manager>");
+  read.read_xml(other);
+  EXPECT_EQ(read.get_slot_count(), 2) << "another section changes nothing";
+}
+
+TEST(matrix_switcher_slots, reset_empties_every_slot_and_the_end_is_timed) {
+  test::cout_capture out;
+  {
+    matrix_switcher_device_manager manager;
+    fill(manager, {blackmagic_sdi_kind, evertz_sdi_kind, extron_fox_kind});
+    manager.reset();
+    ASSERT_EQ(manager.get_slot_count(), 3);
+    for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(manager.get_device(slot)->get_model_name(), "No Device");
+    EXPECT_EQ(manager.get_current_slot(), 0);
+    EXPECT_EQ(manager.get_name(), "Matrix Switcher");
+  }
+  EXPECT_EQ(out.text().rfind("~matrix_switcher_device_manager() duration : ", 0), 0u) << out.text();
+  EXPECT_NE(out.text().find(" sec\n"), std::string::npos);
 }
 
 }  // namespace
