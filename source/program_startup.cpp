@@ -36,7 +36,7 @@
 #include "oxel/io/light_sensor_config.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/io/midi_interface.h"
-#include "oxel/io/network_switch_interface.h"
+#include "oxel/io/network_switch/network_switch_interface.h"
 #include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
@@ -176,7 +176,7 @@ void run_application(const startup_settings& settings) {
     oxel::singleton<oxel::show::show_interface>::get_instance()->get_show_data().master_clock.set_master(true);
 
   say("Singleton - light_sensor_config - initialization");
-  oxel::singleton<light_sensor_config>::get_instance()->init_sensor_api();
+  oxel::singleton<oxel::io::light_sensor_config>::get_instance()->init_api();
   start_tracking_cameras(settings);
 
   if (app->get_window_count() == 0) {
@@ -216,7 +216,7 @@ void tear_down(bool composition_was_on) {
       "Singleton - matrix_switcher_device_manager - destruction");
   destroy_after_accessor<oxel::io::projector::projector_device_manager>(
       "Singleton - projector_device_manager - destruction");
-  destroy_after_accessor<light_sensor_config>("Singleton - light_sensor_config - destruction");
+  destroy_after_accessor<oxel::io::light_sensor_config>("Singleton - light_sensor_config - destruction");
   say("Singleton - mappable_io_module_manager - destruction");
   destroy<keyboard_mapping_source>();
   destroy<oxel::mapping::mapping_manager>();
@@ -238,7 +238,7 @@ void tear_down(bool composition_was_on) {
   destroy<oxel::socket::network_adapter_manager>();
   destroy<oxel::undo_manager>();
   destroy<oxel::config_singleton>();
-  destroy<network_switch_interface>();
+  destroy<oxel::io::network_switch_interface>();
   destroy<oxel::io::kalvex::ostrel_io_module>();
   // The toolkit, the fonts, the texture manager and the grid texture went
   // with the application, while their GL context was current.

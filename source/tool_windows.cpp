@@ -4,7 +4,8 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "header/menu_window_support.h"
@@ -57,41 +58,45 @@ void set_window_frame(container* window) {
   window->set_resize_grip_size(18);
 }
 
-// The items that the shortcut lines fire, each looked up once: the toolkit's
-// tree does not change while the window is filled (the window joins it only
-// once full), so a second line of the same id finds the same item. The ids of
-// the whole tree are gathered first, in one walk over every place the
-// toolkit's lookup searches, so that an id that no item has (many bindings
-// name none) costs no walk of its own.
+// The items that the shortcut lines fire. The toolkit's tree does not change
+// while the window is filled (the window joins it only once full), so one walk
+// over every place the toolkit's lookup searches (the top, modal, bar and popup
+// containers and all below them) tells each id's items: an id that no item
+// has finds nothing, an id that one item has finds that item, and only an id
+// that several items share is left to the toolkit's own lookup (whose order
+// decides), once per id.
 class shortcut_targets {
  public:
   shortcut_targets() {
     oglui_interface* ui = toolkit();
     for (container* c : ui->get_top_containers()) gather(c);
     for (container* c : ui->get_modal_containers()) gather(c);
-    gather(ui->get_top_bar());
-    gather(ui->get_bottom_bar());
-    gather(ui->get_popup());
-    gather(ui->get_background_menu());
+    for (item* root : {static_cast<item*>(ui->get_top_bar()), static_cast<item*>(ui->get_bottom_bar()),
+                       static_cast<item*>(ui->get_popup()), ui->get_background_menu()})
+      if (container* c = as_container(root)) gather(c);
   }
 
   item* find(int id) {
-    if (!present_.contains(id)) return nullptr;
-    const auto [entry, added] = found_.try_emplace(id, nullptr);
-    if (added) entry->second = toolkit()->get_item(id, type_any);
-    return entry->second;
+    const auto entry = seen_.find(id);
+    if (entry == seen_.end()) return nullptr;
+    auto& [first, count] = entry->second;
+    if (count > 1) {
+      first = toolkit()->get_item(id, type_any);
+      count = 1;
+    }
+    return first;
   }
 
  private:
   void gather(item* it) {
-    if (it == nullptr) return;
-    present_.insert(it->get_id());
+    ++seen_.try_emplace(it->get_id(), it, 0).first->second.second;
     if (container* c = as_container(it))
-      for (item* child : c->get_items()) gather(child);
+      for (item* child : c->get_items())
+        if (child != nullptr) gather(child);
   }
 
-  std::unordered_set<int> present_;
-  std::map<int, item*> found_;
+  // Per id: an item that has it, and how many do (1 once looked up).
+  std::unordered_map<int, std::pair<item*, int>> seen_;
 };
 
 // One line of a shortcut section: the description, and the key as a control

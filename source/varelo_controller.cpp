@@ -29,7 +29,7 @@
 #include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/io/kalvex/ostrel_io_module.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
-#include "oxel/io/network_switch_interface.h"
+#include "oxel/io/network_switch/network_switch_interface.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
@@ -128,7 +128,7 @@ void varelo_controller::register_io_modules() {
   host.register_module(input_device_module_offset, &oxel::input_device::input_device_manager::instance());
   host.register_module(6000, oxel::singleton<oxel::audio::audio_device_manager>::get_instance());
   host.register_module(7000, oxel::singleton<audio_analysis_interface>::get_instance());
-  host.register_module(network_switch_module_offset, oxel::singleton<network_switch_interface>::get_instance());
+  host.register_module(network_switch_module_offset, oxel::singleton<oxel::io::network_switch_interface>::get_instance());
   host.register_module(matrix_switcher_module_offset,
                        oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::get_instance());
   host.register_module(10000, oxel::singleton<oxel::io::projector::projector_device_manager>::get_instance());
@@ -138,7 +138,7 @@ void varelo_controller::register_io_modules() {
   if (const char* root = std::getenv("VARELO_TEST_SERIAL_ROOT"); root != nullptr && *root != '\0')
     beacons->get_config().set_port_roots(root, std::string(root) + "/dev/");
   host.register_module(ostrel_module_offset, beacons);
-  host.register_module(16000, oxel::singleton<light_sensor_config>::get_instance());
+  host.register_module(16000, oxel::singleton<oxel::io::light_sensor_config>::get_instance());
   host.register_module(17000, oxel::singleton<oculus_rift>::get_instance());
   host.register_module(18000, oxel::singleton<htc_vive>::get_instance());
   host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());

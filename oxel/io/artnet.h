@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,12 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   int get_preview_universe() const;
   // Send ticks per second.
   void set_update_frequency(unsigned frequency);
+  // The monitored universes from an expression such as "1, 3, 25-45"; "all",
+  // an empty text or one that gives no universe accepts every universe.
+  void set_universe_filter(const std::string& text);
+  std::string get_universe_expression() const;
+  std::set<int> get_monitored_universes() const;
+  bool is_universe_monitored(int universe) const;
   // Milliseconds between send ticks: 1000 / frequency (integer division),
   // 33 for frequency 0.
   std::int64_t get_send_period_ms() const;
@@ -116,6 +123,11 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void update() override;
   // For a new project: buffers reset, server and always-receive off, no fixtures.
   void reset() override;
+  // The node's "<artnet>" section of the project's I/O file, with its
+  // fixture manager; reading rebinds the node to the adapter read (the port
+  // is never saved: 6454).
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) override;
 
   // Mapping source "Art-Net": events are Universe, Channel (1-based) and Depth.
   std::string get_name() const override { return io_module::get_name(); }
@@ -192,6 +204,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   socket::Socket::Adapter adapter_;
   std::vector<socket::Socket::Adapter> adapters_;
   unsigned update_frequency_ = 30;
+  std::string universe_expression_ = "all";
+  std::set<int> monitored_universes_;  // empty: every universe
   clock_function clock_ms_;
   std::uint64_t cycles_ = 0;
   std::uint64_t received_packets_ = 0;

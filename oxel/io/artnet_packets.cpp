@@ -168,7 +168,8 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
   // The declared length must be there: a cut datagram is dropped whole.
   const bool usable = universe < universe_count && length >= 1 && length <= channels_per_universe &&
                       datagram.size() >= dmx_header + static_cast<std::size_t>(length);
-  if (usable) {
+  // A universe outside the monitored ones is counted, and ignored.
+  if (usable && is_universe_monitored(universe)) {
     const std::uint8_t* data = bytes + dmx_header;
     const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
     const std::uint8_t* seen = last_seen_.data() + offset;
@@ -182,7 +183,7 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
       std::lock_guard lock(node_mutex_);
       store_received(at, data[i]);
     }
-  } else if (length > 0 && length <= channels_per_universe && universe < universe_count) {
+  } else if (!usable && length > 0 && length <= channels_per_universe && universe < universe_count) {
     log("ArtDmx shorter than its length, dropped");
   }
   bool console = false;

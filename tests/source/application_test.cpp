@@ -17,7 +17,7 @@
 #include "oxel/io/htc_vive.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
 #include "oxel/io/midi_interface.h"
-#include "oxel/io/network_switch_interface.h"
+#include "oxel/io/network_switch/network_switch_interface.h"
 #include "oxel/io/oculus_rift.h"
 #include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/log_manager.h"
@@ -226,7 +226,7 @@ TEST(application_globals, the_globals_are_built_before_main_without_a_thread_a_l
   EXPECT_FALSE(oxel::singleton<oxel::io::kalvex::ostrel_manager>::exists());
   EXPECT_FALSE(oxel::singleton<htc_vive>::exists());
   EXPECT_FALSE(oxel::singleton<oculus_rift>::exists());
-  EXPECT_FALSE(oxel::singleton<network_switch_interface>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::io::network_switch_interface>::exists());
   EXPECT_FALSE(oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::exists());
   EXPECT_FALSE(oxel::singleton<oxel::io::projector::projector_device_manager>::exists());
   EXPECT_FALSE(oxel::singleton<keyboard_mapping_source>::exists());

@@ -2,6 +2,12 @@
 // windows that show their controls, the colour correction panel.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -43,6 +49,8 @@
 #include "platform/capture_deltacast/capture_deltacast.h"
 #include "platform/media/capture_source.h"
 #include "platform/ndi/receive.h"
+#include "platform/os/secret.h"
+#include "platform/yocto/yocto.h"
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/oxel/device/projector_peer.h"
 #include "tests/source/item_tree.h"
@@ -819,6 +827,84 @@ constexpr int code_length_combo_id = 10147000 + 15000 + 3;
 constexpr int beacon_code_size_combo_id = ostrel_config_base + 7;
 constexpr int joystick_enable_id = 10147000 + 19000 + 2;
 
+// The network switch page, and a switch of the test's own on 127.0.0.1 that
+// keeps what it reads and answers "show vlan" with one line.
+constexpr int network_switch_page = 10147000 + 12000;
+constexpr int switch_list_id = network_switch_page + 6;
+constexpr int switch_address_id = network_switch_page + 51;
+constexpr int switch_port_id = network_switch_page + 52;
+constexpr int switch_connect_id = network_switch_page + 53;
+constexpr int switch_user_id = network_switch_page + 55;
+constexpr int switch_password_id = network_switch_page + 56;
+constexpr int switch_status_id = network_switch_page + 58;
+constexpr int switch_output_id = network_switch_page + 60;
+constexpr int switch_command_id = network_switch_page + 62;
+// The light sensors' page: a card's raw reading.
+constexpr int sensor_reading_id = 10147000 + 16000 + 18;
+
+class switch_peer {
+ public:
+  switch_peer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~switch_peer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  std::string received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+
+ private:
+  void serve() {
+    int connection = -1;
+    while (!stop_) {
+      pollfd watched[2] = {{listener_, POLLIN, 0}, {connection, POLLIN, 0}};
+      if (::poll(watched, connection >= 0 ? 2 : 1, 50) <= 0) continue;
+      if ((watched[0].revents & POLLIN) != 0) {
+        if (connection >= 0) ::close(connection);
+        connection = ::accept(listener_, nullptr, nullptr);
+        continue;
+      }
+      char buffer[512];
+      const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        ::close(connection);
+        connection = -1;
+        continue;
+      }
+      std::lock_guard lock(mutex_);
+      received_.append(buffer, static_cast<std::size_t>(n));
+      if (received_.find("show vlan\r\n", answered_at_) != std::string::npos) {
+        answered_at_ = received_.size();
+        const std::string answer = "VLAN 10 ready\r\n";
+        ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      }
+    }
+    if (connection >= 0) ::close(connection);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::string received_;
+  std::size_t answered_at_ = 0;
+  std::thread thread_;
+};
+
 // The Matrix Switcher page.
 constexpr int matrix_page = 10147000 + 9000;
 constexpr int matrix_slot_list_id = matrix_page + 1;
@@ -1249,7 +1335,10 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // "Matrix Switcher" page: a new slot given a block-protocol router of the
 // test's own (2 x 2 on 127.0.0.1) connects, shows its grid, and a click on
 // input 2, output 1 routes it (the cell turns white once the router reports
-// it); the router is saved and connects again after the restart.
+// it); the router is saved and connects again after the restart. The
+// "Network Switch" page logs into a switch on 127.0.0.1 and shows its answer
+// (the switch and its sealed password survive a restart); the "Light
+// Sensors" page shows the two simulated sensors' readings.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -1265,6 +1354,13 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   fake_sysfs sysfs("program_ostrel");
   sysfs.add("ttyUSB0", "10c4", "ea60", beacon.path());
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
+  // The key that seals the switch's password lives in a folder of the test's own.
+  switch_peer switches;
+  const std::string config_home = folder_.file("config_home");
+  fs::create_directories(config_home);
+  environment_.push_back("XDG_CONFIG_HOME=" + config_home);
+  // Two light sensors on one module, at calibrated values 120 and 500.
+  environment_.push_back(std::string(platform::yocto::simulation::modules_variable) + "=LIGHTMK1-1A2B3=120,500");
   environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
   environment_.push_back(std::string(platform::ndi::simulation::sources_variable) + "=" + network_source);
   environment_.push_back(std::string(platform::capture_decklink::simulation::cards_variable) + "=" +
@@ -1615,6 +1711,67 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
                      [](const item_tree& t) { return t.find(joystick_enable_id, "enable") != nullptr; });
   EXPECT_NE(tree.find(joystick_enable_id, "enable"), nullptr) << "the I/O Manager shows no joystick page";
+
+  // The network switch page: Ctrl+= adds "Switch 0"; the address, port and
+  // login typed in and "Connect" bring the login lines to the switch; a
+  // command ended by Return reaches it as one line and its answer shows.
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Network Switch"); },
+                     [](const item_tree& t) { return t.find(switch_list_id) != nullptr; });
+  ASSERT_NE(tree.find(switch_list_id), nullptr) << "the I/O Manager shows no network switch page";
+  click(tree.find(switch_list_id)->area);
+  x_.send_chord(window, {"Control_L"}, "equal");
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("Switch 0 - Properties") != nullptr; });
+  ASSERT_NE(tree.find_label("Switch 0 - Properties"), nullptr) << "Ctrl+= added no switch";
+  const auto key_of = [](char c) {
+    return c == '.' ? std::string("period") : c == ' ' ? std::string("space") : std::string(1, c);
+  };
+  // Types into a field once it shows, until the page shows `shown` there.
+  const auto type_switch_field = [&](int id, const std::string& text, const std::string& shown) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tree = settled_tree();
+      const auto* field = tree.find(id);
+      ASSERT_NE(field, nullptr) << "no field " << id;
+      if (field->label == shown) return;
+      click(field->area);
+      process_->collect(100);
+      for (const char c : text) x_.send_chord(window, {}, key_of(c));
+      x_.send_chord(window, {}, "Return");
+      tree = wait_for_tree([&](const item_tree& t) { return t.find(id, shown) != nullptr; });
+      if (tree.find(id, shown) != nullptr) return;
+    }
+    FAIL() << "field " << id << " does not show " << shown;
+  };
+  const std::string switch_port = std::to_string(switches.port());
+  type_switch_field(switch_address_id, "127.0.0.1", "127.0.0.1");
+  type_switch_field(switch_port_id, switch_port, switch_port);
+  type_switch_field(switch_user_id, "admin", "admin");
+  type_switch_field(switch_password_id, "pass 42", "*******");
+  if (HasFatalFailure()) return;
+  shoot("network_switch_page");
+  tree = click_until(window, [](const item_tree& t) { return t.find(switch_connect_id); },
+                     [](const item_tree& t) { return t.find(switch_status_id, "Connected") != nullptr; });
+  ASSERT_NE(tree.find(switch_status_id, "Connected"), nullptr) << "\"Connect\" reached no switch";
+  for (int look = 0; look < 80 && switches.received().size() < 16; ++look) process_->collect(250);
+  EXPECT_EQ(switches.received(), "admin\r\npass 42\r\n") << "the login lines";
+  const auto* command = tree.find(switch_command_id);
+  ASSERT_NE(command, nullptr);
+  click(command->area);
+  process_->collect(100);
+  for (const char c : std::string("show vlan")) x_.send_chord(window, {}, key_of(c));
+  x_.send_chord(window, {}, "Return");
+  for (int look = 0; look < 80 && switches.received().size() < 27; ++look) process_->collect(250);
+  EXPECT_EQ(switches.received(), "admin\r\npass 42\r\nshow vlan\r\n");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(switch_output_id, "VLAN 10 ready\\n") != nullptr; });
+  shoot("network_switch_output");
+  EXPECT_NE(tree.find(switch_output_id, "VLAN 10 ready\\n"), nullptr) << "the answer is not shown";
+  // The "Light Sensors" page shows one card per simulated sensor with its raw reading.
+  const auto both_readings = [](const item_tree& t) {
+    return t.find(sensor_reading_id, "3604") != nullptr && t.find(sensor_reading_id, "2048") != nullptr;
+  };
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Light Sensors"); }, both_readings);
+  shoot("light_sensors_page");
+  EXPECT_TRUE(both_readings(tree)) << "the two sensors' cards do not show their readings";
+  EXPECT_NE(tree.find_label("LIGHTMK1-1A2B3.anButton2"), nullptr) << "the second card's title";
   pjlink_projector projector;
   add_a_projector_and_power_it_off(window, projector);
   if (HasFatalFailure()) return;
@@ -1703,6 +1860,19 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_NE(resaved.find("<blackmagic_sdi_matrix_device>"), std::string::npos) << "Ctrl+S keeps the router";
   // The card's mode is read back with the slot.
   EXPECT_NE(resaved.find(card_mode), std::string::npos) << "the capture card's mode after the restart";
+  // The switch came back with its password, which the file holds only sealed.
+  EXPECT_NE(resaved.find("<name>\nSwitch 0\n</name>\n<username>\nadmin\n</username>\n<password>\n"),
+            std::string::npos)
+      << resaved;
+  EXPECT_EQ(resaved.find("pass 42"), std::string::npos) << "the password in the clear";
+  {
+    const std::size_t from = resaved.find("<password>\n");
+    const std::size_t to = resaved.find("\n</password>", from);
+    ASSERT_NE(to, std::string::npos);
+    const std::string sealed = resaved.substr(from + 11, to - from - 11);
+    const oxel::test::scoped_environment key_folder("XDG_CONFIG_HOME", config_home);
+    EXPECT_EQ(platform::os::unprotect_secret(sealed), "pass 42") << sealed;
+  }
 
   // File > Reset Project, answered "Yes": the Input Devices list is empty.
   // (The menu bar is no window of the item tree: "File" is its first title.)

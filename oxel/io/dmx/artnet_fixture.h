@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,10 @@ class artnet_fixture {
   // Writes the fixture's channels into the node's send buffer (universe u,
   // channel c at byte u * 512 + c) and answers the universes written.
   virtual std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size);
+  // The kind's element of the project file; a stream whose next token opens
+  // another element is put back and the fixture stays as it was.
+  virtual std::istream& read_xml(std::istream& in);
+  virtual std::ostream& write_xml(std::ostream& out) const;
 
   // A break's address fields; an absent break is first created at (0, 0).
   int get_universe(int break_number);
@@ -137,6 +142,8 @@ class barco_dml_1200 : public sixteen_bit_pan_tilt_fixture {
  public:
   barco_dml_1200(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
   std::string get_type_string() const override { return "barco_dml_1200"; }
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) const override;
   std::shared_ptr<artnet_fixture> clone() const override;
   bool copy_from(const artnet_fixture* other) override;
   double get_zoom() const override { return zoom / 255.0; }
@@ -168,6 +175,8 @@ class blizzard : public sixteen_bit_pan_tilt_fixture {
  public:
   blizzard(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
   std::string get_type_string() const override { return "blizzard"; }
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) const override;
   std::shared_ptr<artnet_fixture> clone() const override;
   bool copy_from(const artnet_fixture* other) override;
   bool is_usb_driven() const override { return true; }
@@ -188,6 +197,8 @@ class zap_yoke : public artnet_fixture {
  public:
   zap_yoke(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
   std::string get_type_string() const override { return "zap_yoke"; }
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) const override;
   std::shared_ptr<artnet_fixture> clone() const override;
   bool copy_from(const artnet_fixture* other) override;
   bool is_pan_inverted() const override { return pan_inverted; }
@@ -224,6 +235,8 @@ class ml_ostid_fixture : public artnet_fixture {
  public:
   ml_ostid_fixture(std::int32_t fixture_id = -1, std::string fixture_name = "", int universe = 0);
   std::string get_type_string() const override { return "ml_ostid_fixture"; }
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) const override;
   std::shared_ptr<artnet_fixture> clone() const override;
   bool copy_from(const artnet_fixture* other) override;
   // Break 1 as input and the 256 controls of the page, values 0.
@@ -244,6 +257,8 @@ class panasonic_camera : public artnet_fixture {
   panasonic_camera(const panasonic_camera& other);
   panasonic_camera& operator=(const panasonic_camera& other);
   std::string get_type_string() const override { return "panasonic_camera"; }
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) const override;
   std::shared_ptr<artnet_fixture> clone() const override;
   bool copy_from(const artnet_fixture* other) override;
   bool is_usb_driven() const override { return false; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +101,12 @@ class artnet_fixture_manager {
   void update_oglui();
   bool on_oglui_event(const oglui::event& e);
   int get_fixture_list_updates() const { return fixture_list_updates_; }
+
+  // The manager's element of the project file, with its fixtures, presets
+  // and templates. The reader clears the manager first; a stream whose next
+  // token is not "<fixture_manager>" is put back and nothing changes.
+  std::ostream& write_xml(std::ostream& out) const;
+  std::istream& read_xml(std::istream& in);
 
   // The node's DMX input: `received(universe, channel)` gives the received
   // value of a channel; every control of a break in an input mode takes it.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "oxel/assert.h"
+#include "oxel/io/dmx/fixture_xml_internal.h"
 
 namespace oxel::io::dmx {
 
@@ -48,32 +49,9 @@ constexpr std::array<control_type_defaults, control_type_count> type_defaults = 
     {"Tracker Lost Fade", 1, 0.0, 0.0, 10.0},
 }};
 
-// Texts stand on lines of their own between their tags: the line end after
-// the opening tag is skipped, then every line up to the closing tag's line.
-std::string read_text(std::istream& in, const std::string& closing) {
-  if (in.peek() == '\n') in.get();
-  std::string text;
-  std::string line;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (line == closing) return text;
-    if (!first) text += '\n';
-    text += line;
-    first = false;
-  }
-  OXEL_ASSERT(line == closing);
-  return text;
-}
+using detail::read_number;
 
-template <typename Number>
-Number read_number(std::istream& in, const std::string& closing) {
-  Number value{};
-  in >> value;
-  std::string token;
-  in >> token;
-  OXEL_ASSERT(token == closing);
-  return value;
-}
+std::string read_text(std::istream& in, const std::string& closing) { return detail::read_text_lines(in, closing); }
 
 void write_text(std::ostream& out, const char* tag, const std::string& text) {
   out << " <" << tag << ">\n" << text << "\n</" << tag << ">\n";
@@ -183,14 +161,9 @@ void fixture_template::write_xml(std::ostream& out) const {
 }
 
 void fixture_template::read_xml(std::istream& in) {
-  const std::istream::pos_type start = in.tellg();
-  std::string token;
-  if (!(in >> token) || token != "<fixture_template>") {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
+  if (!detail::read_opening(in, "<fixture_template>")) return;
   controls.clear();
+  std::string token;
   while (in >> token && token != "</fixture_template>") {
     if (token == "<id>") id = read_number<std::int32_t>(in, "</id>");
     else if (token == "<name>") name = read_text(in, "</name>");

@@ -1,0 +1,77 @@
+#pragma once
+
+// The token-stream readers shared by the fixture, template and manager
+// elements of the project file.
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "oxel/assert.h"
+
+namespace oxel::io::dmx::detail {
+
+// Reads one token; when it is not `tag` the stream goes back to where it
+// was, so that another reader can try it.
+inline bool read_opening(std::istream& in, const std::string& tag) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  if (in >> token && token == tag) return true;
+  in.clear();
+  in.seekg(start);
+  return false;
+}
+
+// The next token, the stream put back where it was.
+inline std::string peek_token(std::istream& in) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  in >> token;
+  in.clear();
+  in.seekg(start);
+  return token;
+}
+
+// A value after its opening tag, then its closing tag (a wrong one is a
+// logged assertion and reading goes on).
+template <typename Number>
+Number read_number(std::istream& in, const std::string& closing) {
+  Number value{};
+  in >> value;
+  std::string token;
+  in >> token;
+  OXEL_ASSERT(token == closing);
+  return value;
+}
+
+// A text on lines of its own: the line end after the opening tag is
+// skipped, then every line up to the closing tag's line.
+inline std::string read_text_lines(std::istream& in, const std::string& closing) {
+  if (in.peek() == '\n') in.get();
+  std::string text;
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (line == closing) return text;
+    if (!first) text += '\n';
+    text += line;
+    first = false;
+  }
+  OXEL_ASSERT(line == closing);
+  return text;
+}
+
+// A one-line text: the first line that is not empty, unless it is the
+// closing tag (an empty text gives nothing); the closing tag then follows.
+inline std::optional<std::string> read_one_line(std::istream& in, const std::string& closing) {
+  std::string line;
+  while (std::getline(in, line) && line.empty()) {
+  }
+  if (line == closing) return std::nullopt;
+  std::string token;
+  in >> token;
+  OXEL_ASSERT(token == closing);
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+}  // namespace oxel::io::dmx::detail
