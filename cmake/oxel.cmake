@@ -96,7 +96,7 @@ set(OXEL_UNBATCHED)
 function(_oxel_top_level_names file out out_aliases)
   # The lines that start a declaration, and those that may open or close a raw
   # string literal.
-  file(STRINGS ${file} lines REGEX "^[A-Za-z#]|R\"[A-Za-z_0-9]*\\(|\\)[A-Za-z_0-9]*\"")
+  file(STRINGS ${file} lines REGEX "^[A-Za-z#]|^\\[\\[|R\"[A-Za-z_0-9]*\\(|\\)[A-Za-z_0-9]*\"")
   set(names)
   set(aliases)
   set(in_raw FALSE)
@@ -115,6 +115,9 @@ function(_oxel_top_level_names file out out_aliases)
         set(in_raw TRUE)
       endif()
     endif()
+    # A declaration that starts with an attribute ("[[noreturn]] void fail(")
+    # declares the name that follows it.
+    string(REGEX REPLACE "^\\[\\[[^]]*\\]\\] *" "" line "${line}")
     if(NOT line MATCHES "^[A-Za-z#]")
       continue()
     endif()

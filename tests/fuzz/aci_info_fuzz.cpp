@@ -8,9 +8,10 @@
 #include <string>
 
 #include "oxel/audio/aci_media_file_decoder.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(aci_info)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   const oxel::audio::aci_facts facts = oxel::audio::read_aci_facts(in);

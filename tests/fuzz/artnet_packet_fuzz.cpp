@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "oxel/io/artnet.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ oxel::io::artnet& node() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(artnet_packet)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::io::artnet& n = node();
   n.reset_buffers();

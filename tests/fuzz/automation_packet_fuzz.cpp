@@ -11,6 +11,7 @@
 #include <string>
 
 #include "oxel/sg/automation.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -35,7 +36,7 @@ oxel::sg::automation& receiver() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(automation_packet)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   if (size == 0) return 0;
   oxel::sg::automation& r = receiver();

@@ -10,6 +10,7 @@
 #include "oxel/blending/blending_interface.h"
 #include "oxel/blending/blending_parameters_data.h"
 #include "oxel/blending/blending_tools.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -37,7 +38,7 @@ void check_read_back(const Record& record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(blending_records)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/toolkit_fuzz_support.h"
 
@@ -33,7 +34,7 @@ bool same(const std::vector<bookmark_item>& a, const std::vector<bookmark_item>&
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(bookmarks)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::vector<bookmark_item> read =
       read_bookmarks("<oglui_save_v2>\n<file_dialog_bookmarks>\n" +

@@ -13,9 +13,10 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(calibration_paste)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // As plain clipboard text, and as the text of the box's answer.

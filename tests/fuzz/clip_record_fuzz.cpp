@@ -11,9 +11,10 @@
 #include "oxel/show/layer_container.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(clip_record)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::timing::set_frame_rate_milli(30000);
   {

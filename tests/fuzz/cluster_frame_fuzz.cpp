@@ -12,6 +12,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/socket/network_communication.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(cluster_frame)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::string sender, text;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "header/command_line.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(command_line)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   std::vector<std::string> arguments{"varelo_drevan_x64"};
   const std::string text(reinterpret_cast<const char*>(data), size);

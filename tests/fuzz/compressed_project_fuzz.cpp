@@ -8,9 +8,10 @@
 #include <string>
 
 #include "oxel/system/zlib.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(compressed_project)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   constexpr std::size_t cap = std::size_t{1} << 20;
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -10,6 +10,7 @@
 #include "oxel/config_singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string written(const oxel::config_singleton& config) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(config_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   oxel::config_singleton::reset_static_menu_states();

@@ -8,6 +8,7 @@
 
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string rebuilt(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(container_record)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string once = rebuilt(std::string(reinterpret_cast<const char*>(data), size));
   // Fields may follow the children and reading lays nothing out again, so the

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "oxel/gl/splines/editor/curve_file_internal.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(crv_file)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   using namespace oxel::gl::splines;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -10,6 +10,7 @@
 
 #include "oxel/media/fx/curtain_fx.h"
 #include "oxel/physics/cloth.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ void read_twice(const std::string& text, Save save, Load load) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(curtain_block)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   read_twice<default_cloth>(text, &save_cloth, &load_cloth);

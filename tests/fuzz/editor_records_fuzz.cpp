@@ -12,6 +12,7 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/sg/scene_graph.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ void fill(oxel::sg::scene_graph& scene) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(editor_records)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   oxel::sg::scene_graph scene;

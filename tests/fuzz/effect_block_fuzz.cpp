@@ -24,6 +24,7 @@
 #include "oxel/media/fx/toon_shader_fx.h"
 #include "oxel/media/fx/transform_fx.h"
 #include "oxel/media/fx/warp_map_fx.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -59,7 +60,7 @@ void read_twice(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(effect_block)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   read_twice<oxel::media::fx::transform_fx>(text);

@@ -9,6 +9,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/event_text_internal.h"
 #include "oxel/timing/time.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -56,7 +57,7 @@ void exercise_others(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(event_text)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   exercise_event(text);

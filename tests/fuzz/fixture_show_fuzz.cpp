@@ -6,9 +6,10 @@
 #include <string>
 
 #include "oxel/sg/lighting_fixture_import.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(fixture_show)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   static_cast<void>(oxel::sg::read_fixture_show(in));

@@ -10,6 +10,7 @@
 #include "oxel/gl/splines/curve_interface_impl.h"
 #include "oxel/playlist.h"
 #include "oxel/system/file_sequence_impl.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string written(const oxel::media_playlist_interface& playlists) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(framework_sections)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {

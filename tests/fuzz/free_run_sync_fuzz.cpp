@@ -8,9 +8,10 @@
 
 #include "oxel/show/clock/free_run_sync_datagram.h"
 #include "oxel/show/clock/time_engine.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(free_run_sync)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   oxel::show::free_run_sync_datagram datagram;

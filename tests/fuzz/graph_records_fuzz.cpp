@@ -10,6 +10,7 @@
 
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string saved(const oxel::graph::graph_manager& manager) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(graph_records)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   static const bool registered = (oxel::graph::register_graph_module_types(), true);
   (void)registered;

@@ -13,6 +13,7 @@
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/auto_parameter_registry.h"
 #include "oxel/graph/graph_data.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string parameter_written_after_reading(const std::string& type, const std::
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(graph_values)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const std::int32_t kind : value_kinds) {

@@ -11,6 +11,7 @@
 #include "oxel/video/h264_bitstream.h"
 #include "oxel/video/h264_record.h"
 #include "platform/nvcodec/h264_params.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ void check_rebuilt_sets(const oxel::video::h264_frame_record& record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(h264_record)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::span<const std::uint8_t> bytes(data, size);
   for (const bool alpha : {false, true}) {

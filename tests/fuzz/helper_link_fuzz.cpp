@@ -17,6 +17,7 @@
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/socket/identity_marker.h"
 #include "source/media_task_manager/helper_input.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/socket_receive_support.h"
 
@@ -47,7 +48,7 @@ void check_port(std::string_view stream) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(helper_link)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::fuzz::receive_input input;
   if (!oxel::fuzz::read_receive_input(data, size, input)) return 0;

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "oxel/media/media_32_bits_task_manager.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(helper_message)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   namespace hm = oxel::media::helper_message;
   const std::string text(reinterpret_cast<const char*>(data), size);

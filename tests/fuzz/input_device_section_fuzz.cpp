@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oxel/input_device/input_device_manager.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string read_and_write(oxel::input_device::input_device_manager& manager, co
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(input_device_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   static oxel::input_device::input_device_manager manager;
   const std::string body(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,10 @@
 
 #include "header/legacy_calibration.h"
 #include "header/varelo_project_data.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(legacy_calibration)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   static std::ostringstream console;
   console.str("");

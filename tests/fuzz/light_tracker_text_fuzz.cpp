@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oxel/vision/light_tracker.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::string written_after_reading(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(light_tracker_text)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string once = written_after_reading(std::string(reinterpret_cast<const char*>(data), size));
   if (written_after_reading(once) != once) {

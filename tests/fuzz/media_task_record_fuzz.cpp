@@ -9,6 +9,7 @@
 
 #include "oxel/media/media_task.h"
 #include "oxel/xml_stream.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string written(const oxel::media::media_task& task) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(media_task_record)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::shared_ptr<oxel::media::media_task> task = rebuild(text);

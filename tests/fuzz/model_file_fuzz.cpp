@@ -14,6 +14,7 @@
 
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/model_serializers.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string model_fuzz_path(const char* extension) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(model_file)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   if (size == 0) return 0;
   const char* extension = model_fuzz_extensions[data[0] % std::size(model_fuzz_extensions)];

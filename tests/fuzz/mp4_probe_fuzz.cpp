@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oxel/video/mp4_frame_rate_probe.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -26,7 +27,7 @@ void walk(const std::uint8_t* data, std::size_t size, const char* codec) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(mp4_probe)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   for (const char* codec : {"CFHD", "avc1"}) walk(data, size, codec);
 #if defined(OXEL_FUZZING)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "oxel/socket/network_assistant_defs.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(network_assistant)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   int type = -1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oxel/socket/network_config.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -26,7 +27,7 @@ network_config_values read_text(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(network_config)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const network_config_values read = read_text(std::string(reinterpret_cast<const char*>(data), size));
   for (const int port : {read.udp_port.value_or(1), read.tcp_port.value_or(1), read.udp_show_control_port.value_or(1)})

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oxel/io/kalvex/ostrel_config_interface.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -28,7 +29,7 @@ void check_records(const ostrel_config_interface& config, std::size_t received) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(ostrel_reply)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   ostrel_config_interface config(false);
   const byte_string received(data, size);

@@ -16,6 +16,7 @@
 
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/p2p_transfer.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/socket_receive_support.h"
 
@@ -63,7 +64,7 @@ std::vector<std::string> read_cut(std::string_view stream, std::uint8_t seed_byt
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(p2p_chunks)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::fuzz::receive_input input;
   if (!oxel::fuzz::read_receive_input(data, size, input)) return 0;

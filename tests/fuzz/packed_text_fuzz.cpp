@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "oxel/system/packed_text.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(packed_text)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 

@@ -13,6 +13,7 @@
 
 #include "oxel/graph/graph_module.h"
 #include "oxel/physics/particle/particle_module_factory.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string saved(const oxel::graph::graph_module& module) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(particle_module_records)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::istringstream in(input);

@@ -16,6 +16,7 @@
 
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/packet_splitter_internal.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::vector<std::string> reference_split(std::string_view stream, const split_ru
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(peer_packet)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   if (size < 3) return 0;
   const split_rules rules{(data[1] & 2) ? std::string_view("\r\n") : oxel::socket::identity_marker,

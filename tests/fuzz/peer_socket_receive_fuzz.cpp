@@ -17,6 +17,7 @@
 
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/peer_socket.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/socket_receive_support.h"
 
@@ -100,7 +101,7 @@ std::vector<std::string> texts_of(const std::deque<peer_socket::shared_text>& pa
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(peer_socket_receive)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::fuzz::receive_input input;
   if (!oxel::fuzz::read_receive_input(data, size, input)) return 0;

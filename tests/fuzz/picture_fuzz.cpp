@@ -19,6 +19,7 @@
 #include "oxel/picture/picture.h"
 #include "oxel/picture/picture_codec_internal.h"
 #include "oxel/singleton.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -50,7 +51,7 @@ void check_png(const std::uint8_t* data, std::size_t size, bool flip) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(picture)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::picture<3> ppm;
   if (oxel::detail::decode_ppm(data, size, "fuzz", ppm)) {

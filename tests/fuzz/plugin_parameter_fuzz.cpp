@@ -10,9 +10,10 @@
 
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/plugin_fx.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(plugin_parameter)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   using oxel::media::fx::plugin_parameter_text_size;
   std::uint64_t claimed = 0;

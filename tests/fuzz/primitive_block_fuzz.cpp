@@ -14,6 +14,7 @@
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/virtual_camera.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ void read_block(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(primitive_block)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   read_block<oxel::sg::object>(text, "box");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "header/varelo_project_data.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string saved(Varelo::data& project) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(project_text)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   // The duration lines and the token error block go to the console.
   static std::ostringstream console;

@@ -12,6 +12,7 @@
 #include "oxel/io/projector/panasonic_projector_device.h"
 #include "oxel/io/projector/pjlink_projector_device.h"
 #include "oxel/io/projector/viewsonic_projector_device.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ void check(const projector_device& device) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(projector_replies)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string chunk(reinterpret_cast<const char*>(data), size);
   pjlink_projector_device pjlink(1, info(504));

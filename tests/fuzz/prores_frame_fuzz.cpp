@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "prores/prores_decoder.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -32,7 +33,7 @@ int be16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(prores_frame)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   if (size < 4 || size > (1u << 24)) return 0;
   const std::uint8_t* choice = data + size - 4;

@@ -16,6 +16,7 @@
 
 #include "oxel/picture/picture.h"
 #include "oxel/video/qt_animation.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(qt_animation)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   if (size < 3) return 0;
   constexpr unsigned depths[] = {24, 32, 24, 32, 24, 32, 16, 8};

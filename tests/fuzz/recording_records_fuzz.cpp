@@ -11,6 +11,7 @@
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/video/vci_split_parameters.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ void round_trip(const std::string& text, Make make) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(recording_records)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {

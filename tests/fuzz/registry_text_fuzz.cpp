@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/registry/registry_text_internal.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -47,7 +48,7 @@ bool holds(const std::optional<std::vector<value>>& values, const value& v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(registry_text)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const document doc = parse_document(text);

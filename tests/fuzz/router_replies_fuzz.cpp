@@ -9,6 +9,7 @@
 
 #include "oxel/io/matrix_switcher/gv_native_protocol.h"
 #include "oxel/io/matrix_switcher/matrix_switcher_devices.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -25,7 +26,7 @@ void check(const matrix_switcher_device& router, bool size_follows_grid = true) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(router_replies)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string chunk(reinterpret_cast<const char*>(data), size);
   gv_native_protocol::response reply;

@@ -13,6 +13,7 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/sg/primitive_animation_key.h"
 #include "oxel/sg/view_control.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ void write_and_read_again(const Record& record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(scene_keys)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {

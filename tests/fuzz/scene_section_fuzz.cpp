@@ -9,9 +9,10 @@
 #include <string>
 
 #include "oxel/sg/scene_graph.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(scene_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   static std::ostringstream console;
   console.str("");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oxel/sg/scene_graph.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string written(const oxel::sg::sg_ui& editor) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(sg_ui_data)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   static oxel::sg::scene_graph first;
   static oxel::sg::scene_graph second;

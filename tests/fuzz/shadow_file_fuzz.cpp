@@ -14,6 +14,7 @@
 #include "oxel/shadow/shadow_interface.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -42,7 +43,7 @@ void read_and_write(const std::string& path, const std::string& saved) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(shadow_file)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   // The reader's complaints about the file go to the console.
   static std::ostringstream console;

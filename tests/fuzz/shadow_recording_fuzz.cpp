@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/key_event.h"
 #include "oxel/shadow/shadow_engine.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool same_numbers(const oxel::oglui::mouse_event& a, const oxel::oglui::mouse_ev
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(shadow_recording)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::istringstream in(bytes);

@@ -13,9 +13,10 @@
 #include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(show_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   // Reading and writing a show times its steps on the console ("... duration :
   // ... sec" lines): they go to a buffer, emptied for each input.

@@ -10,6 +10,7 @@
 
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ oxel::calibration::slac_preset_data written_and_read(const oxel::calibration::sl
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(slac_text)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {

@@ -10,9 +10,10 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/singleton.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(stack_record)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   auto* factory = oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance();
   if (!factory->is_registered()) factory->register_all("", {}, "");

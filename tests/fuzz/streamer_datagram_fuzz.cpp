@@ -8,9 +8,10 @@
 #include <string>
 
 #include "oxel/graph/graph_base_module/graph_network_modules.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(streamer_datagram)(const std::uint8_t* data, std::size_t size) {
   using oxel::graph::graph_network_streamer_module;
   oxel::fuzz::silence_log();
   const std::string datagram(reinterpret_cast<const char*>(data), size);

@@ -12,6 +12,7 @@
 #include "oxel/media/fx/stype_fx.h"
 #include "oxel/media/fx/stype_packet.h"
 #include "oxel/sg/view_control.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -29,7 +30,7 @@ void apply_and_check(const oxel::media::fx::stype_packet& packet) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(stype_packet)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   oxel::media::fx::stype_packet packet;

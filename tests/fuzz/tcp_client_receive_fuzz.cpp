@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oxel/socket/tcp_client.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/socket_receive_support.h"
 
@@ -71,7 +72,7 @@ std::vector<std::string> received(tcp_client& client, const std::vector<std::str
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(tcp_client_receive)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   oxel::fuzz::receive_input input;
   if (!oxel::fuzz::read_receive_input(data, size, input)) return 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "oxel/media/media_library.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -26,7 +27,7 @@ using oxel::media::media_library;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(thumbnail_cache)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   const auto records = media_library::read_thumbnail_records(in);

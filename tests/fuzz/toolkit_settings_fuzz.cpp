@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/toolkit_fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(toolkit_settings)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string once = oxel::fuzz::read_and_written(std::string(reinterpret_cast<const char*>(data), size));
   const std::string twice = oxel::fuzz::read_and_written(once);

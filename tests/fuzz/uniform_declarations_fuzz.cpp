@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "platform/cg/uniform_declarations_internal.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(uniform_declarations)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   for (const auto& d : platform::cg::detail::parse_uniform_declarations(input)) {

@@ -8,9 +8,10 @@
 #include <span>
 
 #include "oxel/video/vc4_media_file_decoder.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(vc4_header)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   std::uint32_t offset = 0;
   oxel::video::vc4_parameters p;

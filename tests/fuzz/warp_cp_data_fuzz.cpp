@@ -8,6 +8,7 @@
 #include <string>
 
 #include "oxel/gl/splines/warp.h"
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -32,7 +33,7 @@ void read_and_round_trip(const std::string& text, int columns, int rows) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(warp_cp_data)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
   read_and_round_trip(text, 3, 3);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/toolkit_fuzz_support.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int OXEL_FUZZ_ENTRY(workspace)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   std::string layout(reinterpret_cast<const char*>(data), size);
   std::replace(layout.begin(), layout.end(), '\n', ' ');
