@@ -188,6 +188,7 @@ class screen_program : public oxel::test::program_fixture {
   // The Projector Devices page's steps of the I/O Manager case (below, with their peer).
   void add_a_projector_and_power_it_off(unsigned long window, pjlink_projector& projector);
   void find_the_saved_projector_polled(unsigned long window, pjlink_projector& projector);
+  void check_the_joystick_page(unsigned long window);
   // The headsets' pages of the same case.
   void switch_on_the_vive(unsigned long window);
 
@@ -1154,6 +1155,55 @@ void screen_program::find_the_saved_projector_polled(unsigned long window, pjlin
   EXPECT_GT(projector.count("%1POWR ?\r"), power_queries);
 }
 
+// The "DirectInput" page: its table's header row of six cells, side by side
+// at their widths, each showing its title; the saved record of the module
+// with "enable" off and no controller.
+void screen_program::check_the_joystick_page(unsigned long window) {
+  const std::pair<const char*, int> header[] = {{"Name", 220},       {"POV", 100},  {"Speed Axis", 100}, {"Speed Base", 100},
+                                                {"Speed Multiplier", 100}, {"Status", 60}};
+  const item_tree tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
+                                     [](const item_tree& t) { return t.find_label("Speed Multiplier") != nullptr; });
+  ASSERT_NE(tree.find_label("Speed Multiplier"), nullptr) << "the joystick page shows no controller table";
+  // The titles are looked up beside the "Speed Multiplier" cell: in its row.
+  const oxel::test::shown_item* multiplier = tree.find_label("Speed Multiplier");
+  const int row = multiplier->parent;
+  int x = -1;
+  std::vector<rectangle> cells;
+  for (const auto& [title, width] : header) {
+    const oxel::test::shown_item* cell = tree.find_label(title, row);
+    ASSERT_NE(cell, nullptr) << title;
+    EXPECT_EQ(cell->area.width, width) << title;
+    EXPECT_EQ(cell->area.height, 20) << title;
+    if (x >= 0) EXPECT_EQ(cell->area.x, x) << title << " follows the cell before it";
+    EXPECT_EQ(cell->area.y, multiplier->area.y) << title;
+    x = cell->area.right();
+    cells.push_back(cell->area);
+  }
+  // Each cell shows its title: pixels of another colour than the cell's own.
+  const auto titled = [&](const std::vector<std::uint8_t>& s) {
+    for (const rectangle& r : cells) {
+      const std::size_t corner = (static_cast<std::size_t>(r.y + 2) * screen_width + r.x + 2) * 3;
+      int marked = 0;
+      for (int y = r.y + 2; y < r.bottom() - 2; ++y)
+        for (int px = r.x + 2; px < r.right() - 2; ++px) {
+          const std::size_t at = (static_cast<std::size_t>(y) * screen_width + px) * 3;
+          if (std::abs(s[at] - s[corner]) + std::abs(s[at + 1] - s[corner + 1]) > 60) ++marked;
+        }
+      if (marked < 10) return false;
+    }
+    return true;
+  };
+  const std::vector<std::uint8_t> screen = wait_for_screen_without_logs(window, titled);
+  shoot("joystick_page");
+  EXPECT_TRUE(titled(screen)) << "the header cells show no titles";
+  std::ifstream in(project() + "/config/default_save.io");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\n<DirectInput>\n<dx_input>\n<en> 0 </en>\n<sel> -1 </sel>\n<device_configuration>\n"
+                       "</device_configuration>\n</dx_input>\n"),
+            std::string::npos)
+      << saved;
+}
+
 // The headsets' pages: the Oculus page's "re-center" and the Vive page's
 // "enable", which switched on makes the program start the Vive's runtime
 // (no headset here: it logs why).
@@ -1938,5 +1988,6 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = wait_for_tree(emptied);
   shoot("io_manager_after_reset");
   EXPECT_TRUE(emptied(tree)) << "the Input Devices list keeps its slots after Reset Project";
+  check_the_joystick_page(window);
   finish(window);
 }

@@ -105,7 +105,7 @@ TEST(artnet_queries, the_node_answers_its_enable_flag) {
 // The templates the mapping editor starts a mapping of each source with.
 TEST(external_event_templates, midi_and_direct_input_describe_their_events) {
   const midi_interface midi;
-  const dx_input joystick;
+  const oxel::io::dx_input joystick;
   EXPECT_EQ(midi.get_name(), "MIDI");
   EXPECT_EQ(joystick.get_name(), "DirectInput");
   struct row {
