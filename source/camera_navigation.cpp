@@ -91,12 +91,12 @@ void varelo_controller::update() {
   const std::string& name = cam->get_label();
   bool headset = false;
   oculus_rift* oculus = oxel::singleton<oculus_rift>::get_instance();
-  if (oculus->is_active() && oculus->is_headset_enabled() && name.find("oculus") != std::string::npos) {
-    if (recentre) oculus->recentre();
+  if (oculus->is_initialised() && oculus->is_headset_enabled() && name.find("oculus") != std::string::npos) {
+    if (recentre) oculus->recenter();
     headset = true;
   }
   htc_vive* vive = oxel::singleton<htc_vive>::get_instance();
-  if (vive->is_active() && vive->is_headset_enabled() && name.find("htc-vive") != std::string::npos) headset = true;
+  if (vive->is_initialised() && vive->is_headset_enabled() && name.find("htc-vive") != std::string::npos) headset = true;
   if (headset) camera_navigation::apply_headset_turn(view, actions, speed, dt);
   // The camera stands where its view went.
   if (!(view == before)) cam->apply_current_view_to_transform();

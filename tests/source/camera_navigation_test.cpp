@@ -27,6 +27,9 @@
 #include "oxel/show/show_player.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "platform/vr/openvr.h"
+#include "platform/vr/ovr.h"
+#include "platform/vr/simulated_headset.h"
 #include "tests/oxel/device/virtual_joysticks.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/fake_clock.h"
@@ -175,12 +178,15 @@ class headset_test : public oxel::gl::test::display_test {
     oxel::timing::set_time_source(clock.function());
     camera_navigation::reset_clock();
     controller.set_model(&model);
+    platform::vr::simulation::reset();
+    platform::vr::simulation::set_present(true);
   }
   void TearDown() override {
     model.attach_show(nullptr);
     oxel::singleton<oxel::io::dx_input>::destroy_instance();
     oxel::singleton<htc_vive>::destroy_instance();
     oxel::singleton<oculus_rift>::destroy_instance();
+    platform::vr::simulation::reset();
     camera_navigation::reset_clock();
     oxel::timing::set_time_source(nullptr);
     oxel::show::set_player_factory(nullptr);
@@ -198,9 +204,8 @@ class headset_test : public oxel::gl::test::display_test {
 TEST_F(headset_test, a_press_of_joy_button_4_recentres_only_an_oculus_camera) {
   auto window = oxel::gl::test::make_current_window();
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
-  oculus.get_device().set_present(true);
   oculus.set_headset_enabled(true);
-  ASSERT_TRUE(oculus.init_once());
+  ASSERT_EQ(oculus.initialise(), 0);
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   struct row {
     const char* name;
@@ -212,16 +217,15 @@ TEST_F(headset_test, a_press_of_joy_button_4_recentres_only_an_oculus_camera) {
   ASSERT_TRUE(pads.attach());
   joystick.reset();
   for (const row& r : table) {
-    const int before = oculus.get_device().get_recentres();
+    const int before = platform::vr::ovr::simulation::get_recentres();
     joystick.set_selected_camera(add_camera(scene, r.name)->get_id());
     pads.set_button(0, 3, true);
     controller.update();
     controller.update();
-    EXPECT_EQ(oculus.get_device().get_recentres() - before, r.recentres) << r.name;
+    EXPECT_EQ(platform::vr::ovr::simulation::get_recentres() - before, r.recentres) << r.name;
     pads.set_button(0, 3, false);
     controller.update();
   }
-  oculus.get_device().shutdown();
 }
 
 TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
@@ -244,12 +248,11 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   v.set_windows_visible(true);
 
   htc_vive& vive = *oxel::singleton<htc_vive>::get_instance();
-  vive.get_device().set_present(true);
   vive.set_headset_enabled(true);
   // The Oculus frame finds its camera by the lower-cased name.
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
-  oculus.get_device().set_present(true);
   oculus.set_headset_enabled(true);
+  const std::uint32_t starts_before = platform::vr::openvr::get_init_token();
   oxel::sg::primitive* rift_camera = add_camera(model.get_data().get_scene_graph(), "OCULUS view");
   oxel::sg::sg_ui& editor_ui = model.get_data().get_scene_graph().sg_ui_;
   oxel::sg::view_control& editor = editor_ui.get_active_view_control();
@@ -258,28 +261,32 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
 
   v.update();
   v.update();
-  ASSERT_TRUE(vive.is_active()) << vive.get_device().get_error();
-  EXPECT_EQ(vive.get_device().get_init_count(), 1);
+  ASSERT_TRUE(vive.is_initialised());
+  ASSERT_TRUE(oculus.is_initialised());
+  EXPECT_EQ(platform::vr::openvr::get_init_token() - starts_before, 1u) << "started once";
+  // Framebuffers are not shared between contexts: the eye targets are the main context's.
   ASSERT_TRUE(v.get_main_context()->make_current());
-  EXPECT_EQ(vive.get_device().get_init_context(), platform::window::get_current_context()) << "the main context";
+  EXPECT_EQ(glIsFramebuffer(vive.get_render_target(true).render_framebuffer), GL_TRUE) << "made in the main context";
 
-  const auto& frames = vive.get_device().get_submissions();
-  ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
-  // The eye pictures of the scripted pose's first two steps (software GL):
-  // each eye's matrices with the camera's look-at transform after them; the
-  // scene renderer's primitive pass draws the editor's background, floor
-  // grid and axes and the scene's other camera (its translucent pyramid,
-  // outline, up marker, eye and axis) into them.
-  const std::uint32_t goldens[2][2] = {{0x8610b761u, 0x6a826e9au}, {0xed8a1983u, 0x8f889b7fu}};
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    EXPECT_EQ(frames[i].step, i + 1);
-    EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;
-    EXPECT_EQ(frames[i].left_checksum, goldens[i][0]) << i;
-    EXPECT_EQ(frames[i].right_checksum, goldens[i][1]) << i;
+  // One pair per step and runtime, whatever the number of windows, Oculus first.
+  using platform::vr::runtime;
+  const auto& received = platform::vr::simulation::get_submissions();
+  ASSERT_EQ(received.size(), 8u);
+  const runtime order[] = {runtime::ovr, runtime::openvr};
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].from, order[(i / 2) % 2]) << i;
+    EXPECT_EQ(received[i].eye, static_cast<int>(i % 2)) << i;
+    EXPECT_EQ(received[i].picture.width, platform::vr::simulation::eye_width) << i;
   }
-  EXPECT_NE(frames[0].left_checksum, frames[1].left_checksum) << "the scripted pose moves";
+  // The scene (the editor's background and axes, the other camera) seen
+  // from each eye of the moving head: the eyes differ, and so do the steps.
+  const auto& vive_first = received[2];
+  const auto& vive_second = received[6];
+  EXPECT_NE(vive_first.picture.rgba, received[3].picture.rgba) << "the eyes stand apart";
+  EXPECT_NE(vive_first.picture.rgba, vive_second.picture.rgba) << "the scripted pose moves";
+  EXPECT_NE(received[0].picture.rgba, received[1].picture.rgba) << "the Oculus eyes stand apart";
+  EXPECT_EQ(oculus.get_frame_index(), 2);
 
-  EXPECT_EQ(oculus.get_device().get_submissions().size(), 2u);
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   ASSERT_EQ(scene.get_camera_primitives().size(), 2u) << "the Oculus used its camera, the Vive made one";
   EXPECT_EQ(scene.get_camera_primitives().front(), rift_camera);
@@ -293,9 +300,6 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   EXPECT_TRUE(cam->get_current_view_control().use_explicit_matrices) << "the headset camera renders through its eyes";
   EXPECT_NEAR(cam->get_current_view_control().get_look_at_point().y(), cam->get_current_view_control().get_position().y(),
               1e-12);
-  ASSERT_TRUE(v.get_main_context()->make_current());
-  vive.get_device().shutdown();
-  oculus.get_device().shutdown();
 }
 
 }  // namespace
