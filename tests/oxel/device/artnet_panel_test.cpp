@@ -219,6 +219,18 @@ TEST_F(artnet_page, item_events_change_the_node_and_the_page_follows) {
   EXPECT_EQ(item<oglui::combo>(artnet::interfaces_combo)->get_selected_name(), "Art-Net disabled");
   EXPECT_EQ(node->get_port(), artnet::default_port) << "the panel always binds the default port";
 
+  // "Refresh" lists the adapters the system has now.
+  socket::detail::set_system_query([] {
+    socket::detail::system_adapter card;
+    card.description = "Stage Net";
+    card.name = "eth8";
+    card.addresses.push_back({"10.9.0.4", "255.255.0.0"});
+    return std::optional<std::vector<socket::detail::system_adapter>>(std::vector{card});
+  });
+  send(artnet::refresh_button, oglui::event_type::button_pressed, [](oglui::event&) {});
+  ASSERT_EQ(item<oglui::combo>(artnet::interfaces_combo)->get_item_count(), 3);
+  EXPECT_EQ(item<oglui::combo>(artnet::interfaces_combo)->get_item(1)->name, "Stage Net : 10.9.0.4");
+
   // The viewer toggle shows and hides the grid's container.
   show_viewer();
   EXPECT_TRUE(item<oglui::container>(artnet::viewer_box)->is_visible());
