@@ -155,18 +155,22 @@ void artnet::update_oglui() {
     show_preview_universe(get_preview_universe());
     refreshed_expression_ = expression;
   }
-  if (auto* shown = dynamic_cast<oglui::label*>(page->find_item(b + expression_field, oglui::type_label));
-      shown != nullptr && shown->get_label() != expression)
-    shown->set_label(expression);
+  // The texts are set only when they differ: the page refreshes every step.
+  const auto show_text = [&](int offset, const std::string& text) {
+    if (auto* shown = dynamic_cast<oglui::label*>(page->find_item(b + offset, oglui::type_label));
+        shown != nullptr && shown->get_label() != text)
+      shown->set_label(text);
+  };
+  show_text(expression_field, expression);
   std::string frequency, fill;
   {
     std::lock_guard lock(node_mutex_);
     frequency = std::to_string(update_frequency_);
     fill = std::to_string(dmx_fill_);
   }
-  page->set_item_label(b + frequency_field, frequency, false);
-  page->set_item_label(b + fill_field, fill, false);
-  page->set_item_label(b + status_label, status_text(), false);
+  show_text(frequency_field, frequency);
+  show_text(fill_field, fill);
+  show_text(status_label, status_text());
 
   auto* viewer = dynamic_cast<oglui::container*>(page->find_item(b + viewer_box, oglui::type_any));
   if (viewer != nullptr && viewer->is_displayed()) refresh_viewer(*viewer);
