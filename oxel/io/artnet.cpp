@@ -397,7 +397,7 @@ void artnet::update() {
       queued_writes_.clear();
     }
   }
-  update_oglui();
+  update_ui();
   std::lock_guard fixtures(fixture_mutex_);
   fixture_manager_.update_oglui();
 }

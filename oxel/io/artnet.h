@@ -157,10 +157,9 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   };
   // Builds the page into the container, whose id becomes the panel base id.
   void build_ui(oglui::container* parent) override;
-  void update_ui() override { update_oglui(); }
   // Refreshes the shown page: settings, interfaces, status and the viewer's
   // changed cells. Main thread; nothing while the page is not displayed.
-  void update_oglui();
+  void update_ui() override;
   void on_ui_event(const oglui::event& e) override;
   int get_panel_base_id() const;
 

@@ -128,10 +128,10 @@ void artnet::build_ui(oglui::container* parent) {
     std::lock_guard lock(fixture_mutex_);
     fixture_manager_.build_oglui(fixtures);
   }
-  update_oglui();
+  update_ui();
 }
 
-void artnet::update_oglui() {
+void artnet::update_ui() {
   const monitoring::profiler_scope section("artnet::update_oglui");
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr || oglui_base_id_ == oglui::invalid_id) return;
@@ -318,7 +318,7 @@ void artnet::on_ui_event(const oglui::event& e) {
     case always_receive_toggle: set_always_receive(e.b_value); break;
     default: return;
   }
-  update_oglui();
+  update_ui();
 }
 
 }  // namespace oxel::io

@@ -5,7 +5,7 @@
 namespace oxel::io {
 
 void artnet::build_ui(oglui::container*) {}
-void artnet::update_oglui() {}
+void artnet::update_ui() {}
 void artnet::on_ui_event(const oglui::event&) {}
 void artnet::show_preview_universe(int) {}
 int artnet::get_panel_base_id() const { return oglui_base_id_; }

@@ -172,7 +172,7 @@ TEST_F(artnet_page, item_events_change_the_node_and_the_page_follows) {
   toggle(artnet::always_receive_toggle, true);
   EXPECT_TRUE(node->is_always_receive());
   node->set_server_enabled(false);
-  node->update_oglui();
+  node->update_ui();
   EXPECT_FALSE(item<oglui::toggle>(artnet::server_toggle)->get_value()) << "the toggle shows the node's state";
   EXPECT_TRUE(item<oglui::toggle>(artnet::always_receive_toggle)->get_value());
 
@@ -211,7 +211,7 @@ TEST_F(artnet_page, item_events_change_the_node_and_the_page_follows) {
   ASSERT_NE(port, 0);
   node->start(static_cast<int>(loopback_record_subnet), port);
   ASSERT_TRUE(node->is_running());
-  node->update_oglui();
+  node->update_ui();
   EXPECT_EQ(item<oglui::combo>(artnet::interfaces_combo)->get_selected_name(), "localhost : 127.0.0.1");
   send(artnet::interfaces_combo, oglui::event_type::selection_changed, [](oglui::event& e) { e.i_value = 0; });
   EXPECT_FALSE(node->is_running());
@@ -259,7 +259,7 @@ TEST_F(artnet_page, the_viewer_shows_the_previewed_universe_and_rewrites_only_ch
   // A cell whose channel did not change is left as it is.
   grid[0]->set_label("x");
   node->analyze_packet(art_dmx(0, {{1, 200}, {5, 7}, {511, 17}}), "127.0.0.2");
-  node->update_oglui();
+  node->update_ui();
   EXPECT_EQ(grid[5]->get_label(), "7");
   EXPECT_EQ(grid[0]->get_label(), "x") << "an unchanged channel was rewritten";
   EXPECT_EQ(cells().size(), 512u) << "the grid is built once";
@@ -267,13 +267,13 @@ TEST_F(artnet_page, the_viewer_shows_the_previewed_universe_and_rewrites_only_ch
   // Another universe previewed: every cell shows it.
   node->analyze_packet(art_dmx(3, {{0, 9}}), "127.0.0.2");
   node->set_preview_universe(3);
-  node->update_oglui();
+  node->update_ui();
   EXPECT_EQ(grid[0]->get_label(), "9");
   EXPECT_EQ(grid[1]->get_label(), "0");
   EXPECT_EQ(grid[5]->get_label(), "0");
   // Beyond the last universe the viewer shows universe 0.
   node->set_preview_universe(32768);
-  node->update_oglui();
+  node->update_ui();
   EXPECT_EQ(grid[1]->get_label(), "200");
   EXPECT_EQ(grid[5]->get_label(), "7");
 }
