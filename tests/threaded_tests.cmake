@@ -50,8 +50,10 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp
      # The MIDI interface is an I/O module.
      ${PROJECT_SOURCE_DIR}/oxel/io/io_module.cpp ${PROJECT_SOURCE_DIR}/oxel/io/io_device_finder.cpp
-     # The Art-Net node's worker with its fixture list, without the fixture panel.
+     # The Art-Net node's worker with its fixture list, without the fixture panel
+     # and without its page (no toolkit here).
      ${PROJECT_SOURCE_DIR}/oxel/io/artnet.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_packets.cpp
+     ${PROJECT_SOURCE_DIR}/tests/support/artnet_without_toolkit.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/dmx_value.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_dmx_output.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_file_forms.cpp

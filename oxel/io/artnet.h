@@ -19,6 +19,10 @@
 #include "oxel/timing/rate_counter.h"
 #include "oxel/zeroed_bytes.h"
 
+namespace oxel::oglui {
+class label;
+}  // namespace oxel::oglui
+
 namespace oxel::io {
 
 // The program's Art-Net node (protocol 14 over UDP): it keeps the last value
@@ -129,6 +133,36 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   std::istream& read_xml(std::istream& in) override;
   std::ostream& write_xml(std::ostream& out) override;
 
+  // The node's page of the I/O Manager; its items' ids are the page's id
+  // plus these offsets. The ids from fixture_items to last_fixture_item
+  // belong to the fixture manager's panel in the "Art-Net Fixtures" tab.
+  enum panel_item : int {
+    server_toggle = 1,
+    interfaces_combo = 2,
+    status_label = 3,
+    view_tabs = 4,
+    preview_slider = 5,
+    viewer_toggle = 6,
+    console_log_toggle = 7,
+    viewer_box = 8,
+    fixtures_toggle = 9,
+    fixture_items = 10,
+    last_fixture_item = 809,
+    usb_mode_toggle = 811,
+    expression_field = 812,
+    refresh_button = 813,
+    frequency_field = 814,
+    fill_field = 815,
+    always_receive_toggle = 816,
+  };
+  // Builds the page into the container, whose id becomes the panel base id.
+  void build_ui(oglui::container* parent) override;
+  // Refreshes the shown page: settings, interfaces, status and the viewer's
+  // changed cells. Main thread; nothing while the page is not displayed.
+  void update_ui() override;
+  void on_ui_event(const oglui::event& e) override;
+  int get_panel_base_id() const;
+
   // Mapping source "Art-Net": events are Universe, Channel (1-based) and Depth.
   std::string get_name() const override { return io_module::get_name(); }
   mapping::external_event_data get_default_external_event() const override;
@@ -166,6 +200,12 @@ class artnet : public threading::thread, public io_module, public mappable_objec
  private:
   std::int64_t now_ms() const;
   void apply_fixture_inputs();
+  // The panel's parts (artnet_panel.cpp).
+  std::string status_text();
+  void refresh_interfaces(oglui::container& page);
+  void refresh_viewer(oglui::container& viewer);
+  void build_viewer(oglui::container& viewer, int universe);
+  void show_preview_universe(int universe);
   void store_received(std::size_t at, std::uint8_t value);
 
   mutable std::recursive_mutex node_mutex_;
@@ -210,6 +250,13 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   std::uint64_t cycles_ = 0;
   std::uint64_t received_packets_ = 0;
   std::uint64_t sending_cycles_ = 0;
+
+  // The panel (main thread).
+  int oglui_base_id_ = -999999999;
+  std::vector<std::string> number_texts_;  // "0" to "512"
+  std::vector<oglui::label*> viewer_cells_;
+  std::string refreshed_expression_;  // the expression at the previous refresh
+  int shown_universe_ = 0;            // the universe the viewer cells show
 };
 
 }  // namespace oxel::io
