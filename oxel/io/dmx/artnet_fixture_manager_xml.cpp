@@ -2,7 +2,6 @@
 #include <istream>
 #include <ostream>
 
-#include "oxel/assert.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/io/dmx/fixture_xml_internal.h"
 #include "oxel/log_stream.h"
@@ -11,25 +10,19 @@ namespace oxel::io::dmx {
 
 namespace {
 
-constexpr const char* where = "artnet_fixture_manager_impl";
 
 void write_field(std::ostream& out, const char* tag, std::int32_t value) {
   out << "\n<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
 std::int32_t read_field(std::istream& in, const std::string& closing) {
-  std::int32_t value = 0;
-  in >> value;
-  std::string token;
-  in >> token;
-  OXEL_ASSERT(token == closing, where);
-  return value;
+  return detail::read_number<std::int32_t>(in, closing);
 }
 
 void expect_token(std::istream& in, const std::string& expected) {
   std::string token;
   in >> token;
-  OXEL_ASSERT(token == expected, where);
+  detail::closes(in, token, expected);
 }
 
 // A fresh fixture of the kind the opening tag names, with the placeholder
@@ -171,7 +164,7 @@ std::istream& artnet_fixture_manager::read_xml(std::istream& in) {
       templates.push_back(std::move(t));
     }
   }
-  OXEL_ASSERT(token == ::std::string("</fixture_manager>"), where);
+  detail::closes(in, token, "</fixture_manager>");
   update_oglui();
   return in;
 }
