@@ -255,6 +255,15 @@ TEST(fixture_manager_file_form, a_count_larger_than_the_list_adds_no_phantom_fix
   std::istringstream other("<artnet> </artnet>");
   m.read_xml(other);
   EXPECT_EQ(m.fixtures.size(), 1u) << "another element changes nothing";
+
+  // A token that only holds a kind's name opens no element of it, and a
+  // preset count beyond the text ends with the text.
+  std::istringstream named("<fixture_manager> <fixtures> 1000000000 <blizzard_v9> </fixtures>"
+                           " <presets_v2> <presets_size> 1000000000 </presets_size>");
+  m.read_xml(named);
+  EXPECT_TRUE(m.fixtures.empty());
+  EXPECT_TRUE(m.presets.empty());
+  EXPECT_EQ(log.count(WARNING, "at \"<blizzard_v9>\""), 1);
 }
 
 }  // namespace
