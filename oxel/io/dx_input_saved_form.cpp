@@ -70,6 +70,9 @@ std::istream& dx_input::read_xml(std::istream& in) {
           if (token != "<dx_config>") continue;
           dx_config config;
           config.read_xml(in);
+          // A configuration that names no controller could never be found
+          // again, and its empty uid would not read back.
+          if (config.uid.empty()) continue;
           const std::string uid = config.uid;
           configurations_.insert_or_assign(uid, std::move(config));
         }

@@ -202,8 +202,10 @@ TEST_F(dx_input_page, the_record_has_its_golden_form_and_a_known_uid_is_replaced
   EXPECT_EQ(out.str(), golden);
   // The same uid again, its fields in another order and a new name: it replaces the first.
   read(std::string("<dx_input>\n<en> 0 </en>\n<device_configuration>\n<dc> <dx_config>\n<sp_ba> 3 </sp_ba>\n<uid> ") +
-       absent_uid + " </uid>\n<name>\n\nnew name\n</name>\n</dx_config>\n </dc>\n</device_configuration>\n</dx_input>\n");
-  ASSERT_EQ(input.get_configurations().size(), 1u);
+       absent_uid +
+       " </uid>\n<name>\n\nnew name\n</name>\n</dx_config>\n </dc>\n<dc> <dx_config>\n<name>\nno uid\n</name>\n"
+       "</dx_config>\n </dc>\n</device_configuration>\n</dx_input>\n");
+  ASSERT_EQ(input.get_configurations().size(), 1u) << "one replaced, and none without a uid";
   const oxel::io::dx_config& config = input.get_configurations().at(absent_uid);
   EXPECT_EQ(config.name, "new name");
   EXPECT_EQ(config.sp_ba, 3.0);
