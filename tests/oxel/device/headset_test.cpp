@@ -105,11 +105,14 @@ TEST_F(headsets, the_vive_starts_or_logs_why_not) {
       {"no system interface", true, openvr::system_version, -1,
        {failed + "Unable to init VR runtime: Interface version not offered (105)"}},
       {"no compositor", true, openvr::compositor_version, -1, {"INFO Compositor initialization failed."}},
+      // Eye targets of no size cannot be complete: logged, and the start goes on.
+      {"no eye targets", true, "", 0, {"INFO Failed to create Frame Buffers.", "INFO HTC Vive initialized successfully"}},
   };
   for (const row& r : table) {
     sim::reset();
     sim::set_present(r.present);
     if (*r.hidden != '\0') openvr::simulation::hide_interface(r.hidden);
+    if (std::string(r.name) == "no eye targets") openvr::simulation::set_render_size(0, 0);
     const oxel::test::log_capture log;
     htc_vive vive;
     EXPECT_EQ(vive.initialise(), r.result) << r.name;
@@ -167,6 +170,23 @@ TEST_F(headsets, the_oculus_starts_or_logs_why_not) {
     EXPECT_EQ(oculus.get_render_width(), 2 * sim::eye_width) << "the headset's resolution";
     EXPECT_EQ(oculus.get_eye_buffer(true).size.w, sim::eye_width) << "the ideal size of one eye";
   }
+}
+
+TEST_F(headsets, a_failed_start_is_tried_again_only_in_the_next_live_period) {
+  sim::set_present(false);
+  htc_vive vive;
+  const oxel::test::log_capture log;
+  EXPECT_FALSE(vive.begin_live_frame());
+  EXPECT_FALSE(vive.begin_live_frame());
+  EXPECT_EQ(lines(log, "io.htc_vive").size(), 1u) << "one try per live period";
+  sim::set_present(true);
+  EXPECT_FALSE(vive.begin_live_frame()) << "still the same period";
+  vive.end_live_period();
+  EXPECT_TRUE(vive.begin_live_frame());
+  const std::uint32_t starts = openvr::get_init_token();
+  vive.end_live_period();
+  EXPECT_TRUE(vive.begin_live_frame());
+  EXPECT_EQ(openvr::get_init_token(), starts) << "a started module is not started again";
 }
 
 TEST_F(headsets, a_changed_clip_plane_recomputes_both_vive_projections_at_the_next_tracking_step) {
