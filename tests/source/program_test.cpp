@@ -6072,9 +6072,9 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
 // Ctrl+S writes the loopback record's id 2130706433; the viewer shows its
 // grid of 32 rows.
 void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window_client& x,
-                                                       oxel::test::child_process& process, unsigned long window,
-                                                       const std::string& tree_file, const std::string& project,
-                                                       art_net_peer& peer) {
+                                                           oxel::test::child_process& process, unsigned long window,
+                                                           const std::string& tree_file, const std::string& project,
+                                                           art_net_peer& peer) {
   // The next ArtDmx of universe 0 sent after the call, within the time:
   // what waits is dropped first (a full receive queue keeps the oldest).
   const auto newest = [&](int timeout_ms) {
