@@ -438,6 +438,7 @@ void varelo_model::route_mouse_event(const oglui::mouse_event& e, bool suppress_
   } else if (e.item_id >= 120000000 && e.item_id <= 120000999) {
     data_->get_scene_graph().sg_ui_.on_view_mouse_event(e);
   } else if (e.item_id >= 10147000 && e.item_id <= 10246999) {
+    io_module_interface_.on_mouse_event(e);
     if (!suppress_forwarding) forward();
   }
 }

@@ -29,7 +29,6 @@ struct container_window {
 constexpr container_window container_windows[] = {
     {130001501, 10003078, oglui::type_tab_widget},  // Settings
     {130001502, 120000001, oglui::type_any},        // 3D Scene
-    {130001503, 10147000, oglui::type_any},         // I/O Manager
     {130001504, 15, oglui::type_widget},            // Network Monitor
     {130001505, 10500001, oglui::type_widget},      // Mapping Manager
     {130001506, 120500000, oglui::type_any},        // Shadow
@@ -119,6 +118,15 @@ varelo_model::menu_window varelo_model::find_menu_window(int item_id) {
   const auto registered = menu_windows_.find(item_id);
   if (registered != menu_windows_.end()) return registered->second;
   if (item_id == 130002504) return undo_stack_window();
+  if (item_id == 130001503) {
+    // The I/O Manager is shown and hidden by its host.
+    io::io_module_interface& host = io_module_interface_;
+    menu_window window;
+    window.is_displayed = [&host] { return host.is_displayed(); };
+    window.is_in_front = [&host] { return host.is_front(); };
+    window.show = [&host](bool visible) { host.show_panel(visible); };
+    return window;
+  }
   for (const container_window& w : container_windows)
     if (w.item_id == item_id) return window_of_container(w.container_id, w.type_filter);
   return {};

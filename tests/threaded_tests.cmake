@@ -57,7 +57,8 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/dmx_value.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_dmx_output.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_file_forms.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager_xml.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_saved_form.cpp)
+     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager_xml.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_saved_form.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/support/fixture_panel_without_toolkit.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph

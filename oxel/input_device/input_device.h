@@ -127,7 +127,9 @@ class input_device : public io::io_device {
   const vision::light_tracker_video_decoder& get_light_tracker() const { return *decoder_; }
 
   // Whether a tracking camera is capturing; false for the other kinds.
-  bool is_capturing() const;
+  // Whether a tracking camera delivers pictures (the lighting effects take
+  // only such cameras); false for the other kinds.
+  virtual bool is_capturing() const;
   void set_capturing(bool on);
   // Whether the device's picture comes upside down (its blobs' y then runs downwards).
   bool is_image_flipped() const;

@@ -102,6 +102,11 @@ class optitrack_input_device : public input_device {
   // The camera's buffered pictures (see optitrack_camera::take_buffered_pictures);
   // 0 without a camera.
   unsigned copy_buffered_frames(std::vector<device::optitrack_picture>* out);
+  // The camera's picture-mode flag (cleared by video mode 7, whose frames
+  // carry no picture), under the device mutex; false without a camera.
+  bool get_camera_flag() const;
+  // Whether the camera delivers pictures: its picture-mode flag.
+  bool is_capturing() const override { return get_camera_flag(); }
   void set_frame_buffering(unsigned count);
   // The device's step: the markers of the camera's newest frame.
   void on_frame() override;

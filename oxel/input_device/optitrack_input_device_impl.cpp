@@ -115,6 +115,11 @@ unsigned optitrack_input_device::copy_buffered_frames(std::vector<device::optitr
   return camera_ ? camera_->take_buffered_pictures(out) : 0u;
 }
 
+bool optitrack_input_device::get_camera_flag() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ && camera_->is_picture_mode();
+}
+
 int optitrack_input_device::get_width() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return camera_ ? camera_->get_width() : 0;

@@ -15,6 +15,7 @@
 namespace oxel::oglui {
 class container;
 struct event;
+struct mouse_event;
 }  // namespace oxel::oglui
 
 namespace oxel::io {
@@ -55,7 +56,9 @@ class io_module {
   virtual void build_ui(oglui::container*) {}
   virtual void update_ui() {}
   virtual void on_ui_event(const oglui::event&) {}
-  virtual void unused_slot_11() {}
+  // A pointer event on the module's page, with the item id less the host's
+  // base id (not less the module's offset); the base does nothing.
+  virtual void on_mouse_event(const oglui::mouse_event&, int /*relative_id*/) {}
   // The module's section of the project; the base reads and writes nothing.
   virtual std::istream& read_xml(std::istream& in) { return in; }
   virtual std::ostream& write_xml(std::ostream& out) { return out; }

@@ -183,6 +183,16 @@ void io_module_interface::on_ui_event(const oglui::event& e) {
     }
 }
 
+void io_module_interface::on_mouse_event(const oglui::mouse_event& e) {
+  if (oglui_base_id_ == no_panel_id) return;
+  const int relative = e.item_id - oglui_base_id_;
+  for (const auto& [offset, module] : registered_)
+    if (relative >= offset && relative < offset + io_module_ids) {
+      module->on_mouse_event(e, relative);
+      return;
+    }
+}
+
 void io_module_interface::show_panel(bool visible) {
   if (io_modules_root_w_ != nullptr) io_modules_root_w_->set_visible(visible);
 }

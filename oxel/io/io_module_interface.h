@@ -9,6 +9,7 @@ namespace oxel::oglui {
 class container;
 class tab_widget;
 struct event;
+struct mouse_event;
 }  // namespace oxel::oglui
 
 namespace oxel::io {
@@ -70,6 +71,12 @@ class io_module_interface {
   // Hands a page event to the module whose ids hold it; nothing before the
   // panel is built or outside every module's ids.
   void on_ui_event(const oglui::event& e);
+  // Hands a pointer event to the first module, in offset order, whose ids
+  // hold it, with its id relative to the base id; nothing before the panel
+  // is built or outside every module's ids.
+  void on_mouse_event(const oglui::mouse_event& e);
+  // Shows (raised) or hides the panel through its visibility; nothing before
+  // it is built. The menu's "I/O Manager" entry goes through it.
   void show_panel(bool visible);
   // Whether the panel exists and is displayed.
   bool is_displayed() const;

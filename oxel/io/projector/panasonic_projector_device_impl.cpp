@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "oxel/log_stream.h"
+#include "oxel/md5_digest.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/folder_registry.h"
@@ -243,7 +244,9 @@ void panasonic_projector_device::parse_chunk(const std::string& received) {
     if (mode == '1') {
       s.authentication_required = true;
       const std::string random = chunk.size() > 12 ? chunk.substr(12, 8) : std::string();
-      digest_ = string_utils::md5_hex(s.user_name + ":" + s.password + ":" + random);
+      md5_digest login;
+      login.update(s.user_name + ":" + s.password + ":" + random);
+      digest_ = login.hex_digest();
     } else if (mode == '0') {
       s.authentication_required = false;
       s.user_name.clear();

@@ -45,6 +45,7 @@ class value_module : public io_module {
   }
   void reset() override { value = "reset"; }
   void on_ui_event(const oglui::event& e) override { events.push_back(e.id); }
+  void on_mouse_event(const oglui::mouse_event&, int relative_id) override { pointer_ids.push_back(relative_id); }
   std::istream& read_xml(std::istream& in) override {
     if (!has_reader_) return in;
     std::string token;
@@ -58,6 +59,7 @@ class value_module : public io_module {
   std::string value = "none";
   bool active = true;
   std::vector<int> events;
+  std::vector<int> pointer_ids;
 
  private:
   int type_;
@@ -246,6 +248,64 @@ TEST(io_module_host, modules_step_in_offset_order_and_events_reach_the_block_tha
   host.build_ui(base, 6, &parent);
   EXPECT_EQ(host.get_panel(), first);
   EXPECT_EQ(log.count(ERROR, "io_modules_root_w_ == 0"), 1);
+}
+
+TEST(io_module_host, pointer_events_reach_the_first_block_that_holds_them_with_the_host_relative_id) {
+  value_module first(18, false), second(2, false), third(20, false), overlapping(17, false);
+  const int base = 10147000;
+  oglui::mouse_event e;
+  struct route {
+    int relative_id;
+    value_module* to;
+  };
+  {
+    io_module_interface host;
+    host.register_module(0, &first);
+    host.register_module(1000, &second);
+    e.item_id = base + 10;
+    host.on_mouse_event(e);
+    EXPECT_TRUE(first.pointer_ids.empty()) << "no panel yet";
+    oglui::widget parent("parent", 1, true, true, false);
+    host.build_ui(base, 6, &parent);
+    // Modules at 0 and 1000 only: 2999 lies in no block, nor do ids below the base.
+    for (const route& r : {route{10, &first}, route{1999, &second}, route{2999, nullptr}, route{-1, nullptr}}) {
+      first.pointer_ids.clear();
+      second.pointer_ids.clear();
+      e.item_id = base + r.relative_id;
+      host.on_mouse_event(e);
+      for (value_module* m : {&first, &second})
+        EXPECT_EQ(m->pointer_ids, m == r.to ? std::vector<int>{r.relative_id} : std::vector<int>{}) << r.relative_id;
+    }
+  }
+  first.pointer_ids.clear();
+  io_module_interface host;
+  host.register_module(2000, &third);
+  host.register_module(2500, &overlapping);
+  oglui::widget parent("parent", 1, true, true, false);
+  host.build_ui(base, 6, &parent);
+  // 2999 goes to the module at 2000 unreduced by its offset; in the overlap
+  // (2500 to 2999) the lower offset wins, past it the upper block takes over.
+  for (const route& r : {route{2999, &third}, route{2600, &third}, route{3000, &overlapping},
+                         route{3499, &overlapping}, route{3500, nullptr}}) {
+    third.pointer_ids.clear();
+    overlapping.pointer_ids.clear();
+    e.item_id = base + r.relative_id;
+    host.on_mouse_event(e);
+    for (value_module* m : {&third, &overlapping})
+      EXPECT_EQ(m->pointer_ids, m == r.to ? std::vector<int>{r.relative_id} : std::vector<int>{}) << r.relative_id;
+  }
+}
+
+TEST(io_module_host, the_panel_is_shown_and_hidden_through_its_visibility) {
+  io_module_interface host;
+  host.show_panel(true);
+  EXPECT_FALSE(host.is_displayed()) << "nothing before the panel is built";
+  oglui::widget parent("parent", 1, true, true, false);
+  host.build_ui(10147000, 6, &parent);
+  host.show_panel(false);
+  EXPECT_FALSE(host.is_displayed());
+  host.show_panel(true);
+  EXPECT_TRUE(host.is_displayed());
 }
 
 TEST(io_module_host, requests_and_the_active_switch_refresh_the_right_pages) {

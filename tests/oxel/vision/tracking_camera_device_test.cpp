@@ -120,10 +120,36 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   settings.ring_light_mode = 2;
   camera_device->set_camera_settings(settings);
   EXPECT_EQ(camera_device->get_camera_settings().ring_light_mode, 2);
-  std::vector<device::optitrack_picture> frames;
+  // Without a camera: no records (the list left as it was), no upload, no flag.
+  std::vector<device::optitrack_picture> frames(1);
+  frames[0].bytes = {7};
   EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 0u);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].bytes, std::vector<std::uint8_t>{7});
+  gl::texture_rectangle texture;
+  EXPECT_FALSE(camera_device->upload(texture));
+  EXPECT_FALSE(camera_device->get_camera_flag());
+  EXPECT_FALSE(camera_device->is_capturing());
   camera_device->update();
   EXPECT_TRUE(camera_device->get_marker_positions().empty());
+}
+
+TEST_F(tracking_camera_device, the_camera_flag_is_the_picture_mode_that_video_mode_7_clears) {
+  ASSERT_TRUE(lib::load_script("camera serial=611 width=32 height=24\n", nullptr));
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device_manager& devices = input_device_manager::instance();
+  ASSERT_EQ(devices.add_tracking_cameras(), 1);
+  auto* camera_device = as_optitrack_input_device(devices.get_input_devices().begin()->second.get());
+  ASSERT_NE(camera_device, nullptr);
+  EXPECT_TRUE(camera_device->get_camera_flag()) << "set when the camera is made";
+  EXPECT_TRUE(camera_device->is_capturing()) << "the lighting effects take it";
+  device::optitrack_settings settings = camera_device->get_camera_settings();
+  for (const auto& [mode, flag] : {std::pair{7, false}, std::pair{2, true}, std::pair{7, false}, std::pair{1, true}}) {
+    settings.mode = mode;
+    camera_device->set_camera_settings(settings);
+    EXPECT_EQ(camera_device->get_camera_flag(), flag) << "mode " << mode;
+    EXPECT_EQ(camera_device->is_capturing(), flag) << "mode " << mode;
+  }
 }
 
 TEST_F(tracking_camera_device, a_device_reports_its_picture_size_and_clamps_its_light_threshold) {
