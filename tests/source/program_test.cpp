@@ -6000,7 +6000,7 @@ void write_automation_project(const std::string& project) {
 // the program's own receive bind there fails while its sends reach this peer.
 class art_net_peer {
  public:
-  art_net_peer() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+  art_net_peer() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(6454);
@@ -6018,10 +6018,10 @@ class art_net_peer {
   std::optional<std::string> next_dmx(int universe, int timeout_ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+      const auto left = std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
       pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
       char buffer[1024];
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
       const std::string d(buffer, n > 0 ? static_cast<std::size_t>(n) : 0u);
@@ -6064,26 +6064,39 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
   return other;
 }
 
-// The node sends its fixtures' DMX: the peer gets ArtDmx for the head's
-// universe. Then the node's page of the I/O
+// The moving light follows its target into the node's DMX: the peer gets
+// ArtDmx for its head's universe, and stage-automation datagrams that move
+// the target change its pan bytes. Then the node's page of the I/O
 // Manager (Alt+I, "Art-Net") shows its settings and binds the node again:
 // "Art-Net disabled", then the loopback entry chosen, the DMX comes back and
 // Ctrl+S writes the loopback record's id 2130706433; the viewer shows its
 // grid of 32 rows.
-void the_art_net_node_sends_and_its_page_binds_it(oxel::test::x_window_client& x,
-                                                       oxel::test::child_process& process, unsigned long window,
-                                                       const std::string& tree_file, const std::string& project,
-                                                       art_net_peer& peer) {
-  // The newest ArtDmx of universe 0 that came within the time.
+void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window_client& x,
+                                                           oxel::test::child_process& process, unsigned long window,
+                                                           const std::string& tree_file, const std::string& project,
+                                                           art_net_peer& peer) {
+  // The next ArtDmx of universe 0 sent after the call, within the time:
+  // what waits is dropped first (a full receive queue keeps the oldest).
   const auto newest = [&](int timeout_ms) {
-    std::optional<std::string> last = peer.next_dmx(0, timeout_ms);
-    while (last)
-      if (std::optional<std::string> later = peer.next_dmx(0, 0)) last = later;
-      else break;
-    return last;
+    while (peer.next_dmx(0, 0)) {
+    }
+    return peer.next_dmx(0, timeout_ms);
   };
   const std::optional<std::string> first = newest(20000);
   ASSERT_TRUE(first.has_value()) << "no ArtDmx of the head's universe reached 127.0.0.1:6454\n" << process.output();
+  const auto pan_of = [](const std::string& channels) { return channels.substr(0, 2); };
+  oxel::socket::SOCKET_UDP_V3 desk(0);
+  std::optional<std::string> moved;
+  for (std::uint32_t counter = 1; counter <= 40; ++counter) {
+    std::string cod;
+    for (const std::uint32_t v : {41135u, counter, 3000u})  // axis 0 at 3.0
+      for (int shift = 24; shift >= 0; shift -= 8) cod.push_back(static_cast<char>(v >> shift & 255));
+    desk.send(cod.data(), static_cast<int>(cod.size()), 25100, "127.0.0.1");
+    moved = newest(500);
+    if (moved && pan_of(*moved) != pan_of(*first)) break;
+  }
+  ASSERT_TRUE(moved.has_value()) << "the ArtDmx stopped";
+  EXPECT_NE(pan_of(*moved), pan_of(*first)) << "the pan bytes do not follow the target";
 
   // Waits (bounded) for the tree to pass `done`.
   const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
@@ -6142,8 +6155,6 @@ void the_art_net_node_sends_and_its_page_binds_it(oxel::test::x_window_client& x
   };
   choose("Art-Net disabled");
   if (::testing::Test::HasFatalFailure()) return;
-  while (peer.next_dmx(0, 0)) {
-  }
   choose(loopback_entry);
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_TRUE(newest(10000).has_value()) << "the DMX does not come back on the loopback entry";
@@ -6175,8 +6186,8 @@ void the_art_net_node_sends_and_its_page_binds_it(oxel::test::x_window_client& x
 }  // namespace
 
 // "Stage-Tech COD" chosen in the receiver page's "Automation Mode" combo is
-// saved in the project's <automation> as mode 1 on port 25100; then the
-// Art-Net node's steps (see the helper above).
+// saved in the project's <automation> as mode 1 on port 25100; its datagrams
+// then move the moving light's target (see the helper above).
 TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and_its_port) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -6221,7 +6232,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
     chosen = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx", cod_saved);
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
-  if (chosen) the_art_net_node_sends_and_its_page_binds_it(x, *process, window, tree_file, project(), peer);
+  if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
