@@ -20,9 +20,23 @@ namespace {
 
 using dmx::artnet_fixture;
 
+// One node for the suite (its buffers cost more than the cases), emptied
+// before each case.
 class fixture_services : public ::testing::Test {
  protected:
-  artnet node;
+  static void SetUpTestSuite() { shared_node = new artnet; }
+  static void TearDownTestSuite() {
+    delete shared_node;
+    shared_node = nullptr;
+  }
+  void SetUp() override {
+    manager.clear();
+    manager.save_mode = 0;
+    node.set_dmx_fill(255);
+  }
+
+  static inline artnet* shared_node = nullptr;
+  artnet& node = *shared_node;
   dmx::artnet_fixture_manager& manager = node.get_fixture_manager();
 };
 
@@ -167,7 +181,7 @@ TEST_F(fixture_services, the_dmx_fill_moves_only_sending_controls_inverted_ones_
   EXPECT_EQ(live->find_control_by_type(8)->value, 40.0);
 }
 
-TEST_F(fixture_services, control_values_are_kept_in_range_and_normalised_onto_it) {
+TEST(fixture_controls, values_are_kept_in_range_and_normalised_onto_it) {
   dmx::fixture_control c;
   c.min_value = -10.0;
   c.max_value = 30.0;
