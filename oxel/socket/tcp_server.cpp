@@ -131,10 +131,17 @@ void tcp_server::set_received_limit(int count) {
 
 void tcp_server::run(void*) {
   for (;;) {
+    bool without_clients = false;
     {
       std::lock_guard lock(clients_mutex_);
       if (stop_requested_) break;
+      without_clients = clients_.empty();
     }
+    // Without clients there is nothing to gather, sweep or list: the
+    // listening handle is watched for a connection (looking for a stop every
+    // 10 ms) instead of being asked every millisecond.
+    const SOCKET::handle_type listening = listening_socket_->get_handle();
+    if (without_clients && listening != SOCKET::invalid_handle) detail::wait_readable(listening, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::int64_t now = timing::get_precise_time_ms();
     accept_step();

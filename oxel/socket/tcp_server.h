@@ -21,7 +21,8 @@ class report_throttle;
 // Listens on one TCP port and keeps every accepted client as a peer socket:
 // probes them once a second, drops the ones that failed, keeps the list of
 // their addresses, gathers what they sent and sends packets to a client by
-// address. Its own thread ("tcp_server") does all of it in 1 ms steps.
+// address. Its own thread ("tcp_server") does all of it in 1 ms steps; without
+// clients it waits for a connection on the listening handle.
 class tcp_server : public threading::thread {
  public:
   static constexpr int default_peer_queue_limit = 1000;

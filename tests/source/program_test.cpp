@@ -3536,7 +3536,7 @@ TEST_F(program, a_block_effect_without_a_device_says_so_once_draws_black_and_the
   for (int look = 0; look < 40 && process->output().find(warning) == std::string::npos; ++look) process->collect(250);
   std::string seen;
   bool black = false;
-  for (int look = 0; look < 8 && !black; ++look) {
+  for (int look = 0; look < 20 && !black; ++look) {
     process->collect(250);
     black = screen_shows(x, window, {0, 0, 0}, seen);
   }
@@ -4574,7 +4574,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   bool editing = false;
   for (int attempt = 0; attempt < 3 && !editing; ++attempt) {
     x.send_double_click(window, cx, cy);
-    for (int look = 0; look < 12 && !(editing = name_editor_open()); ++look) process->collect(250);
+    for (int look = 0; look < 20 && !(editing = name_editor_open()); ++look) process->collect(250);
   }
   ASSERT_TRUE(editing) << "a double click opens the clip's name editor";
   for (const char* key : {"r", "e", "n", "a", "m", "e", "d"}) x.send_chord(window, {}, key);
@@ -4828,7 +4828,7 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   // before a click is taken).
   const auto layers_become = [&](int wanted) {
     int count = layers_saved();
-    for (int look = 0; look < 8 && count != wanted; ++look) {
+    for (int look = 0; look < 20 && count != wanted; ++look) {
       process->collect(250);
       count = layers_saved();
     }
@@ -4907,7 +4907,7 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   const auto layers_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<layer>"); };
   const auto layers_become = [&](int wanted) {
     int count = layers_saved();
-    for (int look = 0; look < 8 && count != wanted; ++look) {
+    for (int look = 0; look < 20 && count != wanted; ++look) {
       process->collect(250);
       count = layers_saved();
     }
@@ -4996,7 +4996,7 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
       process->collect(400);
       x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 0);
       x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 2);
-      for (int look = 0; look < 8 && after == before; ++look) {
+      for (int look = 0; look < 20 && after == before; ++look) {
         process->collect(250);
         after = count_in_saved(pick.tag);
       }
@@ -5168,7 +5168,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
     // An action a starved program missed is given again, after a few looks.
     for (int attempt = 0; attempt < 3 && !done; ++attempt) {
       s.act();
-      for (int look = 0; look < 8 && !(done = s.done()); ++look) process->collect(250);
+      for (int look = 0; look < 20 && !(done = s.done()); ++look) process->collect(250);
     }
     EXPECT_TRUE(done) << s.what;
   }
@@ -5229,7 +5229,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   };
   const auto wait_until = [&](const std::function<bool()>& done) {
     bool held = done();
-    for (int look = 0; look < 8 && !held; ++look) {
+    for (int look = 0; look < 20 && !held; ++look) {
       process->collect(250);
       held = done();
     }
@@ -5302,7 +5302,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
     double speed = k.from;
     for (int attempt = 0; attempt < 3 && speed == k.from; ++attempt) {
       EXPECT_EQ(std::system((std::string("xdotool key ") + k.key).c_str()), 0);
-      for (int look = 0; look < 6 && (speed = saved_speed()) == k.from; ++look) process->collect(250);
+      for (int look = 0; look < 20 && (speed = saved_speed()) == k.from; ++look) process->collect(250);
     }
     EXPECT_EQ(speed, k.to) << k.what << (speed == -99.0 ? "; no show saved; the program said:\n" + process->output() : "");
   }
@@ -5779,7 +5779,9 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {"Alt_L"}, "c");
   std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
-  for (int look = 0; look < 40 && shown == before; ++look) {
+  // The window builds its panels on the first open: a starved program may
+  // take many seconds before it draws it.
+  for (int look = 0; look < 120 && shown == before; ++look) {
     process.collect(250);
     shown = x.capture(0, 0, 1920, 1080);
   }
@@ -7318,7 +7320,7 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   const std::vector<std::uint8_t> before_out = out_slider();
   for (int attempt = 0; attempt < 3 && out_slider() == before_out; ++attempt) {
     click(921, 191);
-    for (int look = 0; look < 8 && out_slider() == before_out; ++look) process->collect(250);
+    for (int look = 0; look < 20 && out_slider() == before_out; ++look) process->collect(250);
   }
   const auto config_area = [&] { return x.capture(1110, 212, 300, 200); };
   const std::vector<std::uint8_t> before_config = config_area();
@@ -7838,7 +7840,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
           x.send_pointer(window, 561, 393, 1, 0);  // "Add Node"
           x.send_pointer(window, 561, 393, 1, 2);
         }
-        for (int look = 0; look < 8 && top < 0; ++look) {
+        for (int look = 0; look < 20 && top < 0; ++look) {
           process->collect(250);
           top = search_field_top();
         }

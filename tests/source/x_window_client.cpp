@@ -172,6 +172,10 @@ void x_window_client::send_chord(unsigned long window, const std::vector<std::st
   }
   send(key, true);
   send(key, false);
+  // The program reads the modifiers' state when it handles the key, and a
+  // slow loop turn reads every event that came meanwhile at once: the
+  // modifiers stay down until a turn has surely taken the key.
+  if (!modifiers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(400));
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
     send(*it, false);
     state &= ~mask_of(*it);

@@ -34,7 +34,7 @@ class x_window_client {
   // modifier keys (X key names such as "Control_L", "Alt_L", "Shift_L") go
   // down in order, the key ("q", "Return", "F11") is pressed and released,
   // and the modifiers come up again; each as an event sent to the window,
-  // 100 ms apart.
+  // 100 ms apart, the modifiers' release half a second after the key's.
   void send_chord(unsigned long window, const std::vector<std::string>& modifiers, const std::string& key);
   // Presses (or releases) one key in the window, as an event sent to it, and
   // waits like `send_chord`: a modifier pressed this way ("Shift_L") stays
