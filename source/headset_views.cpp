@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <string>
 
@@ -37,24 +36,18 @@ oxel::sg::virtual_camera* find_headset_camera(oxel::sg::scene_graph& scene, cons
   return made;
 }
 
-oxel::math::matrix<4, 4, double> row_major(const std::array<double, 16>& columns) {
-  oxel::math::matrix<4, 4, double> m;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m(r, c) = columns[static_cast<std::size_t>(c * 4 + r)];
-  return m;
-}
-
-// The eye operation that ends an eye: the Vive resolves it, the Oculus commits it.
-void finish_eye(htc_vive& module, int eye) { module.resolve_eye(eye); }
-void finish_eye(oculus_rift& module, int eye) { module.commit_eye(eye); }
+// The frame's tracking step: the Vive waits for its poses, the Oculus takes its eye poses.
+void start_frame(htc_vive& module) { module.update_tracking(); }
+void start_frame(oculus_rift& module) { module.prepare_frame(); }
 
 template <typename Module>
 bool headset_frame(varelo_dialog& window, Module& module, const char* section_name, const std::string& marker,
                    const std::string& created_name) {
   if (!window.is_created() || !window.is_visible() || window.is_minimized()) return false;
-  // Started once per process, with the context that is current now: the
-  // main window's, since only its draw serves the headsets.
-  if (!module.init_once()) return false;
+  // Initialised at the start of each period the view is live, with the
+  // context that is current now: the main window's, since only its draw
+  // serves the headsets.
+  if (!module.begin_live_frame()) return false;
   varelo_controller* controller = window.get_controller();
   oxel::sg::scene_graph* scene = controller != nullptr ? menu_windows::scene_of(controller->get_model()) : nullptr;
   if (scene == nullptr) return false;
@@ -70,17 +63,18 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
   const bool saved_grid = grid;
   grid = false;
 
-  module.begin_frame();
+  start_frame(module);
   if (!menu_windows::toolkit()->is_ui_visible() && window.get_view() != nullptr) window.get_view()->draw(true);
   oxel::sg::view_control& camera_view = cam->get_current_view_control();
-  for (int eye : {1, 2}) {
-    module.prepare_eye(eye);
-    // The headset hands its matrices in GL's column order; the view takes them row-major.
-    camera_view.set_explicit_matrices(row_major(module.get_projection_matrix()), row_major(module.get_view_matrix(eye)));
+  // The left eye first.
+  for (const bool left : {true, false}) {
+    oxel::math::matrix<4, 4, double> projection, view;
+    module.begin_eye(left, projection, view);
+    camera_view.set_explicit_matrices(projection, view);
     camera_view.use_explicit_matrices = true;
     editor_view = camera_view;
     scene->sg_ui_.render_scene(module.get_render_width(), module.get_render_height(), false);
-    finish_eye(module, eye);
+    module.end_eye(left);
   }
   module.submit();
 

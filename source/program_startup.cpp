@@ -255,7 +255,7 @@ void tear_down(bool composition_was_on) {
   destroy<oxel::gl::engine>();
   destroy<display_layout>();
   destroy<oxel::system::folder_registry>();
-  destroy<dx_input>();
+  destroy<oxel::io::dx_input>();
   oxel::win32::system_tools::destroy_instance();
   destroy<oxel::io::kalvex::ostrel_manager>();
 

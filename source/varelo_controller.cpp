@@ -141,7 +141,7 @@ void varelo_controller::register_io_modules() {
   host.register_module(16000, oxel::singleton<oxel::io::light_sensor_config>::get_instance());
   host.register_module(17000, oxel::singleton<oculus_rift>::get_instance());
   host.register_module(18000, oxel::singleton<htc_vive>::get_instance());
-  host.register_module(dx_input_module_offset, oxel::singleton<dx_input>::get_instance());
+  host.register_module(dx_input_module_offset, oxel::singleton<oxel::io::dx_input>::get_instance());
 }
 
 void varelo_controller::register_show_menu_windows() {

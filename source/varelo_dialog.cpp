@@ -140,9 +140,15 @@ void varelo_dialog::draw() {
     return;
   // The headsets get one frame per step: only the main window (the one with
   // the view) serves them, with its own context current, Oculus first.
+  // A module switched off ends its live period: switched on again, a module
+  // that failed to start is initialised once more.
   if (view_ != nullptr) {
-    if (oxel::singleton<oculus_rift>::get_instance()->is_headset_enabled()) update_oculus();
-    if (oxel::singleton<htc_vive>::get_instance()->is_headset_enabled()) update_vive();
+    oculus_rift* oculus = oxel::singleton<oculus_rift>::get_instance();
+    if (oculus->is_headset_enabled()) update_oculus();
+    else oculus->end_live_period();
+    htc_vive* vive = oxel::singleton<htc_vive>::get_instance();
+    if (vive->is_headset_enabled()) update_vive();
+    else vive->end_live_period();
   }
   const int w = get_client_width();
   const int h = get_client_height();

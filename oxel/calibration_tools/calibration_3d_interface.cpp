@@ -14,7 +14,7 @@
 #include "oxel/calibration/dlt_projection.h"
 #include "oxel/calibration/homography_estimator.h"
 #include "oxel/calibration/pan_tilt.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
@@ -434,15 +434,16 @@ vector3 calibration_3d_interface::unproject_pixel(const vector2& position, doubl
 
 void calibration_3d_interface::update_pose_from_fixture() {
   if (linked_fixture_id < 0) return;
-  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  std::int32_t pan_min = 0, pan_max = 65535, tilt_min = 0, tilt_max = 65535;
+  const io::artnet& fixtures = *singleton<io::artnet>::get_instance();
+  double pan_min = 0.0, pan_max = 65535.0, tilt_min = 0.0, tilt_max = 65535.0;
   fixtures.get_fixture_pan_tilt_dmx_range(linked_fixture_id, pan_min, pan_max, tilt_min, tilt_max);
-  double pan = fixtures.get_fixture_limits_a(linked_fixture_id);
-  double tilt = fixtures.get_fixture_limits_b(linked_fixture_id);
-  if (fixtures.get_fixture_invert_pan(linked_fixture_id)) pan = pan_max - (pan - pan_min);
-  if (fixtures.get_fixture_invert_tilt(linked_fixture_id)) tilt = tilt_max - (tilt - tilt_min);
-  const matrix3 turn =
-      pan_tilt_rotation(pan * degree, tilt * degree, fixtures.get_fixture_pan_direction_flag(linked_fixture_id));
+  double pan = fixtures.get_fixture_pan(linked_fixture_id);
+  double tilt = fixtures.get_fixture_tilt(linked_fixture_id);
+  if (fixtures.is_fixture_pan_inverted(linked_fixture_id)) pan = pan_max - (pan - pan_min);
+  if (fixtures.is_fixture_tilt_inverted(linked_fixture_id)) tilt = tilt_max - (tilt - tilt_min);
+  // Without the fixture pan and tilt are 0, which no turn direction changes.
+  const bool counter_clockwise = !fixtures.get_fixture_clockwise_panning(linked_fixture_id);
+  const matrix3 turn = pan_tilt_rotation(pan * degree, tilt * degree, counter_clockwise);
   set_pose_transform(matrix34(turn, vector3{0.0, 0.0, 0.0}).to_matrix4());
 }
 

@@ -35,6 +35,8 @@ artnet::artnet(bool server_enabled)
       send_socket_(0),
       server_enabled_(server_enabled),
       clock_ms_(timing::get_system_time_ms_64) {
+  number_texts_.reserve(channels_per_universe + 1);
+  for (int n = 0; n <= channels_per_universe; ++n) number_texts_.push_back(std::to_string(n));
   start(0, -1);
 }
 
@@ -85,8 +87,11 @@ void artnet::set_console_log(bool on) {
 }
 
 void artnet::set_preview_universe(int universe) {
-  std::lock_guard lock(node_mutex_);
-  preview_universe_ = universe;
+  {
+    std::lock_guard lock(node_mutex_);
+    preview_universe_ = universe;
+  }
+  show_preview_universe(universe);
 }
 
 int artnet::get_preview_universe() const {
@@ -369,27 +374,32 @@ std::int64_t artnet::get_send_period_ms() const {
 void artnet::update() {
   const monitoring::profiler_scope section("artnet::update");
   io_module::update();
-  std::lock_guard lock(node_mutex_);
-  std::lock_guard fixtures(fixture_mutex_);
-  const bool has_writers = !fixture_manager_.fixtures.empty() || !queued_writes_.empty();
-  const std::int64_t now = clock_ms_();
-  if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
-    last_send_time_ = now;
-    std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
-    for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
-      if (fixture->get_type_string() == "panasonic_camera") continue;
-      const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;
-      for (const int universe : fixture->write_dmx(send_buffer_.data(), static_cast<int>(send_buffer_.size())))
-        if (universe >= 0 && universe < universe_count) send_flags_[static_cast<std::size_t>(universe)] |= flag;
+  {
+    std::lock_guard lock(node_mutex_);
+    std::lock_guard fixtures(fixture_mutex_);
+    const bool has_writers = !fixture_manager_.fixtures.empty() || !queued_writes_.empty();
+    const std::int64_t now = clock_ms_();
+    if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
+      last_send_time_ = now;
+      std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+      for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
+        if (fixture->get_type_string() == "panasonic_camera") continue;
+        const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;
+        for (const int universe : fixture->write_dmx(send_buffer_.data(), static_cast<int>(send_buffer_.size())))
+          if (universe >= 0 && universe < universe_count) send_flags_[static_cast<std::size_t>(universe)] |= flag;
+      }
+      for (const auto& [universe, records] : queued_writes_) {
+        if (universe < 0 || universe >= universe_count) continue;
+        std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
+        for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
+        send_flags_[static_cast<std::size_t>(universe)] |= usb_mode_ ? send_usb : send_artnet;
+      }
+      queued_writes_.clear();
     }
-    for (const auto& [universe, records] : queued_writes_) {
-      if (universe < 0 || universe >= universe_count) continue;
-      std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
-      for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
-      send_flags_[static_cast<std::size_t>(universe)] |= usb_mode_ ? send_usb : send_artnet;
-    }
-    queued_writes_.clear();
   }
+  update_ui();
+  std::lock_guard fixtures(fixture_mutex_);
+  fixture_manager_.update_oglui();
 }
 
 void artnet::reset() {

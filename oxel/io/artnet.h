@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,6 +19,10 @@
 #include "oxel/threading/thread.h"
 #include "oxel/timing/rate_counter.h"
 #include "oxel/zeroed_bytes.h"
+
+namespace oxel::oglui {
+class label;
+}  // namespace oxel::oglui
 
 namespace oxel::io {
 
@@ -114,6 +119,72 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   std::int64_t get_last_receive_time() const;
   artnet_fixture_manager& get_fixture_manager() { return fixture_manager_; }
   std::recursive_mutex& get_fixture_lock() const { return fixture_mutex_; }
+  // The DMX level the send buffer is filled with, and the level a fixture's
+  // outputs go to when the scene lets it go. Under the node lock.
+  std::uint8_t get_dmx_fill() const;
+
+  // How the scene reaches the fixtures: by fixture id, never by pointer.
+  // Each call finds the first live fixture with the id and holds one of the
+  // node's locks for its whole run; without such a fixture it answers the
+  // value given and changes nothing. Pan and tilt are in the units of the
+  // fixture's Pan and Tilt controls (degrees for the built-in kinds); the
+  // scene normalises them with get_fixture_pan_tilt_dmx_range.
+  //
+  // Queries, under the fixture lock.
+  std::size_t get_fixture_count() const;
+  std::vector<std::int32_t> get_fixture_ids() const;
+  std::vector<std::string> get_fixture_names() const;
+  std::int32_t get_fixture_fix_id(std::int32_t fixture_id) const;        // -1
+  bool get_fixture_clockwise_panning(std::int32_t fixture_id) const;     // false
+  bool is_fixture_pan_inverted(std::int32_t fixture_id) const;           // false
+  bool is_fixture_tilt_inverted(std::int32_t fixture_id) const;          // false
+  double get_fixture_pan(std::int32_t fixture_id) const;                 // 0
+  double get_fixture_tilt(std::int32_t fixture_id) const;                // 0
+  // The Pan and Tilt controls' ranges (0 and 65535 for a missing control);
+  // without the fixture the four values stay as the caller set them.
+  void get_fixture_pan_tilt_dmx_range(std::int32_t fixture_id, double& pan_min, double& pan_max, double& tilt_min,
+                                      double& tilt_max) const;
+  // A copy of the first control of the type; a default control without.
+  dmx::fixture_control get_fixture_control(std::int32_t fixture_id, std::int32_t control_type) const;
+  // The break's mode (an absent break becomes an input); 0 without.
+  int get_fixture_io_mode(std::int32_t fixture_id, int break_number);
+  // A copy the caller owns; null without.
+  std::shared_ptr<artnet_fixture> get_fixture_clone(std::int32_t fixture_id) const;
+
+  // Changes, under the fixture lock. Pan and tilt are kept in their ranges
+  // and the fixture's panel is refreshed.
+  void set_fixture_fix_id(std::int32_t fixture_id, std::int32_t value);
+  void set_fixture_universe(std::int32_t fixture_id, int value, int break_number);
+  void set_fixture_dmx_channel_offset(std::int32_t fixture_id, int value, int break_number);
+  void set_fixture_pan(std::int32_t fixture_id, double degrees);
+  void set_fixture_tilt(std::int32_t fixture_id, double degrees);
+  void add_fixture_pan_tilt(std::int32_t fixture_id, double pan_delta, double tilt_delta);
+  // Writes a copy back in one step; false for a missing fixture, a null
+  // source or a source of another kind.
+  bool copy_fixture_from(std::int32_t fixture_id, const artnet_fixture* source);
+  // The fixture's outputs to the DMX fill (node lock, then fixture lock).
+  void apply_dmx_fill_to_fixture(std::int32_t fixture_id);
+  void remove_fixture(std::int32_t fixture_id);
+  void apply_save_mode();
+  // The live list into the selected preset, then the list refreshed.
+  void save_current_preset();
+  // Refreshes the fixture manager's panel.
+  void update_oglui();
+
+  // Creation and the type lists, under the node lock.
+  std::int32_t create_fixture_by_code(std::int32_t code, const std::string& fixture_name, bool refresh);
+  std::int32_t create_fixture_by_type_name(const std::string& type_name, const std::string& fixture_name,
+                                           bool refresh);
+  std::vector<std::int32_t> get_fixture_type_codes() const;
+  std::vector<std::string> get_fixture_type_names() const;
+
+  // One fixture's own panel inside an editor's container, under the node
+  // lock: built (the container and its children without a string id then
+  // carry the fixture id), refreshed, and given an event with the panel's
+  // base id; a handled event is saved as the save mode says when asked.
+  void build_fixture_oglui(std::int32_t fixture_id, oglui::container* panel);
+  void update_fixture_oglui(std::int32_t fixture_id, oglui::widget* panel);
+  bool on_fixture_oglui_event(std::int32_t fixture_id, int panel_base_id, const oglui::event& e, bool auto_save);
 
   // I/O module.
   int get_type() const override { return 15; }
@@ -128,6 +199,36 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   // is never saved: 6454).
   std::istream& read_xml(std::istream& in) override;
   std::ostream& write_xml(std::ostream& out) override;
+
+  // The node's page of the I/O Manager; its items' ids are the page's id
+  // plus these offsets. The ids from fixture_items to last_fixture_item
+  // belong to the fixture manager's panel in the "Art-Net Fixtures" tab.
+  enum panel_item : int {
+    server_toggle = 1,
+    interfaces_combo = 2,
+    status_label = 3,
+    view_tabs = 4,
+    preview_slider = 5,
+    viewer_toggle = 6,
+    console_log_toggle = 7,
+    viewer_box = 8,
+    fixtures_toggle = 9,
+    fixture_items = 10,
+    last_fixture_item = 809,
+    usb_mode_toggle = 811,
+    expression_field = 812,
+    refresh_button = 813,
+    frequency_field = 814,
+    fill_field = 815,
+    always_receive_toggle = 816,
+  };
+  // Builds the page into the container, whose id becomes the panel base id.
+  void build_ui(oglui::container* parent) override;
+  // Refreshes the shown page: settings, interfaces, status and the viewer's
+  // changed cells. Main thread; nothing while the page is not displayed.
+  void update_ui() override;
+  void on_ui_event(const oglui::event& e) override;
+  int get_panel_base_id() const;
 
   // Mapping source "Art-Net": events are Universe, Channel (1-based) and Depth.
   std::string get_name() const override { return io_module::get_name(); }
@@ -166,6 +267,12 @@ class artnet : public threading::thread, public io_module, public mappable_objec
  private:
   std::int64_t now_ms() const;
   void apply_fixture_inputs();
+  // The panel's parts (artnet_panel.cpp).
+  std::string status_text();
+  void refresh_interfaces(oglui::container& page);
+  void refresh_viewer(oglui::container& viewer);
+  void build_viewer(oglui::container& viewer, int universe);
+  void show_preview_universe(int universe);
   void store_received(std::size_t at, std::uint8_t value);
 
   mutable std::recursive_mutex node_mutex_;
@@ -210,6 +317,13 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   std::uint64_t cycles_ = 0;
   std::uint64_t received_packets_ = 0;
   std::uint64_t sending_cycles_ = 0;
+
+  // The panel (main thread).
+  int oglui_base_id_ = -999999999;
+  std::vector<std::string> number_texts_;  // "0" to "512"
+  std::vector<oglui::label*> viewer_cells_;
+  std::string refreshed_expression_;  // the expression at the previous refresh
+  int shown_universe_ = 0;            // the universe the viewer cells show
 };
 
 }  // namespace oxel::io

@@ -1,93 +1,137 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "oxel/io/dx_input_actions.h"
 #include "oxel/io/io_module.h"
 #include "oxel/mapping/mappable_object.h"
-#include "platform/window/joystick.h"
 
-// The joystick I/O module, reached through its singleton. It reads the first
-// joystick of the system: axes 0 to 3 fly the camera (truck, dolly, pan,
-// tilt), axis 4 sets the speed, button 0 is the boost button, and every
-// button pressed since the last frame is queued by its number. Its page of
-// the I/O Manager switches it on and off and chooses the camera it flies.
-class dx_input : public oxel::io::io_module, public oxel::mappable_object {
+namespace platform::window {
+class joystick;
+}
+
+namespace oxel::io {
+
+// The saved settings of one controller, kept by its uid.
+struct dx_config {
+  std::string name;
+  std::string uid;
+  // Scales every axis event.
+  double sp_ba = 1.0;
+  // How strongly the speed axis changes the speed.
+  double sp_mu = 1.0;
+  // The axis (0 to 5) that modulates the speed; -1 none.
+  int sp_ax = -1;
+  // The scene object flown by this controller ("Controlled POV"); -1 none.
+  int sg_id = -1;
+  bool on = true;
+  // Found by the last enumeration; never saved.
+  bool present = false;
+
+  void write_xml(std::ostream& out) const;
+  // After its opening tag was taken: the fields in any order up to the closing tag.
+  void read_xml(std::istream& in);
+};
+
+// The game controller module: up to 8 attached controllers, each read
+// through the 17 actions of the action map (six axes, one hat, ten buttons).
+// Button presses and axis deflections go to the mapping manager as events of
+// the source "DirectInput"; the application flies the selected camera with
+// the module-wide action values. Main thread only.
+class dx_input : public io_module, public mappable_object {
  public:
-  static constexpr int boost_button = 0;
-  static constexpr int recentre_button = 10;
   static constexpr int module_type = 20;
+  static constexpr std::size_t max_controllers = 8;
+  // Buffered events read per controller and update.
+  static constexpr std::size_t events_per_update = 10;
   // Item offsets of the page from its base id.
   static constexpr int enable_toggle = 2;
   static constexpr int control_mode_combo = 4;
   static constexpr int controller_table = 6;
+  static constexpr int name_label = 7;
+  static constexpr int speed_axis_combo = 10;
+  static constexpr int speed_base_slider = 11;
+  static constexpr int speed_multiplier_slider = 12;
+  static constexpr int status_label = 13;
+  static constexpr int delete_entry = 14;
+  static constexpr int controlled_pov_combo = 15;
 
-  dx_input() = default;
-  dx_input(const dx_input&) = delete;
-  dx_input& operator=(const dx_input&) = delete;
+  dx_input();
+  ~dx_input() override;
 
   int get_type() const override { return module_type; }
-  // Mapping source "DirectInput": events are a controller's UID and an action.
   std::string get_name() const override { return io_module::get_name(); }
-  oxel::mapping::external_event_data get_default_external_event() const override;
-  // The page's "enable" switch (the module's own, not the host's active flag).
-  void set_controllers_enabled(bool on);
-  bool are_controllers_enabled() const;
-  // The page: the toggle "enable", the combo "control mode" (the camera
-  // flown, "no selection" first) and the untitled controller table, then
-  // filled by update_ui. The page's id becomes the base id.
-  void build_ui(oxel::oglui::container* parent) override;
+  // The template of a new mapping: an empty "UID", "Action" 0.
+  mapping::external_event_data get_default_external_event() const override;
+
+  // Polls every open controller (the host once per step, the application once
+  // more); it does not take the base's update.
+  void update() override;
+  // Releases and opens the attached controllers again, whatever "enable" says.
+  void reset() override;
+  void build_ui(oglui::container* parent) override;
   void update_ui() override;
-  void on_ui_event(const oxel::oglui::event& e) override;
+  void on_ui_event(const oglui::event& e) override;
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) override;
+
+  bool are_controllers_enabled() const { return enabled_; }
   // -1 until the page is built.
   int get_base_id() const { return oglui_base_id_; }
+  std::size_t get_controller_count() const { return controllers_.size(); }
+  // The uids of the open controllers in their order.
+  std::vector<std::string> get_controller_uids() const;
+  const std::map<std::string, dx_config>& get_configurations() const { return configurations_; }
 
-  // A raw axis value -32768..32767 as -100..100.
-  static double scale_axis(int raw);
-  // Axis 0 to 3 (truck, dolly, pan, tilt) as a whole number -100..100; 0
-  // below 10 in magnitude, and for any other index.
+  // The application's side: the cameras offered on the page, the one chosen
+  // ("control mode"), and the value of the latest event of each action
+  // across the controllers with the actions changed since it last emptied
+  // the list (in event order, at most one list of 17).
+  bool is_camera_list_needed() const { return camera_list_needed_; }
+  void set_camera_list(const std::vector<int>& ids, const std::vector<std::string>& names);
+  int get_selected_camera() const { return selected_camera_; }
+  void set_selected_camera(int id) { selected_camera_ = id; }
+  const std::array<int, dx_input_action_count>& get_action_values() const { return action_values_; }
+  std::vector<int>& get_changed_actions() { return changed_actions_; }
+  // Axis action 0 to 5 on -99..99; 0 for any other index.
   int get_axis(int index) const;
-  // Reads the joystick: the axes, the boost button and the new button
-  // presses; then the page refresh asked for. The host runs it once per
-  // step, the camera navigation once more.
-  void update() override;
 
-  // Set until the module received the list of cameras it can fly.
-  bool wants_camera_list() const { return wants_camera_list_; }
-  // The cameras by id and label; the first one is flown when none is chosen.
-  void set_camera_list(const std::vector<int>& ids, const std::vector<std::string>& labels);
-  const std::vector<int>& get_camera_ids() const { return camera_ids_; }
-  int controlled_camera = -1;
-
-  double truck = 0.0;
-  double dolly = 0.0;
-  double pan = 0.0;
-  double tilt = 0.0;
-  double speed = 0.0;
-  bool boost = false;
-  // Button numbers pressed since the caller last emptied the list.
-  std::vector<int> button_events;
-  // Button 10 may recentre a headset.
-  bool allow_recentre = true;
-
-  // The controls read through the action map, by action index
-  // (`dx_input_action_names`): raw axis values, the hat in hundredths of a
-  // degree (-1 centred), buttons 0 or 1; 0 for a control the joystick lacks.
-  std::array<int, dx_input_action_count> action_values{};
-  // Button actions (7 to 16) pressed since the caller last emptied the list.
-  std::vector<int> action_events;
+  // A raw axis -32768..32767 on the action format's range, rounded.
+  static int scale_axis(int raw);
 
  private:
-  void update_actions(const platform::window::joystick_state& state);
+  struct controller;
+
+  void initialise();
+  void release();
+  void poll(controller& c, double dt_ms);
+  void send_action(const std::string& uid, int action, double value, double min, double max, int mode) const;
+  // The factor of a controller's axis events (its speed settings and axis).
+  double speed_factor(const controller& c) const;
+  void rebuild_table(oglui::container* table);
 
   int oglui_base_id_ = -1;
   bool enabled_ = false;
-  // The camera list changed since the combo was filled.
-  bool camera_list_changed_ = true;
-  bool wants_camera_list_ = true;
+  dx_input_action_format format_;
+  std::vector<std::unique_ptr<controller>> controllers_;
   std::vector<int> camera_ids_;
-  std::vector<std::string> camera_labels_;
-  std::vector<bool> held_;
+  std::vector<std::string> camera_names_;
+  bool camera_list_needed_ = true;
+  // The table shows configurations or a status that changed since it was built.
+  bool table_outdated_ = true;
+  int selected_camera_ = -1;
+  std::array<int, dx_input_action_count> action_values_{};
+  std::vector<int> changed_actions_;
+  std::map<std::string, dx_config> configurations_;
+  bool clock_started_ = false;
+  std::uint32_t previous_update_ms_ = 0;
 };
+
+}  // namespace oxel::io

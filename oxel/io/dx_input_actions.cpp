@@ -1,5 +1,7 @@
 #include "oxel/io/dx_input_actions.h"
 
+namespace oxel::io {
+
 namespace {
 
 constexpr std::uint32_t flying_bank_axis = 0x04008A01;
@@ -54,3 +56,5 @@ dx_input_control get_dx_input_control(std::uint32_t semantic) {
     return {dx_input_control::button, static_cast<int>(semantic - any_first_button)};
   return {};
 }
+
+}  // namespace oxel::io

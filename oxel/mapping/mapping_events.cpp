@@ -46,6 +46,12 @@ void mapping_manager::queue_external_event(const std::string& device_type, const
   queued_external_events_[device_type].push_back(event);
 }
 
+std::vector<external_event_data> mapping_manager::get_queued_external_events(const std::string& device_type) const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const auto found = queued_external_events_.find(device_type);
+  return found == queued_external_events_.end() ? std::vector<external_event_data>{} : found->second;
+}
+
 std::map<std::int32_t, double> mapping_manager::take_matched_mappings(std::int32_t preset_id) {
   std::map<std::int32_t, double> taken;
   const std::lock_guard<std::recursive_mutex> lock(mutex_);

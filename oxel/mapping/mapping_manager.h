@@ -72,6 +72,8 @@ class mapping_manager : public notifier {
   // An event with its value, on any thread, for the next update: applied to
   // the mappings of that device whose event has the same tag text.
   void queue_external_event(const std::string& device_type, const external_event_data& event);
+  // A copy of the events of that device waiting for the next update.
+  std::vector<external_event_data> get_queued_external_events(const std::string& device_type) const;
   // The queued matches of one preset (global: 0) by mapping id; the taking
   // form leaves none queued for it.
   std::map<std::int32_t, double> get_matched_mappings(std::int32_t preset_id = 0) const;

@@ -8,7 +8,7 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/gl/camera.h"
 #include "oxel/gl/ui/oglui/event.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/point_matching.h"
 #include "oxel/sg/primitive.h"
@@ -37,7 +37,17 @@ bool project_normalised(const vector3& p, const double modelview[16], const doub
   return true;
 }
 
-io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+io::artnet& fixtures() { return *singleton<io::artnet>::get_instance(); }
+
+// A moving light's picked pixel is its fixture's pan and tilt normalised
+// within the ranges of its Pan and Tilt controls (tilt upward).
+struct pan_tilt_range {
+  double pan_min = 0.0, pan_max = 65535.0, tilt_min = 0.0, tilt_max = 65535.0;
+  explicit pan_tilt_range(std::int32_t fixture) {
+    fixtures().get_fixture_pan_tilt_dmx_range(fixture, pan_min, pan_max, tilt_min, tilt_max);
+  }
+  static double normalised(double v, double min, double max) { return max != min ? (v - min) / (max - min) : 0.0; }
+};
 
 std::int32_t linked_fixture_id(primitive& device) {
   projector_animation_key* key = device.get_current_projector_key();
@@ -137,7 +147,9 @@ bool object_manipulator::pick_calibration_point(primitive* device, const std::ar
       }
       if (kind == moving_light_type) {
         const std::int32_t fixture = linked_fixture_id(*device);
-        pixel = {fixtures().get_fixture_limits_a(fixture), 1.0 - fixtures().get_fixture_limits_b(fixture), 1.0};
+        const pan_tilt_range r(fixture);
+        pixel = {pan_tilt_range::normalised(fixtures().get_fixture_pan(fixture), r.pan_min, r.pan_max),
+                 1.0 - pan_tilt_range::normalised(fixtures().get_fixture_tilt(fixture), r.tilt_min, r.tilt_max), 1.0};
       }
       calibration.set_current_point_active(!calibration.is_current_point_active(), pixel);
       view.update_from_calibration(device->get_world_matrix(false));
@@ -146,8 +158,9 @@ bool object_manipulator::pick_calibration_point(primitive* device, const std::ar
   if (kind == moving_light_type && calibration.is_current_point_active()) {
     const vector3 current = calibration.get_current_pixel();
     const std::int32_t fixture = linked_fixture_id(*device);
-    fixtures().set_fixture_pan(fixture, current.x());
-    fixtures().set_fixture_tilt(fixture, 1.0 - current.y());
+    const pan_tilt_range r(fixture);
+    fixtures().set_fixture_pan(fixture, r.pan_min + (r.pan_max - r.pan_min) * current.x());
+    fixtures().set_fixture_tilt(fixture, r.tilt_min + (r.tilt_max - r.tilt_min) * (1.0 - current.y()));
   }
   return true;
 }

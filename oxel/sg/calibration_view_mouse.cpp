@@ -12,7 +12,7 @@
 #include "oxel/gl/splines/warp.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/log_manager.h"
 #include "oxel/math/affine.h"
 #include "oxel/sg/calibration_view_mapping.h"
@@ -119,15 +119,15 @@ bool sg_ui::on_projector_view_mouse(const oglui::mouse_state& mouse, int view_wi
   calibration::calibration_3d_interface& calibration = view.get_calib_interface();
   if (fixture_mode) {
     if (mouse.button == left && mouse.state == dragged) {
-      io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
-      std::int32_t pan_min = 0, pan_max = 65535, tilt_min = 0, tilt_max = 65535;
+      io::artnet& fixtures = *singleton<io::artnet>::get_instance();
+      double pan_min = 0.0, pan_max = 65535.0, tilt_min = 0.0, tilt_max = 65535.0;
       fixtures.get_fixture_pan_tilt_dmx_range(key->fix_id, pan_min, pan_max, tilt_min, tilt_max);
       double kp = (pan_max - pan_min) * step.fixture;
       double kt = (tilt_max - tilt_min) * step.fixture;
       if (rotation == 1 || rotation == 3) std::swap(kp, kt);
       if (key->fix_vc == 2) kt = 0.0;
       if (key->fix_vc == 3) kp = 0.0;
-      fixtures.move_fixture_pan_tilt(key->fix_id, h * kp, -v * kt);
+      fixtures.add_fixture_pan_tilt(key->fix_id, h * kp, -v * kt);
     }
   } else if (key != nullptr && key->get_twister().is_active() && task_mode == 1) {
     const std::array<double, 2> at = calibration_view_image_position(

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "oxel/config_singleton.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/math/affine.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -39,8 +39,6 @@ vector3 normalised(const vector3& v) {
   return l > 0.001 ? vector3{v[0] / l, v[1] / l, v[2] / l} : v;
 }
 
-bool is_input(int direction) { return direction == io::dmx::io_mode_input || direction == io::dmx::io_mode_input_output; }
-
 // The direction of a control: the I/O mode of its break (0 without one).
 int direction_of(const io::dmx::artnet_fixture& f, const io::dmx::fixture_control& c) {
   const auto mode = f.io_modes.find(c.break_group_value_);
@@ -49,23 +47,23 @@ int direction_of(const io::dmx::artnet_fixture& f, const io::dmx::fixture_contro
 
 // The range of the fixture's first control of a type; the fallback without one.
 std::pair<double, double> range_of(const io::dmx::artnet_fixture& f, std::int32_t type, double lo, double hi) {
-  const io::dmx::fixture_control* c = f.find_control(type);
+  const io::dmx::fixture_control* c = f.find_control_by_type(type);
   return c != nullptr ? std::pair{c->min_value, c->max_value} : std::pair{lo, hi};
 }
 
-// Sends a value: in units, clamped to the control's range; or normalised,
+// Sends a value: in units, kept in the control's range; or normalised,
 // mapped onto it.
-void send_units(io::dmx::fixture_control& c, double v) {
-  c.value = std::clamp(v, std::min(c.min_value, c.max_value), std::max(c.min_value, c.max_value));
+void send_units(io::dmx::fixture_control& c, double v) { io::dmx::artnet_fixture::set_control_value(c, v); }
+void send_normalised(io::dmx::fixture_control& c, double v) {
+  io::dmx::artnet_fixture::set_control_normalized_value(c, v);
 }
-void send_normalised(io::dmx::fixture_control& c, double v) { send_units(c, c.min_value + v * (c.max_value - c.min_value)); }
 double read_normalised(const io::dmx::fixture_control& c) {
   return c.max_value != c.min_value ? (c.value - c.min_value) / (c.max_value - c.min_value) : 0.0;
 }
 
-// One control of kinds 5 and 7 to 33 between the fixture and the light.
-void exchange_control(io::dmx::fixture_control& c, int direction, projector& light, projector_animation_key& key) {
-  const bool in = is_input(direction);
+// One control of kinds 5 and 7 to 33 between the fixture and the light:
+// taken in from a break that receives, else sent.
+void exchange_control(io::dmx::fixture_control& c, bool in, projector& light, projector_animation_key& key) {
   view_control& view = *key.get_current_view();
   const auto units = [&](double& field) {
     if (in) field = c.value;
@@ -165,7 +163,7 @@ double large_move_darkness(std::int64_t elapsed, std::int64_t ease_in, std::int6
 
 void sg_ui::fixture_tracking() {
   if (sg_ == nullptr) return;
-  io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  io::artnet& fixtures = *singleton<io::artnet>::get_instance();
   const bool channel_release = config_singleton::get_static_menu_state(channel_release_option);
   const bool new_fades = config_singleton::get_static_menu_state(new_fade_option);
   const bool first_frame = fixture_tracking_states_.empty();
@@ -178,9 +176,11 @@ void sg_ui::fixture_tracking() {
 
     std::shared_ptr<io::dmx::artnet_fixture> fixture;
     if (key->fix_st_enable || light->enable_shading) {
-      fixture = fixtures.get_fixture_copy(key->fix_id);
-    } else if (double remote = 0.0; fixtures.get_fixture_control(key->fix_id, 18, remote) && std::isfinite(remote)) {
-      key->fix_st_enable = remote > 0.0;
+      fixture = fixtures.get_fixture_clone(key->fix_id);
+    } else if (const io::dmx::fixture_control remote = fixtures.get_fixture_control(key->fix_id, 18);
+               remote.control_type == 18 && std::isfinite(remote.value)) {
+      // A fixture without the control answers a default one of another type.
+      key->fix_st_enable = remote.value > 0.0;
     }
 
     const bool has_fixture = fixture != nullptr;
@@ -197,8 +197,8 @@ void sg_ui::fixture_tracking() {
       }
     }
     const auto reset_outputs = [&] {
-      if (has_fixture) io::dmx::artnet_fixture_manager::reset_outputs(*fixture, fixtures.get_master_level());
-      else fixtures.reset_fixture_outputs(key->fix_id);
+      if (has_fixture) fixture->apply_dmx_fill(fixtures.get_dmx_fill());
+      else fixtures.apply_dmx_fill_to_fixture(key->fix_id);
     };
     if (key->fix_st_enable != state.tracking) {
       if (!key->fix_st_enable) reset_outputs();
@@ -217,27 +217,28 @@ void sg_ui::fixture_tracking() {
     }
     sg::view_control& view = *key->get_current_view();
     if (key->fix_target_diameter == 0.0 && state.diameter > 0.0 && has_fixture) {
-      if (const io::dmx::fixture_control* c = fixture->find_control(io::dmx::zoom_control_type)) {
-        const int direction = direction_of(*fixture, *c);
-        if (direction == io::dmx::io_mode_output || direction == io::dmx::io_mode_input_output)
-          view.set_view_fovy(c->max_value);
+      if (const io::dmx::fixture_control* c = fixture->find_control_by_type(io::dmx::zoom_control_type)) {
+        if (fixture->is_io_output(c->break_group_value_)) view.set_view_fovy(c->max_value);
       }
     }
     state.diameter = key->fix_target_diameter;
     if (has_fixture)
-      for (auto& [k, c] : fixture->fixture_template.controls) exchange_control(c, direction_of(*fixture, c), *light, *key);
+      for (auto& [k, c] : fixture->get_controls()) {
+        if (fixture->is_io_input(c.break_group_value_)) exchange_control(c, true, *light, *key);
+        else if (fixture->is_io_output(c.break_group_value_)) exchange_control(c, false, *light, *key);
+      }
 
     const std::int64_t lost_fade = static_cast<std::int64_t>(key->tracker_lost_fade * 1000.0);
     if (key->fix_st_enable) track_fixture(*light, *key, fixture.get(), lost_fade, new_fades, now);
 
     if (has_fixture) {
-      const auto [pan_min, pan_max] = range_of(*fixture, io::dmx::pan_control_type, 0.0, 0.0);
-      const auto [tilt_min, tilt_max] = range_of(*fixture, io::dmx::tilt_control_type, 0.0, 0.0);
+      double pan_min = 0.0, pan_max = 0.0, tilt_min = 0.0, tilt_max = 0.0;
+      fixture->get_pan_tilt_range(pan_min, pan_max, tilt_min, tilt_max);
       double pan = fixture->get_clockwise_panning() ? fixture->get_pan() : -fixture->get_pan();
       if (fixture->is_pan_inverted()) pan = pan_max - (pan - pan_min);
       const double tilt = fixture->is_tilt_inverted() ? tilt_max - (fixture->get_tilt() - tilt_min) : fixture->get_tilt();
       view.set_pan_tilt(pan / degrees, tilt / degrees + pi / 2.0);
-      fixtures.put_fixture(*fixture);
+      fixtures.copy_fixture_from(key->fix_id, fixture.get());
     }
   }
 }
@@ -306,7 +307,9 @@ void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dm
   fixture->set_pan(o);
   fixture->set_tilt(t);
   if ((std::abs(m0 - safe_pan) > 90.0 || std::abs(m0 - o) > 90.0) && key.flip_start_time == 0) key.flip_start_time = now;
-  const auto [zoom_min, zoom_max] = range_of(*fixture, io::dmx::zoom_control_type, 0.0, 0.0);
+  // Without a Zoom control the lens stays as it is.
+  double zoom_min = 0.0, zoom_max = 0.0;
+  if (fixture->find_control_by_type(io::dmx::zoom_control_type) != nullptr) fixture->get_zoom_range(zoom_min, zoom_max);
   if (key.fix_target_diameter > 0.0 && zoom_max > zoom_min) {
     const double w =
         std::clamp(2.0 * std::atan2(key.fix_target_diameter / 2.0, distance) * degrees, zoom_min, zoom_max);

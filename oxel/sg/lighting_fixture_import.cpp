@@ -101,7 +101,7 @@ void sg_ui::import_lighting_fixtures(const std::string& path) {
   if (std::unique_ptr<undo_action> undo = make_sg_undo_action())
     singleton<undo_manager>::get_instance()->push_action(std::move(undo));
   const fixture_show_file show = read_fixture_show_file(path);
-  io::dmx::artnet_fixture_manager& dmx = singleton<io::artnet>::get_instance()->get_fixture_manager();
+  io::artnet& dmx = *singleton<io::artnet>::get_instance();
   const auto make_node = [](const std::string& label) {
     auto node = std::make_shared<null_primitive>("");
     node->set_label(label);
@@ -139,9 +139,9 @@ void sg_ui::import_lighting_fixtures(const std::string& path) {
             continue;
           }
           const int patch_number = static_cast<int>(k) + 1;
-          dmx.set_fixture_patch_universe(id, (address - 1) / 512, patch_number);
-          dmx.set_fixture_patch_address(id, (address - 1) % 512, patch_number);
-          dmx.set_fixture_number(id, fixture.fixture_id);
+          dmx.set_fixture_universe(id, (address - 1) / 512, patch_number);
+          dmx.set_fixture_dmx_channel_offset(id, (address - 1) % 512, patch_number);
+          dmx.set_fixture_fix_id(id, fixture.fixture_id);
         }
         fixture_node->add_child(light);
       }
@@ -149,7 +149,7 @@ void sg_ui::import_lighting_fixtures(const std::string& path) {
     }
     show_node->add_child(layer_node);
   }
-  dmx.store_fixtures_in_current_preset();
+  dmx.save_current_preset();
   sg_->add_primitive_tree(show_node, true);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "oxel/assert.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -103,7 +103,7 @@ void preset_transition_runner::switch_key(primitive& p, primitive_transition& t)
     auto& key = static_cast<projector_animation_key&>(*found);
     key.set_current_fix_data_id(t.target_fix_preset_id);
     if (fix_data* data = key.get_current_fix_data()) {
-      auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+      io::artnet* fixtures = singleton<io::artnet>::get_instance();
       fixtures->set_fixture_pan(key.fix_id, data->pan);
       fixtures->set_fixture_tilt(key.fix_id, data->tilt);
       key.apply_fix_data_pose(data);

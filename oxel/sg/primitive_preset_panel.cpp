@@ -23,7 +23,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/object.h"
@@ -522,11 +522,11 @@ bool sg_animation_key_interface::process_primitive_event(oglui::event& e) {
 bool sg_animation_key_interface::process_device_event(primitive& p, projector_animation_key& key, oglui::event& e,
                                                      const std::string& user_data) {
   const int offset = e.id - ui_id_base;
-  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  io::artnet* fixtures = singleton<io::artnet>::get_instance();
   const auto store_fixture_position = [&](fix_data* data) {
     if (data == nullptr) return;
-    data->pan = fixtures->get_fixture_limits_a(key.fix_id);
-    data->tilt = fixtures->get_fixture_limits_b(key.fix_id);
+    data->pan = fixtures->get_fixture_pan(key.fix_id);
+    data->tilt = fixtures->get_fixture_tilt(key.fix_id);
     key.store_pose_in_fix_data(data);
   };
   const int type = e.event_type;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/math/affine.h"
 #include "oxel/sg/sg_xml.h"
 #include "oxel/singleton.h"
@@ -203,11 +203,11 @@ void projector_animation_key::set_fix_id(std::int32_t id) {
 }
 
 void projector_animation_key::capture_fixture_reference(const view_control& view) {
-  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  const io::artnet& fixtures = *singleton<io::artnet>::get_instance();
   fix_center = view.get_position();
   fix_direction = math::linear_part(view.get_view_matrix()).transform(math::vector<3, double>{0.0, 0.0, -1.0});
   fix_up_vector = {0.0, 1.0, 0.0};
-  fix_pt = {fixtures.get_fixture_limits_a(fix_id), fixtures.get_fixture_limits_b(fix_id)};
+  fix_pt = {fixtures.get_fixture_pan(fix_id), fixtures.get_fixture_tilt(fix_id)};
 }
 
 // ---- The <pak> block ----

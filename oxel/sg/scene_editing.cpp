@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
@@ -37,8 +37,8 @@ void scene_graph::remove_selected_primitives() {
 void aim_linked_fixture(primitive& p, const math::vector<2, double>& position) {
   const projector_animation_key* key = p.get_current_projector_key();
   if (key == nullptr) return;
-  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  std::int32_t min_p = 0, max_p = 65535, min_t = 0, max_t = 65535;
+  io::artnet* fixtures = singleton<io::artnet>::get_instance();
+  double min_p = 0.0, max_p = 65535.0, min_t = 0.0, max_t = 65535.0;
   fixtures->get_fixture_pan_tilt_dmx_range(key->fix_id, min_p, max_p, min_t, max_t);
   const double pan = (max_p - min_p) * std::clamp(position.x(), 0.0, 1.0) + min_p;
   const double tilt = (max_t - min_t) * std::clamp(position.y(), 0.0, 1.0) + min_t;

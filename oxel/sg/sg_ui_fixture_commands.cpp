@@ -11,7 +11,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/input_device/input_device.h"
 #include "oxel/input_device/input_device_manager.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/assert.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -24,7 +24,7 @@ namespace oxel::sg {
 
 namespace {
 
-io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+io::artnet& fixtures() { return *singleton<io::artnet>::get_instance(); }
 
 bool is_device(const primitive& p) { return p.is_type_of(projector_type) || p.type() == moving_light_type; }
 
@@ -47,10 +47,10 @@ bool sg_ui::forward_fixture_event(oglui::event& e) {
   for (primitive* p : sg_->get_selected_primitives()) {
     if (!is_device(*p) && p->type() != morvane_primitive_type) continue;
     const std::int32_t fixture = linked_fixture(*p);
-    if (fixture >= 0 && fixtures().process_fixture_panel_event(fixture, e, ui_id_base + fixture_panel_item))
+    // A handled change is saved into the presets as the save mode says.
+    if (fixture >= 0 && fixtures().on_fixture_oglui_event(fixture, ui_id_base + fixture_panel_item, e, true))
       taken = true;
   }
-  if (taken) fixtures().commit_fixture_changes();
   return taken;
 }
 

@@ -18,7 +18,7 @@
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -74,7 +74,7 @@ std::string search_text(primitive& p, bool devices_only) {
   if (t == projector_type || t == camera_type || t == moving_light_type)
     if (const projector_animation_key* key = p.get_current_projector_key()) {
       text += ' ';
-      text += std::to_string(singleton<io::dmx::artnet_fixture_manager>::get_instance()->get_fixture_number(key->fix_id));
+      text += std::to_string(singleton<io::artnet>::get_instance()->get_fixture_fix_id(key->fix_id));
     }
   return text;
 }

@@ -19,12 +19,12 @@ constexpr const char* source = "oxel/sg/view_control";
 
 using vector3 = view_control::vector3;
 
-// The smallest DMX value of the fixture's control of type 3; 0 without one.
+// The smallest value of the fixture's Pan control; 0 without one.
 double type3_control_minimum(std::int32_t fixture_id) {
-  const std::shared_ptr<io::dmx::artnet_fixture> fixture =
-      singleton<io::artnet>::get_instance()->get_fixture_manager().get_fixture_copy(fixture_id);
-  const io::dmx::fixture_control* pan = fixture != nullptr ? fixture->find_control(io::dmx::pan_control_type) : nullptr;
-  return pan != nullptr ? pan->min_value : 0.0;
+  double pan_min = 0.0, pan_max = 65535.0, tilt_min = 0.0, tilt_max = 65535.0;
+  singleton<io::artnet>::get_instance()->get_fixture_pan_tilt_dmx_range(fixture_id, pan_min, pan_max, tilt_min,
+                                                                        tilt_max);
+  return pan_min;
 }
 
 }  // namespace

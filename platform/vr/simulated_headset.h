@@ -1,102 +1,95 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "platform/window/window.h"
-
+// What the two headset runtimes (platform/vr/openvr.h, platform/vr/ovr.h)
+// share in this build: one simulated headset with a scripted head pose, and a
+// record of what the runtimes were handed. There is no headset unless a test
+// or the VARELO_SIMULATED_HEADSET setting ("1") makes one present; the
+// runtimes then fail as they do without hardware.
 namespace platform::vr {
 
-// A column-major 4 x 4 matrix as GL takes it.
-using matrix4 = std::array<double, 16>;
-
-// The head's pose of one step of the script: where it stands and its yaw.
-struct head_pose {
+struct vector3 {
   double x = 0.0;
-  double y = 1.7;
-  double z = 2.0;
-  double yaw_degrees = 0.0;
+  double y = 0.0;
+  double z = 0.0;
 };
 
-// One frame handed to the headset: the step and a checksum of each eye's picture.
-struct submission {
-  std::uint64_t step = 0;
-  std::uint32_t left_checksum = 0;
-  std::uint32_t right_checksum = 0;
+// x, y, z, w; the identity is (0, 0, 0, 1).
+struct quaternion {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  double w = 1.0;
 };
 
-// A headset without hardware: a scripted pose per step, fixed eye matrices
-// (64 mm between the eyes, a fixed field of view and render size), one GL
-// framebuffer per eye made in the context current at init, and a record of
-// every frame submitted with a checksum of each eye's pixels. It reports
-// "no headset" until a test or the VARELO_SIMULATED_HEADSET setting makes it present.
-class simulated_headset {
- public:
-  static constexpr int render_width = 160;
-  static constexpr int render_height = 120;
-  static constexpr double eye_separation = 0.064;
-  static constexpr double field_of_view_degrees = 90.0;
-  static constexpr double near_plane = 0.05;
-  static constexpr double far_plane = 100.0;
-
-  simulated_headset() = default;
-  ~simulated_headset();
-  simulated_headset(const simulated_headset&) = delete;
-  simulated_headset& operator=(const simulated_headset&) = delete;
-
-  // Present when set, or when the environment variable VARELO_SIMULATED_HEADSET is "1".
-  void set_present(bool present) { present_ = present; }
-  bool is_present() const;
-  // Makes the eye framebuffers in the current GL context; false with the
-  // error text "no headset" when none is present, or a GL failure.
-  bool init();
-  bool is_active() const { return active_; }
-  int get_init_count() const { return init_count_; }
-  window::context_handle get_init_context() const { return init_context_; }
-  const std::string& get_error() const { return error_; }
-
-  // Advances to the next step of the script and computes the eye matrices.
-  void begin_frame();
-  std::uint64_t get_step() const { return step_; }
-  const head_pose& get_pose() const { return pose_; }
-  // Eye 0 is the left one. Binds the eye's framebuffer, sets the viewport
-  // and clears it to opaque black.
-  bool prepare_eye(int eye);
-  const matrix4& get_view_matrix(int eye) const { return view_[eye == 0 ? 0 : 1]; }
-  const matrix4& get_projection_matrix() const { return projection_; }
-  // Reads the eye's picture back, keeps its checksum and unbinds the framebuffer.
-  void finish_eye(int eye);
-  // Records the frame with both eyes' checksums; false before init.
-  bool submit();
-  const std::vector<submission>& get_submissions() const { return submissions_; }
-  void clear_submissions() { submissions_.clear(); }
-  // The recentre requests the runtime received.
-  void recentre() { ++recentres_; }
-  int get_recentres() const { return recentres_; }
-
-  // The pose of a step of the script.
-  static head_pose scripted_pose(std::uint64_t step);
-  // Deletes the framebuffers; the context of init must be current.
-  void shutdown();
-
- private:
-  bool present_ = false;
-  bool active_ = false;
-  int init_count_ = 0;
-  window::context_handle init_context_ = nullptr;
-  std::string error_;
-  std::uint64_t step_ = 0;
-  head_pose pose_;
-  matrix4 view_[2]{};
-  matrix4 projection_{};
-  unsigned framebuffers_[2] = {0, 0};
-  unsigned colours_[2] = {0, 0};
-  unsigned depths_[2] = {0, 0};
-  std::uint32_t checksums_[2] = {0, 0};
-  int recentres_ = 0;
-  std::vector<submission> submissions_;
+// The headset's pose in the tracking space (metres, y up, -z forward).
+struct head_pose {
+  vector3 position{0.0, 1.7, 2.0};
+  quaternion orientation;
+  bool valid = true;
 };
 
+// One eye's picture as a runtime read it from the texture it was handed:
+// RGBA8 rows, the bottom row first.
+struct eye_picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Which runtime received a picture.
+enum class runtime { openvr, ovr };
+
+struct eye_submission {
+  runtime from = runtime::openvr;
+  int eye = 0;  // 0 left, 1 right
+  std::uint64_t frame = 0;
+  eye_picture picture;
+};
+
+namespace simulation {
+
+constexpr const char* headset_variable = "VARELO_SIMULATED_HEADSET";
+// The eye size both runtimes recommend, and the simulated display's field of
+// view as tangents of its half angles.
+constexpr int eye_width = 160;
+constexpr int eye_height = 120;
+constexpr double half_fov_tangent = 1.0;
+constexpr double eye_separation = 0.064;
+// The runtimes keep the pictures of this many eye submissions (the newest).
+constexpr std::size_t kept_submissions = 16;
+
+// Back to no headset, the scripted poses, no failure and no record, for both
+// runtimes. GL names the runtimes made are left to the context that made them.
+void reset();
+void set_present(bool present);
+// Set, or the setting is "1".
+bool is_present();
+
+// The pose of frame `frame` of the script: a slow sway and yaw.
+head_pose scripted_pose(std::uint64_t frame);
+// Every following frame has this pose (a test's).
+void set_head_pose(const head_pose& pose);
+// The pose of the next frame, advancing the frame count.
+head_pose next_pose();
+// The frames whose poses were asked for.
+std::uint64_t get_pose_frames();
+
+// A picture was received; only the newest kept_submissions are kept.
+void record_submission(eye_submission submission);
+const std::vector<eye_submission>& get_submissions();
+std::uint64_t get_submission_count();
+// Reads a GL 2D texture of the current context as RGBA8.
+eye_picture read_texture(unsigned texture);
+
+// A GL projection (row-major) of a frustum given by the tangents of its
+// half angles to each side.
+void frustum(double left, double right, double up, double down, double near_z, double far_z, double out[4][4]);
+
+// The rotation of a quaternion as a row-major 3 x 3 matrix (normalised first).
+void rotation_of(const quaternion& q, double out[3][3]);
+
+}  // namespace simulation
 }  // namespace platform::vr

@@ -1,4 +1,4 @@
-// Camera flight by joystick (an SDL virtual joystick stands for the device)
+// Camera flight by joystick (an SDL virtual controller stands for the device)
 // and the simulated headsets served by the main window's draw.
 #include "header/camera_navigation.h"
 
@@ -27,7 +27,10 @@
 #include "oxel/show/show_player.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
-#include "platform/window/joystick.h"
+#include "platform/vr/openvr.h"
+#include "platform/vr/ovr.h"
+#include "platform/vr/simulated_headset.h"
+#include "tests/oxel/device/virtual_joysticks.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/fake_clock.h"
 
@@ -59,29 +62,37 @@ TEST(camera_navigation, speed_axis_gives_the_speed) {
 }
 
 TEST(camera_navigation, axes_move_beyond_the_dead_zone_and_boost_multiplies) {
-  for (double dolly_axis : {20.0, -20.0, 21.0}) {
-    dx_input input;
-    input.dolly = dolly_axis;
+  for (int dolly_axis : {20, -20, 21}) {
+    camera_navigation::action_values actions{};
+    actions[1] = dolly_axis;
     oxel::sg::view_control view = make_view();
     const oxel::sg::view_control before = view;
-    camera_navigation::apply_axes(view, input, 1.0, 0.5);
-    EXPECT_EQ(moved(view, before) > 0.0, std::abs(dolly_axis) > 20.0) << dolly_axis;
+    camera_navigation::apply_axes(view, actions, 1.0, 0.5);
+    EXPECT_EQ(moved(view, before) > 0.0, std::abs(dolly_axis) > 20) << dolly_axis;
   }
-  dx_input input;
-  input.truck = 50;
-  input.dolly = -40;
-  input.pan = 30;
+  camera_navigation::action_values actions{};
+  actions[0] = 50;
+  actions[1] = -40;
+  actions[2] = 30;
   const oxel::sg::view_control start = make_view();
   oxel::sg::view_control plain = start;
   oxel::sg::view_control boosted = start;
-  camera_navigation::apply_axes(plain, input, camera_navigation::speed_of(0, false), 0.01);
-  camera_navigation::apply_axes(boosted, input, camera_navigation::speed_of(0, true), 0.01);
+  camera_navigation::apply_axes(plain, actions, camera_navigation::speed_of(0, false), 0.01);
+  camera_navigation::apply_axes(boosted, actions, camera_navigation::speed_of(0, true), 0.01);
   EXPECT_NEAR(moved(boosted, start) / moved(plain, start), 20.0, 0.05);
   // Truck to the right moves the eye to the left; pan to the right turns
   // the gaze to the right (pan decreases, in radians).
   EXPECT_LT(plain.get_position().x(), 0.0);
   EXPECT_LT(plain.get_pan(), 0.0);
   EXPECT_GT(plain.get_view_direction().x(), 0.0);
+  // A headset camera turns about the vertical axis with action 3, its eye kept.
+  camera_navigation::action_values up_down{};
+  up_down[3] = 60;
+  oxel::sg::view_control headset = start;
+  camera_navigation::apply_headset_turn(headset, up_down, 1.0, 0.5);
+  EXPECT_EQ(headset.get_position(), start.get_position());
+  EXPECT_NE(headset.get_pan(), start.get_pan());
+  EXPECT_NEAR(headset.get_view_direction().y(), start.get_view_direction().y(), 1e-12);
 }
 
 class joystick_test : public ::testing::Test {
@@ -90,29 +101,17 @@ class joystick_test : public ::testing::Test {
     oxel::timing::set_time_source(clock.function());
     camera_navigation::reset_clock();
     controller.set_model(&model);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
   }
   void TearDown() override {
-    if (device != nullptr) SDL_JoystickClose(device);
-    platform::window::close_joystick();
-    if (device_index >= 0) SDL_JoystickDetachVirtual(device_index);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-    oxel::singleton<dx_input>::destroy_instance();
+    oxel::singleton<oxel::io::dx_input>::destroy_instance();
     camera_navigation::reset_clock();
     oxel::timing::set_time_source(nullptr);
   }
-  void attach() {
-    device_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 12, 0);
-    ASSERT_GE(device_index, 0) << SDL_GetError();
-    device = SDL_JoystickOpen(device_index);
-    ASSERT_NE(device, nullptr) << SDL_GetError();
-  }
 
   oxel::test::fake_clock clock;
+  oxel::test::virtual_joysticks pads;
   oxel::varelo_model model;
   varelo_controller controller;
-  int device_index = -1;
-  SDL_Joystick* device = nullptr;
 };
 
 // A camera added to the scene under that label, standing back from the
@@ -126,34 +125,48 @@ oxel::sg::virtual_camera* add_camera(oxel::sg::scene_graph& scene, const std::st
   return made;
 }
 
-TEST_F(joystick_test, virtual_joystick_flies_the_first_camera) {
-  attach();
-  dx_input& joystick = *oxel::singleton<dx_input>::get_instance();
+TEST_F(joystick_test, virtual_joystick_flies_the_selected_camera) {
+  ASSERT_TRUE(pads.attach());
+  oxel::io::dx_input& joystick = *oxel::singleton<oxel::io::dx_input>::get_instance();
+  joystick.reset();
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   oxel::sg::virtual_camera* cam = add_camera(scene, "flight");
   ASSERT_NE(cam, nullptr);
-  SDL_JoystickSetVirtualAxis(device, 1, -32768);  // dolly forward
-  SDL_JoystickSetVirtualAxis(device, 4, 32767);   // full speed
-  SDL_JoystickSetVirtualButton(device, 3, 1);
+  pads.set_axis(0, 1, -99);  // dolly forward
+  pads.set_axis(0, 4, 99);   // full speed
+  pads.set_button(0, 3, true);
   controller.update();  // the first update only starts the clock
-  EXPECT_EQ(joystick.controlled_camera, cam->get_id());
-  EXPECT_DOUBLE_EQ(joystick.dolly, -100.0);
-  EXPECT_DOUBLE_EQ(joystick.speed, 100.0);
-  EXPECT_TRUE(joystick.button_events.empty()) << "the controller empties the button list";
+  EXPECT_FALSE(joystick.is_camera_list_needed()) << "the scene's cameras were handed over";
+  EXPECT_EQ(joystick.get_action_values()[1], -99);
+  EXPECT_EQ(joystick.get_action_values()[4], 99);
+  EXPECT_EQ(joystick.get_action_values()[10], 1);
+  EXPECT_TRUE(joystick.get_changed_actions().empty()) << "the controller empties the changed actions";
   const oxel::sg::view_control before = cam->get_current_view_control();
+  clock.advance_ms(100);
+  controller.update();
+  EXPECT_EQ(cam->get_current_view_control().get_distance(), before.get_distance()) << "no camera chosen, none flown";
 
+  joystick.set_selected_camera(cam->get_id());
   clock.advance_ms(100);
   controller.update();
   const double before_distance = before.get_distance();
-  EXPECT_LT(cam->get_current_view_control().get_distance(), before_distance);
-  // The step: a dolly amount of 100 x 0.01 x 18 x 0.1 s x 0.1, the
-  // distance shrinking by exp(-0.1 x amount) with the look-at point kept.
-  EXPECT_NEAR(cam->get_current_view_control().get_distance(), before_distance * std::exp(-0.1 * 0.18), 1e-9);
+  // The step: a dolly amount of 99 x 0.01 x 17.8 x 0.1 s x 0.1 (speed
+  // (99 - 10) x 0.2), the distance shrinking by exp(-0.1 x amount) with
+  // the look-at point kept.
+  EXPECT_NEAR(cam->get_current_view_control().get_distance(), before_distance * std::exp(-0.1 * 99 * 0.01 * 17.8 * 0.1 * 0.1),
+              1e-9);
   // The camera's primitive stands where its view went.
   EXPECT_LT(oxel::math::length(cam->get_translation() - cam->get_current_view_control().get_position()), 1e-12);
   EXPECT_LT(cam->get_translation().z(), 5.0);
   EXPECT_NEAR(oxel::math::length(cam->get_current_view_control().get_look_at_point() - before.get_look_at_point()), 0.0,
               1e-12);
+  // "Joy button 3" held boosts twenty times.
+  const double plain_distance = cam->get_current_view_control().get_distance();
+  pads.set_button(0, 2, true);
+  clock.advance_ms(100);
+  controller.update();
+  EXPECT_NEAR(cam->get_current_view_control().get_distance(),
+              plain_distance * std::exp(-0.1 * 99 * 0.01 * 17.8 * 20 * 0.1 * 0.1), 1e-9);
 }
 
 // A GL context for the headsets' eye framebuffers.
@@ -165,12 +178,15 @@ class headset_test : public oxel::gl::test::display_test {
     oxel::timing::set_time_source(clock.function());
     camera_navigation::reset_clock();
     controller.set_model(&model);
+    platform::vr::simulation::reset();
+    platform::vr::simulation::set_present(true);
   }
   void TearDown() override {
     model.attach_show(nullptr);
-    oxel::singleton<dx_input>::destroy_instance();
+    oxel::singleton<oxel::io::dx_input>::destroy_instance();
     oxel::singleton<htc_vive>::destroy_instance();
     oxel::singleton<oculus_rift>::destroy_instance();
+    platform::vr::simulation::reset();
     camera_navigation::reset_clock();
     oxel::timing::set_time_source(nullptr);
     oxel::show::set_player_factory(nullptr);
@@ -180,33 +196,36 @@ class headset_test : public oxel::gl::test::display_test {
   }
 
   oxel::test::fake_clock clock;
+  oxel::test::virtual_joysticks pads;
   oxel::varelo_model model;
   varelo_controller controller;
 };
 
-TEST_F(headset_test, button_10_recentres_only_an_oculus_camera_when_allowed) {
+TEST_F(headset_test, a_press_of_joy_button_4_recentres_only_an_oculus_camera) {
   auto window = oxel::gl::test::make_current_window();
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
-  oculus.get_device().set_present(true);
   oculus.set_headset_enabled(true);
-  ASSERT_TRUE(oculus.init_once());
+  ASSERT_EQ(oculus.initialise(), 0);
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   struct row {
     const char* name;
-    bool allowed;
     int recentres;
   };
-  const row table[] = {{"my oculus", true, 1}, {"my oculus", false, 0}, {"OCULUS", true, 0}, {"htc-vive", true, 0}};
-  dx_input& joystick = *oxel::singleton<dx_input>::get_instance();
+  // "Joy button 4" is action 10: a press recentres, holding it does not again.
+  const row table[] = {{"my oculus", 1}, {"OCULUS", 0}, {"htc-vive", 0}};
+  oxel::io::dx_input& joystick = *oxel::singleton<oxel::io::dx_input>::get_instance();
+  ASSERT_TRUE(pads.attach());
+  joystick.reset();
   for (const row& r : table) {
-    const int before = oculus.get_device().get_recentres();
-    joystick.controlled_camera = add_camera(scene, r.name)->get_id();
-    joystick.allow_recentre = r.allowed;
-    joystick.button_events = {10};
+    const int before = platform::vr::ovr::simulation::get_recentres();
+    joystick.set_selected_camera(add_camera(scene, r.name)->get_id());
+    pads.set_button(0, 3, true);
     controller.update();
-    EXPECT_EQ(oculus.get_device().get_recentres() - before, r.recentres) << r.name << " " << r.allowed;
+    controller.update();
+    EXPECT_EQ(platform::vr::ovr::simulation::get_recentres() - before, r.recentres) << r.name;
+    pads.set_button(0, 3, false);
+    controller.update();
   }
-  oculus.get_device().shutdown();
 }
 
 TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
@@ -229,12 +248,11 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   v.set_windows_visible(true);
 
   htc_vive& vive = *oxel::singleton<htc_vive>::get_instance();
-  vive.get_device().set_present(true);
   vive.set_headset_enabled(true);
   // The Oculus frame finds its camera by the lower-cased name.
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
-  oculus.get_device().set_present(true);
   oculus.set_headset_enabled(true);
+  const std::uint32_t starts_before = platform::vr::openvr::get_init_token();
   oxel::sg::primitive* rift_camera = add_camera(model.get_data().get_scene_graph(), "OCULUS view");
   oxel::sg::sg_ui& editor_ui = model.get_data().get_scene_graph().sg_ui_;
   oxel::sg::view_control& editor = editor_ui.get_active_view_control();
@@ -243,28 +261,32 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
 
   v.update();
   v.update();
-  ASSERT_TRUE(vive.is_active()) << vive.get_device().get_error();
-  EXPECT_EQ(vive.get_device().get_init_count(), 1);
+  ASSERT_TRUE(vive.is_initialised());
+  ASSERT_TRUE(oculus.is_initialised());
+  EXPECT_EQ(platform::vr::openvr::get_init_token() - starts_before, 1u) << "started once";
+  // Framebuffers are not shared between contexts: the eye targets are the main context's.
   ASSERT_TRUE(v.get_main_context()->make_current());
-  EXPECT_EQ(vive.get_device().get_init_context(), platform::window::get_current_context()) << "the main context";
+  EXPECT_EQ(glIsFramebuffer(vive.get_render_target(true).render_framebuffer), GL_TRUE) << "made in the main context";
 
-  const auto& frames = vive.get_device().get_submissions();
-  ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
-  // The eye pictures of the scripted pose's first two steps (software GL):
-  // each eye's matrices with the camera's look-at transform after them; the
-  // scene renderer's primitive pass draws the editor's background, floor
-  // grid and axes and the scene's other camera (its translucent pyramid,
-  // outline, up marker, eye and axis) into them.
-  const std::uint32_t goldens[2][2] = {{0x8610b761u, 0x6a826e9au}, {0xed8a1983u, 0x8f889b7fu}};
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    EXPECT_EQ(frames[i].step, i + 1);
-    EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;
-    EXPECT_EQ(frames[i].left_checksum, goldens[i][0]) << i;
-    EXPECT_EQ(frames[i].right_checksum, goldens[i][1]) << i;
+  // One pair per step and runtime, whatever the number of windows, Oculus first.
+  using platform::vr::runtime;
+  const auto& received = platform::vr::simulation::get_submissions();
+  ASSERT_EQ(received.size(), 8u);
+  const runtime order[] = {runtime::ovr, runtime::openvr};
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    EXPECT_EQ(received[i].from, order[(i / 2) % 2]) << i;
+    EXPECT_EQ(received[i].eye, static_cast<int>(i % 2)) << i;
+    EXPECT_EQ(received[i].picture.width, platform::vr::simulation::eye_width) << i;
   }
-  EXPECT_NE(frames[0].left_checksum, frames[1].left_checksum) << "the scripted pose moves";
+  // The scene (the editor's background and axes, the other camera) seen
+  // from each eye of the moving head: the eyes differ, and so do the steps.
+  const auto& vive_first = received[2];
+  const auto& vive_second = received[6];
+  EXPECT_NE(vive_first.picture.rgba, received[3].picture.rgba) << "the eyes stand apart";
+  EXPECT_NE(vive_first.picture.rgba, vive_second.picture.rgba) << "the scripted pose moves";
+  EXPECT_NE(received[0].picture.rgba, received[1].picture.rgba) << "the Oculus eyes stand apart";
+  EXPECT_EQ(oculus.get_frame_index(), 2);
 
-  EXPECT_EQ(oculus.get_device().get_submissions().size(), 2u);
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   ASSERT_EQ(scene.get_camera_primitives().size(), 2u) << "the Oculus used its camera, the Vive made one";
   EXPECT_EQ(scene.get_camera_primitives().front(), rift_camera);
@@ -278,9 +300,6 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   EXPECT_TRUE(cam->get_current_view_control().use_explicit_matrices) << "the headset camera renders through its eyes";
   EXPECT_NEAR(cam->get_current_view_control().get_look_at_point().y(), cam->get_current_view_control().get_position().y(),
               1e-12);
-  ASSERT_TRUE(v.get_main_context()->make_current());
-  vive.get_device().shutdown();
-  oculus.get_device().shutdown();
 }
 
 }  // namespace

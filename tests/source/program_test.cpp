@@ -1,7 +1,11 @@
 // Runs the program itself, with its registry and single-instance lock kept in
 // a temporary folder.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,9 +64,11 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/shadow/shadow_manager.h"
@@ -5931,7 +5937,12 @@ namespace {
 
 // A project whose scene holds the stage-automation primitive, selected, with
 // the editor's Properties window open (v3vwm 1) on it: the window shows the
-// receiver's page, and the receiver uses no protocol yet.
+// receiver's page, and the receiver uses no protocol yet. Beside it a moving
+// light at (0, 0, 2) tracks a target at (0, 0, -3) whose x follows axis 0 of
+// the receiver, through a head of the node's fixtures (universe 0, a 16-bit
+// pan on channels 1 and 2; the Blizzard goes out over USB, not as ArtDmx),
+// and the project's I/O file binds the node to the loopback record with its
+// server on.
 void write_automation_project(const std::string& project) {
   fs::create_directories(project + "/config");
   oxel::varelo_model model;
@@ -5940,28 +5951,239 @@ void write_automation_project(const std::string& project) {
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   oxel::sg::primitive* receiver = scene.add_primitive("Automation", nullptr);
   ASSERT_NE(receiver, nullptr);
+
+  oxel::io::dmx::artnet_fixture_manager fixtures;
+  const std::int32_t spot = fixtures.create_fixture("barco_dml_1200", "Spot");
+  ASSERT_GE(spot, 0);
+  oxel::sg::primitive* target = scene.add_primitive("Null", nullptr);
+  ASSERT_NE(target, nullptr);
+  target->set_translation({0.0, 0.0, -3.0}, true);
+  target->add_default_automation_data();
+  oxel::sg::automation_data* follows = target->get_automation_data(0);
+  ASSERT_NE(follows, nullptr);
+  follows->id = 0;
+  follows->axis = 0;
+  auto* light = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Moving Light", nullptr));
+  ASSERT_NE(light, nullptr);
+  oxel::sg::projector_animation_key* key = light->get_current_projector_key();
+  ASSERT_NE(key, nullptr);
+  oxel::math::matrix<3, 4, double> frame;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) frame(i, j) = i == j ? 1.0 : 0.0;
+  frame(2, 3) = 2.0;
+  key->get_current_view()->set_frame(frame);
+  key->fix_id = spot;
+  key->fix_st_enable = true;
+  key->fix_track_mode = 0;
+  key->fix_screen_id = target->get_id();
+  key->fix_direction = {0.0, 0.0, -1.0};
+  key->fix_up_vector = {0.0, 1.0, 0.0};
+  key->fix_pt = {30.0, 40.0};
+  key->fix_flip_quick_tilt = false;
+
   scene.deselect_all();
   receiver->sel = true;
   scene.sg_ui_.selected_sg_model = receiver->get_id();
   scene.sg_ui_.v3vwm = 1;
   EXPECT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
+
+  std::ofstream io(project + "/config/default_save.io", std::ios::binary);
+  io << "\n<io_module_interface>\n\n<Art-Net>\n<artnet>\n<server> 1 </server>\n<adapter_id> 2130706433 "
+        "</adapter_id>\n<artnet_fixtures> ";
+  fixtures.write_xml(io);
+  io << " </artnet_fixtures>\n</artnet>\n\n</Art-Net>\n\n</io_module_interface>\n";
+  ASSERT_TRUE(io.good());
 }
+
+// Takes the node's DMX on 127.0.0.1:6454 before the program starts, so that
+// the program's own receive bind there fails while its sends reach this peer.
+class art_net_peer {
+ public:
+  art_net_peer() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(6454);
+    at.sin_addr.s_addr = inet_addr("127.0.0.1");
+    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+  }
+  ~art_net_peer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  art_net_peer(const art_net_peer&) = delete;
+  art_net_peer& operator=(const art_net_peer&) = delete;
+  bool bound() const { return bound_; }
+  // The channels of the next ArtDmx of the universe within the time, or
+  // none; other datagrams (polls, other universes) are passed over.
+  std::optional<std::string> next_dmx(int universe, int timeout_ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      char buffer[1024];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      const std::string d(buffer, n > 0 ? static_cast<std::size_t>(n) : 0u);
+      if (d.size() >= 18 && d.compare(0, 8, std::string("Art-Net\0", 8)) == 0 && d[8] == 0 && d[9] == 0x50 &&
+          (static_cast<unsigned char>(d[14]) | static_cast<unsigned char>(d[15]) << 8) == universe)
+        return d.substr(18);
+    }
+  }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
 
 }  // namespace
 
 // Choosing a mode binds the receiver to that mode's fixed port (25100 for
-// "Stage-Tech COD"): these cases take the port's lock, apart from the other
-// program cases.
+// "Stage-Tech COD"), and the peer of the node's DMX holds 6454: these cases
+// take both ports' locks, apart from the other program cases.
 class receiver_program : public program {};
 
+namespace {
+
+constexpr int art_net_page = 10147000 + 3000;
+constexpr int interfaces_combo_id = art_net_page + 2;
+constexpr int art_net_status_id = art_net_page + 3;
+constexpr int art_net_viewer_toggle_id = art_net_page + 6;
+constexpr const char* loopback_entry = "localhost : 127.0.0.1";
+
+// The output's " - ERROR - " lines but those of the node's receive bind on
+// the address the peer holds.
+std::vector<std::string> errors_but_the_held_port(const std::string& output) {
+  const std::string held = "SOCKET_UDP_V3::bind() : bind() Failed.\nIP : 127.0.0.1:6454";
+  std::vector<std::string> other;
+  for (std::size_t at = output.find(" - ERROR - "); at != std::string::npos; at = output.find(" - ERROR - ", at + 1)) {
+    const std::size_t text = output.find(" : ", at);
+    if (text == std::string::npos || output.compare(text + 3, held.size(), held) != 0)
+      other.push_back(output.substr(at, 160));
+  }
+  return other;
+}
+
+// The node sends its fixtures' DMX: the peer gets ArtDmx for the head's
+// universe. Then the node's page of the I/O
+// Manager (Alt+I, "Art-Net") shows its settings and binds the node again:
+// "Art-Net disabled", then the loopback entry chosen, the DMX comes back and
+// Ctrl+S writes the loopback record's id 2130706433; the viewer shows its
+// grid of 32 rows.
+void the_art_net_node_sends_and_its_page_binds_it(oxel::test::x_window_client& x,
+                                                       oxel::test::child_process& process, unsigned long window,
+                                                       const std::string& tree_file, const std::string& project,
+                                                       art_net_peer& peer) {
+  // The newest ArtDmx of universe 0 that came within the time.
+  const auto newest = [&](int timeout_ms) {
+    std::optional<std::string> last = peer.next_dmx(0, timeout_ms);
+    while (last)
+      if (std::optional<std::string> later = peer.next_dmx(0, 0)) last = later;
+      else break;
+    return last;
+  };
+  const std::optional<std::string> first = newest(20000);
+  ASSERT_TRUE(first.has_value()) << "no ArtDmx of the head's universe reached 127.0.0.1:6454\n" << process.output();
+
+  // Waits (bounded) for the tree to pass `done`.
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  // Clicks what `pick` finds until the tree passes `done` (three clicks at most).
+  const auto click_until = [&](const std::function<const oxel::test::shown_item*(const oxel::test::item_tree&)>& pick,
+                               const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tree = tree_when([&](const oxel::test::item_tree& t) { return pick(t) != nullptr || done(t); });
+      if (done(tree)) return tree;
+      const oxel::test::shown_item* it = pick(tree);
+      if (it == nullptr) continue;
+      x.send_pointer(window, it->area.centre_x(), it->area.centre_y(), 1, 0);
+      x.send_pointer(window, it->area.centre_x(), it->area.centre_y(), 1, 2);
+      tree = tree_when(done);
+      if (done(tree)) return tree;
+    }
+    return tree;
+  };
+  const auto combo_shown = [](const oxel::test::item_tree& t) { return t.find(interfaces_combo_id) != nullptr; };
+  x.send_chord(window, {"Alt_L"}, "i");
+  oxel::test::item_tree tree = click_until(
+      [](const oxel::test::item_tree& t) {
+        const oxel::test::shown_item* tab = t.find_label("Art-Net");
+        return tab != nullptr && tab->id != art_net_page ? tab : nullptr;
+      },
+      combo_shown);
+  ASSERT_TRUE(combo_shown(tree)) << "the I/O Manager shows no Art-Net page";
+  for (const char* text : {"Settings", "Enable Art-Net Server", "Always Receive", "freq", "default val", "Refresh",
+                           "Status : "})
+    EXPECT_NE(tree.find_label(text), nullptr) << text;
+  EXPECT_NE(tree.find(interfaces_combo_id, loopback_entry), nullptr) << "the interface the project binds";
+  const oxel::test::shown_item* status = tree.find(art_net_status_id);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->label.rfind("Send : ", 0), 0u) << status->label;
+
+  // The combo shows the node's binding at every refresh: an entry it keeps
+  // showing is the one the node took.
+  const auto choose = [&](const std::string& entry) {
+    const auto entry_of = [&](const oxel::test::item_tree& t) {
+      const oxel::test::shown_item* it = t.find_label(entry);
+      return it != nullptr && it->id != interfaces_combo_id ? it : nullptr;
+    };
+    const auto chosen = [&](const oxel::test::item_tree& t) { return t.find(interfaces_combo_id, entry) != nullptr; };
+    tree = click_until([](const oxel::test::item_tree& t) { return t.find(interfaces_combo_id); },
+                       [&](const oxel::test::item_tree& t) { return entry_of(t) != nullptr; });
+    tree = click_until(entry_of, chosen);
+    ASSERT_TRUE(chosen(tree)) << "\"" << entry << "\" is not chosen";
+  };
+  choose("Art-Net disabled");
+  if (::testing::Test::HasFatalFailure()) return;
+  while (peer.next_dmx(0, 0)) {
+  }
+  choose(loopback_entry);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_TRUE(newest(10000).has_value()) << "the DMX does not come back on the loopback entry";
+  const std::string io_file = project + "/config/default_save.io";
+  std::string saved;
+  for (int attempt = 0; attempt < 3 && saved.find("<adapter_id> 2130706433 </adapter_id>") == std::string::npos;
+       ++attempt) {
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(saved.find("<adapter_id> 2130706433 </adapter_id>"), std::string::npos) << saved;
+
+  tree = click_until(
+      [](const oxel::test::item_tree& t) {
+        const oxel::test::shown_item* tab = t.find_label("Art-Net Viewer");
+        return tab != nullptr && tab->id != art_net_viewer_toggle_id ? tab : nullptr;
+      },
+      [](const oxel::test::item_tree& t) { return t.find(art_net_viewer_toggle_id) != nullptr; });
+  const auto grid_shown = [](const oxel::test::item_tree& t) {
+    return t.find_label("0+") != nullptr && t.find_label("496+") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(art_net_viewer_toggle_id); }, grid_shown);
+  EXPECT_TRUE(grid_shown(tree)) << "the viewer shows no grid";
+}
+
+}  // namespace
+
 // "Stage-Tech COD" chosen in the receiver page's "Automation Mode" combo is
-// saved in the project's <automation> as mode 1 on port 25100.
+// saved in the project's <automation> as mode 1 on port 25100; then the
+// Art-Net node's steps (see the helper above).
 TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and_its_port) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_automation_project(project());
   if (HasFatalFailure()) return;
+  art_net_peer peer;
+  ASSERT_TRUE(peer.bound()) << "127.0.0.1:6454 is taken";
   const std::string tree_file = project() + "/items.txt";
   environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
@@ -5999,11 +6221,14 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
     chosen = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx", cod_saved);
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
+  if (chosen) the_art_net_node_sends_and_its_page_binds_it(x, *process, window, tree_file, project(), peer);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  EXPECT_EQ(errors_but_the_held_port(result.output), std::vector<std::string>{}) << result.output;
+  EXPECT_NE(result.output.find("bind() Failed.\nIP : 127.0.0.1:6454"), std::string::npos)
+      << "the node's receive bind on the held port";
 }
 
 // The delete icon at the right end of the projector's current key row (the

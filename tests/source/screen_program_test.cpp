@@ -188,6 +188,9 @@ class screen_program : public oxel::test::program_fixture {
   // The Projector Devices page's steps of the I/O Manager case (below, with their peer).
   void add_a_projector_and_power_it_off(unsigned long window, pjlink_projector& projector);
   void find_the_saved_projector_polled(unsigned long window, pjlink_projector& projector);
+  void check_the_joystick_page(unsigned long window);
+  // The headsets' pages of the same case.
+  void switch_on_the_vive(unsigned long window);
 
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
@@ -1152,6 +1155,78 @@ void screen_program::find_the_saved_projector_polled(unsigned long window, pjlin
   EXPECT_GT(projector.count("%1POWR ?\r"), power_queries);
 }
 
+// The "DirectInput" page: its table's header row of six cells, side by side
+// at their widths, each showing its title; the saved record of the module
+// with "enable" off and no controller.
+void screen_program::check_the_joystick_page(unsigned long window) {
+  const std::pair<const char*, int> header[] = {{"Name", 220},       {"POV", 100},  {"Speed Axis", 100}, {"Speed Base", 100},
+                                                {"Speed Multiplier", 100}, {"Status", 60}};
+  const item_tree tree = click_until(window, [](const item_tree& t) { return t.find_label("DirectInput"); },
+                                     [](const item_tree& t) { return t.find_label("Speed Multiplier") != nullptr; });
+  ASSERT_NE(tree.find_label("Speed Multiplier"), nullptr) << "the joystick page shows no controller table";
+  // The titles are looked up beside the "Speed Multiplier" cell: in its row.
+  const oxel::test::shown_item* multiplier = tree.find_label("Speed Multiplier");
+  const int row = multiplier->parent;
+  int x = -1;
+  std::vector<rectangle> cells;
+  for (const auto& [title, width] : header) {
+    const oxel::test::shown_item* cell = tree.find_label(title, row);
+    ASSERT_NE(cell, nullptr) << title;
+    EXPECT_EQ(cell->area.width, width) << title;
+    EXPECT_EQ(cell->area.height, 20) << title;
+    if (x >= 0) EXPECT_EQ(cell->area.x, x) << title << " follows the cell before it";
+    EXPECT_EQ(cell->area.y, multiplier->area.y) << title;
+    x = cell->area.right();
+    cells.push_back(cell->area);
+  }
+  // Each cell shows its title: pixels of another colour than the cell's own.
+  const auto titled = [&](const std::vector<std::uint8_t>& s) {
+    for (const rectangle& r : cells) {
+      const std::size_t corner = (static_cast<std::size_t>(r.y + 2) * screen_width + r.x + 2) * 3;
+      int marked = 0;
+      for (int y = r.y + 2; y < r.bottom() - 2; ++y)
+        for (int px = r.x + 2; px < r.right() - 2; ++px) {
+          const std::size_t at = (static_cast<std::size_t>(y) * screen_width + px) * 3;
+          if (std::abs(s[at] - s[corner]) + std::abs(s[at + 1] - s[corner + 1]) > 60) ++marked;
+        }
+      if (marked < 10) return false;
+    }
+    return true;
+  };
+  const std::vector<std::uint8_t> screen = wait_for_screen_without_logs(window, titled);
+  shoot("joystick_page");
+  EXPECT_TRUE(titled(screen)) << "the header cells show no titles";
+  std::ifstream in(project() + "/config/default_save.io");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\n<DirectInput>\n<dx_input>\n<en> 0 </en>\n<sel> -1 </sel>\n<device_configuration>\n"
+                       "</device_configuration>\n</dx_input>\n"),
+            std::string::npos)
+      << saved;
+}
+
+// The headsets' pages: the Oculus page's "re-center" and the Vive page's
+// "enable", which switched on makes the program start the Vive's runtime
+// (no headset here: it logs why).
+constexpr int oculus_recenter_id = 10147000 + 17000 + 3;
+constexpr int vive_enable_id = 10147000 + 18000 + 2;
+constexpr const char* vive_without_headset =
+    "Compositor initialization failed. See log file for detailsUnable to init VR runtime: No headset found (108)";
+
+void screen_program::switch_on_the_vive(unsigned long window) {
+  item_tree tree = click_until(window, [](const item_tree& t) { return t.find_label("Oculus Rift"); },
+                               [](const item_tree& t) { return t.find(oculus_recenter_id, "re-center") != nullptr; });
+  EXPECT_NE(tree.find(oculus_recenter_id, "re-center"), nullptr) << "the I/O Manager shows no Oculus page";
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("HTC Vive"); },
+                     [](const item_tree& t) { return t.find(vive_enable_id, "enable") != nullptr; });
+  ASSERT_NE(tree.find(vive_enable_id, "enable"), nullptr) << "the I/O Manager shows no Vive page";
+  EXPECT_EQ(process_->output().find(vive_without_headset), std::string::npos) << "started while switched off";
+  // The switch shows nothing of its own in the tree: the runtime's answer
+  // tells that the click was taken.
+  tree = click_until(window, [](const item_tree& t) { return t.find(vive_enable_id, "enable"); },
+                     [this](const item_tree&) { return process_->output().find(vive_without_headset) != std::string::npos; });
+  EXPECT_NE(process_->output().find(vive_without_headset), std::string::npos) << "switched on, the Vive did not start";
+}
+
 constexpr const char* network_source = "Studio (Cam 1)";
 constexpr const char* capture_card = "DeckLink Mini Recorder";
 // A simulated SDI board of four inputs (1080p 25 on each), and its device's controls.
@@ -1338,7 +1413,10 @@ int bars_difference(const std::vector<std::uint8_t>& screen, const std::vector<s
 // it); the router is saved and connects again after the restart. The
 // "Network Switch" page logs into a switch on 127.0.0.1 and shows its answer
 // (the switch and its sealed password survive a restart); the "Light
-// Sensors" page shows the two simulated sensors' readings.
+// Sensors" page shows the two simulated sensors' readings. The headsets'
+// pages: "Oculus Rift" shows "re-center"; "enable" on the "HTC Vive" page
+// has the program try the headset's runtime (it logs that there is no
+// headset), and the switch is saved and read back after the restart.
 TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_a_chosen_frequency) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   using oxel::io::kalvex::ostrel_test::beacon_peer;
@@ -1775,6 +1853,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   pjlink_projector projector;
   add_a_projector_and_power_it_off(window, projector);
   if (HasFatalFailure()) return;
+  switch_on_the_vive(window);
+  if (HasFatalFailure()) return;
   finish(window);
   beacon.stop();
   std::ifstream in(project() + "/config/default_save.io");
@@ -1820,6 +1900,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   const std::string card_mode = "<auto_format_detection>\n0\n</auto_format_detection>\n<data_format>\n" +
                                 std::to_string(hd720p50) + "\n</data_format>\n";
   EXPECT_NE(saved.find(card_mode), std::string::npos) << "the capture card's mode";
+  EXPECT_NE(saved.find("<HTC_Vive>\n<openvr>\n<en> 1 </en>\n</openvr>\n"), std::string::npos) << "the Vive's switch";
+  EXPECT_NE(saved.find("<Oculus_Rift>\n<oculus>\n<en> 0 </en>\n</oculus>\n"), std::string::npos);
 
   // Started again, the clip shows the bars without any click.
   window = start_program();
@@ -1860,6 +1942,9 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_NE(resaved.find("<blackmagic_sdi_matrix_device>"), std::string::npos) << "Ctrl+S keeps the router";
   // The card's mode is read back with the slot.
   EXPECT_NE(resaved.find(card_mode), std::string::npos) << "the capture card's mode after the restart";
+  // The Vive came back switched on, and so tried its runtime again by itself.
+  EXPECT_NE(resaved.find("<openvr>\n<en> 1 </en>\n</openvr>\n"), std::string::npos);
+  EXPECT_NE(process_->output().find(vive_without_headset), std::string::npos) << "the saved switch is not read back";
   // The switch came back with its password, which the file holds only sealed.
   EXPECT_NE(resaved.find("<name>\nSwitch 0\n</name>\n<username>\nadmin\n</username>\n<password>\n"),
             std::string::npos)
@@ -1903,5 +1988,6 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   tree = wait_for_tree(emptied);
   shoot("io_manager_after_reset");
   EXPECT_TRUE(emptied(tree)) << "the Input Devices list keeps its slots after Reset Project";
+  check_the_joystick_page(window);
   finish(window);
 }

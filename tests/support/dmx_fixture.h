@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "oxel/io/dmx/artnet_fixture.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 
 namespace oxel::test {
 
@@ -32,6 +34,12 @@ inline io::dmx::artnet_fixture dmx_fixture(std::int32_t id, std::initializer_lis
     f.fixture_template.set_control(c);
   }
   return f;
+}
+
+// Puts a copy of the fixture, of its own kind, at the end of the live list.
+template <typename Kind>
+void add_fixture(io::dmx::artnet_fixture_manager& manager, const Kind& fixture) {
+  manager.fixtures.push_back(std::make_unique<Kind>(fixture));
 }
 
 }  // namespace oxel::test

@@ -75,34 +75,34 @@ bool artnet_fixture::is_usb_driven() const {
   return false;
 }
 
-const fixture_control* artnet_fixture::find_control(std::int32_t control_type) const {
+const fixture_control* artnet_fixture::find_control_by_type(std::int32_t control_type) const {
   for (const auto& [key, control] : fixture_template.controls)
     if (control.control_type == control_type) return &control;
   return nullptr;
 }
 
-fixture_control* artnet_fixture::find_control(std::int32_t control_type) {
+fixture_control* artnet_fixture::find_control_by_type(std::int32_t control_type) {
   for (auto& [key, control] : fixture_template.controls)
     if (control.control_type == control_type) return &control;
   return nullptr;
 }
 
 double artnet_fixture::get_pan() const {
-  const fixture_control* pan = find_control(pan_control_type);
+  const fixture_control* pan = find_control_by_type(pan_control_type);
   return pan != nullptr ? pan->value : 0.0;
 }
 
 double artnet_fixture::get_tilt() const {
-  const fixture_control* tilt = find_control(tilt_control_type);
+  const fixture_control* tilt = find_control_by_type(tilt_control_type);
   return tilt != nullptr ? tilt->value : 0.0;
 }
 
 void artnet_fixture::set_pan(double degrees) {
-  if (fixture_control* pan = find_control(pan_control_type)) pan->value = inside(degrees, pan->min_value, pan->max_value);
+  if (fixture_control* pan = find_control_by_type(pan_control_type)) pan->value = inside(degrees, pan->min_value, pan->max_value);
 }
 
 void artnet_fixture::set_tilt(double degrees) {
-  if (fixture_control* tilt = find_control(tilt_control_type))
+  if (fixture_control* tilt = find_control_by_type(tilt_control_type))
     tilt->value = inside(degrees, tilt->min_value, tilt->max_value);
 }
 
@@ -111,28 +111,24 @@ void artnet_fixture::add_pan(double degrees) { set_pan(get_pan() + degrees); }
 void artnet_fixture::add_tilt(double degrees) { set_tilt(get_tilt() + degrees); }
 
 bool artnet_fixture::is_pan_inverted() const {
-  const fixture_control* pan = find_control(pan_control_type);
+  const fixture_control* pan = find_control_by_type(pan_control_type);
   return pan != nullptr && pan->is_inverted;
 }
 
 bool artnet_fixture::is_tilt_inverted() const {
-  const fixture_control* tilt = find_control(tilt_control_type);
+  const fixture_control* tilt = find_control_by_type(tilt_control_type);
   return tilt != nullptr && tilt->is_inverted;
 }
 
-double artnet_fixture::get_zoom() const { return normalised_in(find_control(zoom_control_type)); }
-double artnet_fixture::get_focus() const { return normalised_in(find_control(focus_control_type)); }
-double artnet_fixture::get_intensity() const { return normalised_in(find_control(intensity_control_type)); }
-void artnet_fixture::set_zoom(double normalised) { set_normalised_in(find_control(zoom_control_type), normalised); }
-void artnet_fixture::set_focus(double normalised) { set_normalised_in(find_control(focus_control_type), normalised); }
+double artnet_fixture::get_zoom() const { return normalised_in(find_control_by_type(zoom_control_type)); }
+double artnet_fixture::get_focus() const { return normalised_in(find_control_by_type(focus_control_type)); }
+double artnet_fixture::get_intensity() const { return normalised_in(find_control_by_type(intensity_control_type)); }
+void artnet_fixture::set_zoom(double normalised) { set_normalised_in(find_control_by_type(zoom_control_type), normalised); }
+void artnet_fixture::set_focus(double normalised) { set_normalised_in(find_control_by_type(focus_control_type), normalised); }
 void artnet_fixture::set_intensity(double normalised) {
-  set_normalised_in(find_control(intensity_control_type), normalised);
+  set_normalised_in(find_control_by_type(intensity_control_type), normalised);
 }
 
-// The kinds' property panels come with the fixture panels.
-void artnet_fixture::build_oglui(oglui::container*) {}
-void artnet_fixture::update_oglui(oglui::widget*) {}
-bool artnet_fixture::on_oglui_event(const oglui::event&) { return false; }
 
 int artnet_fixture::get_universe(int break_number) { return dmx_addresses[break_number].universe; }
 
@@ -146,6 +142,45 @@ void artnet_fixture::set_dmx_channel_offset(int value, int break_number) {
 
 int artnet_fixture::get_io_mode(int break_number) {
   return io_modes.try_emplace(break_number, io_mode_input).first->second;
+}
+
+bool artnet_fixture::is_io_input(int break_number) const {
+  const auto mode = io_modes.find(break_number);
+  return mode != io_modes.end() && (mode->second == io_mode_input || mode->second == io_mode_input_output);
+}
+
+bool artnet_fixture::is_io_output(int break_number) const {
+  const auto mode = io_modes.find(break_number);
+  return mode != io_modes.end() && (mode->second == io_mode_output || mode->second == io_mode_input_output);
+}
+
+void artnet_fixture::set_control_value(fixture_control& control, double value) {
+  control.value = inside(value, control.min_value, control.max_value);
+}
+
+void artnet_fixture::set_control_normalized_value(fixture_control& control, double t) {
+  set_control_value(control, control.min_value + (control.max_value - control.min_value) * t);
+}
+
+void artnet_fixture::get_pan_tilt_range(double& pan_min, double& pan_max, double& tilt_min, double& tilt_max) const {
+  pan_min = 0.0, pan_max = 65535.0, tilt_min = 0.0, tilt_max = 65535.0;
+  if (const fixture_control* pan = find_control_by_type(pan_control_type)) pan_min = pan->min_value, pan_max = pan->max_value;
+  if (const fixture_control* tilt = find_control_by_type(tilt_control_type))
+    tilt_min = tilt->min_value, tilt_max = tilt->max_value;
+}
+
+void artnet_fixture::get_zoom_range(double& zoom_min, double& zoom_max) const {
+  zoom_min = 0.0, zoom_max = 65535.0;
+  if (const fixture_control* zoom = find_control_by_type(zoom_control_type))
+    zoom_min = zoom->min_value, zoom_max = zoom->max_value;
+}
+
+void artnet_fixture::apply_dmx_fill(std::uint8_t level) {
+  for (auto& [key, control] : fixture_template.controls) {
+    if (!is_io_output(control.break_group_value_)) continue;
+    const int l = control.is_inverted ? 255 - level : level;
+    control.value = control.min_value + (control.max_value - control.min_value) * l / 255.0;
+  }
 }
 
 std::int64_t artnet_fixture::first_break_start() {
@@ -200,12 +235,12 @@ void add_degrees(const fixture_control* control, std::uint16_t& position, double
 
 }  // namespace
 
-double sixteen_bit_pan_tilt_fixture::get_pan() const { return degrees_of(find_control(pan_control_type), pan); }
+double sixteen_bit_pan_tilt_fixture::get_pan() const { return degrees_of(find_control_by_type(pan_control_type), pan); }
 
-double sixteen_bit_pan_tilt_fixture::get_tilt() const { return degrees_of(find_control(tilt_control_type), tilt); }
+double sixteen_bit_pan_tilt_fixture::get_tilt() const { return degrees_of(find_control_by_type(tilt_control_type), tilt); }
 
 void sixteen_bit_pan_tilt_fixture::set_pan(double degrees) {
-  const fixture_control* control = find_control(pan_control_type);
+  const fixture_control* control = find_control_by_type(pan_control_type);
   if (control != nullptr && wraps_pan()) {
     if (degrees < control->min_value) degrees += 360.0;
     if (degrees > control->max_value) degrees -= 360.0;
@@ -213,11 +248,11 @@ void sixteen_bit_pan_tilt_fixture::set_pan(double degrees) {
   set_degrees(control, pan, degrees);
 }
 
-void sixteen_bit_pan_tilt_fixture::set_tilt(double degrees) { set_degrees(find_control(tilt_control_type), tilt, degrees); }
+void sixteen_bit_pan_tilt_fixture::set_tilt(double degrees) { set_degrees(find_control_by_type(tilt_control_type), tilt, degrees); }
 
-void sixteen_bit_pan_tilt_fixture::add_pan(double degrees) { add_degrees(find_control(pan_control_type), pan, degrees); }
+void sixteen_bit_pan_tilt_fixture::add_pan(double degrees) { add_degrees(find_control_by_type(pan_control_type), pan, degrees); }
 
-void sixteen_bit_pan_tilt_fixture::add_tilt(double degrees) { add_degrees(find_control(tilt_control_type), tilt, degrees); }
+void sixteen_bit_pan_tilt_fixture::add_tilt(double degrees) { add_degrees(find_control_by_type(tilt_control_type), tilt, degrees); }
 
 barco_dml_1200::barco_dml_1200(std::int32_t fixture_id, std::string fixture_name, int universe)
     : sixteen_bit_pan_tilt_fixture(fixture_id, std::move(fixture_name), universe) {

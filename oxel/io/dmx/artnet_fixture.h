@@ -88,11 +88,28 @@ class artnet_fixture {
   void set_dmx_channel_offset(int value, int break_number);
   // A break's I/O mode; reading an absent break creates it as an input.
   int get_io_mode(int break_number);
-  void set_io_mode(int break_number, int mode) { io_modes[break_number] = mode; }
+  void set_io_mode(int mode, int break_number) { io_modes[break_number] = mode; }
+  // Whether the break takes DMX in (input, input & output) or sends it
+  // (output, input & output); false for a break without a mode, which
+  // these leave absent.
+  bool is_io_input(int break_number) const;
+  bool is_io_output(int break_number) const;
 
-  // The first control of that type in key order, or null.
-  const fixture_control* find_control(std::int32_t control_type) const;
-  fixture_control* find_control(std::int32_t control_type);
+  // The controls in key order, and the first of a type, or null.
+  std::map<std::int32_t, fixture_control>& get_controls() { return fixture_template.controls; }
+  const fixture_control* find_control_by_type(std::int32_t control_type) const;
+  fixture_control* find_control_by_type(std::int32_t control_type);
+  // A control's value kept inside its range; the normalised form maps 0..1
+  // onto the range.
+  static void set_control_value(fixture_control& control, double value);
+  static void set_control_normalized_value(fixture_control& control, double t);
+  // The Pan and Tilt controls' ranges, and the Zoom control's; 0 and 65535
+  // for a missing control.
+  void get_pan_tilt_range(double& pan_min, double& pan_max, double& tilt_min, double& tilt_max) const;
+  void get_zoom_range(double& zoom_min, double& zoom_max) const;
+  // Every control of a sending break to the level (0..255) of its range,
+  // an inverted one to 255 - level; the other controls keep their values.
+  void apply_dmx_fill(std::uint8_t level);
 
   static inline int oglui_base_id_ = -999999999;
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,8 @@ struct fixture_preset {
 
 // The Art-Net node's fixtures: the user's fixture templates, the live list
 // the node sends and the scene moves, and the presets. The operations take
-// no lock: the node's callers hold its locks. The scene's calls below them
-// take the manager's own mutex, as the node's DMX input does.
+// no lock: the callers hold the node's locks (the scene reaches the
+// fixtures through the node's services).
 class artnet_fixture_manager {
  public:
   // Fixture type codes of the built-in kinds; 0 or more names a template.
@@ -125,71 +124,10 @@ class artnet_fixture_manager {
   bool rebuild_fixture_panels = false;
   int oglui_base_id_ = -999999999;
 
-  // The scene's calls, each under the manager's mutex; a fixture is the
-  // first of the live list with the id.
-
-  // A copy of the fixture put at the end of the live list.
-  void add_fixture(const artnet_fixture& fixture);
-  std::size_t get_fixture_count() const;
-  std::vector<std::string> get_fixture_names() const;
-  std::vector<std::int32_t> get_fixture_ids() const;
-  // A copy of the fixture, of its kind; null when none has the id.
-  std::shared_ptr<artnet_fixture> get_fixture_copy(std::int32_t fixture_id) const;
-  // Copies the fixture onto the live one of its id and kind.
-  void put_fixture(const artnet_fixture& fixture);
-  // Whether the break takes input (mode input, or input and output).
-  bool group_takes_input(std::int32_t fixture_id, int break_number) const;
-  // The user's fixture number; -1 without the fixture.
-  std::int32_t get_fixture_number(std::int32_t fixture_id) const;
-  void set_fixture_number(std::int32_t fixture_id, std::int32_t number);
-  // Pan and tilt in the units of the Pan and Tilt controls; 0 without.
-  double get_fixture_limits_a(std::int32_t fixture_id) const;
-  double get_fixture_limits_b(std::int32_t fixture_id) const;
-  void set_fixture_pan(std::int32_t fixture_id, double value);
-  void set_fixture_tilt(std::int32_t fixture_id, double value);
-  // Moves pan and tilt, each kept inside its range.
-  void move_fixture_pan_tilt(std::int32_t fixture_id, double pan_amount, double tilt_amount);
-  // The ranges of the Pan and Tilt controls, 0 and 65535 for a missing
-  // control; without the fixture the outputs stay as they are.
-  void get_fixture_pan_tilt_dmx_range(std::int32_t fixture_id, std::int32_t& pan_min, std::int32_t& pan_max,
-                                      std::int32_t& tilt_min, std::int32_t& tilt_max) const;
-  // Whether positive pan turns against the right-hand rule, and whether pan
-  // or tilt is inverted; false without the fixture.
-  bool get_fixture_pan_direction_flag(std::int32_t fixture_id) const;
-  bool get_fixture_invert_pan(std::int32_t fixture_id) const;
-  bool get_fixture_invert_tilt(std::int32_t fixture_id) const;
-  // The value of the fixture's first control of that type; false without.
-  bool get_fixture_control(std::int32_t fixture_id, std::int32_t control_type, double& value) const;
-  // Every output control to the node's master level: minimum + (maximum -
-  // minimum) * m / 255, with m the master byte (255 - m when inverted).
-  void reset_fixture_outputs(std::int32_t fixture_id);
-  static void reset_outputs(artnet_fixture& fixture, std::uint8_t master);
-  void set_master_level(std::uint8_t level) { master_level_ = level; }
-  std::uint8_t get_master_level() const { return master_level_; }
-  // A break's universe or 0-based start channel (the break is created).
-  void set_fixture_patch_universe(std::int32_t fixture_id, int universe, int break_number);
-  void set_fixture_patch_address(std::int32_t fixture_id, int address, int break_number);
-  // Keeps the live list in the selected preset and refreshes the list.
-  void store_fixtures_in_current_preset();
-  // Counts the commits of a fixture's changes made from its panel.
-  void commit_fixture_changes() { ++fixture_commits_; }
-  int get_fixture_commits() const { return fixture_commits_; }
-
-  // One fixture's control panel inside an editor's container: one slider
-  // per control in key order, the i-th with the id first_id + i. build
-  // empties the container first; refresh shows the values; an event of one
-  // of those ids sets that control's value (kept in its range).
-  void build_fixture_panel(std::int32_t fixture_id, oglui::container& panel, int first_id) const;
-  void refresh_fixture_panel(std::int32_t fixture_id, oglui::container& panel, int first_id) const;
-  bool process_fixture_panel_event(std::int32_t fixture_id, const oglui::event& e, int first_id);
-
  private:
   std::int32_t add_to_every_list(const std::function<std::unique_ptr<artnet_fixture>()>& make);
 
-  mutable std::mutex mutex_;
-  std::uint8_t master_level_ = 255;
   int fixture_list_updates_ = 0;
-  int fixture_commits_ = 0;
 };
 
 }  // namespace oxel::io::dmx

@@ -2,7 +2,6 @@
 #include <istream>
 #include <ostream>
 
-#include "oxel/assert.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/io/dmx/fixture_xml_internal.h"
 #include "oxel/log_stream.h"
@@ -11,25 +10,19 @@ namespace oxel::io::dmx {
 
 namespace {
 
-constexpr const char* where = "artnet_fixture_manager_impl";
 
 void write_field(std::ostream& out, const char* tag, std::int32_t value) {
   out << "\n<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
 std::int32_t read_field(std::istream& in, const std::string& closing) {
-  std::int32_t value = 0;
-  in >> value;
-  std::string token;
-  in >> token;
-  OXEL_ASSERT(token == closing, where);
-  return value;
+  return detail::read_number<std::int32_t>(in, closing);
 }
 
 void expect_token(std::istream& in, const std::string& expected) {
   std::string token;
   in >> token;
-  OXEL_ASSERT(token == expected, where);
+  detail::closes(in, token, expected);
 }
 
 // A fresh fixture of the kind the opening tag names, with the placeholder
@@ -47,17 +40,19 @@ std::unique_ptr<artnet_fixture> placeholder_for(const std::string& token, bool b
 
 // Reads up to `count` fixture elements into the list. The count is not
 // trusted: a token that opens no fixture element ends the list, with one
-// warning, and is left for the caller.
+// warning, and is left for the caller. So does a token that only holds a
+// kind's name (its reader takes nothing of it) and the end of the text.
 void read_fixture_list(std::istream& in, int count, fixture_list& list, bool built_in_only) {
   for (int i = 0; i < count; ++i) {
     const std::string token = detail::peek_token(in);
     std::unique_ptr<artnet_fixture> fixture = placeholder_for(token, built_in_only);
-    if (fixture == nullptr) {
+    const std::istream::pos_type start = in.tellg();
+    if (fixture != nullptr) fixture->read_xml(in);
+    if (fixture == nullptr || !in || in.tellg() == start) {
       log_warning.begin_message("io.artnet") << "Fixture list ends after " << i << " of " << count
                                              << " fixtures at \"" << token << "\"" << log_end;
       return;
     }
-    fixture->read_xml(in);
     list.push_back(std::move(fixture));
   }
 }
@@ -104,7 +99,8 @@ void read_older_presets(std::istream& in, std::vector<fixture_preset>& presets) 
   in >> count;
   for (int l = 0; l < count; ++l) {
     std::string token;
-    if (!(in >> token) || token != "<pfixtures>") continue;
+    if (!(in >> token)) break;  // the count is not trusted
+    if (token != "<pfixtures>") continue;
     int n = 0;
     in >> n;
     fixture_preset preset;
@@ -123,7 +119,8 @@ void read_presets(std::istream& in, std::vector<fixture_preset>& presets) {
   in >> token;
   if (token == "<presets_size>") count = read_field(in, "</presets_size>");
   for (int j = 0; j < count; ++j) {
-    if (!(in >> token) || token != "<pfixtures_v2>") continue;
+    if (!(in >> token)) break;  // the count is not trusted
+    if (token != "<pfixtures_v2>") continue;
     int n = 0;
     if (detail::read_opening(in, "<pfixtures_size>")) n = read_field(in, "</pfixtures_size>");
     fixture_preset preset;
@@ -171,7 +168,7 @@ std::istream& artnet_fixture_manager::read_xml(std::istream& in) {
       templates.push_back(std::move(t));
     }
   }
-  OXEL_ASSERT(token == ::std::string("</fixture_manager>"), where);
+  detail::closes(in, token, "</fixture_manager>");
   update_oglui();
   return in;
 }

@@ -2,7 +2,6 @@
 #include <istream>
 #include <ostream>
 
-#include "oxel/assert.h"
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/fixture_xml_internal.h"
 
@@ -37,7 +36,7 @@ bool read_common(std::istream& in, const std::string& token, artnet_fixture& f, 
     in >> f.name;
     std::string closing;
     in >> closing;
-    OXEL_ASSERT(closing == ::std::string("</na>"));
+    detail::closes(in, closing, "</na>");
   } else if (token == "<na_v2>") {
     if (std::optional<std::string> name = detail::read_one_line(in, "</na_v2>")) f.name = *name;
   } else if (token == "<un>") {
@@ -102,14 +101,14 @@ std::istream& artnet_fixture::read_xml(std::istream& in) {
       fixture_template.read_xml(in);
       std::string closing;
       in >> closing;
-      OXEL_ASSERT(closing == ::std::string("</fixture_template>"));
+      detail::closes(in, closing, "</fixture_template>");
     } else if (token == "<clockwise_panning>") {
       clockwise_panning = read_long(in, "</clockwise_panning>") > 0;
     } else if (token == "<show_invert>") {
       show_invert = read_long(in, "</show_invert>") > 0;
     }
   }
-  OXEL_ASSERT(token == ::std::string("</fixture>"));
+  detail::closes(in, token, "</fixture>");
   return in;
 }
 
@@ -157,7 +156,7 @@ std::istream& barco_dml_1200::read_xml(std::istream& in) {
     else if (token == "<sh>") shutter = low_8(read_long(in, "</sh>"));
     // "<po>" is not read: a lamp command is never resent by a load.
   }
-  OXEL_ASSERT(token == ::std::string("</barco_dml_1200>"));
+  detail::closes(in, token, "</barco_dml_1200>");
   return in;
 }
 
@@ -196,7 +195,7 @@ std::istream& zap_yoke::read_xml(std::istream& in) {
     else if (token == "<lsx>") read_long(in, "</lsx>");
     else if (token == "<lsy>") read_long(in, "</lsy>");
   }
-  OXEL_ASSERT(token == ::std::string("</zap_yoke>"));
+  detail::closes(in, token, "</zap_yoke>");
   return in;
 }
 
@@ -228,7 +227,7 @@ std::istream& blizzard::read_xml(std::istream& in) {
     else if (token == "<pani>") pan_inverted = read_flag(in, "</pani>");
     else if (token == "<int>") intensity = low_8(read_long(in, "</int>"));
   }
-  OXEL_ASSERT(token == ::std::string("</blizzard>"));
+  detail::closes(in, token, "</blizzard>");
   return in;
 }
 
@@ -253,9 +252,9 @@ std::istream& ml_ostid_fixture::read_xml(std::istream& in) {
     artnet_fixture::read_xml(in);
     std::string closing;
     in >> closing;
-    OXEL_ASSERT(closing == ::std::string("</parent_base>"));
+    detail::closes(in, closing, "</parent_base>");
   }
-  OXEL_ASSERT(token == ::std::string("</ml_ostid_fixture>"));
+  detail::closes(in, token, "</ml_ostid_fixture>");
   apply_visible_ids();
   return in;
 }
@@ -280,7 +279,7 @@ std::istream& panasonic_camera::read_xml(std::istream& in) {
       port = read_number<int>(in, "</port>");
     }
   }
-  OXEL_ASSERT(token == ::std::string("</panasonic_camera>"));
+  detail::closes(in, token, "</panasonic_camera>");
   return in;
 }
 

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <utility>
 
-#include "oxel/assert.h"
 #include "oxel/io/dmx/fixture_xml_internal.h"
 
 namespace oxel::io::dmx {
@@ -93,7 +92,7 @@ fixture_control read_control(std::istream& in) {
     else if (token == "<is_visible>") control.is_visible = read_number<std::int32_t>(in, "</is_visible>") > 0;
     else if (token == "<predefined_value>") read_predefined_value(in, control);
   }
-  OXEL_ASSERT(token == ::std::string("</fixture_control>"));
+  detail::closes(in, token, "</fixture_control>");
   if (!has_fine_channel) control.dmx_channel_fine = control.dmx_channel + 1;
   return control;
 }
@@ -171,7 +170,7 @@ void fixture_template::read_xml(std::istream& in) {
     else if (token == "<ft_mode>") ft_mode = read_text(in, "</ft_mode>");
     else if (token == "<fixture_control>") set_control(read_control(in));
   }
-  OXEL_ASSERT(token == ::std::string("</fixture_template>"));
+  detail::closes(in, token, "</fixture_template>");
 }
 
 }  // namespace oxel::io::dmx

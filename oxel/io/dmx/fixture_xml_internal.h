@@ -6,9 +6,19 @@
 #include <optional>
 #include <string>
 
-#include "oxel/assert.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io::dmx::detail {
+
+// Reports a piece that does not end as `closing` through the tagged text
+// form's own reports: a wrong token, or a stream that ended before it. Bad
+// files are input, never an assertion. True when `token` is the closing tag.
+inline bool closes(const std::istream& in, const std::string& token, const std::string& closing) {
+  if (token == closing) return true;
+  if (in.fail()) xml_utils::report_missing_closing_tag("fixture element", closing);
+  else xml_utils::report_unexpected_closing_tag("fixture element", token, closing);
+  return false;
+}
 
 // Reads one token; when it is not `tag` the stream goes back to where it
 // was, so that another reader can try it.
@@ -31,15 +41,20 @@ inline std::string peek_token(std::istream& in) {
   return token;
 }
 
-// A value after its opening tag, then its closing tag (a wrong one is a
-// logged assertion and reading goes on).
+// A value after its opening tag, then its closing tag (a wrong one is
+// reported and reading goes on).
 template <typename Number>
 Number read_number(std::istream& in, const std::string& closing) {
   Number value{};
-  in >> value;
+  if (!(in >> value)) {
+    // An unreadable value: its token is dropped, so a wrong value costs
+    // one report and the reader goes on after it.
+    in.clear();
+    value = Number{};
+  }
   std::string token;
   in >> token;
-  OXEL_ASSERT(token == closing);
+  closes(in, token, closing);
   return value;
 }
 
@@ -56,7 +71,7 @@ inline std::string read_text_lines(std::istream& in, const std::string& closing)
     text += line;
     first = false;
   }
-  OXEL_ASSERT(line == closing);
+  closes(in, line, closing);
   return text;
 }
 
@@ -69,7 +84,7 @@ inline std::optional<std::string> read_one_line(std::istream& in, const std::str
   if (line == closing) return std::nullopt;
   std::string token;
   in >> token;
-  OXEL_ASSERT(token == closing);
+  closes(in, token, closing);
   if (line.empty()) return std::nullopt;
   return line;
 }

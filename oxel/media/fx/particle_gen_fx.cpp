@@ -324,7 +324,7 @@ void particle_gen_fx::analyse_input(int width, int height) {
 void particle_gen_fx::rebuild_forces() {
   particle_cloud& cloud = *cloud_;
   cloud.clear_forces();
-  const dx_input& joystick = *singleton<dx_input>::get_instance();
+  const io::dx_input& joystick = *singleton<io::dx_input>::get_instance();
   const double j0 = joystick.get_axis(0) * 0.01;
   const double j1 = 1 - joystick.get_axis(1) * 0.01;
   const double j2 = joystick.get_axis(2) * 0.01;

@@ -19,7 +19,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/input_device/input_device.h"
 #include "oxel/input_device/input_device_manager.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/panels/list_refresh.h"
 #include "oxel/sg/primitive.h"
@@ -260,7 +260,7 @@ void sg_ui::update_calibration_display_properties(oglui::container* root, primit
     auto* fixtures = dynamic_cast<oglui::combo*>(find(11065, oglui::type_combo));
     if (fixtures != nullptr && find(11067, oglui::type_combo) != nullptr) {
       fixtures->set_enabled(true);
-      const io::dmx::artnet_fixture_manager& manager = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+      const io::artnet& manager = *singleton<io::artnet>::get_instance();
       const int fixture_count = static_cast<int>(manager.get_fixture_count());
       const std::vector<std::string> fixture_names = manager.get_fixture_names();
       const std::vector<std::int32_t> fixture_ids = manager.get_fixture_ids();

@@ -16,7 +16,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/panels/property_controls.h"
 #include "oxel/sg/primitive.h"
@@ -34,7 +34,7 @@ namespace {
 constexpr int anonymous = oglui::invalid_id;
 constexpr int slider_width = 176;
 
-io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+io::artnet& fixtures() { return *singleton<io::artnet>::get_instance(); }
 
 bool tracks_targets(const primitive& p) { return p.type() == projector_type || p.type() == moving_light_type; }
 
@@ -200,14 +200,14 @@ void sg_ui::update_device_control_panel(oglui::container* root) {
     }
     link->set_selected_by_id(fixture_id);
   }
-  if (auto* artnet = dynamic_cast<oglui::container*>(panel->find_item(b + fixture_panel_item, oglui::type_widget))) {
+  if (auto* artnet = dynamic_cast<oglui::widget*>(panel->find_item(b + fixture_panel_item, oglui::type_widget))) {
     artnet->set_min_size(180, 30);
     artnet->set_max_size(180, 600);
     if (fixture_id != device_panel_fixture_) {
       if (fixture_id < 0) artnet->delete_all_items(true);
-      else fixtures().build_fixture_panel(fixture_id, *artnet, b + fixture_panel_item);
+      else fixtures().build_fixture_oglui(fixture_id, artnet);
     } else if (fixture_id >= 0) {
-      fixtures().refresh_fixture_panel(fixture_id, *artnet, b + fixture_panel_item);
+      fixtures().update_fixture_oglui(fixture_id, artnet);
     }
     device_panel_fixture_ = fixture_id;
   }

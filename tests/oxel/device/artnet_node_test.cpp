@@ -507,7 +507,7 @@ TEST_F(artnet_loopback, received_dmx_reaches_a_mapping_once_and_the_fixtures_inp
     reader = fixtures.find_fixture(fixtures.create_fixture_from_template(&dimmer, "Reader"));
     ASSERT_NE(reader, nullptr);
     reader->set_universe(3, 1);
-    reader->set_io_mode(1, dmx::io_mode_input);
+    reader->set_io_mode(dmx::io_mode_input, 1);
   }
   start();
   bytes data(512, 0);
@@ -522,9 +522,10 @@ TEST_F(artnet_loopback, received_dmx_reaches_a_mapping_once_and_the_fixtures_inp
   EXPECT_TRUE(manager().take_matched_mappings().empty());
   EXPECT_TRUE(node_->get_changed_flag(3, 0));
   EXPECT_FALSE(node_->get_changed_flag(3, 1));
-  double read = 0.0;
-  EXPECT_TRUE(fixtures.get_fixture_control(0, 1, read));
-  EXPECT_DOUBLE_EQ(read, 10.0) << "255 of 255 into 0..10";
+  std::lock_guard lock(node_->get_fixture_lock());
+  const dmx::fixture_control* read = fixtures.find_fixture(0)->find_control_by_type(1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_DOUBLE_EQ(read->value, 10.0) << "255 of 255 into 0..10";
 }
 
 }  // namespace

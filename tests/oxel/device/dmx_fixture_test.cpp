@@ -109,8 +109,8 @@ TEST(dmx_fixture, pan_and_tilt_follow_the_controls_or_the_16_bit_positions) {
   EXPECT_FALSE(moving_head.is_tilt_inverted());
 
   panasonic_camera camera;
-  EXPECT_EQ(camera.find_control(3)->min_value, -175.0);
-  EXPECT_EQ(camera.find_control(4)->max_value, 120.0);
+  EXPECT_EQ(camera.find_control_by_type(3)->min_value, -175.0);
+  EXPECT_EQ(camera.find_control_by_type(4)->max_value, 120.0);
 }
 
 TEST(dmx_fixture, an_empty_range_gives_zero_and_stores_the_minimum) {
@@ -121,8 +121,8 @@ TEST(dmx_fixture, an_empty_range_gives_zero_and_stores_the_minimum) {
   EXPECT_EQ(plain.get_zoom(), 0.0);
 
   barco_dml_1200 barco;
-  barco.find_control(3)->min_value = 10.0;
-  barco.find_control(3)->max_value = 10.0;
+  barco.find_control_by_type(3)->min_value = 10.0;
+  barco.find_control_by_type(3)->max_value = 10.0;
   barco.set_pan(50.0);
   EXPECT_EQ(barco.pan, 0);
   barco.pan = 500;
@@ -235,12 +235,12 @@ TEST(fixture_dmx_output, template_controls_go_to_their_breaks_window_and_report_
   f.set_universe(3, 2);
   EXPECT_EQ(out.write(f), (std::vector<int>{5})) << "break 2 is not an output yet";
   EXPECT_EQ(out.data[5 * 512 + 10], 127);
-  f.set_io_mode(2, io_mode_input_output);
+  f.set_io_mode(io_mode_input_output, 2);
   EXPECT_EQ(out.write(f), (std::vector<int>{5, 3})) << "the offset moves break 1 only";
   EXPECT_EQ(out.data[3 * 512], 0) << "inverted maximum";
 
   artnet_fixture input(0, "", 0);
-  input.set_io_mode(1, io_mode_input);
+  input.set_io_mode(io_mode_input, 1);
   input.fixture_template.set_control(control(1, 0, 0, 100, 50));
   EXPECT_TRUE(out.write(input).empty());
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "oxel/log_level.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::io::dmx {
@@ -33,8 +32,8 @@ TEST(fixture_file_forms, a_template_fixture_keeps_every_field) {
   artnet_fixture f(12, "Stage left\nwash", 3);
   f.set_dmx_channel_offset(17, 1);
   f.set_universe(8, 2);
-  f.set_io_mode(2, io_mode_input_output);
-  f.set_io_mode(1, io_mode_input);
+  f.set_io_mode(io_mode_input_output, 2);
+  f.set_io_mode(io_mode_input, 1);
   f.fix_id = 44;
   f.uni_in_offset = 2;
   f.uni_out_offset = 5;
@@ -73,7 +72,7 @@ TEST(fixture_file_forms, a_template_fixture_without_breaks_or_with_older_tags_re
                            {5, 17}, io_mode_input}}) {
     SCOPED_TRACE(r.element);
     artnet_fixture f(1, "kept", 9);
-    f.set_io_mode(4, io_mode_input);
+    f.set_io_mode(io_mode_input, 4);
     std::istringstream in(r.element);
     f.read_xml(in);
     EXPECT_EQ(f.dmx_addresses, (std::map<int, dmx_address>{{1, r.address}}));
@@ -123,7 +122,6 @@ TEST(fixture_file_forms, the_built_in_kinds_keep_their_fields_and_cut_values_to_
   EXPECT_FALSE(read_lights.fixture_template.controls.at(2).is_visible) << "the visible ids are not saved";
 
   test::log_capture log;
-  test::expect_assertions expected;
   std::istringstream older("<barco_dml_1200> <na> Stage right </na> <pa> 70000 </pa> </barco_dml_1200>"
                            " <zap_yoke> <lsx> 100 </lsx> <lsy> 5 </lsy> </zap_yoke>");
   barco_dml_1200 from_older;
@@ -227,7 +225,6 @@ TEST(fixture_manager_file_form, presets_without_ids_and_older_presets_are_number
       "<fixture_manager> <presets> 2 <pfixtures> 1 <blizzard> <id>\n4\n</id>\n </blizzard> </pfixtures>"
       " <pfixtures> 1 <fixture> </fixture> </pfixtures> </presets> </fixture_manager>");
   test::log_capture log;
-  test::expect_assertions expected;
   m.read_xml(older);
   ASSERT_EQ(m.presets.size(), 2u);
   EXPECT_EQ(m.presets[0].name, "Preset 0");
@@ -258,6 +255,15 @@ TEST(fixture_manager_file_form, a_count_larger_than_the_list_adds_no_phantom_fix
   std::istringstream other("<artnet> </artnet>");
   m.read_xml(other);
   EXPECT_EQ(m.fixtures.size(), 1u) << "another element changes nothing";
+
+  // A token that only holds a kind's name opens no element of it, and a
+  // preset count beyond the text ends with the text.
+  std::istringstream named("<fixture_manager> <fixtures> 1000000000 <blizzard_v9> </fixtures>"
+                           " <presets_v2> <presets_size> 1000000000 </presets_size>");
+  m.read_xml(named);
+  EXPECT_TRUE(m.fixtures.empty());
+  EXPECT_TRUE(m.presets.empty());
+  EXPECT_EQ(log.count(WARNING, "at \"<blizzard_v9>\""), 1);
 }
 
 }  // namespace

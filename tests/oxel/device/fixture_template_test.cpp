@@ -9,7 +9,6 @@
 #include <string>
 
 #include "oxel/log_level.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::io::dmx {
@@ -197,15 +196,15 @@ TEST(fixture_template, a_stream_at_another_element_keeps_its_position_and_the_te
   EXPECT_EQ(token, "<fixture>");
 }
 
-TEST(fixture_template, a_wrong_closing_tag_is_a_logged_assertion_and_reading_goes_on) {
+TEST(fixture_template, a_wrong_closing_tag_is_reported_and_reading_goes_on) {
   test::log_capture log;
-  test::expect_assertions expected;
   std::istringstream in("<fixture_template> <id> 4 </name> <ft_mode>\nM\n</ft_mode>\n </fixture_template>");
   fixture_template t;
   t.read_xml(in);
   EXPECT_EQ(t.id, 4);
   EXPECT_EQ(t.ft_mode, "M");
-  EXPECT_EQ(log.count(ERROR, "token == closing"), 1);
+  EXPECT_EQ(log.count(ERROR, "unexpected closing tag \"</name>\" where </id> belongs"), 1);
+  EXPECT_EQ(log.count(ERROR), 1) << "reported once, never asserted";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
+#include "tests/support/dmx_fixture.h"
 #include "platform/midi/midi_system.h"
 
 namespace oxel::io {
@@ -57,29 +58,6 @@ TEST(fixture_queries, inversion_comes_from_the_first_pan_or_tilt_control_or_from
   EXPECT_TRUE(static_cast<const dmx::artnet_fixture&>(yoke).get_clockwise_panning());
 }
 
-TEST(fixture_queries, a_group_takes_input_in_the_input_modes_of_the_first_fixture_with_the_id) {
-  dmx::artnet_fixture_manager manager;
-  dmx::artnet_fixture first;
-  first.id = 7;
-  first.io_modes = {{0, dmx::io_mode_inactive}, {1, dmx::io_mode_input}, {2, dmx::io_mode_output},
-                    {3, dmx::io_mode_input_output}};
-  dmx::artnet_fixture same_id;
-  same_id.id = 7;
-  same_id.io_modes = {{0, dmx::io_mode_input}, {9, dmx::io_mode_input}};
-  manager.add_fixture(first);
-  manager.add_fixture(same_id);
-  EXPECT_EQ(manager.get_fixture_count(), 2u);
-  struct row {
-    int id, group;
-    bool takes;
-  };
-  for (const row& r : {row{7, 0, false}, row{7, 1, true}, row{7, 2, false}, row{7, 3, true}, row{7, 9, false},
-                       row{8, 1, false}}) {
-    SCOPED_TRACE(std::to_string(r.id) + " group " + std::to_string(r.group));
-    EXPECT_EQ(manager.group_takes_input(r.id, r.group), r.takes);
-  }
-}
-
 TEST(midi_queries, an_inputs_time_code_by_index_and_nothing_outside_the_inputs) {
   midi_interface midi;
   auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Clock A", "Clock B"});
@@ -105,7 +83,7 @@ TEST(artnet_queries, the_node_answers_its_enable_flag) {
 // The templates the mapping editor starts a mapping of each source with.
 TEST(external_event_templates, midi_and_direct_input_describe_their_events) {
   const midi_interface midi;
-  const dx_input joystick;
+  const oxel::io::dx_input joystick;
   EXPECT_EQ(midi.get_name(), "MIDI");
   EXPECT_EQ(joystick.get_name(), "DirectInput");
   struct row {

@@ -16,7 +16,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
@@ -40,12 +40,12 @@ class device_panels : public oglui::test::oglui_fixture {
  protected:
   void SetUp() override {
     oglui_fixture::SetUp();
-    singleton<io::dmx::artnet_fixture_manager>::get_instance()->clear();
+    singleton<io::artnet>::get_instance()->get_fixture_manager().clear();
     ui().set_surface_size(1920, 1080);
     editor().build_oglui(base, {});
   }
   void TearDown() override {
-    singleton<io::dmx::artnet_fixture_manager>::get_instance()->clear();
+    singleton<io::artnet>::get_instance()->get_fixture_manager().clear();
     singleton<model_library>::get_instance()->reload();
     oglui_fixture::TearDown();
   }
@@ -311,8 +311,8 @@ TEST_F(device_panels, the_tracking_mode_chooses_between_the_beacon_id_and_the_sc
 TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_fixtures_panel) {
   io::dmx::artnet_fixture spot = test::dmx_fixture(31, {{3, 0, 0, 65535}, {7, 2, 0, 255}});
   spot.name = "Spot";
-  auto* manager = singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  manager->add_fixture(spot);
+  auto* manager = &singleton<io::artnet>::get_instance()->get_fixture_manager();
+  test::add_fixture(*manager, spot);
   primitive* light = scene.add_primitive("Moving Light", nullptr);
   select(light);
   editor().v3vwm = 4;
@@ -333,24 +333,30 @@ TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_
   EXPECT_EQ(link->get_selected_id(), 31);
   EXPECT_EQ(artnet->get_item_count(), 2) << "one slider per fixture control";
 
-  // The fixture's own slider drives its control; the change is committed.
-  const int commits = manager->get_fixture_commits();
+  // The fixture's own slider drives its control; with auto-save on, the
+  // selected preset keeps the change.
+  manager->add_preset();
+  manager->save_mode = 1;
   ASSERT_TRUE(send(14004, "", 200.0));
-  const std::shared_ptr<io::dmx::artnet_fixture> stored = manager->get_fixture_copy(31);
+  manager->save_mode = 0;
+  const std::shared_ptr<io::dmx::artnet_fixture> stored = singleton<io::artnet>::get_instance()->get_fixture_clone(31);
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->fixture_template.controls.at(2).value, 200);
-  EXPECT_EQ(manager->get_fixture_commits(), commits + 1);
+  const io::dmx::artnet_fixture* saved = manager->get_current_preset()->find_fixture(31);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->fixture_template.controls.at(2).value, 200);
+  EXPECT_EQ(artnet->get_string_id(), "31") << "the panel names its fixture";
 
   send(11171, target, 0.0);
   EXPECT_EQ(light->get_current_projector_key()->fix_id, -1);
-  EXPECT_EQ(manager->get_fixture_count(), 0u) << "the linked fixture is removed";
+  EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 0u) << "the linked fixture is removed";
   editor().update_oglui();
   EXPECT_EQ(artnet->get_item_count(), 0);
 }
 
 TEST_F(device_panels, the_moving_light_products_primitive_hides_tracking_but_keeps_the_link) {
   io::dmx::artnet_fixture spot(5, "Head", 0);
-  singleton<io::dmx::artnet_fixture_manager>::get_instance()->add_fixture(spot);
+  test::add_fixture(singleton<io::artnet>::get_instance()->get_fixture_manager(), spot);
   auto tracker = scene.create_primitive(morvane_primitive_type, "Tracker");
   scene.add_primitive_tree(tracker, true);
   select(tracker.get());

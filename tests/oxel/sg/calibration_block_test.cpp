@@ -10,7 +10,7 @@
 
 #include "oxel/calibration/projection_model.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
 #include "tests/support/dmx_fixture.h"
@@ -300,13 +300,13 @@ TEST(calibration_unproject, a_projected_point_comes_back_from_its_image_point_an
 // mirrored inside their ranges when the fixture inverts them, the pan turned
 // the other way by the direction flag; no translation.
 TEST(calibration_pose_from_fixture, the_linked_fixtures_pan_and_tilt_turn_the_device) {
-  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
   const auto add = [&](std::int32_t id, bool invert_pan, bool invert_tilt, bool reversed) {
     io::dmx::artnet_fixture f = test::dmx_fixture(id, {{3, 0, 0, 360, 90.0}, {4, 2, 0, 270, 30.0}});
-    f.find_control(3)->is_inverted = invert_pan;
-    f.find_control(4)->is_inverted = invert_tilt;
+    f.find_control_by_type(3)->is_inverted = invert_pan;
+    f.find_control_by_type(4)->is_inverted = invert_tilt;
     f.set_clockwise_panning(!reversed);
-    fixtures.add_fixture(f);
+    test::add_fixture(fixtures, f);
   };
   add(7401, false, false, false);
   add(7402, true, false, false);

@@ -19,7 +19,7 @@
 #include "oxel/gl/splines/warp.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/calibration_view_mapping.h"
 #include "oxel/sg/led_processor.h"
@@ -175,9 +175,9 @@ TEST_F(calibration_editing, with_view_90_a_right_drag_moves_the_view_as_a_downwa
 }
 
 TEST_F(calibration_editing, a_moving_light_steers_its_fixture_with_pan_locked_tilt_and_exchanged_ranges) {
-  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
   io::dmx::artnet_fixture fixture = test::dmx_fixture(7301, {{3, 0, 0, 10000, 5000.0}, {4, 2, 0, 1000, 500.0}});
-  fixtures.add_fixture(fixture);
+  test::add_fixture(fixtures, fixture);
   projector* light = add_device("Moving Light");
   projector_animation_key* key = light->get_current_projector_key();
   key->fix_id = 7301;
@@ -187,8 +187,8 @@ TEST_F(calibration_editing, a_moving_light_steers_its_fixture_with_pan_locked_ti
   const double view_pan = light->get_current_view_control().get_pan();
   pointer(100, 100, 0, 0);
   pointer(110, 120, 0, 3);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(7301), 5000.0 + 10 * 10000 * 0.0008) << "pan by its range";
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 500.0) << "fix_vc 2 locks the tilt";
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_pan(7301), 5000.0 + 10 * 10000 * 0.0008) << "pan by its range";
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_tilt(7301), 500.0) << "fix_vc 2 locks the tilt";
   EXPECT_DOUBLE_EQ(light->get_current_view_control().get_pan(), view_pan) << "the view itself stays";
   EXPECT_TRUE(sent(sg_ui::view_record_command).empty()) << "fixture steering sends no view";
   // With "View 90" a motion down pans (h = -dy) by the tilt's range, and a
@@ -196,12 +196,12 @@ TEST_F(calibration_editing, a_moving_light_steers_its_fixture_with_pan_locked_ti
   light->view_rotation = 1;
   key->fix_vc = 1;
   pointer(110, 130, 0, 3, false, true);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(7301), 5080.0 - 10 * 1000 * 0.0004);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 500.0);
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_pan(7301), 5080.0 - 10 * 1000 * 0.0004);
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_tilt(7301), 500.0);
   pointer(120, 130, 0, 3);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 500.0 - 10 * 10000 * 0.0008);
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_tilt(7301), 500.0 - 10 * 10000 * 0.0008);
   pointer(180, 130, 0, 3);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(7301), 0.0) << "the tilt stays inside its range";
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_tilt(7301), 0.0) << "the tilt stays inside its range";
   fixtures.clear();
 }
 

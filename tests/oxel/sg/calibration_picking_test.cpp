@@ -11,7 +11,7 @@
 
 #include "oxel/gl/camera.h"
 #include "oxel/gl/ui/oglui/event.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/point_matching.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -157,17 +157,18 @@ TEST_F(calibration_picking, a_point_of_a_plane_takes_its_place_in_the_planes_box
 }
 
 TEST_F(calibration_picking, a_moving_light_binds_the_pixel_to_its_fixture_and_is_driven_to_it) {
-  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
-  io::dmx::artnet_fixture fixture = test::dmx_fixture(7301, {{3, 0, 0, 1, 0.25}, {4, 2, 0, 1, 0.75}});
-  fixtures->add_fixture(fixture);
+  auto* fixtures = &singleton<io::artnet>::get_instance()->get_fixture_manager();
+  // Pan and tilt in degrees: the pixel is their place within the ranges.
+  io::dmx::artnet_fixture fixture = test::dmx_fixture(7301, {{3, 0, -270, 270, 135}, {4, 2, -135, 135, -67.5}});
+  test::add_fixture(*fixtures, fixture);
   make_device("Moving Light");
   device->get_current_projector_key()->fix_id = 7301;
   refer_to("pick_square");
   ASSERT_TRUE(pick(editor_mouse({1.0, 2.0, 0.0}), true, false));
-  EXPECT_DOUBLE_EQ(calibration().get_current_pixel().x(), 0.25);
-  EXPECT_DOUBLE_EQ(calibration().get_current_pixel().y(), 0.25);
-  EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_a(7301), 0.25);
-  EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_b(7301), 0.75);
+  EXPECT_DOUBLE_EQ(calibration().get_current_pixel().x(), 0.75);
+  EXPECT_DOUBLE_EQ(calibration().get_current_pixel().y(), 0.75) << "tilt upward";
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_pan(7301), 135.0);
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_tilt(7301), -67.5);
 }
 
 // In Calibration the editor's 3D view hands a Ctrl press to the pick on

@@ -10,7 +10,7 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -19,6 +19,7 @@
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/support/dmx_fixture.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
 namespace oxel::sg {
@@ -42,7 +43,7 @@ class editor_selection : public oglui::test::oglui_fixture {
   }
   void TearDown() override {
     undo().clear();
-    singleton<io::dmx::artnet_fixture_manager>::get_instance()->clear();
+    singleton<io::artnet>::get_instance()->get_fixture_manager().clear();
     oglui_fixture::TearDown();
   }
   sg_ui& editor() { return scene.sg_ui_; }
@@ -275,10 +276,10 @@ TEST_F(editor_selection, calibration_mode_chooses_the_first_device_when_none_is_
 }
 
 TEST_F(editor_selection, the_search_and_the_filters_need_every_word_in_a_primitive_search_text) {
-  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto* fixtures = &singleton<io::artnet>::get_instance()->get_fixture_manager();
   io::dmx::artnet_fixture numbered(40, "", 0);
   numbered.fix_id = 12;
-  fixtures->add_fixture(numbered);
+  test::add_fixture(*fixtures, numbered);
   primitive* stage = add("Projector", "Stage left");
   stage->get_current_projector_key()->fix_id = 40;
   primitive* unnumbered = add("Projector", "Stage right");

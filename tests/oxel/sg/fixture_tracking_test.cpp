@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "oxel/config_singleton.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
@@ -26,9 +26,9 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int fixture_id = 8801;
 constexpr int new_fade_option = 52;
 
-io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+io::dmx::artnet_fixture_manager& fixtures() { return singleton<io::artnet>::get_instance()->get_fixture_manager(); }
 io::dmx::artnet_fixture fixture_now() {
-  const std::shared_ptr<io::dmx::artnet_fixture> f = fixtures().get_fixture_copy(fixture_id);
+  const std::shared_ptr<io::dmx::artnet_fixture> f = singleton<io::artnet>::get_instance()->get_fixture_clone(fixture_id);
   EXPECT_NE(f, nullptr);
   return f != nullptr ? *f : io::dmx::artnet_fixture();
 }
@@ -66,7 +66,7 @@ class fixture_tracking : public ::testing::Test {
     timing::set_time_source(clock.function());
     fixtures().clear();
     // The head's reach in degrees and its intensity (0 to 1).
-    fixtures().add_fixture(test::dmx_fixture(fixture_id, {{3, 0, -270, 270}, {4, 2, -135, 135}, {7, 4, 0, 1, 1.0}}));
+    test::add_fixture(fixtures(), test::dmx_fixture(fixture_id, {{3, 0, -270, 270}, {4, 2, -135, 135}, {7, 4, 0, 1, 1.0}}));
     light = dynamic_cast<projector*>(scene.add_primitive("Moving Light", nullptr));
     ASSERT_NE(light, nullptr);
     key = light->get_current_projector_key();
@@ -101,7 +101,7 @@ class fixture_tracking : public ::testing::Test {
     io::dmx::artnet_fixture f = fixture_now();
     f.set_pan(pan);
     f.set_tilt(tilt);
-    fixtures().put_fixture(f);
+    singleton<io::artnet>::get_instance()->copy_fixture_from(f.id, &f);
   }
 
   test::fake_clock clock;
@@ -156,11 +156,11 @@ TEST_F(fixture_tracking, a_large_move_fades_out_goes_the_safe_way_while_dark_and
   }
 }
 
-TEST_F(fixture_tracking, switching_tracking_off_resets_the_outputs_to_the_master_level_once) {
+TEST_F(fixture_tracking, switching_tracking_off_sends_the_outputs_to_the_dmx_fill_once) {
   // The intensity (key 4) as a dimmer 0..255, an inverted control on key 5
   // and, in break 2 (an input), a control that reads.
   io::dmx::artnet_fixture f = fixture_now();
-  f.find_control(7)->max_value = 255.0;
+  f.find_control_by_type(7)->max_value = 255.0;
   io::dmx::fixture_control inverted;
   inverted.control_type = 40;
   inverted.dmx_channel = 5;
@@ -173,9 +173,9 @@ TEST_F(fixture_tracking, switching_tracking_off_resets_the_outputs_to_the_master
   reading.value = 7.0;
   f.fixture_template.set_control(inverted);
   f.fixture_template.set_control(reading);
-  f.set_io_mode(2, io::dmx::io_mode_input);
-  fixtures().put_fixture(f);
-  fixtures().set_master_level(51);
+  f.set_io_mode(io::dmx::io_mode_input, 2);
+  singleton<io::artnet>::get_instance()->copy_fixture_from(f.id, &f);
+  singleton<io::artnet>::get_instance()->set_dmx_fill(51);
   light->set_opacity(0.5, true);
   frame();
   const auto level = [](const io::dmx::artnet_fixture& of, int control_key) {
@@ -185,14 +185,14 @@ TEST_F(fixture_tracking, switching_tracking_off_resets_the_outputs_to_the_master
   key->fix_st_enable = false;
   frame();
   io::dmx::artnet_fixture reset = fixture_now();
-  EXPECT_NEAR(level(reset, 4), 51.0, 1e-9) << "master 51 of 255";
+  EXPECT_NEAR(level(reset, 4), 51.0, 1e-9) << "fill 51 of 255";
   EXPECT_NEAR(level(reset, 5), 204.0, 1e-9) << "an inverted control from the top";
   EXPECT_NEAR(level(reset, 517), 7.0, 1e-9) << "inputs stay";
   reset.fixture_template.controls.at(4).value = 99.0;
-  fixtures().put_fixture(reset);
+  singleton<io::artnet>::get_instance()->copy_fixture_from(reset.id, &reset);
   frame();
   EXPECT_NEAR(level(fixture_now(), 4), 99.0, 1e-9) << "only the switch resets";
-  fixtures().set_master_level(255);
+  singleton<io::artnet>::get_instance()->set_dmx_fill(255);
 }
 
 TEST_F(fixture_tracking, a_lost_target_fades_only_with_the_new_fade_options_and_the_intensity_shows_the_opacity) {

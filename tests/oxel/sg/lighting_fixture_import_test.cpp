@@ -165,7 +165,7 @@ TEST_F(lighting_fixture_import, builds_the_placed_and_patched_tree_as_one_undo_s
   // The DMX fixture of "Spot 1": patches 1/512/513 as universe and 0-based
   // address; the address 0 is skipped with a warning.
   const std::int32_t id = one->get_current_projector_key()->fix_id;
-  const std::shared_ptr<io::dmx::artnet_fixture> fixture = dmx().get_fixture_copy(id);
+  const std::shared_ptr<io::dmx::artnet_fixture> fixture = singleton<io::artnet>::get_instance()->get_fixture_clone(id);
   ASSERT_NE(fixture, nullptr);
   EXPECT_EQ(fixture->name, "Spot 1");
   EXPECT_EQ(fixture->fix_id, 101);
@@ -174,14 +174,14 @@ TEST_F(lighting_fixture_import, builds_the_placed_and_patched_tree_as_one_undo_s
   EXPECT_EQ(log.count(WARNING, "Spot 1"), 1);
   // An unknown type: the light is placed, its key links no fixture.
   EXPECT_EQ(light("Wash 1")->get_current_projector_key()->fix_id, -1);
-  EXPECT_EQ(dmx().get_fixture_count(), 2u);
+  EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 2u);
   ASSERT_NE(dmx().get_current_preset(), nullptr);
   EXPECT_EQ(dmx().get_current_preset()->fixtures.size(), 2u) << "kept in the node's current preset";
   // One undo: the scene as it was; the DMX fixtures stay.
   ASSERT_EQ(undo().get_undo_count(), 1u);
   undo().undo();
   EXPECT_EQ(scene.get_primitive_labels(), (std::vector<std::string>{"Before"}));
-  EXPECT_EQ(dmx().get_fixture_count(), 2u);
+  EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 2u);
 }
 
 TEST_F(lighting_fixture_import, a_file_that_is_not_there_still_adds_an_empty_show_node) {

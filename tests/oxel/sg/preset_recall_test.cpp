@@ -2,7 +2,7 @@
 // move smoothly, and the current preset follows the edits.
 #include <gtest/gtest.h>
 
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
@@ -114,10 +114,10 @@ TEST(preset_recall, a_camera_switches_at_once) {
 
 TEST(preset_recall, the_switch_sends_pan_and_tilt_to_the_fixture) {
   recall_scene s;
-  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto* fixtures = &singleton<io::artnet>::get_instance()->get_fixture_manager();
   fixtures->clear();
   io::dmx::artnet_fixture fixture = test::dmx_fixture(12, {{3, 0, 0, 255}, {4, 1, 0, 255}});
-  fixtures->add_fixture(fixture);
+  test::add_fixture(*fixtures, fixture);
   auto* key = dynamic_cast<projector_animation_key*>(s.device->get_animation_keys().find_key(s.second_key));
   ASSERT_NE(key, nullptr);
   key->fix_id = 12;
@@ -129,7 +129,7 @@ TEST(preset_recall, the_switch_sends_pan_and_tilt_to_the_fixture) {
   s.scene.get_scene_presets().apply_scene_preset(1);
   s.clock.advance(2.5);
   s.scene.update();
-  const std::shared_ptr<io::dmx::artnet_fixture> sent = fixtures->get_fixture_copy(12);
+  const std::shared_ptr<io::dmx::artnet_fixture> sent = singleton<io::artnet>::get_instance()->get_fixture_clone(12);
   ASSERT_NE(sent, nullptr);
   EXPECT_DOUBLE_EQ(sent->get_pan(), 0.25);
   EXPECT_DOUBLE_EQ(sent->get_tilt(), 0.75);

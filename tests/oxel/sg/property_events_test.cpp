@@ -13,7 +13,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/object.h"
@@ -33,7 +33,7 @@ using oglui::test::ui;
 constexpr int base = 130000000;
 
 undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
-io::dmx::artnet_fixture_manager& fixtures() { return *singleton<io::dmx::artnet_fixture_manager>::get_instance(); }
+io::dmx::artnet_fixture_manager& fixtures() { return singleton<io::artnet>::get_instance()->get_fixture_manager(); }
 
 class property_events : public oglui::test::oglui_fixture {
  protected:
@@ -309,7 +309,7 @@ TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the
   EXPECT_EQ(box->get_title(), "Add Fixture");
   EXPECT_EQ(box->get_message(), "What type of fixture would you like to add ?");
   EXPECT_EQ(key->fix_id, -1) << "nothing else changed";
-  EXPECT_EQ(fixtures().get_fixture_count(), 0u);
+  EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 0u);
   const oglui::event add_event = box->get_buttons()[0].event;
   EXPECT_EQ(add_event.l_value_ids, std::vector<std::int32_t>{device->get_id()}) << "devices only";
 
@@ -317,23 +317,24 @@ TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the
   answer.l_value_ids = {camera->get_id(), device->get_id()};
   EXPECT_TRUE(send(row(2375, 0, -1))) << "a Blizzard";
   EXPECT_TRUE(send(answer));
-  ASSERT_EQ(fixtures().get_fixture_count(), 1u);
-  EXPECT_EQ(fixtures().get_fixture_names(), std::vector<std::string>{"Left"});
-  EXPECT_EQ(key->fix_id, fixtures().get_fixture_ids().front());
+  ASSERT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 1u);
+  EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_names(), std::vector<std::string>{"Left"});
+  EXPECT_EQ(key->fix_id, singleton<io::artnet>::get_instance()->get_fixture_ids().front());
   for (const view_control& v : key->get_views()) EXPECT_EQ(v.get_calib_interface().linked_fixture_id, key->fix_id);
   answer.i_value = 0;
   send(answer);
-  EXPECT_EQ(fixtures().get_fixture_count(), 1u) << "\"Cancel\" makes none";
+  EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 1u) << "\"Cancel\" makes none";
 
-  // The fixture's panel events reach it through the selected device; the
-  // changes are committed once.
-  const int commits = fixtures().get_fixture_commits();
+  // The fixture's panel events reach it through the selected device; with
+  // the save mode 0 the preset keeps what it had.
   oglui::event level = row(14003 + 1, 128.0);
   EXPECT_TRUE(send(level));
-  const std::shared_ptr<io::dmx::artnet_fixture> made = fixtures().get_fixture_copy(key->fix_id);
+  const std::shared_ptr<io::dmx::artnet_fixture> made = singleton<io::artnet>::get_instance()->get_fixture_clone(key->fix_id);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->fixture_template.controls.at(2).value, 128) << "its tilt, the second control";
-  EXPECT_EQ(fixtures().get_fixture_commits(), commits + 1);
+  const io::dmx::artnet_fixture* kept = fixtures().get_current_preset()->find_fixture(key->fix_id);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(kept->fixture_template.controls.at(2).value, 128) << "saved by hand only";
   select({camera});
   EXPECT_FALSE(send(row(14003 + 1, 10.0))) << "no linked device selected";
 }

@@ -17,7 +17,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
@@ -26,6 +26,7 @@
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
+#include "tests/support/dmx_fixture.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
 namespace oxel::sg {
@@ -47,7 +48,7 @@ class property_panels : public oglui::test::oglui_fixture {
     editor().build_oglui(base, {});
   }
   void TearDown() override {
-    singleton<io::dmx::artnet_fixture_manager>::get_instance()->clear();
+    singleton<io::artnet>::get_instance()->get_fixture_manager().clear();
     oglui_fixture::TearDown();
   }
   sg_ui& editor() { return scene.sg_ui_; }
@@ -383,10 +384,10 @@ TEST_F(camera_properties, correspondences_lock_the_pose_controls_and_a_member_of
 }
 
 TEST_F(camera_properties, three_fixtures_give_four_entries_rewritten_in_place_and_lens_shift_is_for_moving_lights) {
-  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
   for (int id : {11, 12, 13}) {
     io::dmx::artnet_fixture f(id, "Fixture " + std::to_string(id), 0);
-    fixtures.add_fixture(f);
+    test::add_fixture(fixtures, f);
   }
   auto* list = control<oglui::combo>(11065, oglui::type_combo);
   ASSERT_NE(list, nullptr) << "the Projector View's fixture control";

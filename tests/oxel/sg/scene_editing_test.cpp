@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
@@ -65,9 +65,9 @@ TEST(scene_editing, deleting_a_parent_and_its_child_removes_the_subtree_once_and
 
 TEST(scene_editing, a_linked_fixture_is_aimed_within_its_pan_and_tilt_ranges) {
   scene_graph scene;
-  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto* fixtures = &singleton<io::artnet>::get_instance()->get_fixture_manager();
   io::dmx::artnet_fixture fixture = test::dmx_fixture(6501, {{3, 0, 100, 2000}, {4, 2, 300, 900}});
-  fixtures->add_fixture(fixture);
+  test::add_fixture(*fixtures, fixture);
   primitive* light = scene.add_primitive("Moving Light", nullptr);
   light->get_current_projector_key()->fix_id = 6501;
   struct row {
@@ -75,13 +75,31 @@ TEST(scene_editing, a_linked_fixture_is_aimed_within_its_pan_and_tilt_ranges) {
   };
   for (const row r : {row{1.5, -0.2, 2000.0, 300.0}, row{0.5, 0.25, 1050.0, 450.0}}) {
     aim_linked_fixture(*light, {r.x, r.y});
-    EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_a(6501), r.pan) << r.x;
-    EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_b(6501), r.tilt) << r.y;
+    EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_pan(6501), r.pan) << r.x;
+    EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_tilt(6501), r.tilt) << r.y;
   }
   // A primitive without a projector key leaves the fixture alone.
   primitive* null = scene.add_primitive("Null", nullptr);
   aim_linked_fixture(*null, {0.0, 0.0});
-  EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_a(6501), 1050.0);
+  EXPECT_DOUBLE_EQ(singleton<io::artnet>::get_instance()->get_fixture_pan(6501), 1050.0);
+}
+
+TEST(scene_editing, a_built_in_kind_is_aimed_in_degrees_and_reads_back_normalised_with_its_range) {
+  scene_graph scene;
+  io::artnet& node = *singleton<io::artnet>::get_instance();
+  const std::int32_t id = node.create_fixture_by_code(io::dmx::artnet_fixture_manager::blizzard_code, "", false);
+  primitive* light = scene.add_primitive("Moving Light", nullptr);
+  light->get_current_projector_key()->fix_id = id;
+  aim_linked_fixture(*light, {0.75, 0.5});
+  const auto* head = dynamic_cast<const io::dmx::blizzard*>(node.get_fixture_manager().find_fixture(id));
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->pan, 0xBFFF) << "135 degrees of -270..270";
+  EXPECT_EQ(head->tilt, 0x7FFF) << "0 degrees of -135..135";
+  EXPECT_NEAR(node.get_fixture_pan(id), 135.0, 0.01);
+  double pan_min = 0.0, pan_max = 0.0, tilt_min = 0.0, tilt_max = 0.0;
+  node.get_fixture_pan_tilt_dmx_range(id, pan_min, pan_max, tilt_min, tilt_max);
+  EXPECT_NEAR((node.get_fixture_pan(id) - pan_min) / (pan_max - pan_min), 0.75, 1e-4);
+  node.remove_fixture(id);
 }
 
 TEST(scene_editing, copying_model_vertices_gives_x_y_z_per_vertex) {

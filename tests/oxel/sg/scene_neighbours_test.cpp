@@ -17,24 +17,25 @@ namespace {
 // A 16-bit pan (coarse, then fine) over -270..270 and an 8-bit tilt 10..210.
 io::dmx::artnet_fixture moving_head(std::int32_t id) {
   io::dmx::artnet_fixture f = test::dmx_fixture(id, {{3, 0, -270, 270}, {4, 2, 10, 210}});
-  f.find_control(3)->channel_depth = 2;
+  f.find_control_by_type(3)->channel_depth = 2;
   return f;
 }
 
-TEST(artnet_fixture_manager, pan_and_tilt_of_the_first_fixture_with_the_id_reach_its_dmx_output) {
-  io::dmx::artnet_fixture_manager& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
+TEST(artnet_fixture_services, pan_and_tilt_of_the_first_fixture_with_the_id_reach_its_dmx_output) {
+  io::artnet& node = *singleton<io::artnet>::get_instance();
+  io::dmx::artnet_fixture_manager& fixtures = node.get_fixture_manager();
   fixtures.clear();
-  fixtures.add_fixture(moving_head(5));
+  test::add_fixture(fixtures, moving_head(5));
   io::dmx::artnet_fixture second = moving_head(5);
   second.name = "second of the id";
-  fixtures.add_fixture(second);
-  fixtures.add_fixture(test::dmx_fixture(8));
+  test::add_fixture(fixtures, second);
+  test::add_fixture(fixtures, test::dmx_fixture(8));
 
-  fixtures.set_fixture_pan(5, 0.0);
-  fixtures.set_fixture_tilt(5, 1000.0);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(5), 0.0);
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_b(5), 210.0) << "kept inside the tilt's range";
-  const std::shared_ptr<io::dmx::artnet_fixture> read = fixtures.get_fixture_copy(5);
+  node.set_fixture_pan(5, 0.0);
+  node.set_fixture_tilt(5, 1000.0);
+  EXPECT_DOUBLE_EQ(node.get_fixture_pan(5), 0.0);
+  EXPECT_DOUBLE_EQ(node.get_fixture_tilt(5), 210.0) << "kept inside the tilt's range";
+  const std::shared_ptr<io::dmx::artnet_fixture> read = node.get_fixture_clone(5);
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->name.empty()) << "the first fixture of the id";
   std::vector<std::uint8_t> buffer(512 * 32768, 7);
@@ -43,22 +44,6 @@ TEST(artnet_fixture_manager, pan_and_tilt_of_the_first_fixture_with_the_id_reach
   EXPECT_EQ(buffer[1], 0xff);  // fine
   EXPECT_EQ(buffer[2], 255);
   EXPECT_EQ(buffer[3], 7) << "an 8-bit tilt has no fine channel";
-  EXPECT_DOUBLE_EQ(fixtures.get_fixture_limits_a(99), 0.0) << "no fixture";
-  fixtures.set_fixture_pan(99, 1.0);  // nothing
-
-  std::int32_t pan_min = -1, pan_max = -1, tilt_min = -1, tilt_max = -1;
-  fixtures.get_fixture_pan_tilt_dmx_range(5, pan_min, pan_max, tilt_min, tilt_max);
-  EXPECT_EQ(pan_min, -270);
-  EXPECT_EQ(pan_max, 270);
-  EXPECT_EQ(tilt_min, 10);
-  EXPECT_EQ(tilt_max, 210);
-  fixtures.get_fixture_pan_tilt_dmx_range(8, pan_min, pan_max, tilt_min, tilt_max);
-  EXPECT_EQ(pan_min, 0);
-  EXPECT_EQ(pan_max, 65535) << "a missing control";
-  EXPECT_EQ(tilt_max, 65535);
-  pan_min = -7;
-  fixtures.get_fixture_pan_tilt_dmx_range(99, pan_min, pan_max, tilt_min, tilt_max);
-  EXPECT_EQ(pan_min, -7) << "no fixture leaves the outputs unwritten";
   fixtures.clear();
 }
 

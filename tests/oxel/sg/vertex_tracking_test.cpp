@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "oxel/config_singleton.h"
-#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/model_library.h"
@@ -372,9 +372,9 @@ TEST(camera_pose_reset, a_projector_stands_at_its_reset_current_view_and_only_th
 // a moving light's view first takes its pose from the fixture's pan and tilt
 // (pan 90, tilt 90 turn the head axis to +x), a projector's view stays.
 TEST(fixture_home, a_moving_light_looks_where_its_fixture_points_and_the_key_keeps_that_reference) {
-  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  auto& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
   io::dmx::artnet_fixture fixture = test::dmx_fixture(7501, {{3, 0, -270, 270, 90.0}, {4, 2, -135, 135, 90.0}});
-  fixtures.add_fixture(fixture);
+  test::add_fixture(fixtures, fixture);
   for (const bool moving : {true, false}) {
     projector device(moving ? "light" : "projector");
     if (moving) device.set_type(moving_light_type);

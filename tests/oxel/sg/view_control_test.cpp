@@ -164,7 +164,7 @@ TEST(view_control, older_elements_and_fixture_data_load) {
 TEST(view_control, an_older_tilt_adds_the_fixture_control_minimum) {
   io::dmx::artnet_fixture fixture = test::dmx_fixture(21, {{4, 1, 7, 200}, {3, 3, 40, 255}});
   io::dmx::artnet_fixture_manager& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
-  fixtures.add_fixture(fixture);
+  test::add_fixture(fixtures, fixture);
   for (const auto& [id, tilt] : {std::pair{21, 50.5}, std::pair{22, 10.5}}) {
     fix_data f;
     std::istringstream in("<fix_data>\n<id>\n" + std::to_string(id) + "\n</id>\n<tilt>\n10.5\n</tilt>\n</fix_data>");
