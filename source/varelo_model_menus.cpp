@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
@@ -122,7 +123,10 @@ varelo_model::menu_window varelo_model::find_menu_window(int item_id) {
     // The I/O Manager is shown and hidden by its host.
     io::io_module_interface& host = io_module_interface_;
     menu_window window;
-    window.is_displayed = [&host] { return host.is_displayed(); };
+    window.is_displayed = [&host] {
+      const oglui::tab_widget* panel = host.get_panel();
+      return panel != nullptr && panel->is_visible();
+    };
     window.is_in_front = [&host] { return host.is_front(); };
     window.show = [&host](bool visible) { host.show_panel(visible); };
     return window;

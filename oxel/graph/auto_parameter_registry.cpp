@@ -12,6 +12,30 @@ void add(auto_parameter_registry& registry) {
   registry.register_creator(T().type(), [] { return std::make_unique<T>(); });
 }
 
+// The interpolating kinds start on the unit range, running linearly.
+std::unique_ptr<auto_parameter> new_float_interpolation() {
+  auto p = std::make_unique<auto_parameter_float_interpolation>();
+  p->min = 0.0f;
+  p->max = 1.0f;
+  p->interpolator.value = 0.0f;
+  p->interpolator.min = 0.0f;
+  p->interpolator.max = 1.0f;
+  p->interpolator.interpolation = cuda_kernels::interpolation_linear;
+  return p;
+}
+
+template <typename T>
+std::unique_ptr<auto_parameter> new_float3_interpolation() {
+  auto p = std::make_unique<T>();
+  p->min = {0.0f, 0.0f, 0.0f};
+  p->max = {1.0f, 1.0f, 1.0f};
+  p->interpolator.value = {};
+  p->interpolator.min = {};
+  p->interpolator.max = {1.0f, 1.0f, 1.0f};
+  p->interpolator.interpolation = cuda_kernels::interpolation_linear;
+  return p;
+}
+
 }  // namespace
 
 auto_parameter_registry& get_auto_parameter_registry() {
@@ -22,14 +46,14 @@ auto_parameter_registry& get_auto_parameter_registry() {
 auto_parameter_registry::auto_parameter_registry() {
   add<auto_parameter_bool>(*this);
   add<auto_parameter_button>(*this);
-  add<auto_parameter_color_interpolation>(*this);
+  register_creator("auto_parameter_color_interpolation", new_float3_interpolation<auto_parameter_color_interpolation>);
   add<auto_parameter_color_picker>(*this);
   add<auto_parameter_condition>(*this);
   add<auto_parameter_float2>(*this);
   add<auto_parameter_float3>(*this);
-  add<auto_parameter_float3_interpolation>(*this);
+  register_creator("auto_parameter_float3_interpolation", new_float3_interpolation<auto_parameter_float3_interpolation>);
   add<auto_parameter_float>(*this);
-  add<auto_parameter_float_interpolation>(*this);
+  register_creator("auto_parameter_float_interpolation", new_float_interpolation);
   add<auto_parameter_int>(*this);
   add<auto_parameter_selection>(*this);
   add<auto_parameter_text>(*this);

@@ -5,6 +5,7 @@
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/graph/auto_parameter.h"
+#include "oxel/log_stream.h"
 #include "oxel/panels/auto_parameter_editors.h"
 #include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/singleton.h"
@@ -78,8 +79,14 @@ std::shared_ptr<color_correction> color_correction_interface::make_clip_correcti
   return std::make_shared<color_correction>(0);
 }
 
-std::shared_ptr<color_correction> color_correction_interface::copy_clip_correction(const color_correction& source) {
-  return std::make_shared<color_correction>(source);
+std::shared_ptr<color_correction> color_correction_interface::create_cc(std::shared_ptr<color_correction> source) {
+  if (!source) {
+    log_warning.begin_message("color.correction") << "color_correction_interface::create_cc : Invalid CC." << log_end;
+    return nullptr;
+  }
+  auto copy = std::make_shared<color_correction>(*source);
+  copy->curves.update_identity_flag();
+  return copy;
 }
 
 std::unique_ptr<undo_action> color_correction_interface::make_inverse_action(const undo_action&) {

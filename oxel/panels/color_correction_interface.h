@@ -176,8 +176,10 @@ class color_correction_interface : public undoable_object {
   // A new neutral correction owned by a clip; the show keeps it by shared
   // pointer, and dropping the last one destroys it.
   std::shared_ptr<color_correction> make_clip_correction();
-  // An equal, separate correction (a copied clip's own).
-  std::shared_ptr<color_correction> copy_clip_correction(const color_correction& source);
+  // An equal, separate correction (a copied clip's own, curves included, with
+  // the curves' identity flag brought up to date); none, with a warning on
+  // "color.correction", for no source.
+  std::shared_ptr<color_correction> create_cc(std::shared_ptr<color_correction> source);
   // Stores the id of the clip that owns the correction in it.
   static void set_correction_owner(color_correction& correction, int clip_id) { correction.id = clip_id; }
 

@@ -69,7 +69,7 @@ container_state& container_state::operator=(const container_state& other) {
   fxts.user_token.reset();
   pss = other.pss;
   cats = other.cats;
-  ccs = other.ccs ? std::make_shared<color_correction>(*other.ccs) : nullptr;
+  ccs = other.ccs ? singleton<color_correction_interface>::get_instance()->create_cc(other.ccs) : nullptr;
   comst = other.comst;
   apst = other.apst;
   sss = other.sss;

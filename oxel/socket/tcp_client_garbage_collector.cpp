@@ -7,10 +7,13 @@
 
 namespace oxel::socket {
 
-tcp_client_garbage_collector::tcp_client_garbage_collector() {
+tcp_client_garbage_collector::tcp_client_garbage_collector()
+    : pause_([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }) {
   timer_.set_callback([this] { collect_pass(); });
   timer_.start_timer();
 }
+
+tcp_client_garbage_collector::tcp_client_garbage_collector(pause_function pause) : pause_(std::move(pause)) {}
 
 tcp_client_garbage_collector::~tcp_client_garbage_collector() {
   timer_.stop_timer();
@@ -42,14 +45,13 @@ void tcp_client_garbage_collector::collect_pass() {
     in_pass_ = local.size();
   }
   for (auto it = local.rbegin(); it != local.rend(); ++it) {
-    for (int waited = 0; waited < 500 && (*it)->queued_count() > 0; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int checked = 0; checked < queue_checks && (*it)->queued_count() > 0; ++checked) pause_();
     it->reset();
     {
       std::lock_guard lock(mutex_);
       --in_pass_;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pause_();
   }
 }
 

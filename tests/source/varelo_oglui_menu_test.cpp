@@ -11,6 +11,7 @@
 
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
+#include "oxel/io/io_module_interface.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -218,6 +219,22 @@ TEST_F(menu_test, logs_entry_brings_a_hidden_window_forward_and_closes_the_front
   model->oglui_callback(e);
   EXPECT_FALSE(logs->is_visible());
   EXPECT_FALSE(toggle(130003500, 130003501).get_value());
+}
+
+TEST_F(menu_test, io_manager_entry_shows_and_hides_the_hosts_panel) {
+  oxel::io::io_module_interface& host = model->get_io_module_interface();
+  oxel::oglui::container* panel = host.get_panel();
+  ASSERT_NE(panel, nullptr) << "the controller builds the I/O Manager";
+  host.show_panel(false);
+  oxel::oglui::event e = local(130001503);
+  model->oglui_callback(e);
+  EXPECT_TRUE(panel->is_visible());
+  EXPECT_EQ(ui().get_top_container(), panel);
+  EXPECT_TRUE(toggle(130001500, 130001503).get_value());
+  e = local(130001503);
+  model->oglui_callback(e);
+  EXPECT_FALSE(panel->is_visible());
+  EXPECT_FALSE(toggle(130001500, 130001503).get_value());
 }
 
 TEST_F(menu_test, window_closed_elsewhere_shows_unchecked_after_the_next_refresh) {

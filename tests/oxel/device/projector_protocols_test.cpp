@@ -2,8 +2,13 @@
 // Viewsonic and Panasonic projectors, each against a peer on the loopback.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "oxel/io/projector/barco_json_projector_device.h"
 #include "oxel/io/projector/barco_projector_device.h"
@@ -137,6 +142,33 @@ TEST(barco_projector_device, frames_carry_the_checksum_and_replies_apply_per_fra
   peer.send(bytes({0xFE, 0x00, 0x21, 0x42, 0x01, 0x64, 0xFF, 0xFE, 0x00, 0x67, 0x03, 0x6A, 0xFF}));
   EXPECT_TRUE(drive(device, peer, [&] { return device.get_published_status().power == 1; }));
   EXPECT_FALSE(device.get_published_status().shutter_closed);
+}
+
+TEST(barco_projector_device, a_frame_sums_the_address_and_payload_into_its_low_byte) {
+  const std::pair<std::string, std::string> frames[] = {
+      {bytes({0x01, 0x02}), bytes({0xFE, 0x00, 0x01, 0x02, 0x03, 0xFF})},
+      {bytes({0xFF, 0x02}), bytes({0xFE, 0x00, 0xFF, 0x02, 0x01, 0xFF})},       // 0x101
+      {bytes({0x80, 0x80, 0x80}), bytes({0xFE, 0x00, 0x80, 0x80, 0x80, 0x80, 0xFF})},  // 0x180
+      {"", bytes({0xFE, 0x00, 0x00, 0xFF})},
+  };
+  for (const auto& [payload, frame] : frames) EXPECT_EQ(barco_projector_device::make_frame(payload), frame);
+}
+
+TEST(projector_kinds, each_kind_offers_its_own_commands) {
+  christie_projector_device christie(1, info(christie_projector_device::h_series));
+  barco_projector_device barco(2, info(0));
+  barco_json_projector_device barco_json(3, info(0));
+  struct row {
+    const projector_device* device;
+    std::set<int> offered;
+  };
+  const row rows[] = {{&christie, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}},
+                      {&barco, {0, 1, 2, 3, 11, 12, 13, 14}},
+                      {&barco_json, {0, 1, 2, 3, 11, 12, 13}}};
+  for (const row& r : rows)
+    for (int kind = -1; kind <= 24; ++kind)
+      EXPECT_EQ(r.device->is_command_supported(kind), r.offered.count(kind) == 1)
+          << r.device->get_name() << ", kind " << kind;
 }
 
 TEST(barco_projector_device, closed_shutter_power_off_and_short_frames) {
@@ -334,6 +366,36 @@ TEST_F(panasonic_projector, commands_limits_and_models) {
     for (const int kind : {12, 13, 20, 21, 22, 23})
       EXPECT_EQ(device.is_command_supported(kind), std::string(model) == "RZ670") << model << " " << kind;
     EXPECT_TRUE(device.is_command_supported(9));
+  }
+}
+
+TEST_F(panasonic_projector, each_command_kind_queues_its_texts_queries_and_stamps) {
+  using entries = std::vector<std::tuple<std::string, std::string, std::int64_t>>;
+  const std::int64_t t = timing::get_system_time_ms_64();
+  struct row {
+    int kind;
+    entries queued;
+  };
+  const row rows[] = {
+      {0, {{"PON\r", "QPW\r", t}, {"", "QSH\r", t}}},
+      {1, {{"POF\r", "QPW\r", t}, {"", "QSH\r", t}}},
+      {2, {{"OSH:0\r", "QSH\r", t}}},
+      {3, {{"OSH:1\r", "QSH\r", t}}},
+      {23, {{"VXX:LNSI1=+00001\r", "", 0}}},
+      {4, {}}, {14, {}}, {22, {}}, {24, {}}, {-1, {}},
+  };
+  panasonic_projector_device device(1, info(509));
+  for (const row& r : rows) {
+    device.command_queue.clear();
+    device.command_queue.push_back({"first", "", 1});  // entries go behind what waits
+    device.send_command(r.kind);
+    entries got;
+    for (std::size_t i = 1; i < device.command_queue.size(); ++i) {
+      const auto& c = device.command_queue[i];
+      got.emplace_back(c.immediate, c.follow_up, c.queued_at);
+    }
+    EXPECT_EQ(device.command_queue.front().immediate, "first") << r.kind;
+    EXPECT_EQ(got, r.queued) << "kind " << r.kind;
   }
 }
 

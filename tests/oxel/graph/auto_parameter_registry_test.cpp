@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <string>
 
@@ -69,6 +70,58 @@ TEST(auto_parameter_registry, number_kinds_start_at_zero_with_their_slider_range
   EXPECT_EQ(dynamic_cast<const auto_parameter_time&>(*t).clock.get_current_time().get_usec(), 0.0)
       << "a clock never started reads 0";
   EXPECT_EQ(t->get_component_count(), 3);
+}
+
+TEST(auto_parameter_registry, vector_and_interpolating_kinds_start_on_the_unit_range) {
+  auto_parameter_registry& registry = get_auto_parameter_registry();
+  const auto f2 = registry.create("auto_parameter_float2");
+  const auto& two = dynamic_cast<const auto_parameter_float2&>(*f2);
+  EXPECT_EQ(two.value, (std::array<float, 2>{0.0f, 0.0f}));
+  EXPECT_EQ(two.default_value, two.value);
+  EXPECT_EQ(two.min_value, two.value);
+  EXPECT_EQ(two.max_value, (std::array<float, 2>{1.0f, 1.0f}));
+  EXPECT_EQ(two.labels, (std::array<std::string, 2>{}));
+  const auto f3 = registry.create("auto_parameter_float3");
+  const auto& three = dynamic_cast<const auto_parameter_float3&>(*f3);
+  EXPECT_EQ(three.value, (std::array<float, 3>{}));
+  EXPECT_EQ(three.default_value, three.value);
+  EXPECT_EQ(three.min_value, three.value);
+  EXPECT_EQ(three.max_value, (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(three.labels, (std::array<std::string, 3>{}));
+
+  const auto s = registry.create("auto_parameter_selection");
+  const auto& selection = dynamic_cast<const auto_parameter_selection&>(*s);
+  EXPECT_TRUE(selection.items.empty());
+  EXPECT_EQ(selection.value, -1);
+  EXPECT_EQ(selection.selected_name, "");
+
+  const auto fi = registry.create("auto_parameter_float_interpolation");
+  const auto& single = dynamic_cast<const auto_parameter_float_interpolation&>(*fi);
+  EXPECT_EQ(single.min, 0.0f);
+  EXPECT_EQ(single.max, 1.0f);
+  EXPECT_EQ(single.interpolator.value, 0.0f);
+  EXPECT_EQ(single.interpolator.min, 0.0f);
+  EXPECT_EQ(single.interpolator.max, 1.0f);
+  EXPECT_EQ(single.interpolator.interpolation, 3u);
+
+  // The colour kind and the three-component kind share their defaults.
+  const auto check_triple = [](const std::array<float, 3>& min, const std::array<float, 3>& max,
+                               const cuda_kernels::float3_interpolator& i, const char* kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(min, (std::array<float, 3>{}));
+    EXPECT_EQ(max, (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
+    for (const cuda_kernels::float3& v : {i.value, i.min}) EXPECT_EQ(v.x + v.y + v.z, 0.0f);
+    EXPECT_EQ(i.max.x, 1.0f);
+    EXPECT_EQ(i.max.y, 1.0f);
+    EXPECT_EQ(i.max.z, 1.0f);
+    EXPECT_EQ(i.interpolation, 3u);
+  };
+  const auto ci = registry.create("auto_parameter_color_interpolation");
+  const auto& colour = dynamic_cast<const auto_parameter_color_interpolation&>(*ci);
+  check_triple(colour.min, colour.max, colour.interpolator, "colour");
+  const auto f3i = registry.create("auto_parameter_float3_interpolation");
+  const auto& triple = dynamic_cast<const auto_parameter_float3_interpolation&>(*f3i);
+  check_triple(triple.min, triple.max, triple.interpolator, "float3");
 }
 
 TEST(auto_parameter_registry, unknown_names_make_nothing_and_new_creators_replace_old_ones) {

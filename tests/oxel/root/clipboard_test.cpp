@@ -114,6 +114,19 @@ TEST_F(clipboard_test, a_record_of_the_program_survives_a_paste_and_puts_its_tex
   EXPECT_EQ(board_.get_data().get_content(), copied.get_content());  // shared, not copied
 }
 
+// The clipboard shares the record's content: the copy's end is not the content's.
+TEST_F(clipboard_test, a_record_destroyed_while_the_clipboard_holds_its_content_leaves_the_content) {
+  std::string text;
+  {
+    const clipboard_data copied = keyframes_record();
+    text = copied.get_content()->to_string();
+    board_.write(copied);
+  }
+  ASSERT_NE(board_.get_data().get_content(), nullptr);
+  EXPECT_EQ(board_.get_data().get_content()->to_string(), text);
+  EXPECT_EQ(board_.get_data().get_type_name(), "keyframes copy");
+}
+
 TEST_F(clipboard_test, text_copied_in_another_program_replaces_the_record_on_paste) {
   board_.write(keyframes_record());
   desktop_.text = "from another program";

@@ -10,10 +10,12 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/log_level.h"
 #include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel {
 namespace {
@@ -379,15 +381,35 @@ TEST(color_correction_interface_clips, a_clip_copy_is_equal_but_separate_and_car
   color_correction_interface::set_correction_owner(*original, 42);
   EXPECT_EQ(original->id, 42);
 
-  auto copy = cci.copy_clip_correction(*original);
+  // A master curve edited without its flag brought up to date: the copy's is.
+  original->curves.curves[color_curves::master] = {{0.0, 0.2}, {1.0, 1.0}};
+  ASSERT_TRUE(original->curves.is_identity);
+
+  const test::log_capture log;
+  auto copy = cci.create_cc(original);
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy.get(), original.get());
   EXPECT_EQ(copy->name, "warm");
   EXPECT_DOUBLE_EQ(copy->saturation, 1.4);
+  EXPECT_EQ(copy->curves.curves, original->curves.curves);
+  EXPECT_FALSE(copy->curves.is_identity);
+  // Pixel 0 of the lookup picture: the master curve (channel 3) lifted to 0.2 x 255.
+  EXPECT_NEAR(copy->curves.lookup_picture.data()[3], 51, 1);
+  EXPECT_EQ(copy->curves.lookup_picture.data()[0], 0);
   color_correction_interface::set_correction_owner(*copy, 43);
   copy->saturation = 0.5;
+  copy->curves.curves[color_curves::red].clear();
   EXPECT_EQ(original->id, 42);
   EXPECT_DOUBLE_EQ(original->saturation, 1.4);
+  EXPECT_EQ(original->curves.curves[color_curves::red].size(), 2u);
+  EXPECT_TRUE(log.messages().empty());
+
+  EXPECT_EQ(cci.create_cc(nullptr), nullptr);
+  const auto messages = log.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].level, WARNING);
+  EXPECT_EQ(messages[0].text, "color_correction_interface::create_cc : Invalid CC.");
+  EXPECT_NE(messages[0].channel.find("color.correction"), std::string::npos) << messages[0].channel;
 }
 
 TEST(color_correction_interface_clips, the_preview_source_is_the_texture_last_set) {

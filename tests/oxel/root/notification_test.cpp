@@ -107,6 +107,9 @@ TEST(notification_center, a_listener_added_twice_or_under_two_names_is_held_once
   center->add_listener(&listener, "MEDIA_NETWORK_MANAGER");
   center->add_listener(&listener, "SECOND_NAME_OF_ONE_LISTENER");
   center->add_listener(nullptr, "MEDIA_NETWORK_MANAGER");
+  // A null listener makes no entry of its own.
+  center->add_listener(nullptr, "NAME_ONLY_A_NULL_LISTENER_WAS_ADDED_UNDER");
+  EXPECT_FALSE(center->has_entry("NAME_ONLY_A_NULL_LISTENER_WAS_ADDED_UNDER"));
   EXPECT_EQ(center->get_listener_count("MEDIA_NETWORK_MANAGER"), 1u);
   EXPECT_EQ(center->get_listener_count("SECOND_NAME_OF_ONE_LISTENER"), 1u);
 

@@ -274,5 +274,46 @@ TEST(tcp_client_garbage_collector, lets_queued_lines_leave_then_destroys_the_cli
   singleton<tcp_client_garbage_collector>::destroy_instance();
 }
 
+TEST(tcp_client_garbage_collector, a_pass_waits_for_a_queue_at_most_500_checks_and_pauses_after_each_client) {
+  // The pauses are counted, not slept; each one also notes how many clients
+  // are still waiting.
+  std::vector<std::size_t> pauses;
+  tcp_client_garbage_collector* self = nullptr;
+  tcp_client_garbage_collector collector([&] { pauses.push_back(self->get_waiting_count()); });
+  self = &collector;
+  struct case_row {
+    int queued;  // lines on a stopped client: its queue never drains
+    std::size_t pauses;
+  };
+  for (const case_row& row : {case_row{0, 1}, case_row{1, 501}, case_row{3, 501}}) {
+    pauses.clear();
+    auto client = std::make_unique<tcp_client>("", 80, "");
+    client->stop(true);
+    for (int i = 0; i < row.queued; ++i) client->queue_line("never sent");
+    collector.collect(std::move(client));
+    EXPECT_EQ(collector.get_waiting_count(), 1u);
+    collector.collect_pass();
+    EXPECT_EQ(collector.get_waiting_count(), 0u) << row.queued;
+    ASSERT_EQ(pauses.size(), row.pauses) << row.queued;
+    // The client is destroyed before the last pause only.
+    EXPECT_EQ(pauses.back(), 0u);
+    if (row.pauses > 1) EXPECT_EQ(pauses[row.pauses - 2], 1u);
+  }
+
+  // Two clients: the last handed over goes first; an empty pass pauses never.
+  pauses.clear();
+  auto stuck = std::make_unique<tcp_client>("", 80, "");
+  stuck->stop(true);
+  stuck->queue_line("never sent");
+  collector.collect(std::move(stuck));
+  collector.collect(std::make_unique<tcp_client>("", 80, ""));
+  collector.collect_pass();
+  ASSERT_EQ(pauses.size(), 1u + 501u);
+  EXPECT_EQ(pauses.front(), 1u) << "the empty one is gone at once";
+  pauses.clear();
+  collector.collect_pass();
+  EXPECT_TRUE(pauses.empty());
+}
+
 }  // namespace
 }  // namespace oxel::socket
