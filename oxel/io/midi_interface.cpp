@@ -142,11 +142,24 @@ void midi_interface::set_system(std::unique_ptr<platform::midi::midi_system> sys
 void midi_interface::open_system() {
   if (system_tried_) return;
   system_tried_ = true;
-  if (!system_) system_ = platform::midi::make_sequencer_system();
+  const bool own_system = !system_;
+  if (own_system) system_ = platform::midi::make_sequencer_system();
   std::string error;
   if (!system_->open(error)) {
     log(std::string(no_system_message) + error, WARNING);
-    return;
+    // Without a sequencer the machine may name simulated ports (inputs and
+    // outputs alike), comma-separated.
+    const char* named = own_system ? std::getenv(simulated_ports_variable) : nullptr;
+    if (named == nullptr || *named == '\0') return;
+    std::vector<std::string> ports;
+    std::string text = named;
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', from), text.size());
+      if (comma > from) ports.push_back(text.substr(from, comma - from));
+      from = comma + 1;
+    }
+    system_ = std::make_unique<platform::midi::simulated_system>(ports, "", ports);
+    if (!system_->open(error)) return;
   }
   const std::vector<std::string> names = unique_names(system_->list_input_ports());
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
@@ -570,6 +583,7 @@ void midi_interface::handle_input(int port, int command, int channel, int data1,
 
 void midi_interface::update() {
   io_module::update();
+  update_message_viewer();
   if (!is_reopen_requested()) return;
   bool anything = false;
   {
@@ -582,6 +596,7 @@ void midi_interface::update() {
   }
   if (anything) {
     open_devices();
+    update_ui();
   } else {
     std::lock_guard<std::mutex> state(state_mutex_);
     reopen_requested_ = false;

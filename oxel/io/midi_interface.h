@@ -108,6 +108,8 @@ class midi_interface : public io_module, public mappable_object {
   static constexpr int output_port_type = 101;
   static constexpr const char* no_device_message = "midi_interface : no device";
   static constexpr const char* no_system_message = "midi_interface : the MIDI sequencer cannot be opened: ";
+  // Where the sequencer cannot be opened: the simulated ports to use.
+  static constexpr const char* simulated_ports_variable = "VARELO_SIMULATED_MIDI";
   static constexpr const char* open_failed_message = "midi_interface : cannot open input ";
 
   // Every channel message of an open input: the device's universe (its
@@ -158,7 +160,39 @@ class midi_interface : public io_module, public mappable_object {
   // The captured messages since the last call, received and sent.
   std::pair<std::vector<midi_message>, std::vector<midi_message>> take_captured_messages();
 
-  // Once per step: a requested reopen of the devices.
+  // The module's page of the I/O Manager: six input and six output slots
+  // with their universes, the devices to assign and the message viewer.
+  // Item ids are the page's id plus the offsets below.
+  enum panel_item {
+    input_slot_list = 1,
+    output_slot_list = 2,
+    input_choice_list = 3,
+    output_choice_list = 4,
+    refresh_button = 5,
+    input_universe_column = 6,
+    output_universe_column = 7,
+    input_universe_combo = 8,
+    output_universe_combo = 9,
+    message_viewer = 10,
+    show_messages_toggle = 11,
+    message_list = 12,
+    feedback_toggle = 13,
+    feedback_column = 14,
+    high_res_toggle = 15,
+    high_res_column = 16,
+  };
+  static constexpr int message_rows = 100;
+  void build_ui(oglui::container* parent) override;
+  void update_ui() override;
+  void on_ui_event(const oglui::event& e) override;
+  int get_panel_base_id() const { return panel_base_id_; }
+  int get_selected_input_slot() const;
+  int get_selected_output_slot() const;
+  // "No Device" and the ports of each direction, as the page offers them.
+  std::vector<io_device_info> get_input_choices();
+  std::vector<io_device_info> get_output_choices();
+
+  // Once per step: a requested reopen of the devices, then the message viewer.
   void update() override;
   // The slots back to "No Device"; the devices are opened again.
   void reset() override;
@@ -218,6 +252,8 @@ class midi_interface : public io_module, public mappable_object {
  private:
   void open_system();
   void open_input(midi_input_device& input);
+  // The captured messages become rows of the page's message list.
+  void update_message_viewer();
   // `send` with the device mutex held.
   void send_locked(const midi_message& message);
 
@@ -234,6 +270,9 @@ class midi_interface : public io_module, public mappable_object {
   std::array<midi_slot, slot_count> inputs_{};
   std::array<midi_slot, slot_count> outputs_slots_{};
   bool capture_ = false;
+  int selected_input_ = 0;
+  int selected_output_ = 0;
+  int panel_base_id_ = -999999999;
   std::vector<midi_message> captured_in_;
   std::vector<midi_message> captured_out_;
 
