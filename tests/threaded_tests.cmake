@@ -48,6 +48,8 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      # The MIDI input module's latch and the MIDI interface that feeds it from an input's thread.
      ${PROJECT_SOURCE_DIR}/oxel/graph/graph_base_module/graph_midi_input_module.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp
+     # Without its page (no toolkit here).
+     ${CMAKE_CURRENT_SOURCE_DIR}/support/midi_panel_without_toolkit.cpp
      # The MIDI interface is an I/O module.
      ${PROJECT_SOURCE_DIR}/oxel/io/io_module.cpp ${PROJECT_SOURCE_DIR}/oxel/io/io_device_finder.cpp
      # The Art-Net node's worker with its fixture list, without the fixture panel
