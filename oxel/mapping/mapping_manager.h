@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <mutex>
 #include <string>
@@ -144,12 +145,13 @@ class mapping_manager : public notifier {
   // Every dynamic mapping of every preset becomes inactive (their clips
   // announce them again).
   void deactivate_dynamic_mappings();
-  // For every mapping whose local string id contains `old_text`, adds a copy
-  // with the next mapping id and the first occurrence of `old_text` replaced
-  // by `new_text` (inactive when dynamic) to the same device list; returns
-  // "<mappings>\n", the copies' records and "\n</mappings>\n". Either text
-  // empty adds nothing.
-  std::string duplicate_mappings(const std::string& old_text, const std::string& new_text);
+  // In every preset (the global one first, each with its own mapping ids),
+  // for every mapping whose local string id contains `old_text`, adds a copy
+  // with the preset's next mapping id and the first occurrence of `old_text`
+  // replaced by `new_text` (inactive when dynamic) to the same device list;
+  // returns "<mappings>\n", the copies' records and "\n</mappings>\n". Either
+  // text empty adds nothing.
+  std::string duplicate_object_mappings(const std::string& old_text, const std::string& new_text);
   // Every mapping's local string id becomes what `rewrite` makes of it (the
   // objects it names were given new ids); the panel refreshes when one changed.
   void rewrite_local_string_ids(const std::function<std::string(const std::string&)>& rewrite);
@@ -169,13 +171,21 @@ class mapping_manager : public notifier {
   // the entries' ids), the value and caller of a list event.
   void set_local_event_range(local_event_data& local, const oglui::event& e) const;
 
-  // The global preset as a `<mapping_manager>` text: the next mapping id and
-  // every mapping record, device list by device list.
+  // The `<mapping_manager>` element of the project file: the current and the
+  // next preset id, the global preset, the table's size and every preset.
+  std::ostream& write(std::ostream& out) const;
   void write_xml(std::string& out) const;
-  // Replaces the global preset by a `<mapping_manager>` element as write_xml
-  // wrote it. A record without an id or a device type is reported and
-  // skipped; an element of another tag is refused (false, nothing changes).
+  // Replaces the presets by an element as write made it; the earlier form
+  // (mapping records directly in the element) loads into the global preset.
+  // Without the opening tag nothing changes and the stream stays (false).
+  bool read(std::istream& in);
+  // The same from a parsed element; one of another tag is refused (false,
+  // reported, nothing changes).
   bool read_xml(const xml_stream& root);
+  // Writes the preset (the global one for 0 or below) to a preset file,
+  // ".iop" appended to a path that holds it nowhere; nothing for an unknown
+  // preset, a console line when the file cannot be made.
+  void export_preset(std::int32_t preset_id, std::string path) const;
 
   // Older tag texts of one preset's mappings turned into parameters by their
   // registered source; a mapping whose source is not registered keeps them
