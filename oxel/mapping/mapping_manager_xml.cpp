@@ -16,7 +16,7 @@ namespace oxel::mapping {
 namespace {
 
 template <typename T>
-void element(std::ostream& out, const char* tag, const T& value) {
+void write_field(std::ostream& out, const char* tag, const T& value) {
   out << "\n<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
@@ -32,8 +32,8 @@ void expect_token(std::istream& in, const std::string& close) {
 
 std::ostream& mapping_manager::write(std::ostream& out) const {
   out << "<mapping_manager>\n";
-  element(out, "current_preset_id", current_preset_id_);
-  element(out, "next_generate_preset_id", next_generate_preset_id_);
+  write_field(out, "current_preset_id", current_preset_id_);
+  write_field(out, "next_generate_preset_id", next_generate_preset_id_);
   out << "\n<global_preset>\n";
   write_mapping_preset(out, global_preset_);
   out << "\n</global_preset>\n";
