@@ -41,7 +41,8 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/sg/stage_automation_plugins.cpp
      # The mapping manager's side that the receiver reports to, without the toolkit.
      ${PROJECT_SOURCE_DIR}/oxel/mapping/mappable_object.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_events.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_defs.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_manager.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_defs.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_forms.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_manager.cpp
      # The mask blending's worker and CPU stages, without its scene and GPU parts.
      ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending.cpp ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending_cpu.cpp
      ${PROJECT_SOURCE_DIR}/oxel/blending/blending_tools.cpp
