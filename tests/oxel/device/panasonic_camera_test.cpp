@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "oxel/io/dmx/artnet_fixture.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "tests/support/eventually.h"
 
 namespace oxel::io::dmx {
@@ -342,6 +343,19 @@ TEST(panasonic_camera, new_cameras_tick_every_16_ms_preset_copies_every_1_ms_and
   EXPECT_EQ(clone->get_timer_period(), 1);
   EXPECT_FALSE(clone->is_timer_running());
   EXPECT_EQ(clone->get_address(), "127.0.0.1");
+
+  // The fixture manager's presets hold started copies.
+  artnet_fixture_manager manager;
+  const std::int32_t made = manager.create_fixture("panasonic_camera", "");
+  manager.add_preset();
+  const auto* live = dynamic_cast<const panasonic_camera*>(manager.find_fixture(made));
+  const auto* in_preset = dynamic_cast<const panasonic_camera*>(manager.get_current_preset()->find_fixture(made));
+  ASSERT_NE(live, nullptr);
+  ASSERT_NE(in_preset, nullptr);
+  EXPECT_NE(live, in_preset);
+  EXPECT_EQ(live->get_timer_period(), 16);
+  EXPECT_EQ(in_preset->get_timer_period(), 1);
+  EXPECT_TRUE(in_preset->is_timer_running());
 }
 
 TEST(panasonic_camera, copy_from_takes_the_settings_through_the_setters_and_keeps_the_run_time_state) {
