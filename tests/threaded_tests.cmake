@@ -25,7 +25,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/sg/automation_receiver_test.cpp
   oxel/sg/mask_blending_worker_test.cpp
   oxel/graph/graph_midi_input_latch_test.cpp
-  oxel/device/artnet_node_test.cpp)
+  oxel/device/artnet_node_test.cpp
+  oxel/device/panasonic_camera_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -61,6 +62,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_dmx_output.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_file_forms.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager_xml.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_saved_form.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/panasonic_camera.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/support/fixture_panel_without_toolkit.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
