@@ -144,8 +144,8 @@ TEST(midi_interface_test, opening_the_devices_opens_the_configured_ports_by_desc
       std::vector<std::string>{"Clock A", "Clock B", "Pads"}, "", std::vector<std::string>{"Lights", "Synth"});
   const auto ports = system->get_state();
   midi.set_system(std::move(system));
+  singleton<mapping::mapping_manager>::destroy_instance();
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
-  mappings->clear_refresh_request();
   // Clock B and Pads by an input record and a record of either direction;
   // "Clock A" names port 0 but with another id, and an output record does
   // not open an input of the same name.
@@ -163,13 +163,13 @@ TEST(midi_interface_test, opening_the_devices_opens_the_configured_ports_by_desc
   EXPECT_EQ(midi.get_time_code(1)->get_code(), 2030405) << "an opened input delivers to its time code";
   EXPECT_TRUE(ports->send(2, full_frame(1, 1, 1, 1, 3)));
   EXPECT_TRUE(ports->open_output_ports().empty());
-  EXPECT_FALSE(mappings->is_refresh_requested()) << "no output opened";
+  EXPECT_FALSE(mappings->is_sync_requested()) << "no output opened";
 
   midi.set_configured_devices({record(midi_interface::output_port_type, "Synth", "1")});
   midi.open_devices();
   EXPECT_EQ(ports->open_input_count(), 0);
   EXPECT_EQ(ports->open_output_ports(), std::vector<int>{1});
-  EXPECT_TRUE(mappings->is_refresh_requested()) << "an output opened";
+  EXPECT_TRUE(mappings->is_sync_requested()) << "an output opened: the mapped values go out";
   const std::vector<io_device*> outputs = midi.get_output_devices();
   ASSERT_EQ(outputs.size(), 2u);
   EXPECT_EQ(outputs[1]->get_device_info(), record(midi_interface::output_port_type, "Synth", "1"));
