@@ -631,7 +631,8 @@ void midi_interface::handle_input(int port, int command, int channel, int data1,
     event.max_value = maximum;
     event.rescale_min = 0.0;
     event.rescale_max = maximum;
-    event.mapping_mode = 2;
+    // That family's knobs send relative turns.
+    event.mapping_mode = command == 0xB0 && from.profile == platform_profile ? 2 : 0;
     capture_external_event(event);
   } else {
     send_external_event([=](mapping::external_event_data& event) {

@@ -319,17 +319,28 @@ TEST(midi_slots_test, received_messages_follow_the_slot_profile_and_feedback) {
 
   mappings.set_learning(true);
   ASSERT_TRUE(rig.ports->send(1, {0xB3, 7, 100}));
+  ASSERT_TRUE(rig.ports->send(1, {0x93, 7, 100}));
+  ASSERT_TRUE(rig.ports->send(1, {0xE2, 0x00, 0x40}));
   mappings.set_learning(false);
   const std::vector<mapping::external_event_data> learned = mappings.get_queued_external_events("MIDI");
-  ASSERT_EQ(learned.size(), 1u);
-  EXPECT_EQ(learned[0].mapping_mode, 2);
+  ASSERT_EQ(learned.size(), 3u);
+  EXPECT_EQ(learned[0].mapping_mode, 2) << "a control change of that family turns";
   EXPECT_EQ(learned[0].max_value, 127.0);
   EXPECT_EQ(learned[0].value, 100.0);
   EXPECT_EQ(learned[0].get_tag_text(), "Uni=1, Cmd=176, Chan=3, Key=7");
+  EXPECT_EQ(learned[1].mapping_mode, 0) << "a note is mapped directly";
+  EXPECT_EQ(learned[2].mapping_mode, 0);
+  EXPECT_EQ(learned[2].max_value, 16383.0) << "a 14-bit fader";
+  EXPECT_EQ(learned[2].rescale_max, 16383.0);
+  EXPECT_EQ(learned[2].value, 8192.0);
 
   const auto [in, out] = rig.midi.take_captured_messages();
-  EXPECT_EQ(in, (std::vector<midi_message>{{0, 0xE0, 0, 0x7F, 0x7F}, {0, 0x90, 0, 104, 127}, {0, 0xB0, 3, 7, 100}}));
-  EXPECT_EQ(out.size(), 2u) << "the two echoes";
+  EXPECT_EQ(in, (std::vector<midi_message>{{0, 0xE0, 0, 0x7F, 0x7F},
+                                           {0, 0x90, 0, 104, 127},
+                                           {0, 0xB0, 3, 7, 100},
+                                           {0, 0x90, 3, 7, 100},
+                                           {0, 0xE0, 2, 0x00, 0x40}}));
+  EXPECT_EQ(out.size(), 4u) << "the echoes";
   singleton<mapping::mapping_manager>::destroy_instance();
 }
 
