@@ -68,13 +68,6 @@ bool relative_trigger_fires(local_event_data& local, const external_event_data& 
 
 }  // namespace
 
-void mapping_manager::update_oglui() {
-  monitoring::profiler_scope section("mapping_manager::update_oglui()");
-  if (!singleton<oglui::oglui_interface>::exists()) return;
-  auto* ui = singleton<oglui::oglui_interface>::get_instance();
-  if (ui->get_item(base_id_ + editor_offset, oglui::type_widget) != nullptr) ++panel_revision_;
-}
-
 void mapping_manager::update() {
   const monitoring::profiler_scope section("mapping_manager::update()");
   // The sources' threads copy the mappings' external events under the lock:
@@ -134,6 +127,10 @@ void mapping_manager::update() {
   if (sync_requested_) {
     sync_requested_ = false;
     send_all_feedback();
+  }
+  if (refresh_requested_) {
+    refresh_requested_ = false;
+    update_oglui();
   }
 }
 
@@ -236,10 +233,8 @@ void mapping_manager::send_all_feedback() {
 }
 
 void mapping_manager::on_local_event(const oglui::event& e) {
-  if (e.id == base_id_ + create_event_offset && e.event_type == oglui::event_type::button_pressed) {
-    on_mapping_event(e);
-    return;
-  }
+  // The panel's own items are handled by its handler.
+  if (e.id >= base_id_ && e.id <= base_id_ + panel_last) return;
   if (e.external_trigger) return;  // a mapped value is not sent back to where it came from
   for (mapping_preset* preset : applying_presets())
     for (const auto& [type, list] : preset->mappings) {
