@@ -66,8 +66,8 @@ class varelo_dialog : public oxel::gl::gl_window {
     bool centred = false;
   };
   static overlay choose_overlay(bool locked, bool sleep, bool learning, bool recording);
-  // Test seams: the learning and cue-recording states (until the mapping
-  // manager and the cue interface report them).
+  // Test seams: a learning state shown besides the mapping manager's, and
+  // the cue-recording state (until the cue interface reports it).
   static void set_learning(bool on);
   static void set_recording(bool on);
   // Test seam: called with the window's context current just before its

@@ -18,6 +18,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/io/htc_vive.h"
 #include "oxel/io/oculus_rift.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
@@ -198,7 +199,9 @@ void varelo_dialog::draw_status_overlay(int vw, int h) {
   const int lock = model != nullptr ? model->get_input_lock_mode() : 0;
   const bool locked = model != nullptr && lock == 2;
   const bool sleep = model != nullptr && lock == 1;
-  const bool learning = model != nullptr && learning_state;
+  const bool learning =
+      model != nullptr && (learning_state || (oxel::singleton<oxel::mapping::mapping_manager>::exists() &&
+                                              oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->is_learning()));
   const bool recording = model != nullptr && recording_state;
   if (!draw_canvas_ && !toolkit()->is_ui_visible()) return;
   const overlay chosen = choose_overlay(locked, sleep, learning, recording);

@@ -107,6 +107,8 @@ bool midi_time_code::take_quarter_frame(unsigned char data) {
 midi_interface::midi_interface() = default;
 
 midi_interface::~midi_interface() {
+  // A scan reads the system: it ends before the system goes.
+  wait_for_scan();
   {
     std::lock_guard<std::mutex> state(state_mutex_);
     closing_ = true;
@@ -146,6 +148,7 @@ void midi_interface::open_system() {
   if (own_system) system_ = platform::midi::make_sequencer_system();
   std::string error;
   if (!system_->open(error)) {
+    port_count_ = 0;
     log(std::string(no_system_message) + error, WARNING);
     // Without a sequencer the machine may name simulated ports (inputs and
     // outputs alike), comma-separated.
@@ -159,27 +162,82 @@ void midi_interface::open_system() {
       from = comma + 1;
     }
     system_ = std::make_unique<platform::midi::simulated_system>(ports, "", ports);
-    if (!system_->open(error)) return;
+    if (!system_->open(error)) {
+      port_count_ = 0;
+      return;
+    }
   }
-  const std::vector<std::string> names = unique_names(system_->list_input_ports());
-  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-    io_device_info info;
-    info.type = input_port_type;
-    info.model_name = names[static_cast<std::size_t>(i)];
-    info.id = std::to_string(i);
-    devices_.push_back(std::make_unique<midi_input_device>(std::move(info), i));
-  }
-  const std::vector<std::string> output_names = unique_names(system_->list_output_ports());
-  for (int i = 0; i < static_cast<int>(output_names.size()); ++i) {
-    io_device_info info;
-    info.type = output_port_type;
-    info.model_name = output_names[static_cast<std::size_t>(i)];
-    info.id = std::to_string(i);
-    outputs_.push_back(std::make_unique<midi_output_device>(std::move(info), i));
-  }
-  log("midi_interface : " + std::to_string(names.size()) + " input device(s), " +
-          std::to_string(output_names.size()) + " output device(s)",
+  take_ports(list_ports());
+  port_count_ = system_->count_input_ports() + system_->count_output_ports();
+  log("midi_interface : " + std::to_string(devices_.size()) + " input device(s), " +
+          std::to_string(outputs_.size()) + " output device(s)",
       INFO);
+}
+
+std::vector<io_device_info> midi_interface::list_ports() const {
+  std::vector<io_device_info> found{io_device_info{}};
+  if (!system_) return found;
+  const auto add = [&found](const std::vector<std::string>& names, int type) {
+    const std::vector<std::string> unique = unique_names(names);
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+      io_device_info info;
+      info.type = type;
+      info.model_name = unique[i];
+      info.id = std::to_string(i);
+      found.push_back(std::move(info));
+    }
+  };
+  add(system_->list_input_ports(), input_port_type);
+  add(system_->list_output_ports(), output_port_type);
+  return found;
+}
+
+void midi_interface::take_ports(const std::vector<io_device_info>& found) {
+  devices_.clear();
+  outputs_.clear();
+  reported_.clear();
+  // The port of a description is its place among those of its direction.
+  int inputs = 0, outputs = 0;
+  for (const io_device_info& info : found) {
+    if (info.type == input_port_type)
+      devices_.push_back(std::make_unique<midi_input_device>(info, inputs++));
+    else if (info.type == output_port_type)
+      outputs_.push_back(std::make_unique<midi_output_device>(info, outputs++));
+  }
+}
+
+void midi_interface::find_devices(std::vector<io_device_info>& found) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_system();
+  found = list_ports();
+}
+
+void midi_interface::on_devices_found() {
+  const std::vector<io_device_info> found = available_devices_;
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    closing_ = true;
+  }
+  {
+    // The former ports close without the device mutex: a delivery waiting
+    // for it ends before its port goes.
+    std::vector<std::unique_ptr<midi_input_device>> closing;
+    std::vector<std::unique_ptr<midi_output_device>> closing_outputs;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing.swap(devices_);
+      closing_outputs.swap(outputs_);
+    }
+    closing.clear();
+    closing_outputs.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    take_ports(found);
+  }
+  log("midi_interface : " + std::to_string(get_input_devices().size()) + " input device(s), " +
+          std::to_string(get_output_devices().size()) + " output device(s)",
+      INFO);
+  open_devices();
+  request_ui_update();
 }
 
 void midi_interface::open_input(midi_input_device& input) {
@@ -301,7 +359,8 @@ void midi_interface::open_devices() {
     busy_ = false;
     closing_ = false;
   }
-  if (output_opened) singleton<mapping::mapping_manager>::get_instance()->request_refresh();
+  // The outputs opened get every mapped value at the manager's next update.
+  if (output_opened) singleton<mapping::mapping_manager>::get_instance()->request_sync();
 }
 
 std::vector<io_device*> midi_interface::get_input_devices() {
@@ -572,7 +631,8 @@ void midi_interface::handle_input(int port, int command, int channel, int data1,
     event.max_value = maximum;
     event.rescale_min = 0.0;
     event.rescale_max = maximum;
-    event.mapping_mode = 2;
+    // That family's knobs send relative turns.
+    event.mapping_mode = command == 0xB0 && from.profile == platform_profile ? 2 : 0;
     capture_external_event(event);
   } else {
     send_external_event([=](mapping::external_event_data& event) {
@@ -583,6 +643,17 @@ void midi_interface::handle_input(int port, int command, int channel, int data1,
 
 void midi_interface::update() {
   io_module::update();
+  bool ports_changed = false;
+  if (!is_scanning()) {
+    // Only once the system was asked for: it is not opened for nothing.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (system_tried_ && system_) {
+      const int count = system_->count_input_ports() + system_->count_output_ports();
+      ports_changed = count != port_count_;
+      port_count_ = count;
+    }
+  }
+  if (ports_changed) refresh_device_list();
   update_message_viewer();
   if (!is_reopen_requested()) return;
   bool anything = false;

@@ -193,8 +193,17 @@ class midi_interface : public io_module, public mappable_object {
   std::vector<io_device_info> get_input_choices();
   std::vector<io_device_info> get_output_choices();
 
-  // Once per step: a requested reopen of the devices, then the message viewer.
+  // Once per step: a finished scan of the ports taken over; a rescan asked
+  // for when the system counts another number of ports than last time (a
+  // controller plugged in or pulled out); a requested reopen of the
+  // devices; then the message viewer.
   void update() override;
+  // On the scan's worker: "No Device", the inputs (type 100) and the
+  // outputs (type 101) of the system, repeated names numbered.
+  void find_devices(std::vector<io_device_info>& found) override;
+  // On the main thread after a scan: the ports become those it found and
+  // the slots' devices are opened again among them.
+  void on_devices_found() override;
   // The slots back to "No Device"; the devices are opened again.
   void reset() override;
   // The "<midi_interface_v2>" section of the project's I/O file; the older
@@ -236,8 +245,8 @@ class midi_interface : public io_module, public mappable_object {
   // Closes every port and opens again those whose description (type,
   // manufacturer, model name and id; a record of type 0 fits either
   // direction) a configured record holds; the module is marked busy
-  // meanwhile. When an output opened, the mapping manager is asked to
-  // refresh (its mappings may send to it). Main thread.
+  // meanwhile. When an output opened, the mapping manager is asked to send
+  // every mapped value back at its next update. Main thread.
   void open_devices();
   bool is_busy() const;
 
@@ -252,6 +261,10 @@ class midi_interface : public io_module, public mappable_object {
 
  private:
   void open_system();
+  // The port objects made anew from a list of descriptions (device mutex held).
+  void take_ports(const std::vector<io_device_info>& found);
+  // The system's descriptions as the scan gives them (device mutex held).
+  std::vector<io_device_info> list_ports() const;
   void open_input(midi_input_device& input);
   // The captured messages become rows of the page's message list.
   void update_message_viewer();
@@ -264,6 +277,8 @@ class midi_interface : public io_module, public mappable_object {
   mutable std::mutex mutex_;
   std::unique_ptr<platform::midi::midi_system> system_;
   bool system_tried_ = false;
+  // Inputs plus outputs the system counted when last asked; -1 before.
+  int port_count_ = -1;
   std::vector<std::unique_ptr<midi_input_device>> devices_;
   std::vector<std::unique_ptr<midi_output_device>> outputs_;
   std::vector<io_device_info> configured_;

@@ -317,12 +317,10 @@ void midi_interface::on_ui_event(const oglui::event& e) {
       update_ui();
       return;
     }
-    case refresh_button: {
+    case refresh_button:
       // The ports are listed afresh and the slots' devices opened again.
-      std::lock_guard<std::mutex> state(state_mutex_);
-      reopen_requested_ = true;
+      refresh_device_list();
       return;
-    }
     case input_universe_combo: set_input_universe(slot, e.i_value); return;
     case output_universe_combo: set_output_universe(slot, e.i_value); return;
     case show_messages_toggle: set_capture_messages(e.b_value); return;

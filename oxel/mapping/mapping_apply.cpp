@@ -70,51 +70,69 @@ bool relative_trigger_fires(local_event_data& local, const external_event_data& 
 
 void mapping_manager::update() {
   const monitoring::profiler_scope section("mapping_manager::update()");
-  // The sources' threads copy the mappings' external events under the lock:
-  // what changes those events here changes them under it too.
-  std::unique_lock<std::recursive_mutex> lock(mutex_);
-  if (legacy_conversion_pending_) {
-    legacy_conversion_pending_ = false;
-    bool converted = convert_legacy_tags(global_preset_);
-    for (mapping_preset& preset : presets_) converted = convert_legacy_tags(preset) || converted;
-    if (converted) {
-      refresh_requested_ = true;
-      update_oglui();
-    }
-  }
   std::map<std::int32_t, std::map<std::int32_t, double>> matched;
   std::map<std::string, std::vector<external_event_data>> queued;
-  matched.swap(matched_mappings_);
-  queued.swap(queued_external_events_);
-  // The mappings to apply, taken first: applying may change the presets.
-  std::vector<std::pair<std::int32_t, std::int32_t>> due;  // preset, mapping
-  for (mapping_preset* preset : applying_presets()) {
-    const auto values = matched.find(preset->id);
-    for (auto& [type, list] : preset->mappings) {
-      const auto events = queued.find(type);
-      for (mapping_data& m : list) {
-        if (!m.active) continue;
-        bool apply = false;
-        if (values != matched.end()) {
-          if (const auto v = values->second.find(m.id); v != values->second.end()) {
-            m.external_event.value = v->second;
-            apply = true;
-          }
-        }
-        if (events != queued.end()) {
-          const std::string tag = m.external_event.get_tag_text();
-          for (const external_event_data& e : events->second)
-            if (e.get_tag_text() == tag) {
-              m.external_event.value = e.value;
-              apply = true;
-            }
-        }
-        if (apply) due.emplace_back(preset->id, m.id);
+  {
+    // The sources' threads copy the mappings' external events under the
+    // lock: what changes those events here changes them under it too.
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (legacy_conversion_pending_) {
+      legacy_conversion_pending_ = false;
+      bool converted = convert_legacy_tags(global_preset_);
+      for (mapping_preset& preset : presets_) converted = convert_legacy_tags(preset) || converted;
+      if (converted) {
+        refresh_requested_ = true;
+        update_oglui();
       }
     }
+    matched.swap(matched_mappings_);
+    queued.swap(queued_external_events_);
+  }
+  // The matches first, then learning, then the captured events: a mapping
+  // just learned takes the event it was learned from.
+  apply_due_mappings([&matched](std::int32_t preset_id, const std::string&, mapping_data& m) {
+    const auto values = matched.find(preset_id);
+    if (values == matched.end()) return false;
+    const auto v = values->second.find(m.id);
+    if (v == values->second.end()) return false;
+    m.external_event.value = v->second;
+    return true;
+  });
+  pair_learned_item(queued);
+  apply_due_mappings([&queued](std::int32_t, const std::string& type, mapping_data& m) {
+    const auto events = queued.find(type);
+    if (events == queued.end()) return false;
+    bool apply = false;
+    const std::string tag = m.external_event.get_tag_text();
+    for (const external_event_data& e : events->second)
+      if (e.get_tag_text() == tag) {
+        m.external_event.value = e.value;
+        apply = true;
+      }
+    return apply;
+  });
+  if (sync_requested_) {
+    sync_requested_ = false;
+    send_all_feedback();
+  }
+  if (refresh_requested_) {
+    refresh_requested_ = false;
+    update_oglui();
+  }
+}
+
+void mapping_manager::apply_due_mappings(
+    const std::function<bool(std::int32_t, const std::string&, mapping_data&)>& takes_value) {
+  // The mappings to apply, taken first: applying may change the presets.
+  std::vector<std::pair<std::int32_t, std::int32_t>> due;  // preset, mapping
+  {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (mapping_preset* preset : applying_presets())
+      for (auto& [type, list] : preset->mappings)
+        for (mapping_data& m : list)
+          if (m.active && takes_value(preset->id, type, m)) due.emplace_back(preset->id, m.id);
   }
   // Applied unlocked: the application's handling may change the mappings.
-  lock.unlock();
   for (const auto& [preset_id, mapping_id] : due) {
     mapping_data* stored = find_in_preset(preset_id, mapping_id);
     if (stored == nullptr) continue;  // removed by an earlier mapping's handling
@@ -124,13 +142,21 @@ void mapping_manager::update() {
     if ((stored = find_in_preset(preset_id, mapping_id)) != nullptr)
       stored->local_event.last_value = applied.local_event.last_value;
   }
-  if (sync_requested_) {
-    sync_requested_ = false;
-    send_all_feedback();
-  }
-  if (refresh_requested_) {
-    refresh_requested_ = false;
-    update_oglui();
+}
+
+void mapping_manager::pair_learned_item(const std::map<std::string, std::vector<external_event_data>>& queued) {
+  if (!learning_ || mapping_question_open_ || learned_local_event_.id == unlearned_event().id) return;
+  for (const auto& [device, events] : queued) {
+    if (events.empty() || find_mappable_object(device) == nullptr) continue;
+    mapping_data mapping;
+    mapping.external_device_type = device;
+    mapping.local_event = learned_local_event_;
+    mapping.external_event = events.front();
+    mapping.dynamic = false;
+    mapping.active = true;
+    mappings_changed_ = true;
+    confirm_mapping(mapping);
+    return;
   }
 }
 
@@ -232,10 +258,35 @@ void mapping_manager::send_all_feedback() {
     }
 }
 
+void mapping_manager::set_learning(bool on) {
+  learning_ = on;
+  learned_local_event_ = unlearned_event();
+  mapping_question_open_ = false;
+  update_oglui();
+}
+
 void mapping_manager::on_local_event(const oglui::event& e) {
-  // The panel's own items are handled by its handler.
+  // The panel's own items (its handler takes them, the create event among
+  // them), mapped values and cue replays are not the operator's touches.
   if (e.id >= base_id_ && e.id <= base_id_ + panel_last) return;
-  if (e.external_trigger) return;  // a mapped value is not sent back to where it came from
+  if (e.external_trigger || e.cue_trigger) return;
+  if (e.event_type != oglui::event_type::button_pressed && e.event_type != oglui::event_type::value_changed &&
+      e.event_type != oglui::event_type::selection_changed)
+    return;
+  if (e.event_type == oglui::event_type::selection_changed && e.type == oglui::type_tab_widget) return;
+  if (learning_) {
+    local_event_data touched;
+    touched.name = e.event_name;
+    touched.id = e.id;
+    touched.string_id = e.string_id;
+    touched.item_type = e.type;
+    touched.event_type = e.event_type;
+    set_local_event_range(touched, e);
+    const bool other_item =
+        touched.id != learned_local_event_.id || touched.string_id != learned_local_event_.string_id;
+    learned_local_event_ = std::move(touched);
+    if (other_item) update_oglui();
+  }
   for (mapping_preset* preset : applying_presets())
     for (const auto& [type, list] : preset->mappings) {
       mappable_object* source = nullptr;

@@ -1,5 +1,6 @@
 // Mappings made from an item's contextual menu: the menu's mapping entries
 // and the pairing of the item with a source's default event.
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -141,7 +142,7 @@ void mapping_manager::confirm_mapping(const mapping_data& mapping) {
   if (!singleton<oglui::oglui_interface>::exists()) return;
   oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
   if (local_conflict == nullptr && external_conflict == nullptr) {
-    ui.dispatch_event(create);
+    ui.dispatch_event(with_undo(std::move(create)));
     return;
   }
   std::string text;
@@ -156,6 +157,7 @@ void mapping_manager::confirm_mapping(const mapping_data& mapping) {
   text += "'\n\nDo you want to proceed with the mapping anyway ?";
   oglui::event refuse = create;
   refuse.i_value = 0;
+  create = with_undo(std::move(create));
   auto* box = new oglui::message_box("Warning", text, oglui::invalid_id, ui.get_default_position(), true,
                                      oglui::message_box_button("No", 0, refuse, 27),
                                      oglui::message_box_button("Yes", 1, create, 13));
@@ -164,17 +166,56 @@ void mapping_manager::confirm_mapping(const mapping_data& mapping) {
 }
 
 void mapping_manager::on_mapping_event(const oglui::event& e) {
+  if (e.i_value == remove_created_value) {
+    remove_created_mapping(e);
+    return;
+  }
   if (e.i_value == 1) {
     if (mapping_preset* preset = find_preset(static_cast<std::int32_t>(e.a_data))) {
       mapping_data mapping;
       std::istringstream in(e.s_value);
       read_mapping_data(in, mapping);
+      // The sources' threads read the presets under the lock.
+      const std::lock_guard<std::recursive_mutex> lock(mutex_);
       mapping.id = preset->next_generate_mapping_data_id++;
       preset->mappings[mapping.external_device_type].push_back(std::move(mapping));
       mark_changed();
     }
   }
   mapping_question_open_ = false;
+}
+
+void mapping_manager::remove_created_mapping(const oglui::event& e) {
+  mapping_preset* preset = find_preset(static_cast<std::int32_t>(e.a_data));
+  if (preset == nullptr) return;
+  mapping_data carried;
+  std::istringstream in(e.s_value);
+  read_mapping_data(in, carried);
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const auto list = preset->mappings.find(carried.external_device_type);
+  if (list == preset->mappings.end()) return;
+  const std::string tag = carried.external_event.get_tag_text();
+  // The newest equal one: the one the addition made.
+  auto newest = list->second.end();
+  for (auto m = list->second.begin(); m != list->second.end(); ++m)
+    if (m->local_event.id == carried.local_event.id && m->local_event.string_id == carried.local_event.string_id &&
+        m->external_event.get_tag_text() == tag && (newest == list->second.end() || m->id > newest->id))
+      newest = m;
+  if (newest == list->second.end()) return;
+  list->second.erase(newest);
+  if (list->second.empty()) preset->mappings.erase(list);
+  mark_changed();
+}
+
+oglui::event mapping_manager::with_undo(oglui::event create) {
+  // Undone, the addition is taken back; redone, it is made again.
+  auto redo = std::make_unique<oglui::event>(create);
+  auto undo = std::make_unique<oglui::event>(create);
+  undo->i_value = remove_created_value;
+  create.event_name = undo->event_name = redo->event_name = "Create mapping";
+  create.undo_event = std::move(undo);
+  create.redo_event = std::move(redo);
+  return create;
 }
 
 void mapping_manager::set_local_event_range(local_event_data& local, const oglui::event& e) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -98,12 +99,19 @@ class mapping_manager : public notifier {
   // local item back to its source.
   void send_all_feedback();
   void request_sync() { sync_requested_ = true; }
-  // A toolkit event of the operator (not an external trigger): the mappings
-  // of that item send its new value back to their sources.
+  bool is_sync_requested() const { return sync_requested_; }
+  // Every toolkit event the application delivers. Those of the operator on
+  // an item (pressed, value or selection changed; not the panel's own, not
+  // mapped or cue-played ones, not a tab change) make that item the learned
+  // one while learning is on, and the mappings of that item send its new
+  // value back to their sources.
   void on_local_event(const oglui::event& e);
 
+  // Read by the sources' threads as events arrive.
   bool is_learning() const { return learning_; }
-  void set_learning(bool on) { learning_ = on; }
+  // "Control Learning" on or off: no item is learned yet, no question is
+  // open, and the editor is rebuilt.
+  void set_learning(bool on);
 
   void set_base_id(int id) { base_id_ = id; }
   int get_base_id() const { return base_id_; }
@@ -113,6 +121,8 @@ class mapping_manager : public notifier {
   void update_oglui();
   // How many times the editor's tables were rebuilt.
   std::uint64_t get_panel_revision() const { return panel_revision_; }
+  // The item touched last while learning (id -999999999: none).
+  const local_event_data& get_learned_local_event() const { return learned_local_event_; }
 
   // The panel. Its items are numbered from the id of the container it is
   // built in (the base id); the panel_* constants are offsets from it.
@@ -164,8 +174,6 @@ class mapping_manager : public notifier {
   void set_scope_sequence_id(std::int32_t id);
   void set_scope_sub_sequence_id(std::int32_t id);
   void set_scope_container_id(std::int32_t id);
-  // The item touched last while learning (id -999999999: none).
-  const local_event_data& get_learned_local_event() const { return learned_local_event_; }
 
   // Mappings of the global preset. Objects that carry mappings (show clips,
   // layers, sequences) are named inside the local event's string id by
@@ -236,7 +244,9 @@ class mapping_manager : public notifier {
   void confirm_mapping(const mapping_data& mapping);
   // The create event (base id + create_event_offset): with a value of 1 the
   // mapping it carries is filed in the preset it names with that preset's
-  // next id; either value closes the question.
+  // next id; either value closes the question. The value 2 is the undo of
+  // an addition: the newest mapping of that preset equal to the one carried
+  // (device, local item and tag text) is removed.
   void on_mapping_event(const oglui::event& e);
   bool is_mapping_question_open() const { return mapping_question_open_; }
   // The preset's mappings of that local item (id and string id), and those
@@ -298,6 +308,24 @@ class mapping_manager : public notifier {
   // The global preset, then the current one when it is another.
   std::vector<mapping_preset*> applying_presets();
   mapping_data* find_in_preset(std::int32_t preset_id, std::int32_t mapping_id);
+  // The create event's value of an undone addition.
+  static constexpr int remove_created_value = 2;
+  void remove_created_mapping(const oglui::event& e);
+  // The create event carrying its undo (the addition taken back) and redo.
+  static oglui::event with_undo(oglui::event create);
+  static local_event_data unlearned_event() {
+    local_event_data none;
+    none.id = -999999999;
+    return none;
+  }
+  // While learning with an item learned and no question open: the item and
+  // the first event of the first registered source (by name) that has any
+  // become a mapping to confirm.
+  void pair_learned_item(const std::map<std::string, std::vector<external_event_data>>& queued);
+  // Applies, unlocked, each active mapping of the global and current preset
+  // for which `takes_value` (called under the lock with the preset id and
+  // the device list) answers true after giving it its external value.
+  void apply_due_mappings(const std::function<bool(std::int32_t, const std::string&, mapping_data&)>& takes_value);
 
   // Guards the two queues of arriving events.
   mutable std::recursive_mutex mutex_;
@@ -306,7 +334,7 @@ class mapping_manager : public notifier {
   std::vector<mapping_preset> presets_;
   std::int32_t current_preset_id_ = 0;
   std::int32_t next_generate_preset_id_ = 1;
-  bool learning_ = false;
+  std::atomic<bool> learning_{false};
   bool mapping_question_open_ = false;
   std::map<std::string, std::vector<external_event_data>> queued_external_events_;
   // Preset id -> mapping id -> the value matched.
@@ -326,16 +354,10 @@ class mapping_manager : public notifier {
   std::int32_t scope_sequence_id_ = -1;
   std::int32_t scope_sub_sequence_id_ = -1;
   std::int32_t scope_container_id_ = -1;
-  local_event_data learned_local_event_ = [] {
-    local_event_data none;
-    none.id = -999999999;
-    return none;
-  }();
+  local_event_data learned_local_event_ = unlearned_event();
   std::shared_ptr<oglui::contextual_menu> preset_menu_;
   std::shared_ptr<oglui::contextual_menu> preset_item_menu_;
   std::shared_ptr<oglui::contextual_menu> mapping_item_menu_;
-  // The mappings the names list asked to delete, as preset id and mapping id.
-  std::vector<std::pair<std::int32_t, std::int32_t>> pending_deletion_;
 };
 
 }  // namespace oxel::mapping

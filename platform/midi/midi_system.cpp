@@ -61,6 +61,8 @@ class sequencer_system : public midi_system {
   bool open(std::string& error) override {
     try {
       in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, client_name);
+      // The outputs are listed and counted through a client of their own.
+      out_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, client_name);
       return true;
     } catch (const RtMidiError& failure) {
       error = failure.getMessage();
@@ -101,19 +103,34 @@ class sequencer_system : public midi_system {
 
   std::vector<std::string> list_output_ports() override {
     std::vector<std::string> names;
-    if (!in_) return names;
+    if (!out_) return names;
     try {
-      RtMidiOut out(RtMidi::LINUX_ALSA, client_name);
-      const unsigned int count = out.getPortCount();
-      for (unsigned int i = 0; i < count; ++i) names.push_back(out.getPortName(i));
+      const unsigned int count = out_->getPortCount();
+      for (unsigned int i = 0; i < count; ++i) names.push_back(out_->getPortName(i));
     } catch (const RtMidiError&) {
       // A port that went away while listed ends the list.
     }
     return names;
   }
 
+  int count_input_ports() override {
+    try {
+      return in_ ? static_cast<int>(in_->getPortCount()) : 0;
+    } catch (const RtMidiError&) {
+      return 0;
+    }
+  }
+
+  int count_output_ports() override {
+    try {
+      return out_ ? static_cast<int>(out_->getPortCount()) : 0;
+    } catch (const RtMidiError&) {
+      return 0;
+    }
+  }
+
   std::unique_ptr<output_port> open_output(int index, std::string& error) override {
-    if (!in_ || index < 0) {
+    if (!out_ || index < 0) {
       error = "no such output port";
       return nullptr;
     }
@@ -129,6 +146,7 @@ class sequencer_system : public midi_system {
 
  private:
   std::unique_ptr<RtMidiIn> in_;
+  std::unique_ptr<RtMidiOut> out_;
 };
 
 class simulated_input : public input_port {
@@ -242,6 +260,22 @@ namespace platform::midi {
 std::vector<int> simulated_system::state::open_output_ports() const {
   std::lock_guard lock(mutex);
   return outputs;
+}
+
+void simulated_system::state::set_ports(std::vector<std::string> inputs, std::vector<std::string> outputs) {
+  std::lock_guard lock(mutex);
+  port_names = std::move(inputs);
+  output_names = std::move(outputs);
+}
+
+int simulated_system::count_input_ports() {
+  std::lock_guard lock(state_->mutex);
+  return state_->opened ? static_cast<int>(state_->port_names.size()) : 0;
+}
+
+int simulated_system::count_output_ports() {
+  std::lock_guard lock(state_->mutex);
+  return state_->opened ? static_cast<int>(state_->output_names.size()) : 0;
 }
 
 }  // namespace platform::midi

@@ -44,6 +44,10 @@ class midi_system {
   // an index (null with the reason in `error` when it cannot be opened).
   virtual std::vector<std::string> list_output_ports() = 0;
   virtual std::unique_ptr<output_port> open_output(int index, std::string& error) = 0;
+  // How many input and output ports there are now, without naming them
+  // (asked once per frame to notice ports that come and go).
+  virtual int count_input_ports() { return static_cast<int>(list_input_ports().size()); }
+  virtual int count_output_ports() { return static_cast<int>(list_output_ports().size()); }
 };
 
 // The ALSA sequencer through RtMidi.
@@ -66,6 +70,8 @@ class simulated_system : public midi_system {
   std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) override;
   std::vector<std::string> list_output_ports() override;
   std::unique_ptr<output_port> open_output(int index, std::string& error) override;
+  int count_input_ports() override;
+  int count_output_ports() override;
 
   // Also reachable after the system has been handed to its user.
   std::shared_ptr<state> get_state() const { return state_; }
@@ -81,6 +87,9 @@ struct simulated_system::state {
   int open_input_count() const;
   // The output ports open now, by index.
   std::vector<int> open_output_ports() const;
+  // Ports plugged in or pulled out: the system lists these from now on.
+  // Inputs and outputs open on the former ports stay as they are.
+  void set_ports(std::vector<std::string> inputs, std::vector<std::string> outputs);
 
   mutable std::mutex mutex;
   std::vector<std::string> port_names;

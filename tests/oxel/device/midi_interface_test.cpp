@@ -144,8 +144,8 @@ TEST(midi_interface_test, opening_the_devices_opens_the_configured_ports_by_desc
       std::vector<std::string>{"Clock A", "Clock B", "Pads"}, "", std::vector<std::string>{"Lights", "Synth"});
   const auto ports = system->get_state();
   midi.set_system(std::move(system));
+  singleton<mapping::mapping_manager>::destroy_instance();
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
-  mappings->clear_refresh_request();
   // Clock B and Pads by an input record and a record of either direction;
   // "Clock A" names port 0 but with another id, and an output record does
   // not open an input of the same name.
@@ -163,13 +163,13 @@ TEST(midi_interface_test, opening_the_devices_opens_the_configured_ports_by_desc
   EXPECT_EQ(midi.get_time_code(1)->get_code(), 2030405) << "an opened input delivers to its time code";
   EXPECT_TRUE(ports->send(2, full_frame(1, 1, 1, 1, 3)));
   EXPECT_TRUE(ports->open_output_ports().empty());
-  EXPECT_FALSE(mappings->is_refresh_requested()) << "no output opened";
+  EXPECT_FALSE(mappings->is_sync_requested()) << "no output opened";
 
   midi.set_configured_devices({record(midi_interface::output_port_type, "Synth", "1")});
   midi.open_devices();
   EXPECT_EQ(ports->open_input_count(), 0);
   EXPECT_EQ(ports->open_output_ports(), std::vector<int>{1});
-  EXPECT_TRUE(mappings->is_refresh_requested()) << "an output opened";
+  EXPECT_TRUE(mappings->is_sync_requested()) << "an output opened: the mapped values go out";
   const std::vector<io_device*> outputs = midi.get_output_devices();
   ASSERT_EQ(outputs.size(), 2u);
   EXPECT_EQ(outputs[1]->get_device_info(), record(midi_interface::output_port_type, "Synth", "1"));
@@ -319,17 +319,28 @@ TEST(midi_slots_test, received_messages_follow_the_slot_profile_and_feedback) {
 
   mappings.set_learning(true);
   ASSERT_TRUE(rig.ports->send(1, {0xB3, 7, 100}));
+  ASSERT_TRUE(rig.ports->send(1, {0x93, 7, 100}));
+  ASSERT_TRUE(rig.ports->send(1, {0xE2, 0x00, 0x40}));
   mappings.set_learning(false);
   const std::vector<mapping::external_event_data> learned = mappings.get_queued_external_events("MIDI");
-  ASSERT_EQ(learned.size(), 1u);
-  EXPECT_EQ(learned[0].mapping_mode, 2);
+  ASSERT_EQ(learned.size(), 3u);
+  EXPECT_EQ(learned[0].mapping_mode, 2) << "a control change of that family turns";
   EXPECT_EQ(learned[0].max_value, 127.0);
   EXPECT_EQ(learned[0].value, 100.0);
   EXPECT_EQ(learned[0].get_tag_text(), "Uni=1, Cmd=176, Chan=3, Key=7");
+  EXPECT_EQ(learned[1].mapping_mode, 0) << "a note is mapped directly";
+  EXPECT_EQ(learned[2].mapping_mode, 0);
+  EXPECT_EQ(learned[2].max_value, 16383.0) << "a 14-bit fader";
+  EXPECT_EQ(learned[2].rescale_max, 16383.0);
+  EXPECT_EQ(learned[2].value, 8192.0);
 
   const auto [in, out] = rig.midi.take_captured_messages();
-  EXPECT_EQ(in, (std::vector<midi_message>{{0, 0xE0, 0, 0x7F, 0x7F}, {0, 0x90, 0, 104, 127}, {0, 0xB0, 3, 7, 100}}));
-  EXPECT_EQ(out.size(), 2u) << "the two echoes";
+  EXPECT_EQ(in, (std::vector<midi_message>{{0, 0xE0, 0, 0x7F, 0x7F},
+                                           {0, 0x90, 0, 104, 127},
+                                           {0, 0xB0, 3, 7, 100},
+                                           {0, 0x90, 3, 7, 100},
+                                           {0, 0xE0, 2, 0x00, 0x40}}));
+  EXPECT_EQ(out.size(), 4u) << "the echoes";
   singleton<mapping::mapping_manager>::destroy_instance();
 }
 

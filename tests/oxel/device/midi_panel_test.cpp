@@ -2,8 +2,10 @@
 // selected slot only, the per-slot controls and the bounded message list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
@@ -16,10 +18,12 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/midi_interface.h"
+#include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
 #include "platform/midi/midi_system.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::io {
 namespace {
@@ -158,6 +162,67 @@ TEST_F(midi_page, the_message_list_shows_received_and_sent_messages_and_keeps_th
   ports->send(0, {0xB0, 1, 1});
   midi.update();
   EXPECT_EQ(messages->get_item_count(), 0) << "off, the list is emptied";
+}
+
+// Controllers plugged in or pulled out: the port count the update checks
+// starts a rescan on the finder's thread, whose list becomes the page's
+// choices, and the slots' devices open again among the ports found. A change
+// that keeps the count waits for "Refresh".
+TEST_F(midi_page, ports_that_come_and_go_are_found_again_and_their_slots_reopened) {
+  const auto rescanned = [this] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (midi.is_scanning() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    midi.update();  // takes the scan over
+    return !midi.is_scanning();
+  };
+  const auto input = [](const std::string& name, int port) {
+    io_device_info info;
+    info.type = midi_interface::input_port_type;
+    info.model_name = name;
+    info.id = std::to_string(port);
+    return info;
+  };
+  midi.assign_input_device(0, input("Drums", 2));  // not plugged in yet
+  midi.assign_input_device(1, input("Keys", 0));
+  midi.set_input_universe(0, 5);
+  std::vector<std::int32_t> universes;
+  const auto heard = midi.get_message_callbacks().add_callback(
+      [&universes](std::int32_t universe, unsigned char, unsigned char, unsigned char, double) {
+        universes.push_back(universe);
+      });
+  const oxel::test::log_capture log;
+  midi.update();
+  ASSERT_EQ(ports->open_input_count(), 1);
+  EXPECT_FALSE(midi.is_scanning()) << "the count has not changed";
+
+  ports->set_ports({"Keys", "Pads", "Drums"}, {"Synth", "Lights"});
+  midi.update();
+  ASSERT_TRUE(rescanned());
+  EXPECT_EQ(rows(midi_interface::input_choice_list), (std::vector<std::string>{"No Device", "Keys", "Pads", "Drums"}));
+  EXPECT_EQ(rows(midi_interface::output_choice_list), (std::vector<std::string>{"No Device", "Synth", "Lights"}));
+  EXPECT_EQ(ports->open_input_count(), 2) << "Keys, and Drums now that it is there";
+  ASSERT_TRUE(ports->send(2, {0x90, 60, 100}));
+  EXPECT_EQ(universes, std::vector<std::int32_t>{6}) << "through the slot of Drums";
+  EXPECT_EQ(log.count(INFO, "midi_interface : 3 input device(s), 2 output device(s)"), 1);
+
+  ports->set_ports({"Keys", "Pads"}, {"Synth"});
+  midi.update();
+  ASSERT_TRUE(rescanned());
+  EXPECT_EQ(rows(midi_interface::input_choice_list), (std::vector<std::string>{"No Device", "Keys", "Pads"}));
+  EXPECT_EQ(ports->open_input_count(), 1);
+  EXPECT_EQ(midi.get_input_slot(0).device, input("Drums", 2)) << "a slot keeps the device that went";
+  EXPECT_EQ(rows(midi_interface::input_slot_list)[0], "1- Drums");
+
+  // The same count with another port: nothing until "Refresh".
+  ports->set_ports({"Keys", "Bass"}, {"Synth"});
+  midi.update();
+  EXPECT_FALSE(midi.is_scanning());
+  EXPECT_EQ(rows(midi_interface::input_choice_list)[2], "Pads");
+  send(midi_interface::refresh_button, oglui::event_type::button_pressed, 0);
+  ASSERT_TRUE(rescanned());
+  EXPECT_EQ(rows(midi_interface::input_choice_list), (std::vector<std::string>{"No Device", "Keys", "Bass"}));
+  EXPECT_EQ(ports->open_input_count(), 1) << "Keys opened again";
+  EXPECT_EQ(log.count(INFO, "input device(s)"), 3) << "one listing per scan";
 }
 
 }  // namespace
