@@ -285,7 +285,8 @@ bool mapping_manager::on_oglui_event(oglui::event& e) {
     case panel_learning:
       if (!e.network_event) {
         set_learning(e.b_value);
-        if (!learning_) refresh_mapping_editor();
+        // The filter bar follows: off while learning, and the tables show every mapping.
+        refresh_mapping_editor();
       }
       set_toggle(panel_learning, learning_);
       return true;

@@ -233,13 +233,28 @@ TEST_F(mapping_panel, the_filters_decide_the_rows_and_the_title_counts_them) {
   EXPECT_EQ(panel_item<ui_ns::combo>(mapping_manager::panel_type_filter, ui_ns::type_combo)->get_selected_name(), "All");
   EXPECT_EQ(panel_item<ui_ns::combo>(mapping_manager::panel_scope_filter, ui_ns::type_combo)->get_selected_id(), 0);
 
-  // A type no longer registered still filters by its name; learning shows every mapping.
+  // A type no longer registered still filters by its name; learning shows
+  // every mapping and disables the filter bar; another station's event of
+  // the learning toggle only shows the state here.
   send(with_text(29, "Gone"));
   EXPECT_TRUE(names(tables()[0]).empty());
-  m.set_learning(true);
-  m.refresh_mapping_editor();
+  auto* bar = panel_item<ui_ns::widget>(mapping_manager::panel_filter_bar, ui_ns::type_widget);
+  auto* learning = panel_item<ui_ns::toggle>(mapping_manager::panel_learning, ui_ns::type_toggle);
+  send(ui_ns::event(ui_ns::type_toggle, mapping_manager::panel_learning, true));
+  EXPECT_TRUE(m.is_learning());
   EXPECT_EQ(names(tables()[0]).size(), 3u);
-  EXPECT_FALSE(panel_item<ui_ns::widget>(mapping_manager::panel_filter_bar, ui_ns::type_widget)->is_enabled());
+  EXPECT_FALSE(bar->is_enabled());
+  ui_ns::event remote(ui_ns::type_toggle, mapping_manager::panel_learning, false);
+  remote.network_event = true;
+  learning->set_value(false);
+  send(remote);
+  EXPECT_TRUE(m.is_learning());
+  EXPECT_TRUE(learning->get_value());
+  send(ui_ns::event(ui_ns::type_toggle, mapping_manager::panel_learning, false));
+  EXPECT_FALSE(m.is_learning());
+  EXPECT_FALSE(learning->get_value());
+  EXPECT_TRUE(bar->is_enabled());
+  EXPECT_TRUE(names(tables()[0]).empty()) << "the type filter applies again";
 }
 
 TEST_F(mapping_panel, a_rows_controls_follow_its_local_item_and_its_device) {
