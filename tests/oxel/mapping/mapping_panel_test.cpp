@@ -512,3 +512,56 @@ TEST_F(mapping_panel, the_tables_controls_edit_their_mapping) {
   EXPECT_EQ(m.get_mapping_count(), 1u);
   EXPECT_EQ(names(tables()[0]).size(), 1u);
 }
+
+TEST_F(mapping_panel, while_learning_the_learned_item_ends_the_current_presets_table_in_red) {
+  const channel_source desk("Art-Net");
+  mapping_manager& m = manager();
+  m.add_mapping(make_mapping("Art-Net", "Opacity", 5, ""));
+  auto* clip = new ui_ns::widget("Clip", 900, true, true, false);
+  auto* speed = new ui_ns::slider("Speed", 12, 0.0, -2.0, 3.0);
+  speed->set_string_id("</cid> 3 ");
+  clip->add_item(speed);
+  ui().add_container(clip);
+  build();
+  send(ui_ns::event(ui_ns::type_toggle, mapping_manager::panel_learning, true));
+  ui_ns::event touched(ui_ns::type_slider, 12, 1.0);
+  touched.event_type = ui_ns::event_type::value_changed;
+  touched.event_name = "Speed";
+  touched.string_id = "</cid> 3 ";
+  m.on_local_event(touched);
+  const auto map_buttons = [&](ui_ns::widget* table) { return table->find_items(base + mapping_manager::panel_map_learned, 0); };
+  struct learning_case {
+    const char* name;
+    bool preset_current;
+  };
+  for (const learning_case c : {learning_case{"the global preset current", false}, {"another preset current", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.preset_current) m.set_current_preset_id(m.create_preset());
+    m.refresh_mapping_editor();
+    const std::vector<ui_ns::widget*> shown = tables();
+    ASSERT_EQ(shown.size(), c.preset_current ? 2u : 1u);
+    ui_ns::widget* current = shown.back();
+    EXPECT_EQ(map_buttons(current).size(), 1u);
+    if (c.preset_current) EXPECT_TRUE(map_buttons(shown.front()).empty()) << "only the current preset's table";
+    const std::vector<std::string> rows = names(current);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "Speed");
+    auto* list = ui_ns::find_typed_item<ui_ns::list>(current, base + mapping_manager::panel_names, ui_ns::type_list);
+    EXPECT_EQ(list->get_list_item(list->get_row_count() - 1)->get_foreground_colors(), ui_ns::color4(1.0, 0.0, 0.0, 1.0));
+    const auto local_min = current->find_items(base + mapping_manager::panel_local_min, 0);
+    ASSERT_FALSE(local_min.empty());
+    const auto* range = dynamic_cast<ui_ns::slider*>(local_min.back());
+    ASSERT_NE(range, nullptr) << "a learned slider shows its range";
+    EXPECT_EQ(range->get_min_value(), -2.0);
+    EXPECT_EQ(range->get_max_value(), 3.0);
+    EXPECT_EQ(current->get_label(), c.preset_current ? "I/O preset 1 (0 mappings)" : "Global Mappings (1 mappings)")
+        << "the learned row is not counted";
+  }
+  // "Map" adds the learned item to the current preset without a device yet.
+  send(ui_ns::event(ui_ns::type_button, mapping_manager::panel_map_learned));
+  const auto& added = m.find_preset(m.get_current_preset_id())->mappings;
+  ASSERT_EQ(added.count("No Type"), 1u);
+  ASSERT_EQ(added.at("No Type").size(), 1u);
+  EXPECT_EQ(added.at("No Type")[0].local_event.name, "Speed");
+  EXPECT_EQ(added.at("No Type")[0].external_event.rescale_max, 1.0);
+}
