@@ -159,8 +159,8 @@ class mapping_manager : public notifier {
   // The presets column's and the preset menus' events; false for others.
   bool on_preset_event(oglui::event& e);
   // The tables' events (the row's string id names the preset and the
-  // mapping); false for others.
-  bool on_table_event(oglui::event& e);
+  // mapping) and the create event; false for others.
+  bool on_mapping_event(oglui::event& e);
   // build_mapping_editor on the toolkit's editor item, when there is one.
   void refresh_mapping_editor();
   // Shows the panel's container and brings it to the front.
@@ -247,7 +247,7 @@ class mapping_manager : public notifier {
   // next id; either value closes the question. The value 2 is the undo of
   // an addition: the newest mapping of that preset equal to the one carried
   // (device, local item and tag text) is removed.
-  void on_mapping_event(const oglui::event& e);
+  void on_create_event(const oglui::event& e);
   bool is_mapping_question_open() const { return mapping_question_open_; }
   // The preset's mappings of that local item (id and string id), and those
   // of the device with that event's tag text (none for "No Type"); empty for

@@ -335,13 +335,10 @@ bool mapping_manager::on_oglui_event(oglui::event& e) {
           search->set_edit_mode(true);
         }
       return true;
-    case create_event_offset:
-      on_mapping_event(e);
-      return true;
     default:
       break;
   }
-  return on_preset_event(e) || on_table_event(e);
+  return on_preset_event(e) || on_mapping_event(e);
 }
 
 }  // namespace oxel::mapping

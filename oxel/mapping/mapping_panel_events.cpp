@@ -193,8 +193,12 @@ bool mapping_manager::on_preset_event(oglui::event& e) {
   }
 }
 
-bool mapping_manager::on_table_event(oglui::event& e) {
+bool mapping_manager::on_mapping_event(oglui::event& e) {
   const int n = e.id - base_id_;
+  if (n == create_event_offset) {
+    on_create_event(e);
+    return true;
+  }
   oglui::oglui_interface* ui = events_toolkit();
   const auto changed = [this](bool rebuild) {
     mappings_changed_ = true;
