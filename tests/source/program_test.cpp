@@ -7016,8 +7016,10 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
 // (H) then hides the selected clip (opacity 1 becomes 0), its "Reset Canevas
 // View" key (P) centres "Outro" once that is selected, and the project saved
 // on close keeps both. A drag on its position slider then moves "Intro",
-// selected again, to the right. With VARELO_TEST_SHOT set the screen with
-// "Outro" selected is written there (PPM).
+// selected again, to the right. Its opacity slider's "I/O Mapping" menu then
+// maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
+// channel is set in the table, and the project keeps the mapping. With
+// VARELO_TEST_SHOT set the screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -7156,6 +7158,14 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
     }
   }
   EXPECT_GE(desk_pixels, 200) << "the Mapping Manager shows the new Art-Net row";
+  // The row's second parameter editor, the channel, takes 5 (a double
+  // click edits it).
+  x.send_double_click(window, 927, 181);
+  process->collect(300);
+  x.send_chord(window, {"Control_L"}, "a");
+  x.send_chord(window, {}, "5");
+  x.send_chord(window, {}, "Return");
+  process->collect(500);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -7174,6 +7184,11 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   const std::string section = text.substr(mappings, text.find("</mapping_manager>", mappings) - mappings);
   EXPECT_NE(section.find("\nArt-Net\n"), std::string::npos) << section;
   EXPECT_NE(section.find("\nopacity\n"), std::string::npos) << section;
+  const std::size_t channel = section.find("\nChannel\n");
+  ASSERT_NE(channel, std::string::npos) << section;
+  const std::size_t value = section.find("<value>\n", channel);
+  ASSERT_NE(value, std::string::npos) << section;
+  EXPECT_EQ(section.compare(value + 8, 2, "5 "), 0) << "the channel set in the table: " << section.substr(value, 40);
 }
 
 namespace {
