@@ -218,8 +218,11 @@ void varelo_controller::create_subsystem_windows() {
   };
   // The mapping manager numbers its items, and the event that adds a
   // confirmed mapping, from its window's id.
-  if (add_window("Mapping Manager", mapping_manager_item, 600, 400) != nullptr)
-    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->set_base_id(mapping_manager_item);
+  if (oxel::oglui::widget* mappings = add_window("Mapping Manager", mapping_manager_item, 600, 400)) {
+    mappings->set_resizable(true);
+    mappings->set_size(1220, 420);
+    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->build_oglui(mappings);
+  }
   // The I/O Manager: one tab per registered module.
   if (model_ != nullptr && model_->get_io_module_interface().get_panel() == nullptr) {
     oxel::io::io_module_interface& host = model_->get_io_module_interface();

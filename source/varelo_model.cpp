@@ -40,6 +40,8 @@
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/string_utils.h"
@@ -215,6 +217,16 @@ void varelo_model::run_deferred_command() {
 void varelo_model::pre_update() {
   frame_calls_.clear();
   frame_calls_.push_back("pre_update");
+  // The mapping table's scope filter follows the show's current sequence,
+  // sub-sequence and selected clip.
+  if (show_ != nullptr) {
+    show::sequence_interface& sequences = show_->get_sequence_interface();
+    mapping::mapping_manager* mappings = singleton<mapping::mapping_manager>::get_instance();
+    const show::sequence* current = sequences.get_current_sequence(true);
+    mappings->set_scope_sequence_id(current != nullptr ? current->id : -1);
+    mappings->set_scope_sub_sequence_id(sequences.get_current_sub_sequence_id(true));
+    mappings->set_scope_container_id(sequences.get_selected_container_id(true));
+  }
 }
 
 void varelo_model::timer_update() {

@@ -154,8 +154,11 @@ void varelo_model::dispatch_command(oglui::event& e) {
     shadow_interface_.on_oglui_event(e);
     return;
   }
-  if ((id >= 10500000 && id <= 10599999) ||
-      (id >= 120215000 && id <= 120215499) ||
+  if (id >= 10500000 && id <= 10599999) {
+    singleton<mapping::mapping_manager>::get_instance()->on_oglui_event(e);
+    return;
+  }
+  if ((id >= 120215000 && id <= 120215499) ||
       (id >= 120237000 && id <= 120237099))
     return;
   if (id >= 400 && id <= 598) {

@@ -68,13 +68,6 @@ bool relative_trigger_fires(local_event_data& local, const external_event_data& 
 
 }  // namespace
 
-void mapping_manager::update_oglui() {
-  monitoring::profiler_scope section("mapping_manager::update_oglui()");
-  if (!singleton<oglui::oglui_interface>::exists()) return;
-  auto* ui = singleton<oglui::oglui_interface>::get_instance();
-  if (ui->get_item(base_id_ + editor_offset, oglui::type_widget) != nullptr) ++panel_revision_;
-}
-
 void mapping_manager::update() {
   const monitoring::profiler_scope section("mapping_manager::update()");
   std::map<std::int32_t, std::map<std::int32_t, double>> matched;
@@ -273,12 +266,9 @@ void mapping_manager::set_learning(bool on) {
 }
 
 void mapping_manager::on_local_event(const oglui::event& e) {
-  if (e.id == base_id_ + create_event_offset && e.event_type == oglui::event_type::button_pressed) {
-    on_mapping_event(e);
-    return;
-  }
-  // The panel's own items, mapped values and cue replays are not the operator's touches.
-  if (base_id_ != oglui::invalid_id && e.id >= base_id_ && e.id <= base_id_ + 50) return;
+  // The panel's own items (its handler takes them, the create event among
+  // them), mapped values and cue replays are not the operator's touches.
+  if (e.id >= base_id_ && e.id <= base_id_ + panel_last) return;
   if (e.external_trigger || e.cue_trigger) return;
   if (e.event_type != oglui::event_type::button_pressed && e.event_type != oglui::event_type::value_changed &&
       e.event_type != oglui::event_type::selection_changed)

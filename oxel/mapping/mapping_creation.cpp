@@ -165,7 +165,7 @@ void mapping_manager::confirm_mapping(const mapping_data& mapping) {
   mapping_question_open_ = true;
 }
 
-void mapping_manager::on_mapping_event(const oglui::event& e) {
+void mapping_manager::on_create_event(const oglui::event& e) {
   if (e.i_value == remove_created_value) {
     remove_created_mapping(e);
     return;

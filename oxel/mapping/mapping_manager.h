@@ -5,11 +5,13 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/mapping/mapping_defs.h"
 #include "oxel/notifier.h"
 
@@ -19,6 +21,7 @@ class xml_stream;
 }
 
 namespace oxel::oglui {
+class container;
 class contextual_menu;
 struct event;
 }
@@ -112,13 +115,65 @@ class mapping_manager : public notifier {
 
   void set_base_id(int id) { base_id_ = id; }
   int get_base_id() const { return base_id_; }
-  // Rebuilds the mapping editor when the toolkit holds it, measured as the
-  // profiler section "mapping_manager::update_oglui()".
+  // Measured as the profiler section "mapping_manager::update_oglui()": the
+  // presets list takes the presets' names and the current one (refilled when
+  // their number changed), the editor is rebuilt and the list fitted to it.
   void update_oglui();
-  // How many times the editor was rebuilt.
+  // How many times the editor's tables were rebuilt.
   std::uint64_t get_panel_revision() const { return panel_revision_; }
   // The item touched last while learning (id -999999999: none).
   const local_event_data& get_learned_local_event() const { return learned_local_event_; }
+
+  // The panel. Its items are numbered from the id of the container it is
+  // built in (the base id); the panel_* constants are offsets from it.
+  static constexpr int panel_presets_column = 1, panel_new_preset = 3, panel_delete_preset = 4,
+                       panel_import_preset = 5, panel_export_preset = 6, panel_duplicate_preset = 7,
+                       panel_overwrite_global = 8, panel_rename_preset = 9, panel_global_toggle = 10,
+                       panel_preset_list = 11, panel_learning = 12, panel_sync = 13, panel_names = 14,
+                       panel_delete_mapping = 15, panel_rename_mapping = 16, panel_local_min = 17,
+                       panel_local_max = 18, panel_device_type = 19, panel_external_min = 21,
+                       panel_external_max = 22, panel_map_learned = 23, panel_delete_confirmed = 25,
+                       panel_tables = 26, panel_filter_bar = 27, panel_scope_filter = 28,
+                       panel_type_filter = 29, panel_search = 30, panel_reset_filters = 31,
+                       panel_active_only = 32, panel_parameters = 33, panel_parameters_last = 43,
+                       panel_dynamic = 44, panel_search_shortcut = 45, panel_import_chosen = 46,
+                       panel_export_chosen = 47, panel_export_global_chosen = 48, panel_mapping_mode = 49,
+                       panel_last = 50;
+  // The whole panel in `holder`, whose id becomes the base id.
+  void build_oglui(oglui::container* holder);
+  // The presets column: the global preset's toggle, the "new" and "import"
+  // buttons and the list of the other presets.
+  void build_preset_list(oglui::container* column);
+  // The learning row, the filter bar and the tables container, built once;
+  // later calls only enable the filter bar (off while learning) and rebuild
+  // the tables of the global and the current preset.
+  void build_mapping_editor(oglui::container* editor);
+  // One preset's table of the mappings that pass the filters, added to
+  // `tables`; nothing for a null preset.
+  void build_mapping_table(oglui::container* tables, const mapping_preset* preset);
+  // Whether the table shows the mapping: the type, search, scope and "Active
+  // Only" filters in turn; every mapping while learning.
+  bool passes_filters(const mapping_data& mapping) const;
+  // The panel's events; false for ids it does not know.
+  bool on_oglui_event(oglui::event& e);
+  // The presets column's and the preset menus' events; false for others.
+  bool on_preset_event(oglui::event& e);
+  // The tables' events (the row's string id names the preset and the
+  // mapping) and the create event; false for others.
+  bool on_mapping_event(oglui::event& e);
+  // build_mapping_editor on the toolkit's editor item, when there is one.
+  void refresh_mapping_editor();
+  // Shows the panel's container and brings it to the front.
+  void show_panel();
+  // The tables container's size is kept as the saved table size and the
+  // presets list is made 12 pixels less high than it.
+  void fit_preset_list();
+  // The colour of a device's type and mode combos.
+  static oglui::color4 get_device_colour(const std::string& device);
+  // What the scope filter refers to (-1: nothing); a change refreshes the panel.
+  void set_scope_sequence_id(std::int32_t id);
+  void set_scope_sub_sequence_id(std::int32_t id);
+  void set_scope_container_id(std::int32_t id);
 
   // Mappings of the global preset. Objects that carry mappings (show clips,
   // layers, sequences) are named inside the local event's string id by
@@ -192,7 +247,7 @@ class mapping_manager : public notifier {
   // next id; either value closes the question. The value 2 is the undo of
   // an addition: the newest mapping of that preset equal to the one carried
   // (device, local item and tag text) is removed.
-  void on_mapping_event(const oglui::event& e);
+  void on_create_event(const oglui::event& e);
   bool is_mapping_question_open() const { return mapping_question_open_; }
   // The preset's mappings of that local item (id and string id), and those
   // of the device with that event's tag text (none for "No Type"); empty for
@@ -244,6 +299,7 @@ class mapping_manager : public notifier {
   const std::string& get_type_filter() const { return type_filter_; }
   const std::string& get_search_filter() const { return search_filter_; }
   std::int32_t get_scope_filter() const { return scope_filter_; }
+  bool is_active_only() const { return active_only_ != 0; }
   std::pair<std::int32_t, std::int32_t> get_mapping_widget_size() const { return mapping_widget_size_; }
 
  private:
@@ -293,7 +349,15 @@ class mapping_manager : public notifier {
   std::pair<std::int32_t, std::int32_t> mapping_widget_size_{1004, 150};
   bool legacy_conversion_pending_ = true;
   std::uint64_t panel_revision_ = 0;
+  // The panel's state besides the filters above.
+  std::int32_t active_only_ = 0;
+  std::int32_t scope_sequence_id_ = -1;
+  std::int32_t scope_sub_sequence_id_ = -1;
+  std::int32_t scope_container_id_ = -1;
   local_event_data learned_local_event_ = unlearned_event();
+  std::shared_ptr<oglui::contextual_menu> preset_menu_;
+  std::shared_ptr<oglui::contextual_menu> preset_item_menu_;
+  std::shared_ptr<oglui::contextual_menu> mapping_item_menu_;
 };
 
 }  // namespace oxel::mapping

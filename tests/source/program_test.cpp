@@ -7016,8 +7016,10 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
 // (H) then hides the selected clip (opacity 1 becomes 0), its "Reset Canevas
 // View" key (P) centres "Outro" once that is selected, and the project saved
 // on close keeps both. A drag on its position slider then moves "Intro",
-// selected again, to the right. With VARELO_TEST_SHOT set the screen with
-// "Outro" selected is written there (PPM).
+// selected again, to the right. Its opacity slider's "I/O Mapping" menu then
+// maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
+// channel is set in the table, and the project keeps the mapping. With
+// VARELO_TEST_SHOT set the screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -7122,6 +7124,48 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_pointer(window, 82, 364, 1, 2);
   rest_pointer();
   look_until([&](const auto& seen) { return seen != intro_hidden; });
+  // The opacity slider's menu: "I/O Mapping" > "Create in Global Mappings" >
+  // "Art-Net" (the second source). A menu opens at the pointer and each
+  // sub-menu beside its entry, entries 18 pixels apart, a separator 8. The
+  // Mapping Manager comes to the front with the new row, whose type combo
+  // shows in the Art-Net colour.
+  const oxel::oglui::color4 desk = oxel::mapping::mapping_manager::get_device_colour("Art-Net");
+  const auto in_desk_colour = [&](const std::vector<std::uint8_t>& rgb) {
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      const double k = rgb[i + 2] / (255.0 * desk.z());
+      count += k > 0.3 && std::abs(rgb[i] - k * 255.0 * desk.x()) < 6 && std::abs(rgb[i + 1] - k * 255.0 * desk.y()) < 6;
+    }
+    return count;
+  };
+  const auto manager_rows = [&] { return x.capture(0, 150, 1220, 60); };
+  ASSERT_LT(in_desk_colour(manager_rows()), 200) << "no Art-Net row before the mapping is made";
+  int desk_pixels = 0;
+  for (int attempt = 0; attempt < 2 && desk_pixels < 200; ++attempt) {
+    x.send_pointer(window, 60, 457, 3, 0);
+    x.send_pointer(window, 60, 457, 3, 2);
+    process->collect(400);
+    x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process->collect(400);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
+    process->collect(400);
+    x.send_pointer(window, 390, 519 + 18, 1, 1);
+    x.send_pointer(window, 390, 519 + 18, 1, 0);
+    x.send_pointer(window, 390, 519 + 18, 1, 2);
+    for (int look = 0; look < 20 && desk_pixels < 200; ++look) {
+      process->collect(250);
+      desk_pixels = in_desk_colour(manager_rows());
+    }
+  }
+  EXPECT_GE(desk_pixels, 200) << "the Mapping Manager shows the new Art-Net row";
+  // The row's second parameter editor, the channel, takes 5 (a double
+  // click edits it).
+  x.send_double_click(window, 927, 181);
+  process->collect(300);
+  x.send_chord(window, {"Control_L"}, "a");
+  x.send_chord(window, {}, "5");
+  x.send_chord(window, {}, "Return");
+  process->collect(500);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -7134,6 +7178,17 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_GT(saved_clip_value(text, "Intro", 0), 0.25) << "dragged right on the position slider";
   EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
+  // The mapping made from the menu is saved with the project.
+  const std::size_t mappings = text.find("<mappings>\n<mapping_manager>\n");
+  ASSERT_NE(mappings, std::string::npos);
+  const std::string section = text.substr(mappings, text.find("</mapping_manager>", mappings) - mappings);
+  EXPECT_NE(section.find("\nArt-Net\n"), std::string::npos) << section;
+  EXPECT_NE(section.find("\nopacity\n"), std::string::npos) << section;
+  const std::size_t channel = section.find("\nChannel\n");
+  ASSERT_NE(channel, std::string::npos) << section;
+  const std::size_t value = section.find("<value>\n", channel);
+  ASSERT_NE(value, std::string::npos) << section;
+  EXPECT_EQ(section.compare(value + 8, 2, "5 "), 0) << "the channel set in the table: " << section.substr(value, 40);
 }
 
 namespace {

@@ -91,9 +91,12 @@ bool layer_interface::oglui_callback(oglui::event& e) {
     return false;
   }
   if (offset == mapping_preset_offset) {
-    // The mapping manager has no panel here to show the new mapping in.
-    if (singleton<mapping::mapping_manager>::exists())
-      singleton<mapping::mapping_manager>::get_instance()->create_mapping(e);
+    // The new mapping shows in the mapping panel.
+    if (singleton<mapping::mapping_manager>::exists()) {
+      mapping::mapping_manager* mappings = singleton<mapping::mapping_manager>::get_instance();
+      mappings->create_mapping(e);
+      mappings->show_panel();
+    }
     return false;
   }
   // 9. The preview modes of the embedded preview.

@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -56,13 +57,14 @@ class learning_test : public ::testing::Test {
     clip->add_item(opacity_);
     clip->add_item(visible_);
     ui().add_container(clip);
-    // The panel, with the editor the manager rebuilds.
-    auto* panel = new oxel::oglui::container("Mappings", panel_base, true, true, false, {0, 0});
-    panel->add_item(new oxel::oglui::test::probe_item("editor", panel_base + 2, oxel::oglui::type_widget));
+    // The panel, whose editor the manager rebuilds.
+    auto* panel = new oxel::oglui::widget("Mappings", panel_base, true, true, false);
     ui().add_container(panel);
+    manager().build_oglui(panel);
     // The application hands every dispatched event to the manager.
     ui().set_event_callback([](oxel::oglui::event& e) {
       manager().on_local_event(e);
+      manager().on_oglui_event(e);
       return true;
     });
   }

@@ -72,23 +72,6 @@ TEST_F(mapping_manager_test, sources_register_once_while_they_exist) {
   EXPECT_TRUE(manager().get_objects().empty());
 }
 
-TEST_F(mapping_manager_test, panel_update_rebuilds_the_editor_only_when_the_toolkit_holds_it) {
-  manager().set_base_id(5000);
-  manager().update_oglui();  // no toolkit yet
-  EXPECT_EQ(manager().get_panel_revision(), 0u);
-
-  auto& ui = *oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
-  auto* panel = new oxel::oglui::container("Mappings", 5000, true, true, false, {0, 0});
-  panel->add_item(new oxel::oglui::test::probe_item("editor", 5002, oxel::oglui::type_widget));
-  ui.add_container(panel);
-  manager().update_oglui();
-  EXPECT_EQ(manager().get_panel_revision(), 1u);
-
-  manager().set_base_id(7000);
-  manager().update_oglui();
-  EXPECT_EQ(manager().get_panel_revision(), 1u);
-}
-
 TEST_F(mapping_manager_test, panel_update_is_measured_as_its_profiler_section) {
   auto* profiler = oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
   profiler->set_enabled(true);
@@ -182,6 +165,7 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
   // The application hands every dispatched event to the manager.
   ui.set_event_callback([this](oxel::oglui::event& e) {
     manager().on_local_event(e);
+    manager().on_oglui_event(e);
     return true;
   });
 
@@ -260,6 +244,7 @@ TEST_F(mapping_manager_test, a_mapped_item_is_mapped_again_only_when_the_operato
   ui.add_container(panel);
   ui.set_event_callback([this](oxel::oglui::event& e) {
     manager().on_local_event(e);
+    manager().on_oglui_event(e);
     return true;
   });
   const std::int32_t preset_id = manager().create_preset();

@@ -795,6 +795,7 @@ TEST_F(clip_editor_window, the_io_mapping_menu_lists_the_sources_and_its_entries
   // one that adds a confirmed mapping among them.
   ui().set_event_callback([this, &mappings](oglui::event& e) {
     mappings.on_local_event(e);
+    mappings.on_oglui_event(e);
     return show->oglui_callback(e);
   });
   oglui::event create = item_event(261);
