@@ -265,7 +265,9 @@ TEST_F(template_panels, break_sections_show_up_to_the_last_control_break) {
     EXPECT_EQ(s[0]->get_label(), "Controls");
     EXPECT_EQ(s[7]->get_label(), "Controls Break 8");
     for (int b = 0; b < 8; ++b) EXPECT_EQ(s[b]->is_visible(), b < r.visible_sections) << "break " << b + 1;
-    if (r.descriptors) EXPECT_EQ(s[8]->get_label(), "Descriptors");
+    if (r.descriptors) {
+      EXPECT_EQ(s[8]->get_label(), "Descriptors");
+    }
   }
 }
 
