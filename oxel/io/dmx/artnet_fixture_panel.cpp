@@ -83,6 +83,14 @@ oglui::container* fixture_widget(oglui::widget* panel, std::int32_t fixture_id) 
       artnet_fixture::oglui_base_id_, std::to_string(fixture_id), oglui::type_widget));
 }
 
+// Whether the fixture's widget was found; a missing one is reported only
+// while there is a panel base id to find it by.
+bool found_widget(const oglui::container* widget) {
+  if (widget != nullptr) return true;
+  if (artnet_fixture::oglui_base_id_ >= 0) OXEL_ASSERT(widget != 0);
+  return false;
+}
+
 void show_slider(oglui::container* p, int offset, double value) {
   if (auto* s = oglui::find_typed_item<oglui::slider>(p, artnet_fixture::oglui_base_id_ + offset, oglui::type_slider))
     s->set_value(value, false);
@@ -185,7 +193,7 @@ void blizzard::build_oglui(oglui::container* panel) {
 
 void blizzard::update_oglui(oglui::widget* panel) {
   oglui::container* p = fixture_widget(panel, id);
-  if (!OXEL_ASSERT(p != nullptr)) return;
+  if (!found_widget(p)) return;
   show_slider(p, 3, get_universe(1));
   show_pan_tilt(p, pan, tilt);
   show_slider(p, 17, intensity * 0.39215686274509803);
@@ -237,7 +245,7 @@ void zap_yoke::build_oglui(oglui::container* panel) {
 
 void zap_yoke::update_oglui(oglui::widget* panel) {
   oglui::container* p = fixture_widget(panel, id);
-  if (!OXEL_ASSERT(p != nullptr)) return;
+  if (!found_widget(p)) return;
   show_slider(p, 3, get_universe(1));
   show_pan_tilt(p, pan, tilt);
   show_toggle(p, 16, tilt_inverted);

@@ -86,6 +86,18 @@ TEST_F(fixture_panels, blizzard_intensity_runs_0_to_100_over_0_to_255) {
   f.intensity = 128;
   f.update_oglui(&panel);
   EXPECT_NEAR(intensity->get_value(), 50.196, 0.001);
+
+  // Without its widget the refresh does nothing; the miss is reported only
+  // while there is a base id to find the widget by.
+  artnet_fixture::oglui_base_id_ = -999999999;
+  f.update_oglui(nullptr);
+  artnet_fixture::oglui_base_id_ = base;
+  const test::expect_assertions expected;
+  const std::uint64_t asserted = reported_assertion_count();
+  f.intensity = 0;
+  f.update_oglui(nullptr);
+  EXPECT_EQ(reported_assertion_count(), asserted + 1);
+  EXPECT_NEAR(intensity->get_value(), 50.196, 0.001);
 }
 
 TEST_F(fixture_panels, the_yoke_takes_a_power_choice_only_while_idle) {
