@@ -327,7 +327,7 @@ TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the
 
   // The fixture's panel events reach it through the selected device; with
   // the save mode 0 the preset keeps what it had.
-  oglui::event level = row(14003 + 1, 128.0);
+  oglui::event level = row(14003 + 50 + 2, 128.0, 0, false, std::to_string(key->fix_id) + " 1 2");
   EXPECT_TRUE(send(level));
   const std::shared_ptr<io::dmx::artnet_fixture> made = singleton<io::artnet>::get_instance()->get_fixture_clone(key->fix_id);
   ASSERT_NE(made, nullptr);
