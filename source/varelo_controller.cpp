@@ -33,6 +33,7 @@
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_controller.h"
 #include "oxel/media/media_view_lists.h"
 #include "oxel/panels/color_correction_interface.h"
@@ -215,7 +216,10 @@ void varelo_controller::create_subsystem_windows() {
     ui->add_container(window);
     return window;
   };
-  add_window("Mapping Manager", mapping_manager_item, 600, 400);
+  // The mapping manager numbers its items, and the event that adds a
+  // confirmed mapping, from its window's id.
+  if (add_window("Mapping Manager", mapping_manager_item, 600, 400) != nullptr)
+    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->set_base_id(mapping_manager_item);
   // The I/O Manager: one tab per registered module.
   if (model_ != nullptr && model_->get_io_module_interface().get_panel() == nullptr) {
     oxel::io::io_module_interface& host = model_->get_io_module_interface();

@@ -615,8 +615,8 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   singleton<config_singleton>::get_instance()->read_xml(config_text);
   std::istringstream undo_text(undo_before.str());
   singleton<undo_manager>::get_instance()->read_xml(undo_text);
-  if (const xml_stream_ptr mappings = xml_stream::make_shared(mappings_before, true))
-    singleton<mapping::mapping_manager>::get_instance()->read_xml(*mappings);
+  std::istringstream mapping_text(mappings_before);
+  singleton<mapping::mapping_manager>::get_instance()->read(mapping_text);
   std::istringstream cue_text(cues_before.str());
   singleton<cue_interface>::get_instance()->read(cue_text);
   log_error.begin_message("project") << "Varelo_model - the project file " << path

@@ -59,10 +59,8 @@ bool starts_with_show_element(const std::string& section_text) {
 void read_mappings_section(std::istream& in) {
   section_holder section("mappings");
   if (!section.read(in)) return;
-  const oxel::xml_stream_ptr tree =
-      oxel::xml_stream::make_shared("<mappings>" + section.get_text() + "</mappings>\n", true);
-  const oxel::xml_stream_ptr element = tree != nullptr ? tree->get_first_child() : nullptr;
-  if (element != nullptr) oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->read_xml(*element);
+  std::istringstream text(section.get_text());
+  oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->read(text);
 }
 
 }  // namespace

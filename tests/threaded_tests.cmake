@@ -25,7 +25,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/sg/automation_receiver_test.cpp
   oxel/sg/mask_blending_worker_test.cpp
   oxel/graph/graph_midi_input_latch_test.cpp
-  oxel/device/artnet_node_test.cpp)
+  oxel/device/artnet_node_test.cpp
+  oxel/device/panasonic_camera_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -41,13 +42,16 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/sg/stage_automation_plugins.cpp
      # The mapping manager's side that the receiver reports to, without the toolkit.
      ${PROJECT_SOURCE_DIR}/oxel/mapping/mappable_object.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_events.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_defs.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_manager.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_defs.cpp ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_forms.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/mapping/mapping_manager.cpp
      # The mask blending's worker and CPU stages, without its scene and GPU parts.
      ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending.cpp ${PROJECT_SOURCE_DIR}/oxel/blending/mask_blending_cpu.cpp
      ${PROJECT_SOURCE_DIR}/oxel/blending/blending_tools.cpp
      # The MIDI input module's latch and the MIDI interface that feeds it from an input's thread.
      ${PROJECT_SOURCE_DIR}/oxel/graph/graph_base_module/graph_midi_input_module.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/midi_interface.cpp ${PROJECT_SOURCE_DIR}/oxel/io/defs.cpp
+     # Without its page (no toolkit here).
+     ${CMAKE_CURRENT_SOURCE_DIR}/support/midi_panel_without_toolkit.cpp
      # The MIDI interface is an I/O module.
      ${PROJECT_SOURCE_DIR}/oxel/io/io_module.cpp ${PROJECT_SOURCE_DIR}/oxel/io/io_device_finder.cpp
      # The Art-Net node's worker with its fixture list, without the fixture panel
@@ -58,6 +62,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_dmx_output.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_file_forms.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager_xml.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_saved_form.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/panasonic_camera.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/support/fixture_panel_without_toolkit.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.

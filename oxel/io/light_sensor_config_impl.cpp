@@ -299,24 +299,29 @@ std::istream& light_sensor_config::read_xml(std::istream& in) {
       int slot = -1;
       std::string hardware_id;
       std::string name;
-      while (in >> token && token != "</sensors_it>") {
+      // A slot's values are one line each, so a value without its closing tag
+      // costs that value only; a slot left open ends with the whole record, so
+      // what follows the record is still read by its own reader.
+      while (in >> token && token != "</sensors_it>" && token != end) {
         if (token == "<slot_id>")
           xml_utils::read_field(in, "slot_id", __FILE__, __LINE__, slot);
         else if (token == "<hardware_id>")
-          xml_utils::read_text_block(in, "hardware_id", hardware_id);
+          xml_utils::read_line_value(in, "hardware_id", hardware_id);
         else if (token == "<friendly_name>")
-          xml_utils::read_text_block(in, "friendly_name", name);
+          xml_utils::read_line_value(in, "friendly_name", name);
       }
       xml_utils::check_closing_tag(token, "</sensors_it>", __FILE__, __LINE__);
-      if (slot == -1) continue;
-      if (active_sensors_.count(slot) != 0) {
+      if (slot == -1) {
+        // a slot without its id is dropped
+      } else if (active_sensors_.count(slot) != 0) {
         warn("light_sensor_config::operator>> : Light Sensor already present.");
-        continue;
+      } else {
+        auto placeholder = std::make_shared<light_sensor>();
+        placeholder->hardware_id = hardware_id;
+        placeholder->friendly_name = name.empty() ? hardware_id : name;
+        active_sensors_[slot] = placeholder;
       }
-      auto placeholder = std::make_shared<light_sensor>();
-      placeholder->hardware_id = hardware_id;
-      placeholder->friendly_name = name.empty() ? hardware_id : name;
-      active_sensors_[slot] = placeholder;
+      if (token == end) break;
     }
   }
   xml_utils::check_closing_tag(token, end, __FILE__, __LINE__);

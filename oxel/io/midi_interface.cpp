@@ -1,5 +1,7 @@
 #include "oxel/io/midi_interface.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io {
 
@@ -101,31 +104,64 @@ bool midi_time_code::take_quarter_frame(unsigned char data) {
   return true;
 }
 
+midi_interface::midi_interface() = default;
+
 midi_interface::~midi_interface() {
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    closing_ = true;
+  }
   // The ports close before the system they belong to.
   devices_.clear();
   outputs_.clear();
 }
 
 void midi_interface::set_system(std::unique_ptr<platform::midi::midi_system> system) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  devices_.clear();
-  outputs_.clear();
-  reported_.clear();
-  system_ = std::move(system);
-  system_tried_ = false;
+  std::vector<std::unique_ptr<midi_input_device>> closed;
+  std::unique_ptr<platform::midi::midi_system> former;
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    closing_ = true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed.swap(devices_);
+    outputs_.clear();
+    reported_.clear();
+    former = std::move(system_);
+    system_ = std::move(system);
+    system_tried_ = false;
+  }
+  // Closed without the device mutex: a delivery waiting for it ends first.
+  closed.clear();
+  former.reset();
+  std::lock_guard<std::mutex> state(state_mutex_);
+  closing_ = false;
 }
 
 void midi_interface::open_system() {
   if (system_tried_) return;
   system_tried_ = true;
-  if (!system_) system_ = platform::midi::make_sequencer_system();
+  const bool own_system = !system_;
+  if (own_system) system_ = platform::midi::make_sequencer_system();
   std::string error;
   if (!system_->open(error)) {
     log(std::string(no_system_message) + error, WARNING);
-    return;
+    // Without a sequencer the machine may name simulated ports (inputs and
+    // outputs alike), comma-separated.
+    const char* named = own_system ? std::getenv(simulated_ports_variable) : nullptr;
+    if (named == nullptr || *named == '\0') return;
+    std::vector<std::string> ports;
+    std::string text = named;
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', from), text.size());
+      if (comma > from) ports.push_back(text.substr(from, comma - from));
+      from = comma + 1;
+    }
+    system_ = std::make_unique<platform::midi::simulated_system>(ports, "", ports);
+    if (!system_->open(error)) return;
   }
-  const std::vector<std::string> names = system_->list_input_ports();
+  const std::vector<std::string> names = unique_names(system_->list_input_ports());
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     io_device_info info;
     info.type = input_port_type;
@@ -133,7 +169,7 @@ void midi_interface::open_system() {
     info.id = std::to_string(i);
     devices_.push_back(std::make_unique<midi_input_device>(std::move(info), i));
   }
-  const std::vector<std::string> output_names = system_->list_output_ports();
+  const std::vector<std::string> output_names = unique_names(system_->list_output_ports());
   for (int i = 0; i < static_cast<int>(output_names.size()); ++i) {
     io_device_info info;
     info.type = output_port_type;
@@ -149,11 +185,14 @@ void midi_interface::open_system() {
 void midi_interface::open_input(midi_input_device& input) {
   std::string error;
   midi_time_code* target = &input.get_time_code();
+  const int port = input.get_port();
   input.set_input(system_->open_input(
-      input.get_port(),
-      [this, target](const std::vector<unsigned char>& message) {
+      port,
+      [this, target, port](const std::vector<unsigned char>& message) {
         target->receive(message);
-        dispatch_message(message);
+        if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+        handle_input(port, message[0] & 0xF0, message[0] & 0x0F, message.size() > 1 ? message[1] : 0,
+                     message.size() > 2 ? message[2] : 0);
       },
       error));
   if (!input.is_open()) log(std::string(open_failed_message) + std::to_string(input.get_port()) + ": " + error, WARNING);
@@ -161,13 +200,8 @@ void midi_interface::open_input(midi_input_device& input) {
 
 void midi_interface::dispatch_message(const std::vector<unsigned char>& message) {
   if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
-  // Every input plays virtual universe 0 until devices carry a setting of their own.
-  constexpr std::int32_t universe = 1;
-  const auto command = static_cast<unsigned char>(message[0] & 0xF0);
-  const auto channel = static_cast<unsigned char>(message[0] & 0x0F);
-  const unsigned char key = message.size() > 1 ? message[1] : 0;
-  const double value = message.size() > 2 ? message[2] : 0.0;
-  message_callbacks_.call(universe, command, channel, key, value);
+  handle_input(-1, message[0] & 0xF0, message[0] & 0x0F, message.size() > 1 ? message[1] : 0,
+               message.size() > 2 ? message[2] : 0);
 }
 
 std::vector<io_device*> midi_interface::get_output_devices() {
@@ -222,12 +256,32 @@ void midi_interface::open_devices() {
   }
   bool output_opened = false;
   {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    closing_ = true;
+    reopen_requested_ = false;
+  }
+  {
+    // The inputs close without the device mutex: a delivery waiting for it
+    // ends before its port goes.
+    std::vector<std::unique_ptr<midi_input_device>> closing;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing.swap(devices_);
+    }
+    for (const auto& input : closing) input->set_input(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_.swap(closing);
+  }
+  {
     std::lock_guard<std::mutex> lock(mutex_);
     open_system();
-    const std::vector<io_device_info> inputs = of_direction(configured_, input_port_type);
-    const std::vector<io_device_info> outputs = of_direction(configured_, output_port_type);
+    std::vector<io_device_info> inputs = of_direction(configured_, input_port_type);
+    std::vector<io_device_info> outputs = of_direction(configured_, output_port_type);
+    for (const midi_slot& slot : inputs_)
+      if (slot.device.type == input_port_type) inputs.push_back(slot.device);
+    for (const midi_slot& slot : outputs_slots_)
+      if (slot.device.type == output_port_type) outputs.push_back(slot.device);
     for (const auto& input : devices_) {
-      input->set_input(nullptr);
       reported_.erase(input->get_port());
       if (find_configured(inputs, input->get_device_info()) >= 0) open_input(*input);
     }
@@ -245,6 +299,7 @@ void midi_interface::open_devices() {
   {
     std::lock_guard<std::mutex> state(state_mutex_);
     busy_ = false;
+    closing_ = false;
   }
   if (output_opened) singleton<mapping::mapping_manager>::get_instance()->request_refresh();
 }
@@ -324,6 +379,334 @@ bool midi_interface::match_message(mapping::external_event_data& event, int univ
   }
   event.value = value;
   return true;
+}
+
+int midi_interface::profile_of(const std::string& model_name, int current) {
+  std::string lower = model_name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find("platform") != std::string::npos) return platform_profile;
+  if (lower.find("xtouch") != std::string::npos) return xtouch_profile;
+  if (lower.find("launchpad") != std::string::npos) return launchpad_profile;
+  return current;
+}
+
+std::vector<std::string> midi_interface::unique_names(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    std::string unique = name;
+    for (int n = 2; std::find(out.begin(), out.end(), unique) != out.end(); ++n)
+      unique = name + " (" + std::to_string(n) + ")";
+    out.push_back(unique);
+  }
+  return out;
+}
+
+namespace {
+
+bool valid_slot(int slot) { return slot >= 0 && slot < midi_interface::slot_count; }
+
+void apply_device(midi_slot& slot, const io_device_info& device) {
+  slot.device = device;
+  slot.profile = midi_interface::profile_of(device.model_name, slot.profile);
+  if (slot.profile == midi_interface::platform_profile || slot.profile == midi_interface::xtouch_profile) {
+    slot.feedback = true;
+    slot.high_res = true;
+  }
+}
+
+}  // namespace
+
+midi_slot midi_interface::get_input_slot(int slot) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return valid_slot(slot) ? inputs_[static_cast<std::size_t>(slot)] : midi_slot{};
+}
+
+midi_slot midi_interface::get_output_slot(int slot) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return valid_slot(slot) ? outputs_slots_[static_cast<std::size_t>(slot)] : midi_slot{};
+}
+
+void midi_interface::assign_input_device(int slot, const io_device_info& device) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (valid_slot(slot) && (device.type == any_port_type || device.type == input_port_type))
+      apply_device(inputs_[static_cast<std::size_t>(slot)], device);
+  }
+  std::lock_guard<std::mutex> state(state_mutex_);
+  reopen_requested_ = true;
+}
+
+void midi_interface::assign_output_device(int slot, const io_device_info& device) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (valid_slot(slot) && (device.type == any_port_type || device.type == output_port_type))
+      apply_device(outputs_slots_[static_cast<std::size_t>(slot)], device);
+  }
+  std::lock_guard<std::mutex> state(state_mutex_);
+  reopen_requested_ = true;
+}
+
+void midi_interface::set_input_universe(int slot, int universe) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (valid_slot(slot) && universe >= 0 && universe < 16) inputs_[static_cast<std::size_t>(slot)].universe = universe;
+}
+
+void midi_interface::set_output_universe(int slot, int universe) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (valid_slot(slot) && universe >= 0 && universe < 16)
+    outputs_slots_[static_cast<std::size_t>(slot)].universe = universe;
+}
+
+void midi_interface::set_feedback(int slot, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (valid_slot(slot)) inputs_[static_cast<std::size_t>(slot)].feedback = on;
+}
+
+void midi_interface::set_high_res(int slot, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (valid_slot(slot)) inputs_[static_cast<std::size_t>(slot)].high_res = on;
+}
+
+bool midi_interface::is_reopen_requested() const {
+  std::lock_guard<std::mutex> state(state_mutex_);
+  return reopen_requested_;
+}
+
+void midi_interface::set_capture_messages(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  capture_ = on;
+  if (!on) {
+    captured_in_.clear();
+    captured_out_.clear();
+  }
+}
+
+bool midi_interface::is_capturing_messages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return capture_;
+}
+
+std::pair<std::vector<midi_message>, std::vector<midi_message>> midi_interface::take_captured_messages() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {std::exchange(captured_in_, {}), std::exchange(captured_out_, {})};
+}
+
+void midi_interface::send_locked(const midi_message& message) {
+  for (std::size_t i = 0; i < outputs_slots_.size(); ++i) {
+    const midi_slot& slot = outputs_slots_[i];
+    if (slot.universe != message.universe || slot.device.type != output_port_type) continue;
+    for (const auto& output : outputs_) {
+      if (!output->is_open() || output->get_device_info() != slot.device) continue;
+      int data2 = message.data2;
+      if (slot.profile == launchpad_profile && data2 == 0) data2 = 60;
+      output->get_output()->send({static_cast<unsigned char>((message.command + message.channel) & 0xFF),
+                                  static_cast<unsigned char>(message.data1 & 0x7F),
+                                  static_cast<unsigned char>(data2 & 0x7F)});
+    }
+  }
+  if (capture_) captured_out_.push_back(message);
+}
+
+void midi_interface::send(const midi_message& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  send_locked(message);
+}
+
+void midi_interface::send_feedback(const mapping::external_event_data& event, double value) {
+  int fields[4] = {};
+  for (int key = 0; key < 4; ++key) {
+    const auto_parameter_int* p = event.get_int_parameter(key);
+    if (p == nullptr) return;
+    fields[key] = p->value;
+  }
+  midi_message message{fields[0] - 1, fields[1], fields[2], fields[3], static_cast<int>(value)};
+  if (event.rescale_max > 127.0 && fields[1] >= 0xE0 && fields[1] <= 0xEF) {
+    const int whole = static_cast<int>(value);
+    message.data1 = whole & 0x7F;
+    message.data2 = whole / 128;
+  }
+  send(message);
+}
+
+void midi_interface::handle_input(int port, int command, int channel, int data1, int data2) {
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    if (closing_) return;
+  }
+  if (command < 0x80 || command > 0xEF) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The slot of the port: its description among the inputs' slots.
+  const midi_slot* slot = nullptr;
+  for (const auto& input : devices_) {
+    if (input->get_port() != port) continue;
+    const io_device_info info = input->get_device_info();
+    for (const midi_slot& s : inputs_)
+      if (s.device == info) slot = &s;
+  }
+  const midi_slot none;
+  const midi_slot& from = slot != nullptr ? *slot : none;
+  const midi_message message{from.universe, command, channel, data1, data2};
+  if (capture_) captured_in_.push_back(message);
+  // The scene buttons of that family only switch its own pages.
+  if (from.profile == platform_profile && command == 0x90 && channel == 0 && data1 >= 104 && data1 <= 112) return;
+  double value = data2;
+  double maximum = 127.0;
+  int key = data1;
+  if (from.high_res && command == 0xE0) {
+    value = data2 * 128 + data1;
+    maximum = 16383.0;
+    key = 0;
+  }
+  if (from.feedback) send_locked(message);
+  const std::int32_t universe = from.universe + 1;
+  message_callbacks_.call(universe, static_cast<unsigned char>(command), static_cast<unsigned char>(channel),
+                          static_cast<unsigned char>(key), value);
+  if (!singleton<mapping::mapping_manager>::exists()) return;
+  if (singleton<mapping::mapping_manager>::get_instance()->is_learning()) {
+    mapping::external_event_data event = get_default_external_event();
+    const int values[4] = {universe, command, channel, key};
+    add_midi_parameters(event, values);
+    event.value = value;
+    event.min_value = 0.0;
+    event.max_value = maximum;
+    event.rescale_min = 0.0;
+    event.rescale_max = maximum;
+    event.mapping_mode = 2;
+    capture_external_event(event);
+  } else {
+    send_external_event([=](mapping::external_event_data& event) {
+      return match_message(event, universe, command, channel, key, value);
+    });
+  }
+}
+
+void midi_interface::update() {
+  io_module::update();
+  update_message_viewer();
+  if (!is_reopen_requested()) return;
+  bool anything = false;
+  {
+    // Before the system was first asked for and with no slot assigned there
+    // is nothing to close or open: the system is not opened for nothing.
+    std::lock_guard<std::mutex> lock(mutex_);
+    anything = system_tried_ || !configured_.empty();
+    for (const midi_slot& slot : inputs_) anything = anything || slot.device.type != any_port_type;
+    for (const midi_slot& slot : outputs_slots_) anything = anything || slot.device.type != any_port_type;
+  }
+  if (anything) {
+    open_devices();
+    update_ui();
+  } else {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    reopen_requested_ = false;
+  }
+}
+
+void midi_interface::reset() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inputs_ = {};
+    outputs_slots_ = {};
+  }
+  {
+    std::lock_guard<std::mutex> state(state_mutex_);
+    reopen_requested_ = true;
+  }
+  io_module::reset();
+}
+
+std::ostream& midi_interface::write_xml(std::ostream& out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  out << "<midi_interface_v2>\n";
+  for (int i = 0; i < slot_count; ++i) {
+    const midi_slot& slot = inputs_[static_cast<std::size_t>(i)];
+    out << "<midi_in_device>\n<slot_index>\n" << i << "\n</slot_index>\n<device_infos>";
+    write_io_device_info(out, slot.device);
+    out << "</device_infos>\n<virtual_universe>\n" << slot.universe << "\n</virtual_universe>\n";
+    out << "<midi_feedback> " << (slot.feedback ? 1 : 0) << " </midi_feedback>\n";
+    out << "<high_res_faders> " << (slot.high_res ? 1 : 0) << " </high_res_faders>\n";
+    out << "</midi_in_device>\n";
+  }
+  for (int i = 0; i < slot_count; ++i) {
+    const midi_slot& slot = outputs_slots_[static_cast<std::size_t>(i)];
+    out << "<midi_out_device>\n<slot_index>\n" << i << "\n</slot_index>\n<device_infos>";
+    write_io_device_info(out, slot.device);
+    out << "</device_infos>\n<virtual_universe>\n" << slot.universe << "\n</virtual_universe>\n";
+    out << "</midi_out_device>\n";
+  }
+  out << "</midi_interface_v2>\n";
+  return out;
+}
+
+namespace {
+
+struct saved_slot {
+  int index = -1;
+  io_device_info device;
+  int universe = -1;
+  bool feedback = false;
+  bool high_res = false;
+};
+
+// One "<midi_in_device>" or "<midi_out_device>" element after its opening tag.
+saved_slot read_saved_slot(std::istream& in, const std::string& closing) {
+  saved_slot slot;
+  std::string token;
+  while (in >> token && token != closing) {
+    if (token == "<slot_index>") {
+      xml_utils::read_field(in, "slot_index", __FILE__, __LINE__, slot.index);
+    } else if (token == "<device_infos>") {
+      read_io_device_info(in, slot.device);
+      xml_utils::expect_closing_tag(in, "</device_infos>", __FILE__, __LINE__);
+    } else if (token == "<virtual_universe>") {
+      xml_utils::read_field(in, "virtual_universe", __FILE__, __LINE__, slot.universe);
+    } else if (token == "<midi_feedback>") {
+      xml_utils::read_field(in, "midi_feedback", __FILE__, __LINE__, slot.feedback);
+    } else if (token == "<high_res_faders>") {
+      xml_utils::read_field(in, "high_res_faders", __FILE__, __LINE__, slot.high_res);
+    }
+  }
+  xml_utils::check_closing_tag(token, closing, __FILE__, __LINE__);
+  return slot;
+}
+
+}  // namespace
+
+std::istream& midi_interface::read_xml(std::istream& in) {
+  const std::streampos start = in.tellg();
+  std::string token;
+  if (!(in >> token) || (token != "<midi_interface>" && token != "<midi_interface_v2>")) {
+    in.clear();
+    in.seekg(start);
+    return in;
+  }
+  if (token == "<midi_interface>") {
+    // The older form: nothing of it is taken.
+    while (in >> token && token != "</midi_interface>") {
+    }
+    xml_utils::check_closing_tag(token, "</midi_interface>", __FILE__, __LINE__);
+  } else {
+    while (in >> token && token != "</midi_interface_v2>") {
+      const bool input = token == "<midi_in_device>";
+      if (!input && token != "<midi_out_device>") continue;
+      const saved_slot saved = read_saved_slot(in, input ? "</midi_in_device>" : "</midi_out_device>");
+      if (input) {
+        assign_input_device(saved.index, saved.device);
+        if (saved.universe != -1) set_input_universe(saved.index, saved.universe);
+        // The saved switches win over the profile's.
+        set_feedback(saved.index, saved.feedback);
+        set_high_res(saved.index, saved.high_res);
+      } else {
+        assign_output_device(saved.index, saved.device);
+        if (saved.universe != -1) set_output_universe(saved.index, saved.universe);
+      }
+    }
+    xml_utils::check_closing_tag(token, "</midi_interface_v2>", __FILE__, __LINE__);
+  }
+  std::lock_guard<std::mutex> state(state_mutex_);
+  reopen_requested_ = true;
+  return in;
 }
 
 }  // namespace oxel::io

@@ -236,6 +236,10 @@ void mapping_manager::send_all_feedback() {
 }
 
 void mapping_manager::on_local_event(const oglui::event& e) {
+  if (e.id == base_id_ + create_event_offset && e.event_type == oglui::event_type::button_pressed) {
+    on_mapping_event(e);
+    return;
+  }
   if (e.external_trigger) return;  // a mapped value is not sent back to where it came from
   for (mapping_preset* preset : applying_presets())
     for (const auto& [type, list] : preset->mappings) {

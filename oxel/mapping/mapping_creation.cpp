@@ -7,6 +7,7 @@
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
@@ -14,6 +15,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/notification_center.h"
 #include "oxel/singleton.h"
 
 namespace oxel::mapping {
@@ -22,27 +24,37 @@ void mapping_manager::build_mapping_menu(oglui::contextual_menu* menu, int clear
   if (menu == nullptr) return;
   menu->add_button(oglui::menu_button("Clear Mappings", clear_id));
   menu->add_separator();
-  auto* create = new oglui::contextual_menu(std::string("Create in ") + global_preset_name, oglui::invalid_id);
+  menu->insert_item(build_create_menu(&global_preset_, create_id));
+  menu->add_separator();
+  for (const mapping_preset& preset : presets_) menu->insert_item(build_create_menu(&preset, create_id));
+}
+
+oglui::contextual_menu* mapping_manager::build_create_menu(const mapping_preset* preset, int create_id) const {
+  if (preset == nullptr) return nullptr;
+  auto* create = new oglui::contextual_menu("Create in " + preset->name, oglui::invalid_id);
   for (const mappable_object* object : objects_) {
     oglui::menu_button entry(object->get_name(), create_id);
-    entry.set_string_id("0\n" + object->get_name());
+    entry.set_string_id(std::to_string(preset->id) + "\n" + object->get_name());
     create->add_button(entry);
   }
-  menu->insert_item(create);
+  return create;
 }
 
 bool mapping_manager::create_mapping(const oglui::event& e) {
   // The entry's string id: the preset id, then the source's name on the rest of the line.
   std::istringstream in(e.string_id);
-  int preset = -1;
-  if (!(in >> preset)) preset = -1;
+  int preset_id = -1;
+  const bool has_id = static_cast<bool>(in >> preset_id);
   std::string device;
   std::getline(in >> std::ws, device);
-  if (preset != 0) {
+  // A preset id that does not parse names no preset (0 would be the global one).
+  const mapping_preset* preset = has_id ? find_preset(preset_id) : nullptr;
+  if (preset == nullptr) {
     log_warning.begin_message("mapping")
         << "mapping_manager::create_mapping() : failed to create mapping : invalid preset" << log_end;
     return false;
   }
+  current_preset_id_ = preset->id;
   const mappable_object* source = find_mappable_object(device);
   oglui::item* target = nullptr;
   if (singleton<oglui::oglui_interface>::exists())
@@ -62,15 +74,107 @@ bool mapping_manager::create_mapping(const oglui::event& e) {
   mapping.local_event.event_type = e.event_type;
   // A source that follows clips makes mappings of clip items that follow their clip.
   mapping.dynamic = source->is_dynamic() && target->get_string_id().find("</cid>") != std::string::npos;
+  mapping.active = !mapping.dynamic;
   oglui::event probe;
   probe.type = target->get_type();
   probe.id = target->get_id();
   probe.string_id = target->get_string_id();
   set_local_event_range(mapping.local_event, probe);
   mapping.external_event = source->get_default_external_event();
-  if (has_equal_mapping(mapping)) return false;
-  add_mapping(std::move(mapping));
+  confirm_mapping(mapping);
+  refresh_requested_ = true;
+  send_notification_text(this, dirty_message);
   return true;
+}
+
+std::vector<const mapping_data*> mapping_manager::find_mappings_by_local_event(std::int32_t preset_id,
+                                                                               const local_event_data& local) const {
+  std::vector<const mapping_data*> found;
+  const mapping_preset* preset = find_preset(preset_id);
+  if (preset == nullptr) return found;
+  for (const auto& [type, list] : preset->mappings)
+    for (const mapping_data& m : list)
+      if (m.local_event.id == local.id && m.local_event.string_id == local.string_id) found.push_back(&m);
+  return found;
+}
+
+std::vector<const mapping_data*> mapping_manager::find_mappings_by_external_event(
+    std::int32_t preset_id, const std::string& device, const external_event_data& external) const {
+  std::vector<const mapping_data*> found;
+  const mapping_preset* preset = find_preset(preset_id);
+  if (preset == nullptr || device == no_external_device_type) return found;
+  const auto list = preset->mappings.find(device);
+  if (list == preset->mappings.end()) return found;
+  const std::string tag = external.get_tag_text();
+  for (const mapping_data& m : list->second)
+    if (m.external_event.get_tag_text() == tag) found.push_back(&m);
+  return found;
+}
+
+void mapping_manager::confirm_mapping(const mapping_data& mapping) {
+  const mapping_preset* current = find_preset(current_preset_id_);
+  if (current == nullptr) return;
+  if (mapping_exists(global_preset_, mapping) || mapping_exists(*current, mapping)) return;
+  // The first conflict found decides the question: local, then external, in
+  // the global preset, then in the current one.
+  const mapping_data* local_conflict = nullptr;
+  const mapping_data* external_conflict = nullptr;
+  for (const std::int32_t preset_id : {0, current->id}) {
+    const auto by_local = find_mappings_by_local_event(preset_id, mapping.local_event);
+    if (!by_local.empty()) {
+      local_conflict = by_local.front();
+      break;
+    }
+    const auto by_external =
+        find_mappings_by_external_event(preset_id, mapping.external_device_type, mapping.external_event);
+    if (!by_external.empty()) {
+      external_conflict = by_external.front();
+      break;
+    }
+  }
+  oglui::event create;
+  create.id = base_id_ + create_event_offset;
+  create.event_type = oglui::event_type::button_pressed;
+  create.i_value = 1;
+  create.a_data = static_cast<double>(current->id);
+  write_mapping_data(create.s_value, mapping);
+  if (!singleton<oglui::oglui_interface>::exists()) return;
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  if (local_conflict == nullptr && external_conflict == nullptr) {
+    ui.dispatch_event(create);
+    return;
+  }
+  std::string text;
+  if (local_conflict != nullptr) {
+    text = "This LOCAL ITEM is already mapped.\n\n '" + mapping.local_event.name + "' with ID '" +
+           std::to_string(mapping.local_event.id);
+    if (!mapping.local_event.string_id.empty()) text += " - " + mapping.local_event.string_id;
+  } else {
+    text = "This EXTERNAL DEVICE is already mapped.\n\n '" + mapping.external_device_type + "' with tag '" +
+           mapping.external_event.get_tag_text();
+  }
+  text += "'\n\nDo you want to proceed with the mapping anyway ?";
+  oglui::event refuse = create;
+  refuse.i_value = 0;
+  auto* box = new oglui::message_box("Warning", text, oglui::invalid_id, ui.get_default_position(), true,
+                                     oglui::message_box_button("No", 0, refuse, 27),
+                                     oglui::message_box_button("Yes", 1, create, 13));
+  ui.push_modal_container(box, true);
+  mapping_question_open_ = true;
+}
+
+void mapping_manager::on_mapping_event(const oglui::event& e) {
+  if (e.i_value == 1) {
+    if (mapping_preset* preset = find_preset(static_cast<std::int32_t>(e.a_data))) {
+      mapping_data mapping;
+      std::istringstream in(e.s_value);
+      read_mapping_data(in, mapping);
+      mapping.id = preset->next_generate_mapping_data_id++;
+      preset->mappings[mapping.external_device_type].push_back(std::move(mapping));
+      mark_changed();
+    }
+  }
+  mapping_question_open_ = false;
 }
 
 void mapping_manager::set_local_event_range(local_event_data& local, const oglui::event& e) const {

@@ -1,6 +1,8 @@
 #include "oxel/mapping/mapping_defs.h"
 
 #include <algorithm>
+#include <istream>
+#include <ostream>
 #include <sstream>
 
 #include "oxel/graph/auto_parameter_kinds.h"
@@ -76,81 +78,3 @@ std::string external_event_data::get_tag_text() const {
 
 }  // namespace oxel::mapping
 
-namespace oxel::mapping {
-
-namespace {
-
-template <typename T>
-void element(std::string& out, const char* tag, const T& value) {
-  std::ostringstream text;
-  text << value;
-  out += "\n<";
-  out += tag;
-  out += ">\n";
-  out += text.str();
-  out += "\n</";
-  out += tag;
-  out += ">\n";
-}
-
-}  // namespace
-
-void write_local_event_data(std::string& out, const local_event_data& event) {
-  out += "<local_event_data>\n";
-  element(out, "name", event.name);
-  element(out, "id", event.id);
-  element(out, "string_id", event.string_id);
-  element(out, "item_type", event.item_type);
-  element(out, "event_type", event.event_type);
-  element(out, "value", event.value);
-  element(out, "min_value", event.min_value);
-  element(out, "max_value", event.max_value);
-  element(out, "rescale_min", event.rescale_min);
-  element(out, "rescale_max", event.rescale_max);
-  element(out, "list_caller_id", event.list_caller_id);
-  out += "\n<l_values> ";
-  for (const std::int32_t v : event.l_values) out += std::to_string(v) + " ";
-  out += "</l_values>\n";
-  out += "</local_event_data>\n";
-}
-
-void write_external_event_data(std::string& out, const external_event_data& event) {
-  out += "<external_event_data>\n";
-  out += "\n<parameters>\n";
-  out += "\n<parameter_list>\n";
-  for (const auto& [key, parameter] : event.parameters) {
-    if (!parameter) continue;
-    // The parameter's own form (its kind's element with its value), which
-    // the reader makes again by the type name inside it.
-    std::ostringstream form;
-    parameter->write(form);
-    out += "\n<auto_parameter>\n";
-    out += form.str();
-    out += "\n</auto_parameter>\n";
-  }
-  out += "\n</parameter_list>\n";
-  out += "\n</parameters>\n";
-  element(out, "value", event.value);
-  element(out, "min_value", event.min_value);
-  element(out, "max_value", event.max_value);
-  element(out, "rescale_min", event.rescale_min);
-  element(out, "rescale_max", event.rescale_max);
-  element(out, "mapping_mode", event.mapping_mode);
-  out += "</external_event_data>\n";
-}
-
-void write_mapping_data(std::string& out, const mapping_data& mapping) {
-  out += "\n<mapping_data>\n";
-  element(out, "id", mapping.id);
-  element(out, "external_device_type", mapping.external_device_type);
-  out += "\n<local_event>\n";
-  write_local_event_data(out, mapping.local_event);
-  out += "\n</local_event>\n";
-  out += "\n<external_event>\n";
-  write_external_event_data(out, mapping.external_event);
-  out += "\n</external_event>\n";
-  element(out, "dynamic", mapping.dynamic ? 1 : 0);
-  out += "\n</mapping_data>\n";
-}
-
-}  // namespace oxel::mapping

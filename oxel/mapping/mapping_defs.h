@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,8 +97,27 @@ struct mapping_preset {
   std::int32_t next_generate_mapping_data_id = 0;
 };
 
-// The text records of a mapping, as the project file and the undo steps
-// keep them.
+// The text forms of the four records. Each writer puts every tag on a line of
+// its own (reals and bools as the stream formats them). Each reader first looks
+// for the record's opening tag: without it the record and the stream position
+// stay as they were. Inside, unknown tokens are skipped and a missing closing
+// tag is reported as an assertion, after which reading goes on. The readers
+// also take the older forms (the "<tag>" and "<tags>" texts of an external
+// event, "<mapping_data>" entries directly in a preset).
+std::ostream& write_local_event_data(std::ostream& out, const local_event_data& event);
+std::ostream& write_external_event_data(std::ostream& out, const external_event_data& event);
+std::ostream& write_mapping_data(std::ostream& out, const mapping_data& mapping);
+std::ostream& write_mapping_preset(std::ostream& out, const mapping_preset& preset);
+std::istream& read_local_event_data(std::istream& in, local_event_data& event);
+// The parameters map is emptied first (the tags map is not); a parameter of a
+// kind the auto-parameter registry does not know is skipped.
+std::istream& read_external_event_data(std::istream& in, external_event_data& event);
+// A dynamic mapping comes back inactive.
+std::istream& read_mapping_data(std::istream& in, mapping_data& mapping);
+// The mappings map is emptied first; the mapping id counter is taken as read.
+std::istream& read_mapping_preset(std::istream& in, mapping_preset& preset);
+
+// The same forms appended to a text.
 void write_local_event_data(std::string& out, const local_event_data& event);
 void write_external_event_data(std::string& out, const external_event_data& event);
 void write_mapping_data(std::string& out, const mapping_data& mapping);

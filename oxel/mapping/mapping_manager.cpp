@@ -209,28 +209,35 @@ void mapping_manager::rewrite_local_string_ids(const std::function<std::string(c
     }
 }
 
-std::string mapping_manager::duplicate_mappings(const std::string& old_text, const std::string& new_text) {
+std::string mapping_manager::duplicate_object_mappings(const std::string& old_text, const std::string& new_text) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string out = "<mappings>\n";
   if (!old_text.empty() && !new_text.empty()) {
     bool added = false;
-    for (auto& [type, list] : global_preset_.mappings) {
-      // Copies are appended to the list being read: only the mappings that
-      // were there before are copied.
-      const std::size_t count = list.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        if (!selects(list[i], old_text, -1)) continue;
-        mapping_data copy = list[i];
-        copy.id = global_preset_.next_generate_mapping_data_id++;
-        std::string& sid = copy.local_event.string_id;
-        sid.replace(sid.find(old_text), old_text.size(), new_text);
-        if (copy.dynamic) copy.active = false;
-        write_mapping_data(out, copy);
-        list.push_back(std::move(copy));
-        added = true;
+    const auto duplicate = [&](mapping_preset& preset) {
+      for (auto& [type, list] : preset.mappings) {
+        // Copies are appended to the list being read: only the mappings that
+        // were there before are copied.
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i) {
+          if (!selects(list[i], old_text, -1)) continue;
+          mapping_data copy = list[i];
+          copy.id = preset.next_generate_mapping_data_id++;
+          std::string& sid = copy.local_event.string_id;
+          sid.replace(sid.find(old_text), old_text.size(), new_text);
+          if (copy.dynamic) copy.active = false;
+          write_mapping_data(out, copy);
+          list.push_back(std::move(copy));
+          added = true;
+        }
       }
+    };
+    duplicate(global_preset_);
+    for (mapping_preset& preset : presets_) duplicate(preset);
+    if (added) {
+      refresh_requested_ = true;
+      mark_changed();
     }
-    if (added) mark_changed();
   }
   out += "\n</mappings>\n";
   return out;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,6 +36,8 @@ class mapping_manager : public notifier {
   static constexpr const char* global_preset_name = "Global Mappings";
   // Item id of the panel's mapping editor, relative to the panel's base id.
   static constexpr int editor_offset = 2;
+  // Id of the event that adds a confirmed mapping, relative to the base id.
+  static constexpr int create_event_offset = 24;
 
   mapping_manager();
   ~mapping_manager() override;
@@ -144,38 +147,68 @@ class mapping_manager : public notifier {
   // Every dynamic mapping of every preset becomes inactive (their clips
   // announce them again).
   void deactivate_dynamic_mappings();
-  // For every mapping whose local string id contains `old_text`, adds a copy
-  // with the next mapping id and the first occurrence of `old_text` replaced
-  // by `new_text` (inactive when dynamic) to the same device list; returns
-  // "<mappings>\n", the copies' records and "\n</mappings>\n". Either text
-  // empty adds nothing.
-  std::string duplicate_mappings(const std::string& old_text, const std::string& new_text);
+  // In every preset (the global one first, each with its own mapping ids),
+  // for every mapping whose local string id contains `old_text`, adds a copy
+  // with the preset's next mapping id and the first occurrence of `old_text`
+  // replaced by `new_text` (inactive when dynamic) to the same device list;
+  // returns "<mappings>\n", the copies' records and "\n</mappings>\n". Either
+  // text empty adds nothing.
+  std::string duplicate_object_mappings(const std::string& old_text, const std::string& new_text);
   // Every mapping's local string id becomes what `rewrite` makes of it (the
   // objects it names were given new ids); the panel refreshes when one changed.
   void rewrite_local_string_ids(const std::function<std::string(const std::string&)>& rewrite);
-  // Adds to `menu` the entry "Clear Mappings" (item `clear_id`), a separator
-  // and the sub-menu "Create in Global Mappings": one entry per registered
-  // source, in registration order, each with item `create_id` and the string
-  // id "0", a line feed and the source's name. Nothing for a null menu.
+  // Adds to `menu` the entry "Clear Mappings" (item `clear_id`), a separator,
+  // the sub-menu of the global preset, and after another separator the
+  // sub-menu of every preset in list order. Nothing for a null menu.
   void build_mapping_menu(oglui::contextual_menu* menu, int clear_id, int create_id) const;
-  // A chosen "Create in" entry: maps the item the menu was opened for (the
-  // event's caller id and caller string id) to the default event of the
-  // source its string id names, unless the same mapping is filed already.
-  // An unknown preset, source or item is logged as a warning and maps
-  // nothing. True when a mapping was added.
+  // The sub-menu "Create in " + the preset's name: one entry per registered
+  // source, in registration order, each with item `create_id` and the string
+  // id of the preset's id, a line feed and the source's name. Null for a
+  // null preset; the caller owns the menu.
+  oglui::contextual_menu* build_create_menu(const mapping_preset* preset, int create_id) const;
+  // A chosen "Create in" entry: the preset its string id names becomes the
+  // current one, and the item the menu was opened for (the event's caller id
+  // and caller string id) paired with the default event of the source the
+  // string id names goes to confirm_mapping. An unknown preset, source or item
+  // is logged as a warning and pairs nothing (false).
   bool create_mapping(const oglui::event& e);
+  // The check of a new mapping for the current preset: an exact duplicate
+  // (in the global or the current preset) is dropped; when its local item or
+  // its external event is mapped already the operator is asked, else the
+  // create event goes through the toolkit's dispatcher.
+  void confirm_mapping(const mapping_data& mapping);
+  // The create event (base id + create_event_offset): with a value of 1 the
+  // mapping it carries is filed in the preset it names with that preset's
+  // next id; either value closes the question.
+  void on_mapping_event(const oglui::event& e);
+  bool is_mapping_question_open() const { return mapping_question_open_; }
+  // The preset's mappings of that local item (id and string id), and those
+  // of the device with that event's tag text (none for "No Type"); empty for
+  // a missing preset.
+  std::vector<const mapping_data*> find_mappings_by_local_event(std::int32_t preset_id,
+                                                                const local_event_data& local) const;
+  std::vector<const mapping_data*> find_mappings_by_external_event(std::int32_t preset_id, const std::string& device,
+                                                                   const external_event_data& external) const;
   // The range of the local event from the toolkit item the event names:
   // 0..1 for a toggle, the slider's range, 0..entry count for a combo (with
   // the entries' ids), the value and caller of a list event.
   void set_local_event_range(local_event_data& local, const oglui::event& e) const;
 
-  // The global preset as a `<mapping_manager>` text: the next mapping id and
-  // every mapping record, device list by device list.
+  // The `<mapping_manager>` element of the project file: the current and the
+  // next preset id, the global preset, the table's size and every preset.
+  std::ostream& write(std::ostream& out) const;
   void write_xml(std::string& out) const;
-  // Replaces the global preset by a `<mapping_manager>` element as write_xml
-  // wrote it. A record without an id or a device type is reported and
-  // skipped; an element of another tag is refused (false, nothing changes).
+  // Replaces the presets by an element as write made it; the earlier form
+  // (mapping records directly in the element) loads into the global preset.
+  // Without the opening tag nothing changes and the stream stays (false).
+  bool read(std::istream& in);
+  // The same from a parsed element; one of another tag is refused (false,
+  // reported, nothing changes).
   bool read_xml(const xml_stream& root);
+  // Writes the preset (the global one for 0 or below) to a preset file,
+  // ".iop" appended to a path that holds it nowhere; nothing for an unknown
+  // preset, a console line when the file cannot be made.
+  void export_preset(std::int32_t preset_id, std::string path) const;
 
   // Older tag texts of one preset's mappings turned into parameters by their
   // registered source; a mapping whose source is not registered keeps them
@@ -216,6 +249,7 @@ class mapping_manager : public notifier {
   std::int32_t current_preset_id_ = 0;
   std::int32_t next_generate_preset_id_ = 1;
   bool learning_ = false;
+  bool mapping_question_open_ = false;
   std::map<std::string, std::vector<external_event_data>> queued_external_events_;
   // Preset id -> mapping id -> the value matched.
   std::map<std::int32_t, std::map<std::int32_t, double>> matched_mappings_;

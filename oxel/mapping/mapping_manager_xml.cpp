@@ -1,11 +1,12 @@
-// The whole mapping state as text, as the undo steps of the show carry it.
+// The manager's element of the project file, and the mapping state as text,
+// as the undo steps of the show carry it.
+#include <fstream>
+#include <iostream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 
-#include "oxel/graph/auto_parameter_registry.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/xml_stream.h"
@@ -14,93 +15,108 @@ namespace oxel::mapping {
 
 namespace {
 
-// Direct children only: the records nest fields of the same names.
 template <typename T>
-bool read(const xml_stream& element, const char* tag, T& out) {
-  const xml_stream_ptr child = element.find_child(tag);
-  return child && child->get_value(tag, out);
+void write_field(std::ostream& out, const char* tag, const T& value) {
+  out << "\n<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
-bool read_text(const xml_stream& element, const char* tag, std::string& out) {
-  const xml_stream_ptr child = element.find_child(tag);
-  if (!child) return false;
-  out = child->get_value_text();
-  return true;
-}
-
-void read_local(const xml_stream& element, local_event_data& event) {
-  read_text(element, "name", event.name);
-  read(element, "id", event.id);
-  read_text(element, "string_id", event.string_id);
-  read(element, "item_type", event.item_type);
-  read(element, "event_type", event.event_type);
-  read(element, "value", event.value);
-  read(element, "min_value", event.min_value);
-  read(element, "max_value", event.max_value);
-  read(element, "rescale_min", event.rescale_min);
-  read(element, "rescale_max", event.rescale_max);
-  read(element, "list_caller_id", event.list_caller_id);
-  std::string values;
-  if (read_text(element, "l_values", values)) {
-    std::istringstream in(values);
-    for (std::int32_t v = 0; in >> v;) event.l_values.push_back(v);
-  }
-}
-
-// The parameters of an `<external_event_data>`: each "<auto_parameter>" of
-// its parameter list holds one parameter's own form, made again by its kind's
-// type name and stored under its slot; an unknown or missing kind is skipped.
-void read_parameters(const xml_stream& element, external_event_data& event) {
-  event.parameters.clear();
-  const xml_stream_ptr parameters = element.find_child("parameters");
-  const xml_stream_ptr list = parameters ? parameters->find_child("parameter_list") : nullptr;
-  if (!list) return;
-  for (const xml_stream_ptr& entry : list->find_children("auto_parameter")) {
-    const std::vector<xml_stream_ptr> types = entry->find_descendants("type");
-    const xml_stream_ptr form = entry->get_first_child();
-    if (types.empty() || !form) continue;
-    std::unique_ptr<auto_parameter> parameter = get_auto_parameter_registry().create(types.front()->get_value_text());
-    if (!parameter) continue;
-    std::istringstream text(form->to_string());
-    parameter->read(text);
-    event.add_parameter(std::shared_ptr<auto_parameter>(std::move(parameter)));
-  }
-}
-
-void read_external(const xml_stream& element, external_event_data& event) {
-  read_parameters(element, event);
-  read(element, "value", event.value);
-  read(element, "min_value", event.min_value);
-  read(element, "max_value", event.max_value);
-  read(element, "rescale_min", event.rescale_min);
-  read(element, "rescale_max", event.rescale_max);
-  read(element, "mapping_mode", event.mapping_mode);
-}
-
-// One `<mapping_data>` record; false when it lacks its id or device type.
-bool read_mapping(const xml_stream& element, mapping_data& m) {
-  if (!read(element, "id", m.id) || !read_text(element, "external_device_type", m.external_device_type)) return false;
-  if (const xml_stream_ptr local = element.find_child("local_event")) {
-    if (const xml_stream_ptr data = local->find_child("local_event_data")) read_local(*data, m.local_event);
-  }
-  if (const xml_stream_ptr external = element.find_child("external_event")) {
-    if (const xml_stream_ptr data = external->find_child("external_event_data")) read_external(*data, m.external_event);
-  }
-  int dynamic = 0;
-  read(element, "dynamic", dynamic);
-  m.dynamic = dynamic != 0;
-  return true;
+void expect_token(std::istream& in, const std::string& close) {
+  std::string token;
+  in >> token;
+  if (token != close)
+    log_error.begin_message("mapping") << "mapping_defs : token == ::std::string( \"" << close << "\" ) failed, found \""
+                                       << token << "\"" << log_end;
 }
 
 }  // namespace
 
+std::ostream& mapping_manager::write(std::ostream& out) const {
+  out << "<mapping_manager>\n";
+  write_field(out, "current_preset_id", current_preset_id_);
+  write_field(out, "next_generate_preset_id", next_generate_preset_id_);
+  out << "\n<global_preset>\n";
+  write_mapping_preset(out, global_preset_);
+  out << "\n</global_preset>\n";
+  out << "\n<mapping_widget_size>\n"
+      << mapping_widget_size_.first << ' ' << mapping_widget_size_.second << "\n</mapping_widget_size>\n";
+  for (const mapping_preset& preset : presets_) {
+    out << "\n<preset_iter>\n";
+    write_mapping_preset(out, preset);
+    out << "\n</preset_iter>\n";
+  }
+  out << "</mapping_manager>\n";
+  return out;
+}
+
 void mapping_manager::write_xml(std::string& out) const {
-  out += "<mapping_manager>\n";
-  out += "<next_generate_mapping_data_id>\n" + std::to_string(global_preset_.next_generate_mapping_data_id) +
-         "\n</next_generate_mapping_data_id>\n";
-  for (const auto& [type, list] : global_preset_.mappings)
-    for (const mapping_data& m : list) write_mapping_data(out, m);
-  out += "</mapping_manager>\n";
+  std::ostringstream text;
+  write(text);
+  out += text.str();
+}
+
+bool mapping_manager::read(std::istream& in) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<mapping_manager>") {
+    in.clear();
+    in.seekg(start);
+    return false;
+  }
+  mapping_preset global{global_preset_name, 0};
+  std::vector<mapping_preset> presets;
+  std::int32_t current = 0;
+  std::int32_t next_preset = 1;
+  std::pair<std::int32_t, std::int32_t> size = mapping_widget_size_;
+  // The earlier form held the global preset's records directly in the element.
+  bool older_form = false;
+  for (std::istream::pos_type at = in.tellg(); in >> token && token != "</mapping_manager>"; at = in.tellg()) {
+    if (token == "<current_preset_id>") {
+      in >> current;
+      expect_token(in, "</current_preset_id>");
+    } else if (token == "<next_generate_preset_id>") {
+      in >> next_preset;
+      expect_token(in, "</next_generate_preset_id>");
+    } else if (token == "<global_preset>") {
+      read_mapping_preset(in, global);
+      expect_token(in, "</global_preset>");
+    } else if (token == "<mapping_widget_size>") {
+      in >> size.first >> size.second;
+      expect_token(in, "</mapping_widget_size>");
+    } else if (token == "<preset_iter>") {
+      mapping_preset preset;
+      read_mapping_preset(in, preset);
+      expect_token(in, "</preset_iter>");
+      presets.push_back(std::move(preset));
+    } else if (token == "<next_generate_mapping_data_id>") {
+      in >> global.next_generate_mapping_data_id;
+      expect_token(in, "</next_generate_mapping_data_id>");
+      older_form = true;
+    } else if (token == "<mapping_data>") {
+      in.seekg(at);
+      mapping_data m;
+      read_mapping_data(in, m);
+      // No saved id may be handed out again.
+      if (m.id >= global.next_generate_mapping_data_id) global.next_generate_mapping_data_id = m.id + 1;
+      global.mappings[m.external_device_type].push_back(std::move(m));
+      older_form = true;
+    }
+  }
+  if (token != "</mapping_manager>")
+    log_error.begin_message("mapping") << "mapping_defs : token == ::std::string( \"</mapping_manager>\" ) failed"
+                                       << log_end;
+  if (older_form) {
+    global.name = global_preset_name;
+    global.id = 0;
+  }
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  global_preset_ = std::move(global);
+  presets_ = std::move(presets);
+  next_generate_preset_id_ = next_preset;
+  current_preset_id_ = find_preset(current) != nullptr ? current : 0;
+  mapping_widget_size_ = size;
+  legacy_conversion_pending_ = true;
+  mark_changed();
+  return true;
 }
 
 bool mapping_manager::read_xml(const xml_stream& root) {
@@ -109,26 +125,20 @@ bool mapping_manager::read_xml(const xml_stream& root) {
                                                << "> is no <mapping_manager> element; nothing changed" << log_end;
     return false;
   }
-  std::map<std::string, std::vector<mapping_data>> read_mappings;
-  std::int32_t next_id = 0;
-  read(root, "next_generate_mapping_data_id", next_id);
-  for (const xml_stream_ptr& record : root.find_children("mapping_data")) {
-    mapping_data m;
-    if (!read_mapping(*record, m)) {
-      log_error.begin_message("mapping_manager") << "mapping state: a mapping record without id or device type skipped"
-                                                 << log_end;
-      continue;
-    }
-    if (m.id >= next_id) next_id = m.id + 1;
-    m.active = !m.dynamic;  // a dynamic mapping waits for its clip to play
-    read_mappings[m.external_device_type].push_back(std::move(m));
+  std::istringstream in(root.to_string());
+  return read(in);
+}
+
+void mapping_manager::export_preset(std::int32_t preset_id, std::string path) const {
+  const mapping_preset* preset = find_preset(preset_id);
+  if (preset == nullptr) return;
+  if (path.find(".iop") == std::string::npos) path += ".iop";
+  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  if (!file) {
+    std::cout << "error: \nunable to find file : " << path << std::endl;
+    return;
   }
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  global_preset_.mappings = std::move(read_mappings);
-  global_preset_.next_generate_mapping_data_id = next_id;
-  legacy_conversion_pending_ = true;
-  mark_changed();
-  return true;
+  write_mapping_preset(file, *preset);
 }
 
 }  // namespace oxel::mapping

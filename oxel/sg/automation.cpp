@@ -70,7 +70,7 @@ std::int32_t get_automation_default_port(std::int32_t mode) {
   return 55510;
 }
 
-automation::automation() : timer_(std::make_unique<timer>(1)) {
+automation::automation() : timer_(std::make_unique<timer>(receive_period_ms)) {
   timer_->set_callback([this] { receive(); });
   timer_->start_timer();
 }
@@ -145,6 +145,7 @@ void automation::set_protocol(const automation_protocol& protocol) {
   mode = protocol.mode;
   protocol_name = protocol.protocol_name;
   bind_port(get_automation_default_port(mode));
+  timer_->set_period(receive_period_ms);
 }
 
 void automation::select_interface() {

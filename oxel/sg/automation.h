@@ -241,6 +241,11 @@ class automation : public mappable_object {
   bool cod_counter_seen_ = false;
   std::int32_t last_tavix_sequence_ = 0;
   std::int64_t last_qpos_poll_ms_ = 0;
+  // The receive period while the mode has a decoder, and while it has none:
+  // then a call only finds nothing to do, so the timer need not wake every
+  // millisecond; choosing a protocol puts it back on the short period.
+  static constexpr int receive_period_ms = 1;
+  static constexpr int idle_period_ms = 20;
   // Last: stopped first, before the state its callback uses goes away.
   std::unique_ptr<timer> timer_;
 };

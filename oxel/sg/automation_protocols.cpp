@@ -385,7 +385,11 @@ void automation::receive() {
     // no wait, and a setter never rebinds the socket under a receive.
     const std::lock_guard<std::recursive_mutex> lock(mutex);
     const bool plugin_mode = mode == automation_mode_plugin;
-    if (!plugin_mode && !has_decoder(mode)) return;
+    if (!plugin_mode && !has_decoder(mode)) {
+      timer_->set_period(idle_period_ms);
+      return;
+    }
+    timer_->set_period(receive_period_ms);
     if (mode == automation_mode_qpos) send_qpos_poll();
     if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
     // Plug-ins receive on the selected interface's own address.

@@ -30,7 +30,7 @@ void duplicate_clip_mappings(const layer& source, const layer& copy, const std::
   if (source.containers.size() != copy.containers.size()) return;
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
   for (std::size_t i = 0; i < source.containers.size(); ++i)
-    mappings->duplicate_mappings(prefix + "</cid> " + std::to_string(source.containers[i]->id) + " ",
+    mappings->duplicate_object_mappings(prefix + "</cid> " + std::to_string(source.containers[i]->id) + " ",
                                  new_prefix + "</cid> " + std::to_string(copy.containers[i]->id) + " ");
 }
 

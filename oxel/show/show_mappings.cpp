@@ -45,7 +45,7 @@ void get_remapped_mappings_text(std::ostream& out, int old_container_id, int new
                                                   sub_sequences ? old_sub_sequence_id : -1, old_container_id);
   const std::string to = make_mapping_reference(sequences ? new_sequence_id : -1,
                                                 sub_sequences ? new_sub_sequence_id : -1, new_container_id);
-  out << singleton<mapping::mapping_manager>::get_instance()->duplicate_mappings(from, to);
+  out << singleton<mapping::mapping_manager>::get_instance()->duplicate_object_mappings(from, to);
 }
 
 std::string follow_renumbering(const std::string& reference, const id_renumbering& renumbering) {

@@ -61,15 +61,9 @@ void timer::set_callback_function(void (*function)()) {
   callback_function_ = function;
 }
 
-void timer::set_period(int period_ms) {
-  std::lock_guard lock(state_mutex_);
-  period_ms_ = period_ms;
-}
+void timer::set_period(int period_ms) { period_ms_.store(period_ms); }
 
-int timer::get_period() const {
-  std::lock_guard lock(state_mutex_);
-  return period_ms_;
-}
+int timer::get_period() const { return period_ms_.load(); }
 
 bool timer::is_running() const {
   std::lock_guard lock(state_mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -47,7 +48,8 @@ class timer : public threading::thread {
   std::function<bool()> pre_;
   std::function<void()> post_;
   void (*callback_function_)() = nullptr;
-  int period_ms_;
+  // Read and set without the state lock, so that a callback may change it.
+  std::atomic<int> period_ms_;
   bool running_ = false;
   bool stop_requested_ = true;
   std::mutex wake_mutex_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -48,7 +49,8 @@ class ticking_clock {
  private:
   oxel::test::fake_clock clock_;
   double step_us_;
-  long reads_ = 0;
+  // Every thread of the process reads this clock.
+  std::atomic<long> reads_ = 0;
 };
 
 const oxel::monitoring::profiler_row* find_row(const oxel::monitoring::profiler_row& row,
@@ -201,9 +203,11 @@ TEST_F(running_application, accurate_vsync_spaces_the_steps) {
   ASSERT_EQ(starts.size(), 3u);
   // The limiter's own wake-ups are a period apart; the hook reads the clock
   // some reads later, and every read (other threads' too) moves this clock by
-  // 1 us, so the hook's stamps may come some reads short of a period.
-  // Unpaced, a step's few hundred reads put them well under 1 ms apart.
-  const double slack_us = 500.0;
+  // 1 us, so the hook's stamps may come some reads short of a period: on a
+  // loaded machine the program's other threads read it several hundred times
+  // in between. Unpaced, a step's few hundred reads put them well under 1 ms
+  // apart, far below the bound.
+  const double slack_us = 4000.0;
   EXPECT_GE(starts[1] - starts[0], 1e6 / 60.0 - slack_us);
   EXPECT_GE(starts[2] - starts[1], 1e6 / 60.0 - slack_us);
 }

@@ -191,6 +191,7 @@ class screen_program : public oxel::test::program_fixture {
   void check_the_joystick_page(unsigned long window);
   // The headsets' pages of the same case.
   void switch_on_the_vive(unsigned long window);
+  void assign_a_midi_port_to_slot_4(unsigned long window);
 
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
@@ -1227,6 +1228,38 @@ void screen_program::switch_on_the_vive(unsigned long window) {
   EXPECT_NE(process_->output().find(vive_without_headset), std::string::npos) << "switched on, the Vive did not start";
 }
 
+// The "MIDI" page over the simulated ports the environment names (there is
+// no sequencer here): two ports of one name are offered as "Pads" and
+// "Pads (2)"; with input slot 4 selected, "Pads (2)" goes into that slot.
+constexpr int midi_page = 10147000 + 2000;
+constexpr int midi_input_slots_id = midi_page + 1;
+constexpr int midi_input_choices_id = midi_page + 3;
+constexpr const char* simulated_midi_ports = "VARELO_SIMULATED_MIDI=Pads,Pads,Synth";
+
+void screen_program::assign_a_midi_port_to_slot_4(unsigned long window) {
+  // A row of the list of that id: a label in its subtree.
+  const auto row_of = [](int list, const char* text) {
+    return [list, text](const item_tree& t) -> const oxel::test::shown_item* {
+      const auto* rows = t.find(list);
+      return rows != nullptr ? t.find_label(text, t.index_of(rows)) : nullptr;
+    };
+  };
+  const auto offered = row_of(midi_input_choices_id, "Pads (2)");
+  item_tree tree = click_until(window, [](const item_tree& t) { return t.find_label("MIDI"); },
+                               [&](const item_tree& t) { return offered(t) != nullptr; });
+  ASSERT_NE(offered(tree), nullptr) << "the MIDI page does not offer both ports";
+  EXPECT_NE(row_of(midi_input_choices_id, "Pads")(tree), nullptr);
+  const auto* slot_4 = row_of(midi_input_slots_id, "4- No Device")(tree);
+  ASSERT_NE(slot_4, nullptr) << "the MIDI page shows no input slot 4";
+  x_.send_pointer(window, slot_4->area.centre_x(), slot_4->area.centre_y(), 1, 0);
+  x_.send_pointer(window, slot_4->area.centre_x(), slot_4->area.centre_y(), 1, 2);
+  const auto assigned = row_of(midi_input_slots_id, "4- Pads (2)");
+  tree = click_until(window, offered, [&](const item_tree& t) { return assigned(t) != nullptr; });
+  shoot("midi_page");
+  EXPECT_NE(assigned(tree), nullptr) << "slot 4 does not show its port";
+  EXPECT_NE(row_of(midi_input_slots_id, "1- No Device")(tree), nullptr) << "slot 1 was assigned as well";
+}
+
 constexpr const char* network_source = "Studio (Cam 1)";
 constexpr const char* capture_card = "DeckLink Mini Recorder";
 // A simulated SDI board of four inputs (1080p 25 on each), and its device's controls.
@@ -1432,6 +1465,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   fake_sysfs sysfs("program_ostrel");
   sysfs.add("ttyUSB0", "10c4", "ea60", beacon.path());
   environment_.push_back("VARELO_TEST_SERIAL_ROOT=" + sysfs.root());
+  environment_.push_back(simulated_midi_ports);
   // The key that seals the switch's password lives in a folder of the test's own.
   switch_peer switches;
   const std::string config_home = folder_.file("config_home");
@@ -1855,6 +1889,8 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   if (HasFatalFailure()) return;
   switch_on_the_vive(window);
   if (HasFatalFailure()) return;
+  assign_a_midi_port_to_slot_4(window);
+  if (HasFatalFailure()) return;
   finish(window);
   beacon.stop();
   std::ifstream in(project() + "/config/default_save.io");
@@ -1902,6 +1938,11 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_NE(saved.find(card_mode), std::string::npos) << "the capture card's mode";
   EXPECT_NE(saved.find("<HTC_Vive>\n<openvr>\n<en> 1 </en>\n</openvr>\n"), std::string::npos) << "the Vive's switch";
   EXPECT_NE(saved.find("<Oculus_Rift>\n<oculus>\n<en> 0 </en>\n</oculus>\n"), std::string::npos);
+  EXPECT_NE(saved.find("<midi_in_device>\n<slot_index>\n3\n</slot_index>\n<device_infos>\n<io_device_info>\n\n"
+                       "<type>\n100\n</type>\n\n<manufacturer>\n\n</manufacturer>\n\n<model_name>\nPads (2)\n"),
+            std::string::npos)
+      << "the MIDI slot is not saved:\n"
+      << saved;
 
   // Started again, the clip shows the bars without any click.
   window = start_program();

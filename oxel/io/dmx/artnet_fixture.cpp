@@ -336,42 +336,4 @@ void ml_ostid_fixture::apply_visible_ids() {
   }
 }
 
-panasonic_camera::panasonic_camera(std::int32_t fixture_id, std::string fixture_name, std::string camera_address,
-                                   int camera_port)
-    : artnet_fixture(fixture_id, std::move(fixture_name), 0), address(std::move(camera_address)), port(camera_port) {
-  add_pan_tilt_controls(-175.0, 175.0, -120.0, 120.0);
-}
-
-panasonic_camera::panasonic_camera(const panasonic_camera& other)
-    : artnet_fixture(other), address(other.address), port(other.port), position_mode(other.position_mode),
-      artnet_driven_(other.is_artnet_driven()) {}
-
-panasonic_camera& panasonic_camera::operator=(const panasonic_camera& other) {
-  if (this == &other) return *this;
-  artnet_fixture::operator=(other);
-  address = other.address;
-  port = other.port;
-  position_mode = other.position_mode;
-  const bool driven = other.is_artnet_driven();
-  std::lock_guard lock(camera_mutex_);
-  artnet_driven_ = driven;
-  return *this;
-}
-
-std::shared_ptr<artnet_fixture> panasonic_camera::clone() const { return std::make_shared<panasonic_camera>(*this); }
-
-bool panasonic_camera::copy_from(const artnet_fixture* other) { return copy_same_kind(*this, other); }
-
-std::vector<int> panasonic_camera::write_dmx(std::uint8_t*, int) { return {}; }
-
-void panasonic_camera::update_artnet_driven() {
-  std::lock_guard lock(camera_mutex_);
-  artnet_driven_ = position_mode == 1 || position_mode == 2;
-}
-
-bool panasonic_camera::is_artnet_driven() const {
-  std::lock_guard lock(camera_mutex_);
-  return artnet_driven_;
-}
-
 }  // namespace oxel::io::dmx

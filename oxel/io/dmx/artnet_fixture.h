@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -287,32 +288,115 @@ class ml_ostid_fixture : public artnet_fixture {
   std::string visible_ids;
 };
 
-// A pan-tilt-zoom camera steered over its network; it sends no DMX. The node
-// tells it each cycle whether Art-Net drives its position.
+// A pan-tilt-zoom camera steered over HTTP on its network; it sends no DMX.
+// Its own timer thread sends the targets (absolute mode) or speeds computed
+// from the polled position (relative mode) and one queued control command
+// per tick, on the ticks in which the node has marked it driven.
 class panasonic_camera : public artnet_fixture {
  public:
   panasonic_camera(std::int32_t fixture_id = -1, std::string fixture_name = "", std::string camera_address = "192.168.0.10",
                    int camera_port = 80);
-  panasonic_camera(const panasonic_camera& other);
-  panasonic_camera& operator=(const panasonic_camera& other);
+  // A copy of the settings and of the driven flag with fresh run-time state;
+  // its timer ticks every 1 ms and runs only when `start_timer` is set.
+  panasonic_camera(const panasonic_camera& other, bool start_timer);
+  // The fixture manager's preset copies: started.
+  panasonic_camera(const panasonic_camera& other) : panasonic_camera(other, true) {}
+  panasonic_camera& operator=(const panasonic_camera&) = delete;
+  ~panasonic_camera() override;
+
   std::string get_type_string() const override { return "panasonic_camera"; }
-  std::istream& read_xml(std::istream& in) override;
-  std::ostream& write_xml(std::ostream& out) const override;
+  // The scene's copy: its timer is not started.
   std::shared_ptr<artnet_fixture> clone() const override;
+  // Another camera's settings through the setters (so changed focus, iris,
+  // exposure, gain and IR mode queue their commands); the run-time state stays.
   bool copy_from(const artnet_fixture* other) override;
   bool is_usb_driven() const override { return false; }
+  double get_pan() const override;
+  double get_tilt() const override;
+  void set_pan(double degrees) override;
+  void set_tilt(double degrees) override;
+  void add_pan(double degrees) override;
+  void add_tilt(double degrees) override;
+  double get_zoom() const override;
+  double get_focus() const override;
+  void set_zoom(double normalised) override;
+  void set_focus(double normalised) override;
   std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) const override;
+
+  // Control command codes of the queue.
+  enum command : int {
+    command_focus = 10, command_exposure = 11, command_gain = 12, command_iris = 13, command_ir_mode = 14,
+    command_auto_iris_on = 15, command_auto_iris_off = 16, command_auto_focus_on = 17, command_auto_focus_off = 18
+  };
+
+  void set_address(std::string a);
+  void set_port(int p);
+  void set_speed(double s);
+  void set_falloff(double f);
+  void set_extrapolation(double seconds);
+  // 0 inactive, 1 absolute, 2 relative.
+  void set_position_mode(int mode);
+  void set_iris(double x);
+  void set_exposure(double x);
+  void set_gain(double x);
+  void set_ir_mode(bool on);
+  std::string get_address() const;
+  int get_port() const;
+  double get_speed() const;
+  double get_falloff() const;
+  double get_extrapolation() const;
+  int get_position_mode() const;
+  double get_iris() const;
+  double get_exposure() const;
+  double get_gain() const;
+  bool get_ir_mode() const;
+  int get_rf() const;
+
   // The node's worker: Art-Net drives the camera in position modes 1 and 2.
   void update_artnet_driven();
   bool is_artnet_driven() const;
+  // What the last position and zoom queries read (or absolute mode sent).
+  double get_current_pan() const;
+  double get_current_tilt() const;
+  double get_current_zoom() const;
+  std::vector<int> get_control_queue() const;
+  int get_timer_period() const;
+  bool is_timer_running() const;
 
-  std::string address;
-  int port;
-  int position_mode = 0;
+  // One timer tick; the timer calls it, tests call it on a stopped timer.
+  void timer_update();
+  // Milliseconds of the tick's time stamps; the system clock unless replaced.
+  void set_clock(std::function<std::int64_t()> clock);
 
  private:
-  mutable std::mutex camera_mutex_;
+  struct link;
+  void queue(int code);
+  std::int64_t now() const;
+  void send_absolute_pan_tilt();
+  void send_absolute_zoom();
+  void send_pan_tilt_speed();
+  void send_zoom_speed();
+  void query_pan_tilt_position();
+  void query_zoom_position();
+  void send_next_control_command();
+
+  mutable std::recursive_mutex camera_mutex_;
+  std::string address_;
+  int port_;
+  double pan_ = 0.0, tilt_ = 0.0, zoom_ = 0.5;
+  double speed_ = 1.2, falloff_ = 0.4, extrapolation_ = 0.0;
+  int rf_ = 130;
+  int position_mode_ = 1;
+  double focus_ = 0.5, exposure_ = 0.0, gain_ = 0.0, iris_ = 1.0;
+  bool ir_mode_ = false;
   bool artnet_driven_ = false;
+  double current_pan_ = -1.0, current_tilt_ = -1.0, current_zoom_ = 0.0;
+  std::vector<int> control_queue_;
+  std::function<std::int64_t()> clock_;
+  // Sockets, filter, speeds, time stamps and the timer (created last, stopped first).
+  std::unique_ptr<link> link_;
 };
 
 }  // namespace oxel::io::dmx

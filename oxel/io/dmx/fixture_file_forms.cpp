@@ -266,30 +266,4 @@ std::ostream& ml_ostid_fixture::write_xml(std::ostream& out) const {
   return out;
 }
 
-// The camera's own settings come with the camera; its element keeps its
-// id, name and address meanwhile.
-std::istream& panasonic_camera::read_xml(std::istream& in) {
-  if (!detail::read_opening(in, "<panasonic_camera>")) return in;
-  std::string token;
-  while (in >> token && token != "</panasonic_camera>") {
-    if (read_common(in, token, *this, false)) continue;
-    if (token == "<ip>") {
-      if (std::optional<std::string> ip = detail::read_one_line(in, "</ip>")) address = *ip;
-    } else if (token == "<port>") {
-      port = read_number<int>(in, "</port>");
-    }
-  }
-  detail::closes(in, token, "</panasonic_camera>");
-  return in;
-}
-
-std::ostream& panasonic_camera::write_xml(std::ostream& out) const {
-  out << " <panasonic_camera>\n ";
-  write_common(out, *this);
-  out << " <ip>\n" << address << "\n</ip>\n";
-  write_inline(out, "port", port);
-  out << " </panasonic_camera>\n ";
-  return out;
-}
-
 }  // namespace oxel::io::dmx

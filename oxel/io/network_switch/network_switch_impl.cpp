@@ -123,9 +123,18 @@ void network_switch::read_xml(std::istream& in) {
   const std::string end = "</network_switch>";
   std::string token;
   bool closed = false;
-  while (in >> token) {
+  for (std::istream::pos_type before = in.tellg(); in >> token; before = in.tellg()) {
     if (token == end) {
       closed = true;
+      break;
+    }
+    // A record left open ends where the list's item or the list itself ends:
+    // the closing tag is left to the list's reader, so what follows is kept.
+    if (token == "</s_iter>" || token == "</network_switch_interface>") {
+      if (before != std::istream::pos_type(-1)) {
+        in.clear();
+        in.seekg(before);
+      }
       break;
     }
     if (token == "<id>") {

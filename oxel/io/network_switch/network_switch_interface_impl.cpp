@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "oxel/assert.h"
+#include "oxel/log_stream.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -166,11 +166,20 @@ std::istream& network_switch_interface::read_xml(std::istream& in) {
       record.read_xml(in);
       switches_.push_back(std::move(record));
       ++iter;
-      xml_utils::expect_closing_tag(in, "</s_iter>", __FILE__, __LINE__);
+      if (!(in >> token)) break;
+      if (token == end) {
+        xml_utils::report_missing_closing_tag("network_switch_interface::read_xml", "</s_iter>");
+        break;
+      }
+      xml_utils::check_closing_tag(token, "</s_iter>", __FILE__, __LINE__);
     }
   }
   if (token != end) xml_utils::report_missing_closing_tag("network_switch_interface::read_xml", end);
-  OXEL_ASSERT(iter == size);
+  // A count that disagrees with the records is bad input, not a broken
+  // precondition: the records read are kept.
+  if (iter != size)
+    log_error.begin_message("xml") << "network_switch_interface::read_xml : iter == size fails, " << iter
+                                   << " records for a <switch_size> of " << size << log_end;
   // A project read before the page exists has nothing to show yet.
   if (base_oglui_id_ != oglui::invalid_id) update_ui();
   return in;

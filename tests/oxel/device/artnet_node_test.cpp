@@ -464,7 +464,11 @@ TEST_F(artnet_loopback, the_fixtures_of_the_live_list_go_out_as_artdmx_of_their_
   {
     std::lock_guard lock(node_->get_fixture_lock());
     fixtures.create_fixture("barco_dml_1200", "");
-    fixtures.create_fixture("panasonic_camera", "");
+    auto* camera = dynamic_cast<oxel::io::dmx::panasonic_camera*>(fixtures.find_fixture(fixtures.create_fixture("panasonic_camera", "")));
+    ASSERT_NE(camera, nullptr);
+    // Nothing listens on port 0 here: the camera's requests stay on this machine.
+    camera->set_address("127.0.0.1");
+    camera->set_port(0);
   }
   node_->update();
   const bytes barco = {128, 49, 128, 49, 255, 128, 128, 16, 0, 0, 0, 0, 64, 0, 0, 96, 128, 128, 128, 0};

@@ -190,6 +190,38 @@ TEST_F(light_sensors, saved_slots_come_back_and_bind_to_arriving_sensors) {
   module.unregister_hubs();
 }
 
+TEST_F(light_sensors, a_broken_slot_costs_only_its_own_pieces) {
+  struct broken_case {
+    std::string slot;  // between "<sensors_it>\n" and the end of the record
+    std::vector<int> slots;
+    std::string name;  // slot 3's name
+  };
+  const std::vector<broken_case> cases{
+      // A value without its closing tag costs the piece after it, not the slot
+      // or the slots after it.
+      {"<slot_id>\n3\n</slot_id>\n<hardware_id>\nK2.anButton1\n<friendly_name>\nLeft\n</friendly_name>\n"
+       "</sensors_it>\n<sensors_it>\n<slot_id>\n5\n</slot_id>\n</sensors_it>\n",
+       {3, 5},
+       "K2.anButton1"},
+      // A slot left open ends with the record.
+      {"<slot_id>\n3\n</slot_id>\n<hardware_id>\nK2.anButton1\n</hardware_id>\n", {3}, "K2.anButton1"},
+  };
+  for (const broken_case& c : cases) {
+    std::istringstream in("<light_sensor_config>\n<next_id> 4 </next_id>\n<sensors_it>\n" + c.slot +
+                          "</light_sensor_config>\n<next_section>\n");
+    lsc module;
+    oxel::test::log_capture log;
+    module.read_xml(in);
+    EXPECT_EQ(log.count(ERROR, ""), 1) << c.slot;
+    EXPECT_EQ(slot_ids(module), c.slots) << c.slot;
+    EXPECT_EQ(module.get_active_sensors().at(3).friendly_name, c.name) << c.slot;
+    EXPECT_EQ(module.get_next_id(), 4);
+    std::string next;
+    EXPECT_TRUE(in >> next);
+    EXPECT_EQ(next, "<next_section>") << c.slot;
+  }
+}
+
 // The page in a fresh interface.
 class light_sensor_page : public oglui::test::oglui_fixture {
  protected:

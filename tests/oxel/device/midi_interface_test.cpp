@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -203,6 +207,235 @@ TEST(midi_interface_test, without_a_sequencer_on_the_machine_the_list_is_empty_a
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].rfind(midi_interface::no_system_message, 0), 0u) << warnings[0];
   EXPECT_GT(warnings[0].size(), std::string(midi_interface::no_system_message).size()) << "with the reason";
+}
+
+TEST(midi_slots_test, repeated_port_names_are_numbered_and_model_names_give_the_profile) {
+  EXPECT_EQ(midi_interface::unique_names({"X", "X", "Y", "X", "X (2)"}),
+            (std::vector<std::string>{"X", "X (2)", "Y", "X (3)", "X (2) (2)"}));
+  midi_interface midi;
+  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Pads", "Pads"}, "",
+                                                                     std::vector<std::string>{"Pads"}));
+  const std::vector<io_device*> inputs = midi.get_input_devices();
+  ASSERT_EQ(inputs.size(), 2u);
+  EXPECT_EQ(inputs[0]->get_model_name(), "Pads");
+  EXPECT_EQ(inputs[1]->get_model_name(), "Pads (2)");
+  EXPECT_EQ(midi.get_output_devices()[0]->get_model_name(), "Pads") << "outputs are numbered among themselves";
+
+  struct profile_case {
+    const char* name;
+    int profile;
+    bool switches_on;
+  };
+  const profile_case cases[] = {{"Studio PLATFORM M+", midi_interface::platform_profile, true},
+                                {"X-Touch", midi_interface::no_profile, false},
+                                {"XTouch Mini", midi_interface::xtouch_profile, true},
+                                {"Launchpad Pro", midi_interface::launchpad_profile, false},
+                                {"Keys", midi_interface::no_profile, false}};
+  for (const profile_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    midi_interface m;
+    m.assign_input_device(2, record(midi_interface::input_port_type, c.name, "0"));
+    const midi_slot slot = m.get_input_slot(2);
+    EXPECT_EQ(slot.device.model_name, c.name);
+    EXPECT_EQ(slot.profile, c.profile);
+    EXPECT_EQ(slot.feedback, c.switches_on);
+    EXPECT_EQ(slot.high_res, c.switches_on);
+    EXPECT_TRUE(m.is_reopen_requested());
+  }
+}
+
+TEST(midi_slots_test, setters_ignore_slots_universes_and_types_out_of_range) {
+  midi_interface midi;
+  midi.assign_input_device(3, record(midi_interface::output_port_type, "Synth", "0"));
+  midi.assign_output_device(6, record(midi_interface::output_port_type, "Synth", "0"));
+  midi.assign_input_device(-1, record(midi_interface::input_port_type, "Keys", "0"));
+  midi.set_input_universe(0, 16);
+  midi.set_output_universe(0, -1);
+  midi.set_input_universe(6, 3);
+  midi.set_feedback(6, true);
+  for (int i = 0; i < midi_interface::slot_count; ++i) {
+    EXPECT_EQ(midi.get_input_slot(i).device, io_device_info{}) << i;
+    EXPECT_EQ(midi.get_output_slot(i).device, io_device_info{}) << i;
+    EXPECT_EQ(midi.get_input_slot(i).universe, 0) << i;
+    EXPECT_EQ(midi.get_output_slot(i).universe, 0) << i;
+    EXPECT_FALSE(midi.get_input_slot(i).feedback) << i;
+  }
+  midi.assign_input_device(3, record(midi_interface::input_port_type, "Keys", "1"));
+  midi.set_input_universe(3, 15);
+  EXPECT_EQ(midi.get_input_slot(3).universe, 15);
+  EXPECT_EQ(midi.get_input_slot(2).device, io_device_info{}) << "only slot 3 is assigned";
+  EXPECT_EQ(midi.get_input_slot(4).device, io_device_info{});
+}
+
+// A controller in input slot 0, a launchpad in output slot 0 (universe 0)
+// and a synthesizer in output slot 1 (universe 3), over a simulated system.
+struct midi_rig {
+  midi_rig() {
+    auto system = std::make_unique<platform::midi::simulated_system>(
+        std::vector<std::string>{"Keys", "Platform M+"}, "", std::vector<std::string>{"Launchpad X", "Synth"});
+    ports = system->get_state();
+    midi.set_system(std::move(system));
+    midi.assign_input_device(0, midi.get_input_devices()[1]->get_device_info());
+    midi.assign_output_device(0, midi.get_output_devices()[0]->get_device_info());
+    midi.assign_output_device(1, midi.get_output_devices()[1]->get_device_info());
+    midi.set_output_universe(1, 3);
+    midi.update();
+    subscription = midi.get_message_callbacks().add_callback(
+        [this](std::int32_t universe, unsigned char command, unsigned char channel, unsigned char key, double value) {
+          heard.push_back({universe, command, channel, key, static_cast<int>(value)});
+        });
+  }
+  // What the outputs were sent since the last call, by port.
+  std::vector<std::pair<int, bytes>> take_sent() {
+    std::lock_guard<std::mutex> lock(ports->mutex);
+    return std::exchange(ports->sent, {});
+  }
+
+  midi_interface midi;
+  std::shared_ptr<platform::midi::simulated_system::state> ports;
+  std::vector<midi_message> heard;
+  std::unique_ptr<callback_handle> subscription;
+};
+
+TEST(midi_slots_test, received_messages_follow_the_slot_profile_and_feedback) {
+  mapping::mapping_manager& mappings = *singleton<mapping::mapping_manager>::get_instance();
+  midi_rig rig;
+  EXPECT_FALSE(rig.midi.is_reopen_requested()) << "the update reopened the devices";
+  ASSERT_EQ(rig.ports->open_input_count(), 1);
+  ASSERT_EQ(rig.ports->open_output_ports(), (std::vector<int>{0, 1}));
+  rig.midi.set_capture_messages(true);
+
+  ASSERT_TRUE(rig.ports->send(1, {0xE0, 0x7F, 0x7F}));
+  ASSERT_EQ(rig.heard.size(), 1u);
+  EXPECT_EQ(rig.heard[0], (midi_message{1, 0xE0, 0, 0, 16383})) << "a 14-bit fader, key 0";
+  EXPECT_EQ(rig.take_sent(), (std::vector<std::pair<int, bytes>>{{0, {0xE0, 0x7F, 0x7F}}}))
+      << "echoed to the output of universe 0 only";
+
+  rig.heard.clear();
+  ASSERT_TRUE(rig.ports->send(1, {0x90, 104, 127}));
+  EXPECT_TRUE(rig.heard.empty()) << "the page buttons of that family are dropped";
+  EXPECT_TRUE(rig.take_sent().empty());
+  EXPECT_TRUE(mappings.get_queued_external_events("MIDI").empty());
+
+  mappings.set_learning(true);
+  ASSERT_TRUE(rig.ports->send(1, {0xB3, 7, 100}));
+  mappings.set_learning(false);
+  const std::vector<mapping::external_event_data> learned = mappings.get_queued_external_events("MIDI");
+  ASSERT_EQ(learned.size(), 1u);
+  EXPECT_EQ(learned[0].mapping_mode, 2);
+  EXPECT_EQ(learned[0].max_value, 127.0);
+  EXPECT_EQ(learned[0].value, 100.0);
+  EXPECT_EQ(learned[0].get_tag_text(), "Uni=1, Cmd=176, Chan=3, Key=7");
+
+  const auto [in, out] = rig.midi.take_captured_messages();
+  EXPECT_EQ(in, (std::vector<midi_message>{{0, 0xE0, 0, 0x7F, 0x7F}, {0, 0x90, 0, 104, 127}, {0, 0xB0, 3, 7, 100}}));
+  EXPECT_EQ(out.size(), 2u) << "the two echoes";
+  singleton<mapping::mapping_manager>::destroy_instance();
+}
+
+TEST(midi_slots_test, sending_and_feedback_reach_the_outputs_of_the_universe) {
+  midi_rig rig;
+  rig.midi.send({0, 0x90, 2, 5, 0});
+  rig.midi.send({3, 0x80, 1, 9, 0});
+  rig.midi.send({7, 0x90, 0, 1, 1});
+  EXPECT_EQ(rig.take_sent(), (std::vector<std::pair<int, bytes>>{{0, {0x92, 5, 60}}, {1, {0x81, 9, 0}}}))
+      << "a launchpad gets 60 for 0; nothing is on universe 7";
+
+  mapping::external_event_data event = rig.midi.get_default_external_event();
+  const struct {
+    int uni, cmd, chan, key;
+    double rescale_max, value;
+    bytes sent;
+  } cases[] = {
+      {4, 0xE0, 2, 0, 16383.0, 1000.0, {0xE2, 1000 & 0x7F, 1000 / 128}},
+      {4, 0xB0, 1, 7, 127.0, 64.9, {0xB1, 7, 64}},
+      {4, 0xE0, 0, 3, 127.0, 100.0, {0xE0, 3, 100}},
+  };
+  for (const auto& c : cases) {
+    const int values[4] = {c.uni, c.cmd, c.chan, c.key};
+    for (int k = 0; k < 4; ++k) event.get_int_parameter(k)->value = values[k];
+    event.rescale_max = c.rescale_max;
+    rig.midi.send_feedback(event, c.value);
+    EXPECT_EQ(rig.take_sent(), (std::vector<std::pair<int, bytes>>{{1, c.sent}})) << c.cmd << " " << c.rescale_max;
+  }
+  rig.midi.send_feedback(mapping::external_event_data{}, 5.0);
+  EXPECT_TRUE(rig.take_sent().empty()) << "an event without the four numbers sends nothing";
+  singleton<mapping::mapping_manager>::destroy_instance();
+}
+
+constexpr const char* golden_first_input =
+    "<midi_interface_v2>\n<midi_in_device>\n<slot_index>\n0\n</slot_index>\n<device_infos>\n<io_device_info>\n"
+    "\n<type>\n100\n</type>\n\n<manufacturer>\n\n</manufacturer>\n\n<model_name>\nPlatform M+\n</model_name>\n"
+    "\n<id>\n1\n</id>\n\n</io_device_info>\n</device_infos>\n<virtual_universe>\n2\n</virtual_universe>\n"
+    "<midi_feedback> 0 </midi_feedback>\n<high_res_faders> 1 </high_res_faders>\n</midi_in_device>\n";
+constexpr const char* golden_last_output =
+    "<midi_out_device>\n<slot_index>\n5\n</slot_index>\n<device_infos>\n<io_device_info>\n"
+    "\n<type>\n0\n</type>\n\n<manufacturer>\n\n</manufacturer>\n\n<model_name>\nNo Device\n</model_name>\n"
+    "\n<id>\n\n</id>\n\n</io_device_info>\n</device_infos>\n<virtual_universe>\n0\n</virtual_universe>\n"
+    "</midi_out_device>\n</midi_interface_v2>\n";
+
+TEST(midi_saved_form_test, slots_are_written_as_the_form_and_read_back_with_the_saved_switches) {
+  midi_interface midi;
+  midi.assign_input_device(0, record(midi_interface::input_port_type, "Platform M+", "1"));
+  midi.set_input_universe(0, 2);
+  midi.set_feedback(0, false);
+  midi.assign_input_device(3, record(midi_interface::input_port_type, "Keys (2)", "4"));
+  midi.set_input_universe(3, 15);
+  midi.assign_output_device(1, record(midi_interface::output_port_type, "Launchpad X", "0"));
+  midi.set_output_universe(1, 9);
+  std::ostringstream written;
+  midi.write_xml(written);
+  const std::string text = written.str();
+  EXPECT_EQ(text.rfind(golden_first_input, 0), 0u) << text;
+  ASSERT_GE(text.size(), std::string(golden_last_output).size());
+  EXPECT_EQ(text.substr(text.size() - std::string(golden_last_output).size()), golden_last_output) << text;
+
+  midi_interface back;
+  std::istringstream in(text + "<next>");
+  back.read_xml(in);
+  std::string after;
+  in >> after;
+  EXPECT_EQ(after, "<next>") << "the reader stops after its section";
+  for (int i = 0; i < midi_interface::slot_count; ++i) {
+    SCOPED_TRACE(i);
+    const midi_slot a = midi.get_input_slot(i), b = back.get_input_slot(i);
+    EXPECT_EQ(b.device, a.device);
+    EXPECT_EQ(b.universe, a.universe);
+    EXPECT_EQ(b.feedback, a.feedback);
+    EXPECT_EQ(b.high_res, a.high_res);
+    EXPECT_EQ(b.profile, a.profile);
+    EXPECT_EQ(back.get_output_slot(i).device, midi.get_output_slot(i).device);
+    EXPECT_EQ(back.get_output_slot(i).universe, midi.get_output_slot(i).universe);
+  }
+  EXPECT_FALSE(back.get_input_slot(0).feedback) << "the saved 0 wins over the profile";
+  EXPECT_TRUE(back.get_input_slot(0).high_res);
+  EXPECT_TRUE(back.is_reopen_requested());
+}
+
+TEST(midi_saved_form_test, the_older_section_and_other_sections_change_no_slot) {
+  const test::log_capture log;
+  struct text_case {
+    const char* text;
+    const char* next;
+  };
+  const text_case cases[] = {
+      {"<midi_interface>\n<midi_in_device>\n<slot_index>\n0\n</slot_index>\n</midi_in_device>\n</midi_interface>\n"
+       "<next>",
+       "<next>"},
+      {"<artnet>\n", "<artnet>"},
+  };
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    midi_interface midi;
+    midi.assign_input_device(0, record(midi_interface::input_port_type, "Keys", "0"));
+    std::istringstream in(c.text);
+    midi.read_xml(in);
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, c.next);
+    EXPECT_EQ(midi.get_input_slot(0).device.model_name, "Keys");
+  }
+  EXPECT_TRUE(log.texts(ERROR).empty());
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "tests/oxel/device/projector_peer.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/eventually.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -245,7 +244,6 @@ TEST(network_switch_interface, older_and_short_records_still_load) {
   std::istringstream in(plain);
   nsi module;
   {
-    const oxel::test::expect_assertions expected;
     oxel::test::log_capture log;
     module.read_xml(in);
     EXPECT_EQ(log.count(ERROR, "iter == size"), 1);
@@ -260,6 +258,26 @@ TEST(network_switch_interface, older_and_short_records_still_load) {
   module.read_xml(other);
   EXPECT_EQ(module.get_switches().size(), 2u) << "no section: the module is left as it was";
   EXPECT_EQ(other.tellg(), 0);
+}
+
+TEST(network_switch_interface, a_record_left_open_keeps_what_follows) {
+  for (const std::string& tail : {std::string("</s_iter>\n</network_switch_interface>\n"),
+                                  std::string("</network_switch_interface>\n")}) {
+    std::istringstream in(
+        "<network_switch_interface>\n<switch_size>\n2\n</switch_size>\n<s_iter>\n<network_switch>\n<id>\n4\n"
+        "</id>\n" +
+        tail +
+        "<s_iter>\n<network_switch>\n<id>\n9\n</id>\n</network_switch>\n</s_iter>\n<next_section>\n");
+    nsi module;
+    oxel::test::log_capture log;
+    module.read_xml(in);
+    EXPECT_EQ(ids_of(module), (std::vector<int>{4})) << tail;
+    EXPECT_EQ(log.count(ERROR, "</network_switch>"), 1) << tail;
+    EXPECT_EQ(log.count(ERROR, "iter == size"), 1) << tail;
+    std::string next;
+    EXPECT_TRUE(in >> next);
+    EXPECT_EQ(next, "<s_iter>") << "the stream stops after the module's closing tag: " << tail;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
@@ -148,7 +149,7 @@ TEST_F(mapping_manager_test, the_mapping_menu_lists_every_source_under_the_globa
   oxel::oglui::contextual_menu menu("", 100);
   manager().build_mapping_menu(&menu, 260, 261);
   const auto& entries = menu.get_items_widget()->get_items();
-  ASSERT_EQ(entries.size(), 3u) << "Clear Mappings, a separator, the preset's sub-menu";
+  ASSERT_EQ(entries.size(), 4u) << "Clear Mappings, a separator, the global preset's sub-menu, a separator";
   EXPECT_EQ(entries[0]->get_label(), "Clear Mappings");
   EXPECT_EQ(entries[0]->get_id(), 260);
   ASSERT_EQ(menu.get_sub_menus().size(), 1u);
@@ -173,8 +174,16 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
   auto* kinds = new oxel::oglui::combo("kinds", 11);
   for (const int id : {0, 5, 9}) kinds->add_item(oxel::oglui::combo_item("kind " + std::to_string(id), id));
   auto* angle = new oxel::oglui::slider("angle", 12, 0.0, -2.0, 3.0);
-  for (oxel::oglui::item* it : std::initializer_list<oxel::oglui::item*>{toggle, kinds, angle}) panel->add_item(it);
+  auto* visible = new oxel::oglui::toggle("visible", 14, true);
+  visible->set_string_id("</sid> 1 </cid> 8 ");
+  for (oxel::oglui::item* it : std::initializer_list<oxel::oglui::item*>{toggle, kinds, angle, visible})
+    panel->add_item(it);
   ui.add_container(panel);
+  // The application hands every dispatched event to the manager.
+  ui.set_event_callback([this](oxel::oglui::event& e) {
+    manager().on_local_event(e);
+    return true;
+  });
 
   struct create_case {
     const char* name;
@@ -184,13 +193,14 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
     const char* warning;  // empty: none
     double max_value;
     bool dynamic;
+    bool asks = false;  // the device's event is mapped already: answered "Yes"
   };
   const std::vector<create_case> cases = {
       {"toggle", "0\nMIDI", 10, true, "", 1.0, false},
       {"the same again", "0\nMIDI", 10, false, "", 0.0, false},
-      {"a following source on a clip item", "0\nAudio", 10, true, "", 1.0, true},
-      {"combo", "0\nMIDI", 11, true, "", 3.0, false},
-      {"slider", "0\nMIDI", 12, true, "", 3.0, false},
+      {"a following source on a clip item", "0\nAudio", 14, true, "", 1.0, true},
+      {"combo", "0\nMIDI", 11, true, "", 3.0, false, true},
+      {"slider", "0\nMIDI", 12, true, "", 3.0, false, true},
       {"another preset", "4\nMIDI", 12, false, "invalid preset", 0.0, false},
       {"no preset number", "MIDI", 12, false, "invalid preset", 0.0, false},
       {"unknown source", "0\nDMX", 12, false, "invalid event", 0.0, false},
@@ -206,7 +216,15 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
     oxel::oglui::item* target = ui.get_item(c.item, 0);
     e.caller_string_id = target != nullptr ? target->get_string_id() : "";
     const std::size_t before = manager().get_mapping_count();
-    EXPECT_EQ(manager().create_mapping(e), c.made);
+    EXPECT_EQ(manager().create_mapping(e), std::string(c.warning).empty());
+    ASSERT_EQ(manager().is_mapping_question_open(), c.asks);
+    if (c.asks) {
+      auto* box = dynamic_cast<oxel::oglui::message_box*>(ui.get_modal_containers().back());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->get_message().rfind("This EXTERNAL DEVICE is already mapped.\n\n 'MIDI' with tag '", 0), 0u);
+      box->on_button_2(oxel::oglui::event());
+      ui.deliver_events();
+    }
     EXPECT_EQ(manager().get_mapping_count(), before + (c.made ? 1 : 0));
     EXPECT_EQ(log.count(oxel::WARNING, "failed to create mapping"), std::string(c.warning).empty() ? 0 : 1);
     if (!std::string(c.warning).empty()) EXPECT_EQ(log.count(oxel::WARNING, c.warning), 1);
@@ -228,6 +246,68 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
   EXPECT_EQ(manager().get_device_mappings("MIDI").back().local_event.min_value, -2.0) << "the slider's range";
   EXPECT_EQ(manager().get_device_mappings("Audio").front().external_event.rescale_max, 1.0)
       << "the source's default event";
+}
+
+// A second source onto a mapped item asks first; each preset has its own sub-menu.
+TEST_F(mapping_manager_test, a_mapped_item_is_mapped_again_only_when_the_operator_says_yes) {
+  const named_source midi("MIDI");
+  const named_source desk("Art-Net");
+  auto& ui = *oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  auto* panel = new oxel::oglui::container("Clip", 900, true, true, false, {0, 0});
+  auto* fader = new oxel::oglui::slider("Opacity", 12, 0.0, 0.0, 100.0);
+  fader->set_string_id("</cid> 3 ");
+  panel->add_item(fader);
+  ui.add_container(panel);
+  ui.set_event_callback([this](oxel::oglui::event& e) {
+    manager().on_local_event(e);
+    return true;
+  });
+  const std::int32_t preset_id = manager().create_preset();
+  oxel::oglui::contextual_menu menu("", 100);
+  manager().build_mapping_menu(&menu, 260, 261);
+  ASSERT_EQ(menu.get_sub_menus().size(), 2u);
+  const oxel::oglui::contextual_menu& second = *menu.get_sub_menus().back();
+  EXPECT_EQ(second.get_label(), "Create in I/O preset " + std::to_string(preset_id));
+  const std::string entry = second.get_items_widget()->get_items().front()->get_string_id();
+  EXPECT_EQ(entry, std::to_string(preset_id) + "\nMIDI");
+
+  const auto choose = [&](const std::string& string_id) {
+    oxel::oglui::event e;
+    e.event_type = oxel::oglui::event_type::button_pressed;
+    e.string_id = string_id;
+    e.caller_id = 12;
+    e.caller_string_id = "</cid> 3 ";
+    return manager().create_mapping(e);
+  };
+  ASSERT_TRUE(choose(entry));
+  EXPECT_EQ(manager().get_current_preset_id(), preset_id);
+  const auto& filed = manager().find_preset(preset_id)->mappings;
+  ASSERT_EQ(filed.at("MIDI").size(), 1u);
+  const oxel::mapping::mapping_data& made = filed.at("MIDI").front();
+  EXPECT_EQ(made.local_event.rescale_max, 100.0);
+  EXPECT_EQ(made.id, 0) << "the preset's own next id";
+  EXPECT_EQ(manager().get_mapping_count(), 0u) << "the global preset is untouched";
+
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    ASSERT_TRUE(choose(std::to_string(preset_id) + "\nArt-Net"));
+    ASSERT_TRUE(manager().is_mapping_question_open());
+    ASSERT_FALSE(ui.get_modal_containers().empty());
+    auto* box = dynamic_cast<oxel::oglui::message_box*>(ui.get_modal_containers().back());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get_title(), "Warning");
+    EXPECT_EQ(box->get_message(),
+              "This LOCAL ITEM is already mapped.\n\n 'Opacity' with ID '12 - </cid> 3 '\n\n"
+              "Do you want to proceed with the mapping anyway ?");
+    EXPECT_EQ(box->get_buttons()[0].key, 27);
+    EXPECT_EQ(box->get_buttons()[1].key, 13);
+    if (yes) box->on_button_2(oxel::oglui::event());
+    else box->on_button_1(oxel::oglui::event());
+    ui.deliver_events();
+    EXPECT_FALSE(manager().is_mapping_question_open());
+    EXPECT_EQ(filed.count("Art-Net"), yes ? 1u : 0u);
+  }
+  EXPECT_EQ(filed.at("Art-Net").front().id, 1);
 }
 
 // A source's event matched on its own thread reaches the local items at the

@@ -140,7 +140,7 @@ TEST_F(mapping_objects, reset_and_activation_touch_only_the_named_object) {
 
 TEST_F(mapping_objects, duplicate_mappings_copies_with_new_ids_and_rewritten_references) {
   manager.set_dynamic_mappings_active("</cid> 7 ", true);
-  const std::string text = manager.duplicate_mappings("</cid> 7 ", "</cid> 9 ");
+  const std::string text = manager.duplicate_object_mappings("</cid> 7 ", "</cid> 9 ");
   EXPECT_EQ(text.rfind("<mappings>\n", 0), 0u);
   EXPECT_EQ(count_of(text, "<mapping_data>"), 2);
   EXPECT_EQ(manager.get_mapping_count(), 5u);
@@ -166,7 +166,7 @@ TEST_F(mapping_objects, duplicate_mappings_copies_with_new_ids_and_rewritten_ref
 
 TEST_F(mapping_objects, duplicate_mappings_with_an_empty_text_adds_nothing) {
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"", "</cid> 9 "}, {"</cid> 7 ", ""}}) {
-    EXPECT_EQ(manager.duplicate_mappings(from, to), "<mappings>\n\n</mappings>\n");
+    EXPECT_EQ(manager.duplicate_object_mappings(from, to), "<mappings>\n\n</mappings>\n");
     EXPECT_EQ(manager.get_mapping_count(), 3u);
   }
   EXPECT_FALSE(manager.is_refresh_requested());

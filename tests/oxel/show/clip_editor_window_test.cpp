@@ -783,7 +783,7 @@ TEST_F(clip_editor_window, the_io_mapping_menu_lists_the_sources_and_its_entries
   for (int opening = 0; opening < 2; ++opening) {
     oglui::event opened = item_event(258, oglui::event_type::menu);
     EXPECT_FALSE(editor().oglui_callback(opened));
-    EXPECT_EQ(menu_entries(*io).size(), 3u) << "Clear Mappings, a separator and one sub-menu";
+    EXPECT_EQ(menu_entries(*io).size(), 4u) << "Clear Mappings, a separator, the global sub-menu, a separator";
     EXPECT_EQ(menu_entries(*io).front(), "Clear Mappings|260|");
     ASSERT_EQ(io->get_sub_menus().size(), 1u);
     EXPECT_EQ(io->get_sub_menus().front()->get_label(), "Create in Global Mappings");
@@ -791,6 +791,12 @@ TEST_F(clip_editor_window, the_io_mapping_menu_lists_the_sources_and_its_entries
   }
 
   // "MIDI" chosen for the opacity slider: one mapping of its range, none again.
+  // The application hands the mapping manager every dispatched event, the
+  // one that adds a confirmed mapping among them.
+  ui().set_event_callback([this, &mappings](oglui::event& e) {
+    mappings.on_local_event(e);
+    return show->oglui_callback(e);
+  });
   oglui::event create = item_event(261);
   create.string_id = "0\nMIDI";
   create.caller_id = opacity->get_id();

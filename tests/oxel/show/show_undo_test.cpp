@@ -325,7 +325,7 @@ TEST_F(show_undo, copies_share_or_renew_the_payload) {
   EXPECT_EQ(renewed->get_undo_data()->find_children("mapping_data").size(), 0u);
   const auto state = renewed->get_undo_data()->find_child("mappings")->get_first_child();
   ASSERT_TRUE(state);
-  EXPECT_EQ(state->find_children("mapping_data").size(), 3u);
+  EXPECT_EQ(state->find_descendants("mapping_data").size(), 3u);
   EXPECT_EQ(action->get_undo_data()->find_child("mappings")->get_first_child()->get_children().size(), 0u)
       << "the recorded payload stays as it was";
 }
