@@ -22,5 +22,8 @@ bool zap_yoke::on_oglui_event(const oglui::event&) { return false; }
 void ml_ostid_fixture::build_oglui(oglui::container*) {}
 void ml_ostid_fixture::update_oglui(oglui::widget*) {}
 bool ml_ostid_fixture::on_oglui_event(const oglui::event&) { return false; }
+void panasonic_camera::build_oglui(oglui::container*) {}
+void panasonic_camera::update_oglui(oglui::widget*) {}
+bool panasonic_camera::on_oglui_event(const oglui::event&) { return false; }
 
 }  // namespace oxel::io::dmx

@@ -321,6 +321,11 @@ class panasonic_camera : public artnet_fixture {
   double get_focus() const override;
   void set_zoom(double normalised) override;
   void set_focus(double normalised) override;
+  // The address, the targets, the mode, the Relative Mode gains and the
+  // camera settings; every change goes through the setters.
+  void build_oglui(oglui::container* panel) override;
+  void update_oglui(oglui::widget* panel) override;
+  bool on_oglui_event(const oglui::event& e) override;
   std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
   std::istream& read_xml(std::istream& in) override;
   std::ostream& write_xml(std::ostream& out) const override;

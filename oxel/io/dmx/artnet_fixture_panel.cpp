@@ -2,6 +2,7 @@
 // base id plus an offset naming it; every fixture's panel uses the same ids,
 // told apart by the string id of the fixture's widget (its id as text).
 #include <cstdint>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -626,6 +627,99 @@ bool ml_ostid_fixture::on_oglui_event(const oglui::event& e) {
   }
   if (oglui_base_id_ >= 0 && offset == 6) rebuild_controls();
   return handled;
+}
+
+// The pan-tilt-zoom camera: its address, its targets in degrees, the mode and
+// the Relative Mode gains, then the camera's own settings. The setters take
+// the camera's lock; the control settings queue their commands.
+
+namespace {
+
+constexpr const char* camera_modes_label = "position_mode";
+const entries camera_modes = {{"Inactive Mode", 0}, {"Absolute Mode", 1}, {"Relative Mode", 2}};
+
+}  // namespace
+
+void panasonic_camera::build_oglui(oglui::container* panel) {
+  if (panel == nullptr) return;
+  start_panel(panel);
+  const int w = panel_width(panel);
+  auto* address = new oglui::label(get_address(), oglui_base_id_ + 2);
+  address->set_editable(true);
+  address->set_size(w, address->get_height());
+  panel->add_item(address);
+  oglui::slider* port = make_slider("Port", 3, get_port(), 0, 65535, w);
+  port->set_style(15);
+  port->set_precision(0);
+  panel->add_item(port);
+  panel->add_item(new oglui::line("", oglui::invalid_id));
+  auto* pan_tilt = new oglui::slider_2d("Pan/Tilt", oglui_base_id_ + 4, oglui::vector2d(get_pan(), get_tilt()),
+                                        oglui::vector2d(-175, -120), oglui::vector2d(175, 120));
+  pan_tilt->set_precision(2);
+  pan_tilt->set_size(w, 30);
+  panel->add_item(pan_tilt);
+  oglui::slider* zoom = make_slider("Zoom", 5, get_zoom(), 0, 1, w);
+  zoom->set_precision(3);
+  panel->add_item(zoom);
+  panel->add_item(new oglui::line("", oglui::invalid_id));
+  oglui::combo* mode = make_combo(camera_modes_label, 8, camera_modes, get_position_mode(), w);
+  oglui::slider* extrapolation = make_slider("Extrap (ms)", 7, get_extrapolation(), 0, 2, w);
+  mode->set_size(w, extrapolation->get_height());
+  panel->add_item(mode);
+  panel->add_item(make_slider("Speed", 6, get_speed(), 1, 10, w));
+  panel->add_item(make_slider("Falloff", 9, get_falloff(), 0.1, 2, w));
+  panel->add_item(extrapolation);
+  panel->add_item(make_slider("Focus", 10, get_focus(), 0, 1, w));
+  panel->add_item(make_slider("Exposure", 11, get_exposure(), 0, 1, w));
+  panel->add_item(make_slider("Gain", 12, get_gain(), 0, 1, w));
+  panel->add_item(make_slider("Iris", 13, get_iris(), 0, 1, w));
+  panel->add_item(make_toggle("ir_mode", 14, false, w));
+}
+
+void panasonic_camera::update_oglui(oglui::widget* panel) {
+  oglui::container* p = fixture_widget(panel, id);
+  if (!found_widget(p)) return;
+  if (auto* s = oglui::find_typed_item<oglui::slider_2d>(p, oglui_base_id_ + 4, oglui::type_slider_2d))
+    s->set_value(oglui::vector2d(get_pan(), get_tilt()), false);
+  if (auto* l = oglui::find_typed_item<oglui::label>(p, oglui_base_id_ + 2, oglui::type_label))
+    l->apply_text(get_address());
+  show_slider(p, 3, get_port());
+  show_slider(p, 5, get_zoom());
+  show_slider(p, 7, get_extrapolation());
+  show_slider(p, 6, get_speed());
+  show_slider(p, 9, get_falloff());
+  show_combo(p, 8, get_position_mode());
+  show_slider(p, 10, get_focus());
+  show_slider(p, 11, get_exposure());
+  show_slider(p, 12, get_gain());
+  show_slider(p, 13, get_iris());
+  show_toggle(p, 14, get_ir_mode());
+}
+
+bool panasonic_camera::on_oglui_event(const oglui::event& e) {
+  int offset = 0;
+  if (!event_offset(e, offset)) return false;
+  switch (offset) {
+    case 2: set_address(e.s_value); return true;
+    case 3: set_port(static_cast<int>(e.d_value)); return true;
+    case 4: {
+      std::lock_guard lock(camera_mutex_);
+      set_pan(e.a_data);
+      set_tilt(e.b_data);
+      return true;
+    }
+    case 5: set_zoom(e.d_value); return true;
+    case 6: set_speed(e.d_value); return true;
+    case 7: set_extrapolation(e.d_value); return true;
+    case 8: set_position_mode(e.i_value); return true;
+    case 9: set_falloff(e.d_value); return true;
+    case 10: set_focus(e.d_value); return true;
+    case 11: set_exposure(e.d_value); return true;
+    case 12: set_gain(e.d_value); return true;
+    case 13: set_iris(e.d_value); return true;
+    case 14: set_ir_mode(e.b_value); return true;
+    default: return false;
+  }
 }
 
 }  // namespace oxel::io::dmx

@@ -216,6 +216,123 @@ TEST_F(fixture_panels, two_fixtures_of_a_kind_share_ids_and_keep_their_own_value
 }
 
 
+// The camera's panel: its controls in their order with the camera's ranges.
+TEST_F(fixture_panels, the_camera_panel_lists_its_controls_in_order) {
+  dmx::panasonic_camera camera(5, "PAN 6", "127.0.0.1", 8080);
+  camera.set_pan(10.0);
+  camera.set_position_mode(2);
+  camera.build_oglui(&panel);
+  // -1 for the separator lines.
+  const std::vector<int> offsets = {2, 3, -1, 4, 5, -1, 8, 6, 9, 7, 10, 11, 12, 13, 14};
+  ASSERT_EQ(panel.get_item_count(), static_cast<int>(offsets.size()));
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    const oglui::item* it = panel.get_item_at_index(static_cast<int>(i));
+    if (offsets[i] < 0) {
+      EXPECT_EQ(it->get_type(), oglui::type_line) << i;
+    } else {
+      EXPECT_EQ(it->get_id(), base + offsets[i]) << i;
+      EXPECT_EQ(it->get_width(), 200) << "container width - 22: " << it->get_label();
+    }
+  }
+  auto* address = oglui::find_typed_item<oglui::label>(&panel, base + 2, oglui::type_label);
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->get_label(), "127.0.0.1");
+  auto* pan_tilt = oglui::find_typed_item<oglui::slider_2d>(&panel, base + 4, oglui::type_slider_2d);
+  ASSERT_NE(pan_tilt, nullptr);
+  EXPECT_EQ(pan_tilt->get_min_value(), oglui::vector2d(-175, -120));
+  EXPECT_EQ(pan_tilt->get_max_value(), oglui::vector2d(175, 120));
+  EXPECT_EQ(pan_tilt->get_value(), oglui::vector2d(10, 0));
+  EXPECT_EQ(pan_tilt->get_height(), 30);
+  auto* mode = oglui::find_typed_item<oglui::combo>(&panel, base + 8, oglui::type_combo);
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->get_item_count(), 3);
+  EXPECT_EQ(mode->get_selected_name(), "Relative Mode");
+  EXPECT_EQ(mode->get_height(), panel.find_item(base + 7, oglui::type_slider)->get_height());
+  struct range {
+    int offset;
+    double min_value, max_value, value;
+  };
+  for (const range& r : {range{3, 0, 65535, 8080}, range{5, 0, 1, 0.5}, range{6, 1, 10, 1.2}, range{9, 0.1, 2, 0.4},
+                         range{7, 0, 2, 0}, range{10, 0, 1, camera.get_focus()}, range{13, 0, 1, camera.get_iris()}}) {
+    auto* s = oglui::find_typed_item<oglui::slider>(&panel, base + r.offset, oglui::type_slider);
+    ASSERT_NE(s, nullptr) << r.offset;
+    EXPECT_EQ(s->get_min_value(), r.min_value) << r.offset;
+    EXPECT_EQ(s->get_max_value(), r.max_value) << r.offset;
+    EXPECT_DOUBLE_EQ(s->get_value(), r.value) << r.offset;
+  }
+}
+
+// Every control goes through its setter: the settings of the camera queue
+// their commands, the others only store; a refresh shows what was stored.
+TEST_F(fixture_panels, the_camera_panel_sets_through_the_setters_and_shows_the_settings) {
+  dmx::panasonic_camera camera(5, "PAN 6", "127.0.0.1", 80);
+  camera.build_oglui(&panel);
+  oglui::event address(0, base + 2);
+  address.s_value = "127.0.0.2";
+  EXPECT_TRUE(camera.on_oglui_event(address));
+  EXPECT_EQ(camera.get_address(), "127.0.0.2");
+  EXPECT_TRUE(camera.on_oglui_event(slider_event(3, 8080.9)));
+  EXPECT_EQ(camera.get_port(), 8080);
+  EXPECT_TRUE(camera.on_oglui_event(pan_tilt_event(175.0, -120.0)));
+  EXPECT_EQ(camera.get_pan(), 175.0);
+  EXPECT_EQ(camera.get_tilt(), -120.0);
+  EXPECT_TRUE(camera.on_oglui_event(combo_event(8, 2)));
+  EXPECT_EQ(camera.get_position_mode(), 2);
+  struct row {
+    int offset;
+    double value;
+    double (dmx::panasonic_camera::*read)() const;
+    std::vector<int> queued;
+  };
+  using camera_t = dmx::panasonic_camera;
+  const row rows[] = {
+      {5, 0.25, &camera_t::get_zoom, {}},
+      {6, 3.5, &camera_t::get_speed, {}},
+      {7, 1.5, &camera_t::get_extrapolation, {}},
+      {9, 0.8, &camera_t::get_falloff, {}},
+      {10, 0.0, &camera_t::get_focus, {camera_t::command_auto_focus_on, camera_t::command_focus}},
+      {10, 0.3, &camera_t::get_focus, {camera_t::command_auto_focus_off, camera_t::command_focus}},
+      {11, 0.6, &camera_t::get_exposure, {camera_t::command_exposure}},
+      {12, 0.7, &camera_t::get_gain, {camera_t::command_gain}},
+      {13, 0.0, &camera_t::get_iris, {camera_t::command_auto_iris_on, camera_t::command_iris}},
+  };
+  for (const row& r : rows) {
+    const std::vector<int> before = camera.get_control_queue();
+    EXPECT_TRUE(camera.on_oglui_event(slider_event(r.offset, r.value))) << r.offset;
+    EXPECT_DOUBLE_EQ((camera.*r.read)(), r.value) << r.offset;
+    const std::vector<int> after = camera.get_control_queue();
+    EXPECT_EQ(std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()), r.queued)
+        << r.offset;
+  }
+  oglui::event ir(0, base + 14, true);
+  EXPECT_TRUE(camera.on_oglui_event(ir));
+  EXPECT_TRUE(camera.get_ir_mode());
+  EXPECT_EQ(camera.get_control_queue().back(), camera_t::command_ir_mode);
+  EXPECT_FALSE(camera.on_oglui_event(slider_event(1, 1.0))) << "not one of the camera's offsets";
+  EXPECT_FALSE(camera.on_oglui_event(slider_event(15, 1.0)));
+
+  camera.update_oglui(&panel);
+  EXPECT_EQ(oglui::find_typed_item<oglui::label>(&panel, base + 2, oglui::type_label)->get_label(), "127.0.0.2");
+  EXPECT_EQ(oglui::find_typed_item<oglui::slider_2d>(&panel, base + 4, oglui::type_slider_2d)->get_value(),
+            oglui::vector2d(175, -120));
+  EXPECT_EQ(oglui::find_typed_item<oglui::combo>(&panel, base + 8, oglui::type_combo)->get_selected_id(), 2);
+  EXPECT_TRUE(oglui::find_typed_item<oglui::toggle>(&panel, base + 14, oglui::type_toggle)->get_value());
+  for (const auto& [offset, value] : {std::pair{3, 8080.0}, std::pair{5, 0.25}, std::pair{6, 3.5}, std::pair{7, 1.5},
+                                      std::pair{9, 0.8}, std::pair{11, 0.6}, std::pair{12, 0.7}, std::pair{13, 0.0}})
+    EXPECT_DOUBLE_EQ(oglui::find_typed_item<oglui::slider>(&panel, base + offset, oglui::type_slider)->get_value(),
+                     value)
+        << offset;
+
+  {
+    const test::expect_assertions expected;
+    artnet_fixture::oglui_base_id_ = -999999999;
+    EXPECT_FALSE(camera.on_oglui_event(pan_tilt_event(1.0, 1.0)));
+    artnet_fixture::oglui_base_id_ = base;
+  }
+  EXPECT_EQ(camera.get_pan(), 175.0) << "nothing stored without a base id";
+}
+
+
 // The template fixture's panel: break sections, the properties and one row
 // per control, items told apart by "fixture break channel" string ids.
 class template_panels : public fixture_panels {
