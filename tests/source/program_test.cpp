@@ -5959,9 +5959,13 @@ void write_automation_project(const std::string& project, int camera_port) {
   const std::int32_t spot = fixtures.create_fixture("barco_dml_1200", "Spot");
   ASSERT_GE(spot, 0);
   // A camera on the test's own HTTP peer, in absolute mode, aimed 30 degrees
-  // to the side: driven by the node, it sends that position.
+  // to the side: driven by the node, it sends that position. It takes id
+  // 100, so that the fixtures added in the program count on from the head.
+  const std::int32_t next_id = fixtures.next_generate_fixture_id;
+  fixtures.next_generate_fixture_id = 100;
   auto* camera = dynamic_cast<oxel::io::dmx::panasonic_camera*>(
       fixtures.find_fixture(fixtures.create_fixture("panasonic_camera", "Cam")));
+  fixtures.next_generate_fixture_id = next_id;
   ASSERT_NE(camera, nullptr);
   camera->set_address("127.0.0.1");
   camera->set_port(camera_port);
