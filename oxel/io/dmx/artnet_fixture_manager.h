@@ -113,6 +113,37 @@ class artnet_fixture_manager {
   // The node's worker: each camera learns whether Art-Net drives it.
   void update_cameras();
 
+  // Template files. The export writes the current template's element to
+  // the path, ".fix" appended when the path holds no ".fix", every line
+  // ended by CR LF. The import reads each path by its extension (".fix" a
+  // template file, ".xml" a grandMA2 fixture type; any case); every template
+  // read gets a new id and becomes the current one; a path that cannot be
+  // opened is logged and skipped.
+  void export_template(const std::string& path);
+  void import_fixture_files(const std::vector<std::string>& paths);
+  // The two readers on a file's text (LF or CR LF line ends for a template
+  // file). The grandMA2 reader adds nothing, and gives null, for a
+  // document without channel types.
+  fixture_template* import_template_text(const std::string& text);
+  fixture_template* import_ma2_fixture_type(const std::string& text);
+
+  // The template editor's data operations. A new template "Custom <id + 1>"
+  // takes the next id and becomes current; a new control follows the last
+  // channel of the template's highest control. Every change of a template's
+  // control reaches the fixtures made from that template through
+  // propagate_template_control, live and in every preset.
+  fixture_template* add_template();
+  void add_template_control(std::int32_t template_id);
+  void remove_template(std::int32_t template_id);
+  void rename_template(std::int32_t template_id, const std::string& text);
+  void propagate_template_control(const fixture_template* source, std::int32_t control_key);
+  // One fixture: the fixture's copy of the control takes the template's
+  // state (its value rescaled from its old range into the new one; its
+  // channel, break and selection kept), is removed when the template lost
+  // it, or is added as a copy when the fixture lacks it.
+  static void update_fixture_control(artnet_fixture* fixture, const fixture_template* source,
+                                     std::int32_t control_key);
+
   std::vector<std::unique_ptr<fixture_template>> templates;
   std::int32_t current_custom_fixture_id = -1;
   fixture_list fixtures;
