@@ -144,6 +144,34 @@ class artnet_fixture_manager {
   static void update_fixture_control(artnet_fixture* fixture, const fixture_template* source,
                                      std::int32_t control_key);
 
+  // The "Custom Fixtures" window (items at base + 576 to 599): built on the
+  // first opening, shown again afterwards. Its panel "Fixture Control" is
+  // rebuilt for the current template; the refreshes bring the list and the
+  // panel up to date while they are displayed.
+  void open_custom_fixtures_window();
+  oglui::widget* build_custom_fixtures_window();
+  void build_template_controls_panel(oglui::container* panel);
+  void refresh_template_controls_panel();
+  void refresh_custom_fixtures_list();
+  // The window's events (base + 575 to 599); every one sets
+  // rebuild_fixture_panels. Events from another server change the data
+  // but open no message, dialog or editor.
+  void on_template_editor_event(const oglui::event& e);
+  // Export and import through the toolkit's file dialog, whose answer
+  // arrives as the event base + 597 or base + 596.
+  void export_current_template(const oglui::event& e);
+  void open_export_dialog();
+  void import_fixtures(const oglui::event& e);
+  void open_import_dialog();
+
+ private:
+  // The template and its control count that the panel "Fixture Control"
+  // was last built for.
+  std::int32_t shown_template_id_ = -1;
+  std::int32_t shown_control_count_ = -1;
+
+ public:
+
   std::vector<std::unique_ptr<fixture_template>> templates;
   std::int32_t current_custom_fixture_id = -1;
   fixture_list fixtures;
