@@ -6051,6 +6051,10 @@ constexpr int art_net_page = 10147000 + 3000;
 constexpr int interfaces_combo_id = art_net_page + 2;
 constexpr int art_net_status_id = art_net_page + 3;
 constexpr int art_net_viewer_toggle_id = art_net_page + 6;
+// The fixture manager's panel starts at the page's item 10.
+constexpr int fixture_type_combo_id = art_net_page + 10 + 9;
+constexpr int add_fixture_button_id = art_net_page + 10 + 10;
+constexpr int fixture_window_id = art_net_page + 10 + 11;
 constexpr const char* loopback_entry = "localhost : 127.0.0.1";
 
 // The output's " - ERROR - " lines but those of the node's receive bind on
@@ -6072,7 +6076,7 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
 // Manager (Alt+I, "Art-Net") shows its settings and binds the node again:
 // "Art-Net disabled", then the loopback entry chosen, the DMX comes back and
 // Ctrl+S writes the loopback record's id 2130706433; the viewer shows its
-// grid of 32 rows.
+// grid of 32 rows; the fixtures tab adds a Blizzard, saved with the project.
 void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window_client& x,
                                                            oxel::test::child_process& process, unsigned long window,
                                                            const std::string& tree_file, const std::string& project,
@@ -6183,6 +6187,41 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
   };
   tree = click_until([](const oxel::test::item_tree& t) { return t.find(art_net_viewer_toggle_id); }, grid_shown);
   EXPECT_TRUE(grid_shown(tree)) << "the viewer shows no grid";
+
+  // The fixtures tab: "BLIZZARD" chosen and "Add New Fixture" give the
+  // window of "BLZ 2" (the project's head is fixture 1), saved with Ctrl+S.
+  const auto fixtures_shown = [](const oxel::test::item_tree& t) { return t.find(fixture_type_combo_id) != nullptr; };
+  tree = click_until(
+      [](const oxel::test::item_tree& t) {
+        const oxel::test::shown_item* tab = t.find_label("Art-Net Fixtures");
+        return tab != nullptr && tab->id != art_net_page + 10 ? tab : nullptr;
+      },
+      fixtures_shown);
+  ASSERT_TRUE(fixtures_shown(tree)) << "the fixtures tab shows no \"Fixture Type\"";
+  const auto blizzard_entry = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("BLIZZARD");
+    return it != nullptr && it->id != fixture_type_combo_id ? it : nullptr;
+  };
+  const auto blizzard_chosen = [](const oxel::test::item_tree& t) {
+    return t.find(fixture_type_combo_id, "BLIZZARD") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(fixture_type_combo_id); },
+                     [&](const oxel::test::item_tree& t) { return blizzard_entry(t) != nullptr; });
+  tree = click_until(blizzard_entry, blizzard_chosen);
+  ASSERT_TRUE(blizzard_chosen(tree)) << "\"BLIZZARD\" is not chosen";
+  const auto window_shown = [](const oxel::test::item_tree& t) { return t.find(fixture_window_id, "BLZ 2") != nullptr; };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(add_fixture_button_id); }, window_shown);
+  ASSERT_TRUE(window_shown(tree)) << "no window of the added Blizzard";
+  EXPECT_EQ(tree.find(fixture_window_id, "BLZ 3"), nullptr) << "one click added one fixture";
+  saved.clear();
+  for (int attempt = 0; attempt < 3 && saved.find("BLZ 2") == std::string::npos; ++attempt) {
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(saved.find("BLZ 2"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -94,10 +94,36 @@ class artnet_fixture_manager {
   std::vector<std::int32_t> get_fixture_type_codes() const;
   std::vector<std::string> get_fixture_type_names() const;
 
-  // The manager's panel comes with the fixture manager panel; the refresh
-  // counts the fixture list's changes for its views.
+  // The items of the manager's panel: the panel's base id plus these offsets.
+  // Every fixture's window has the same id and the fixture id as string id;
+  // the fixtures' own controls lie from first to last_fixture_control.
+  enum panel_item : int {
+    presets_group = 1,
+    add_preset_button = 2,
+    delete_preset_item = 3,
+    save_preset_button = 4,
+    presets_list = 5,
+    recall_preset_item = 7,
+    fixture_list_box = 8,
+    fixture_type_combo = 9,
+    add_fixture_button = 10,
+    fixture_window = 11,
+    first_fixture_control = 12,
+    last_fixture_control = 572,
+    edit_fixtures_button = 575,
+    first_editor_item = 576,
+    last_editor_item = 673,
+    save_mode_combo = 675,
+  };
+
+  // The panel in the container the node hands over: the "Presets" and
+  // "Fixtures" groups; the first refresh adds the fixtures' windows.
   void build_oglui(oglui::container* panel);
+  // Shows the manager's presets, save mode, fixtures and types in the panel
+  // while it is displayed; the fixtures' windows are built again only when
+  // their number changed or a rebuild was asked for.
   void update_oglui();
+  // One event of the panel; false when no item of the panel handles it.
   bool on_oglui_event(const oglui::event& e);
   int get_fixture_list_updates() const { return fixture_list_updates_; }
 
@@ -185,6 +211,14 @@ class artnet_fixture_manager {
 
  private:
   std::int32_t add_to_every_list(const std::function<std::unique_ptr<artnet_fixture>()>& make);
+  // The panel's container while the toolkit has it, else null.
+  oglui::container* find_panel() const;
+  void update_presets_list(oglui::container& panel);
+  void update_fixture_windows(oglui::container& panel);
+  void update_fixture_types(oglui::container& panel);
+  // A fixture panel's event for the fixture of the string id, live and in
+  // the presets the save mode names.
+  void route_fixture_event(const oglui::event& e);
 
   int fixture_list_updates_ = 0;
 };
