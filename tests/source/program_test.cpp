@@ -6055,6 +6055,11 @@ constexpr int art_net_viewer_toggle_id = art_net_page + 6;
 constexpr int fixture_type_combo_id = art_net_page + 10 + 9;
 constexpr int add_fixture_button_id = art_net_page + 10 + 10;
 constexpr int fixture_window_id = art_net_page + 10 + 11;
+constexpr int edit_fixtures_button_id = art_net_page + 10 + 575;
+constexpr int custom_fixtures_window_id = art_net_page + 10 + 576;
+constexpr int new_template_button_id = art_net_page + 10 + 577;
+constexpr int new_control_button_id = art_net_page + 10 + 582;
+constexpr int control_channel_id = art_net_page + 10 + 584;
 constexpr const char* loopback_entry = "localhost : 127.0.0.1";
 
 // The output's " - ERROR - " lines but those of the node's receive bind on
@@ -6222,6 +6227,22 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
     saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   EXPECT_NE(saved.find("BLZ 2"), std::string::npos) << saved;
+
+  // "Edit Fixtures..." opens "Custom Fixtures"; its "New" adds the template
+  // "Custom 1", and the panel's "New" gives it a control on DMX channel 1.
+  const auto editor_shown = [](const oxel::test::item_tree& t) {
+    return t.find(custom_fixtures_window_id, "Custom Fixtures") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(edit_fixtures_button_id); }, editor_shown);
+  ASSERT_TRUE(editor_shown(tree)) << "\"Edit Fixtures...\" opens no \"Custom Fixtures\"";
+  const auto template_shown = [](const oxel::test::item_tree& t) { return t.find_label("Custom 1") != nullptr; };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(new_template_button_id, "New"); },
+                     template_shown);
+  ASSERT_TRUE(template_shown(tree)) << "\"New\" adds no \"Custom 1\"";
+  const auto control_shown = [](const oxel::test::item_tree& t) { return t.find(control_channel_id, "1") != nullptr; };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(new_control_button_id, "New"); },
+                     control_shown);
+  EXPECT_TRUE(control_shown(tree)) << "the panel's \"New\" shows no control on channel 1";
 }
 
 }  // namespace

@@ -34,8 +34,11 @@ bool artnet_fixture_manager::on_oglui_event(const oglui::event& e) {
     route_fixture_event(e);
     return true;
   }
-  // The custom fixture editor's items have no handler yet.
-  if (offset >= edit_fixtures_button && offset <= last_editor_item) return false;
+  // "Edit Fixtures..." and the "Custom Fixtures" window.
+  if (offset >= edit_fixtures_button && offset <= last_editor_item) {
+    on_template_editor_event(e);
+    return true;
+  }
   switch (offset) {
     case add_fixture_button: {
       oglui::container* panel = find_panel();

@@ -132,13 +132,16 @@ oglui::container* artnet_fixture_manager::find_panel() const {
 void artnet_fixture_manager::update_oglui() {
   ++fixture_list_updates_;
   oglui::container* panel = find_panel();
-  if (panel == nullptr || !singleton<oglui::oglui_interface>::get_instance()->is_ui_visible() ||
-      !panel->is_displayed())
-    return;
-  update_presets_list(*panel);
-  panel->set_combo_selection_by_id(oglui_base_id_ + save_mode_combo, save_mode, false);
-  update_fixture_windows(*panel);
-  update_fixture_types(*panel);
+  if (panel != nullptr && singleton<oglui::oglui_interface>::get_instance()->is_ui_visible() &&
+      panel->is_displayed()) {
+    update_presets_list(*panel);
+    panel->set_combo_selection_by_id(oglui_base_id_ + save_mode_combo, save_mode, false);
+    update_fixture_windows(*panel);
+    update_fixture_types(*panel);
+  }
+  // The template editor's window floats apart from the panel.
+  refresh_custom_fixtures_list();
+  refresh_template_controls_panel();
 }
 
 void artnet_fixture_manager::update_presets_list(oglui::container& panel) {

@@ -1,6 +1,7 @@
 // The "Custom Fixtures" window: the template list with its buttons, and the
 // panel "Fixture Control" with one row of widgets per control of the
 // current template, kept up to date with the data.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -113,8 +114,11 @@ void artnet_fixture_manager::open_custom_fixtures_window() {
     return;
   }
   oglui::widget* made = build_custom_fixtures_window();
+  // Centred on the screen, its top left corner kept on it.
+  made->update_layout();
   const oglui::vector2i screen = ui->get_screen_size();
-  made->set_position(screen.x() / 2, screen.y() / 2);
+  const oglui::vector2i size = made->get_size();
+  made->set_position(std::max(0, (screen.x() - size.x()) / 2), std::max(0, (screen.y() - size.y()) / 2));
   ui->add_container(made);
 }
 
@@ -244,7 +248,7 @@ void artnet_fixture_manager::build_template_controls_panel(oglui::container* pan
 
 void artnet_fixture_manager::refresh_template_controls_panel() {
   oglui::oglui_interface* ui = toolkit();
-  if (ui == nullptr) return;
+  if (ui == nullptr || oglui_base_id_ == oglui::invalid_id) return;
   const int b = oglui_base_id_;
   auto* panel = dynamic_cast<oglui::container*>(ui->get_item(b + controls_panel, oglui::type_widget));
   if (panel == nullptr || !panel->is_displayed()) return;
@@ -292,7 +296,7 @@ void artnet_fixture_manager::refresh_template_controls_panel() {
 
 void artnet_fixture_manager::refresh_custom_fixtures_list() {
   oglui::oglui_interface* ui = toolkit();
-  if (ui == nullptr) return;
+  if (ui == nullptr || oglui_base_id_ == oglui::invalid_id) return;
   const int b = oglui_base_id_;
   oglui::container* shown = ui->get_container(b + window, oglui::type_widget);
   if (shown == nullptr || !shown->is_displayed()) return;
