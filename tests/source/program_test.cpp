@@ -6058,6 +6058,7 @@ constexpr int fixture_window_id = art_net_page + 10 + 11;
 constexpr int edit_fixtures_button_id = art_net_page + 10 + 575;
 constexpr int custom_fixtures_window_id = art_net_page + 10 + 576;
 constexpr int new_template_button_id = art_net_page + 10 + 577;
+constexpr int export_button_id = art_net_page + 10 + 579;
 constexpr int new_control_button_id = art_net_page + 10 + 582;
 constexpr int control_channel_id = art_net_page + 10 + 584;
 constexpr const char* loopback_entry = "localhost : 127.0.0.1";
@@ -6243,6 +6244,38 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
   tree = click_until([](const oxel::test::item_tree& t) { return t.find(new_control_button_id, "New"); },
                      control_shown);
   EXPECT_TRUE(control_shown(tree)) << "the panel's \"New\" shows no control on channel 1";
+
+  // "Export" asks for the file in the toolkit's dialog, which starts in the
+  // project's "config" (the program's working folder): the typed name gets
+  // ".fix", and its lines end CR LF.
+  const auto export_dialog = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Export fixture");
+    while (it != nullptr && it->parent >= 0) it = t.parent_of(*it);
+    return it;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(export_button_id, "Export"); },
+                     [&](const oxel::test::item_tree& t) { return export_dialog(t) != nullptr; });
+  ASSERT_NE(export_dialog(tree), nullptr) << "\"Export\" opens no \"Export fixture\" dialog";
+  const auto name_typed = [&](const oxel::test::item_tree& t) {
+    return t.find_label("spot", t.index_of(export_dialog(t))) != nullptr;
+  };
+  for (const char* key : {"s", "p", "o", "t"}) x.send_chord(window, {}, key);
+  tree = tree_when(name_typed);
+  std::string dialog_items;
+  for (const oxel::test::shown_item& it : tree.items())
+    if (tree.inside(tree.index_of(&it), tree.index_of(export_dialog(tree)))) dialog_items += it.label + "|";
+  ASSERT_TRUE(name_typed(tree)) << dialog_items;
+  std::string fix_text;
+  const auto read_fix = [&] {
+    std::ifstream in(project + "/config/spot.fix", std::ios::binary);
+    fix_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !fix_text.empty();
+  };
+  click_until(
+      [&](const oxel::test::item_tree& t) { return t.find_label("Export", t.index_of(export_dialog(t))); },
+      [&](const oxel::test::item_tree&) { return read_fix(); });
+  EXPECT_EQ(fix_text.rfind(" <fixture_template>\r\n", 0), 0u) << fix_text;
+  EXPECT_NE(fix_text.find(" <name>\r\nCustom 1\r\n</name>\r\n"), std::string::npos) << fix_text;
 }
 
 }  // namespace
