@@ -24,6 +24,7 @@ namespace {
 constexpr int add_preset_style = 60, save_preset_style = 88, add_fixture_style = 77, close_style = 12,
               delete_icon_style = 23;
 constexpr std::size_t built_in_kind_count = 5;
+constexpr int window_width = 200;
 
 oglui::widget* group(const std::string& title, int id, int layout_mode) {
   auto* w = new oglui::widget(title, id, true, !title.empty(), true);
@@ -176,6 +177,8 @@ void artnet_fixture_manager::update_fixture_windows(oglui::container& panel) {
       w->set_close_button_style(close_style);
       w->set_title_editable(true);
       w->set_min_size(120, 20);
+      // The fixture's controls take the window's width as it is now.
+      w->set_size(window_width, 20);
       f->build_oglui(w);
       w->set_string_id_recursive(std::to_string(f->id), true, false);
       windows->add_item(w);
