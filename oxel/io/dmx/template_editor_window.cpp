@@ -86,11 +86,22 @@ oglui::combo* choice(int id, const std::string& sid, int width) {
   return c;
 }
 
+// "New..." and the predefined values. Entries that already match are kept,
+// so that a refresh does not close an open list.
 void fill_predefined(oglui::combo& values, const fixture_control& control) {
-  values.clear();
-  values.add_item(oglui::combo_item("New...", -1));
-  for (const auto& [value, text] : control.predefined_values) values.add_item(oglui::combo_item(text, value));
-  values.set_selected_by_id(control.selected_predefined_value);
+  bool same = values.get_item_count() == static_cast<int>(control.predefined_values.size()) + 1;
+  int index = 1;
+  for (auto it = control.predefined_values.begin(); same && it != control.predefined_values.end(); ++it, ++index) {
+    const oglui::combo_item* entry = values.get_item(index);
+    same = entry != nullptr && entry->id == it->first && entry->name == it->second;
+  }
+  if (!same) {
+    values.clear();
+    values.add_item(oglui::combo_item("New...", -1));
+    for (const auto& [value, text] : control.predefined_values) values.add_item(oglui::combo_item(text, value));
+  }
+  if (values.get_selected_id() != control.selected_predefined_value)
+    values.set_selected_by_id(control.selected_predefined_value);
 }
 
 oglui::list_item* template_row(const fixture_template& t) {
@@ -161,8 +172,9 @@ void artnet_fixture_manager::build_template_controls_panel(oglui::container* pan
   const int b = oglui_base_id_;
   if (panel == nullptr) {
     oglui::oglui_interface* ui = toolkit();
-    if (ui == nullptr) return;
-    panel = dynamic_cast<oglui::container*>(ui->get_item(b + controls_panel, oglui::type_widget));
+    oglui::container* shown = ui == nullptr ? nullptr : ui->get_container(b + window, oglui::type_widget);
+    if (shown == nullptr) return;
+    panel = dynamic_cast<oglui::container*>(shown->find_item(b + controls_panel, oglui::type_widget));
     if (panel == nullptr) return;
   }
   panel->delete_all_items(false);
@@ -250,7 +262,10 @@ void artnet_fixture_manager::refresh_template_controls_panel() {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr || oglui_base_id_ == oglui::invalid_id) return;
   const int b = oglui_base_id_;
-  auto* panel = dynamic_cast<oglui::container*>(ui->get_item(b + controls_panel, oglui::type_widget));
+  // Looked up inside the window, which the toolkit finds among its top
+  // containers without searching every item.
+  oglui::container* shown = ui->get_container(b + window, oglui::type_widget);
+  auto* panel = shown == nullptr ? nullptr : dynamic_cast<oglui::container*>(shown->find_item(b + controls_panel, oglui::type_widget));
   if (panel == nullptr || !panel->is_displayed()) return;
   const fixture_template* current = find_template(current_custom_fixture_id);
   const std::int32_t count = current == nullptr ? -1 : static_cast<std::int32_t>(current->controls.size());

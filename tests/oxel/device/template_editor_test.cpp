@@ -248,6 +248,26 @@ TEST_F(template_editor, the_window_lists_templates_and_an_8_bit_fine_cell_is_emp
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->get_selected_id(), 1);
 
+  // A Combo row offers "New..." and the predefined values, refreshed after
+  // each change.
+  fixture_control& c = m.find_template(0)->controls.at(5);
+  c.control_type = 2;
+  c.predefined_values = {{0, "Open"}, {1, "Dots"}};
+  m.build_template_controls_panel(nullptr);
+  oglui::event add_value = row_event(591, 5, "");
+  add_value.i_value = -1;
+  send(add_value);
+  m.refresh_template_controls_panel();
+  auto* values = dynamic_cast<oglui::combo*>(window->find_item_by_string_id(b + 591, "0 5", oglui::type_combo));
+  ASSERT_NE(values, nullptr);
+  ASSERT_EQ(values->get_item_count(), 4);
+  EXPECT_EQ(values->get_item(0)->name, "New...");
+  EXPECT_EQ(values->get_item(3)->name, "Attribute 2");
+  EXPECT_EQ(values->get_selected_id(), 2);
+  auto* text = dynamic_cast<oglui::label*>(window->find_item_by_string_id(b + 592, "0 5", oglui::type_label));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->get_label(), "Attribute 2");
+
   // A new template joins the list, and a new control the panel.
   send(oglui::event(0, b + 577));
   m.refresh_custom_fixtures_list();
