@@ -80,7 +80,7 @@ void varelo_controller::update() {
   changed.clear();
 
   if (model_ == nullptr || scene == nullptr) return;
-  oxel::sg::primitive* controlled = scene->get_primitive(joystick->get_selected_camera());
+  oxel::sg::primitive* controlled = scene->get_primitive(joystick->get_selection());
   auto* cam = dynamic_cast<oxel::sg::virtual_camera*>(controlled);
   if (cam == nullptr) return;
   oxel::sg::view_control& view = cam->get_current_view_control();

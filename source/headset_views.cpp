@@ -39,6 +39,9 @@ oxel::sg::virtual_camera* find_headset_camera(oxel::sg::scene_graph& scene, cons
 // The frame's tracking step: the Vive waits for its poses, the Oculus takes its eye poses.
 void start_frame(htc_vive& module) { module.update_tracking(); }
 void start_frame(oculus_rift& module) { module.prepare_frame(); }
+// An eye once drawn: the Vive resolves its 4-sample picture, the Oculus commits its swap chain.
+void finish_eye(htc_vive& module, bool left) { module.resolve_eye_framebuffer(left); }
+void finish_eye(oculus_rift& module, bool left) { module.commit_eye_texture(left); }
 
 template <typename Module>
 bool headset_frame(varelo_dialog& window, Module& module, const char* section_name, const std::string& marker,
@@ -74,7 +77,7 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
     camera_view.use_explicit_matrices = true;
     editor_view = camera_view;
     scene->sg_ui_.render_scene(module.get_render_width(), module.get_render_height(), false);
-    module.end_eye(left);
+    finish_eye(module, left);
   }
   module.submit();
 

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 
@@ -63,11 +64,23 @@ void varelo_view::render_show() {
 
 void varelo_view::draw_show_output(int x, int y, int w, int h) {
   glViewport(x, y, w, h);
-  glClear(GL_DEPTH_BUFFER_BIT);
   oxel::gl::texture_rectangle* output = get_show_output();
   if (output == nullptr) return;
+  // The picture lies flat under everything drawn after it, and the depth is
+  // cleared before the next drawing: it is drawn without the depth test,
+  // which would only read and write a depth for every pixel of the view.
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_DEPTH_TEST);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  // A picture of the view's size (one texel per pixel) or of one texel looks
+  // the same sampled at the nearest texel, which costs a quarter of the reads.
+  const bool same_nearest = (output->get_width() == w && output->get_height() == h) ||
+                            (output->get_width() == 1 && output->get_height() == 1);
+  std::array<GLint, 2> kept_filters{};
+  if (same_nearest) kept_filters = output->set_filters({GL_NEAREST, GL_NEAREST});
   output->draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+  if (same_nearest) output->set_filters(kept_filters);
+  glPopAttrib();
   glDisable(GL_TEXTURE_RECTANGLE);
 }
 

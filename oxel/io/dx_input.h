@@ -96,8 +96,10 @@ class dx_input : public io_module, public mappable_object {
   // the list (in event order, at most one list of 17).
   bool is_camera_list_needed() const { return camera_list_needed_; }
   void set_camera_list(const std::vector<int>& ids, const std::vector<std::string>& names);
-  int get_selected_camera() const { return selected_camera_; }
-  void set_selected_camera(int id) { selected_camera_ = id; }
+  // The id of the scene object the controllers fly, -1 none: the page's
+  // "control mode" sets it, <sel> saves it, the camera step reads it.
+  int get_selection() const { return selection_; }
+  void set_selection(int id) { selection_ = id; }
   const std::array<int, dx_input_action_count>& get_action_values() const { return action_values_; }
   std::vector<int>& get_changed_actions() { return changed_actions_; }
   // Axis action 0 to 5 on -99..99; 0 for any other index.
@@ -126,7 +128,7 @@ class dx_input : public io_module, public mappable_object {
   bool camera_list_needed_ = true;
   // The table shows configurations or a status that changed since it was built.
   bool table_outdated_ = true;
-  int selected_camera_ = -1;
+  int selection_ = -1;
   std::array<int, dx_input_action_count> action_values_{};
   std::vector<int> changed_actions_;
   std::map<std::string, dx_config> configurations_;

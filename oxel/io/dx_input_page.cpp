@@ -77,7 +77,7 @@ void dx_input::update_ui() {
       for (std::size_t i = 0; i < camera_ids_.size() && i < camera_names_.size(); ++i)
         cameras->add_item(oglui::combo_item(camera_names_[i], camera_ids_[i]));
     }
-    cameras->set_selected_by_id(selected_camera_);
+    cameras->set_selected_by_id(selection_);
   }
   auto* table = dynamic_cast<oglui::container*>(ui->get_item(m + controller_table, oglui::type_widget));
   if (table != nullptr && (table_outdated_ || camera_list_needed_)) rebuild_table(table);
@@ -146,7 +146,7 @@ void dx_input::on_ui_event(const oglui::event& e) {
         release();
       update_ui();
       return;
-    case control_mode_combo: selected_camera_ = e.i_value; return;
+    case control_mode_combo: selection_ = e.i_value; return;
     case name_label:
     case speed_axis_combo:
     case speed_base_slider:

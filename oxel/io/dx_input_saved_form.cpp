@@ -43,7 +43,7 @@ void dx_config::read_xml(std::istream& in) {
 std::ostream& dx_input::write_xml(std::ostream& out) {
   out << "<dx_input>\n";
   out << "<en> " << enabled_ << " </en>\n";
-  out << "<sel> " << selected_camera_ << " </sel>\n";
+  out << "<sel> " << selection_ << " </sel>\n";
   out << "<device_configuration>\n";
   for (const auto& [uid, config] : configurations_) {
     out << "<dc> ";
@@ -62,7 +62,7 @@ std::istream& dx_input::read_xml(std::istream& in) {
     if (token == "<en>") {
       xml_utils::read_field(in, "en", __FILE__, __LINE__, enabled_);
     } else if (token == "<sel>") {
-      xml_utils::read_field(in, "sel", __FILE__, __LINE__, selected_camera_);
+      xml_utils::read_field(in, "sel", __FILE__, __LINE__, selection_);
     } else if (token == "<device_configuration>") {
       while (in >> token && token != "</device_configuration>") {
         if (token != "<dc>") continue;

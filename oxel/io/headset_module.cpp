@@ -53,7 +53,10 @@ void headset_module::update_ui() {
   namespace oglui = oxel::oglui;
   oglui::oglui_interface* ui = toolkit();
   if (oglui_base_id_ < 0 || ui == nullptr) return;
-  if (auto* on = dynamic_cast<oglui::toggle*>(ui->get_item(oglui_base_id_ + enable_toggle, oglui::type_toggle)))
+  // The page, then its "enable" inside it; a page or switch that is gone ends the refresh.
+  auto* page = dynamic_cast<oglui::container*>(ui->get_item(oglui_base_id_, oglui::type_widget));
+  if (page == nullptr) return;
+  if (auto* on = dynamic_cast<oglui::toggle*>(page->find_item(oglui_base_id_ + enable_toggle, oglui::type_toggle)))
     on->set_value(enabled_);
 }
 

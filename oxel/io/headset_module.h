@@ -43,6 +43,7 @@ class headset_module : public oxel::io::io_module {
 
   // The page: the "enable" toggle (and what the module adds), then update_ui.
   void build_ui(oxel::oglui::container* page) override;
+  // The page's "enable" shows the switch; without the page or the toggle nothing changes.
   void update_ui() override;
   void on_ui_event(const oxel::oglui::event& e) override;
   // -999999999 until the page is built.

@@ -157,7 +157,7 @@ void htc_vive::begin_eye(bool left, matrix4& projection, matrix4& view) {
   view = eye_from_head_[left ? 0 : 1] * head_;
 }
 
-void htc_vive::end_eye(bool left) {
+void htc_vive::resolve_eye_framebuffer(bool left) {
   const render_target& target = targets_[left ? 0 : 1];
   const auto w = static_cast<GLint>(render_width_), h = static_cast<GLint>(render_height_);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

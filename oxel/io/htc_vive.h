@@ -39,8 +39,10 @@ class htc_vive : public headset_module {
   // Binds and clears the eye's 4-sample framebuffer; hands out the eye's
   // projection and view (eye from head, times head from tracking space).
   void begin_eye(bool left, matrix4& projection, matrix4& view);
-  // Resolves the eye's picture into its texture.
-  void end_eye(bool left);
+  // After the eye was drawn: blits its 4-sample picture into its resolve
+  // framebuffer (the texture the compositor gets), leaving no framebuffer
+  // bound and multisampling off.
+  void resolve_eye_framebuffer(bool left);
   // Hands the left, then the right texture to the compositor.
   void submit();
 

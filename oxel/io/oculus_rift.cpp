@@ -199,7 +199,7 @@ void oculus_rift::begin_eye(bool left, matrix4& projection, matrix4& view) {
     for (int c = 0; c < 4; ++c) projection(r, c) = p.m[r][c];
 }
 
-void oculus_rift::end_eye(bool left) {
+void oculus_rift::commit_eye_texture(bool left) {
   const eye_buffer& buffer = eyes_[left ? 0 : 1];
   glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -219,7 +219,7 @@ void oculus_rift::submit() {
   }
   layer.sensor_sample_time = sensor_sample_time_;
   const bool shown = ovr::succeeded(ovr::submit_frame(session_, frame_index_, layer));
-  // The eye framebuffer end_eye left bound goes either way: the window's
+  // The eye framebuffer commit_eye_texture left bound goes either way: the window's
   // own drawing follows.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -44,8 +44,9 @@ class oculus_rift : public headset_module {
   void prepare_frame();
   // Binds and clears the eye's buffer; hands out the eye's projection and view.
   void begin_eye(bool left, matrix4& projection, matrix4& view);
-  // Detaches the eye's textures and commits its swap chain.
-  void end_eye(bool left);
+  // After the eye was drawn: detaches its colour and depth textures and
+  // commits its swap chain's current picture. The eye's framebuffer stays bound.
+  void commit_eye_texture(bool left);
   // Submits both eyes for the current frame; on success the frame index advances.
   void submit();
   // Recentres the tracking origin once a session exists.

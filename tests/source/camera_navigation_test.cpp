@@ -146,7 +146,7 @@ TEST_F(joystick_test, virtual_joystick_flies_the_selected_camera) {
   controller.update();
   EXPECT_EQ(cam->get_current_view_control().get_distance(), before.get_distance()) << "no camera chosen, none flown";
 
-  joystick.set_selected_camera(cam->get_id());
+  joystick.set_selection(cam->get_id());
   clock.advance_ms(100);
   controller.update();
   const double before_distance = before.get_distance();
@@ -218,7 +218,7 @@ TEST_F(headset_test, a_press_of_joy_button_4_recentres_only_an_oculus_camera) {
   joystick.reset();
   for (const row& r : table) {
     const int before = platform::vr::ovr::simulation::get_recentres();
-    joystick.set_selected_camera(add_camera(scene, r.name)->get_id());
+    joystick.set_selection(add_camera(scene, r.name)->get_id());
     pads.set_button(0, 3, true);
     controller.update();
     controller.update();

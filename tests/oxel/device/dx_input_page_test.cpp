@@ -163,7 +163,7 @@ TEST_F(dx_input_page, row_events_change_their_configuration_and_a_deleted_one_le
   EXPECT_EQ(config.sp_mu, 3.0);
   EXPECT_EQ(config.sg_id, 12);
   EXPECT_EQ(input.get_configurations().size(), 1u) << "an unknown uid changes nothing";
-  EXPECT_EQ(input.get_selected_camera(), 12);
+  EXPECT_EQ(input.get_selection(), 12);
 
   // Deleted while its controller is connected: the row goes, and its axis
   // events take the plain factor 0.05 instead of 4 x 0.05.
@@ -217,7 +217,7 @@ TEST_F(dx_input_page, the_record_has_its_golden_form_and_a_known_uid_is_replaced
   std::string token;
   other >> token;
   EXPECT_EQ(token, "<oculus>");
-  EXPECT_EQ(input.get_selected_camera(), 9);
+  EXPECT_EQ(input.get_selection(), 9);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -57,6 +58,23 @@ std::vector<std::string> lines(const oxel::test::log_capture& log, const std::st
   return out;
 }
 
+// What follows drawing an eye: the Vive's resolve, the Oculus's commit.
+void finish_eye(htc_vive& module, bool left) { module.resolve_eye_framebuffer(left); }
+void finish_eye(oculus_rift& module, bool left) { module.commit_eye_texture(left); }
+
+// The object bound at one attachment of the bound GL_FRAMEBUFFER (GL_NONE when empty).
+GLint attachment_type(GLenum attachment) {
+  GLint type = -1;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  return type;
+}
+
+GLint binding(GLenum which) {
+  GLint name = -1;
+  glGetIntegerv(which, &name);
+  return name;
+}
+
 // A current GL context and a present headset; the simulation and the clip
 // planes are put back afterwards.
 class headsets : public oxel::gl::test::display_test {
@@ -82,7 +100,7 @@ class headsets : public oxel::gl::test::display_test {
       const float* c = colours[left ? 0 : 1];
       glClearColor(c[0], c[1], c[2], c[3]);
       glClear(GL_COLOR_BUFFER_BIT);
-      module.end_eye(left);
+      finish_eye(module, left);
     }
     module.submit();
   }
@@ -222,9 +240,9 @@ TEST_F(headsets, the_vive_head_follows_valid_poses_only_and_each_eye_sees_from_i
   expect_near(apply(vive.get_head_matrix(), {1.0, 2.0, 3.0}), {0.0, 0.0, 0.0}, "the head at the tracked place");
   matrix4 projection, left_view, right_view;
   vive.begin_eye(true, projection, left_view);
-  vive.end_eye(true);
+  vive.resolve_eye_framebuffer(true);
   vive.begin_eye(false, projection, right_view);
-  vive.end_eye(false);
+  vive.resolve_eye_framebuffer(false);
   const double half = sim::eye_separation / 2.0;
   expect_near(apply(left_view, {1.0 - half, 2.0, 3.0}), {0.0, 0.0, 0.0}, "the left eye stands left of the head");
   expect_near(apply(right_view, {1.0 + half, 2.0, 3.0}), {0.0, 0.0, 0.0}, "the right eye stands right of it");
@@ -250,7 +268,7 @@ TEST_F(headsets, a_scene_cleared_to_one_colour_per_eye_reaches_both_runtimes_in_
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   EXPECT_EQ(samples, 4);
-  vive.end_eye(true);
+  vive.resolve_eye_framebuffer(true);
   draw_frame(vive, colours);
   EXPECT_EQ(openvr::simulation::last_colour_space(), openvr::colour_space::gamma);
   EXPECT_FALSE(openvr::simulation::last_submission_had_bounds());
@@ -272,6 +290,78 @@ TEST_F(headsets, a_scene_cleared_to_one_colour_per_eye_reaches_both_runtimes_in_
     for (std::size_t at = 0; at < p.rgba.size(); at += 4)
       for (int c = 0; c < 4; ++c) other += p.rgba[at + c] != expected[received[i].eye][c];
     EXPECT_EQ(other, 0u) << "submission " << i << " is not the eye's colour everywhere";
+  }
+}
+
+TEST_F(headsets, the_vive_resolve_copies_each_eyes_multisampled_picture_into_that_eyes_framebuffer) {
+  constexpr int size = 64;
+  openvr::simulation::set_render_size(size, size);
+  htc_vive vive;
+  ASSERT_EQ(vive.initialise(), 0);
+  // Each eye gets four quadrants of its own colours; the right eye is drawn
+  // and resolved first, so a resolve into the wrong eye's target shows.
+  const std::uint8_t quadrants[2][4][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}},
+                                           {{0, 255, 255}, {255, 0, 255}, {128, 64, 32}, {16, 32, 64}}};
+  const auto quadrant = [](int x, int y) { return (x < size / 2 ? 0 : 1) + (y < size / 2 ? 0 : 2); };
+  for (const bool left : {false, true}) {
+    matrix4 projection, view;
+    vive.begin_eye(left, projection, view);
+    glEnable(GL_SCISSOR_TEST);
+    for (int q = 0; q < 4; ++q) {
+      const std::uint8_t* c = quadrants[left ? 0 : 1][q];
+      glScissor((q % 2) * size / 2, (q / 2) * size / 2, size / 2, size / 2);
+      glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    vive.resolve_eye_framebuffer(left);
+    EXPECT_EQ(binding(GL_READ_FRAMEBUFFER_BINDING), 0) << left;
+    EXPECT_EQ(binding(GL_DRAW_FRAMEBUFFER_BINDING), 0) << left;
+    EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE)) << left;
+  }
+  for (const bool left : {true, false}) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, vive.get_render_target(left).resolve_framebuffer);
+    std::vector<std::uint8_t> rgba(size * size * 4, 7);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::size_t wrong = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t* got = &rgba[static_cast<std::size_t>((y * size + x) * 4)];
+        const std::uint8_t* want = quadrants[left ? 0 : 1][quadrant(x, y)];
+        wrong += got[0] != want[0] || got[1] != want[1] || got[2] != want[2] || got[3] != 255;
+      }
+    EXPECT_EQ(wrong, 0u) << (left ? "left" : "right") << " eye: pixels unlike its drawn quadrants";
+  }
+}
+
+TEST_F(headsets, the_oculus_commit_detaches_the_eye_and_commits_only_that_eyes_swap_chain) {
+  const float colours[2][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+  oculus_rift oculus;
+  ASSERT_EQ(oculus.initialise(), 0);
+  oculus.prepare_frame();
+  matrix4 projection, view;
+  oculus.begin_eye(true, projection, view);
+  ASSERT_EQ(attachment_type(GL_COLOR_ATTACHMENT0), GL_TEXTURE);
+  ASSERT_EQ(attachment_type(GL_DEPTH_ATTACHMENT), GL_TEXTURE);
+  oculus.commit_eye_texture(true);
+  EXPECT_EQ(binding(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(oculus.get_eye_buffer(true).framebuffer))
+      << "the eye's framebuffer stays bound";
+  EXPECT_EQ(attachment_type(GL_COLOR_ATTACHMENT0), GL_NONE);
+  EXPECT_EQ(attachment_type(GL_DEPTH_ATTACHMENT), GL_NONE);
+  // The right eye's chain holds nothing committed yet, so the frame is refused.
+  oculus.submit();
+  EXPECT_EQ(oculus.get_frame_index(), 0);
+  EXPECT_TRUE(sim::get_submissions().empty());
+  draw_frame(oculus, colours);
+  EXPECT_EQ(oculus.get_frame_index(), 1);
+  ASSERT_EQ(sim::get_submissions().size(), 2u);
+  for (const auto& received : sim::get_submissions()) {
+    const float* c = colours[received.eye];
+    ASSERT_FALSE(received.picture.rgba.empty());
+    EXPECT_EQ(received.picture.rgba[0], static_cast<int>(c[0] * 255)) << received.eye;
+    EXPECT_EQ(received.picture.rgba[2], static_cast<int>(c[2] * 255)) << received.eye;
   }
 }
 
@@ -332,7 +422,7 @@ TEST_F(headsets, the_oculus_eye_view_looks_along_the_eye_pose) {
   oculus.prepare_frame();
   matrix4 projection, view;
   oculus.begin_eye(true, projection, view);
-  oculus.end_eye(true);
+  oculus.commit_eye_texture(true);
   // The left eye stands 32 mm to the head's left, which is +z here; a point
   // ahead of it lies on the view's -z axis.
   const double half = sim::eye_separation / 2.0;
@@ -377,6 +467,22 @@ TEST_F(headset_pages, enable_follows_the_page_and_re_center_needs_a_session) {
     r.module->set_headset_enabled(true);
     r.module->update_ui();
     EXPECT_TRUE(enable->get_value()) << "the page shows the switch";
+  }
+  // Without its "enable" the page is left as it is, and a toggle of the
+  // same id outside the page is not the page's.
+  auto* elsewhere = new oglui::widget("elsewhere", 10147000 + 30000, true, false, true);
+  oglui::test::ui().add_container(elsewhere);
+  for (const row& r : table) {
+    auto* page = dynamic_cast<oglui::container*>(oglui::test::ui().get_item(r.base, oglui::type_widget));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->remove_item_by_id(r.base + 2, true));
+    auto* stranger = new oglui::toggle("stranger", r.base + 2, false);
+    elsewhere->add_item(stranger);
+    r.module->set_headset_enabled(true);
+    r.module->update_ui();
+    EXPECT_FALSE(stranger->get_value()) << r.module->get_name();
+    EXPECT_EQ(page->get_item_count(), r.has_recenter ? 1 : 0) << r.module->get_name();
+    elsewhere->remove_item(stranger, true);
   }
   oglui::event press;
   press.id = 10147000 + 17000 + oculus_rift::recenter_button;

@@ -118,7 +118,12 @@ TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress
   ASSERT_EQ(manager.get_pending_tasks().size() + manager.get_running_tasks().size(), 1u);
   task.reset();
   ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().size() == 1; }));
-  const std::vector<int> seen = codes.codes();
+  // A step that reads the running state just before the run ends reads the
+  // final progress (100) and posts it once more: count consecutive ones once.
+  std::vector<int> seen = codes.codes();
+  seen.erase(std::unique(seen.begin(), seen.end(),
+                         [](int a, int b) { return a == 4 && b == 4; }),
+             seen.end());
   ASSERT_GE(seen.size(), 6u);
   EXPECT_EQ(seen[0], 0);
   EXPECT_EQ(seen[1], 3);

@@ -150,9 +150,11 @@ bool container::set_slider_value(int id, double value, bool direct_children_only
     }
     return false;
   }
-  if (find_items(id, 0).empty()) return false;
-  for (item* it : find_items(id, type_slider)) static_cast<slider*>(it)->set_value(value, true);
-  return true;
+  // One walk of the subtree: the id found at all, and the sliders among its holders.
+  const std::vector<item*> found = find_items(id, 0);
+  for (item* it : found)
+    if (passes(it, type_slider)) static_cast<slider*>(it)->set_value(value, true);
+  return !found.empty();
 }
 
 bool container::set_item_label(int id, const std::string& label, bool direct_children_only) {
