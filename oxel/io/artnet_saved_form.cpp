@@ -7,6 +7,7 @@
 #include "oxel/assert.h"
 #include "oxel/io/artnet.h"
 #include "oxel/log_stream.h"
+#include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 
 namespace oxel::io {

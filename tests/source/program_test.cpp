@@ -6113,6 +6113,16 @@ constexpr int art_net_page = 10147000 + 3000;
 constexpr int interfaces_combo_id = art_net_page + 2;
 constexpr int art_net_status_id = art_net_page + 3;
 constexpr int art_net_viewer_toggle_id = art_net_page + 6;
+// The fixture manager's panel starts at the page's item 10.
+constexpr int fixture_type_combo_id = art_net_page + 10 + 9;
+constexpr int add_fixture_button_id = art_net_page + 10 + 10;
+constexpr int fixture_window_id = art_net_page + 10 + 11;
+constexpr int edit_fixtures_button_id = art_net_page + 10 + 575;
+constexpr int custom_fixtures_window_id = art_net_page + 10 + 576;
+constexpr int new_template_button_id = art_net_page + 10 + 577;
+constexpr int export_button_id = art_net_page + 10 + 579;
+constexpr int new_control_button_id = art_net_page + 10 + 582;
+constexpr int control_channel_id = art_net_page + 10 + 584;
 constexpr const char* loopback_entry = "localhost : 127.0.0.1";
 
 // The output's " - ERROR - " lines but those of the node's receive bind on
@@ -6134,7 +6144,7 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
 // Manager (Alt+I, "Art-Net") shows its settings and binds the node again:
 // "Art-Net disabled", then the loopback entry chosen, the DMX comes back and
 // Ctrl+S writes the loopback record's id 2130706433; the viewer shows its
-// grid of 32 rows.
+// grid of 32 rows; the fixtures tab adds a Blizzard, saved with the project.
 void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window_client& x,
                                                            oxel::test::child_process& process, unsigned long window,
                                                            const std::string& tree_file, const std::string& project,
@@ -6253,6 +6263,89 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
   };
   tree = click_until([](const oxel::test::item_tree& t) { return t.find(art_net_viewer_toggle_id); }, grid_shown);
   EXPECT_TRUE(grid_shown(tree)) << "the viewer shows no grid";
+
+  // The fixtures tab: "BLIZZARD" chosen and "Add New Fixture" give the
+  // window of "BLZ 2" (the project's head is fixture 1), saved with Ctrl+S.
+  const auto fixtures_shown = [](const oxel::test::item_tree& t) { return t.find(fixture_type_combo_id) != nullptr; };
+  tree = click_until(
+      [](const oxel::test::item_tree& t) {
+        const oxel::test::shown_item* tab = t.find_label("Art-Net Fixtures");
+        return tab != nullptr && tab->id != art_net_page + 10 ? tab : nullptr;
+      },
+      fixtures_shown);
+  ASSERT_TRUE(fixtures_shown(tree)) << "the fixtures tab shows no \"Fixture Type\"";
+  const auto blizzard_entry = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("BLIZZARD");
+    return it != nullptr && it->id != fixture_type_combo_id ? it : nullptr;
+  };
+  const auto blizzard_chosen = [](const oxel::test::item_tree& t) {
+    return t.find(fixture_type_combo_id, "BLIZZARD") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(fixture_type_combo_id); },
+                     [&](const oxel::test::item_tree& t) { return blizzard_entry(t) != nullptr; });
+  tree = click_until(blizzard_entry, blizzard_chosen);
+  ASSERT_TRUE(blizzard_chosen(tree)) << "\"BLIZZARD\" is not chosen";
+  const auto window_shown = [](const oxel::test::item_tree& t) { return t.find(fixture_window_id, "BLZ 2") != nullptr; };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(add_fixture_button_id); }, window_shown);
+  ASSERT_TRUE(window_shown(tree)) << "no window of the added Blizzard";
+  EXPECT_EQ(tree.find(fixture_window_id, "BLZ 3"), nullptr) << "one click added one fixture";
+  saved.clear();
+  for (int attempt = 0; attempt < 3 && saved.find("BLZ 2") == std::string::npos; ++attempt) {
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(saved.find("BLZ 2"), std::string::npos) << saved;
+
+  // "Edit Fixtures..." opens "Custom Fixtures"; its "New" adds the template
+  // "Custom 1", and the panel's "New" gives it a control on DMX channel 1.
+  const auto editor_shown = [](const oxel::test::item_tree& t) {
+    return t.find(custom_fixtures_window_id, "Custom Fixtures") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(edit_fixtures_button_id); }, editor_shown);
+  ASSERT_TRUE(editor_shown(tree)) << "\"Edit Fixtures...\" opens no \"Custom Fixtures\"";
+  const auto template_shown = [](const oxel::test::item_tree& t) { return t.find_label("Custom 1") != nullptr; };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(new_template_button_id, "New"); },
+                     template_shown);
+  ASSERT_TRUE(template_shown(tree)) << "\"New\" adds no \"Custom 1\"";
+  const auto control_shown = [](const oxel::test::item_tree& t) { return t.find(control_channel_id, "1") != nullptr; };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(new_control_button_id, "New"); },
+                     control_shown);
+  EXPECT_TRUE(control_shown(tree)) << "the panel's \"New\" shows no control on channel 1";
+
+  // "Export" asks for the file in the toolkit's dialog, which starts in the
+  // project's "config" (the program's working folder): the typed name gets
+  // ".fix", and its lines end CR LF.
+  const auto export_dialog = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Export fixture");
+    while (it != nullptr && it->parent >= 0) it = t.parent_of(*it);
+    return it;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(export_button_id, "Export"); },
+                     [&](const oxel::test::item_tree& t) { return export_dialog(t) != nullptr; });
+  ASSERT_NE(export_dialog(tree), nullptr) << "\"Export\" opens no \"Export fixture\" dialog";
+  const auto name_typed = [&](const oxel::test::item_tree& t) {
+    return t.find_label("spot", t.index_of(export_dialog(t))) != nullptr;
+  };
+  for (const char* key : {"s", "p", "o", "t"}) x.send_chord(window, {}, key);
+  tree = tree_when(name_typed);
+  std::string dialog_items;
+  for (const oxel::test::shown_item& it : tree.items())
+    if (tree.inside(tree.index_of(&it), tree.index_of(export_dialog(tree)))) dialog_items += it.label + "|";
+  ASSERT_TRUE(name_typed(tree)) << dialog_items;
+  std::string fix_text;
+  const auto read_fix = [&] {
+    std::ifstream in(project + "/config/spot.fix", std::ios::binary);
+    fix_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !fix_text.empty();
+  };
+  click_until(
+      [&](const oxel::test::item_tree& t) { return t.find_label("Export", t.index_of(export_dialog(t))); },
+      [&](const oxel::test::item_tree&) { return read_fix(); });
+  EXPECT_EQ(fix_text.rfind(" <fixture_template>\r\n", 0), 0u) << fix_text;
+  EXPECT_NE(fix_text.find(" <name>\r\nCustom 1\r\n</name>\r\n"), std::string::npos) << fix_text;
 }
 
 }  // namespace

@@ -247,12 +247,6 @@ std::vector<std::string> artnet_fixture_manager::get_fixture_type_names() const 
   return names;
 }
 
-void artnet_fixture_manager::build_oglui(oglui::container*) {}
-
-void artnet_fixture_manager::update_oglui() { ++fixture_list_updates_; }
-
-bool artnet_fixture_manager::on_oglui_event(const oglui::event&) { return false; }
-
 void artnet_fixture_manager::apply_inputs(const std::function<int(int, int)>& received) {
   for (const std::unique_ptr<artnet_fixture>& f : fixtures) {
     for (auto& [key, control] : f->fixture_template.controls) {
