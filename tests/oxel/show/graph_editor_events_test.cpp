@@ -32,6 +32,7 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -39,14 +40,14 @@ namespace {
 
 using editor = graph::graph_interface;
 using ends = std::array<int, 4>;
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 constexpr int numeric_float = 5;
 constexpr int time_module = 11;
 constexpr int sin_generator = 20;
 constexpr int curve_generator = 23;
 constexpr int plus = 30;
 
-graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+using oxel::show::page_helpers::graphs;
 undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
 
 class graph_editor_events : public ::testing::Test {
