@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/projector.h"
@@ -34,9 +35,7 @@ using vector3 = math::vector<3, double>;
 
 constexpr double nudge_unit = 1.0 / 2048.0;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 struct modifiers {
   bool ctrl, alt, shift;

@@ -12,6 +12,7 @@
 #include "oxel/gl/splines/warp.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/io/artnet.h"
 #include "oxel/log_manager.h"
 #include "oxel/math/affine.h"
@@ -36,9 +37,7 @@ using matrix4 = math::matrix<4, 4, double>;
 constexpr int pressed = 0, released = 1, dragged = 3, wheel_forward = 5, wheel_backward = 6;
 constexpr int left = 0, middle = 1, right = 2;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 // Step sizes of the view's gestures; Shift makes them finer.
 struct view_steps {

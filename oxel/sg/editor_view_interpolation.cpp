@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -29,9 +30,7 @@ using vector3 = math::vector<3, double>;
 
 double now_ms() { return static_cast<double>(timing::get_system_time_ms()); }
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 view_control* current_view_of(primitive* p) {
   auto* camera = dynamic_cast<virtual_camera*>(p);

@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/scene_graph.h"
@@ -29,9 +30,7 @@ constexpr double margin = 5.0;
 constexpr double snap_pixels = 15.0;
 constexpr double min_size = 0.0001;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 // The edited rectangle of a quad.
 struct rectangle_ref {

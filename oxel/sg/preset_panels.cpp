@@ -20,6 +20,7 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -80,9 +81,7 @@ enum panel_offset : int {
 // The skin icon that deletes a list row.
 constexpr int delete_icon_style = 23;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 oglui::widget* make_box(const std::string& label, int id, bool title_bar) {
   auto* box = new oglui::widget(label, id, true, title_bar, true);

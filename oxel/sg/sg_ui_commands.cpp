@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -31,9 +32,7 @@ namespace {
 
 using vector3 = math::vector<3, double>;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 void push(std::unique_ptr<undo_action> action) { singleton<undo_manager>::get_instance()->push_action(std::move(action)); }
 

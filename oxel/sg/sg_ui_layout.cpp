@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
@@ -25,9 +26,7 @@ constexpr int container_border = 0;
 // The media kind of the 3D model files.
 constexpr int model_media_kind = 5;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 void set_height_range(oglui::item& it, int height) {
   it.set_min_size(it.get_min_size().x(), height);

@@ -8,6 +8,7 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/notification_center.h"
 #include "oxel/sg/object_manipulator.h"
 #include "oxel/sg/scene_graph.h"
@@ -31,9 +32,7 @@ constexpr int left = 0, middle = 1, right = 2;
 // Moves and drags closer together than this are dropped.
 constexpr std::int64_t throttle_ms = 16;
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 }  // namespace
 

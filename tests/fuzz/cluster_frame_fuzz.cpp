@@ -17,10 +17,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "cluster_frame_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 }  // namespace
 

@@ -15,10 +15,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "command_line_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 }  // namespace
 

@@ -14,10 +14,7 @@ namespace {
 
 using namespace platform::nvapi::detail;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "driver_settings_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 }  // namespace
 

@@ -4,12 +4,23 @@
 // log files and kept in the log's history, which floods the disk and makes
 // every input look like a leak to the fuzzer's per-input leak check.
 
+#include <cstdio>
+#include <cstdlib>
+#include <source_location>
 #include <sstream>
 #include <string>
 
 #include "oxel/log_manager.h"
 
 namespace oxel::fuzz {
+
+// Ends the process, as the fuzzer's crash, when a read input breaks a property
+// the entry point checks (a text that does not read back the same, say),
+// naming the entry point's file.
+[[noreturn]] inline void fail(const char* what, std::source_location where = std::source_location::current()) {
+  std::fprintf(stderr, "%s: %s\n", where.file_name(), what);
+  std::abort();
+}
 
 // Turns the log off for the rest of the process; cheap after the first call.
 // Each entry point calls it first thing, so the replay program and libFuzzer

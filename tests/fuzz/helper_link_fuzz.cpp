@@ -23,10 +23,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "helper_link_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 void check_port(std::string_view stream) {
   std::vector<std::string> arguments{"media_task_manager"};

@@ -14,10 +14,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "network_assistant_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 }  // namespace
 

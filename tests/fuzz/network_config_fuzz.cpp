@@ -15,10 +15,7 @@ namespace {
 
 using oxel::socket::network_config_values;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "network_config_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 network_config_values read_text(const std::string& text) {
   std::istringstream in(text);

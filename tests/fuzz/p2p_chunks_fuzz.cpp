@@ -24,10 +24,7 @@ namespace {
 
 using oxel::media::p2p_transfer;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "p2p_chunks_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 std::uint64_t le(const std::string& text, std::size_t at, int bytes) {
   std::uint64_t value = 0;

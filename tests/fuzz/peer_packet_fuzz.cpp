@@ -26,10 +26,7 @@ using oxel::socket::detail::split_result;
 using oxel::socket::detail::split_rules;
 using oxel::socket::detail::split_state;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "peer_packet_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 std::vector<std::string> reference_split(std::string_view stream, const split_rules& rules) {
   std::vector<std::string> packets;

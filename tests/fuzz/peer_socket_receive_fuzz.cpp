@@ -57,10 +57,7 @@ using oxel::socket::receive_seam;
 const std::string markers[] = {std::string(oxel::socket::identity_marker), "\r\n", "", "|"};
 constexpr std::size_t marker_count = sizeof markers / sizeof markers[0];
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "peer_socket_receive_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 struct peer_link {
   peer_socket* peer = nullptr;

@@ -21,10 +21,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "qt_animation_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 }  // namespace
 

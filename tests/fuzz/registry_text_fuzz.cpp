@@ -18,10 +18,7 @@ namespace {
 using namespace platform::registry;
 using namespace platform::registry::detail;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "registry_text_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 // The key paths that the file's "[root\key]" lines name, as written, at most a few.
 std::vector<std::string> named_keys(const document& doc) {

@@ -19,10 +19,7 @@ namespace {
 
 using oxel::shadow::shadow_engine;
 
-void fail(const char* what) {
-  std::fprintf(stderr, "shadow_recording_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 bool same_numbers(const oxel::oglui::mouse_event& a, const oxel::oglui::mouse_event& b) {
   for (int i = 0; i < 4; ++i)

@@ -42,10 +42,7 @@ using oxel::socket::tcp_client;
 const char* const terminators[] = {"\r\n", "\n", "", "|", "END\n"};
 constexpr std::size_t terminator_count = sizeof terminators / sizeof terminators[0];
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "tcp_client_receive_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 // One client per terminator for the whole run: starting and stopping a
 // client's thread for every input would dominate the time. An empty host

@@ -18,10 +18,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "workspace_fuzz: %s\n", what);
-  std::abort();
-}
+using oxel::fuzz::fail;
 
 }  // namespace
 

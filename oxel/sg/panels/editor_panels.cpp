@@ -19,6 +19,7 @@
 #include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
@@ -30,9 +31,7 @@ namespace oxel::sg {
 
 namespace {
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 // A strip without title bar that the operator cannot move.
 oglui::widget* make_strip(int id) { return new oglui::widget("", id, true, false, true); }

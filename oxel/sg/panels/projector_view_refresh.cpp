@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/sg/camera_view.h"
@@ -29,9 +30,7 @@ namespace oxel::sg {
 
 namespace {
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 // The LED processor and its quad the view edits; null when the processor's
 // current key is no LED key or has no current quad.

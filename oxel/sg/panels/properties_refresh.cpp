@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/math/quad.h"
 #include "oxel/graph/graph.h"
@@ -30,9 +31,7 @@ namespace oxel::sg {
 
 namespace {
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 // The sub-panel of Properties for a primitive, in the order the kinds are
 // tested (a particle system is an object too); 0 for a kind without one.

@@ -19,6 +19,7 @@
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -34,9 +35,7 @@ constexpr int anonymous = oglui::invalid_id;
 constexpr int control_width = 150;
 constexpr oglui::color4 sub_panel_background{0.2, 0.2, 0.2, 1.0};
 
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
+using oglui::toolkit;
 
 template <class T>
 T* sized(T* control) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "oxel/math/vector_io.h"
 
 namespace oxel::math::math_test {
+
+inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Largest absolute element difference; NaN when either side holds a NaN.
 template <typename A>

@@ -22,7 +22,7 @@ using v3 = vector<3, double>;
 using v4 = vector<4, double>;
 using v2 = vector<2, double>;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using oxel::math::math_test::nan;
 
 // 0, 1, 2, ... row by row.
 template <typename M>

@@ -6,6 +6,7 @@
 
 #include "oxel/math/matrix_io.h"
 #include "oxel/math/vector_io.h"
+#include "tests/oxel/math/math_test_support.h"
 
 namespace oxel::math {
 namespace {
@@ -14,7 +15,7 @@ using v2 = vector<2, double>;
 using v3 = vector<3, double>;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using oxel::math::math_test::nan;
 
 template <typename T>
 std::string text_of(const T& value) {

@@ -13,7 +13,7 @@ using math_test::is_near_vector;
 using v2 = vector<2, double>;
 using v3 = vector<3, double>;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using oxel::math::math_test::nan;
 
 TEST(math_vector, default_construction_gives_zeros) {
   EXPECT_EQ(v3(), v3(0.0, 0.0, 0.0));

@@ -32,14 +32,16 @@
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/media/media_panel_helpers.h"
 #include "tests/support/expect_assertions.h"
 
 namespace oxel::media {
 namespace {
 
-constexpr int base = 51100000;
+using oxel::media::panel_helpers::base;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::oglui::test::ui;
 
 oglui::event make_event(int offset, int event_type) {
   oglui::event e(0, base + offset);

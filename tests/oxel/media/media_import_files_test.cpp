@@ -19,12 +19,13 @@
 #include "oxel/media/media_utils.h"
 #include "oxel/media/media_view.h"
 #include "oxel/system/file_sequence_impl.h"
+#include "tests/oxel/media/media_panel_helpers.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::media {
 namespace {
 
-constexpr int base = 51100000;
+using oxel::media::panel_helpers::base;
 
 // The type of a task and, in brackets, of its follow-ups, depth first:
 // "0[1[17[15],4]]" is an import, then a conversion, then a deletion (then a

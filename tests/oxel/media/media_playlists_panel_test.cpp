@@ -24,13 +24,15 @@
 #include "oxel/media/media_utils.h"
 #include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/media/media_panel_helpers.h"
 
 namespace oxel::media {
 namespace {
 
-constexpr int base = 51100000;
+using oxel::media::panel_helpers::base;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::oglui::test::ui;
 
 std::vector<std::string> labels(const oglui::list& rows) {
   std::vector<std::string> out;

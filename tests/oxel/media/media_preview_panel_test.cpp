@@ -25,16 +25,18 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/media/media_panel_helpers.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::media {
 namespace {
 
-constexpr int base = 51100000;
+using oxel::media::panel_helpers::base;
 constexpr std::uint32_t folder_id = 83;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::oglui::test::ui;
 
 // A built window over a library holding a clip, a still, a sound and two
 // models in one media folder, with a GL context current.

@@ -24,15 +24,17 @@
 #include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_stream.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/media/media_panel_helpers.h"
 
 namespace oxel::media {
 namespace {
 
-constexpr int base = 51100000;
+using oxel::media::panel_helpers::base;
 using task_ptr = std::shared_ptr<media_task>;
 using rows_t = std::vector<std::vector<std::string>>;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::oglui::test::ui;
 
 std::shared_ptr<media_task_import> import_of(const std::string& name) {
   return std::make_shared<media_task_import>("/in/" + name, 1, 10, "");

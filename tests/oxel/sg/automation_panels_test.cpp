@@ -27,14 +27,14 @@
 #include "oxel/sg/stage_automation_plugins.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
 
 using oglui::test::ui;
-
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 
 class device_panels : public oglui::test::oglui_fixture {
  protected:

@@ -33,6 +33,7 @@
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/dmx_fixture.h"
@@ -43,11 +44,10 @@ namespace {
 using vector3 = math::vector<3, double>;
 using calibration::calibration_3d_interface;
 using oglui::test::ui;
-
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 constexpr int W = 400, H = 300;
 
-undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+using oxel::sg::editor_helpers::undo;
 
 // Eight corners and two inner points of a box seen by a device, with the
 // pixels of a plain pinhole looking down -z from z = 4.

@@ -12,11 +12,12 @@
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 
 namespace oxel::sg {
 namespace {
 
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 
 class control_value_query : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 
 namespace oxel::sg {
 namespace {
@@ -27,9 +28,8 @@ namespace {
 using oglui::test::ui;
 using vector3 = math::vector<3, double>;
 
-constexpr int base = 120000000;
-
-undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+using oxel::sg::editor_helpers::base;
+using oxel::sg::editor_helpers::undo;
 
 void expect_near(const vector3& a, const vector3& b) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;

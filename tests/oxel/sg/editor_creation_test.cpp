@@ -15,6 +15,7 @@
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::sg {
@@ -22,9 +23,8 @@ namespace {
 
 using vector3 = math::vector<3, double>;
 
-constexpr int base = 120000000;
-
-undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+using oxel::sg::editor_helpers::base;
+using oxel::sg::editor_helpers::undo;
 
 void expect_near(const vector3& a, const vector3& b) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << i;

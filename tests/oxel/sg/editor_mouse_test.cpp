@@ -15,6 +15,7 @@
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/fake_clock.h"
 
 namespace oxel::sg {
@@ -23,9 +24,8 @@ namespace {
 using oglui::test::ui;
 using vector3 = math::vector<3, double>;
 
-constexpr int base = 120000000;
-
-undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+using oxel::sg::editor_helpers::base;
+using oxel::sg::editor_helpers::undo;
 
 class editor_mouse : public oglui::test::event_recording_fixture {
  protected:

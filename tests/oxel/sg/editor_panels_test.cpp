@@ -42,13 +42,13 @@
 #include "platform/window/events.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 
 namespace oxel::sg {
 namespace {
 
 using oglui::test::ui;
-
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 constexpr int down = platform::window::key_phase::first_press;
 constexpr int up = platform::window::key_phase::release;
 

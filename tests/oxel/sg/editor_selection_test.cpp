@@ -19,6 +19,7 @@
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/dmx_fixture.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
@@ -28,9 +29,8 @@ namespace {
 using oglui::test::ui;
 using vector3 = math::vector<3, double>;
 
-constexpr int base = 120000000;
-
-undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+using oxel::sg::editor_helpers::base;
+using oxel::sg::editor_helpers::undo;
 
 class editor_selection : public oglui::test::oglui_fixture {
  protected:

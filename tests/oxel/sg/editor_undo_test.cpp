@@ -14,13 +14,14 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 
 namespace oxel::sg {
 namespace {
 
 using vector3 = math::vector<3, double>;
 
-undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
+using oxel::sg::editor_helpers::undo;
 
 std::string saved_view(const sg::view_control& v) {
   std::ostringstream out;

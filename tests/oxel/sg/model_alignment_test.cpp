@@ -20,6 +20,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::sg {
@@ -28,7 +29,7 @@ namespace {
 using oglui::test::ui;
 using vec3 = math::vector<3, double>;
 
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 
 void add_model(const std::shared_ptr<mesh_model>& m, const std::string& name) {
   m->compute_bounding_box();

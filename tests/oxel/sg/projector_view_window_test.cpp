@@ -27,13 +27,13 @@
 #include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/sg_ui.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 
 namespace oxel::sg {
 namespace {
 
 using oglui::test::ui;
-
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 
 class projector_view : public oglui::test::oglui_fixture {
  protected:

@@ -26,6 +26,7 @@
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/dmx_fixture.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
@@ -33,8 +34,7 @@ namespace oxel::sg {
 namespace {
 
 using oglui::test::ui;
-
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 
 // A scene whose editor built its window in a fresh toolkit, with the
 // Properties panel open.

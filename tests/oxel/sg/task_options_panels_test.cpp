@@ -23,13 +23,13 @@
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/sg/editor_test_helpers.h"
 
 namespace oxel::sg {
 namespace {
 
 using oglui::test::ui;
-
-constexpr int base = 120000000;
+using oxel::sg::editor_helpers::base;
 constexpr int presets_base = base + 500;
 
 class task_options : public oglui::test::oglui_fixture {

@@ -7,6 +7,7 @@
 #include "oxel/shadow/shadow_interface.h"
 #include "oxel/system/win32/file_facts.h"
 #include "tests/oxel/shadow/shadow_test_support.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -15,12 +16,7 @@ using namespace oxel::shadow;
 
 class shadow_file : public test::shadow_fixture {};
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using oxel::test::read_file;
 
 }  // namespace
 
@@ -38,7 +34,7 @@ TEST_F(shadow_file, an_empty_name_writes_save_shadow_into_the_folder) {
   recorder.set_folder(root.path());
   recorder.get_engine().set_tracker_id_offset(12);
   ASSERT_TRUE(recorder.write_shadow_file(""));
-  const std::string text = read_all(root.file("save.shadow"));
+  const std::string text = read_file(root.file("save.shadow"));
   EXPECT_EQ(text.rfind("<shadow_interface>\n<sm>\n<shadow_manager>\n", 0), 0u) << text;
   EXPECT_NE(text.find("</shadow_manager>\n</sm>\n<se>\n<shadow_engine>\n"), std::string::npos) << text;
   EXPECT_NE(text.find("<pio>\n12\n</pio>\n\n</shadow_engine>\n</se>\n</shadow_interface>\n"), std::string::npos)

@@ -14,6 +14,7 @@
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/threading/thread_id.h"
 #include "tests/oxel/shadow/shadow_test_support.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::shadow {
@@ -22,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int base = 120500000;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using oxel::test::read_file;
 
 // The panel built into a fresh toolkit over a temporary recordings folder;
 // the project saves and loads that recording asks for are noted.
@@ -91,7 +87,7 @@ TEST_F(shadow_panel, the_panel_fills_the_shadow_window_and_add_makes_a_session_s
   ASSERT_NE(manager().get_current_session(), nullptr);
   EXPECT_EQ(manager().get_current_session()->lbl, "Session 1");
   EXPECT_EQ(session_rows(), 1);
-  const std::string catalogue = read_all(root.file("save.shadow"));
+  const std::string catalogue = read_file(root.file("save.shadow"));
   EXPECT_NE(catalogue.find("<lbl>\nSession 1\n</lbl>"), std::string::npos) << catalogue;
 }
 
@@ -116,7 +112,7 @@ TEST_F(shadow_panel, record_saves_the_project_beside_the_recording_and_stops_on_
   EXPECT_FALSE(recorder.has_escape_listener());
   ASSERT_TRUE(send(shadow_interface::record_toggle, 0, 0, false));
   EXPECT_FALSE(recorder.get_engine().is_recording());
-  EXPECT_EQ(read_all(path).rfind("<index_pos>", 0), 0u);
+  EXPECT_EQ(read_file(path).rfind("<index_pos>", 0), 0u);
 }
 
 TEST_F(shadow_panel, playing_loads_the_project_moves_the_selection_on_and_escape_stops_it) {

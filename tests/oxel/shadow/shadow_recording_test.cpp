@@ -18,6 +18,7 @@
 #include "oxel/threading/thread_id.h"
 #include "oxel/timing/clock.h"
 #include "platform/os/input.h"
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,12 +28,7 @@ namespace {
 using oglui::key_event;
 using oglui::mouse_event;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using oxel::test::read_file;
 
 mouse_event pointer(int x, int y, int width, int height, int button, int state) {
   return mouse_event(x, y, width, height, button, state, 0, "", false, false, false);
@@ -149,7 +145,7 @@ TEST_F(shadow_recording_test, the_file_holds_header_blocks_and_an_index_of_first
   const auto index = engine.get_time_index();
   engine.stop_recording();
 
-  const std::string text = read_all(path);
+  const std::string text = read_file(path);
   const std::string first_block = "<ebb>\n<t> 4 </t>\n<ts> 0 </ts>\n<d>\n" + key_record.str() + "\n</d>\n</ebb>\n";
   EXPECT_EQ(text.substr(4096, first_block.size()), first_block);
   ASSERT_EQ(index.size(), 2u);
@@ -176,10 +172,10 @@ TEST_F(shadow_recording_test, a_file_being_recorded_has_a_blank_header_and_block
   EXPECT_TRUE(engine.get_time_index().empty());
   EXPECT_EQ(shadow_engine::read_recording_length(path), 0);
   engine.stop_recording();
-  const std::size_t size = read_all(path).size();
+  const std::size_t size = read_file(path).size();
   engine.write_key_block(shadow_engine::key_events, 5, key_event{65, 1});
-  EXPECT_EQ(read_all(path).size(), size);
-  EXPECT_EQ(read_all(path).find("<ebb>"), std::string::npos);
+  EXPECT_EQ(read_file(path).size(), size);
+  EXPECT_EQ(read_file(path).find("<ebb>"), std::string::npos);
 }
 
 TEST_F(shadow_recording_test, recording_stamps_the_toolkits_input_with_the_time_since_the_start) {
@@ -194,7 +190,7 @@ TEST_F(shadow_recording_test, recording_stamps_the_toolkits_input_with_the_time_
   EXPECT_FALSE(engine.is_recording());
   ui().on_key(67, 1);  // after the stop: not recorded
 
-  const std::string text = read_all(path);
+  const std::string text = read_file(path);
   EXPECT_NE(text.find("<t> 2 </t>\n<ts> 40 </ts>\n<d>\n<mouse_data>\n<mouse_x>\n12 </mouse_x>"), std::string::npos);
   EXPECT_NE(text.find("<t> 4 </t>\n<ts> 65 </ts>\n<d>\n<key_event>\n<key>\n66\n"), std::string::npos);
   EXPECT_EQ(text.find("<key>\n67\n"), std::string::npos);

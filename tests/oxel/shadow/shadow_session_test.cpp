@@ -6,6 +6,7 @@
 
 #include "oxel/system/win32/file_facts.h"
 #include "tests/oxel/shadow/shadow_test_support.h"
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,12 +28,7 @@ bool is_dated_file_name(const std::string& fn, const std::string& label) {
   return fn == name + "/" + name + ".sdw";
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using oxel::test::read_file;
 
 class shadow_session_test : public test::shadow_fixture {};
 
@@ -62,7 +58,7 @@ TEST_F(shadow_session_test, renaming_moves_the_recording_and_its_companions) {
   ASSERT_TRUE(is_dated_file_name(s.fn, "renamed")) << s.fn;
   for (const char* companion : {"", ".vrx", ".io", ".uuc"}) {
     EXPECT_FALSE(oxel::win32::is_file(folder.file("old/old.sdw") + companion)) << companion;
-    EXPECT_EQ(read_all(folder.file(s.fn) + companion), std::string(".sdw") + companion) << companion;
+    EXPECT_EQ(read_file(folder.file(s.fn) + companion), std::string(".sdw") + companion) << companion;
   }
 }
 
@@ -85,7 +81,7 @@ TEST_F(shadow_session_test, renaming_onto_an_existing_recording_keeps_both_files
   oxel::test::log_capture log;
   s.derive_file_name(folder.path(), "other", when);
   EXPECT_EQ(s.fn, "old/old.sdw");
-  EXPECT_EQ(read_all(folder.file("old/old.sdw")), "mine");
-  EXPECT_EQ(read_all(folder.file("other_20240131_154502/other_20240131_154502.sdw")), "theirs");
+  EXPECT_EQ(read_file(folder.file("old/old.sdw")), "mine");
+  EXPECT_EQ(read_file(folder.file("other_20240131_154502/other_20240131_154502.sdw")), "theirs");
   EXPECT_EQ(log.count(oxel::ERROR, "exists already"), 1);
 }

@@ -11,14 +11,14 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
 using timing::time;
-
-time at_seconds(double s) { return time(s * 1e6); }
+using oxel::show::page_helpers::at_seconds;
 double seconds(const time& t) { return t.get_usec() / 1e6; }
 
 class clip_editing_test : public test_support::show_test {

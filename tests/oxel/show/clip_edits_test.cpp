@@ -10,6 +10,7 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
@@ -18,11 +19,7 @@ namespace {
 using timing::time;
 
 // 30 fps in the fixture: frame counts are exact.
-time frames(std::int64_t n) {
-  time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 class clip_edits_test : public test_support::show_test {
  protected:

@@ -30,6 +30,7 @@
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/time_line_replay.h"
 #include "tests/support/log_capture.h"
 
@@ -38,11 +39,7 @@ namespace {
 
 using clips = std::vector<std::shared_ptr<layer_container>>;
 
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 // One event of a row: the item's offset and the values it carries; the
 // string id is empty (the selected clips) unless given.

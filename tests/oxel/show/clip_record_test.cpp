@@ -21,6 +21,7 @@
 #include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_section_support.h"
 #include "tests/support/log_capture.h"
 
@@ -56,11 +57,7 @@ std::string sequences_of(const std::string& section) {
   return section.substr(from, to - from);
 }
 
-timing::time frames(std::int64_t count) {
-  timing::time t;
-  t.from_frames(count);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 // One screen, two layers: a Media clip with a linear and an eased keyframe,
 // an FX Stack clip, and a Composer clip with three sources.

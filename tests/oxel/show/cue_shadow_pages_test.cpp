@@ -30,6 +30,8 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/temp_folder.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
@@ -39,20 +41,15 @@
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 constexpr int playlists_combo = 280;
 constexpr int cue_search = 281;
 constexpr int cue_list = 226;
 constexpr int shadow_search = 290;
 constexpr int shadow_list = 291;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::oglui::test::ui;
+using oxel::show::page_helpers::frames;
 
 // A show with two root rows and its windows, four cues (one user cue list
 // naming two of them and a cue that does not exist) and three recorded

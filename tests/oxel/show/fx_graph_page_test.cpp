@@ -31,16 +31,17 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/graph_module_types.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+using oxel::show::page_helpers::base;
+using oxel::oglui::test::ui;
+using oxel::show::page_helpers::graphs;
 
 // A show with four root layers and its windows built; the toolkit's events
 // go back to the show, as the application routes them.

@@ -22,15 +22,15 @@
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
-
-graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+using oxel::show::page_helpers::base;
+using oxel::show::page_helpers::graphs;
 
 class fx_graph_window : public ::testing::Test {
  protected:

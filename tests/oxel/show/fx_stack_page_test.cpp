@@ -37,12 +37,14 @@
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 constexpr int fx_ui = base + 531000;
 
 using media::fx::fx_parameter;
@@ -71,13 +73,8 @@ class page_test_fx : public media::fx::light_fx {
   void render(int, int) override {}
 };
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::oglui::test::ui;
+using oxel::show::page_helpers::frames;
 
 // A show with one sequence on a 1920 x 1080 screen, three named root layers
 // and a screen's sub-sequence with two, its windows built, and the two test

@@ -32,6 +32,7 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -39,14 +40,14 @@ namespace {
 
 using editor = graph::graph_interface;
 using ends = std::array<int, 4>;
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 constexpr int numeric_float = 5;
 constexpr int time_module = 11;
 constexpr int sin_generator = 20;
 constexpr int curve_generator = 23;
 constexpr int plus = 30;
 
-graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+using oxel::show::page_helpers::graphs;
 undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
 
 class graph_editor_events : public ::testing::Test {
@@ -257,7 +258,8 @@ TEST_F(graph_editor_events, the_same_search_text_refreshes_once_and_a_list_witho
   panel.oglui_callback(search);
   EXPECT_EQ(item<oglui::label>(editor::add_node_search_offset, oglui::type_label)->get_label(), "typed");
 
-  double now_us = 9.0e9;
+  // Later than any time an earlier case of the process stamped the warning at.
+  double now_us = 9.0e15;
   timing::set_time_source([&now_us] { return now_us; });
   const test::log_capture log;
   const std::string warning = "You must select a valid FX Graph first.";
@@ -265,11 +267,17 @@ TEST_F(graph_editor_events, the_same_search_text_refreshes_once_and_a_list_witho
   twice.event_type = oglui::event_type::mouse_double_click;
   twice.caller_id = sin_generator;
   twice.string_id = "-1";
+  // The first event of a process only stamps the time; after an earlier case's
+  // it warns at once. Either way the next warning waits a second.
   panel.oglui_callback(twice);
-  EXPECT_EQ(log.count(WARNING, warning), 0);
-  now_us += 1.5e6;
+  const auto first = log.count(WARNING, warning);
+  EXPECT_LE(first, 1);
+  now_us += 0.5e6;
   panel.oglui_callback(twice);
-  EXPECT_EQ(log.count(WARNING, warning), 1);
+  EXPECT_EQ(log.count(WARNING, warning), first);
+  now_us += 1.0e6;
+  panel.oglui_callback(twice);
+  EXPECT_EQ(log.count(WARNING, warning), first + 1);
   EXPECT_TRUE(g->get_modules().empty());
 }
 

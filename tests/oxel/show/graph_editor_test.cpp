@@ -29,6 +29,7 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
 
@@ -36,12 +37,12 @@ namespace oxel::show {
 namespace {
 
 using editor = graph::graph_interface;
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 constexpr int numeric_float = 5;
 constexpr int sin_generator = 20;
 constexpr int plus = 30;
 
-graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+using oxel::show::page_helpers::graphs;
 undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
 
 class graph_editor : public ::testing::Test {

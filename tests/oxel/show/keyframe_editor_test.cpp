@@ -28,17 +28,14 @@
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/timing/frame_rate.h"
 #include "oxel/xml_stream.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/time_line_replay.h"
 #include "tests/support/expect_assertions.h"
 
 namespace oxel::show {
 namespace {
 
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 // Two shows alike, each with a keyframe editor of one view: one layer with
 // a selected media clip from frame 100 for 200 frames, in a sequence of 1000

@@ -10,16 +10,13 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 class keyframe_search : public test_support::show_test {
  protected:

@@ -15,14 +15,14 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/mapped_string_ids.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
 using timing::time;
-
-time at_seconds(double s) { return time(s * 1e6); }
+using oxel::show::page_helpers::at_seconds;
 
 // Counts the decoders opened by every player of the test.
 int decoder_opens = 0;

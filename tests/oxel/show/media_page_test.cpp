@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/test_input_device.h"
 #include "oxel/audio/audio_device_manager.h"
 #include "oxel/config_singleton.h"
@@ -65,15 +67,9 @@
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::base;
+using oxel::oglui::test::ui;
+using oxel::show::page_helpers::frames;
 
 // What the library knows of a test file.
 struct file_facts {

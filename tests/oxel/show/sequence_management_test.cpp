@@ -25,6 +25,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/show/mapped_string_ids.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
@@ -33,7 +34,7 @@
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 
 class sequence_management : public test_support::show_test {
  protected:

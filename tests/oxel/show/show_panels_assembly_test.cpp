@@ -27,15 +27,16 @@
 #include "oxel/show/ui/show_section.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::show::page_helpers::base;
+using oxel::oglui::test::ui;
 
 // The registered top-level containers of that id and title.
 int count_windows(int id, const std::string& title) {

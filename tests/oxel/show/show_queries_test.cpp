@@ -10,12 +10,13 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
-timing::time at_seconds(double s) { return timing::time(s * 1e6); }
+using oxel::show::page_helpers::at_seconds;
 
 class show_queries_test : public test_support::show_test {
  protected:

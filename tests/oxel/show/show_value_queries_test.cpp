@@ -20,12 +20,13 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
+using oxel::show::page_helpers::base;
 
 class show_value_queries : public test_support::show_test {
  protected:

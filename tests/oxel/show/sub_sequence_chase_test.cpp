@@ -9,16 +9,13 @@
 #include "oxel/show/show_callbacks.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/time_code_parameters.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
 namespace {
 
-timing::time at_frame(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::at_frame;
 
 std::int64_t code_of_frame(std::int64_t n) { return at_frame(n).to_timecode_number(); }
 

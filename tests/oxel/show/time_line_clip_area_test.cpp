@@ -26,6 +26,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
 #include "tests/oxel/show/mapped_string_ids.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/time_line_replay.h"
 #include "tests/support/log_capture.h"
 
@@ -36,11 +37,7 @@ using timing::time;
 
 constexpr int clip_area = 1053;
 
-time frames(std::int64_t n) {
-  time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 // The master layer, then layers 1 to 3; clips: c1 on layer 1 (0..60), c2 on
 // layer 2 (30..90), c3 on layer 2 (120..150).

@@ -27,18 +27,14 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/undo_action.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/time_line_replay.h"
 
 namespace oxel::show {
 namespace {
 
 using timing::time;
-
-time frames(std::int64_t n) {
-  time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::frames;
 
 // Layers 1 to 4 under the master layer; clips: c1 on layer 1 (0..60),
 // c2 on layer 2 (30..90), c3 on layer 2 (120..150), c4 on layer 4 (10..40).

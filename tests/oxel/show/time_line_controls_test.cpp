@@ -29,6 +29,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -36,13 +37,8 @@ namespace oxel::show {
 namespace {
 
 using timing::time;
-
-time at_frame(std::int64_t n) {
-  time t;
-  t.from_frames(n);
-  return t;
-}
-time at_seconds(double s) { return time(s * 1e6); }
+using oxel::show::page_helpers::at_frame;
+using oxel::show::page_helpers::at_seconds;
 
 constexpr int base = 7000;
 

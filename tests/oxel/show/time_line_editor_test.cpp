@@ -37,6 +37,8 @@
 #include "oxel/singleton.h"
 #include "oxel/assert.h"
 #include "oxel/picture/picture.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
 
@@ -45,13 +47,8 @@ namespace {
 
 constexpr int base = 6000;
 
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::show::page_helpers::frames;
+using oxel::oglui::test::ui;
 
 // A 300-frame show whose root screen holds three layers (the first, with
 // the Screen clip, is the screen's row); the editor is built inside a

@@ -33,6 +33,8 @@
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
@@ -40,13 +42,8 @@ namespace {
 
 constexpr int base = 6000;
 
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::show::page_helpers::frames;
+using oxel::oglui::test::ui;
 
 // A 300-frame show with one layer of clips on its root screen; the editor
 // is built inside a container from base 6000, with or without a keyframe

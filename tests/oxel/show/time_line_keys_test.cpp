@@ -32,18 +32,15 @@
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "platform/os/input.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/time_line_replay.h"
 
 namespace oxel::show {
 namespace {
 
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::show::page_helpers::frames;
+using oxel::oglui::test::ui;
 
 // The modifier keys the test holds down.
 class held_modifiers : public platform::os::input_backend {

@@ -28,6 +28,7 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_folder.h"
@@ -35,11 +36,7 @@
 namespace oxel::show {
 namespace {
 
-timing::time at_frame(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
+using oxel::show::page_helpers::at_frame;
 
 // The stored picture in the tests' data folder of the checkout: found from
 // OXEL_SOURCE_DIR when set, else from the first folder up from the working

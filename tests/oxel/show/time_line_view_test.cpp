@@ -28,6 +28,8 @@
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "oxel/show/container_keyframe.h"
@@ -38,14 +40,8 @@ namespace oxel::show {
 namespace {
 
 using timing::time;
-
-time at_frame(std::int64_t n) {
-  time t;
-  t.from_frames(n);
-  return t;
-}
-
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+using oxel::show::page_helpers::at_frame;
+using oxel::oglui::test::ui;
 
 // A 300-frame show (10 s at 30 fps) with one row of two clips and a region,
 // its timeline window 800 pixels wide, ids from 5000; the application

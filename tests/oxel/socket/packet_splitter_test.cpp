@@ -5,11 +5,12 @@
 #include <random>
 
 #include "oxel/socket/identity_marker.h"
+#include "tests/oxel/socket/identity_marker_text.h"
 
 namespace oxel::socket::detail {
 namespace {
 
-const std::string M(identity_marker);
+using oxel::socket::marker_text::M;
 
 split_rules peer_rules(std::size_t max = 1000) { return {identity_marker, max, true}; }
 split_rules line_rules(std::string_view terminator, std::size_t max = 1000) { return {terminator, max, false}; }

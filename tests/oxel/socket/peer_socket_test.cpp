@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "oxel/socket/identity_marker.h"
+#include "tests/oxel/socket/identity_marker_text.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::socket {
 namespace {
 
-const std::string M(identity_marker);
+using oxel::socket::marker_text::M;
 
 // A peer socket on the accepted end of a loopback connection, set up as the
 // server sets its peers up; `far` is the raw client.

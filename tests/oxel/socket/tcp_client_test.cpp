@@ -12,13 +12,14 @@
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/tcp_client_garbage_collector.h"
 #include "oxel/socket/tcp_server.h"
+#include "tests/oxel/socket/identity_marker_text.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::socket {
 namespace {
 
-const std::string M(identity_marker);
+using oxel::socket::marker_text::M;
 const std::string CRLF = "\r\n";
 using lines = std::vector<std::string>;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "oxel/socket/identity_marker.h"
+#include "tests/oxel/socket/identity_marker_text.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/oxel/socket/packet_reader.h"
 #include "tests/support/log_capture.h"
@@ -12,7 +13,7 @@
 namespace oxel::socket {
 namespace {
 
-const std::string M(identity_marker);
+using oxel::socket::marker_text::M;
 using packets = std::vector<std::string>;
 
 class tcp_server_test : public ::testing::Test {
