@@ -110,7 +110,8 @@ void varelo_view::draw(bool draw_canvas) {
   // its projector outputs are drawn by the windows that show them.
   model_->get_data().get_scene_graph().sg_ui_.render();
   if (!draw_canvas) return;
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // The show's picture is drawn without the depth test (it neither reads nor
+  // writes the depth), and the depth is cleared after it.
   const int mode = model_->get_canvas_view_mode();
   if (mode == 1) {
     draw_show_output(0, 0, width, height);
