@@ -5,6 +5,7 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/artnet.h"
 
 namespace oxel::io {
@@ -221,7 +222,13 @@ void artnet::build_fixture_oglui(std::int32_t fixture_id, oglui::container* pane
 
 void artnet::update_fixture_oglui(std::int32_t fixture_id, oglui::widget* panel) {
   const hold lock(node_mutex_);
-  if (artnet_fixture* f = fixture_manager_.find_fixture(fixture_id)) f->update_oglui(panel);
+  artnet_fixture* f = fixture_manager_.find_fixture(fixture_id);
+  if (panel == nullptr || f == nullptr) return;
+  // The panel's controls are numbered from its own id while it is refreshed.
+  const int base = artnet_fixture::oglui_base_id_;
+  artnet_fixture::oglui_base_id_ = panel->get_id();
+  f->update_oglui(panel);
+  artnet_fixture::oglui_base_id_ = base;
 }
 
 bool artnet::on_fixture_oglui_event(std::int32_t fixture_id, int panel_base_id, const oglui::event& e,

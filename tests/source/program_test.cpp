@@ -64,6 +64,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/object.h"
@@ -5945,7 +5946,7 @@ namespace {
 // pan on channels 1 and 2; the Blizzard goes out over USB, not as ArtDmx),
 // and the project's I/O file binds the node to the loopback record with its
 // server on.
-void write_automation_project(const std::string& project) {
+void write_automation_project(const std::string& project, int camera_port) {
   fs::create_directories(project + "/config");
   oxel::varelo_model model;
   oxel::show::show_interface show;
@@ -5957,6 +5958,19 @@ void write_automation_project(const std::string& project) {
   oxel::io::dmx::artnet_fixture_manager fixtures;
   const std::int32_t spot = fixtures.create_fixture("barco_dml_1200", "Spot");
   ASSERT_GE(spot, 0);
+  // A camera on the test's own HTTP peer, in absolute mode, aimed 30 degrees
+  // to the side: driven by the node, it sends that position. It takes id
+  // 100, so that the fixtures added in the program count on from the head.
+  const std::int32_t next_id = fixtures.next_generate_fixture_id;
+  fixtures.next_generate_fixture_id = 100;
+  auto* camera = dynamic_cast<oxel::io::dmx::panasonic_camera*>(
+      fixtures.find_fixture(fixtures.create_fixture("panasonic_camera", "Cam")));
+  fixtures.next_generate_fixture_id = next_id;
+  ASSERT_NE(camera, nullptr);
+  camera->set_address("127.0.0.1");
+  camera->set_port(camera_port);
+  camera->set_position_mode(1);
+  camera->set_pan(30.0);
   oxel::sg::primitive* target = scene.add_primitive("Null", nullptr);
   ASSERT_NE(target, nullptr);
   target->set_translation({0.0, 0.0, -3.0}, true);
@@ -6038,6 +6052,54 @@ class art_net_peer {
   bool bound_ = false;
 };
 
+// An HTTP server of the test's own on 127.0.0.1 (a free port): it keeps the
+// request line of each connection and closes it.
+class camera_peer {
+ public:
+  camera_peer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = inet_addr("127.0.0.1");
+    socklen_t size = sizeof at;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 && ::listen(fd_, 64) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+      port_ = ntohs(at.sin_port);
+  }
+  ~camera_peer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  camera_peer(const camera_peer&) = delete;
+  camera_peer& operator=(const camera_peer&) = delete;
+  int port() const { return port_; }
+  // The first request line holding `part` within the time, or none.
+  std::optional<std::string> next_request(const std::string& part, int timeout_ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const auto left = std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      std::string in;
+      pollfd q{c, POLLIN, 0};
+      char buffer[512];
+      while (in.find("\r\n") == std::string::npos && ::poll(&q, 1, 2000) > 0) {
+        const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        in.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(c);
+      const std::string line = in.substr(0, in.find("\r\n"));
+      if (line.find(part) != std::string::npos) return line;
+    }
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
 }  // namespace
 
 // Choosing a mode binds the receiver to that mode's fixed port (25100 for
@@ -6080,7 +6142,7 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
 void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window_client& x,
                                                            oxel::test::child_process& process, unsigned long window,
                                                            const std::string& tree_file, const std::string& project,
-                                                           art_net_peer& peer) {
+                                                           art_net_peer& peer, camera_peer& camera) {
   // The next ArtDmx of universe 0 sent after the call, within the time:
   // what waits is dropped first (a full receive queue keeps the oldest).
   const auto newest = [&](int timeout_ms) {
@@ -6090,6 +6152,14 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
   };
   const std::optional<std::string> first = newest(20000);
   ASSERT_TRUE(first.has_value()) << "no ArtDmx of the head's universe reached 127.0.0.1:6454\n" << process.output();
+  // The node drives the camera: its pan of 30 degrees goes out as an
+  // absolute position (65535 / 540 steps a degree from 32767.5; tilt 0).
+  char position[16];
+  std::snprintf(position, sizeof position, "APC%04X5555", static_cast<unsigned>(32767.5 - 30.0 * 65535.0 / 540.0));
+  // (A position sent while the project was still loading may come first.)
+  const std::optional<std::string> aimed = camera.next_request(position, 10000);
+  ASSERT_TRUE(aimed.has_value()) << "the camera did not send " << position << " to its peer";
+  EXPECT_EQ(*aimed, "GET /cgi-bin/aw_ptz?cmd=%23" + std::string(position) + "&res=1 HTTP/1.1");
   const auto pan_of = [](const std::string& channels) { return channels.substr(0, 2); };
   oxel::socket::SOCKET_UDP_V3 desk(0);
   std::optional<std::string> moved;
@@ -6232,7 +6302,9 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
 TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and_its_port) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_automation_project(project());
+  camera_peer camera;
+  ASSERT_NE(camera.port(), 0);
+  write_automation_project(project(), camera.port());
   if (HasFatalFailure()) return;
   art_net_peer peer;
   ASSERT_TRUE(peer.bound()) << "127.0.0.1:6454 is taken";
@@ -6273,7 +6345,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
     chosen = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx", cod_saved);
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
-  if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer);
+  if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer, camera);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

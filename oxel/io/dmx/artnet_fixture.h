@@ -74,6 +74,16 @@ class artnet_fixture {
   virtual void build_oglui(oglui::container* panel);
   virtual void update_oglui(oglui::widget* panel);
   virtual bool on_oglui_event(const oglui::event& e);
+  // The string id of a break's settings (channel -1) or of a control:
+  // "fixture break channel"; reading it back answers the break and channel.
+  std::string make_string_id(int break_number, int channel) const;
+  static bool parse_string_id(const std::string& text, int& break_number, int& channel);
+  // The control of key (break - 1) * 512 + channel, or null.
+  fixture_control* find_control(std::int32_t key);
+  // The template fixture's panel: break 1's settings and the fixture's
+  // numbers, then a section per break with the rows of its controls.
+  oglui::widget* build_properties_widget(int width);
+  oglui::container* build_controls_widget(int width);
   // Writes the fixture's channels into the node's send buffer (universe u,
   // channel c at byte u * 512 + c) and answers the universes written.
   virtual std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size);
@@ -168,6 +178,9 @@ class barco_dml_1200 : public sixteen_bit_pan_tilt_fixture {
   double get_focus() const override { return focus / 255.0; }
   void set_zoom(double normalised) override;
   void set_focus(double normalised) override;
+  void build_oglui(oglui::container* panel) override;
+  void update_oglui(oglui::widget* panel) override;
+  bool on_oglui_event(const oglui::event& e) override;
   std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
 
   std::uint8_t zoom = 128;
@@ -200,6 +213,9 @@ class blizzard : public sixteen_bit_pan_tilt_fixture {
   bool is_usb_driven() const override { return true; }
   bool is_pan_inverted() const override { return pan_inverted; }
   bool is_tilt_inverted() const override { return tilt_inverted; }
+  void build_oglui(oglui::container* panel) override;
+  void update_oglui(oglui::widget* panel) override;
+  bool on_oglui_event(const oglui::event& e) override;
   std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
 
   std::uint8_t intensity = 255;
@@ -221,6 +237,9 @@ class zap_yoke : public artnet_fixture {
   bool copy_from(const artnet_fixture* other) override;
   bool is_pan_inverted() const override { return pan_inverted; }
   bool is_tilt_inverted() const override { return tilt_inverted; }
+  void build_oglui(oglui::container* panel) override;
+  void update_oglui(oglui::widget* panel) override;
+  bool on_oglui_event(const oglui::event& e) override;
   std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
   // Starts a command (1 "Lamp On" ... 8 "Mire bar") when the yoke is idle;
   // false while another is being sent.
@@ -257,6 +276,9 @@ class ml_ostid_fixture : public artnet_fixture {
   std::ostream& write_xml(std::ostream& out) const override;
   std::shared_ptr<artnet_fixture> clone() const override;
   bool copy_from(const artnet_fixture* other) override;
+  void build_oglui(oglui::container* panel) override;
+  void update_oglui(oglui::widget* panel) override;
+  bool on_oglui_event(const oglui::event& e) override;
   // Break 1 as input and the 256 controls of the page, values 0.
   void rebuild_controls();
   // Shows exactly the controls whose fixture number is in `visible_ids`.
@@ -299,6 +321,11 @@ class panasonic_camera : public artnet_fixture {
   double get_focus() const override;
   void set_zoom(double normalised) override;
   void set_focus(double normalised) override;
+  // The address, the targets, the mode, the Relative Mode gains and the
+  // camera settings; every change goes through the setters.
+  void build_oglui(oglui::container* panel) override;
+  void update_oglui(oglui::widget* panel) override;
+  bool on_oglui_event(const oglui::event& e) override;
   std::vector<int> write_dmx(std::uint8_t* buffer, int buffer_size) override;
   std::istream& read_xml(std::istream& in) override;
   std::ostream& write_xml(std::ostream& out) const override;

@@ -224,7 +224,8 @@ TEST_F(fixture_service_panels, a_fixture_panel_carries_the_fixture_id_and_its_ev
   node.build_fixture_oglui(7, &panel);
   EXPECT_EQ(panel.get_item_count(), 2) << "a missing fixture builds nothing";
 
-  oglui::event e(0, 501);
+  oglui::event e(0, 500 + 50 + 2);
+  e.string_id = "6 1 2";
   e.d_value = 40.0;
   manager.save_mode = 0;
   EXPECT_TRUE(node.on_fixture_oglui_event(6, 500, e, true));
@@ -234,7 +235,7 @@ TEST_F(fixture_service_panels, a_fixture_panel_carries_the_fixture_id_and_its_ev
   e.d_value = 70.0;
   EXPECT_TRUE(node.on_fixture_oglui_event(6, 500, e, true));
   EXPECT_EQ(manager.get_current_preset()->find_fixture(6)->fixture_template.controls.at(2).value, 70.0);
-  EXPECT_FALSE(node.on_fixture_oglui_event(6, 500, oglui::event(0, 503), true)) << "not one of its sliders";
+  EXPECT_FALSE(node.on_fixture_oglui_event(6, 500, oglui::event(0, 503), true)) << "no control of the panel";
   EXPECT_EQ(artnet_fixture::oglui_base_id_, -999999999);
 }
 

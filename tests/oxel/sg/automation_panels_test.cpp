@@ -331,13 +331,14 @@ TEST_F(device_panels, the_device_link_offers_the_fixtures_and_builds_the_linked_
   EXPECT_EQ(light->get_current_projector_key()->fix_id, 31);
   editor().update_oglui();
   EXPECT_EQ(link->get_selected_id(), 31);
-  EXPECT_EQ(artnet->get_item_count(), 2) << "one slider per fixture control";
+  EXPECT_EQ(artnet->get_item_count(), 2) << "the fixture's properties and its controls";
 
   // The fixture's own slider drives its control; with auto-save on, the
   // selected preset keeps the change.
   manager->add_preset();
   manager->save_mode = 1;
-  ASSERT_TRUE(send(14004, "", 200.0));
+  // The control of break 1 on channel 2: offset 50 + 2, named by its string id.
+  ASSERT_TRUE(send(14003 + 52, "31 1 2", 200.0));
   manager->save_mode = 0;
   const std::shared_ptr<io::dmx::artnet_fixture> stored = singleton<io::artnet>::get_instance()->get_fixture_clone(31);
   ASSERT_NE(stored, nullptr);

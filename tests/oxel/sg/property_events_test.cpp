@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/io/artnet.h"
+#include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/object.h"
@@ -325,18 +327,25 @@ TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the
   send(answer);
   EXPECT_EQ(singleton<io::artnet>::get_instance()->get_fixture_count(), 1u) << "\"Cancel\" makes none";
 
-  // The fixture's panel events reach it through the selected device; with
-  // the save mode 0 the preset keeps what it had.
-  oglui::event level = row(14003 + 1, 128.0);
-  EXPECT_TRUE(send(level));
-  const std::shared_ptr<io::dmx::artnet_fixture> made = singleton<io::artnet>::get_instance()->get_fixture_clone(key->fix_id);
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->fixture_template.controls.at(2).value, 128) << "its tilt, the second control";
-  const io::dmx::artnet_fixture* kept = fixtures().get_current_preset()->find_fixture(key->fix_id);
+  // The fixture's panel events reach it through the selected device: the
+  // Blizzard's "Pan/Tilt" (offset 4) moves it; with the save mode 0 the
+  // preset keeps what it had.
+  oglui::event pan_tilt = row(14003 + 4);
+  pan_tilt.a_data = 65535.0;
+  pan_tilt.b_data = 0.0;
+  EXPECT_TRUE(send(pan_tilt));
+  const auto made = std::dynamic_pointer_cast<io::dmx::blizzard>(
+      singleton<io::artnet>::get_instance()->get_fixture_clone(key->fix_id));
+  ASSERT_NE(made, nullptr) << "a Blizzard";
+  EXPECT_EQ(made->pan, 65535);
+  EXPECT_EQ(made->tilt, 0);
+  const auto* kept = dynamic_cast<const io::dmx::blizzard*>(fixtures().get_current_preset()->find_fixture(key->fix_id));
   ASSERT_NE(kept, nullptr);
-  EXPECT_NE(kept->fixture_template.controls.at(2).value, 128) << "saved by hand only";
+  EXPECT_NE(kept->pan, 65535) << "saved by hand only";
+  // An offset the Blizzard's panel does not have is not taken.
+  EXPECT_FALSE(send(row(14003 + 50 + 2, 128.0, 0, false, std::to_string(key->fix_id) + " 1 2")));
   select({camera});
-  EXPECT_FALSE(send(row(14003 + 1, 10.0))) << "no linked device selected";
+  EXPECT_FALSE(send(pan_tilt)) << "no linked device selected";
 }
 
 }  // namespace
