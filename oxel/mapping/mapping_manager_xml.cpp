@@ -1,6 +1,5 @@
 // The manager's element of the project file, and the mapping state as text,
 // as the undo steps of the show carry it.
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/xml_stream.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::mapping {
 
@@ -133,12 +133,11 @@ void mapping_manager::export_preset(std::int32_t preset_id, std::string path) co
   const mapping_preset* preset = find_preset(preset_id);
   if (preset == nullptr) return;
   if (path.find(".iop") == std::string::npos) path += ".iop";
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
-  if (!file) {
-    std::cout << "error: \nunable to find file : " << path << std::endl;
-    return;
-  }
-  write_mapping_preset(file, *preset);
+  const bool written = static_cast<bool>(platform::os::write_file_atomically(path, [&](std::ostream& out) {
+    write_mapping_preset(out, *preset);
+    return true;
+  }));
+  if (!written) std::cout << "error: \nunable to find file : " << path << std::endl;
 }
 
 }  // namespace oxel::mapping

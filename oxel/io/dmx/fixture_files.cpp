@@ -9,6 +9,7 @@
 
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/log_stream.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::io::dmx {
 
@@ -56,20 +57,8 @@ void artnet_fixture_manager::export_template(const std::string& path) {
   const std::string file_name = path.find(".fix") == std::string::npos ? path + ".fix" : path;
   std::ostringstream element;
   current->write_xml(element);
-  // Written beside the file and renamed over it, so that a failed write
-  // leaves an older file as it was.
-  const std::string part_name = file_name + ".part";
-  std::ofstream out(part_name, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  if (!platform::os::write_file_atomically(file_name, with_crlf_line_ends(element.str())))
     std::cout << "error: \nunable to find file : " << file_name << std::endl;
-    return;
-  }
-  out << with_crlf_line_ends(element.str());
-  out.close();
-  if (!out || std::rename(part_name.c_str(), file_name.c_str()) != 0) {
-    std::remove(part_name.c_str());
-    std::cout << "error: \nunable to find file : " << file_name << std::endl;
-  }
 }
 
 void artnet_fixture_manager::import_fixture_files(const std::vector<std::string>& paths) {
