@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -26,10 +27,6 @@ constexpr int dx_cell_height = 20;
 constexpr int dx_header_style = 15;
 // The id of items whose events are none of the page's.
 constexpr int dx_ignored_event_id = -999999999;
-
-oglui::oglui_interface* dx_toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
 
 oglui::widget* dx_row() {
   auto* row = new oglui::widget("", oglui::invalid_id, true, false, true);
@@ -65,7 +62,7 @@ void dx_input::build_ui(oglui::container* parent) {
 }
 
 void dx_input::update_ui() {
-  oglui::oglui_interface* ui = dx_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   if (oglui_base_id_ < 0 || ui == nullptr) return;
   const int m = oglui_base_id_;
   if (auto* on = dynamic_cast<oglui::toggle*>(ui->get_item(m + enable_toggle, oglui::type_toggle)))

@@ -15,6 +15,7 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/midi_interface.h"
@@ -31,10 +32,6 @@ constexpr int present_style = 15;
 constexpr int missing_style = 18;
 constexpr int refresh_style = 32;
 constexpr int header_style = 15;
-
-oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
 
 oglui::widget* box(const std::string& title, int id, bool title_bar, int layout_mode) {
   auto* w = new oglui::widget(title, id, true, title_bar, true);
@@ -237,7 +234,7 @@ void midi_interface::build_ui(oglui::container* parent) {
 }
 
 void midi_interface::update_ui() {
-  oglui::oglui_interface* ui = toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   const int b = get_panel_base_id();
   if (ui == nullptr || b == -999999999 || ui->get_item(b, oglui::type_any) == nullptr) return;
   const std::vector<io_device_info> inputs = get_input_choices();
@@ -271,7 +268,7 @@ void midi_interface::update_ui() {
 }
 
 void midi_interface::update_message_viewer() {
-  oglui::oglui_interface* ui = toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   const int b = get_panel_base_id();
   auto* messages = ui == nullptr || b == -999999999
                        ? nullptr

@@ -15,6 +15,7 @@
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/mapping/mappable_object.h"
@@ -30,10 +31,6 @@ namespace {
 
 constexpr int anonymous_item = oglui::invalid_id;
 constexpr const char* shortcut_group = "I/O Mapping";
-
-oglui::oglui_interface* panel_toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
 
 oglui::widget* panel_box(int id, int margin, int spacing, int layout) {
   auto* w = new oglui::widget("", id, true, false, true);
@@ -83,7 +80,7 @@ void mapping_manager::build_oglui(oglui::container* holder) {
   build_mapping_editor(editor);
   holder->add_item(column);
   holder->add_item(editor);
-  if (oglui::oglui_interface* ui = panel_toolkit()) {
+  if (oglui::oglui_interface* ui = oglui::toolkit()) {
     namespace vk = platform::window::vk;
     const bit_field<std::uint32_t> first_press(2u);
     const struct {
@@ -212,14 +209,14 @@ void mapping_manager::build_mapping_editor(oglui::container* editor) {
 }
 
 void mapping_manager::refresh_mapping_editor() {
-  oglui::oglui_interface* ui = panel_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   if (ui == nullptr) return;
   build_mapping_editor(oglui::as_container(ui->get_item(base_id_ + editor_offset, oglui::type_widget)));
 }
 
 void mapping_manager::update_oglui() {
   const monitoring::profiler_scope section("mapping_manager::update_oglui()");
-  oglui::oglui_interface* ui = panel_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   if (ui == nullptr) return;
   if (auto* presets = dynamic_cast<oglui::list*>(ui->get_item(base_id_ + panel_preset_list, oglui::type_list))) {
     if (presets->get_row_count() != static_cast<int>(presets_.size())) {
@@ -240,7 +237,7 @@ void mapping_manager::update_oglui() {
 }
 
 void mapping_manager::fit_preset_list() {
-  oglui::oglui_interface* ui = panel_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   if (ui == nullptr) return;
   oglui::item* presets = ui->get_item(base_id_ + panel_preset_list, oglui::type_list);
   oglui::item* tables = ui->get_item(base_id_ + panel_tables, oglui::type_widget);
@@ -250,7 +247,7 @@ void mapping_manager::fit_preset_list() {
 }
 
 void mapping_manager::show_panel() {
-  oglui::oglui_interface* ui = panel_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   if (ui == nullptr) return;
   if (oglui::container* panel = ui->get_container(base_id_, oglui::type_any)) ui->set_foreground_container(panel);
 }
@@ -276,7 +273,7 @@ void mapping_manager::set_scope_container_id(std::int32_t id) {
 bool mapping_manager::on_oglui_event(oglui::event& e) {
   const int n = e.id - base_id_;
   if (n < 0 || n > panel_last) return false;
-  oglui::oglui_interface* ui = panel_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   const auto set_toggle = [&](int offset, bool value) {
     if (ui != nullptr)
       if (auto* t = dynamic_cast<oglui::toggle*>(ui->get_item(base_id_ + offset, oglui::type_toggle))) t->set_value(value);

@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/notification_center.h"
@@ -23,14 +24,10 @@ namespace oxel::mapping {
 
 namespace {
 
-oglui::oglui_interface* events_toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
-
 // A modal "Confirmation Box": "Delete" (Enter) sends a Delete Selection event
 // with the value 1 to the list, "Cancel" (Escape) one with 0.
 void confirm_list_deletion(const std::string& message, int list_id, const std::string& list_string_id) {
-  oglui::oglui_interface* ui = events_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   if (ui == nullptr) return;
   namespace vk = platform::window::vk;
   oglui::event accept(oglui::type_list, list_id, 1);
@@ -45,7 +42,7 @@ void confirm_list_deletion(const std::string& message, int list_id, const std::s
 }
 
 void open_preset_dialog(int result_id, bool save) {
-  if (events_toolkit() == nullptr) return;
+  if (oglui::toolkit() == nullptr) return;
   oglui::run_file_dialog(result_id, {oglui::file_filter{"files (*.iop)", {"*.iop"}}},
                          win32::get_current_directory() + "/config",
                          save ? oglui::file_dialog::save_file : oglui::file_dialog::open_files,
@@ -62,7 +59,7 @@ bool parse_row(const std::string& text, std::int32_t& preset_id, std::int32_t& m
 
 bool mapping_manager::on_preset_event(oglui::event& e) {
   const int n = e.id - base_id_;
-  oglui::oglui_interface* ui = events_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   const auto changed = [this] {
     mappings_changed_ = true;
     send_notification_text(this, dirty_message);
@@ -199,7 +196,7 @@ bool mapping_manager::on_mapping_event(oglui::event& e) {
     on_create_event(e);
     return true;
   }
-  oglui::oglui_interface* ui = events_toolkit();
+  oglui::oglui_interface* ui = oglui::toolkit();
   const auto changed = [this](bool rebuild) {
     mappings_changed_ = true;
     send_notification_text(this, dirty_message);

@@ -27,7 +27,7 @@ namespace oxel::io::dmx {
 namespace {
 
 using namespace detail::editor_item;
-using detail::toolkit;
+using oglui::toolkit;
 
 constexpr const char* channel_used_message = "This DMX Channel is already used by another control.";
 constexpr const char* value_used_message = "Error : This value is already used by another attribute.";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/running_toolkit.h"
 #include "oxel/singleton.h"
 
 namespace oxel::io::dmx::detail {
@@ -42,11 +43,6 @@ enum : int {
   last_forwarded = 673,
 };
 }  // namespace editor_item
-
-// The toolkit, or null before it exists.
-inline oglui::oglui_interface* toolkit() {
-  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
-}
 
 // A control row's string id: the template id and the control key.
 inline std::string control_string_id(std::int32_t template_id, std::int32_t key) {

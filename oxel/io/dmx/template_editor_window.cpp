@@ -26,7 +26,7 @@ namespace oxel::io::dmx {
 namespace {
 
 using namespace detail::editor_item;
-using detail::toolkit;
+using oglui::toolkit;
 
 constexpr int label_style = 15;
 constexpr int delete_icon_style = 23;
