@@ -7305,6 +7305,78 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_DOUBLE_EQ(saved_clip_value(text, "Intro", 5), 0.8) << "the fired cue's value";
 }
 
+namespace {
+
+// Control Learning, with the Mapping Manager open: its "Control Learning"
+// toggle on, a click on the Timeline's "Universal Cross Fade" toggle shows the
+// learned row (its "Map" button) and F9 pairs the key with it, a "Keyboard"
+// row keyed "F9". Learning off again, a click turns the toggle off and F9 turns
+// it on. The pointer rests where the case keeps it, in the Timeline window's
+// empty lower part; a click the starved program missed is given again.
+void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                           unsigned long window, const std::string& tree_file) {
+  constexpr int learning_toggle = 10500001 + 12;
+  constexpr int type_combo = 10500001 + 19;
+  constexpr int cross_fade_toggle = 20000000 + 1249;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](const oxel::test::shown_item& it) {
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 1);
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 0);
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+  };
+  const auto learned_row = [](const oxel::test::item_tree& t) { return t.find_label("Map") != nullptr; };
+  const auto key_row = [](const oxel::test::item_tree& t) { return t.find(type_combo, "Keyboard") != nullptr; };
+  oxel::test::item_tree tree = tree_when([](const oxel::test::item_tree& t) {
+    return t.find(learning_toggle) != nullptr && t.find(cross_fade_toggle) != nullptr;
+  });
+  const oxel::test::shown_item* learning = tree.find(learning_toggle, "Control Learning");
+  const oxel::test::shown_item* fade = tree.find(cross_fade_toggle, "Enable");
+  ASSERT_NE(learning, nullptr) << "the Mapping Manager shows no \"Control Learning\"";
+  ASSERT_NE(fade, nullptr) << "the Timeline shows no \"Universal Cross Fade\" toggle";
+  const oxel::test::shown_item learning_at = *learning, fade_at = *fade;
+  ASSERT_FALSE(key_row(tree)) << "no Keyboard mapping before learning";
+  // The toggle's look while off and learning off (learning tints the window).
+  const auto look = [&] { return x.capture(fade_at.area.x, fade_at.area.y, fade_at.area.width, fade_at.area.height); };
+  const std::vector<std::uint8_t> off = look();
+  click(learning_at);
+  for (int attempt = 0; attempt < 3 && !learned_row(tree); ++attempt) {
+    click(fade_at);
+    tree = tree_when(learned_row);
+  }
+  ASSERT_TRUE(learned_row(tree)) << "the touched toggle shows as the learned row";
+  x.send_chord(window, {}, "F9");
+  tree = tree_when(key_row);
+  ASSERT_TRUE(key_row(tree)) << "F9 while learning makes a Keyboard mapping";
+  EXPECT_NE(tree.find_label("F9"), nullptr) << "the mapping's key, as the combination is written";
+  // F9 while learning turned the toggle on, whichever clicks it took: with
+  // learning off a click shows it off again, and F9 turns it on.
+  const auto look_until = [&](const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
+    std::vector<std::uint8_t> seen = look();
+    for (int wait = 0; wait < 40 && !done(seen); ++wait) {
+      process.collect(250);
+      seen = look();
+    }
+    return seen;
+  };
+  click(learning_at);
+  click(fade_at);
+  ASSERT_TRUE(look_until([&](const auto& seen) { return seen == off; }) == off) << "learning off, the toggle off";
+  x.send_chord(window, {}, "F9");
+  EXPECT_TRUE(look_until([&](const auto& seen) { return seen != off; }) != off) << "F9 turns the learned toggle on";
+  EXPECT_FALSE(learned_row(tree_when([&](const oxel::test::item_tree& t) { return !learned_row(t); })))
+      << "no learned row once learning is off";
+}
+
+}  // namespace
+
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
 // what it shows changes from nothing selected to "Intro", to "Outro", and is
@@ -7314,8 +7386,9 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
 // on close keeps both. A drag on its position slider then moves "Intro",
 // selected again, to the right. Its opacity slider's "I/O Mapping" menu then
 // maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
-// channel is set in the table, and the project keeps the mapping. With
-// VARELO_TEST_SHOT set the screen with "Outro" selected is written there (PPM).
+// channel is set in the table, and the project keeps the mapping; F9 is then
+// learned onto a toggle (see the helper above). With VARELO_TEST_SHOT set the
+// screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -7328,6 +7401,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
     ASSERT_EQ(saved_clip_value(text, "Intro", 5), 1.0) << "a new clip is opaque";
     ASSERT_EQ(saved_clip_value(text, "Intro", 0), 0.25);
   }
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -7462,6 +7537,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "5");
   x.send_chord(window, {}, "Return");
   process->collect(500);
+  a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
