@@ -6183,6 +6183,135 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
   return other;
 }
 
+// With "Custom Fixtures" open (the helper below leaves it so), a lighting
+// desk's fixture type file in the project's "config" is imported through
+// "Import" (the dialog's filter "grandMA2 fixture (*.xml)" chosen): its
+// template "WashQ" is listed, and "Fixture Type" then offers it. A fixture
+// made from it follows the range typed in the editor: its value 8 of 0..40
+// is saved as 20 of 0..100.
+void an_imported_fixture_type_makes_fixtures_that_follow_its_edits(oxel::test::x_window_client& x,
+                                                                   oxel::test::child_process& process,
+                                                                   unsigned long window, const std::string& tree_file,
+                                                                   const std::string& project) {
+  constexpr int import_button_id = art_net_page + 10 + 578;
+  constexpr int max_value_id = art_net_page + 10 + 588;
+  {
+    std::ofstream out(project + "/config/wash.xml");
+    out << "<?xml version=\"1.0\"?>\n<MA>\n<FixtureType name=\"Wash\" mode=\"Basic\">\n"
+           "<short_name>WashQ</short_name>\n<ChannelType attribute=\"DIM\" coarse=\"3\" default=\"51\">\n"
+           "<ChannelFunction from=\"0\" to=\"40\" />\n"
+           "</ChannelType>\n</FixtureType>\n</MA>\n";
+  }
+  using tree_test = std::function<bool(const oxel::test::item_tree&)>;
+  using tree_pick = std::function<const oxel::test::shown_item*(const oxel::test::item_tree&)>;
+  const auto tree_when = [&](const tree_test& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  // Clicks what `pick` finds until the tree passes `done` (three clicks at most).
+  const auto click_until = [&](const tree_pick& pick, const tree_test& done) {
+    oxel::test::item_tree tree;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tree = tree_when([&](const oxel::test::item_tree& t) { return pick(t) != nullptr || done(t); });
+      if (done(tree)) return tree;
+      if (const oxel::test::shown_item* it = pick(tree)) {
+        x.send_pointer(window, it->area.centre_x(), it->area.centre_y(), 1, 0);
+        x.send_pointer(window, it->area.centre_x(), it->area.centre_y(), 1, 2);
+      }
+      tree = tree_when(done);
+      if (done(tree)) return tree;
+    }
+    return tree;
+  };
+  const auto dialog = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Import fixture");
+    while (it != nullptr && it->parent >= 0) it = t.parent_of(*it);
+    return it;
+  };
+  const auto in_dialog = [&](const std::string& label) {
+    return [&, label](const oxel::test::item_tree& t) {
+      return dialog(t) == nullptr ? nullptr : t.find_label(label, t.index_of(dialog(t)));
+    };
+  };
+  oxel::test::item_tree tree =
+      click_until([](const oxel::test::item_tree& t) { return t.find(import_button_id, "Import"); },
+                  [&](const oxel::test::item_tree& t) { return dialog(t) != nullptr; });
+  ASSERT_NE(dialog(tree), nullptr) << "\"Import\" opens no \"Import fixture\" dialog";
+  const std::string xml_filter = "grandMA2 fixture (*.xml)";
+  // The "File type" combo's entries open in a list of their own, outside the dialog.
+  const auto xml_entry = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label(xml_filter);
+    return it != nullptr && !t.inside(t.index_of(it), t.index_of(dialog(t))) ? it : nullptr;
+  };
+  tree = click_until(in_dialog("Varelo fixture (*.fix)"),
+                     [&](const auto& t) { return xml_entry(t) != nullptr; });
+  tree = click_until(xml_entry, [&](const auto& t) { return in_dialog("wash.xml")(t) != nullptr; });
+  ASSERT_NE(in_dialog("wash.xml")(tree), nullptr) << "the dialog lists no wash.xml under " << xml_filter;
+  // The file's row clicked, then Return confirms.
+  const auto listed = [](const oxel::test::item_tree& t) { return t.find_label("WashQ") != nullptr; };
+  for (int attempt = 0; attempt < 3 && !listed(tree); ++attempt) {
+    if (const oxel::test::shown_item* row = in_dialog("wash.xml")(tree)) {
+      x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 0);
+      x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 2);
+      x.send_chord(window, {}, "Return");
+    }
+    tree = tree_when(listed);
+  }
+  ASSERT_TRUE(listed(tree)) << "the import adds no \"WashQ\"";
+
+  // "Fixture Type" offers it (its entry lies outside the editor's list).
+  const auto offered = [](const oxel::test::item_tree& t) {
+    const int editor = t.index_of(t.find(custom_fixtures_window_id));
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.label == "WashQ" && it.id != fixture_type_combo_id && !t.inside(t.index_of(&it), editor)) return &it;
+    return static_cast<const oxel::test::shown_item*>(nullptr);
+  };
+  const auto chosen = [](const oxel::test::item_tree& t) {
+    return t.find(fixture_type_combo_id, "WashQ") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(fixture_type_combo_id); },
+                     [&](const oxel::test::item_tree& t) { return offered(t) != nullptr; });
+  tree = click_until(offered, chosen);
+  ASSERT_TRUE(chosen(tree)) << "\"Fixture Type\" offers no \"WashQ\"";
+  const auto made = [](const oxel::test::item_tree& t) {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.id == fixture_window_id && it.label.rfind("WashQ ", 0) == 0) return &it;
+    return static_cast<const oxel::test::shown_item*>(nullptr);
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(add_fixture_button_id); },
+                     [&](const oxel::test::item_tree& t) { return made(t) != nullptr; });
+  ASSERT_NE(made(tree), nullptr) << "no window of a fixture made from \"WashQ\"";
+  const std::string fixture_name = made(tree)->label;
+
+  // "Max" typed as 100 on the template's row reaches the fixture.
+  const oxel::test::shown_item* max = tree.find(max_value_id, "40");
+  ASSERT_NE(max, nullptr) << "the editor shows no \"Max\" of 40";
+  x.send_pointer(window, max->area.centre_x(), max->area.centre_y(), 1, 0);
+  x.send_pointer(window, max->area.centre_x(), max->area.centre_y(), 1, 2);
+  for (const char* key : {"1", "0", "0", "Return"}) x.send_chord(window, {}, key);
+  const std::string io_file = project + "/config/default_save.io";
+  std::string fixture_form;
+  const auto followed = [&] {
+    return fixture_form.find(" <max_value>\n100\n</max_value>") != std::string::npos &&
+           fixture_form.find(" <value>\n20\n</value>") != std::string::npos;
+  };
+  for (int attempt = 0; attempt < 3 && !followed(); ++attempt) {
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The live fixture's element, the last of the list.
+    const std::size_t from = saved.find(" <name>\n" + fixture_name + "\n</name>");
+    fixture_form = from == std::string::npos ? saved : saved.substr(from, saved.find("</fixtures>", from) - from);
+  }
+  EXPECT_TRUE(followed()) << fixture_form;
+}
+
 // The moving light follows its target into the node's DMX: the peer gets
 // ArtDmx for its head's universe, and stage-automation datagrams that move
 // the target change its pan bytes. Then the node's page of the I/O
@@ -6540,7 +6669,9 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
   if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer, camera);
-  if (chosen) the_desk_drives_the_mapped_opacity(x, *process, window, tree_file, project(), peer);
+  if (chosen && !HasFatalFailure()) the_desk_drives_the_mapped_opacity(x, *process, window, tree_file, project(), peer);
+  if (chosen && !HasFatalFailure())
+    an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
