@@ -10,7 +10,7 @@
 
 #include "kernels/cuda/particle_records.h"
 #include "oxel/color_histogram.h"
-#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/panels/color_correction.h"
@@ -20,6 +20,10 @@
 namespace oxel {
 
 class auto_parameter;
+namespace oglui {
+class container;
+class icon;
+}
 
 // A correction as applied to its target, with the texture its preview is drawn into.
 struct color_correction_look {
@@ -47,6 +51,10 @@ class color_correction_interface : public undoable_object {
   static constexpr int curve_channel_offset = 30;
   static constexpr int curve_editor_offset = 31;
   static constexpr int histogram_offset = 32;
+  // The icon that shows the preview picture, and its side: square, so that
+  // the picture keeps its proportions in it.
+  static constexpr int preview_icon_offset = 63;
+  static constexpr int preview_icon_side = 128;
   // The slider of auto parameter slot s has the id base + this + s.
   static constexpr int slot_item_offset = 100;
   // The panel's events are the ids base .. base + this - 1.
@@ -83,8 +91,22 @@ class color_correction_interface : public undoable_object {
   bool oglui_callback(const oglui::event& e);
   // Applies the event's value to auto parameter slot `parameter_id` of the
   // correction of id `correction_id` (-1: of every target the panel edits)
-  // and applies the changed corrections.
-  void apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e, bool flag, int option);
+  // and applies the changed corrections; false when no correction took it.
+  bool apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e, bool flag, int option);
+  // A slot slider's event: the slot is the item's offset past the slots'
+  // first id, and the corrections are those whose ids the item's string id
+  // lists (the panel writes the current target's ids there, so that a cue
+  // or another server replaying the event edits the same clips); an empty
+  // list means every target the panel edits. True when a correction took it.
+  bool route_parameter_event(const oglui::event& e);
+  // The numbers of a text of blank-separated ids, in order; a piece that is
+  // no number gives 0.
+  static std::vector<std::int32_t> parse_id_list(const std::string& text);
+  // Shows `source` in `icon` without resizing the icon: `destination` is
+  // allocated so that the picture's longer side fills the icon's matching
+  // side and the other keeps the picture's proportions, then the picture is
+  // drawn into it over a checkerboard. Nothing for an invalid or empty source.
+  void set_icon_texture(oglui::icon& icon, const gl::texture& source, gl::texture_rectangle& destination);
   // Writes the correction's value of the slot into the event's value fields.
   void read_parameter_event(const color_correction& correction, int parameter_id, oglui::event& e) const;
   // The corrections of the clips a target stands for (the selected clips),
@@ -213,7 +235,9 @@ class color_correction_interface : public undoable_object {
   std::map<int, std::shared_ptr<color_correction>> stored_;
   std::map<int, color_correction_look> looks_;
   std::array<gl::texture_rectangle, 5> textures_;
-  gl::framebuffer framebuffer_;
+  // textures_[preview_icon_texture] is what the preview icon shows.
+  static constexpr std::size_t preview_icon_texture = 0;
+  gl::render_target framebuffer_;
   std::int32_t preview_source_mode_ = 0;
   int base_id_ = 0;
   std::uint64_t panel_revision_ = 0;
@@ -236,6 +260,9 @@ class color_correction_interface : public undoable_object {
   color_curves::curve shown_curve_;
 
   void apply_curve_event(const oglui::event& e);
+  // The preview picture into the window's preview icon; nothing while either
+  // is missing or the window is not displayed.
+  void refresh_preview_icon(oglui::container& window);
   // The corrections an edit reaches: the current one and the target's clips'
   // (all of them for id -1, else those of that id).
   std::vector<std::shared_ptr<color_correction>> targets_of(int correction_id) const;

@@ -1,6 +1,7 @@
 // The colour-correction panel: the current target's correction as sliders
-// and its four tone curves in the curve editor; every change goes through
-// `apply_parameter_event` (sliders) or into the curves of every target.
+// and its four tone curves in the curve editor, the preview picture's
+// histogram and the picture itself; every change goes through
+// `route_parameter_event` (sliders) or into the curves of every target.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "oxel/gl/splines/editor/curve_editor_widget_impl.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
+#include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
@@ -19,6 +21,7 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/color_correction_slot_parameters.h"
 #include "oxel/singleton.h"
+#include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel {
@@ -126,6 +129,12 @@ void color_correction_interface::fill_oglui(int id_base) {
     draw_histogram(x, y, w, h, alpha);
   });
   window->add_item(histogram);
+  // The preview picture, refreshed with the panel (every frame while the
+  // selected clips are previewed) and only while the window is displayed.
+  auto* preview = new oglui::icon("Preview", base_id_ + preview_icon_offset);
+  preview->set_size(preview_icon_side, preview_icon_side);
+  preview->set_keep_aspect_ratio(true);
+  window->add_item(preview);
 
   ui->add_container(window);
   shown_curve_ = {};
@@ -147,6 +156,25 @@ void color_correction_interface::draw_histogram(int x, int y, int width, int hei
   glEnd();
 }
 
+void color_correction_interface::refresh_preview_icon(oglui::container& window) {
+  if (preview_source_ == nullptr || !window.is_displayed()) return;
+  if (auto* preview = dynamic_cast<oglui::icon*>(window.find_item(base_id_ + preview_icon_offset, oglui::type_icon)))
+    set_icon_texture(*preview, *preview_source_, textures_[preview_icon_texture]);
+}
+
+void color_correction_interface::set_icon_texture(oglui::icon& icon, const gl::texture& source,
+                                                  gl::texture_rectangle& destination) {
+  if (!source.is_valid() || source.get_width() <= 0 || source.get_height() <= 0) return;
+  const double scale = 1.0 / std::max(source.get_width(), source.get_height());
+  const int width = static_cast<int>(source.get_width() * scale * icon.get_width());
+  const int height = static_cast<int>(source.get_height() * scale * icon.get_height());
+  // An icon too small for one pixel on a side keeps what it shows.
+  if (width <= 0 || height <= 0) return;
+  destination.allocate(width, height, source.get_format());
+  gl::copy_texture(framebuffer_, const_cast<gl::texture&>(source), destination, true);
+  icon.set_texture(destination, false);
+}
+
 void color_correction_interface::update_oglui() {
   ++panel_revision_;
   oglui::oglui_interface* ui = toolkit();
@@ -157,9 +185,13 @@ void color_correction_interface::update_oglui() {
     const std::string& name = get_target_name(current_target_);
     target->set_label(!current_ ? std::string("No target") : name.empty() ? std::string("Target") : name);
   }
+  std::vector<std::string> ids;
+  for (const int id : get_target_ids(current_target_)) ids.push_back(std::to_string(id));
+  const std::string id_list = string_utils::join(ids, ' ');
   for (const slot_slider& s : slot_sliders) {
     auto* item = dynamic_cast<oglui::slider*>(window->find_item(base_id_ + slot_item_offset + s.slot, oglui::type_slider));
     if (item == nullptr) continue;
+    item->set_string_id(id_list);
     double value = 0.0;
     if (current_) read_auto_parameter(*current_, s.slot, value);
     item->set_enabled(current_ != nullptr);
@@ -170,6 +202,7 @@ void color_correction_interface::update_oglui() {
   // the curve itself changed.
   auto* editor = dynamic_cast<gl::splines::curve_editor_widget*>(
       window->find_item(base_id_ + curve_editor_offset, oglui::type_color_curves_editor));
+  refresh_preview_icon(*window);
   if (editor == nullptr) return;
   editor->set_enabled(current_ != nullptr);
   const color_curves::curve shown = current_ ? current_->curves.curves[static_cast<std::size_t>(curve_channel_)]
@@ -193,15 +226,37 @@ bool color_correction_interface::oglui_callback(const oglui::event& e) {
   } else if (offset == curve_editor_offset) {
     apply_curve_event(e);
   } else if (offset >= slot_item_offset && offset < slot_item_offset + auto_parameter_slot_count) {
-    apply_parameter_event(-1, offset - slot_item_offset, e, true, 0);
+    route_parameter_event(e);
   }
   update_oglui();
   return true;
 }
 
-void color_correction_interface::apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e,
+std::vector<std::int32_t> color_correction_interface::parse_id_list(const std::string& text) {
+  std::vector<std::int32_t> ids;
+  for (const std::string& piece : string_utils::split(text, ' ', false))
+    ids.push_back(string_utils::from_string<std::int32_t>(piece));
+  return ids;
+}
+
+bool color_correction_interface::route_parameter_event(const oglui::event& e) {
+  const int parameter_id = e.id - base_id_ - slot_item_offset;
+  std::vector<std::int32_t> ids = parse_id_list(e.string_id);
+  // A correction without an owner (id -1) reaches every target anyway.
+  if (ids.empty() || std::find(ids.begin(), ids.end(), -1) != ids.end()) ids = {-1};
+  bool taken = false;
+  std::vector<std::int32_t> applied;
+  for (const std::int32_t id : ids) {
+    if (std::find(applied.begin(), applied.end(), id) != applied.end()) continue;
+    applied.push_back(id);
+    taken = apply_parameter_event(id, parameter_id, e, true, 0) || taken;
+  }
+  return taken;
+}
+
+bool color_correction_interface::apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e,
                                                        bool, int) {
-  if (parameter_id < 0 || parameter_id >= auto_parameter_slot_count) return;
+  if (parameter_id < 0 || parameter_id >= auto_parameter_slot_count) return false;
   // A slider sends its value as a real whatever type the event names; the
   // slot's kind reads the field of its own type.
   const double value = e.value_type == oglui::value_type::integer || e.value_type == oglui::value_type::boolean
@@ -211,13 +266,16 @@ void color_correction_interface::apply_parameter_event(int correction_id, int pa
   slot_event.d_value = value;
   slot_event.i_value = static_cast<int>(value);
   slot_event.b_value = value > 0.5;
+  bool taken = false;
   for (const std::shared_ptr<color_correction>& c : targets_of(correction_id)) {
     const std::unique_ptr<auto_parameter> slot = make_color_slot_parameter(*c, parameter_id);
     if (!slot) continue;
     apply_auto_parameter_event(slot.get(), parameter_id, slot_event);
     store_color_slot_parameter(*c, *slot);
     apply_correction(*c);
+    taken = true;
   }
+  return taken;
 }
 
 void color_correction_interface::read_parameter_event(const color_correction& correction, int parameter_id,

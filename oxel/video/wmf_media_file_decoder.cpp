@@ -20,7 +20,6 @@
 #include "platform/media/setup.h"
 #include "platform/media/sound.h"
 #include "platform/media/source_reader.h"
-#include "oxel/gl/state_keeper.h"
 #include "oxel/video/mp4_frame_rate_probe.h"
 #include "oxel/video/qt_animation.h"
 #include "oxel/video/wmf_startup.h"
@@ -530,13 +529,7 @@ void wmf_media_file_decoder::copy_upright(gl::texture& texture) {
   staging_.set_flip(true);
   const GLint format = staging_.get_format();
   if (!four_channel_) staging_.set_format(GL_RGB);
-  {
-    gl::enable_state_keeper blend(GL_BLEND);
-    gl::enable_state_keeper depth(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    texture.copy_from_texture(staging_);
-  }
+  converter_.draw_texture(texture, staging_);
   staging_.set_format(format);
   texture.set_flip(false);
 }

@@ -72,6 +72,10 @@ class yuv_hw_converter {
   // Renders into the destination (allocated at width x height) until end_pass.
   void begin_pass(gl::texture& destination, int width, int height, GLint internal_format);
   void end_pass();
+  // Draws the whole source, as its own draw shows it, into the target at the
+  // source's size and format in one pass; blending and depth test come back
+  // as they were.
+  void draw_texture(gl::texture& target, gl::texture& source);
 
   // Unloads six shared programs (not those of the alpha 4:2:2 and
   // single-texture YV12 passes), as a Media Foundation decoder does when it

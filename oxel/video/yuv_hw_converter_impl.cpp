@@ -125,6 +125,17 @@ void yuv_hw_converter::end_pass() {
   framebuffer_.unbind();
 }
 
+void yuv_hw_converter::draw_texture(gl::texture& target, gl::texture& source) {
+  if (!source.is_valid()) return;
+  const GLint format = source.get_format();
+  const int height = source.get_height();
+  const int width = source.get_width();
+  begin_pass(target, width, height, format);
+  glColor4f(1, 1, 1, 1);
+  source.draw(0, 0, 1, 1, true, false, false);
+  end_pass();
+}
+
 void yuv_hw_converter::run_program(gl::cg::fragment_program& program, const char* entry, gl::texture& a,
                                    gl::texture* b, gl::texture& destination, GLint internal_format,
                                    int out_width, int out_height, const quad_coordinates& coordinates,

@@ -575,6 +575,29 @@ TEST_F(screen_program, the_logs_window_a_warning_brings_up_takes_no_click_meant_
   tree = wait_for_tree([&](const item_tree& t) { return stacked(t, "test pattern"); });
   EXPECT_TRUE(stacked(tree, "test pattern")) << "the click went to the Logs window";
   EXPECT_TRUE(stacked(tree, "text engine"));
+
+  // "Clear Logs" empties the message list. The window the warning brought up
+  // under the pointer lets clicks through until the pointer has left it.
+  const auto message_lines = [](const item_tree& t) {
+    const auto* list = t.find(oxel::log_panel::widget_id + oxel::log_panel::messages);
+    if (list == nullptr) return -1;
+    const int at = t.index_of(list);
+    return static_cast<int>(std::count_if(t.items().begin(), t.items().end(),
+                                          [&](const oxel::test::shown_item& it) { return it.parent == at; }));
+  };
+  if (!logs_shown(tree)) x_.send_chord(window, {"Alt_L"}, "l");
+  tree = wait_for_tree([&](const item_tree& t) { return message_lines(t) > 0; });
+  ASSERT_GT(message_lines(tree), 0) << "the Logs window lists no message to clear";
+  for (int attempt = 0; attempt < 3 && message_lines(tree) != 0; ++attempt) {
+    const auto* logs_window = tree.find(oxel::log_panel::widget_id);
+    const auto* clear = tree.find(oxel::log_panel::widget_id + oxel::log_panel::clear_logs);
+    ASSERT_TRUE(logs_window != nullptr && clear != nullptr);
+    x_.send_pointer(window, logs_window->area.centre_x(), logs_window->area.bottom() + 20, 0, 1);
+    x_.send_pointer(window, clear->area.centre_x(), clear->area.centre_y(), 1, 0);
+    x_.send_pointer(window, clear->area.centre_x(), clear->area.centre_y(), 1, 2);
+    tree = wait_for_tree([&](const item_tree& t) { return message_lines(t) == 0; });
+  }
+  EXPECT_EQ(message_lines(tree), 0) << "Clear Logs left lines in the list";
   finish(window);
   EXPECT_NE(result_output_.find("\"Arial\""), std::string::npos) << "the font's warning";
 }
@@ -794,6 +817,16 @@ TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_an
     return false;
   };
   EXPECT_TRUE(bar_shown(wait_for_screen(bar_shown))) << "no histogram bar for the grey clip";
+  // Its preview icon shows the clip's picture: grey at the icon's centre.
+  const oxel::test::shown_item* preview = tree.find(color_correction_window_id + 63);
+  ASSERT_NE(preview, nullptr) << "the panel shows no preview icon";
+  const int cx = preview->area.centre_x();
+  const int cy = preview->area.centre_y();
+  const auto preview_grey = [&](const std::vector<std::uint8_t>& s) {
+    const std::size_t k = (static_cast<std::size_t>(cy) * screen_width + cx) * 3;
+    return k + 2 < s.size() && std::abs(s[k] - 77) <= 3 && std::abs(s[k + 1] - 77) <= 3 && std::abs(s[k + 2] - 77) <= 3;
+  };
+  EXPECT_TRUE(preview_grey(wait_for_screen(preview_grey))) << "the preview icon does not show the grey clip";
   shoot("color_correction");
   const rectangle slider = tree.find(brightness_slider_id)->area;
   ASSERT_FALSE(slider.holds({px, py, 1, 1}));

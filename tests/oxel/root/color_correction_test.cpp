@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "oxel/gl/splines/curve_interface_impl.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -205,6 +207,56 @@ TEST_F(color_correction_test, a_slider_sets_its_setting_on_every_corrected_clip)
   EXPECT_FLOAT_EQ(first->brightness, 0.4) << "no such setting";
 }
 
+TEST(color_correction_interface_ids, an_id_list_gives_its_numbers_in_order) {
+  struct id_case {
+    const char* text;
+    std::vector<std::int32_t> ids;
+  };
+  const id_case cases[] = {{"7 12 -3", {7, 12, -3}},
+                           {"", {}},
+                           {"5", {5}},
+                           {" 4  9 ", {4, 9}},
+                           {"2 clip 8", {2, 0, 8}}};
+  for (const id_case& c : cases)
+    EXPECT_EQ(color_correction_interface::parse_id_list(c.text), c.ids) << '"' << c.text << '"';
+}
+
+// A slot slider's event reaches the corrections whose ids its string id
+// lists, all the panel edits when it lists none; the panel writes the
+// current target's ids into its sliders.
+TEST_F(color_correction_test, a_slider_event_edits_the_corrections_its_string_id_names) {
+  const auto first = graded(0, 1.0);
+  first->id = 7;
+  const auto second = graded(0, 1.0);
+  second->id = 8;
+  cc.set_target_clips(1, {first, second});
+  cc.set_target(1, first, {7, 8}, "Multiple Clips Selected");
+  struct route_case {
+    const char* string_id;
+    double value;
+    double first_brightness;
+    double second_brightness;
+  };
+  const route_case cases[] = {{"8", 0.3, 0.0, 0.3}, {"7 8", 0.5, 0.5, 0.5}, {"", 0.2, 0.2, 0.2}, {"7 7", 0.6, 0.6, 0.2}};
+  for (const route_case& c : cases) {
+    SCOPED_TRACE(c.string_id);
+    oglui::event e = slider_event(3, c.value);
+    e.string_id = c.string_id;
+    EXPECT_TRUE(cc.route_parameter_event(e));
+    EXPECT_FLOAT_EQ(first->brightness, c.first_brightness);
+    EXPECT_FLOAT_EQ(second->brightness, c.second_brightness);
+  }
+  oglui::event contrast = slider_event(4, -0.4);
+  contrast.string_id = "7";
+  EXPECT_TRUE(cc.oglui_callback(contrast));
+  EXPECT_FLOAT_EQ(first->contrast, -0.4) << "the slot is the item's offset past the slots";
+  EXPECT_FLOAT_EQ(second->contrast, 0.0);
+  oglui::event nobody = slider_event(3, 0.9);
+  nobody.string_id = "99";
+  EXPECT_FALSE(cc.route_parameter_event(nobody));
+  EXPECT_FLOAT_EQ(first->brightness, 0.6);
+}
+
 // The inversion switches (slots 11-13) are bool parameters: a slider's real
 // or a boolean event switches them, and a value query fills every field.
 TEST_F(color_correction_test, a_switch_slot_takes_reals_and_booleans_and_reads_back_in_every_field) {
@@ -284,8 +336,10 @@ TEST(color_correction_panel, shows_the_current_corrections_settings_and_target) 
     const auto clip = graded(0, 1.0);
     clip->brightness = 0.25;
     clip->gain_b = 1.5;
-    cc.set_target(1, clip, {clip->id}, "Clip A");
+    cc.set_target(1, clip, {4, 11}, "Clip A");
     EXPECT_TRUE(slider_of(3)->is_enabled());
+    EXPECT_EQ(slider_of(3)->get_string_id(), "4 11") << "the target's ids";
+    EXPECT_EQ(slider_of(10)->get_string_id(), "4 11");
     EXPECT_EQ(slider_of(3)->get_value(), 0.25);
     EXPECT_EQ(slider_of(10)->get_value(), 1.5);
     auto* target = dynamic_cast<oglui::label*>(

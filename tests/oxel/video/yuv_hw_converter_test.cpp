@@ -342,6 +342,37 @@ TEST_F(yuv_hw_converter_test, a_pass_sets_the_filters_of_its_own_textures_only) 
   }
 }
 
+// One pass copies the whole source, texel for texel, at its size and format,
+// and the pass gives blending and depth test back as it found them.
+TEST_F(yuv_hw_converter_test, drawing_a_texture_copies_its_pixels_and_keeps_blending_and_depth_test) {
+  const int w = 64;
+  const int h = 64;
+  const auto pixels = gl::test::random_bytes(static_cast<std::size_t>(w) * h * 4, 186);
+  gl::texture_rectangle source;
+  source.create(w, h, pixels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "blending and depth test on" : "both off");
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    // Blending would mix the random alphas into the copy.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::texture_rectangle target;
+    target.create(8, 4, pixels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+    converter.draw_texture(target, source);
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, on);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, on);
+    GLint bound = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    ASSERT_EQ(target.get_width(), w);
+    ASSERT_EQ(target.get_height(), h);
+    EXPECT_EQ(target.get_format(), source.get_format());
+    EXPECT_EQ(gl::test::read_texture_rgba(target), pixels);
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+}
+
 TEST_F(yuv_hw_converter_test, video_range_white_and_black_reach_the_ends) {
   config_singleton::set_static_menu_state(36, true);  // float destinations show the exact value
   const int w = 4;
