@@ -33,9 +33,11 @@ std::string keyboard_mapping_source::on_key(int key, int action, const modifiers
   if (sent_.size() >= kept_events) sent_.erase(sent_.begin());
   sent_.push_back(text);
   const std::string name = oxel::string_utils::to_lower(text);
+  // A learned mapping keeps the combination as it is written ("F9"); the
+  // matching ignores the case.
   if (oxel::singleton<oxel::mapping::mapping_manager>::exists() &&
       oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->is_learning())
-    capture_external_event(key_event(name));
+    capture_external_event(key_event(text));
   else
     send_external_event([&name](oxel::mapping::external_event_data& event) { return match_key(event, name); });
   return text;

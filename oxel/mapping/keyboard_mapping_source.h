@@ -33,8 +33,9 @@ class keyboard_mapping_source : public oxel::mappable_object {
   // A key (Windows virtual-key code) with its action and the modifiers held.
   // A pressed key other than Shift, Ctrl and Alt becomes the text of its
   // combination ("Ctrl+", "Shift+", "Alt+" and the key's name), which is sent
-  // as a mapping event in lower case (captured for pairing while the manager
-  // learns); answers that text, empty when nothing was sent.
+  // as a mapping event matched in lower case, or, while the manager learns,
+  // captured as it stands for pairing; answers that text, empty when nothing
+  // was sent.
   std::string on_key(int key, int action, const modifiers& held);
   // The texts of the events sent, oldest first (the latest `kept_events`).
   const std::vector<std::string>& get_sent_events() const { return sent_; }

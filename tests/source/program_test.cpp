@@ -6147,6 +6147,135 @@ std::vector<std::string> errors_but_the_held_port(const std::string& output) {
   return other;
 }
 
+// With "Custom Fixtures" open (the helper below leaves it so), a lighting
+// desk's fixture type file in the project's "config" is imported through
+// "Import" (the dialog's filter "grandMA2 fixture (*.xml)" chosen): its
+// template "WashQ" is listed, and "Fixture Type" then offers it. A fixture
+// made from it follows the range typed in the editor: its value 8 of 0..40
+// is saved as 20 of 0..100.
+void an_imported_fixture_type_makes_fixtures_that_follow_its_edits(oxel::test::x_window_client& x,
+                                                                   oxel::test::child_process& process,
+                                                                   unsigned long window, const std::string& tree_file,
+                                                                   const std::string& project) {
+  constexpr int import_button_id = art_net_page + 10 + 578;
+  constexpr int max_value_id = art_net_page + 10 + 588;
+  {
+    std::ofstream out(project + "/config/wash.xml");
+    out << "<?xml version=\"1.0\"?>\n<MA>\n<FixtureType name=\"Wash\" mode=\"Basic\">\n"
+           "<short_name>WashQ</short_name>\n<ChannelType attribute=\"DIM\" coarse=\"3\" default=\"51\">\n"
+           "<ChannelFunction from=\"0\" to=\"40\" />\n"
+           "</ChannelType>\n</FixtureType>\n</MA>\n";
+  }
+  using tree_test = std::function<bool(const oxel::test::item_tree&)>;
+  using tree_pick = std::function<const oxel::test::shown_item*(const oxel::test::item_tree&)>;
+  const auto tree_when = [&](const tree_test& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  // Clicks what `pick` finds until the tree passes `done` (three clicks at most).
+  const auto click_until = [&](const tree_pick& pick, const tree_test& done) {
+    oxel::test::item_tree tree;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      tree = tree_when([&](const oxel::test::item_tree& t) { return pick(t) != nullptr || done(t); });
+      if (done(tree)) return tree;
+      if (const oxel::test::shown_item* it = pick(tree)) {
+        x.send_pointer(window, it->area.centre_x(), it->area.centre_y(), 1, 0);
+        x.send_pointer(window, it->area.centre_x(), it->area.centre_y(), 1, 2);
+      }
+      tree = tree_when(done);
+      if (done(tree)) return tree;
+    }
+    return tree;
+  };
+  const auto dialog = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Import fixture");
+    while (it != nullptr && it->parent >= 0) it = t.parent_of(*it);
+    return it;
+  };
+  const auto in_dialog = [&](const std::string& label) {
+    return [&, label](const oxel::test::item_tree& t) {
+      return dialog(t) == nullptr ? nullptr : t.find_label(label, t.index_of(dialog(t)));
+    };
+  };
+  oxel::test::item_tree tree =
+      click_until([](const oxel::test::item_tree& t) { return t.find(import_button_id, "Import"); },
+                  [&](const oxel::test::item_tree& t) { return dialog(t) != nullptr; });
+  ASSERT_NE(dialog(tree), nullptr) << "\"Import\" opens no \"Import fixture\" dialog";
+  const std::string xml_filter = "grandMA2 fixture (*.xml)";
+  // The "File type" combo's entries open in a list of their own, outside the dialog.
+  const auto xml_entry = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label(xml_filter);
+    return it != nullptr && !t.inside(t.index_of(it), t.index_of(dialog(t))) ? it : nullptr;
+  };
+  tree = click_until(in_dialog("Varelo fixture (*.fix)"),
+                     [&](const auto& t) { return xml_entry(t) != nullptr; });
+  tree = click_until(xml_entry, [&](const auto& t) { return in_dialog("wash.xml")(t) != nullptr; });
+  ASSERT_NE(in_dialog("wash.xml")(tree), nullptr) << "the dialog lists no wash.xml under " << xml_filter;
+  // The file's row clicked, then Return confirms.
+  const auto listed = [](const oxel::test::item_tree& t) { return t.find_label("WashQ") != nullptr; };
+  for (int attempt = 0; attempt < 3 && !listed(tree); ++attempt) {
+    if (const oxel::test::shown_item* row = in_dialog("wash.xml")(tree)) {
+      x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 0);
+      x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 1, 2);
+      x.send_chord(window, {}, "Return");
+    }
+    tree = tree_when(listed);
+  }
+  ASSERT_TRUE(listed(tree)) << "the import adds no \"WashQ\"";
+
+  // "Fixture Type" offers it (its entry lies outside the editor's list).
+  const auto offered = [](const oxel::test::item_tree& t) {
+    const int editor = t.index_of(t.find(custom_fixtures_window_id));
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.label == "WashQ" && it.id != fixture_type_combo_id && !t.inside(t.index_of(&it), editor)) return &it;
+    return static_cast<const oxel::test::shown_item*>(nullptr);
+  };
+  const auto chosen = [](const oxel::test::item_tree& t) {
+    return t.find(fixture_type_combo_id, "WashQ") != nullptr;
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(fixture_type_combo_id); },
+                     [&](const oxel::test::item_tree& t) { return offered(t) != nullptr; });
+  tree = click_until(offered, chosen);
+  ASSERT_TRUE(chosen(tree)) << "\"Fixture Type\" offers no \"WashQ\"";
+  const auto made = [](const oxel::test::item_tree& t) {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.id == fixture_window_id && it.label.rfind("WashQ ", 0) == 0) return &it;
+    return static_cast<const oxel::test::shown_item*>(nullptr);
+  };
+  tree = click_until([](const oxel::test::item_tree& t) { return t.find(add_fixture_button_id); },
+                     [&](const oxel::test::item_tree& t) { return made(t) != nullptr; });
+  ASSERT_NE(made(tree), nullptr) << "no window of a fixture made from \"WashQ\"";
+  const std::string fixture_name = made(tree)->label;
+
+  // "Max" typed as 100 on the template's row reaches the fixture.
+  const oxel::test::shown_item* max = tree.find(max_value_id, "40");
+  ASSERT_NE(max, nullptr) << "the editor shows no \"Max\" of 40";
+  x.send_pointer(window, max->area.centre_x(), max->area.centre_y(), 1, 0);
+  x.send_pointer(window, max->area.centre_x(), max->area.centre_y(), 1, 2);
+  for (const char* key : {"1", "0", "0", "Return"}) x.send_chord(window, {}, key);
+  const std::string io_file = project + "/config/default_save.io";
+  std::string fixture_form;
+  const auto followed = [&] {
+    return fixture_form.find(" <max_value>\n100\n</max_value>") != std::string::npos &&
+           fixture_form.find(" <value>\n20\n</value>") != std::string::npos;
+  };
+  for (int attempt = 0; attempt < 3 && !followed(); ++attempt) {
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The live fixture's element, the last of the list.
+    const std::size_t from = saved.find(" <name>\n" + fixture_name + "\n</name>");
+    fixture_form = from == std::string::npos ? saved : saved.substr(from, saved.find("</fixtures>", from) - from);
+  }
+  EXPECT_TRUE(followed()) << fixture_form;
+}
+
 // The moving light follows its target into the node's DMX: the peer gets
 // ArtDmx for its head's universe, and stage-automation datagrams that move
 // the target change its pan bytes. Then the node's page of the I/O
@@ -6375,17 +6504,20 @@ void the_fixture_panels_move_the_blizzard_and_aim_the_camera(oxel::test::x_windo
   constexpr int fixture_box_id = art_net_page + 10 + 8;
   // A window's control at `offset` (ids count from the windows' shared
   // base), once it lies where the fixture box and the I/O Manager show it:
-  // the wheel over the box's empty right side scrolls it there.
+  // the wheel over the box's empty right side scrolls it there, one step at
+  // a time (the next once the tree shows the last).
   const auto in_view = [&](const std::string& title, int offset) -> std::optional<oxel::test::shown_item> {
-    for (int look = 0; look < 40; ++look) {
+    std::optional<int> scrolled_from;
+    for (int look = 0, waits = 0; look < 60; ++look) {
       const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
       const oxel::test::shown_item* box = tree.find(fixture_box_id);
       const oxel::test::shown_item* manager = tree.find(manager_window_id);
       const oxel::test::shown_item* panel = tree.find(fixture_window_id, title);
       const oxel::test::shown_item* it =
           panel == nullptr ? nullptr : tree.find(fixture_window_id + offset, {}, tree.index_of(panel));
-      if (box == nullptr || manager == nullptr || it == nullptr) {
-        process.collect(250);
+      if (box == nullptr || manager == nullptr || it == nullptr ||
+          (scrolled_from == it->area.y && ++waits < 10)) {
+        process.collect(150);
         continue;
       }
       const int top = std::max(box->client.y, manager->client.y);
@@ -6394,7 +6526,8 @@ void the_fixture_panels_move_the_blizzard_and_aim_the_camera(oxel::test::x_windo
       const int button = it->area.y < top ? 4 : 5;
       x.send_pointer(window, box->client.right() - 40, (top + bottom) / 2, button, 0);
       x.send_pointer(window, box->client.right() - 40, (top + bottom) / 2, button, 2);
-      process.collect(250);
+      scrolled_from = it->area.y;
+      waits = 0;
     }
     return std::nullopt;
   };
@@ -6557,6 +6690,8 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
   if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer, camera);
+  if (chosen && !HasFatalFailure())
+    an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
   if (chosen && !HasFatalFailure())
     the_fixture_panels_move_the_blizzard_and_aim_the_camera(x, *process, window, tree_file, project(), camera);
   x.request_close(window);
@@ -7333,6 +7468,78 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_DOUBLE_EQ(saved_clip_value(text, "Intro", 5), 0.8) << "the fired cue's value";
 }
 
+namespace {
+
+// Control Learning, with the Mapping Manager open: its "Control Learning"
+// toggle on, a click on the Timeline's "Universal Cross Fade" toggle shows the
+// learned row (its "Map" button) and F9 pairs the key with it, a "Keyboard"
+// row keyed "F9". Learning off again, a click turns the toggle off and F9 turns
+// it on. The pointer rests where the case keeps it, in the Timeline window's
+// empty lower part; a click the starved program missed is given again.
+void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                           unsigned long window, const std::string& tree_file) {
+  constexpr int learning_toggle = 10500001 + 12;
+  constexpr int type_combo = 10500001 + 19;
+  constexpr int cross_fade_toggle = 20000000 + 1249;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](const oxel::test::shown_item& it) {
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 1);
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 0);
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+  };
+  const auto learned_row = [](const oxel::test::item_tree& t) { return t.find_label("Map") != nullptr; };
+  const auto key_row = [](const oxel::test::item_tree& t) { return t.find(type_combo, "Keyboard") != nullptr; };
+  oxel::test::item_tree tree = tree_when([](const oxel::test::item_tree& t) {
+    return t.find(learning_toggle) != nullptr && t.find(cross_fade_toggle) != nullptr;
+  });
+  const oxel::test::shown_item* learning = tree.find(learning_toggle, "Control Learning");
+  const oxel::test::shown_item* fade = tree.find(cross_fade_toggle, "Enable");
+  ASSERT_NE(learning, nullptr) << "the Mapping Manager shows no \"Control Learning\"";
+  ASSERT_NE(fade, nullptr) << "the Timeline shows no \"Universal Cross Fade\" toggle";
+  const oxel::test::shown_item learning_at = *learning, fade_at = *fade;
+  ASSERT_FALSE(key_row(tree)) << "no Keyboard mapping before learning";
+  // The toggle's look while off and learning off (learning tints the window).
+  const auto look = [&] { return x.capture(fade_at.area.x, fade_at.area.y, fade_at.area.width, fade_at.area.height); };
+  const std::vector<std::uint8_t> off = look();
+  click(learning_at);
+  for (int attempt = 0; attempt < 3 && !learned_row(tree); ++attempt) {
+    click(fade_at);
+    tree = tree_when(learned_row);
+  }
+  ASSERT_TRUE(learned_row(tree)) << "the touched toggle shows as the learned row";
+  x.send_chord(window, {}, "F9");
+  tree = tree_when(key_row);
+  ASSERT_TRUE(key_row(tree)) << "F9 while learning makes a Keyboard mapping";
+  EXPECT_NE(tree.find_label("F9"), nullptr) << "the mapping's key, as the combination is written";
+  // F9 while learning turned the toggle on, whichever clicks it took: with
+  // learning off a click shows it off again, and F9 turns it on.
+  const auto look_until = [&](const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
+    std::vector<std::uint8_t> seen = look();
+    for (int wait = 0; wait < 40 && !done(seen); ++wait) {
+      process.collect(250);
+      seen = look();
+    }
+    return seen;
+  };
+  click(learning_at);
+  click(fade_at);
+  ASSERT_TRUE(look_until([&](const auto& seen) { return seen == off; }) == off) << "learning off, the toggle off";
+  x.send_chord(window, {}, "F9");
+  EXPECT_TRUE(look_until([&](const auto& seen) { return seen != off; }) != off) << "F9 turns the learned toggle on";
+  EXPECT_FALSE(learned_row(tree_when([&](const oxel::test::item_tree& t) { return !learned_row(t); })))
+      << "no learned row once learning is off";
+}
+
+}  // namespace
+
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
 // what it shows changes from nothing selected to "Intro", to "Outro", and is
@@ -7342,8 +7549,9 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
 // on close keeps both. A drag on its position slider then moves "Intro",
 // selected again, to the right. Its opacity slider's "I/O Mapping" menu then
 // maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
-// channel is set in the table, and the project keeps the mapping. With
-// VARELO_TEST_SHOT set the screen with "Outro" selected is written there (PPM).
+// channel is set in the table, and the project keeps the mapping; F9 is then
+// learned onto a toggle (see the helper above). With VARELO_TEST_SHOT set the
+// screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -7356,6 +7564,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
     ASSERT_EQ(saved_clip_value(text, "Intro", 5), 1.0) << "a new clip is opaque";
     ASSERT_EQ(saved_clip_value(text, "Intro", 0), 0.25);
   }
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -7490,6 +7700,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "5");
   x.send_chord(window, {}, "Return");
   process->collect(500);
+  a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

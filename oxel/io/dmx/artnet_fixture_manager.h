@@ -189,6 +189,10 @@ class artnet_fixture_manager {
   void open_export_dialog();
   void import_fixtures(const oglui::event& e);
   void open_import_dialog();
+  // An import made on another server of the cluster: its event carries that
+  // manager's whole saved form, which replaces this one's; an empty form
+  // changes nothing.
+  void take_cluster_saved_form(const std::string& form);
 
  private:
   // The template and its control count that the panel "Fixture Control"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "oxel/assert.h"
@@ -92,6 +93,7 @@ void artnet_fixture_manager::on_template_editor_event(const oglui::event& e) {
       return;
     case import_button:
       if (local) import_fixtures(e);
+      else take_cluster_saved_form(e.s_data);
       return;
     case export_button:
       if (local) export_current_template(e);
@@ -114,7 +116,18 @@ void artnet_fixture_manager::on_template_editor_event(const oglui::event& e) {
       if (local) edit_last_row(oglui_base_id_ + control_list);
       return;
     case import_answer:
-      if (local && e.b_value) import_fixture_files(split_paths(e.s_value));
+      if (!local) {
+        take_cluster_saved_form(e.s_data);
+      } else if (e.b_value) {
+        import_fixture_files(split_paths(e.s_value));
+        // Once handled, the answer goes on to the other servers of the
+        // cluster (it is the application's own event, not a const one). The
+        // files are this machine's, so it carries the manager's whole saved
+        // form, which they read instead.
+        std::ostringstream form;
+        write_xml(form);
+        const_cast<oglui::event&>(e).s_data = form.str();
+      }
       return;
     case export_answer:
       if (local && e.b_value) export_template(e.s_value);
@@ -239,6 +252,13 @@ void artnet_fixture_manager::on_template_editor_event(const oglui::event& e) {
     default: return;
   }
   propagate_template_control(edited, key);
+}
+
+void artnet_fixture_manager::take_cluster_saved_form(const std::string& form) {
+  // An event without a form (a click, a cancelled answer) changes nothing.
+  if (form.empty()) return;
+  std::istringstream in(form);
+  read_xml(in);
 }
 
 void artnet_fixture_manager::export_current_template(const oglui::event& e) {

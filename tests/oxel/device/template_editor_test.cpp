@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,60 @@ TEST_F(template_editor, the_dialogs_answers_export_and_import_only_for_local_con
   ASSERT_EQ(modal.size(), 2u);
   EXPECT_EQ(modal[0]->get_label(), "Export fixture");
   EXPECT_EQ(modal[1]->get_label(), "Import fixture");
+}
+
+// An import travels to the other servers of the cluster on the dialog's
+// answer, as the application sends it (its text form): the answer carries
+// the manager's saved form, and the receiving manager takes it whole,
+// quietly; a network event without a form leaves it alone.
+TEST_F(template_editor, an_import_reaches_another_server_of_the_cluster_with_the_saved_form) {
+  test::temp_folder folder;
+  {
+    std::ofstream out(folder.file("wash.xml"));
+    out << "<MA>\n<FixtureType name=\"Wash\" mode=\"Basic\">\n<short_name>WashQ</short_name>\n"
+           "<ChannelType attribute=\"DIM\" coarse=\"3\">\n<ChannelFunction from=\"0\" to=\"40\" />\n"
+           "</ChannelType>\n</FixtureType>\n</MA>\n";
+  }
+  m.create_fixture_from_template(m.find_template(0), "Spot A");
+  oglui::event answer(0, b + 596);
+  answer.b_value = true;
+  answer.s_value = folder.file("wash.xml");
+  send(answer);
+  ASSERT_EQ(m.templates.size(), 2u);
+  std::ostringstream wire;
+  oglui::event::write(wire, answer);
+  oglui::event received;
+  std::istringstream in(wire.str());
+  oglui::event::read(in, received);
+  received.network_event = true;
+
+  artnet_fixture_manager peer;
+  peer.oglui_base_id_ = b;
+  peer.add_template()->name = "Peer's own";
+  const auto modal_before = oglui::test::ui().get_modal_containers().size();
+  for (const int offset : {578, 596}) {
+    SCOPED_TRACE(offset);
+    oglui::event bare(0, b + offset);
+    bare.b_value = true;
+    bare.s_value = answer.s_value;
+    bare.network_event = true;
+    m.on_template_editor_event(bare);
+    peer.on_template_editor_event(bare);
+    ASSERT_EQ(peer.templates.size(), 1u) << "no form, no change";
+    EXPECT_EQ(m.templates.size(), 2u) << "the paths are not read on another server";
+  }
+  peer.on_template_editor_event(received);
+  ASSERT_EQ(peer.templates.size(), 2u);
+  EXPECT_EQ(peer.templates[0]->name, "Custom 1");
+  EXPECT_EQ(peer.templates[1]->name, "WashQ");
+  EXPECT_EQ(peer.templates[1]->ft_name, "Wash");
+  ASSERT_EQ(peer.templates[1]->controls.count(2), 1u);
+  EXPECT_DOUBLE_EQ(peer.templates[1]->controls.at(2).max_value, 40.0);
+  EXPECT_EQ(peer.current_custom_fixture_id, 1);
+  EXPECT_EQ(peer.next_generate_custom_fixture_id, 2);
+  ASSERT_EQ(peer.fixtures.size(), 1u);
+  EXPECT_EQ(peer.fixtures[0]->name, "Spot A");
+  EXPECT_EQ(oglui::test::ui().get_modal_containers().size(), modal_before) << "no message or dialog";
 }
 
 }  // namespace

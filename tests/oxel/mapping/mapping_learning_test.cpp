@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
@@ -215,6 +216,37 @@ TEST_F(learning_test, the_update_pairs_the_learned_item_with_the_first_sources_e
   manager().queue_external_event("MIDI", control(11));
   manager().update();
   EXPECT_EQ(manager().get_mapping_count(), 2u) << "learning off";
+}
+
+// A key pressed while learning is filed as its combination is written and
+// drives the learned toggle from then on, once learning is off too.
+TEST_F(learning_test, a_key_pressed_while_learning_is_paired_as_written_and_drives_the_toggle) {
+  keyboard_mapping_source keys;
+  constexpr int f9 = 120;
+  manager().set_learning(true);
+  oxel::oglui::event clicked = touch_visible();
+  clicked.event_type = oxel::oglui::event_type::value_changed;  // what a toggle sends
+  manager().on_local_event(clicked);
+  EXPECT_EQ(keys.on_key(f9, keyboard_mapping_source::pressed, {}), "F9");
+  manager().update();
+  ASSERT_EQ(filed("Keyboard"), 1u);
+  const mapping_data& made = manager().get_global_preset().mappings.at("Keyboard").front();
+  const oxel::auto_parameter_text* key = made.external_event.get_text_parameter(0);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->text, "F9");
+  EXPECT_EQ(made.local_event.id, 10);
+
+  manager().set_learning(false);
+  visible_->set_value(false);
+  keys.on_key(f9, keyboard_mapping_source::released, {});
+  manager().update();
+  EXPECT_FALSE(visible_->get_value()) << "a release sends nothing";
+  keys.on_key(f9, keyboard_mapping_source::pressed, {.ctrl = true});
+  manager().update();
+  EXPECT_FALSE(visible_->get_value()) << "Ctrl+F9 is another key";
+  keys.on_key(f9, keyboard_mapping_source::pressed, {});
+  manager().update();
+  EXPECT_TRUE(visible_->get_value()) << "F9 drives the mapped toggle";
 }
 
 // While the "already mapped" question is open, arriving events pair nothing.
