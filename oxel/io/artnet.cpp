@@ -220,6 +220,9 @@ void artnet::start(int adapter_id, int port) {
   refresh_adapters();
   port_ = port > 0 ? port : default_port;
   adapter_id_ = adapter_id;
+  // A start binds afresh: a bind that failed on a taken port is tried again,
+  // and a node left without an adapter holds no port.
+  receive_socket_.reset();
   socket::Socket::Adapter found;
   if (!singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(
           static_cast<std::uint32_t>(adapter_id), found)) {

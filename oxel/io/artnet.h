@@ -79,9 +79,10 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   // The clock of polls, send ticks and receive times (tests fake it).
   void set_clock(clock_function clock_ms);
 
-  // Binds the node to the adapter whose subnet number is `adapter_id` and
-  // starts the worker; port 0 or below means 6454. An id that matches no
-  // adapter (0 always) leaves the node unbound: no worker, nothing sent.
+  // Binds the node afresh to the adapter whose subnet number is `adapter_id`
+  // and starts the worker; port 0 or below means 6454. An id that matches no
+  // adapter (0 always) leaves the node unbound: no worker, nothing sent, no
+  // port held.
   void start(int adapter_id, int port);
   // Stops the worker, waiting at most 5 s; false when it did not stop.
   bool stop_thread();

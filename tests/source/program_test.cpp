@@ -64,6 +64,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/io/artnet.h"
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/automation.h"
@@ -6006,6 +6007,8 @@ void write_automation_project(const std::string& project, int camera_port) {
   key->fix_pt = {30.0, 40.0};
   key->fix_flip_quick_tilt = false;
 
+  // (The desk's mapping raises it, map_the_desk_onto_the_opacity.)
+  receiver->set_opacity(0.25, true);
   scene.deselect_all();
   receiver->sel = true;
   scene.sg_ui_.selected_sg_model = receiver->get_id();
@@ -6019,6 +6022,42 @@ void write_automation_project(const std::string& project, int camera_port) {
   fixtures.write_xml(io);
   io << " </artnet_fixtures>\n</artnet>\n\n</Art-Net>\n\n</io_module_interface>\n";
   ASSERT_TRUE(io.good());
+}
+
+// The desk's universe and channel that the project maps: the node's own DMX
+// (the head's) goes out on universe 0.
+constexpr int desk_universe = 1, desk_channel = 5;
+
+// The saved project's mappings become one: the desk's channel onto the 3D
+// editor's opacity slider, which sets the selected primitive's opacity.
+void map_the_desk_onto_the_opacity(const std::string& project) {
+  oxel::mapping::mapping_data m;
+  m.external_device_type = "Art-Net";
+  m.external_event = oxel::io::artnet::describe_external_event();
+  for (const auto& [key, parameter] : m.external_event.parameters)
+    if (auto* number = dynamic_cast<oxel::auto_parameter_int*>(parameter.get()))
+      number->value = number->s_value == "Universe" ? desk_universe : desk_channel;
+  m.local_event.name = "opacity";
+  m.local_event.id = 120000000 + 10046;
+  m.local_event.item_type = oxel::oglui::type_slider;
+  m.local_event.event_type = oxel::oglui::event_type::value_changed;
+  m.local_event.max_value = m.local_event.rescale_max = 1.0;
+  oxel::mapping::mapping_manager mappings;
+  mappings.add_mapping(m);
+  std::ostringstream form;
+  mappings.write(form);
+  const std::string path = project + "/config/default_save.vrx";
+  std::string text;
+  {
+    std::ifstream in(path);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t from = text.find("<mappings>\n"), to = text.find("\n</mappings>", from);
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "the saved project holds no <mappings>";
+  text.replace(from + 11, to - from - 11, form.str());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good());
 }
 
 // Takes the node's DMX on 127.0.0.1:6454 before the program starts, so that
@@ -6038,6 +6077,12 @@ class art_net_peer {
   art_net_peer(const art_net_peer&) = delete;
   art_net_peer& operator=(const art_net_peer&) = delete;
   bool bound() const { return bound_; }
+  // Lets the port go, for the node to take it.
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    bound_ = false;
+  }
   // The channels of the next ArtDmx of the universe within the time, or
   // none; other datagrams (polls, other universes) are passed over.
   std::optional<std::string> next_dmx(int universe, int timeout_ms) {
@@ -6638,6 +6683,95 @@ void the_fixture_panels_move_the_blizzard_and_aim_the_camera(oxel::test::x_windo
     EXPECT_NE(aimed_camera.find(part), std::string::npos) << part << "\n" << aimed_camera;
 }
 
+// Whether a port of this machine is held: a bind there without address
+// sharing fails.
+bool udp_port_held(int port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  at.sin_addr.s_addr = inet_addr("127.0.0.1");
+  const bool held = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0;
+  if (fd >= 0) ::close(fd);
+  return held;
+}
+
+// The desk drives the mapped opacity (map_the_desk_onto_the_opacity): the
+// peer lets 6454 go, the node's page binds the node again ("Art-Net
+// disabled", then the loopback entry), and an ArtDmx with the desk's channel
+// at 255 sent to 127.0.0.1:6454 raises the selected receiver's opacity from
+// 0.25 to its maximum in the saved project. The page shows from the steps
+// before.
+void the_desk_drives_the_mapped_opacity(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                        unsigned long window, const std::string& tree_file,
+                                        const std::string& project, art_net_peer& peer) {
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  // The combo's entry clicked until the combo shows it (three rounds at most).
+  const auto choose = [&](const std::string& entry) {
+    const auto entry_of = [&](const oxel::test::item_tree& t) {
+      const oxel::test::shown_item* it = t.find_label(entry);
+      return it != nullptr && it->id != interfaces_combo_id ? it : nullptr;
+    };
+    const auto chosen = [&](const oxel::test::item_tree& t) { return t.find(interfaces_combo_id, entry) != nullptr; };
+    const auto click = [&](const oxel::test::shown_item& it) {
+      x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 0);
+      x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 2);
+    };
+    oxel::test::item_tree tree;
+    for (int round = 0; round < 3 && !chosen(tree); ++round) {
+      tree = tree_when([](const oxel::test::item_tree& t) { return t.find(interfaces_combo_id) != nullptr; });
+      if (const oxel::test::shown_item* combo = tree.find(interfaces_combo_id)) click(*combo);
+      tree = tree_when([&](const oxel::test::item_tree& t) { return entry_of(t) != nullptr; });
+      if (const oxel::test::shown_item* it = entry_of(tree)) click(*it);
+      tree = tree_when(chosen);
+    }
+    return chosen(tree);
+  };
+  peer.release();
+  ASSERT_TRUE(choose("Art-Net disabled")) << "\"Art-Net disabled\" is not chosen";
+  ASSERT_TRUE(choose(loopback_entry)) << "the loopback entry is not chosen again";
+  bool bound = udp_port_held(6454);
+  for (int look = 0; look < 40 && !bound; ++look) {
+    process.collect(250);
+    bound = udp_port_held(6454);
+  }
+  ASSERT_TRUE(bound) << "the node does not bind 127.0.0.1:6454 again";
+
+  std::string dmx("Art-Net\0\0\x50\0\x0e\0\0", 14);
+  dmx += {static_cast<char>(desk_universe), 0, 2, 0};  // universe (low byte first), 512 channels
+  dmx.append(512, '\0');
+  dmx[18 + desk_channel - 1] = static_cast<char>(255);
+  oxel::socket::SOCKET_UDP_V3 desk(0);
+  const std::string saved = project + "/config/default_save.vrx";
+  double opacity = -1.0;
+  // A datagram lost on a starved machine is sent again (the same value
+  // changes nothing once taken).
+  for (int attempt = 0; attempt < 3 && opacity != 1.0; ++attempt) {
+    desk.send(dmx.data(), static_cast<int>(dmx.size()), 6454, "127.0.0.1");
+    for (int look = 0; look < 4 && opacity != 1.0; ++look) {
+      process.collect(250);
+      fs::remove(saved);
+      x.send_chord(window, {"Control_L"}, "s");
+      for (int wait = 0; wait < 40 && !fs::exists(saved); ++wait) process.collect(250);
+      std::ifstream in(saved);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.find("<sg>") == std::string::npos) continue;
+      oxel::sg::scene_graph scene;
+      read_saved_scene(text, scene);
+      if (const oxel::sg::primitive* receiver = scene.get_primitive(scene.sg_ui_.selected_sg_model))
+        opacity = receiver->get_opacity();
+    }
+  }
+  EXPECT_EQ(opacity, 1.0) << "the desk's channel at 255 gives the mapped opacity its maximum";
+}
+
 }  // namespace
 
 // "Stage-Tech COD" chosen in the receiver page's "Automation Mode" combo is
@@ -6649,6 +6783,8 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   camera_peer camera;
   ASSERT_NE(camera.port(), 0);
   write_automation_project(project(), camera.port());
+  if (HasFatalFailure()) return;
+  map_the_desk_onto_the_opacity(project());
   if (HasFatalFailure()) return;
   art_net_peer peer;
   ASSERT_TRUE(peer.bound()) << "127.0.0.1:6454 is taken";
@@ -6690,6 +6826,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
   if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer, camera);
+  if (chosen && !HasFatalFailure()) the_desk_drives_the_mapped_opacity(x, *process, window, tree_file, project(), peer);
   if (chosen && !HasFatalFailure())
     an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
   if (chosen && !HasFatalFailure())

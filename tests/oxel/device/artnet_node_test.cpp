@@ -401,6 +401,23 @@ TEST_F(artnet_loopback, polls_every_ten_seconds_and_answers_polls_where_asked) {
   EXPECT_TRUE(nothing_waiting(peer_.get()));
 }
 
+// A start binds afresh: the port another socket held while the node first
+// started is the node's at the next start on the same interface, and a start
+// without an adapter ("Art-Net disabled") lets it go.
+TEST_F(artnet_loopback, a_start_again_binds_a_port_let_go_and_a_start_without_adapter_frees_it) {
+  test::raw_fd holder = bind_udp("127.0.0.1", port_);
+  ASSERT_TRUE(holder);
+  start();
+  send_to_node(peer_.get(), poll_datagram(1), port_);
+  EXPECT_FALSE(next_datagram(holder.get()).empty()) << "the holder, not the node, has the port";
+  holder = test::raw_fd();
+  start();
+  send_to_node(peer_.get(), poll_datagram(1), port_);
+  EXPECT_EQ(next_datagram(peer_.get()).size(), 238u) << "the node answers on the port it took";
+  node_->start(0, port_);
+  EXPECT_TRUE(bind_udp("127.0.0.1", port_)) << "an unbound node holds no port";
+}
+
 TEST_F(artnet_loopback, a_disabled_server_sends_nothing_but_answers_polls) {
   start();
   dmx::dmx_value v;
