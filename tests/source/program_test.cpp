@@ -5972,6 +5972,15 @@ void write_automation_project(const std::string& project, int camera_port) {
   camera->set_port(camera_port);
   camera->set_position_mode(1);
   camera->set_pan(30.0);
+  // A second camera, inactive, on a loopback address where nothing listens:
+  // its own panel gives it the peer (see the fixture windows' steps).
+  fixtures.next_generate_fixture_id = 101;
+  auto* unaimed = dynamic_cast<oxel::io::dmx::panasonic_camera*>(
+      fixtures.find_fixture(fixtures.create_fixture("panasonic_camera", "Cam 2")));
+  fixtures.next_generate_fixture_id = next_id;
+  ASSERT_NE(unaimed, nullptr);
+  unaimed->set_address("127.0.0.2");
+  unaimed->set_position_mode(0);
   oxel::sg::primitive* target = scene.add_primitive("Null", nullptr);
   ASSERT_NE(target, nullptr);
   target->set_translation({0.0, 0.0, -3.0}, true);
@@ -6526,6 +6535,154 @@ void the_moving_light_drives_the_node_and_its_page_binds_it(oxel::test::x_window
 
 namespace {
 
+// The fixture windows of the Art-Net page's fixtures tab (open, with "BLZ 2"
+// added) driven with the pointer and the keys. The project's "Cam 2" is
+// given 127.0.0.1 and the peer's port in its panel, "Absolute Mode" and a
+// "Pan/Tilt" dragged to its right end: the peer receives pan 175, tilt 0.
+// BLZ 2's "Pan/Tilt" dragged likewise is saved as pan 65535. (A Blizzard
+// goes out over USB: its universe is sent as no ArtDmx.)
+void the_fixture_panels_move_the_blizzard_and_aim_the_camera(oxel::test::x_window_client& x,
+                                                             oxel::test::child_process& process, unsigned long window,
+                                                             const std::string& tree_file, const std::string& project,
+                                                             camera_peer& camera) {
+  constexpr int manager_window_id = 10147000;
+  constexpr int fixture_box_id = art_net_page + 10 + 8;
+  // A window's control at `offset` (ids count from the windows' shared
+  // base), once it lies where the fixture box and the I/O Manager show it:
+  // the wheel over the box's empty right side scrolls it there, one step at
+  // a time (the next once the tree shows the last).
+  const auto in_view = [&](const std::string& title, int offset) -> std::optional<oxel::test::shown_item> {
+    std::optional<int> scrolled_from;
+    for (int look = 0, waits = 0; look < 60; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      const oxel::test::shown_item* box = tree.find(fixture_box_id);
+      const oxel::test::shown_item* manager = tree.find(manager_window_id);
+      const oxel::test::shown_item* panel = tree.find(fixture_window_id, title);
+      const oxel::test::shown_item* it =
+          panel == nullptr ? nullptr : tree.find(fixture_window_id + offset, {}, tree.index_of(panel));
+      if (box == nullptr || manager == nullptr || it == nullptr ||
+          (scrolled_from == it->area.y && ++waits < 10)) {
+        process.collect(150);
+        continue;
+      }
+      const int top = std::max(box->client.y, manager->client.y);
+      const int bottom = std::min(box->client.bottom(), manager->client.bottom());
+      if (it->area.y >= top && it->area.bottom() <= bottom) return *it;
+      const int button = it->area.y < top ? 4 : 5;
+      x.send_pointer(window, box->client.right() - 40, (top + bottom) / 2, button, 0);
+      x.send_pointer(window, box->client.right() - 40, (top + bottom) / 2, button, 2);
+      scrolled_from = it->area.y;
+      waits = 0;
+    }
+    return std::nullopt;
+  };
+  const auto click = [&](const oxel::test::shown_item& it) {
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 0);
+    x.send_pointer(window, it.area.centre_x(), it.area.centre_y(), 1, 2);
+  };
+  const auto type = [&](const std::string& text) {
+    for (const char c : text) x.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    x.send_chord(window, {}, "Return");
+  };
+  // Three drags of a 2D slider to the right, each at least a third of its
+  // width (the slider counts from the press), so that it ends at its right
+  // end. The presses lie 45 pixels apart, so that no two make a double
+  // click, which opens the value editor.
+  const auto drag_right = [&](const oxel::test::shown_item& it) {
+    const int cy = it.area.centre_y();
+    for (const int from : {it.area.centre_x() - 45, it.area.centre_x(), it.area.centre_x() - 45}) {
+      x.send_pointer(window, from, cy, 1, 0);
+      for (const int dx : {it.area.width / 6, it.area.width / 4, it.area.width / 3})
+        x.send_pointer(window, from + dx, cy, 1, 1);
+      x.send_pointer(window, from + it.area.width / 3, cy, 1, 2);
+    }
+  };
+
+  // A field being edited is drawn white with its text selected in light
+  // grey: once the rows through its middle turn brighter, the keys go in.
+  const auto edits = [&](const std::function<void(const oxel::test::shown_item&)>& open, int offset) {
+    const std::optional<oxel::test::shown_item> field = in_view("Cam 2", offset);
+    if (!field) return false;
+    const auto bright = [&] {
+      const std::vector<std::uint8_t> seen = x.capture(field->area.x, field->area.centre_y() - 2, field->area.width, 5);
+      return std::count_if(seen.begin(), seen.end(), [](std::uint8_t v) { return v > 150; });
+    };
+    const auto at_rest = bright();
+    const auto open_shown = [&] { return bright() > at_rest + field->area.width * 5 * 3 / 10; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      open(*field);
+      for (int look = 0; look < 12 && !open_shown(); ++look) process.collect(250);
+      if (open_shown()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(edits(click, 2)) << "the address field of \"Cam 2\" takes no text";
+  type("127.0.0.1");
+  const auto double_click = [&](const oxel::test::shown_item& it) {
+    x.send_double_click(window, it.area.centre_x(), it.area.centre_y());
+  };
+  ASSERT_TRUE(edits(double_click, 3)) << "the \"Port\" of \"Cam 2\" opens no value editor";
+  type(std::to_string(camera.port()));
+  // The mode combo shows the camera's mode at each refresh.
+  const auto absolute_shown = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* panel = tree.find(fixture_window_id, "Cam 2");
+    return panel != nullptr && tree.find(fixture_window_id + 8, "Absolute Mode", tree.index_of(panel)) != nullptr;
+  };
+  for (int attempt = 0; attempt < 3 && !absolute_shown(); ++attempt) {
+    const std::optional<oxel::test::shown_item> mode = in_view("Cam 2", 8);
+    if (!mode) continue;
+    click(*mode);
+    std::optional<oxel::test::shown_item> entry;
+    for (int look = 0; look < 20 && !entry; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      for (const oxel::test::shown_item& it : tree.items())
+        if (it.label == "Absolute Mode" && it.id != fixture_window_id + 8) entry = it;
+      if (!entry) process.collect(250);
+    }
+    if (entry) click(*entry);
+    for (int look = 0; look < 20 && !absolute_shown(); ++look) process.collect(250);
+  }
+  ASSERT_TRUE(absolute_shown()) << "\"Cam 2\" shows no \"Absolute Mode\"";
+  // A drag the window did not take yet is made again.
+  std::optional<std::string> aimed;
+  for (int attempt = 0; attempt < 3 && !aimed; ++attempt) {
+    const std::optional<oxel::test::shown_item> aim = in_view("Cam 2", 4);
+    ASSERT_TRUE(aim.has_value()) << "no \"Pan/Tilt\" in the window of \"Cam 2\"";
+    drag_right(*aim);
+    aimed = camera.next_request("APC2D095555", 4000);
+  }
+  ASSERT_TRUE(aimed.has_value()) << "\"Cam 2\" did not send pan 175, tilt 0 to its peer";
+  EXPECT_EQ(*aimed, "GET /cgi-bin/aw_ptz?cmd=%23APC2D095555&res=1 HTTP/1.1");
+
+  // The saved live fixture's element from its name on (the live list comes
+  // before the presets).
+  const std::string io_file = project + "/config/default_save.io";
+  const auto element_of = [](const std::string& saved, const std::string& name) {
+    const std::size_t at = saved.find("<na_v2>\n" + name + "\n");
+    if (at == std::string::npos) return std::string();
+    return saved.substr(at, std::min(saved.find("</blizzard>", at), saved.find("</panasonic_camera>", at)) - at);
+  };
+  std::string saved;
+  for (int attempt = 0; attempt < 3 && element_of(saved, "BLZ 2").find("<pa> 65535 </pa>") == std::string::npos;
+       ++attempt) {
+    const std::optional<oxel::test::shown_item> moves = in_view("BLZ 2", 4);
+    ASSERT_TRUE(moves.has_value()) << "no \"Pan/Tilt\" in the window of \"BLZ 2\"";
+    drag_right(*moves);
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(element_of(saved, "BLZ 2").find("<pa> 65535 </pa>"), std::string::npos) << saved;
+  const std::string aimed_camera = element_of(saved, "Cam 2");
+  for (const std::string& part : {std::string("<ip>\n127.0.0.1\n</ip>"),
+                                  "<po> " + std::to_string(camera.port()) + " </po>", std::string("<pa> 175 </pa>"),
+                                  std::string("<pm> 1 </pm>")})
+    EXPECT_NE(aimed_camera.find(part), std::string::npos) << part << "\n" << aimed_camera;
+}
+
 // Whether a port of this machine is held: a bind there without address
 // sharing fails.
 bool udp_port_held(int port) {
@@ -6672,6 +6829,8 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   if (chosen && !HasFatalFailure()) the_desk_drives_the_mapped_opacity(x, *process, window, tree_file, project(), peer);
   if (chosen && !HasFatalFailure())
     an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
+  if (chosen && !HasFatalFailure())
+    the_fixture_panels_move_the_blizzard_and_aim_the_camera(x, *process, window, tree_file, project(), camera);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

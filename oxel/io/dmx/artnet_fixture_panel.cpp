@@ -481,8 +481,10 @@ void artnet_fixture::update_oglui(oglui::widget* panel) {
       s->set_value(get_universe(b), false);
       control_width = s->get_width();
     }
+    // The editable texts are shown through `set_label`, which leaves a text
+    // being typed alone: the refresh runs at every node update.
     if (auto* l = find_by_string_id<oglui::label>(p, 2, sid, oglui::type_label))
-      l->apply_text(std::to_string(get_dmx_channel_offset(b) + 1));
+      l->set_label(std::to_string(get_dmx_channel_offset(b) + 1));
     if (auto* c = find_by_string_id<oglui::combo>(p, 5, sid, oglui::type_combo)) c->set_selected_by_id(get_io_mode(b));
   }
   const std::string first = make_string_id(1, -1);
@@ -511,7 +513,7 @@ void artnet_fixture::update_oglui(oglui::widget* panel) {
         caption->set_visible(true);
         caption->apply_text(control.name);
       }
-      if (auto* l = dynamic_cast<oglui::label*>(it)) l->apply_text(number_text(control.value));
+      if (auto* l = dynamic_cast<oglui::label*>(it)) l->set_label(number_text(control.value));
     } else if (is_slider_type(control.control_type)) {
       if (auto* s = dynamic_cast<oglui::slider*>(it)) {
         s->set_value(control.value, false);
@@ -681,8 +683,9 @@ void panasonic_camera::update_oglui(oglui::widget* panel) {
   if (!found_widget(p)) return;
   if (auto* s = oglui::find_typed_item<oglui::slider_2d>(p, oglui_base_id_ + 4, oglui::type_slider_2d))
     s->set_value(oglui::vector2d(get_pan(), get_tilt()), false);
+  // Not while the address is being typed (see the template fixture's refresh).
   if (auto* l = oglui::find_typed_item<oglui::label>(p, oglui_base_id_ + 2, oglui::type_label))
-    l->apply_text(get_address());
+    l->set_label(get_address());
   show_slider(p, 3, get_port());
   show_slider(p, 5, get_zoom());
   show_slider(p, 7, get_extrapolation());

@@ -180,6 +180,9 @@ void artnet_fixture_manager::update_fixture_windows(oglui::container& panel) {
       // The fixture's controls take the window's width as it is now.
       w->set_size(window_width, 20);
       f->build_oglui(w);
+      // Then the window fits the panel it holds: at the fixed 20 of its
+      // start only the title bar showed and every control lay outside.
+      w->set_auto_size(true);
       w->set_string_id_recursive(std::to_string(f->id), true, false);
       windows->add_item(w);
     }

@@ -104,6 +104,12 @@ TEST_F(fixture_manager_panel, shows_a_preset_row_with_its_delete_icon_and_a_wind
   EXPECT_EQ(shown[0]->get_string_id(), "0") << "the fixture id";
   EXPECT_TRUE(shown[0]->has_close_button());
   EXPECT_TRUE(shown[0]->has_title_bar());
+  // The window fits the fixture's panel: every control lies inside it.
+  ASSERT_EQ(shown[0]->get_item_count(), 6) << "the Blizzard's panel";
+  for (const oglui::item* control : shown[0]->get_items()) {
+    EXPECT_LE(control->get_position().y() + control->get_height(), shown[0]->get_height()) << control->get_label();
+    EXPECT_LE(control->get_position().x() + control->get_width(), shown[0]->get_width()) << control->get_label();
+  }
 
   const std::pair<int, const char*> buttons[] = {{m::add_preset_button, "Add New Preset"},
                                                  {m::save_preset_button, "Save Selected Presets"},

@@ -471,6 +471,40 @@ TEST_F(template_panels, control_rows_take_their_type_and_the_invert_option) {
   EXPECT_TRUE((item<oglui::toggle>(12, "7 1 2", oglui::type_toggle))->get_value());
 }
 
+// The panels refresh at every node update: a text being typed into one of
+// their fields stays as typed until it is committed.
+TEST_F(template_panels, a_refresh_leaves_the_text_being_typed_in_a_field) {
+  artnet_fixture f(7);
+  fixture_control manual;
+  manual.control_type = 0;
+  manual.dmx_channel = 4;
+  manual.name = "Manual";
+  manual.value = 3.0;
+  f.fixture_template.set_control(manual);
+  dmx::panasonic_camera camera(5, "PAN 6", "192.168.0.10", 80);
+  struct row {
+    artnet_fixture* fixture;
+    int offset;
+    std::string string_id;
+  };
+  for (const row& r : {row{&f, 2, "7 1 -1"}, row{&f, 54, "7 1 4"}, row{&camera, 2, ""}}) {
+    SCOPED_TRACE(r.offset);
+    r.fixture->build_oglui(&panel);
+    auto* field = r.string_id.empty() ? oglui::find_typed_item<oglui::label>(&panel, base + r.offset, oglui::type_label)
+                                      : item<oglui::label>(r.offset, r.string_id, oglui::type_label);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->is_editable());
+    const std::string stored = field->get_label();
+    field->set_edit_mode(true);
+    field->insert_text("12");
+    r.fixture->update_oglui(&panel);
+    EXPECT_EQ(field->get_label(), "12") << "was " << stored;
+    field->set_edit_mode(false);
+    r.fixture->update_oglui(&panel);
+    EXPECT_EQ(field->get_label(), stored) << "without the committed text's event the stored value shows again";
+  }
+}
+
 TEST_F(template_panels, lock_keeps_fix_id_disabled) {
   artnet_fixture f(7);
   auto* shown = new oglui::widget("Fixture", base, true, false, true);
