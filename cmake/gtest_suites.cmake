@@ -134,12 +134,12 @@ macro(add_one name filter cases enabled suite_name)
   endif()
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()
-# Suites of one program share a process, a few at a time: every process pays
+# Suites of one program share a process, a dozen at a time: every process pays
 # the sanitizers' start and exit leak check (about half a CPU-second), more
 # than most suites take. A suite that starts the program, needs a fresh
 # process, or whose cases are all disabled keeps a test of its own.
 if(NOT DEFINED OXEL_SUITES_PER_PROCESS)
-  set(OXEL_SUITES_PER_PROCESS 6)
+  set(OXEL_SUITES_PER_PROCESS 12)
 endif()
 # add_suites(<suites> <cases> <enabled cases>): one test running <suites> (a
 # list) in one process, without the cases that run alone.

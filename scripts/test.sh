@@ -30,8 +30,11 @@ tsan_build="$repo/build/tsan"
 # The sanitizer builds use clang 16 from Debian's packages: it compiles the
 # instrumented sources in about 60 % of GCC's time, and its programs link the
 # sanitizer runtime statically, so each of the hundreds of test processes
-# starts and ends in about half the time.
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+# starts and ends in about half the time. They carry no debug information
+# (a tenth of the compile time): a sanitizer's report still names the
+# functions of its stack, and a build folder of one's own with -g gives the
+# lines.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DOXEL_WERROR=ON)
 # The benchmarks are built by the program's run command (scripts/run.sh), in
@@ -43,7 +46,7 @@ mark built
 # The threaded tests wait on each other's threads rather than compute: the
 # thread-sanitizer build compiles every area without optimisation, in two
 # thirds of the time, and its tests take the same CPU time.
-cmake -S "$repo" -B "$tsan_build" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+cmake -S "$repo" -B "$tsan_build" "${common[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
   -DOXEL_SANITIZE=OFF -DOXEL_TSAN=ON -DOXEL_BUILD_TESTS=ON -DOXEL_BUILD_BENCH=OFF
 cmake --build "$tsan_build" -j "$jobs" --target test_threaded
 mark tsan_built

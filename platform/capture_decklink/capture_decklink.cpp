@@ -339,8 +339,15 @@ std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number)
   if (width <= 0 || height <= 0) return {};
   const int stride = (width + 1) / 2 * 4;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * height);
+  // Two kinds of rows, the number band and the bars: each made once, then
+  // copied (a frame of pixels made one by one kept a processor busy).
+  const int band = std::max(1, height / 8);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * stride;
+    if (y != 0 && y != band) {
+      std::memcpy(row, row - stride, static_cast<std::size_t>(stride));
+      continue;
+    }
     for (int x = 0; x < width; x += 2) {
       const yuv a = frame_pixel(width, height, number, x, y);
       const yuv b = frame_pixel(width, height, number, std::min(x + 1, width - 1), y);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ndi/runtime_state.h"
 
@@ -320,26 +321,39 @@ std::vector<std::uint8_t> make_frame(const scripted_source& source, std::int64_t
   const int w = source.width, h = source.height;
   if (w <= 0 || h <= 0) return {};
   std::vector<std::uint8_t> bytes;
+  // Two kinds of rows, the number band and the bars: each made once, then
+  // copied (a frame of pixels made one by one kept a processor busy).
+  const int band = std::max(1, h / 8);
+  const auto made_above = [&](int y) { return y != 0 && y != band; };
   if (source.fourcc == fourcc_bgra) {
-    bytes.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        yuv_to_bgra(frame_pixel(source, number, x, y), &bytes[(static_cast<std::size_t>(y) * w + x) * 4]);
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    bytes.resize(stride * h);
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * stride;
+      if (made_above(y)) {
+        std::memcpy(row, row - stride, stride);
+        continue;
+      }
+      for (int x = 0; x < w; ++x) yuv_to_bgra(frame_pixel(source, number, x, y), row + static_cast<std::size_t>(x) * 4);
+    }
     return bytes;
   }
   const int stride = packed_stride(w);
   const bool alpha = source.fourcc == fourcc_uyva;
   bytes.resize(static_cast<std::size_t>(stride) * h + (alpha ? static_cast<std::size_t>(w) * h : 0));
-  const int band = std::max(1, h / 8);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < w; x += 2) {
-      const yuv a = frame_pixel(source, number, x, y);
-      const yuv b = frame_pixel(source, number, std::min(x + 1, w - 1), y);
-      row[x * 2 + 0] = static_cast<std::uint8_t>(a.u);
-      row[x * 2 + 1] = static_cast<std::uint8_t>(a.y);
-      row[x * 2 + 2] = static_cast<std::uint8_t>(a.v);
-      row[x * 2 + 3] = static_cast<std::uint8_t>(b.y);
+    if (made_above(y)) {
+      std::memcpy(row, row - stride, static_cast<std::size_t>(stride));
+    } else {
+      for (int x = 0; x < w; x += 2) {
+        const yuv a = frame_pixel(source, number, x, y);
+        const yuv b = frame_pixel(source, number, std::min(x + 1, w - 1), y);
+        row[x * 2 + 0] = static_cast<std::uint8_t>(a.u);
+        row[x * 2 + 1] = static_cast<std::uint8_t>(a.y);
+        row[x * 2 + 2] = static_cast<std::uint8_t>(a.v);
+        row[x * 2 + 3] = static_cast<std::uint8_t>(b.y);
+      }
     }
     if (alpha)
       std::fill_n(bytes.data() + static_cast<std::size_t>(stride) * h + static_cast<std::size_t>(y) * w, w,

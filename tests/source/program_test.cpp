@@ -5766,26 +5766,28 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   x.focus(window);
   x.raise(window);
   process.collect(500);
+  // The screen above the status bar, whose clock changes every second.
+  const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
   // A starved program may draw no frame for a quarter of a second: the
   // screen holds still when it stays the same for three quarters.
   const auto wait_until_still = [&](std::vector<std::uint8_t> shown) {
     for (int look = 0; look < 40; ++look) {
       process.collect(750);
-      std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+      std::vector<std::uint8_t> now = capture();
       const bool still = now == shown;
       shown = std::move(now);
       if (still) break;
     }
     return shown;
   };
-  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  const std::vector<std::uint8_t> before = capture();
   x.send_chord(window, {"Alt_L"}, "c");
-  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  std::vector<std::uint8_t> shown = capture();
   // The window builds its panels on the first open: a starved program may
   // take many seconds before it draws it.
   for (int look = 0; look < 120 && shown == before; ++look) {
     process.collect(250);
-    shown = x.capture(0, 0, 1920, 1080);
+    shown = capture();
   }
   shown = wait_until_still(std::move(shown));
   // The editor's window stays behind the other windows: the Logs window that
@@ -5794,9 +5796,9 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
     x.send_pointer(window, 760, 23, 1, 0);
     x.send_pointer(window, 760, 23, 1, 2);
-    shown = wait_until_still(x.capture(0, 0, 1920, 1080));
+    shown = wait_until_still(capture());
   }
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   return before != shown;
 }
 
@@ -5874,7 +5876,9 @@ namespace {
 bool saves_a_scene_that(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
                         const std::string& saved, const std::function<bool(oxel::sg::scene_graph&)>& check) {
   for (int attempt = 0; attempt < 15; ++attempt) {
-    process.collect(1000);
+    // The first save comes soon after the input it checks; should the
+    // program not have acted on all of it yet, the next ones wait longer.
+    process.collect(attempt == 0 ? 250 : 1000);
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
     for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);

@@ -55,7 +55,11 @@ class calibration_presets : public oglui::test::oglui_fixture {
       return true;
     });
   }
-  void TearDown() override { singleton<clipboard>::destroy_instance(); }
+  void TearDown() override {
+    singleton<clipboard>::destroy_instance();
+    // The toolkit goes with the callback that points at this fixture.
+    oglui_fixture::TearDown();
+  }
   static void add_points(view_control& view, const std::vector<vec3>& points) {
     std::vector<vec3> pixels;
     for (std::size_t i = 0; i < points.size(); ++i) pixels.push_back({0.1 * i, 0.2, 1.0});

@@ -371,7 +371,10 @@ class primitive_preset_panel : public preset_panels {
     shown(presets().create_primitive_presets_window());
     presets().update_ui();
   }
-  void TearDown() override { timing::set_time_source({}); }
+  void TearDown() override {
+    timing::set_time_source({});
+    preset_panels::TearDown();
+  }
   projector_animation_key& key() { return *device->get_current_projector_key(); }
   oglui::event device_event(int offset, int type) {
     oglui::event e = event_of(offset, type);

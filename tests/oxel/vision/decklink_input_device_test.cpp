@@ -42,6 +42,27 @@ class decklink_test : public ::testing::Test {
   static void install(const std::vector<sim::card_spec>& cards) { sim::set_cards(cards); }
 };
 
+// A simulated card's frame holds, for every pixel pair, the pattern's own
+// pixels (U Y0 V Y1), in the number band and below it, whatever its size.
+TEST(decklink_simulation, a_frame_holds_the_pattern_of_every_pixel) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{7, 1}, {6, 7}, {9, 8}, {11, 17}, {64, 33}})
+    for (const std::int64_t number : {0, 5, 1000}) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height << ", frame " << number);
+      const std::vector<std::uint8_t> frame = sim::make_frame(width, height, number);
+      const int stride = (width + 1) / 2 * 4;
+      ASSERT_EQ(frame.size(), static_cast<std::size_t>(stride) * height);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 2) {
+          const sim::yuv a = sim::frame_pixel(width, height, number, x, y);
+          const sim::yuv b = sim::frame_pixel(width, height, number, std::min(x + 1, width - 1), y);
+          const std::uint8_t* p = &frame[static_cast<std::size_t>(y) * stride + x * 2];
+          wrong += p[0] != a.u || p[1] != a.y || p[2] != a.v || p[3] != b.y;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(decklink_test, cards_are_listed_by_unique_name_then_with_the_gpu_prefix) {
   struct row {
     std::vector<sim::card_spec> cards;

@@ -50,6 +50,51 @@ class ndi_test : public ::testing::Test {
   }
 };
 
+// A scripted source's frame holds the pattern's own pixels in each layout:
+// packed pairs (U Y0 V Y1) with the alpha plane after them for UYVA, and
+// BT.601 colours for BGRA, in the number band and below it.
+TEST(ndi_simulation, a_frame_holds_the_pattern_of_every_pixel_in_each_layout) {
+  for (const std::uint32_t fourcc : {platform::ndi::fourcc_uyvy, platform::ndi::fourcc_uyva, platform::ndi::fourcc_bgra})
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{7, 1}, {6, 7}, {9, 8}, {11, 17}, {64, 33}})
+      for (const std::int64_t number : {0, 5, 1000}) {
+        SCOPED_TRACE(testing::Message() << fourcc << ": " << width << " x " << height << ", frame " << number);
+        const sim::scripted_source source{"pattern", fourcc, width, height};
+        const std::vector<std::uint8_t> frame = sim::make_frame(source, number);
+        const int band = std::max(1, height / 8);
+        int wrong = 0;
+        if (fourcc == platform::ndi::fourcc_bgra) {
+          ASSERT_EQ(frame.size(), static_cast<std::size_t>(width) * height * 4);
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+              const sim::yuv c = sim::frame_pixel(source, number, x, y);
+              const double l = 1.164 * (c.y - 16);
+              const double rgb[3] = {l + 1.596 * (c.v - 128), l - 0.813 * (c.v - 128) - 0.391 * (c.u - 128),
+                                     l + 2.018 * (c.u - 128)};
+              const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * width + x) * 4];
+              for (int k = 0; k < 3; ++k)
+                wrong += std::abs(p[2 - k] - std::clamp(rgb[k], 0.0, 255.0)) > 1.0;
+              wrong += p[3] != 255;
+            }
+        } else {
+          const int stride = (width + 1) / 2 * 4;
+          const bool alpha = fourcc == platform::ndi::fourcc_uyva;
+          ASSERT_EQ(frame.size(), static_cast<std::size_t>(stride) * height + (alpha ? width * height : 0));
+          for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; x += 2) {
+              const sim::yuv a = sim::frame_pixel(source, number, x, y);
+              const sim::yuv b = sim::frame_pixel(source, number, std::min(x + 1, width - 1), y);
+              const std::uint8_t* p = &frame[static_cast<std::size_t>(y) * stride + x * 2];
+              wrong += p[0] != a.u || p[1] != a.y || p[2] != a.v || p[3] != b.y;
+            }
+            if (alpha)
+              for (int x = 0; x < width; ++x)
+                wrong += frame[static_cast<std::size_t>(stride) * height + y * width + x] != (y < band ? 255 : 160);
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+      }
+}
+
 TEST_F(ndi_test, sources_are_listed_and_a_device_takes_only_the_source_of_its_exact_name) {
   sim::add_scripted_source(source("Studio (Cam 1)"));
   initialize_ndi();
