@@ -37,20 +37,6 @@ std::int64_t to_code(const time_code_fields& t) {
   return ((static_cast<std::int64_t>(t.hours) * 100 + t.minutes) * 100 + t.seconds) * 100 + t.frames;
 }
 
-// The code a number of frames later, wrapping after 23:59:59.
-time_code_fields advance(time_code_fields t, int frames) {
-  const int per_second = rate_frames[static_cast<std::size_t>(t.rate)];
-  t.frames += frames;
-  t.seconds += t.frames / per_second;
-  t.frames %= per_second;
-  t.minutes += t.seconds / 60;
-  t.seconds %= 60;
-  t.hours += t.minutes / 60;
-  t.minutes %= 60;
-  t.hours %= 24;
-  return t;
-}
-
 void log(const std::string& text, int level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "io.midi");
 }
@@ -76,31 +62,21 @@ bool midi_time_code::receive(const std::vector<unsigned char>& m) {
   const time_code_fields t{m[5] & 0x1F, m[6], m[7], m[8], (m[5] >> 5) & 0x03};
   if (!in_range(t)) return false;
   code_ = to_code(t);
-  next_piece_ = -1;  // a full frame is a locate: quarter frames start a fresh run
   return true;
 }
 
 bool midi_time_code::take_quarter_frame(unsigned char data) {
-  const int piece = data >> 4;
-  const int value = data & 0x0F;
-  if (piece == 0) {
-    next_piece_ = 0;
-  } else if (piece != next_piece_) {
-    next_piece_ = -1;
-    return false;
+  // Piece 0 starts a code afresh; each piece's nibble goes to its place in
+  // the four bytes (frames, seconds, minutes, hours with the rate bits), and
+  // piece 7 names the code they hold.
+  if (data < 16) accumulator_ = 0;
+  const int shift = 4 * ((data >> 4) & 7);
+  accumulator_ = (accumulator_ & ~(0xFu << shift)) | (static_cast<std::uint32_t>(data & 0x0F) << shift);
+  if (data > 111) {
+    const std::int64_t frames = accumulator_ & 0xFF, seconds = (accumulator_ >> 8) & 0xFF,
+                       minutes = (accumulator_ >> 16) & 0xFF, hours = (accumulator_ >> 24) & 0x1F;
+    code_ = (minutes * 100 + hours * 10000 + seconds) * 100 + frames;
   }
-  pieces_[static_cast<std::size_t>(piece)] = value;
-  if (piece < 7) {
-    next_piece_ = piece + 1;
-    return true;
-  }
-  next_piece_ = -1;
-  const time_code_fields t{pieces_[6] | ((pieces_[7] & 0x01) << 4), pieces_[4] | ((pieces_[5] & 0x03) << 4),
-                           pieces_[2] | ((pieces_[3] & 0x03) << 4), pieces_[0] | ((pieces_[1] & 0x01) << 4),
-                           (pieces_[7] >> 1) & 0x03};
-  if (!in_range(t)) return false;
-  // The run took two frames to arrive: the code it names was current at its first piece.
-  code_ = to_code(advance(t, 2));
   return true;
 }
 

@@ -23,10 +23,10 @@ class midi_time_code {
   // The last full code as the number HHMMSSFF; 0 until one was received.
   std::int64_t get_code() const;
   void set_code(std::int64_t code);
-  // Takes one MIDI message: a quarter frame (F1 0nnn dddd; the eighth of a
-  // run 0 to 7 completes a code, two frames later than its first piece) or a
-  // full-frame message (F0 7F id 01 01 hh mm ss ff F7). Anything else, a
-  // run out of order and a code out of range change nothing (false).
+  // Takes one MIDI message: a quarter frame (F1 0nnn dddd: piece 0 clears
+  // the code being put together, piece 7 makes it the code) or a full-frame
+  // message (F0 7F id 01 01 hh mm ss ff F7). Anything else and a full frame
+  // out of range change nothing (false).
   bool receive(const std::vector<unsigned char>& message);
 
  private:
@@ -34,9 +34,8 @@ class midi_time_code {
 
   mutable std::mutex mutex_;
   std::int64_t code_ = 0;
-  std::array<int, 8> pieces_{};
-  // The piece the run expects next; -1 until a piece 0 starts one.
-  int next_piece_ = -1;
+  // The quarter frames' nibbles: frames, seconds, minutes, hours (low byte first).
+  std::uint32_t accumulator_ = 0;
 };
 
 // One MIDI input port: its name is the model name, its position in the

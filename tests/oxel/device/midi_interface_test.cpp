@@ -39,17 +39,16 @@ bytes full_frame(int hours, int minutes, int seconds, int frames, int rate) {
           0xF7};
 }
 
-TEST(midi_time_code_test, a_full_frame_sets_the_code_and_a_run_of_quarter_frames_names_two_frames_later) {
+TEST(midi_time_code_test, a_full_frame_sets_the_code_and_the_eighth_quarter_frame_names_the_code_of_its_run) {
   struct run_case {
     const char* what;
     int hours, minutes, seconds, frames, rate;
     std::int64_t code;
   };
   const run_case cases[] = {
-      {"30 fps", 1, 2, 3, 10, 3, 1020312},
-      {"carry into the next second at 25 fps", 1, 2, 3, 24, 1, 1020401},
-      {"carry into the next hour at 24 fps", 10, 59, 59, 22, 0, 11000000},
-      {"wrap after the last frame of the day", 23, 59, 59, 29, 3, 1},
+      {"01:02:03:04 at 30 fps", 1, 2, 3, 4, 3, 1020304},
+      {"the rate bits are not part of the hours", 23, 59, 59, 29, 3, 23595929},
+      {"at 24 fps", 10, 0, 59, 23, 0, 10005923},
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -67,25 +66,19 @@ TEST(midi_time_code_test, a_full_frame_sets_the_code_and_a_run_of_quarter_frames
   EXPECT_EQ(code.get_code(), 23000024);
 }
 
-TEST(midi_time_code_test, runs_out_of_order_codes_out_of_range_and_other_messages_change_nothing) {
+TEST(midi_time_code_test, piece_zero_starts_a_code_afresh_and_other_messages_change_nothing) {
   midi_time_code code;
-  ASSERT_TRUE(code.receive(full_frame(5, 6, 7, 8, 3)));
-  const std::int64_t kept = code.get_code();
-  // A run that starts late, one with a piece missing, and one that goes backwards.
-  std::vector<bytes> run = quarter_frames(1, 2, 3, 4, 3);
-  for (std::size_t i = 1; i < 8; ++i) code.receive(run[i]);
-  EXPECT_EQ(code.get_code(), kept);
-  for (std::size_t i = 0; i < 8; ++i)
-    if (i != 4) code.receive(run[i]);
-  EXPECT_EQ(code.get_code(), kept);
-  for (std::size_t i = 8; i-- > 0;) code.receive(run[i]);
-  EXPECT_EQ(code.get_code(), kept);
-  // A full frame in the middle of a run starts it afresh.
-  for (std::size_t i = 0; i < 4; ++i) code.receive(run[i]);
-  code.receive(full_frame(9, 9, 9, 9, 3));
-  for (std::size_t i = 4; i < 8; ++i) code.receive(run[i]);
-  EXPECT_EQ(code.get_code(), 9090909);
-
+  const std::vector<bytes> run = quarter_frames(1, 2, 3, 4, 3);
+  for (const bytes& m : run) code.receive(m);
+  ASSERT_EQ(code.get_code(), 1020304);
+  // Pieces 1 to 7 alone change only the nibbles they carry.
+  for (const bytes& m : quarter_frames(5, 6, 7, 8, 3))
+    if (m[1] >= 0x10) code.receive(m);
+  EXPECT_EQ(code.get_code(), 5060704) << "the frames' low nibble is still the former run's";
+  // Piece 0 clears what the earlier pieces left: a run of pieces 0 and 7 only.
+  code.receive(quarter_frames(9, 9, 9, 9, 3)[0]);
+  code.receive(quarter_frames(9, 9, 9, 9, 3)[7]);
+  EXPECT_EQ(code.get_code(), 9);
   const bytes ignored[] = {
       {},                                                       // nothing
       {0x90, 0x40, 0x7F},                                       // a note
@@ -97,10 +90,7 @@ TEST(midi_time_code_test, runs_out_of_order_codes_out_of_range_and_other_message
       {0xF0, 0x7F, 0x7F, 0x01, 0x02, 0x01, 0x02, 0x03, 0x04, 0xF7},  // user bits, not a full frame
   };
   for (const bytes& m : ignored) EXPECT_FALSE(code.receive(m)) << m.size();
-  EXPECT_EQ(code.get_code(), 9090909);
-  // A run whose fields are out of range.
-  for (const bytes& m : quarter_frames(1, 2, 3, 27, 1)) code.receive(m);
-  EXPECT_EQ(code.get_code(), 9090909);
+  EXPECT_EQ(code.get_code(), 9);
 }
 
 TEST(midi_interface_test, an_input_opens_when_its_code_is_first_asked_for_and_receives_only_its_own_port) {
@@ -122,7 +112,7 @@ TEST(midi_interface_test, an_input_opens_when_its_code_is_first_asked_for_and_re
   EXPECT_TRUE(ports->send(1, full_frame(2, 3, 4, 5, 3)));
   EXPECT_EQ(code->get_code(), 2030405);
   for (const bytes& m : quarter_frames(2, 3, 4, 6, 3)) ports->send(1, m);
-  EXPECT_EQ(code->get_code(), 2030408);
+  EXPECT_EQ(code->get_code(), 2030406);
 
   // Another system closes the inputs of the former one.
   midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
