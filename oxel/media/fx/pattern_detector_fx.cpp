@@ -41,8 +41,10 @@ bool in_cluster(int index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 double middle_of(std::vector<double>& values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  // Only the middle element's place matters: no need to sort the others.
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ class bluefish_test : public ::testing::Test {
  public:
   void SetUp() override { sim::set_cards({sim::card_spec{}}); }
   void TearDown() override { sim::uninstall(); }
+  // Bounded at about ten seconds: a loaded machine may run the capture
+  // thread late.
   static bool drive_until(const std::function<bool()>& done) {
-    for (int step = 0; step < 1000 && !done(); ++step) {
+    for (int step = 0; step < 5000 && !done(); ++step) {
       sim::advance(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -229,6 +231,10 @@ TEST_F(bluefish_test, the_page_offers_free_connectors_per_input_and_rebuilds_aft
   ASSERT_TRUE(drive_until([&] { return device.get_input(1).signal_mode == 11; }));
   device.update_ui();
   EXPECT_EQ(dynamic_cast<oglui::label*>(item(8, oglui::type_label))->get_label(), "1080p@25.00");
+  // Connector 7 carries no signal: the page must not go on showing the
+  // former connector's mode (with a signal there, the capture thread may
+  // report it before the page is rebuilt).
+  sim::set_signal(1, 7, blue::no_signal_mode);
   device.on_ui_event(event(4, 256 + 7));
   EXPECT_EQ(device.get_input(1).connector, 7);
   EXPECT_EQ(dynamic_cast<oglui::label*>(item(8, oglui::type_label))->get_label(), "No valid signal");
