@@ -40,6 +40,16 @@ oglui::event preview_source_event(int value) {
 class color_correction_test : public ::testing::Test {
  protected:
   void SetUp() override { cc.set_base_id(base); }
+  // Two selected clips' corrections, ids 7 and 8, the first the current target.
+  std::pair<std::shared_ptr<color_correction>, std::shared_ptr<color_correction>> two_selected_clips() {
+    const auto first = graded(0, 1.0);
+    first->id = 7;
+    const auto second = graded(0, 1.0);
+    second->id = 8;
+    cc.set_target_clips(1, {first, second});
+    cc.set_target(1, first, {7, 8}, "Multiple Clips Selected");
+    return {first, second};
+  }
   color_correction_interface cc;
 };
 
@@ -173,12 +183,7 @@ oglui::event slider_event(int slot, double value) {
 // clips), and applies the changed corrections; a correction id narrows it
 // to that clip's.
 TEST_F(color_correction_test, a_slider_sets_its_setting_on_every_corrected_clip) {
-  const auto first = graded(0, 1.0);
-  first->id = 7;
-  const auto second = graded(0, 1.0);
-  second->id = 8;
-  cc.set_target_clips(1, {first, second});
-  cc.set_target(1, first, {7, 8}, "Multiple Clips Selected");
+  const auto [first, second] = two_selected_clips();
   struct setting_case {
     int slot;
     double value;
@@ -225,12 +230,7 @@ TEST(color_correction_interface_ids, an_id_list_gives_its_numbers_in_order) {
 // lists, all the panel edits when it lists none; the panel writes the
 // current target's ids into its sliders.
 TEST_F(color_correction_test, a_slider_event_edits_the_corrections_its_string_id_names) {
-  const auto first = graded(0, 1.0);
-  first->id = 7;
-  const auto second = graded(0, 1.0);
-  second->id = 8;
-  cc.set_target_clips(1, {first, second});
-  cc.set_target(1, first, {7, 8}, "Multiple Clips Selected");
+  const auto [first, second] = two_selected_clips();
   struct route_case {
     const char* string_id;
     double value;
