@@ -179,6 +179,7 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   EXPECT_FALSE(camera_device->is_capturing());
   camera_device->update();
   EXPECT_TRUE(camera_device->get_marker_positions().empty());
+  EXPECT_TRUE(camera_device->get_video_modes().empty());
 }
 
 TEST_F(tracking_camera_device, the_camera_flag_is_the_picture_mode_that_video_mode_7_clears) {
@@ -379,7 +380,14 @@ TEST_F(tracking_camera_panel, the_items_stand_at_their_ids_and_sliders_set_whole
   EXPECT_EQ(lens->get_selected_name(), "distortion optitrack");
   auto* modes = item<oglui::combo>(2, oglui::type_combo);
   ASSERT_NE(modes, nullptr);
-  EXPECT_EQ(modes->get_item(0)->name, "Object - black");
+  // A monochrome camera's modes, as the device lists them and the box offers them.
+  const std::vector<std::pair<std::string, int>> mono = {{"Object - black", 7}, {"Precision", 4}, {"Segment", 0},
+                                                         {"Grayscale", 1},      {"Object", 2},    {"MJPEG", 6}};
+  std::vector<std::pair<std::string, int>> listed, offered;
+  for (const device::optitrack_video_mode& mode : device->get_video_modes()) listed.emplace_back(mode.name, mode.value);
+  for (int i = 0; i < modes->get_item_count(); ++i) offered.emplace_back(modes->get_item(i)->name, modes->get_item(i)->id);
+  EXPECT_EQ(listed, mono);
+  EXPECT_EQ(offered, mono);
   auto* presets = item<oglui::combo>(17, oglui::type_combo);
   ASSERT_NE(presets, nullptr);
   EXPECT_EQ(presets->get_item_count(), static_cast<int>(device->get_camera()->get_presets().size()));
