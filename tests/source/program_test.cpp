@@ -87,6 +87,8 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
+#include "oxel/media/fx/graph_composer_module.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
@@ -2309,6 +2311,44 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
 
 namespace {
 
+// The generated colour of write_generated_graph_project on its way to the
+// output: "Sin~" times a "Numeric Source (float)" ("*") drives the red of
+// the effect, and a "Composer" adds a second "solid color" Light Fx of
+// green 0.5 over it ("Add") before "Texture Output"; the source's value is
+// 0.75.
+void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine,
+                                oxel::media::fx::graph_light_fx_module& colour, int red_slot,
+                                const oxel::graph::graph_module& out) {
+  using oxel::graph::graph_manager;
+  namespace fx = oxel::media::fx;
+  oxel::graph::graph_module* factor = graph_manager::create_graph_module(g, 73, "");
+  oxel::graph::graph_module* product = graph_manager::create_graph_module(g, 32, "");
+  auto* green = dynamic_cast<fx::graph_light_fx_module*>(
+      graph_manager::create_graph_module(g, fx::graph_light_fx_module::module_type, "solid color"));
+  auto* composer = dynamic_cast<fx::graph_composer_module*>(
+      graph_manager::create_graph_module(g, fx::graph_composer_module::type, ""));
+  EXPECT_TRUE(factor != nullptr && product != nullptr && green != nullptr && composer != nullptr);
+  if (factor == nullptr || product == nullptr || green == nullptr || composer == nullptr) return;
+  dynamic_cast<oxel::graph::graph_numeric_source_module&>(*factor).set_value(0, 0.75f);
+  for (int k = 0; k < 4; ++k) {
+    green->get_auto_parameter_float(400 + k)->value = k == 1 ? 0.5f : k == 3 ? 1.0f : 0.0f;
+    green->on_editable_parameter_change(400 + k);
+  }
+  composer->get_auto_parameter_selection(1)->value = 2;  // source 2 "Add"
+  struct link_ends {
+    const oxel::graph::graph_module* from;
+    int out_slot;
+    const oxel::graph::graph_module* to;
+    int in_slot;
+  };
+  for (const link_ends& l : {link_ends{&sine, 0, product, 0}, link_ends{factor, 0, product, 1},
+                             link_ends{product, 2, &colour, red_slot}, link_ends{&colour, 1000001, composer, 0},
+                             link_ends{green, 1000001, composer, 1},
+                             link_ends{composer, fx::graph_composer_module::output_slot, &out, 0}})
+    EXPECT_NE(g.connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr)
+        << l.from->get_module_name() << " -> " << l.to->get_module_name();
+}
+
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
 // drives the red of a "solid color" effect run by a Light Fx module, shown
 // through "Texture Output"; the graph also holds a module of the test
@@ -2354,10 +2394,10 @@ void write_generated_graph_project(const std::string& project) {
     oxel::graph::graph_slot* red = colour->find_slot(oxel::graph::graph_module::parameter_slot_base + 400);
     ASSERT_NE(red, nullptr);
     red->visibility = true;
-    ASSERT_NE(g->connect(sine->get_module_id(), 0, colour->get_module_id(), red->slot_id), nullptr);
     const oxel::graph::graph_module* out =
         graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
-    ASSERT_NE(g->connect(colour->get_module_id(), 1000001, out->get_module_id(), 0), nullptr);
+    ASSERT_NE(out, nullptr);
+    scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
     auto* plugin = dynamic_cast<oxel::graph::graph_plugin_module*>(graph_manager::create_graph_module(*g, 1119, "noise"));
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->is_bound());
@@ -2376,9 +2416,11 @@ void write_generated_graph_project(const std::string& project) {
 
 }  // namespace
 
-// Inside a played graph a generator drives an effect's parameter: the output
-// pulses; a plug-in module of the graph loads from the plugins folder and the
-// project saved on close keeps it with the plug-in's slots.
+// Inside a played graph a generator, scaled by an operator, drives an
+// effect's parameter, and a composer adds a second effect over it: the
+// output pulses in red up to the factor while its green stays; a plug-in
+// module of the graph loads from the plugins folder and the project saved
+// on close keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -2393,12 +2435,14 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
     process->collect(250);
     x.raise(window);
     const auto picture = x.capture(960, 540, 1, 1);
-    if (picture.size() != 3u || picture[1] > 10 || picture[2] > 10) continue;  // not yet the graph's colour
+    // The graph's colour: the composer's green 0.5 added to the red.
+    if (picture.size() != 3u || std::abs(picture[1] - 128) > 4 || picture[2] > 10) continue;
     lowest = std::min(lowest, static_cast<int>(picture[0]));
     highest = std::max(highest, static_cast<int>(picture[0]));
     seen += std::to_string(picture[0]) + " ";
   }
   EXPECT_GE(highest - lowest, 120) << "red levels seen: " << seen;
+  EXPECT_LE(highest, 195) << "the factor 0.75 scales the generator: " << seen;
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
