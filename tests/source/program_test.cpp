@@ -7681,6 +7681,77 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 
 }  // namespace
 
+namespace {
+
+// The `<mapping_manager>` section of the project's saved file ("" when none).
+std::string saved_mappings_section(const std::string& saved) {
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("<mappings>\n<mapping_manager>\n");
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find("</mapping_manager>", at) - at);
+}
+
+// The text after the first "<value>" and `what` that follow the parameter
+// named `name` in a mappings section; "" when either is missing.
+std::string parameter_text_after(const std::string& section, const std::string& name, const std::string& what) {
+  const std::size_t named = section.find("\n" + name + "\n");
+  if (named == std::string::npos) return {};
+  const std::size_t at = section.find(what, named);
+  return at == std::string::npos ? std::string() : section.substr(at + what.size(), 12);
+}
+
+// The opacity slider's mapping made from its menu, saved with Ctrl+S: an
+// Art-Net event of Universe 0 and Depth "8 bits" with the channel the table
+// set (5). Then the slider's "I/O Mapping" > "Clear Mappings" removes it:
+// saved again, the project keeps the learned F9 mapping and no mapping of the
+// opacity. Each save is waited for (bounded); a menu click the starved program
+// missed is given again.
+void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window_client& x,
+                                                             oxel::test::child_process& process,
+                                                             unsigned long window, const std::string& saved) {
+  const auto save_until = [&](const std::function<bool(const std::string&)>& done) {
+    std::string section;
+    for (int attempt = 0; attempt < 2 && !done(section); ++attempt) {
+      x.send_chord(window, {"Control_L"}, "s");
+      section = saved_mappings_section(saved);
+      for (int look = 0; look < 20 && !done(section); ++look) {
+        process.collect(250);
+        section = saved_mappings_section(saved);
+      }
+    }
+    return section;
+  };
+  const auto maps_opacity = [](const std::string& section) { return section.find("\nopacity\n") != std::string::npos; };
+  const std::string made = save_until(maps_opacity);
+  ASSERT_TRUE(maps_opacity(made)) << "the project saved with Ctrl+S keeps the menu's mapping: " << made;
+  EXPECT_NE(made.find("\nArt-Net\n"), std::string::npos) << made;
+  EXPECT_EQ(parameter_text_after(made, "Universe", "<value>\n").substr(0, 2), "0 ") << made;
+  EXPECT_EQ(parameter_text_after(made, "Channel", "<value>\n").substr(0, 2), "5 ") << "the channel set in the table";
+  EXPECT_EQ(parameter_text_after(made, "Depth", "<selected_name>\n").substr(0, 7), "8 bits\n") << made;
+  // The slider's menu: "I/O Mapping", then its sub-menu's first entry.
+  std::string cleared = made;
+  for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
+    x.send_pointer(window, 60, 457, 3, 0);
+    x.send_pointer(window, 60, 457, 3, 2);
+    process.collect(400);
+    x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(400);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(300);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 2);
+    process.collect(300);
+    x.send_pointer(window, 300, 840, 1, 1);
+    cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
+  }
+  EXPECT_FALSE(maps_opacity(cleared)) << "\"Clear Mappings\" leaves no mapping of the opacity: " << cleared;
+  EXPECT_EQ(cleared.find("\nArt-Net\n"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("\nKeyboard\n"), std::string::npos) << "another item's mapping stays: " << cleared;
+}
+
+}  // namespace
+
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
 // what it shows changes from nothing selected to "Intro", to "Outro", and is
@@ -7691,7 +7762,8 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 // selected again, to the right. Its opacity slider's "I/O Mapping" menu then
 // maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
 // channel is set in the table, and the project keeps the mapping; F9 is then
-// learned onto a toggle (see the helper above). With VARELO_TEST_SHOT set the
+// learned onto a toggle, and "Clear Mappings" removes the slider's mapping
+// (see the helpers above). With VARELO_TEST_SHOT set the
 // screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
@@ -7842,6 +7914,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "Return");
   process->collect(500);
   a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
+  clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -7854,17 +7927,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_GT(saved_clip_value(text, "Intro", 0), 0.25) << "dragged right on the position slider";
   EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
-  // The mapping made from the menu is saved with the project.
-  const std::size_t mappings = text.find("<mappings>\n<mapping_manager>\n");
-  ASSERT_NE(mappings, std::string::npos);
-  const std::string section = text.substr(mappings, text.find("</mapping_manager>", mappings) - mappings);
-  EXPECT_NE(section.find("\nArt-Net\n"), std::string::npos) << section;
-  EXPECT_NE(section.find("\nopacity\n"), std::string::npos) << section;
-  const std::size_t channel = section.find("\nChannel\n");
-  ASSERT_NE(channel, std::string::npos) << section;
-  const std::size_t value = section.find("<value>\n", channel);
-  ASSERT_NE(value, std::string::npos) << section;
-  EXPECT_EQ(section.compare(value + 8, 2, "5 "), 0) << "the channel set in the table: " << section.substr(value, 40);
+  // The mapping made from the menu was saved, then cleared (see the helper).
+  EXPECT_EQ(saved_mappings_section(saved).find("\nopacity\n"), std::string::npos);
 }
 
 namespace {
