@@ -8499,6 +8499,74 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// The graph editor's preview, through the items the program shows: "Enable
+// Preview" opens it, its module choice takes "Time", and the page of the time
+// module's first output shows one row: the caption "Time" and the module's
+// time as "hh:mm:ss:ff". A click the starved program missed is given again.
+void the_preview_shows_the_time_module_s_time_row(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                  unsigned long window, const std::string& tree_file) {
+  constexpr int enable_offset = 11005, module_choice_offset = 11001, time_view_offset = 11012;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](const oxel::test::rectangle& at) {
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 1);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 0);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 2);
+    process.collect(300);
+  };
+  oxel::test::item_tree tree = tree_when([](const auto& t) { return t.find_label("Enable Preview") != nullptr; });
+  const oxel::test::shown_item* enable = tree.find_label("Enable Preview");
+  ASSERT_NE(enable, nullptr) << "the graph editor shows no \"Enable Preview\"";
+  const int base = enable->id - enable_offset;
+  const oxel::test::rectangle enable_at = enable->area;
+  const auto time_row = [&](const oxel::test::item_tree& t) -> std::vector<std::string> {
+    const oxel::test::shown_item* view = t.find(base + time_view_offset);
+    if (view == nullptr) return {};
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < t.items().size(); ++i)
+      if (static_cast<int>(i) != t.index_of(view) && t.inside(static_cast<int>(i), t.index_of(view)) &&
+          !t.items()[i].label.empty())
+        labels.push_back(t.items()[i].label);
+    return labels;
+  };
+  const auto shows_time = [&](const oxel::test::item_tree& t) {
+    const std::vector<std::string> labels = time_row(t);
+    return labels.size() == 2 && labels[0] == "Time" && labels[1].size() == 11 && labels[1][2] == ':' &&
+           labels[1][5] == ':' && labels[1][8] == ':';
+  };
+  for (int attempt = 0; attempt < 3 && !shows_time(tree); ++attempt) {
+    if (tree.find(base + module_choice_offset) == nullptr) {
+      click(enable_at);
+      tree = tree_when([&](const auto& t) { return t.find(base + module_choice_offset) != nullptr; });
+    }
+    const oxel::test::shown_item* choice = tree.find(base + module_choice_offset);
+    if (choice == nullptr) continue;
+    click(choice->area);
+    // The open list is written after the windows: its "Time" is the last one.
+    tree = tree_when([&](const auto& t) {
+      return std::count_if(t.items().begin(), t.items().end(), [](const auto& it) { return it.label == "Time"; }) > 0;
+    });
+    const oxel::test::shown_item* entry = nullptr;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label == "Time") entry = &it;
+    if (entry != nullptr) click(entry->area);
+    x.send_pointer(window, 300, 840, 1, 1);
+    tree = tree_when(shows_time);
+  }
+  const std::vector<std::string> row = time_row(tree);
+  EXPECT_TRUE(shows_time(tree)) << "the preview's time page: " << ::testing::PrintToString(row);
+}
+
+}  // namespace
+
 // The FX Graph window: its keys create and delete graphs, its "Nodes" panel
 // adds modules to the shown graph by a search and a double click, Ctrl+S
 // saves the graphs with the modules' elements, which read back to the same
@@ -8507,6 +8575,8 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -8671,6 +8741,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   std::ostringstream graphs_out;
   reloaded.write(graphs_out);
   EXPECT_EQ(graphs_out.str(), graphs_text);
+  the_preview_shows_the_time_module_s_time_row(x, *process, window, tree_file);
 
   // Export and import through the window's buttons and the toolkit's file
   // dialog. Both rows selected (a click on the first row, then Ctrl+A in the
