@@ -7703,13 +7703,14 @@ std::string parameter_text_after(const std::string& section, const std::string& 
 
 // The opacity slider's mapping made from its menu, saved with Ctrl+S: an
 // Art-Net event of Universe 0 and Depth "8 bits" with the channel the table
-// set (5). Then the slider's "I/O Mapping" > "Clear Mappings" removes it:
+// set (5). The slider's "I/O Mapping" > "Create in Global Mappings" lists
+// the four sources, and its "Clear Mappings" removes the mapping:
 // saved again, the project keeps the learned F9 mapping and no mapping of the
 // opacity. Each save is waited for (bounded); a menu click the starved program
 // missed is given again.
 void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window_client& x,
-                                                             oxel::test::child_process& process,
-                                                             unsigned long window, const std::string& saved) {
+                                                             oxel::test::child_process& process, unsigned long window,
+                                                             const std::string& saved, const std::string& tree_file) {
   const auto save_until = [&](const std::function<bool(const std::string&)>& done) {
     std::string section;
     for (int attempt = 0; attempt < 2 && !done(section); ++attempt) {
@@ -7729,7 +7730,19 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
   EXPECT_EQ(parameter_text_after(made, "Universe", "<value>\n").substr(0, 2), "0 ") << made;
   EXPECT_EQ(parameter_text_after(made, "Channel", "<value>\n").substr(0, 2), "5 ") << "the channel set in the table";
   EXPECT_EQ(parameter_text_after(made, "Depth", "<selected_name>\n").substr(0, 7), "8 bits\n") << made;
-  // The slider's menu: "I/O Mapping", then its sub-menu's first entry.
+  // The slider's menu: "I/O Mapping", whose "Create in Global Mappings"
+  // lists the registered sources, then its sub-menu's first entry.
+  const std::vector<std::string> sources{"Art-Net", "MIDI", "Keyboard", "DirectInput"};
+  const auto listed = [&](const oxel::test::item_tree& t) {
+    std::vector<std::string> found;
+    for (const std::string& name : sources)
+      if (std::any_of(t.items().begin(), t.items().end(), [&](const oxel::test::shown_item& it) {
+            return it.type == oxel::oglui::type_menu_button && it.label == name;
+          }))
+        found.push_back(name);
+    return found;
+  };
+  std::vector<std::string> offered;
   std::string cleared = made;
   for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
     x.send_pointer(window, 60, 457, 3, 0);
@@ -7737,6 +7750,15 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
     process.collect(400);
     x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
     process.collect(400);
+    if (offered != sources) {
+      x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
+      oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      for (int look = 0; look < 20 && listed(tree) != sources; ++look) {
+        process.collect(250);
+        tree = oxel::test::item_tree::read(tree_file);
+      }
+      offered = listed(tree);
+    }
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
     process.collect(300);
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
@@ -7745,6 +7767,7 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
     x.send_pointer(window, 300, 840, 1, 1);
     cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
   }
+  EXPECT_EQ(offered, sources) << "\"Create in Global Mappings\" lists the sources";
   EXPECT_FALSE(maps_opacity(cleared)) << "\"Clear Mappings\" leaves no mapping of the opacity: " << cleared;
   EXPECT_EQ(cleared.find("\nArt-Net\n"), std::string::npos) << cleared;
   EXPECT_NE(cleared.find("\nKeyboard\n"), std::string::npos) << "another item's mapping stays: " << cleared;
@@ -7914,7 +7937,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "Return");
   process->collect(500);
   a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
-  clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved);
+  clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
