@@ -7919,6 +7919,100 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 
 }  // namespace
 
+namespace {
+
+// The `<mapping_manager>` section of the project's saved file ("" when none).
+std::string saved_mappings_section(const std::string& saved) {
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("<mappings>\n<mapping_manager>\n");
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find("</mapping_manager>", at) - at);
+}
+
+// The text after the first "<value>" and `what` that follow the parameter
+// named `name` in a mappings section; "" when either is missing.
+std::string parameter_text_after(const std::string& section, const std::string& name, const std::string& what) {
+  const std::size_t named = section.find("\n" + name + "\n");
+  if (named == std::string::npos) return {};
+  const std::size_t at = section.find(what, named);
+  return at == std::string::npos ? std::string() : section.substr(at + what.size(), 12);
+}
+
+// The opacity slider's mapping made from its menu, saved with Ctrl+S: an
+// Art-Net event of Universe 0 and Depth "8 bits" with the channel the table
+// set (5). The slider's "I/O Mapping" > "Create in Global Mappings" lists
+// the four sources, and its "Clear Mappings" removes the mapping:
+// saved again, the project keeps the learned F9 mapping and no mapping of the
+// opacity. Each save is waited for (bounded); a menu click the starved program
+// missed is given again.
+void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window_client& x,
+                                                             oxel::test::child_process& process, unsigned long window,
+                                                             const std::string& saved, const std::string& tree_file) {
+  const auto save_until = [&](const std::function<bool(const std::string&)>& done) {
+    std::string section;
+    for (int attempt = 0; attempt < 2 && !done(section); ++attempt) {
+      x.send_chord(window, {"Control_L"}, "s");
+      section = saved_mappings_section(saved);
+      for (int look = 0; look < 20 && !done(section); ++look) {
+        process.collect(250);
+        section = saved_mappings_section(saved);
+      }
+    }
+    return section;
+  };
+  const auto maps_opacity = [](const std::string& section) { return section.find("\nopacity\n") != std::string::npos; };
+  const std::string made = save_until(maps_opacity);
+  ASSERT_TRUE(maps_opacity(made)) << "the project saved with Ctrl+S keeps the menu's mapping: " << made;
+  EXPECT_NE(made.find("\nArt-Net\n"), std::string::npos) << made;
+  EXPECT_EQ(parameter_text_after(made, "Universe", "<value>\n").substr(0, 2), "0 ") << made;
+  EXPECT_EQ(parameter_text_after(made, "Channel", "<value>\n").substr(0, 2), "5 ") << "the channel set in the table";
+  EXPECT_EQ(parameter_text_after(made, "Depth", "<selected_name>\n").substr(0, 7), "8 bits\n") << made;
+  // The slider's menu: "I/O Mapping", whose "Create in Global Mappings"
+  // lists the registered sources, then its sub-menu's first entry.
+  const std::vector<std::string> sources{"Art-Net", "MIDI", "Keyboard", "DirectInput"};
+  const auto listed = [&](const oxel::test::item_tree& t) {
+    std::vector<std::string> found;
+    for (const std::string& name : sources)
+      if (std::any_of(t.items().begin(), t.items().end(), [&](const oxel::test::shown_item& it) {
+            return it.type == oxel::oglui::type_menu_button && it.label == name;
+          }))
+        found.push_back(name);
+    return found;
+  };
+  std::vector<std::string> offered;
+  std::string cleared = made;
+  for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
+    x.send_pointer(window, 60, 457, 3, 0);
+    x.send_pointer(window, 60, 457, 3, 2);
+    process.collect(400);
+    x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(400);
+    if (offered != sources) {
+      x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
+      oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      for (int look = 0; look < 20 && listed(tree) != sources; ++look) {
+        process.collect(250);
+        tree = oxel::test::item_tree::read(tree_file);
+      }
+      offered = listed(tree);
+    }
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(300);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 2);
+    process.collect(300);
+    x.send_pointer(window, 300, 840, 1, 1);
+    cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
+  }
+  EXPECT_EQ(offered, sources) << "\"Create in Global Mappings\" lists the sources";
+  EXPECT_FALSE(maps_opacity(cleared)) << "\"Clear Mappings\" leaves no mapping of the opacity: " << cleared;
+  EXPECT_EQ(cleared.find("\nArt-Net\n"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("\nKeyboard\n"), std::string::npos) << "another item's mapping stays: " << cleared;
+}
+
+}  // namespace
+
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
 // what it shows changes from nothing selected to "Intro", to "Outro", and is
@@ -7929,7 +8023,8 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 // selected again, to the right. Its opacity slider's "I/O Mapping" menu then
 // maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
 // channel is set in the table, and the project keeps the mapping; F9 is then
-// learned onto a toggle (see the helper above). With VARELO_TEST_SHOT set the
+// learned onto a toggle, and "Clear Mappings" removes the slider's mapping
+// (see the helpers above). With VARELO_TEST_SHOT set the
 // screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
@@ -8080,6 +8175,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "Return");
   process->collect(500);
   a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
+  clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -8092,17 +8188,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_GT(saved_clip_value(text, "Intro", 0), 0.25) << "dragged right on the position slider";
   EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
-  // The mapping made from the menu is saved with the project.
-  const std::size_t mappings = text.find("<mappings>\n<mapping_manager>\n");
-  ASSERT_NE(mappings, std::string::npos);
-  const std::string section = text.substr(mappings, text.find("</mapping_manager>", mappings) - mappings);
-  EXPECT_NE(section.find("\nArt-Net\n"), std::string::npos) << section;
-  EXPECT_NE(section.find("\nopacity\n"), std::string::npos) << section;
-  const std::size_t channel = section.find("\nChannel\n");
-  ASSERT_NE(channel, std::string::npos) << section;
-  const std::size_t value = section.find("<value>\n", channel);
-  ASSERT_NE(value, std::string::npos) << section;
-  EXPECT_EQ(section.compare(value + 8, 2, "5 "), 0) << "the channel set in the table: " << section.substr(value, 40);
+  // The mapping made from the menu was saved, then cleared (see the helper).
+  EXPECT_EQ(saved_mappings_section(saved).find("\nopacity\n"), std::string::npos);
 }
 
 namespace {
@@ -8673,6 +8760,74 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// The graph editor's preview, through the items the program shows: "Enable
+// Preview" opens it, its module choice takes "Time", and the page of the time
+// module's first output shows one row: the caption "Time" and the module's
+// time as "hh:mm:ss:ff". A click the starved program missed is given again.
+void the_preview_shows_the_time_module_s_time_row(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                  unsigned long window, const std::string& tree_file) {
+  constexpr int enable_offset = 11005, module_choice_offset = 11001, time_view_offset = 11012;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](const oxel::test::rectangle& at) {
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 1);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 0);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 2);
+    process.collect(300);
+  };
+  oxel::test::item_tree tree = tree_when([](const auto& t) { return t.find_label("Enable Preview") != nullptr; });
+  const oxel::test::shown_item* enable = tree.find_label("Enable Preview");
+  ASSERT_NE(enable, nullptr) << "the graph editor shows no \"Enable Preview\"";
+  const int base = enable->id - enable_offset;
+  const oxel::test::rectangle enable_at = enable->area;
+  const auto time_row = [&](const oxel::test::item_tree& t) -> std::vector<std::string> {
+    const oxel::test::shown_item* view = t.find(base + time_view_offset);
+    if (view == nullptr) return {};
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < t.items().size(); ++i)
+      if (static_cast<int>(i) != t.index_of(view) && t.inside(static_cast<int>(i), t.index_of(view)) &&
+          !t.items()[i].label.empty())
+        labels.push_back(t.items()[i].label);
+    return labels;
+  };
+  const auto shows_time = [&](const oxel::test::item_tree& t) {
+    const std::vector<std::string> labels = time_row(t);
+    return labels.size() == 2 && labels[0] == "Time" && labels[1].size() == 11 && labels[1][2] == ':' &&
+           labels[1][5] == ':' && labels[1][8] == ':';
+  };
+  for (int attempt = 0; attempt < 3 && !shows_time(tree); ++attempt) {
+    if (tree.find(base + module_choice_offset) == nullptr) {
+      click(enable_at);
+      tree = tree_when([&](const auto& t) { return t.find(base + module_choice_offset) != nullptr; });
+    }
+    const oxel::test::shown_item* choice = tree.find(base + module_choice_offset);
+    if (choice == nullptr) continue;
+    click(choice->area);
+    // The open list is written after the windows: its "Time" is the last one.
+    tree = tree_when([&](const auto& t) {
+      return std::count_if(t.items().begin(), t.items().end(), [](const auto& it) { return it.label == "Time"; }) > 0;
+    });
+    const oxel::test::shown_item* entry = nullptr;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label == "Time") entry = &it;
+    if (entry != nullptr) click(entry->area);
+    x.send_pointer(window, 300, 840, 1, 1);
+    tree = tree_when(shows_time);
+  }
+  const std::vector<std::string> row = time_row(tree);
+  EXPECT_TRUE(shows_time(tree)) << "the preview's time page: " << ::testing::PrintToString(row);
+}
+
+}  // namespace
+
 // The FX Graph window: its keys create and delete graphs, its "Nodes" panel
 // adds modules to the shown graph by a search and a double click, Ctrl+S
 // saves the graphs with the modules' elements, which read back to the same
@@ -8681,6 +8836,8 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -8845,6 +9002,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   std::ostringstream graphs_out;
   reloaded.write(graphs_out);
   EXPECT_EQ(graphs_out.str(), graphs_text);
+  the_preview_shows_the_time_module_s_time_row(x, *process, window, tree_file);
 
   // Export and import through the window's buttons and the toolkit's file
   // dialog. Both rows selected (a click on the first row, then Ctrl+A in the
