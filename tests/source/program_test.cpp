@@ -10116,6 +10116,34 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   EXPECT_NE(shown.find(slac_base + 26, "Grid Points"), nullptr) << "marker mode 3";
   EXPECT_NE(shown.find(slac_base + 22), nullptr) << "\"Code Resolution\" shows outside Gray Inverted";
   EXPECT_EQ(shown.find(slac_base + 23), nullptr) << "\"Total Resolution\" only for the sliding pattern";
+  // "Sliding Pattern" picked in that combo goes through the editor to the
+  // engine, whose refresh then shows "Total Resolution".
+  const oxel::test::shown_item* mode_combo = shown.find(slac_base + 29);
+  ASSERT_NE(mode_combo, nullptr);
+  const oxel::test::shown_item pattern_combo = *mode_combo;
+  const auto click_at = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  };
+  std::optional<oxel::test::shown_item> sliding_row;
+  const auto row_shown = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Sliding Pattern");
+    if (it == nullptr || it->id == slac_base + 29) return false;
+    sliding_row = *it;
+    return true;
+  };
+  bool sliding = false;
+  for (int attempt = 0; attempt < 4 && !sliding; ++attempt) {
+    // A drop-down still open from a click taken late is used as it is.
+    sliding_row.reset();
+    if (!row_shown(oxel::test::item_tree::read(tree_file))) {
+      click_at(pattern_combo.area.centre_x(), pattern_combo.area.centre_y());
+      tree_shows(row_shown);
+    }
+    if (sliding_row) click_at(sliding_row->area.centre_x(), sliding_row->area.centre_y());
+    sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
+  }
+  EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
