@@ -13,14 +13,18 @@
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_base_module/graph_network_modules.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/device/optitrack.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/notification_center.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "platform/camera_library/camera_library.h"
 #include "platform/midi/midi_system.h"
 #include "tests/oxel/socket/loopback.h"
+#include "tests/support/eventually.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
@@ -305,6 +309,40 @@ TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame
   EXPECT_FALSE(group->is_visible);
 }
 
+// A saved client lists the adapters of the machine that saved it: read back,
+// it offers this machine's adapters and keeps its value, named by this
+// machine's choice of that value (none for an adapter this machine lacks).
+TEST_F(udp_client, a_read_client_offers_this_machine_s_adapters_and_keeps_its_choice) {
+  const std::vector<auto_parameter_selection::item> here = client(0).get_auto_parameter_selection(0)->items;
+  ASSERT_GE(here.size(), 2u) << "the adapter manager lists at least the loopback adapter";
+  struct saved_choice {
+    std::int32_t value;
+    const char* saved_name;
+    std::string name_read_back;
+  };
+  for (const saved_choice& c : std::vector<saved_choice>{{here[1].value, "Gone - 10.1.1.1", here[1].name},
+                                                         {987654, "Elsewhere - 10.9.9.9", ""}}) {
+    graph_udp_client_module& saved = client(10001);
+    auto* adapter = saved.get_auto_parameter_selection(0);
+    adapter->items = {{-1, "Any Network Adapter"}, {c.value, c.saved_name}, {4321, "Other - 10.2.2.2"}};
+    adapter->value = c.value;
+    adapter->selected_name = c.saved_name;
+    std::ostringstream out;
+    saved.write(out);
+    graph_udp_client_module& back = client(0);
+    std::istringstream in(out.str());
+    back.read(in);
+    const auto* read = back.get_auto_parameter_selection(0);
+    std::vector<std::pair<std::int32_t, std::string>> offered, expected;
+    for (const auto& item : read->items) offered.emplace_back(item.value, item.name);
+    for (const auto& item : here) expected.emplace_back(item.value, item.name);
+    EXPECT_EQ(offered, expected) << c.saved_name;
+    EXPECT_EQ(read->value, c.value) << c.saved_name;
+    EXPECT_EQ(read->selected_name, c.name_read_back) << c.saved_name;
+    EXPECT_EQ(back.get_auto_parameter_int(3)->value, 10001) << "the rest reads back";
+  }
+}
+
 // ---- Art-Net output ----
 
 // The node's send ticks on a fake clock; the queue and the outgoing
@@ -498,6 +536,47 @@ TEST_F(device_modules, the_device_choices_follow_the_manager_and_a_missing_devic
   EXPECT_FLOAT_EQ(list[0].val, 0.75f);
   EXPECT_EQ(number_of(tracker, 2), 0.0f);
   manager.clear();
+}
+
+// A tracking camera counts as valid while the manager's last finished scan
+// of the attached devices lists it; its slot alone is not enough.
+TEST_F(device_modules, the_tracking_camera_is_valid_while_the_last_scan_lists_it) {
+  namespace lib = platform::camera_library;
+  auto& manager = *singleton<input_device::input_device_manager>::get_instance();
+  device::optitrack& cameras = *singleton<device::optitrack>::get_instance();
+  const auto reset = [&] {
+    manager.clear();
+    cameras.set_library_enabled(false);
+    cameras.shutdown();
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  };
+  const auto scan = [&] {
+    manager.refresh_device_list();
+    return test::eventually([&] {
+      manager.io::io_module::update();
+      return !manager.is_refresh_requested();
+    });
+  };
+  reset();
+  input_device::optitrack_input_device::set_camera_library_enabled(true);
+  ASSERT_TRUE(lib::load_script("camera serial=641\n", nullptr));
+  cameras.set_library_enabled(true);
+  ASSERT_EQ(manager.add_tracking_cameras(), 1);
+  const int slot = manager.get_input_devices().begin()->first;
+  graph_module& tracker = make(69);
+  tracker.get_auto_parameter_selection(0)->value = slot;
+  ASSERT_TRUE(scan());
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 2), 1.0f) << "the scan listed OptiTrack - 641";
+  ASSERT_NE(tracker.find_slot(1)->value, nullptr);
+
+  cameras.set_library_enabled(false);
+  ASSERT_TRUE(scan());
+  ASSERT_NE(manager.get_input_device(slot), nullptr) << "the slot stays";
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 2), 0.0f) << "a scan without the camera";
+  reset();
 }
 
 // The class element around the family's element around the base record.
