@@ -7061,6 +7061,56 @@ void the_desk_drives_the_mapped_opacity(oxel::test::x_window_client& x, oxel::te
 
 namespace {
 
+// The Art-Net page's "Art-Net Viewer" tab: the universe expression, double
+// clicked, typed as "1,3,25-45" and taken with Return, is saved with Ctrl+S in
+// the node's section of the I/O file. A click or typing the starved program
+// missed is given again.
+void the_viewer_s_universe_filter_is_saved(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                           unsigned long window, const std::string& tree_file,
+                                           const std::string& project) {
+  constexpr int expression_id = art_net_page + 812;
+  const std::string io_file = project + "/config/default_save.io";
+  const std::string wanted = "<universes_monitored>\n1,3,25-45\n</universes_monitored>";
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto viewer_tab = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* tab = t.find_label("Art-Net Viewer");
+    return tab != nullptr && tab->id != art_net_viewer_toggle_id ? tab : nullptr;
+  };
+  std::string saved;
+  for (int attempt = 0; attempt < 3 && saved.find(wanted) == std::string::npos; ++attempt) {
+    oxel::test::item_tree tree = tree_when([&](const auto& t) { return t.find(expression_id) || viewer_tab(t); });
+    if (tree.find(expression_id) == nullptr) {
+      const oxel::test::shown_item* tab = viewer_tab(tree);
+      if (tab == nullptr) continue;
+      x.send_pointer(window, tab->area.centre_x(), tab->area.centre_y(), 1, 0);
+      x.send_pointer(window, tab->area.centre_x(), tab->area.centre_y(), 1, 2);
+      tree = tree_when([&](const auto& t) { return t.find(expression_id) != nullptr; });
+    }
+    const oxel::test::shown_item* expression = tree.find(expression_id);
+    if (expression == nullptr) continue;
+    x.send_double_click(window, expression->area.centre_x(), expression->area.centre_y());
+    process.collect(300);
+    x.send_chord(window, {"Control_L"}, "a");
+    for (const char* key : {"1", "comma", "3", "comma", "2", "5", "minus", "4", "5"}) x.send_chord(window, {}, key);
+    x.send_chord(window, {}, "Return");
+    tree_when([&](const auto& t) { return t.find(expression_id, "1,3,25-45") != nullptr; });
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t section = std::min(saved.find("<artnet>"), saved.size());
+  EXPECT_NE(saved.find(wanted), std::string::npos) << "the node's saved section: " << saved.substr(section, 400);
+}
+
 // The graph of add_the_art_net_relay_graph_clip runs in the show. Before
 // any desk datagram, the node's universe 0, which the peer holding 6454
 // receives, carries "Half"'s record on channel 101 (127) and the relayed 0 on
@@ -7162,6 +7212,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
     an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
   if (chosen && !HasFatalFailure())
     the_fixture_panels_move_the_blizzard_and_aim_the_camera(x, *process, window, tree_file, project(), camera);
+  if (chosen && !HasFatalFailure()) the_viewer_s_universe_filter_is_saved(x, *process, window, tree_file, project());
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
