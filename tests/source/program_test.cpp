@@ -929,12 +929,145 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
   }
 }
 
+namespace {
+
+// The Shadow window's base id (its items are oxel::shadow::shadow_interface's
+// panel_item offsets) and the Timeline's window and layer-row toggles.
+constexpr int shadow_window_id = 120500000;
+constexpr int timeline_window_id = 20000050;
+constexpr int row_lock_toggle_id = 20000000 + 1098;
+constexpr int row_hide_toggle_id = 20000000 + 1099;
+
+// The lock and visible flags of the first layer of the project saved by
+// Ctrl+S (the default project); false when no save came within 5 s.
+bool saved_first_layer(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
+                       const std::string& project, bool& locked, bool& visible) {
+  const std::string saved = project + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t row = text.find("<layer>\n");
+  const std::size_t lock = text.find("<lock>\n", row);
+  const std::size_t shown = text.find("<visible>\n", row);
+  if (row == std::string::npos || lock == std::string::npos || shown == std::string::npos) return false;
+  locked = text.compare(lock, 9, "<lock>\n1\n") == 0;
+  visible = text.compare(shown, 12, "<visible>\n1\n") == 0;
+  return true;
+}
+
+// Alt+T and Alt+Z show the Timeline and the Shadow window. A session added
+// in the Shadow window records a click on the first layer's "Hide Layer"
+// toggle, a pointer move to (600, 600) and the key B between "Record" on and
+// off. Then the toggle is clicked back and the layer locked, neither
+// recorded; its "play" loads the project saved when recording began (the
+// layer unlocked) and replays the click: the layer is hidden again.
+void a_recorded_layer_hide_replays_after_the_project_loads(oxel::test::x_window_client& x,
+                                                            oxel::test::child_process& process, unsigned long window,
+                                                            const std::string& project, const std::string& tree_file) {
+  const std::string shadows = project + "/config/Shadow";
+  const auto recording = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(shadows, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().extension() == ".sdw") return it->path().string();
+    return std::string();
+  };
+  // The tree once `done` holds for it (up to 40 looks 250 ms apart).
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  const auto click = [&](const oxel::test::rectangle& r) {
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  EXPECT_EQ(tree_when(shows(120312001)).find(timeline_window_id), nullptr) << "the Timeline starts hidden";
+  x.send_chord(window, {"Alt_L"}, "t");
+  const oxel::test::item_tree timeline = tree_when(shows(row_hide_toggle_id));
+  const oxel::test::shown_item* hide = timeline.find(row_hide_toggle_id);
+  const oxel::test::shown_item* lock = timeline.find(row_lock_toggle_id);
+  ASSERT_TRUE(hide != nullptr && lock != nullptr) << "Alt+T shows the layer rows' toggles";
+  const oxel::test::rectangle hide_toggle = hide->area;
+  const oxel::test::rectangle lock_toggle = lock->area;
+  x.send_chord(window, {"Alt_L"}, "z");
+  const oxel::test::item_tree panel = tree_when(shows(shadow_window_id + 22));
+  const oxel::test::shown_item* shadow_window = panel.find(shadow_window_id, "Shadow");
+  ASSERT_NE(shadow_window, nullptr) << "Alt+Z shows \"Shadow\"";
+  ASSERT_FALSE(shadow_window->area.holds(hide_toggle)) << "the Shadow window leaves the toggle free";
+  const oxel::test::rectangle add = panel.find(shadow_window_id + 11)->area;
+  const oxel::test::rectangle record = panel.find(shadow_window_id + 6)->area;
+  click(add);
+  const std::string catalogue = shadows + "/save.shadow";
+  const auto catalogue_has = [&](const std::string& what) {
+    std::ifstream in(catalogue);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).find(what) !=
+           std::string::npos;
+  };
+  for (int look = 0; look < 40 && !catalogue_has("<lbl>\nSession 1\n</lbl>"); ++look) process.collect(250);
+  click(record);
+  for (int wait = 0; wait < 100 && recording().empty(); ++wait) process.collect(100);
+  ASSERT_FALSE(recording().empty()) << "\"Record\" on starts a recording";
+  click(hide_toggle);
+  process.collect(300);
+  x.send_pointer(window, 600, 600, 1, 1);
+  x.send_key(window, "b", true);
+  x.send_key(window, "b", false);
+  process.collect(300);
+  click(record);
+  const auto indexed = [&] {
+    std::ifstream in(recording());
+    std::string head(12, ' ');
+    in.read(head.data(), 12);
+    return head == "<index_pos>\n";
+  };
+  for (int look = 0; look < 40 && !indexed(); ++look) process.collect(250);
+  ASSERT_TRUE(indexed()) << "\"Record\" off writes the index";
+
+  bool locked = false;
+  bool visible = true;
+  ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
+  EXPECT_FALSE(visible) << "the recorded click hid the layer";
+  click(hide_toggle);
+  process.collect(300);
+  click(lock_toggle);
+  process.collect(300);
+  ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
+  EXPECT_TRUE(visible) << "the toggle clicked back";
+  EXPECT_TRUE(locked) << "the layer locked";
+
+  // The session's "play" row: the project saved at "Record" on comes back
+  // (unlocked, shown) and the recorded click hides the layer again.
+  const oxel::test::item_tree sessions = tree_when([](const oxel::test::item_tree& t) {
+    return t.find_label("play", t.index_of(t.find(shadow_window_id + 22))) != nullptr;
+  });
+  const oxel::test::shown_item* play = sessions.find_label("play", sessions.index_of(sessions.find(shadow_window_id + 22)));
+  ASSERT_NE(play, nullptr) << "the session's \"play\" row";
+  click(play->area);
+  bool replayed = false;
+  for (int look = 0; look < 20 && !replayed; ++look)
+    replayed = saved_first_layer(x, process, window, project, locked, visible) && !visible;
+  EXPECT_TRUE(replayed) << "the replayed click hides the layer";
+  EXPECT_FALSE(locked) << "the project saved when recording began was loaded";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
+}
+
+}  // namespace
+
 // The start-up builds the show's timeline, colour correction, the cue editor
-// and the list of shortcuts, all hidden; Alt+G and Alt+Q show colour
-// correction and the cue editor, and the layout saved at the end says so.
+// and the list of shortcuts, all hidden; Alt+G, Alt+Q and Alt+T show colour
+// correction, the cue editor and the timeline, and the layout saved at the
+// end says so. In between a session recorded in the Shadow window replays.
 TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + project() + "/items.txt");
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -946,11 +1079,6 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "q");
   process->collect(500);
-  // The Shadow window: its session "add" makes Session 1 of Shadow 1, then
-  // "Record" on and off records what happens in between into the session.
-  x.send_chord(window, {"Alt_L"}, "z");
-  process->collect(1000);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
   const std::string shadows = project() + "/config/Shadow";
   const auto find_recording = [&] {
     std::error_code error;
@@ -959,19 +1087,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
       if (it->path().extension() == ".sdw") return it->path().string();
     return std::string();
   };
-  x.send_pointer(window, 444, 46, 1, 0);
-  x.send_pointer(window, 444, 46, 1, 2);
-  process->collect(500);
-  x.send_pointer(window, 856, 46, 1, 0);
-  x.send_pointer(window, 856, 46, 1, 2);
-  for (int wait = 0; wait < 100 && find_recording().empty(); ++wait) process->collect(100);
-  x.send_pointer(window, 600, 600, 1, 1);
-  x.send_key(window, "b", true);
-  x.send_key(window, "b", false);
-  process->collect(300);
-  x.send_pointer(window, 856, 46, 1, 0);
-  x.send_pointer(window, 856, 46, 1, 2);
-  process->collect(500);
+  a_recorded_layer_hide_replays_after_the_project_loads(x, *process, window, project(), project() + "/items.txt");
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -994,7 +1110,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   const shown_case windows[] = {
       {"Color Correction", 120312001, 1},
       {"Cue Editor", 70001, 1},
-      {"Timeline", 20000050, 0},
+      {"Timeline", 20000050, 1},
       {"shortcut keys", 120310001, 0},
   };
   for (const shown_case& w : windows)
