@@ -9282,8 +9282,11 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   const std::vector<added_module> modules = {
       // "Source": the five numeric sources, then the texture and time sources.
       {"sour", 3 * 18, "numeric_vec2_source\n</module_type_name>\n<graph_source_module>\n<base>\n<graph_module>"},
-      // "FX" lists the effect "rescale" before "Math".
-      {"resc", 28, "rescale\n</module_type_name>\n<graph_module>"},
+      // The effect "solid color" of "FX".
+      {"solid", 0, "Light Fx\n</module_type_name>\n<graph_light_fx_module>\n<fx_root>\n<fx_name>\nsolid color\n"},
+      // "Math" lists "Sin" before the generator "Sin~".
+      {"sin", 28, "sin_generator\n</module_type_name>\n"},
+      {"texture o", 0, "Texture Output\n</module_type_name>\n"},
       {"subs", 0, "substring\n</module_type_name>\n<graph_module>"},
       {"curv", 0, "curve_generator\n</module_type_name>\n<graph_curve_generator_module>\n<base>"},
       // "Basic" comes before the effect "time_displacement" and "Source".
@@ -9362,7 +9365,8 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       x.send_pointer(window, 554, top + 7, 1, 0);
       x.send_pointer(window, 554, top + 7, 1, 2);
       process->collect(200);
-      for (const char* c = m.search; *c != '\0'; ++c) x.send_chord(window, {}, std::string(1, *c));
+      for (const char* c = m.search; *c != '\0'; ++c)
+        x.send_chord(window, {}, *c == ' ' ? std::string("space") : std::string(1, *c));
       x.send_chord(window, {}, "Return");
       rows_redrawn(top, rows_before);
       x.send_double_click(window, 523, top + 62 + m.below);
@@ -9372,7 +9376,8 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     if (!added) break;
   }
   for (const added_module& m : modules) EXPECT_NE(text.find(m.saved), std::string::npos) << m.search;
-  for (const char* name : {"Numeric Source (vec2)", "Rescale", "Substring", "Curve~", "Time", "Particle Class"})
+  for (const char* name : {"Numeric Source (vec2)", "solid color", "Sin~", "Texture Output", "Substring", "Curve~", "Time",
+                           "Particle Class"})
     EXPECT_NE(text.find(std::string("<module_name>\n") + name + "\n</module_name>"), std::string::npos) << name;
   EXPECT_NE(text.find("<curve>\n<ccc>\n<ctrl_pts>\n2 0 0.5 1 0.5 "), std::string::npos) << "the curve starts flat";
   // The graphs read back from the saved project write the same text.
@@ -9382,12 +9387,16 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   const std::string graphs_text = text.substr(from, to + std::string("</graph_manager>\n").size() - from);
   oxel::graph::register_graph_module_types();
   oxel::physics::particle::register_particle_modules();
-  oxel::graph::graph_manager reloaded;
-  std::istringstream graphs_in(graphs_text);
-  reloaded.read(graphs_in);
-  std::ostringstream graphs_out;
-  reloaded.write(graphs_out);
-  EXPECT_EQ(graphs_out.str(), graphs_text);
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::graph::graph_manager reloaded;
+    std::istringstream graphs_in(graphs_text);
+    reloaded.read(graphs_in);
+    std::ostringstream graphs_out;
+    reloaded.write(graphs_out);
+    EXPECT_EQ(graphs_out.str(), graphs_text);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
   the_preview_shows_the_time_module_s_time_row(x, *process, window, tree_file);
 
   // Export and import through the window's buttons and the toolkit's file
