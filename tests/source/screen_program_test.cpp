@@ -1367,8 +1367,13 @@ void screen_program::save_a_camera_preset(unsigned long window) {
   ASSERT_NE(tree.find(camera_exposure_id, "Exposure"), nullptr) << "the camera's page is not shown";
   shoot("camera_page");
   const rectangle slider = tree.find(camera_exposure_id)->area;
+  // Dragged a quarter of its width to the right, each step given a frame to be seen.
   x_.send_pointer(window, slider.x + 4, slider.centre_y(), 1, 0);
-  x_.send_pointer(window, slider.x + 4 + slider.width / 4, slider.centre_y(), 1, 1);
+  for (int step = 1; step <= 2; ++step) {
+    process_->collect(100);
+    x_.send_pointer(window, slider.x + 4 + slider.width * step / 8, slider.centre_y(), 1, 1);
+  }
+  process_->collect(300);
   x_.send_pointer(window, slider.x + 4 + slider.width / 4, slider.centre_y(), 1, 2);
   // The controls run below the window: its grip, dragged down, brings "Save" into view.
   const auto save_shown = [](const item_tree& t) {

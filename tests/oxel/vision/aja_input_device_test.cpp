@@ -229,16 +229,26 @@ TEST_F(aja_test, direct_transfers_alternate_between_the_two_frames_of_the_channe
   EXPECT_EQ(sim::get_board(0).dma_frames, frames) << "each read frame is handed back as the next input frame";
 }
 
-TEST_F(aja_test, routing_through_the_two_sample_interleave_waits_for_the_board_first) {
-  install({4});
+TEST_F(aja_test, routing_keeps_other_inputs_routes_only_in_multi_format_and_waits_for_the_interleave) {
+  install({8});
   aja::card card;
   ASSERT_TRUE(card.open("0"));
   const aja_crosspoints first = get_channel_crosspoints(0, false);
-  for (const bool tsi : {false, true}) {
-    SCOPED_TRACE(tsi ? "interleaved" : "square division");
+  const aja_crosspoints other = get_channel_crosspoints(5, false);
+  struct routing_case {
+    bool tsi, multi_format;
+  };
+  for (const routing_case c : {routing_case{false, true}, routing_case{true, false}, routing_case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "interleave " << c.tsi << ", multi-format " << c.multi_format);
+    // Another logical input's route, and a stale one of this input's first channel.
+    aja::signal_router before;
+    before.add(other.frame_buffer_input, aja::get_sdi_input_crosspoint(5));
+    before.add(first.frame_buffer_input, first.colour_converter_output);
+    ASSERT_TRUE(card.apply_routing(before, true));
     logical_input input(&card);
     input.channels = {0, 1, 2, 3};
-    input.tsi = tsi;
+    input.tsi = c.tsi;
+    input.multi_format = c.multi_format;
     std::vector<std::chrono::milliseconds> pauses;
     bool routed_during_pause = false;
     input.pause = [&](std::chrono::milliseconds d) {
@@ -250,9 +260,12 @@ TEST_F(aja_test, routing_through_the_two_sample_interleave_waits_for_the_board_f
     EXPECT_TRUE(input.route());
     aja::signal_router routed;
     ASSERT_TRUE(card.get_routing(routed));
-    EXPECT_EQ(routed.has(first.frame_buffer_input_tsi, first.mux_output), tsi);
-    EXPECT_EQ(pauses, tsi ? std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(800)}
-                          : std::vector<std::chrono::milliseconds>{});
+    EXPECT_EQ(routed.has(other.frame_buffer_input, aja::get_sdi_input_crosspoint(5)), c.multi_format);
+    EXPECT_FALSE(routed.has(first.frame_buffer_input, first.colour_converter_output));
+    EXPECT_EQ(routed.has(first.frame_buffer_input_tsi, first.mux_output), c.tsi);
+    EXPECT_EQ(routed.has(first.frame_buffer_input, aja::get_sdi_input_crosspoint(0)), !c.tsi);
+    EXPECT_EQ(pauses, c.tsi ? std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(800)}
+                            : std::vector<std::chrono::milliseconds>{});
     EXPECT_FALSE(routed_during_pause) << "the connections go on only after the wait";
   }
 }
