@@ -87,8 +87,8 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
-#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/media/fx/graph_composer_module.h"
+#include "oxel/show/clip_parameters.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
@@ -2314,9 +2314,10 @@ namespace {
 // The generated colour of write_generated_graph_project on its way to the
 // output: "Sin~" times a "Numeric Source (float)" ("*") drives the red of
 // the effect, and a "Composer" adds a second "solid color" Light Fx of
-// green 0.5 over it ("Add") before "Texture Output"; the source's value is
-// 0.75.
-void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine,
+// green 0.5 over it ("Add") before "Texture Output". The source's own value
+// is 0: its factor 0.75 comes from the clip's keyframe (scale_by_the_clip).
+// Returns the numeric source's module id.
+int scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine,
                                 oxel::media::fx::graph_light_fx_module& colour, int red_slot,
                                 const oxel::graph::graph_module& out) {
   using oxel::graph::graph_manager;
@@ -2328,8 +2329,7 @@ void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_modul
   auto* composer = dynamic_cast<fx::graph_composer_module*>(
       graph_manager::create_graph_module(g, fx::graph_composer_module::type, ""));
   EXPECT_TRUE(factor != nullptr && product != nullptr && green != nullptr && composer != nullptr);
-  if (factor == nullptr || product == nullptr || green == nullptr || composer == nullptr) return;
-  dynamic_cast<oxel::graph::graph_numeric_source_module&>(*factor).set_value(0, 0.75f);
+  if (factor == nullptr || product == nullptr || green == nullptr || composer == nullptr) return -1;
   for (int k = 0; k < 4; ++k) {
     green->get_auto_parameter_float(400 + k)->value = k == 1 ? 0.5f : k == 3 ? 1.0f : 0.0f;
     green->on_editable_parameter_change(400 + k);
@@ -2347,6 +2347,17 @@ void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_modul
                              link_ends{composer, fx::graph_composer_module::output_slot, &out, 0}})
     EXPECT_NE(g.connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr)
         << l.from->get_module_name() << " -> " << l.to->get_module_name();
+  return factor->get_module_id();
+}
+
+// The FX Graph clip keyframes the numeric source's value at 0.75, as its
+// page's keyframe toggle does.
+void scale_by_the_clip(oxel::show::layer_container& clip, int factor_id) {
+  const std::int64_t id = oxel::show::fx_graph_parameter_base + 256 * static_cast<std::int64_t>(factor_id);
+  clip.state.fxts.unlinked_sources.insert(id);
+  oxel::show::parameter_entry* entry = clip.add_graph_default_keyframe(id);
+  ASSERT_NE(entry, nullptr);
+  entry->default_keyframe.d_value = 0.75;
 }
 
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
@@ -2397,7 +2408,7 @@ void write_generated_graph_project(const std::string& project) {
     const oxel::graph::graph_module* out =
         graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
     ASSERT_NE(out, nullptr);
-    scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
+    const int factor_id = scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
     auto* plugin = dynamic_cast<oxel::graph::graph_plugin_module*>(graph_manager::create_graph_module(*g, 1119, "noise"));
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->is_bound());
@@ -2405,6 +2416,8 @@ void write_generated_graph_project(const std::string& project) {
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
     clip->duration = oxel::timing::time(0);
     clip->state.fxts.fxtid = g->get_id();
+    scale_by_the_clip(*clip, factor_id);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
@@ -2416,9 +2429,10 @@ void write_generated_graph_project(const std::string& project) {
 
 }  // namespace
 
-// Inside a played graph a generator, scaled by an operator, drives an
-// effect's parameter, and a composer adds a second effect over it: the
-// output pulses in red up to the factor while its green stays; a plug-in
+// Inside a played graph a generator, scaled by an operator with the clip's
+// keyframed value, drives an effect's parameter, and a composer adds a
+// second effect over it: the output pulses in red up to the factor while
+// its green stays; a plug-in
 // module of the graph loads from the plugins folder and the project saved
 // on close keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
@@ -2442,7 +2456,7 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
     seen += std::to_string(picture[0]) + " ";
   }
   EXPECT_GE(highest - lowest, 120) << "red levels seen: " << seen;
-  EXPECT_LE(highest, 195) << "the factor 0.75 scales the generator: " << seen;
+  EXPECT_LE(highest, 195) << "the clip's factor 0.75 scales the generator: " << seen;
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
