@@ -87,7 +87,9 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
+#include "oxel/graph/ui/graph_interface.h"
 #include "oxel/media/fx/graph_composer_module.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/show/clip_parameters.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
@@ -2360,6 +2362,34 @@ void scale_by_the_clip(oxel::show::layer_container& clip, int factor_id) {
   entry->default_keyframe.d_value = 0.75;
 }
 
+// A "Cue" module of the generated graph started by the rising "Sin~": its
+// cue holds one recorded event, the rename of the cue module itself to
+// "Fired" in the FX Graph window's node panel, which the project saved on
+// close shows.
+void fire_a_cue_from_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine) {
+  oxel::graph::graph_module* starter = oxel::graph::graph_manager::create_graph_module(g, 13, "");
+  ASSERT_NE(starter, nullptr);
+  auto* cues = oxel::singleton<oxel::cue_interface>::get_instance();
+  oxel::cue made;
+  cues->new_cue(made);
+  oxel::cue* fired = cues->find_cue(made.id);
+  ASSERT_NE(fired, nullptr);
+  oxel::cue_event_info rename;
+  rename.name = "rename";
+  rename.event.type = oxel::oglui::type_label;
+  // The node panel's name field: the show numbers its items from 20000000,
+  // its graph editor's 51000000 further on.
+  rename.event.id = 20000000 + 51000000 + oxel::graph::graph_interface::module_name_offset;
+  rename.event.s_value = "Fired";
+  rename.event.string_id = std::to_string(g.get_id()) + " " + std::to_string(starter->get_module_id());
+  fired->event_list.push_back(rename);
+  auto* choice = starter->get_auto_parameter_selection(0);
+  ASSERT_NE(choice, nullptr);
+  choice->value = made.id;
+  choice->selected_name = made.name;
+  ASSERT_NE(g.connect(sine.get_module_id(), 0, starter->get_module_id(), 0), nullptr);
+}
+
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
 // drives the red of a "solid color" effect run by a Light Fx module, shown
 // through "Texture Output"; the graph also holds a module of the test
@@ -2409,6 +2439,8 @@ void write_generated_graph_project(const std::string& project) {
         graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
     ASSERT_NE(out, nullptr);
     const int factor_id = scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
+    fire_a_cue_from_the_pulse(*g, *sine);
+    if (::testing::Test::HasFatalFailure()) return;
     auto* plugin = dynamic_cast<oxel::graph::graph_plugin_module*>(graph_manager::create_graph_module(*g, 1119, "noise"));
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->is_bound());
@@ -2422,6 +2454,7 @@ void write_generated_graph_project(const std::string& project) {
     model.attach_show(nullptr);
     graphs.clear();
   }
+  oxel::singleton<oxel::cue_interface>::get_instance()->remove_all_cues();
   oxel::graph::scan_graph_plugins("");
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
   oxel::show::set_player_factory(nullptr);
@@ -2432,7 +2465,8 @@ void write_generated_graph_project(const std::string& project) {
 // Inside a played graph a generator, scaled by an operator with the clip's
 // keyframed value, drives an effect's parameter, and a composer adds a
 // second effect over it: the output pulses in red up to the factor while
-// its green stays; a plug-in
+// its green stays, and each rise of the generator starts a cue from a "Cue"
+// module; a plug-in
 // module of the graph loads from the plugins folder and the project saved
 // on close keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
@@ -2468,6 +2502,8 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
   const std::string record = text.substr(at, text.find("</graph_plugin_module>", at) - at);
   for (const char* slot : {"<slot_iter>\n<id>\n0\n", "<slot_iter>\n<id>\n1\n", "<slot_iter>\n<id>\n2\n"})
     EXPECT_NE(record.find(slot), std::string::npos) << "the plug-in's slots are saved: " << record;
+  EXPECT_NE(text.find("<module_name>\nFired\n</module_name>"), std::string::npos)
+      << "the rising generator started the cue, whose event renamed its module";
 }
 
 namespace {
@@ -9925,6 +9961,8 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     tree = tree_until([&](const oxel::test::item_tree& t) { return panel_of(t) != nullptr; }, 20);
   }
   ASSERT_NE(panel_of(tree), nullptr) << "Alt+X shows the FX Graph window";
+  using editor = oxel::graph::graph_interface;
+  const int editor_base = panel_of(tree)->id - editor::module_panel_offset;
   const int panel_id = panel_of(tree)->id;
   // The renderer's box is the leftmost one of the view: the first column
   // of the view holding a box's grey title bar (76, 76, 76) has it.
@@ -9944,7 +9982,7 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     return std::nullopt;
   };
   const auto renderer_shown = [&](const oxel::test::item_tree& t) {
-    return t.find(panel_id + 1002, "Sprite Renderer") != nullptr;
+    return t.find(editor_base + editor::module_type_offset, "Sprite Renderer") != nullptr;
   };
   for (int attempt = 0; attempt < 3 && !renderer_shown(tree); ++attempt) {
     std::optional<std::pair<int, int>> title = leftmost_title();
@@ -9956,11 +9994,11 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     tree = tree_until(renderer_shown, 12);
   }
   ASSERT_TRUE(renderer_shown(tree)) << "a click on the renderer's box shows its parameters";
-  // A parameter's drop-down (ids from the panel's: 2001 + parameter id),
-  // scrolled into the panel with the wheel, opened, and the row of `choice`
-  // clicked; done once the drop-down shows the choice.
+  // A parameter's drop-down, scrolled into the panel with the wheel,
+  // opened, and the row of `choice` clicked; done once the drop-down shows
+  // the choice.
   const auto pick = [&](int parameter, const std::string& choice) {
-    const int combo_id = panel_id + 2001 + parameter;
+    const int combo_id = editor_base + editor::parameter_editor_offset + parameter;
     for (int attempt = 0; attempt < 4; ++attempt) {
       tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id) != nullptr; }, 12);
       if (tree.find(combo_id, choice) != nullptr) return true;
