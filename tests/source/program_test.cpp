@@ -2466,9 +2466,8 @@ void write_generated_graph_project(const std::string& project) {
 // keyframed value, drives an effect's parameter, and a composer adds a
 // second effect over it: the output pulses in red up to the factor while
 // its green stays, and each rise of the generator starts a cue from a "Cue"
-// module; a plug-in
-// module of the graph loads from the plugins folder and the project saved
-// on close keeps it with the plug-in's slots.
+// module; a plug-in module of the graph loads from the plugins folder and
+// the project saved on close keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
