@@ -934,12 +934,145 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
   }
 }
 
+namespace {
+
+// The Shadow window's base id (its items are oxel::shadow::shadow_interface's
+// panel_item offsets) and the Timeline's window and layer-row toggles.
+constexpr int shadow_window_id = 120500000;
+constexpr int timeline_window_id = 20000050;
+constexpr int row_lock_toggle_id = 20000000 + 1098;
+constexpr int row_hide_toggle_id = 20000000 + 1099;
+
+// The lock and visible flags of the first layer of the project saved by
+// Ctrl+S (the default project); false when no save came within 5 s.
+bool saved_first_layer(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
+                       const std::string& project, bool& locked, bool& visible) {
+  const std::string saved = project + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t row = text.find("<layer>\n");
+  const std::size_t lock = text.find("<lock>\n", row);
+  const std::size_t shown = text.find("<visible>\n", row);
+  if (row == std::string::npos || lock == std::string::npos || shown == std::string::npos) return false;
+  locked = text.compare(lock, 9, "<lock>\n1\n") == 0;
+  visible = text.compare(shown, 12, "<visible>\n1\n") == 0;
+  return true;
+}
+
+// Alt+T and Alt+Z show the Timeline and the Shadow window. A session added
+// in the Shadow window records a click on the first layer's "Hide Layer"
+// toggle, a pointer move to (600, 600) and the key B between "Record" on and
+// off. Then the toggle is clicked back and the layer locked, neither
+// recorded; its "play" loads the project saved when recording began (the
+// layer unlocked) and replays the click: the layer is hidden again.
+void a_recorded_layer_hide_replays_after_the_project_loads(oxel::test::x_window_client& x,
+                                                            oxel::test::child_process& process, unsigned long window,
+                                                            const std::string& project, const std::string& tree_file) {
+  const std::string shadows = project + "/config/Shadow";
+  const auto recording = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(shadows, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().extension() == ".sdw") return it->path().string();
+    return std::string();
+  };
+  // The tree once `done` holds for it (up to 40 looks 250 ms apart).
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  const auto click = [&](const oxel::test::rectangle& r) {
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  EXPECT_EQ(tree_when(shows(120312001)).find(timeline_window_id), nullptr) << "the Timeline starts hidden";
+  x.send_chord(window, {"Alt_L"}, "t");
+  const oxel::test::item_tree timeline = tree_when(shows(row_hide_toggle_id));
+  const oxel::test::shown_item* hide = timeline.find(row_hide_toggle_id);
+  const oxel::test::shown_item* lock = timeline.find(row_lock_toggle_id);
+  ASSERT_TRUE(hide != nullptr && lock != nullptr) << "Alt+T shows the layer rows' toggles";
+  const oxel::test::rectangle hide_toggle = hide->area;
+  const oxel::test::rectangle lock_toggle = lock->area;
+  x.send_chord(window, {"Alt_L"}, "z");
+  const oxel::test::item_tree panel = tree_when(shows(shadow_window_id + 22));
+  const oxel::test::shown_item* shadow_window = panel.find(shadow_window_id, "Shadow");
+  ASSERT_NE(shadow_window, nullptr) << "Alt+Z shows \"Shadow\"";
+  ASSERT_FALSE(shadow_window->area.holds(hide_toggle)) << "the Shadow window leaves the toggle free";
+  const oxel::test::rectangle add = panel.find(shadow_window_id + 11)->area;
+  const oxel::test::rectangle record = panel.find(shadow_window_id + 6)->area;
+  click(add);
+  const std::string catalogue = shadows + "/save.shadow";
+  const auto catalogue_has = [&](const std::string& what) {
+    std::ifstream in(catalogue);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).find(what) !=
+           std::string::npos;
+  };
+  for (int look = 0; look < 40 && !catalogue_has("<lbl>\nSession 1\n</lbl>"); ++look) process.collect(250);
+  click(record);
+  for (int wait = 0; wait < 100 && recording().empty(); ++wait) process.collect(100);
+  ASSERT_FALSE(recording().empty()) << "\"Record\" on starts a recording";
+  click(hide_toggle);
+  process.collect(300);
+  x.send_pointer(window, 600, 600, 1, 1);
+  x.send_key(window, "b", true);
+  x.send_key(window, "b", false);
+  process.collect(300);
+  click(record);
+  const auto indexed = [&] {
+    std::ifstream in(recording());
+    std::string head(12, ' ');
+    in.read(head.data(), 12);
+    return head == "<index_pos>\n";
+  };
+  for (int look = 0; look < 40 && !indexed(); ++look) process.collect(250);
+  ASSERT_TRUE(indexed()) << "\"Record\" off writes the index";
+
+  bool locked = false;
+  bool visible = true;
+  ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
+  EXPECT_FALSE(visible) << "the recorded click hid the layer";
+  click(hide_toggle);
+  process.collect(300);
+  click(lock_toggle);
+  process.collect(300);
+  ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
+  EXPECT_TRUE(visible) << "the toggle clicked back";
+  EXPECT_TRUE(locked) << "the layer locked";
+
+  // The session's "play" row: the project saved at "Record" on comes back
+  // (unlocked, shown) and the recorded click hides the layer again.
+  const oxel::test::item_tree sessions = tree_when([](const oxel::test::item_tree& t) {
+    return t.find_label("play", t.index_of(t.find(shadow_window_id + 22))) != nullptr;
+  });
+  const oxel::test::shown_item* play = sessions.find_label("play", sessions.index_of(sessions.find(shadow_window_id + 22)));
+  ASSERT_NE(play, nullptr) << "the session's \"play\" row";
+  click(play->area);
+  bool replayed = false;
+  for (int look = 0; look < 20 && !replayed; ++look)
+    replayed = saved_first_layer(x, process, window, project, locked, visible) && !visible;
+  EXPECT_TRUE(replayed) << "the replayed click hides the layer";
+  EXPECT_FALSE(locked) << "the project saved when recording began was loaded";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
+}
+
+}  // namespace
+
 // The start-up builds the show's timeline, colour correction, the cue editor
-// and the list of shortcuts, all hidden; Alt+G and Alt+Q show colour
-// correction and the cue editor, and the layout saved at the end says so.
+// and the list of shortcuts, all hidden; Alt+G, Alt+Q and Alt+T show colour
+// correction, the cue editor and the timeline, and the layout saved at the
+// end says so. In between a session recorded in the Shadow window replays.
 TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + project() + "/items.txt");
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -951,11 +1084,6 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "q");
   process->collect(500);
-  // The Shadow window: its session "add" makes Session 1 of Shadow 1, then
-  // "Record" on and off records what happens in between into the session.
-  x.send_chord(window, {"Alt_L"}, "z");
-  process->collect(1000);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
   const std::string shadows = project() + "/config/Shadow";
   const auto find_recording = [&] {
     std::error_code error;
@@ -964,19 +1092,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
       if (it->path().extension() == ".sdw") return it->path().string();
     return std::string();
   };
-  x.send_pointer(window, 444, 46, 1, 0);
-  x.send_pointer(window, 444, 46, 1, 2);
-  process->collect(500);
-  x.send_pointer(window, 856, 46, 1, 0);
-  x.send_pointer(window, 856, 46, 1, 2);
-  for (int wait = 0; wait < 100 && find_recording().empty(); ++wait) process->collect(100);
-  x.send_pointer(window, 600, 600, 1, 1);
-  x.send_key(window, "b", true);
-  x.send_key(window, "b", false);
-  process->collect(300);
-  x.send_pointer(window, 856, 46, 1, 0);
-  x.send_pointer(window, 856, 46, 1, 2);
-  process->collect(500);
+  a_recorded_layer_hide_replays_after_the_project_loads(x, *process, window, project(), project() + "/items.txt");
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -999,7 +1115,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   const shown_case windows[] = {
       {"Color Correction", 120312001, 1},
       {"Cue Editor", 70001, 1},
-      {"Timeline", 20000050, 0},
+      {"Timeline", 20000050, 1},
       {"shortcut keys", 120310001, 0},
   };
   for (const shown_case& w : windows)
@@ -2103,6 +2219,80 @@ TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_where_the_scene_ca
 
 namespace {
 
+// A second graph, "Blob Preview": a "Blob" at a point beside a "Blob
+// Renderer", not yet linked.
+void add_unlinked_blob_graph(oxel::graph::graph_manager& graphs) {
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Blob Preview");
+  using oxel::graph::graph_manager;
+  oxel::graph::graph_module* blob = graph_manager::create_graph_module(*g, 56, "");
+  oxel::graph::graph_module* renderer = graph_manager::create_graph_module(*g, 60, "");
+  ASSERT_TRUE(blob != nullptr && renderer != nullptr);
+  blob->get_auto_parameter_float3(1)->value = {0.2f, 0.45f, 0.0f};
+  blob->set_position(100, 40);
+  renderer->set_position(100, 140);
+}
+
+// The FX Graph window's 3D preview draws what a selected "Blob Renderer"
+// takes in: the "Blob Preview" row shows that graph, P shows the preview, a
+// drag links the "Blob" to the renderer, "Preview 3D" gives the grey 3D view
+// (nothing previewed, nothing white) and a click on the renderer's box
+// previews it: its blob is drawn as a white point in the view.
+void the_graph_preview_shows_a_renderer_s_blobs_in_3d(oxel::test::x_window_client& x,
+                                                       oxel::test::child_process& process, unsigned long window) {
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+  };
+  // Pixels of the area whose channels are all within 12 of (r, g, b).
+  const auto count = [&](int left, int top, int width, int height, int r, int g, int b) {
+    const std::vector<std::uint8_t> rgb = x.capture(left, top, width, height);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      n += std::abs(rgb[i] - r) <= 12 && std::abs(rgb[i + 1] - g) <= 12 && std::abs(rgb[i + 2] - b) <= 12;
+    return n;
+  };
+  // The step again (at most three times) until `done`, each waited for up to 2.5 s.
+  const auto until = [&](const std::function<void()>& step, const std::function<bool()>& done) {
+    bool held = done();
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      step();
+      for (int look = 0; look < 10 && !held; ++look) {
+        process.collect(250);
+        held = done();
+      }
+    }
+    return held;
+  };
+  // The view's part that the editor window leaves visible, and the blob's slot colour.
+  const auto view_grey = [&] { return count(485, 401, 230, 30, 51, 51, 51); };
+  const auto view_white = [&] { return count(485, 401, 230, 30, 255, 255, 255); };
+  const auto blob_orange = [&](int top, int height) { return count(600, top, 40, height, 255, 128, 64); };
+  ASSERT_TRUE(until([&] { click(180, 156); }, [&] { return blob_orange(205, 100) > 10; }))
+      << "the row shows the blob graph";
+  const auto mode_choice_shown = [&] { return count(420, 379, 110, 9, 255, 255, 255) > 100; };
+  ASSERT_TRUE(until([&] { x.send_chord(window, {}, "p"); }, mode_choice_shown)) << "P shows the preview's mode choice";
+  ASSERT_TRUE(until(
+      [&] {
+        x.send_pointer(window, 619, 221, 1, 0);
+        for (int step = 1; step <= 4; ++step) x.send_pointer(window, 619, 221 + 15 * step, 1, 1);
+        x.send_pointer(window, 619, 296, 1, 2);
+      },
+      [&] { return blob_orange(240, 40) > 20; }))
+      << "the drag links the blob to the renderer";
+  ASSERT_TRUE(until(
+      [&] {
+        click(475, 383);
+        process.collect(300);
+        click(455, 430);  // "Preview 3D"
+      },
+      [&] { return view_grey() > 3000; }))
+      << "the 3D view shows";
+  EXPECT_EQ(view_white(), 0) << "no module previewed, no blob drawn";
+  EXPECT_TRUE(until([&] { click(655, 309); }, [&] { return view_white() > 150; }))
+      << "the selected renderer's blob: " << view_white() << " white pixels";
+}
+
 // A project whose graph chains three modules, a value into two "+", and
 // whose graph editor was saved 500 x 400.
 void write_linked_graph_project(const std::string& project) {
@@ -2126,6 +2316,8 @@ void write_linked_graph_project(const std::string& project) {
     second->set_position(140, 200);
     ASSERT_NE(g->connect(value->get_module_id(), 0, first->get_module_id(), 0), nullptr);
     ASSERT_NE(g->connect(first->get_module_id(), 2, second->get_module_id(), 1), nullptr);
+    add_unlinked_blob_graph(graphs);
+    graphs.select_graph_by_id(g->get_id());
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
@@ -2300,6 +2492,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   EXPECT_EQ(seen[1][0], 1) << "the clone keeps its pass-through";
   seen = press_until({"Control_L"}, "z", [](const auto& r) { return r.size() == 1; });
   EXPECT_EQ(seen.size(), 1u) << "Ctrl+Z removes the duplicate";
+  the_graph_preview_shows_a_renderer_s_blobs_in_3d(x, *process, window);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -7775,6 +7968,100 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 
 }  // namespace
 
+namespace {
+
+// The `<mapping_manager>` section of the project's saved file ("" when none).
+std::string saved_mappings_section(const std::string& saved) {
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("<mappings>\n<mapping_manager>\n");
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find("</mapping_manager>", at) - at);
+}
+
+// The text after the first "<value>" and `what` that follow the parameter
+// named `name` in a mappings section; "" when either is missing.
+std::string parameter_text_after(const std::string& section, const std::string& name, const std::string& what) {
+  const std::size_t named = section.find("\n" + name + "\n");
+  if (named == std::string::npos) return {};
+  const std::size_t at = section.find(what, named);
+  return at == std::string::npos ? std::string() : section.substr(at + what.size(), 12);
+}
+
+// The opacity slider's mapping made from its menu, saved with Ctrl+S: an
+// Art-Net event of Universe 0 and Depth "8 bits" with the channel the table
+// set (5). The slider's "I/O Mapping" > "Create in Global Mappings" lists
+// the four sources, and its "Clear Mappings" removes the mapping:
+// saved again, the project keeps the learned F9 mapping and no mapping of the
+// opacity. Each save is waited for (bounded); a menu click the starved program
+// missed is given again.
+void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window_client& x,
+                                                             oxel::test::child_process& process, unsigned long window,
+                                                             const std::string& saved, const std::string& tree_file) {
+  const auto save_until = [&](const std::function<bool(const std::string&)>& done) {
+    std::string section;
+    for (int attempt = 0; attempt < 2 && !done(section); ++attempt) {
+      x.send_chord(window, {"Control_L"}, "s");
+      section = saved_mappings_section(saved);
+      for (int look = 0; look < 20 && !done(section); ++look) {
+        process.collect(250);
+        section = saved_mappings_section(saved);
+      }
+    }
+    return section;
+  };
+  const auto maps_opacity = [](const std::string& section) { return section.find("\nopacity\n") != std::string::npos; };
+  const std::string made = save_until(maps_opacity);
+  ASSERT_TRUE(maps_opacity(made)) << "the project saved with Ctrl+S keeps the menu's mapping: " << made;
+  EXPECT_NE(made.find("\nArt-Net\n"), std::string::npos) << made;
+  EXPECT_EQ(parameter_text_after(made, "Universe", "<value>\n").substr(0, 2), "0 ") << made;
+  EXPECT_EQ(parameter_text_after(made, "Channel", "<value>\n").substr(0, 2), "5 ") << "the channel set in the table";
+  EXPECT_EQ(parameter_text_after(made, "Depth", "<selected_name>\n").substr(0, 7), "8 bits\n") << made;
+  // The slider's menu: "I/O Mapping", whose "Create in Global Mappings"
+  // lists the registered sources, then its sub-menu's first entry.
+  const std::vector<std::string> sources{"Art-Net", "MIDI", "Keyboard", "DirectInput"};
+  const auto listed = [&](const oxel::test::item_tree& t) {
+    std::vector<std::string> found;
+    for (const std::string& name : sources)
+      if (std::any_of(t.items().begin(), t.items().end(), [&](const oxel::test::shown_item& it) {
+            return it.type == oxel::oglui::type_menu_button && it.label == name;
+          }))
+        found.push_back(name);
+    return found;
+  };
+  std::vector<std::string> offered;
+  std::string cleared = made;
+  for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
+    x.send_pointer(window, 60, 457, 3, 0);
+    x.send_pointer(window, 60, 457, 3, 2);
+    process.collect(400);
+    x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(400);
+    if (offered != sources) {
+      x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
+      oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      for (int look = 0; look < 20 && listed(tree) != sources; ++look) {
+        process.collect(250);
+        tree = oxel::test::item_tree::read(tree_file);
+      }
+      offered = listed(tree);
+    }
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(300);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 2);
+    process.collect(300);
+    x.send_pointer(window, 300, 840, 1, 1);
+    cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
+  }
+  EXPECT_EQ(offered, sources) << "\"Create in Global Mappings\" lists the sources";
+  EXPECT_FALSE(maps_opacity(cleared)) << "\"Clear Mappings\" leaves no mapping of the opacity: " << cleared;
+  EXPECT_EQ(cleared.find("\nArt-Net\n"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("\nKeyboard\n"), std::string::npos) << "another item's mapping stays: " << cleared;
+}
+
+}  // namespace
+
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
 // what it shows changes from nothing selected to "Intro", to "Outro", and is
@@ -7785,7 +8072,8 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 // selected again, to the right. Its opacity slider's "I/O Mapping" menu then
 // maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
 // channel is set in the table, and the project keeps the mapping; F9 is then
-// learned onto a toggle (see the helper above). With VARELO_TEST_SHOT set the
+// learned onto a toggle, and "Clear Mappings" removes the slider's mapping
+// (see the helpers above). With VARELO_TEST_SHOT set the
 // screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
@@ -7936,6 +8224,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "Return");
   process->collect(500);
   a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
+  clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -7948,17 +8237,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_GT(saved_clip_value(text, "Intro", 0), 0.25) << "dragged right on the position slider";
   EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
-  // The mapping made from the menu is saved with the project.
-  const std::size_t mappings = text.find("<mappings>\n<mapping_manager>\n");
-  ASSERT_NE(mappings, std::string::npos);
-  const std::string section = text.substr(mappings, text.find("</mapping_manager>", mappings) - mappings);
-  EXPECT_NE(section.find("\nArt-Net\n"), std::string::npos) << section;
-  EXPECT_NE(section.find("\nopacity\n"), std::string::npos) << section;
-  const std::size_t channel = section.find("\nChannel\n");
-  ASSERT_NE(channel, std::string::npos) << section;
-  const std::size_t value = section.find("<value>\n", channel);
-  ASSERT_NE(value, std::string::npos) << section;
-  EXPECT_EQ(section.compare(value + 8, 2, "5 "), 0) << "the channel set in the table: " << section.substr(value, 40);
+  // The mapping made from the menu was saved, then cleared (see the helper).
+  EXPECT_EQ(saved_mappings_section(saved).find("\nopacity\n"), std::string::npos);
 }
 
 namespace {
@@ -8529,6 +8809,74 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// The graph editor's preview, through the items the program shows: "Enable
+// Preview" opens it, its module choice takes "Time", and the page of the time
+// module's first output shows one row: the caption "Time" and the module's
+// time as "hh:mm:ss:ff". A click the starved program missed is given again.
+void the_preview_shows_the_time_module_s_time_row(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                  unsigned long window, const std::string& tree_file) {
+  constexpr int enable_offset = 11005, module_choice_offset = 11001, time_view_offset = 11012;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](const oxel::test::rectangle& at) {
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 1);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 0);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 2);
+    process.collect(300);
+  };
+  oxel::test::item_tree tree = tree_when([](const auto& t) { return t.find_label("Enable Preview") != nullptr; });
+  const oxel::test::shown_item* enable = tree.find_label("Enable Preview");
+  ASSERT_NE(enable, nullptr) << "the graph editor shows no \"Enable Preview\"";
+  const int base = enable->id - enable_offset;
+  const oxel::test::rectangle enable_at = enable->area;
+  const auto time_row = [&](const oxel::test::item_tree& t) -> std::vector<std::string> {
+    const oxel::test::shown_item* view = t.find(base + time_view_offset);
+    if (view == nullptr) return {};
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < t.items().size(); ++i)
+      if (static_cast<int>(i) != t.index_of(view) && t.inside(static_cast<int>(i), t.index_of(view)) &&
+          !t.items()[i].label.empty())
+        labels.push_back(t.items()[i].label);
+    return labels;
+  };
+  const auto shows_time = [&](const oxel::test::item_tree& t) {
+    const std::vector<std::string> labels = time_row(t);
+    return labels.size() == 2 && labels[0] == "Time" && labels[1].size() == 11 && labels[1][2] == ':' &&
+           labels[1][5] == ':' && labels[1][8] == ':';
+  };
+  for (int attempt = 0; attempt < 3 && !shows_time(tree); ++attempt) {
+    if (tree.find(base + module_choice_offset) == nullptr) {
+      click(enable_at);
+      tree = tree_when([&](const auto& t) { return t.find(base + module_choice_offset) != nullptr; });
+    }
+    const oxel::test::shown_item* choice = tree.find(base + module_choice_offset);
+    if (choice == nullptr) continue;
+    click(choice->area);
+    // The open list is written after the windows: its "Time" is the last one.
+    tree = tree_when([&](const auto& t) {
+      return std::count_if(t.items().begin(), t.items().end(), [](const auto& it) { return it.label == "Time"; }) > 0;
+    });
+    const oxel::test::shown_item* entry = nullptr;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label == "Time") entry = &it;
+    if (entry != nullptr) click(entry->area);
+    x.send_pointer(window, 300, 840, 1, 1);
+    tree = tree_when(shows_time);
+  }
+  const std::vector<std::string> row = time_row(tree);
+  EXPECT_TRUE(shows_time(tree)) << "the preview's time page: " << ::testing::PrintToString(row);
+}
+
+}  // namespace
+
 // The FX Graph window: its keys create and delete graphs, its "Nodes" panel
 // adds modules to the shown graph by a search and a double click, Ctrl+S
 // saves the graphs with the modules' elements, which read back to the same
@@ -8537,6 +8885,8 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -8701,6 +9051,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   std::ostringstream graphs_out;
   reloaded.write(graphs_out);
   EXPECT_EQ(graphs_out.str(), graphs_text);
+  the_preview_shows_the_time_module_s_time_row(x, *process, window, tree_file);
 
   // Export and import through the window's buttons and the toolkit's file
   // dialog. Both rows selected (a click on the first row, then Ctrl+A in the
@@ -9814,6 +10165,34 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   EXPECT_NE(shown.find(slac_base + 26, "Grid Points"), nullptr) << "marker mode 3";
   EXPECT_NE(shown.find(slac_base + 22), nullptr) << "\"Code Resolution\" shows outside Gray Inverted";
   EXPECT_EQ(shown.find(slac_base + 23), nullptr) << "\"Total Resolution\" only for the sliding pattern";
+  // "Sliding Pattern" picked in that combo goes through the editor to the
+  // engine, whose refresh then shows "Total Resolution".
+  const oxel::test::shown_item* mode_combo = shown.find(slac_base + 29);
+  ASSERT_NE(mode_combo, nullptr);
+  const oxel::test::shown_item pattern_combo = *mode_combo;
+  const auto click_at = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  };
+  std::optional<oxel::test::shown_item> sliding_row;
+  const auto row_shown = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Sliding Pattern");
+    if (it == nullptr || it->id == slac_base + 29) return false;
+    sliding_row = *it;
+    return true;
+  };
+  bool sliding = false;
+  for (int attempt = 0; attempt < 4 && !sliding; ++attempt) {
+    // A drop-down still open from a click taken late is used as it is.
+    sliding_row.reset();
+    if (!row_shown(oxel::test::item_tree::read(tree_file))) {
+      click_at(pattern_combo.area.centre_x(), pattern_combo.area.centre_y());
+      tree_shows(row_shown);
+    }
+    if (sliding_row) click_at(sliding_row->area.centre_x(), sliding_row->area.centre_y());
+    sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
+  }
+  EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
