@@ -10377,44 +10377,50 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
   // the choice.
   const auto pick = [&](int parameter, const std::string& choice) {
     const int combo_id = editor_base + editor::parameter_editor_offset + parameter;
+    // The open drop-down comes last in the tree (after the windows, whose
+    // graph list may show the same name).
+    const auto row_of = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+      const oxel::test::shown_item* last = nullptr;
+      for (const oxel::test::shown_item& it : t.items())
+        if (it.label == choice && it.id != combo_id) last = &it;
+      const oxel::test::shown_item* combo = t.find(combo_id);
+      return last != nullptr && combo != nullptr && t.index_of(last) > t.index_of(combo) ? last : nullptr;
+    };
+    const auto chosen = [&](const oxel::test::item_tree& t) { return t.find(combo_id, choice) != nullptr; };
     for (int attempt = 0; attempt < 4; ++attempt) {
-      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id) != nullptr; }, 12);
-      if (tree.find(combo_id, choice) != nullptr) return true;
-      std::optional<oxel::test::shown_item> combo;
-      for (int step = 0; step < 40 && !combo; ++step) {
-        const oxel::test::shown_item* panel = tree.find(panel_id);
-        const oxel::test::shown_item* it = tree.find(combo_id);
-        if (panel == nullptr || it == nullptr) break;
-        if (it->area.y >= panel->client.y && it->area.bottom() <= panel->client.bottom()) {
-          combo = *it;
-          break;
+      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id) != nullptr; }, 24);
+      if (chosen(tree)) return true;
+      // A drop-down that opened late, from the attempt before, is used as it
+      // is: another click on its combo would close it.
+      if (row_of(tree) == nullptr) {
+        std::optional<oxel::test::shown_item> combo;
+        for (int step = 0; step < 40 && !combo; ++step) {
+          const oxel::test::shown_item* panel = tree.find(panel_id);
+          const oxel::test::shown_item* it = tree.find(combo_id);
+          if (panel == nullptr || it == nullptr) break;
+          if (it->area.y >= panel->client.y && it->area.bottom() <= panel->client.bottom()) {
+            combo = *it;
+            break;
+          }
+          // The wheel over the panel's margin, left of the rows (over a
+          // drop-down it would change its choice).
+          const int button = it->area.y < panel->client.y ? 4 : 5;
+          x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 0);
+          x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 2);
+          const int was = it->area.y;
+          tree = tree_until([&](const oxel::test::item_tree& t) {
+            const oxel::test::shown_item* now = t.find(combo_id);
+            return now == nullptr || now->area.y != was;
+          }, 8);
         }
-        // The wheel over the panel's margin, left of the rows (over a
-        // drop-down it would change its choice).
-        const int button = it->area.y < panel->client.y ? 4 : 5;
-        x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 0);
-        x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 2);
-        const int was = it->area.y;
-        tree = tree_until([&](const oxel::test::item_tree& t) {
-          const oxel::test::shown_item* now = t.find(combo_id);
-          return now == nullptr || now->area.y != was;
-        }, 8);
+        if (!combo) continue;
+        click(combo->area.centre_x(), combo->area.centre_y());
+        tree = tree_until([&](const oxel::test::item_tree& t) { return row_of(t) != nullptr || chosen(t); }, 24);
       }
-      if (!combo) continue;
-      click(combo->area.centre_x(), combo->area.centre_y());
-      // The open drop-down comes last in the tree (after the windows, whose
-      // graph list may show the same name).
-      const auto row_of = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
-        const oxel::test::shown_item* last = nullptr;
-        for (const oxel::test::shown_item& it : t.items())
-          if (it.label == choice && it.id != combo_id) last = &it;
-        return last != nullptr && t.index_of(last) > t.index_of(t.find(combo_id)) ? last : nullptr;
-      };
-      tree = tree_until([&](const oxel::test::item_tree& t) { return row_of(t) != nullptr; }, 12);
       if (const oxel::test::shown_item* row = row_of(tree)) click(row->area.centre_x(), row->area.centre_y());
-      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id, choice) != nullptr; }, 12);
+      tree = tree_until(chosen, 24);
     }
-    return tree.find(combo_id, choice) != nullptr;
+    return chosen(tree);
   };
   EXPECT_TRUE(pick(10, "Sprites")) << "\"Playlist\" takes the user playlist";
   EXPECT_TRUE(pick(1, "red.vci")) << "\"Sprite 1\" offers and takes the playlist's clip";
