@@ -10313,9 +10313,9 @@ void write_sprite_graph_project(const std::string& project, bool sprite_chosen) 
 // The FX Graph window's pointer picks for the sprite renderer of
 // write_sprite_graph_project: Alt+X shows its graph, a click on the
 // renderer's box shows its parameters in "Node Properties", and the
-// "Playlist" and "Sprite 1" drop-downs take "Sprites" and "red.vci" (the
-// playlist's clips are offered once it is chosen). Each step is read from
-// the program's item tree, and given again when a busy program missed it.
+// "Sprite 1" and "Playlist" drop-downs take "red.vci" and "Sprites". Each
+// step is read from the program's item tree, and given again when a busy
+// program missed it.
 void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                  unsigned long window, const std::string& tree_file) {
   const auto tree_until = [&](const std::function<bool(const oxel::test::item_tree&)>& done, int looks) {
@@ -10422,8 +10422,9 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     }
     return chosen(tree);
   };
+  // The sprite first: a new playlist rebuilds the panel.
+  EXPECT_TRUE(pick(1, "red.vci")) << "\"Sprite 1\" offers and takes the clip";
   EXPECT_TRUE(pick(10, "Sprites")) << "\"Playlist\" takes the user playlist";
-  EXPECT_TRUE(pick(1, "red.vci")) << "\"Sprite 1\" offers and takes the playlist's clip";
 }
 
 }  // namespace
