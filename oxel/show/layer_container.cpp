@@ -5,6 +5,8 @@
 
 #include "oxel/assert.h"
 #include "oxel/media/fx/stack_fx.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer.h"
 #include "oxel/graph/auto_parameter.h"
 #include "oxel/panels/color_correction_interface.h"
@@ -122,6 +124,14 @@ const std::string& layer_container::get_name() const {
 }
 
 container_keyframe* layer_container::set_keyframe(const container_keyframe& read) {
+  if (!has_default_keyframe(read.parameter_name) && read.parameter_name >= fx_graph_parameter_base &&
+      state.mm == clip_kind_fx_graph) {
+    // A graph source the clip keyframes has its entry only once the user
+    // asked for it: a read record brings it back (with the source's name and
+    // range while the graph is there).
+    if (add_graph_default_keyframe(read.parameter_name) == nullptr)
+      default_keyframes.emplace(read.parameter_name, parameter_entry::without_row(read.parameter_name, 0.0));
+  }
   if (!has_default_keyframe(read.parameter_name)) {
     // A parameter of an effect kept as its text gets its entry as it is met.
     const auto* stack = dynamic_cast<const media::fx::stack_fx*>(state.fxs.get());

@@ -87,8 +87,10 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
-#include "oxel/graph/graph_base_module/graph_source_modules.h"
+#include "oxel/graph/ui/graph_interface.h"
 #include "oxel/media/fx/graph_composer_module.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/show/clip_parameters.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
@@ -2507,9 +2509,10 @@ namespace {
 // The generated colour of write_generated_graph_project on its way to the
 // output: "Sin~" times a "Numeric Source (float)" ("*") drives the red of
 // the effect, and a "Composer" adds a second "solid color" Light Fx of
-// green 0.5 over it ("Add") before "Texture Output"; the source's value is
-// 0.75.
-void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine,
+// green 0.5 over it ("Add") before "Texture Output". The source's own value
+// is 0: its factor 0.75 comes from the clip's keyframe (scale_by_the_clip).
+// Returns the numeric source's module id.
+int scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine,
                                 oxel::media::fx::graph_light_fx_module& colour, int red_slot,
                                 const oxel::graph::graph_module& out) {
   using oxel::graph::graph_manager;
@@ -2521,8 +2524,7 @@ void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_modul
   auto* composer = dynamic_cast<fx::graph_composer_module*>(
       graph_manager::create_graph_module(g, fx::graph_composer_module::type, ""));
   EXPECT_TRUE(factor != nullptr && product != nullptr && green != nullptr && composer != nullptr);
-  if (factor == nullptr || product == nullptr || green == nullptr || composer == nullptr) return;
-  dynamic_cast<oxel::graph::graph_numeric_source_module&>(*factor).set_value(0, 0.75f);
+  if (factor == nullptr || product == nullptr || green == nullptr || composer == nullptr) return -1;
   for (int k = 0; k < 4; ++k) {
     green->get_auto_parameter_float(400 + k)->value = k == 1 ? 0.5f : k == 3 ? 1.0f : 0.0f;
     green->on_editable_parameter_change(400 + k);
@@ -2540,6 +2542,45 @@ void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_modul
                              link_ends{composer, fx::graph_composer_module::output_slot, &out, 0}})
     EXPECT_NE(g.connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr)
         << l.from->get_module_name() << " -> " << l.to->get_module_name();
+  return factor->get_module_id();
+}
+
+// The FX Graph clip keyframes the numeric source's value at 0.75, as its
+// page's keyframe toggle does.
+void scale_by_the_clip(oxel::show::layer_container& clip, int factor_id) {
+  const std::int64_t id = oxel::show::fx_graph_parameter_base + 256 * static_cast<std::int64_t>(factor_id);
+  clip.state.fxts.unlinked_sources.insert(id);
+  oxel::show::parameter_entry* entry = clip.add_graph_default_keyframe(id);
+  ASSERT_NE(entry, nullptr);
+  entry->default_keyframe.d_value = 0.75;
+}
+
+// A "Cue" module of the generated graph started by the rising "Sin~": its
+// cue holds one recorded event, the rename of the cue module itself to
+// "Fired" in the FX Graph window's node panel, which the project saved on
+// close shows.
+void fire_a_cue_from_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine) {
+  oxel::graph::graph_module* starter = oxel::graph::graph_manager::create_graph_module(g, 13, "");
+  ASSERT_NE(starter, nullptr);
+  auto* cues = oxel::singleton<oxel::cue_interface>::get_instance();
+  oxel::cue made;
+  cues->new_cue(made);
+  oxel::cue* fired = cues->find_cue(made.id);
+  ASSERT_NE(fired, nullptr);
+  oxel::cue_event_info rename;
+  rename.name = "rename";
+  rename.event.type = oxel::oglui::type_label;
+  // The node panel's name field: the show numbers its items from 20000000,
+  // its graph editor's 51000000 further on.
+  rename.event.id = 20000000 + 51000000 + oxel::graph::graph_interface::module_name_offset;
+  rename.event.s_value = "Fired";
+  rename.event.string_id = std::to_string(g.get_id()) + " " + std::to_string(starter->get_module_id());
+  fired->event_list.push_back(rename);
+  auto* choice = starter->get_auto_parameter_selection(0);
+  ASSERT_NE(choice, nullptr);
+  choice->value = made.id;
+  choice->selected_name = made.name;
+  ASSERT_NE(g.connect(sine.get_module_id(), 0, starter->get_module_id(), 0), nullptr);
 }
 
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
@@ -2590,7 +2631,9 @@ void write_generated_graph_project(const std::string& project) {
     const oxel::graph::graph_module* out =
         graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
     ASSERT_NE(out, nullptr);
-    scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
+    const int factor_id = scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
+    fire_a_cue_from_the_pulse(*g, *sine);
+    if (::testing::Test::HasFatalFailure()) return;
     auto* plugin = dynamic_cast<oxel::graph::graph_plugin_module*>(graph_manager::create_graph_module(*g, 1119, "noise"));
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->is_bound());
@@ -2598,10 +2641,13 @@ void write_generated_graph_project(const std::string& project) {
     auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
     clip->duration = oxel::timing::time(0);
     clip->state.fxts.fxtid = g->get_id();
+    scale_by_the_clip(*clip, factor_id);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
   }
+  oxel::singleton<oxel::cue_interface>::get_instance()->remove_all_cues();
   oxel::graph::scan_graph_plugins("");
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
   oxel::show::set_player_factory(nullptr);
@@ -2609,11 +2655,12 @@ void write_generated_graph_project(const std::string& project) {
 
 }  // namespace
 
-// Inside a played graph a generator, scaled by an operator, drives an
-// effect's parameter, and a composer adds a second effect over it: the
-// output pulses in red up to the factor while its green stays; a plug-in
-// module of the graph loads from the plugins folder and the project saved
-// on close keeps it with the plug-in's slots.
+// Inside a played graph a generator, scaled by an operator with the clip's
+// keyframed value, drives an effect's parameter, and a composer adds a
+// second effect over it: the output pulses in red up to the factor while
+// its green stays, and each rise of the generator starts a cue from a "Cue"
+// module; a plug-in module of the graph loads from the plugins folder and
+// the project saved on close keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -2635,7 +2682,7 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
     seen += std::to_string(picture[0]) + " ";
   }
   EXPECT_GE(highest - lowest, 120) << "red levels seen: " << seen;
-  EXPECT_LE(highest, 195) << "the factor 0.75 scales the generator: " << seen;
+  EXPECT_LE(highest, 195) << "the clip's factor 0.75 scales the generator: " << seen;
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -2647,6 +2694,8 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
   const std::string record = text.substr(at, text.find("</graph_plugin_module>", at) - at);
   for (const char* slot : {"<slot_iter>\n<id>\n0\n", "<slot_iter>\n<id>\n1\n", "<slot_iter>\n<id>\n2\n"})
     EXPECT_NE(record.find(slot), std::string::npos) << "the plug-in's slots are saved: " << record;
+  EXPECT_NE(text.find("<module_name>\nFired\n</module_name>"), std::string::npos)
+      << "the rising generator started the cue, whose event renamed its module";
 }
 
 namespace {
@@ -10659,9 +10708,9 @@ void write_sprite_graph_project(const std::string& project, bool sprite_chosen) 
 // The FX Graph window's pointer picks for the sprite renderer of
 // write_sprite_graph_project: Alt+X shows its graph, a click on the
 // renderer's box shows its parameters in "Node Properties", and the
-// "Playlist" and "Sprite 1" drop-downs take "Sprites" and "red.vci" (the
-// playlist's clips are offered once it is chosen). Each step is read from
-// the program's item tree, and given again when a busy program missed it.
+// "Sprite 1" and "Playlist" drop-downs take "red.vci" and "Sprites". Each
+// step is read from the program's item tree, and given again when a busy
+// program missed it.
 void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                  unsigned long window, const std::string& tree_file) {
   const auto tree_until = [&](const std::function<bool(const oxel::test::item_tree&)>& done, int looks) {
@@ -10685,6 +10734,8 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     tree = tree_until([&](const oxel::test::item_tree& t) { return panel_of(t) != nullptr; }, 20);
   }
   ASSERT_NE(panel_of(tree), nullptr) << "Alt+X shows the FX Graph window";
+  using editor = oxel::graph::graph_interface;
+  const int editor_base = panel_of(tree)->id - editor::module_panel_offset;
   const int panel_id = panel_of(tree)->id;
   // The renderer's box is the leftmost one of the view: the first column
   // of the view holding a box's grey title bar (76, 76, 76) has it.
@@ -10704,7 +10755,7 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     return std::nullopt;
   };
   const auto renderer_shown = [&](const oxel::test::item_tree& t) {
-    return t.find(panel_id + 1002, "Sprite Renderer") != nullptr;
+    return t.find(editor_base + editor::module_type_offset, "Sprite Renderer") != nullptr;
   };
   for (int attempt = 0; attempt < 3 && !renderer_shown(tree); ++attempt) {
     std::optional<std::pair<int, int>> title = leftmost_title();
@@ -10716,52 +10767,59 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     tree = tree_until(renderer_shown, 12);
   }
   ASSERT_TRUE(renderer_shown(tree)) << "a click on the renderer's box shows its parameters";
-  // A parameter's drop-down (ids from the panel's: 2001 + parameter id),
-  // scrolled into the panel with the wheel, opened, and the row of `choice`
-  // clicked; done once the drop-down shows the choice.
+  // A parameter's drop-down, scrolled into the panel with the wheel,
+  // opened, and the row of `choice` clicked; done once the drop-down shows
+  // the choice.
   const auto pick = [&](int parameter, const std::string& choice) {
-    const int combo_id = panel_id + 2001 + parameter;
+    const int combo_id = editor_base + editor::parameter_editor_offset + parameter;
+    // The open drop-down comes last in the tree (after the windows, whose
+    // graph list may show the same name).
+    const auto row_of = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+      const oxel::test::shown_item* last = nullptr;
+      for (const oxel::test::shown_item& it : t.items())
+        if (it.label == choice && it.id != combo_id) last = &it;
+      const oxel::test::shown_item* combo = t.find(combo_id);
+      return last != nullptr && combo != nullptr && t.index_of(last) > t.index_of(combo) ? last : nullptr;
+    };
+    const auto chosen = [&](const oxel::test::item_tree& t) { return t.find(combo_id, choice) != nullptr; };
     for (int attempt = 0; attempt < 4; ++attempt) {
-      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id) != nullptr; }, 12);
-      if (tree.find(combo_id, choice) != nullptr) return true;
-      std::optional<oxel::test::shown_item> combo;
-      for (int step = 0; step < 40 && !combo; ++step) {
-        const oxel::test::shown_item* panel = tree.find(panel_id);
-        const oxel::test::shown_item* it = tree.find(combo_id);
-        if (panel == nullptr || it == nullptr) break;
-        if (it->area.y >= panel->client.y && it->area.bottom() <= panel->client.bottom()) {
-          combo = *it;
-          break;
+      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id) != nullptr; }, 24);
+      if (chosen(tree)) return true;
+      // A drop-down that opened late, from the attempt before, is used as it
+      // is: another click on its combo would close it.
+      if (row_of(tree) == nullptr) {
+        std::optional<oxel::test::shown_item> combo;
+        for (int step = 0; step < 40 && !combo; ++step) {
+          const oxel::test::shown_item* panel = tree.find(panel_id);
+          const oxel::test::shown_item* it = tree.find(combo_id);
+          if (panel == nullptr || it == nullptr) break;
+          if (it->area.y >= panel->client.y && it->area.bottom() <= panel->client.bottom()) {
+            combo = *it;
+            break;
+          }
+          // The wheel over the panel's margin, left of the rows (over a
+          // drop-down it would change its choice).
+          const int button = it->area.y < panel->client.y ? 4 : 5;
+          x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 0);
+          x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 2);
+          const int was = it->area.y;
+          tree = tree_until([&](const oxel::test::item_tree& t) {
+            const oxel::test::shown_item* now = t.find(combo_id);
+            return now == nullptr || now->area.y != was;
+          }, 8);
         }
-        // The wheel over the panel's margin, left of the rows (over a
-        // drop-down it would change its choice).
-        const int button = it->area.y < panel->client.y ? 4 : 5;
-        x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 0);
-        x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 2);
-        const int was = it->area.y;
-        tree = tree_until([&](const oxel::test::item_tree& t) {
-          const oxel::test::shown_item* now = t.find(combo_id);
-          return now == nullptr || now->area.y != was;
-        }, 8);
+        if (!combo) continue;
+        click(combo->area.centre_x(), combo->area.centre_y());
+        tree = tree_until([&](const oxel::test::item_tree& t) { return row_of(t) != nullptr || chosen(t); }, 24);
       }
-      if (!combo) continue;
-      click(combo->area.centre_x(), combo->area.centre_y());
-      // The open drop-down comes last in the tree (after the windows, whose
-      // graph list may show the same name).
-      const auto row_of = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
-        const oxel::test::shown_item* last = nullptr;
-        for (const oxel::test::shown_item& it : t.items())
-          if (it.label == choice && it.id != combo_id) last = &it;
-        return last != nullptr && t.index_of(last) > t.index_of(t.find(combo_id)) ? last : nullptr;
-      };
-      tree = tree_until([&](const oxel::test::item_tree& t) { return row_of(t) != nullptr; }, 12);
       if (const oxel::test::shown_item* row = row_of(tree)) click(row->area.centre_x(), row->area.centre_y());
-      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id, choice) != nullptr; }, 12);
+      tree = tree_until(chosen, 24);
     }
-    return tree.find(combo_id, choice) != nullptr;
+    return chosen(tree);
   };
+  // The sprite first: a new playlist rebuilds the panel.
+  EXPECT_TRUE(pick(1, "red.vci")) << "\"Sprite 1\" offers and takes the clip";
   EXPECT_TRUE(pick(10, "Sprites")) << "\"Playlist\" takes the user playlist";
-  EXPECT_TRUE(pick(1, "red.vci")) << "\"Sprite 1\" offers and takes the playlist's clip";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "oxel/graph/auto_parameter_kinds.h"
@@ -12,6 +13,7 @@
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_text.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
@@ -365,6 +367,27 @@ TEST_F(keyframes, graph_numeric_sources_get_tracks_and_take_the_clip_values_for_
   EXPECT_EQ(m->get_value(1), 0.5f) << "the clip's value leaves the default as it is";
   m->process(0.016f);
   EXPECT_EQ(graph::get_slot_numbers(m->find_slot(0)), (std::vector<float>{0.0f, 0.5f}));
+
+  // The saved clip brings the track back, with its value, whether or not
+  // its graph is there when the clip is read.
+  std::ostringstream saved;
+  saved << c;
+  for (const bool graph_there : {true, false}) {
+    if (!graph_there) graphs->clear();
+    layer_container read;
+    std::istringstream in(saved.str());
+    in >> read;
+    const parameter_entry* back = read.find_parameter_state(id);
+    ASSERT_NE(back, nullptr) << graph_there;
+    EXPECT_EQ(back->default_keyframe.d_value, 1.5) << graph_there;
+    EXPECT_EQ(back->name, graph_there ? "graph_noise_1" : "") << graph_there;
+    EXPECT_EQ(read.find_parameter_state(fx_graph_parameter_base + 256 * 1), nullptr) << "only the tracks it had";
+    if (graph_there) {
+      read.apply_keyframed_values(at_frames(3));
+      m->process(0.016f);
+      EXPECT_EQ(graph::get_slot_numbers(m->find_slot(0)), (std::vector<float>{0.0f, 1.5f}));
+    }
+  }
 }
 
 TEST_F(keyframes, correction_auto_parameters_get_one_track_per_component) {
