@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::int32_t single_view_kind = 1;
 constexpr std::int32_t reconstruction_kind = 4;
-// An event whose work is done and must not be taken by anyone after the engine.
-constexpr int spent_event_id = -999999999;
 constexpr int priors_first = 136;
 constexpr int priors_last = 236;
 constexpr int report_first = 239;
@@ -140,14 +138,6 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
     }
     case slac_panel_items::auto_calibrate: restart(); break;
     case slac_panel_items::stop_button: stop(); break;
-    case slac_panel_items::solve_again:
-      // Every output of every view solved again from what its view holds.
-      if (p != nullptr)
-        for (slac_preset_data& view : p->slac_data_iter)
-          for (std::size_t i = 0; i < view.output_id_list.size(); ++i)
-            solve_output(p, &view, static_cast<std::int32_t>(i));
-      e.id = spent_event_id;
-      break;
     case slac_panel_items::delay_slider:
     case slac_panel_items::main_delay:
       if (p != nullptr) p->cam_delay = static_cast<std::int32_t>(e.d_value);
@@ -291,8 +281,9 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       }
       break;
     case slac_panel_items::start_button: start_acquisition(); break;
-    // The solve and the decoding of stored pictures are not in the engine
+    // The solves and the decoding of stored pictures are not in the engine
     // yet: these buttons do nothing rather than report a solve that never ran.
+    case slac_panel_items::solve_again:
     case slac_panel_items::compute_calibration_button:
     case slac_panel_items::compute_reconstruction_button:
     case slac_panel_items::reload_maps_button:
