@@ -2214,6 +2214,80 @@ TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_where_the_scene_ca
 
 namespace {
 
+// A second graph, "Blob Preview": a "Blob" at a point beside a "Blob
+// Renderer", not yet linked.
+void add_unlinked_blob_graph(oxel::graph::graph_manager& graphs) {
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Blob Preview");
+  using oxel::graph::graph_manager;
+  oxel::graph::graph_module* blob = graph_manager::create_graph_module(*g, 56, "");
+  oxel::graph::graph_module* renderer = graph_manager::create_graph_module(*g, 60, "");
+  ASSERT_TRUE(blob != nullptr && renderer != nullptr);
+  blob->get_auto_parameter_float3(1)->value = {0.2f, 0.45f, 0.0f};
+  blob->set_position(100, 40);
+  renderer->set_position(100, 140);
+}
+
+// The FX Graph window's 3D preview draws what a selected "Blob Renderer"
+// takes in: the "Blob Preview" row shows that graph, P shows the preview, a
+// drag links the "Blob" to the renderer, "Preview 3D" gives the grey 3D view
+// (nothing previewed, nothing white) and a click on the renderer's box
+// previews it: its blob is drawn as a white point in the view.
+void the_graph_preview_shows_a_renderer_s_blobs_in_3d(oxel::test::x_window_client& x,
+                                                       oxel::test::child_process& process, unsigned long window) {
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+  };
+  // Pixels of the area whose channels are all within 12 of (r, g, b).
+  const auto count = [&](int left, int top, int width, int height, int r, int g, int b) {
+    const std::vector<std::uint8_t> rgb = x.capture(left, top, width, height);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      n += std::abs(rgb[i] - r) <= 12 && std::abs(rgb[i + 1] - g) <= 12 && std::abs(rgb[i + 2] - b) <= 12;
+    return n;
+  };
+  // The step again (at most three times) until `done`, each waited for up to 2.5 s.
+  const auto until = [&](const std::function<void()>& step, const std::function<bool()>& done) {
+    bool held = done();
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      step();
+      for (int look = 0; look < 10 && !held; ++look) {
+        process.collect(250);
+        held = done();
+      }
+    }
+    return held;
+  };
+  // The view's part that the editor window leaves visible, and the blob's slot colour.
+  const auto view_grey = [&] { return count(485, 401, 230, 30, 51, 51, 51); };
+  const auto view_white = [&] { return count(485, 401, 230, 30, 255, 255, 255); };
+  const auto blob_orange = [&](int top, int height) { return count(600, top, 40, height, 255, 128, 64); };
+  ASSERT_TRUE(until([&] { click(180, 156); }, [&] { return blob_orange(205, 100) > 10; }))
+      << "the row shows the blob graph";
+  const auto mode_choice_shown = [&] { return count(420, 379, 110, 9, 255, 255, 255) > 100; };
+  ASSERT_TRUE(until([&] { x.send_chord(window, {}, "p"); }, mode_choice_shown)) << "P shows the preview's mode choice";
+  ASSERT_TRUE(until(
+      [&] {
+        x.send_pointer(window, 619, 221, 1, 0);
+        for (int step = 1; step <= 4; ++step) x.send_pointer(window, 619, 221 + 15 * step, 1, 1);
+        x.send_pointer(window, 619, 296, 1, 2);
+      },
+      [&] { return blob_orange(240, 40) > 20; }))
+      << "the drag links the blob to the renderer";
+  ASSERT_TRUE(until(
+      [&] {
+        click(475, 383);
+        process.collect(300);
+        click(455, 430);  // "Preview 3D"
+      },
+      [&] { return view_grey() > 3000; }))
+      << "the 3D view shows";
+  EXPECT_EQ(view_white(), 0) << "no module previewed, no blob drawn";
+  EXPECT_TRUE(until([&] { click(655, 309); }, [&] { return view_white() > 150; }))
+      << "the selected renderer's blob: " << view_white() << " white pixels";
+}
+
 // A project whose graph chains three modules, a value into two "+", and
 // whose graph editor was saved 500 x 400.
 void write_linked_graph_project(const std::string& project) {
@@ -2237,6 +2311,8 @@ void write_linked_graph_project(const std::string& project) {
     second->set_position(140, 200);
     ASSERT_NE(g->connect(value->get_module_id(), 0, first->get_module_id(), 0), nullptr);
     ASSERT_NE(g->connect(first->get_module_id(), 2, second->get_module_id(), 1), nullptr);
+    add_unlinked_blob_graph(graphs);
+    graphs.select_graph_by_id(g->get_id());
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
@@ -2411,6 +2487,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   EXPECT_EQ(seen[1][0], 1) << "the clone keeps its pass-through";
   seen = press_until({"Control_L"}, "z", [](const auto& r) { return r.size() == 1; });
   EXPECT_EQ(seen.size(), 1u) << "Ctrl+Z removes the duplicate";
+  the_graph_preview_shows_a_renderer_s_blobs_in_3d(x, *process, window);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
