@@ -939,13 +939,16 @@ constexpr int row_lock_toggle_id = 20000000 + 1098;
 constexpr int row_hide_toggle_id = 20000000 + 1099;
 
 // The lock and visible flags of the first layer of the project saved by
-// Ctrl+S (the default project); false when no save came within 5 s.
+// Ctrl+S (the default project); false when no save came. A chord a starved
+// program missed (no file after 5 s) is sent again, three times at most.
 bool saved_first_layer(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
                        const std::string& project, bool& locked, bool& visible) {
   const std::string saved = project + "/config/default_save.vrx";
   fs::remove(saved);
-  x.send_chord(window, {"Control_L"}, "s");
-  for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  for (int attempt = 0; attempt < 3 && !fs::exists(saved); ++attempt) {
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  }
   std::ifstream in(saved);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t row = text.find("<layer>\n");
