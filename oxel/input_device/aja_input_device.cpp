@@ -15,10 +15,16 @@ aja_capture_channel::aja_capture_channel(aja::frame_buffer_format format, aja::v
     : format_(format), standard_(standard), line_pitch_(line_pitch), use_pixel_buffer_(use_pixel_buffer) {}
 
 void aja_capture_channel::set_frame_buffer(std::vector<std::uint8_t> bytes) {
+  auto frame = std::make_shared<capture_frame>();
+  frame->memory = std::move(bytes);
+  set_frame_buffer(std::shared_ptr<const capture_frame>(std::move(frame)));
+}
+
+void aja_capture_channel::set_frame_buffer(std::shared_ptr<const capture_frame> frame) {
   std::lock_guard lock(frame_mutex_);
-  frame_ = std::move(bytes);
-  has_frame_ = true;
-  new_frame_ = true;
+  frame_ = std::move(frame);
+  has_frame_ = frame_ != nullptr;
+  new_frame_ = has_frame_;
 }
 
 bool aja_capture_channel::has_new_frame() const {
@@ -37,7 +43,7 @@ bool aja_capture_channel::upload_frame(gl::texture_rectangle& texture) {
   std::lock_guard lock(frame_mutex_);
   if (!has_frame_) return false;
   new_frame_ = false;
-  return upload_bytes(texture, frame_.data(), frame_.size());
+  return upload_bytes(texture, frame_->memory.data(), frame_->memory.size());
 }
 
 bool aja_capture_channel::upload_bytes(gl::texture_rectangle& texture, const std::uint8_t* bytes, std::size_t size) {
@@ -63,6 +69,8 @@ bool aja_capture_channel::upload_bytes(gl::texture_rectangle& texture, const std
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   texture.create(geometry.width, geometry.height, bytes, GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  // The frame's rows come top first, the texture's bottom first.
+  texture.set_flip(true);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   ++rgb_uploads_;
   return false;

@@ -36,6 +36,8 @@ class aja_capture_channel {
   // Capture thread: the channel's current frame buffer, rows of the
   // format's bytes (`line_pitch` apart when that is set).
   void set_frame_buffer(std::vector<std::uint8_t> bytes);
+  // The same for a frame of a pool, which the channel shares, not copies.
+  void set_frame_buffer(std::shared_ptr<const capture_frame> frame);
   bool has_new_frame() const;
 
   // GL thread: puts the current frame into the texture. YCbCr frames are
@@ -45,8 +47,6 @@ class aja_capture_channel {
   // a frame buffer or with one too short for its size. Always false: the
   // caller learns nothing from it.
   bool upload_frame(gl::texture_rectangle& texture);
-  // The same for a frame the caller holds (a logical input's pool frame).
-  bool upload_bytes(gl::texture_rectangle& texture, const std::uint8_t* bytes, std::size_t size);
 
   // The line pitch the converter is given at the channel's standard: the
   // standard-definition rasters carry their own, the others none.
@@ -56,6 +56,8 @@ class aja_capture_channel {
   int get_cpu_conversion_count() const { return cpu_conversions_; }
 
  private:
+  bool upload_bytes(gl::texture_rectangle& texture, const std::uint8_t* bytes, std::size_t size);
+
   platform::capture_aja::frame_buffer_format format_;
   platform::capture_aja::video_standard standard_;
   int line_pitch_;
@@ -65,7 +67,7 @@ class aja_capture_channel {
   int cpu_conversions_ = 0;
 
   mutable std::mutex frame_mutex_;
-  std::vector<std::uint8_t> frame_;
+  std::shared_ptr<const capture_frame> frame_;
   bool has_frame_ = false;
   bool new_frame_ = false;
 };

@@ -321,7 +321,9 @@ bool logical_input::upload(gl::texture_rectangle& texture) {
     yuv_converter_.convert(texture, frame->memory.data(), width, height, uyvy_code,
                            aja::is_interlaced_format(input_format) ? deinterlace_method : 0, false);
   } else {
-    upload_channel_->upload_bytes(texture, frame->memory.data(), frame->memory.size());
+    // The channel uploads the pool's current frame as its own frame buffer.
+    upload_channel_->set_frame_buffer(frame);
+    upload_channel_->upload_frame(texture);
   }
   return false;
 }

@@ -6184,6 +6184,47 @@ TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_c
 
 namespace {
 
+// The receiver project's show plays an FX Graph clip whose graph passes the
+// desk's channel (universe 1, channel 5) from an "Art-Net Input" into the
+// "Value" of the "Art-Net Output" "Relay" (universe 0, channel 100), beside
+// the output "Half" that writes "Value" 50 of 0..100 on channel 101.
+constexpr int relayed_channel = 100, constant_channel = 101;
+
+void add_the_art_net_relay_graph_clip(oxel::show::show_interface& show) {
+  oxel::graph::register_graph_module_types();
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Relay the desk");
+  using oxel::graph::graph_manager;
+  oxel::graph::graph_module* in = graph_manager::create_graph_module(*g, 1110, "");
+  oxel::graph::graph_module* relayed = graph_manager::create_graph_module(*g, 1111, "");
+  oxel::graph::graph_module* constant = graph_manager::create_graph_module(*g, 1111, "");
+  ASSERT_TRUE(in != nullptr && relayed != nullptr && constant != nullptr);
+  in->get_auto_parameter_int(0)->value = 1;
+  in->get_auto_parameter_int(1)->value = 5;
+  relayed->set_module_name("Relay");
+  relayed->get_auto_parameter_int(1)->value = relayed_channel;
+  constant->set_module_name("Half");
+  constant->get_auto_parameter_int(1)->value = constant_channel;
+  constant->get_auto_parameter_float(3)->value = 50.0f;
+  // The "Value" parameter's slot takes the link once it is shown.
+  constexpr int value_slot = oxel::graph::graph_module::parameter_slot_base + 3;
+  oxel::graph::graph_slot* value = relayed->find_slot(value_slot);
+  ASSERT_NE(value, nullptr);
+  value->visibility = true;
+  ASSERT_NE(g->connect(in->get_module_id(), 0, relayed->get_module_id(), value_slot), nullptr);
+  oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  oxel::show::layer* played = root->add_layer(false);
+  auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+  clip->duration = oxel::timing::time(0);
+  clip->state.fxts.fxtid = g->get_id();
+}
+
+}  // namespace
+
+namespace {
+
 // A project whose scene holds the stage-automation primitive, selected, with
 // the editor's Properties window open (v3vwm 1) on it: the window shows the
 // receiver's page, and the receiver uses no protocol yet. Beside it a moving
@@ -6258,8 +6299,10 @@ void write_automation_project(const std::string& project, int camera_port) {
   receiver->sel = true;
   scene.sg_ui_.selected_sg_model = receiver->get_id();
   scene.sg_ui_.v3vwm = 1;
+  add_the_art_net_relay_graph_clip(show);
   EXPECT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
+  oxel::singleton<oxel::graph::graph_manager>::get_instance()->clear();
 
   std::ofstream io(project + "/config/default_save.io", std::ios::binary);
   io << "\n<io_module_interface>\n\n<Art-Net>\n<artnet>\n<server> 1 </server>\n<adapter_id> 2130706433 "
@@ -7019,6 +7062,50 @@ void the_desk_drives_the_mapped_opacity(oxel::test::x_window_client& x, oxel::te
 
 }  // namespace
 
+namespace {
+
+// The graph of add_the_art_net_relay_graph_clip runs in the show. Before
+// any desk datagram, the node's universe 0, which the peer holding 6454
+// receives, carries "Half"'s record on channel 101 (127) and the relayed 0 on
+// channel 100.
+void the_node_s_universe_carries_the_graph_s_records(oxel::test::child_process& process, art_net_peer& peer) {
+  std::optional<std::string> channels;
+  for (int n = 0; n < 20 && !(channels && channels->size() > constant_channel - 1 &&
+                              static_cast<unsigned char>((*channels)[constant_channel - 1]) == 127);
+       ++n)
+    channels = peer.next_dmx(0, 1000);
+  ASSERT_TRUE(channels.has_value()) << "no ArtDmx of universe 0 reached the peer\n" << process.output();
+  ASSERT_GT(channels->size(), static_cast<std::size_t>(constant_channel - 1));
+  EXPECT_EQ(static_cast<unsigned char>((*channels)[constant_channel - 1]), 127)
+      << "\"Half\" writes \"Value\" 50 of 0..100 on channel " << constant_channel;
+  EXPECT_EQ(static_cast<unsigned char>((*channels)[relayed_channel - 1]), 0) << "nothing was received yet";
+}
+
+// With the node bound (the desk's steps), the "Art-Net Input" reads the
+// desk's 255 and hands it to the "Value" of "Relay", which Ctrl+S saves.
+void the_graph_s_input_reads_the_desk_channel(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                              unsigned long window, const std::string& project) {
+  const std::string saved = project + "/config/default_save.vrx";
+  const auto relay_value = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int wait = 0; wait < 40 && !fs::exists(saved); ++wait) process.collect(250);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("<module_name>\nRelay\n</module_name>");
+    const std::size_t value = text.find("<s_value>\nValue\n", at);
+    const std::size_t from = text.find("<value>\n", value);
+    return at == std::string::npos || value == std::string::npos || from == std::string::npos
+               ? std::string()
+               : text.substr(from + 8, text.find('\n', from + 8) - from - 8);
+  };
+  std::string relayed = relay_value();
+  for (int look = 0; look < 3 && relayed.rfind("255 ", 0) != 0; ++look) relayed = relay_value();
+  EXPECT_EQ(relayed.substr(0, relayed.find(' ')), "255") << "the saved \"Value\" of \"Relay\": " << relayed;
+}
+
+}  // namespace
+
 // "Stage-Tech COD" chosen in the receiver page's "Automation Mode" combo is
 // saved in the project's <automation> as mode 1 on port 25100; its datagrams
 // then move the moving light's target (see the helper above).
@@ -7070,8 +7157,10 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
     chosen = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx", cod_saved);
   }
   EXPECT_TRUE(chosen) << "the saved <automation> holds mode 1 and port 25100";
+  if (chosen) the_node_s_universe_carries_the_graph_s_records(*process, peer);
   if (chosen) the_moving_light_drives_the_node_and_its_page_binds_it(x, *process, window, tree_file, project(), peer, camera);
   if (chosen && !HasFatalFailure()) the_desk_drives_the_mapped_opacity(x, *process, window, tree_file, project(), peer);
+  if (chosen && !HasFatalFailure()) the_graph_s_input_reads_the_desk_channel(x, *process, window, project());
   if (chosen && !HasFatalFailure())
     an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
   if (chosen && !HasFatalFailure())

@@ -198,6 +198,11 @@ void graph_udp_client_module::create_auto_parameters() {
   update_address_visibility();
 }
 
+void graph_udp_client_module::read(std::istream& in) {
+  read_network_element(in, "graph_network_host_info_module");
+  refresh_adapter_choices();
+}
+
 void graph_udp_client_module::refresh_adapter_choices() {
   auto* adapter = get_auto_parameter_selection(0);
   if (adapter == nullptr) return;

@@ -100,8 +100,10 @@ class graph_udp_client_module : public graph_network_module {
   void on_editable_parameter_change(int parameter_id) override;
   void process(float dt) override;
   void release() override;
-  // Saved under the host information module's element, as older files have it.
-  void read(std::istream& in) override { read_network_element(in, "graph_network_host_info_module"); }
+  // Saved under the host information module's element, as older files have
+  // it. The saved choices are those of the machine that saved them: reading
+  // offers this machine's adapters again and keeps the saved value.
+  void read(std::istream& in) override;
   void write(std::ostream& out) const override { write_network_element(out, "graph_network_host_info_module"); }
 
   // "Any Network Adapter" and one choice per adapter (its subnet number,

@@ -309,6 +309,40 @@ TEST_F(udp_client, multicast_shows_its_address_and_opens_again_in_the_next_frame
   EXPECT_FALSE(group->is_visible);
 }
 
+// A saved client lists the adapters of the machine that saved it: read back,
+// it offers this machine's adapters and keeps its value, named by this
+// machine's choice of that value (none for an adapter this machine lacks).
+TEST_F(udp_client, a_read_client_offers_this_machine_s_adapters_and_keeps_its_choice) {
+  const std::vector<auto_parameter_selection::item> here = client(0).get_auto_parameter_selection(0)->items;
+  ASSERT_GE(here.size(), 2u) << "the adapter manager lists at least the loopback adapter";
+  struct saved_choice {
+    std::int32_t value;
+    const char* saved_name;
+    std::string name_read_back;
+  };
+  for (const saved_choice& c : std::vector<saved_choice>{{here[1].value, "Gone - 10.1.1.1", here[1].name},
+                                                         {987654, "Elsewhere - 10.9.9.9", ""}}) {
+    graph_udp_client_module& saved = client(10001);
+    auto* adapter = saved.get_auto_parameter_selection(0);
+    adapter->items = {{-1, "Any Network Adapter"}, {c.value, c.saved_name}, {4321, "Other - 10.2.2.2"}};
+    adapter->value = c.value;
+    adapter->selected_name = c.saved_name;
+    std::ostringstream out;
+    saved.write(out);
+    graph_udp_client_module& back = client(0);
+    std::istringstream in(out.str());
+    back.read(in);
+    const auto* read = back.get_auto_parameter_selection(0);
+    std::vector<std::pair<std::int32_t, std::string>> offered, expected;
+    for (const auto& item : read->items) offered.emplace_back(item.value, item.name);
+    for (const auto& item : here) expected.emplace_back(item.value, item.name);
+    EXPECT_EQ(offered, expected) << c.saved_name;
+    EXPECT_EQ(read->value, c.value) << c.saved_name;
+    EXPECT_EQ(read->selected_name, c.name_read_back) << c.saved_name;
+    EXPECT_EQ(back.get_auto_parameter_int(3)->value, 10001) << "the rest reads back";
+  }
+}
+
 // ---- Art-Net output ----
 
 // The node's send ticks on a fake clock; the queue and the outgoing

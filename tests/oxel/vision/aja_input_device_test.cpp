@@ -388,6 +388,54 @@ TEST_F(aja_test, frames_reach_the_texture_and_four_links_make_one_picture_twice_
   EXPECT_EQ(texture.get_height(), 2160);
 }
 
+// A frame-buffer format of RGB bytes goes to the texture as it is, through
+// the channel's own upload, top row first as the YCbCr frames: the board
+// paints two bytes a pixel, so the last third of the three-byte picture's
+// rows stays black.
+TEST_F(aja_test, rgb_frames_reach_the_texture_as_rgb_bytes_of_the_full_width) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  auto window = gl::test::make_current_window();
+  struct objects_of_this_context {
+    objects_of_this_context() { forget(); }
+    ~objects_of_this_context() { forget(); }
+    static void forget() {
+      video::yuv_hw_converter::release_all_programs();
+      singleton<gl::tex_manager>::get_instance()->clear_recycle_pool();
+      singleton<gl::tex_manager>::get_instance()->clear_pbo_pool();
+    }
+  } objects;
+  install({4});
+  aja_input_device device("board 0");
+  std::istringstream section(
+      "<aja_input_device>\n<link_class>\n0\n</link_class>\n<logical_input_index>\n0\n</logical_input_index>\n"
+      "<logical_input>\n<logical_channel>\n<input_format>\n10\n</input_format>\n<frame_buffer_format>\n8\n"
+      "</frame_buffer_format>\n<channels>\n<num_channels>\n1\n</num_channels>\n<channel>\n0\n</channel>\n"
+      "</channels>\n</logical_channel>\n</logical_input>\n</aja_input_device>\n");
+  device.read_xml(section);
+  device.start();
+  ASSERT_TRUE(drive_until([&] { return device.get_frame_counter() >= 1; }));
+  device.update();
+  gl::texture_rectangle texture = device.get_texture();
+  ASSERT_TRUE(texture.is_valid());
+  EXPECT_EQ(texture.get_width(), 1920);
+  EXPECT_EQ(texture.get_height(), 1080);
+  const std::vector<std::uint8_t> rgba = gl::test::read_texture_rgba(texture);
+  device.stop();
+  const auto row_of = [&](int y) { return texture.get_flip() ? y : 1079 - y; };
+  const auto lit_in_row = [&](int y) {
+    int lit = 0;
+    for (int x = 0; x < 1920; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row_of(y)) * 1920 + x) * 4];
+      lit += p[0] > 8 || p[1] > 8 || p[2] > 8;
+    }
+    return lit;
+  };
+  EXPECT_GT(lit_in_row(60), 1000) << "the painted bytes, at the top";
+  EXPECT_GT(lit_in_row(700), 1000);
+  EXPECT_EQ(lit_in_row(760), 0) << "past the painted two thirds, at the bottom";
+  EXPECT_EQ(lit_in_row(1070), 0);
+}
+
 // The board's page: the references of an eight-input board, the classes a
 // board offers, the input choice, and the class locked while two devices
 // share the board.
