@@ -944,13 +944,16 @@ constexpr int row_lock_toggle_id = 20000000 + 1098;
 constexpr int row_hide_toggle_id = 20000000 + 1099;
 
 // The lock and visible flags of the first layer of the project saved by
-// Ctrl+S (the default project); false when no save came within 5 s.
+// Ctrl+S (the default project); false when no save came. A chord a starved
+// program missed (no file after 5 s) is sent again, three times at most.
 bool saved_first_layer(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
                        const std::string& project, bool& locked, bool& visible) {
   const std::string saved = project + "/config/default_save.vrx";
   fs::remove(saved);
-  x.send_chord(window, {"Control_L"}, "s");
-  for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  for (int attempt = 0; attempt < 3 && !fs::exists(saved); ++attempt) {
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  }
   std::ifstream in(saved);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t row = text.find("<layer>\n");
@@ -10242,6 +10245,155 @@ TEST_F(program, cod_datagrams_from_the_loopback_move_an_object_that_follows_an_a
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// The labels of the heat chart's legend in a picture of its rectangle (RGB
+// rows) over a white view, from the blue end up: each the box of the pixels
+// right of `from_x` that its black text touches, as rows of '#' and '.'. Any
+// touched pixel counts, so a label drawn again over itself keeps its shape.
+std::vector<std::vector<std::string>> legend_labels(const std::vector<std::uint8_t>& rgb, int width, int from_x) {
+  const int height = static_cast<int>(rgb.size()) / 3 / std::max(width, 1);
+  const auto ink = [&](int px, int py) {
+    const std::uint8_t* c = &rgb[static_cast<std::size_t>((py * width + px) * 3)];
+    return std::min({c[0], c[1], c[2]}) < 255;
+  };
+  std::vector<std::vector<std::string>> labels;
+  for (int top = 0; top < height;) {
+    const auto row_has_ink = [&](int py) {
+      for (int px = from_x; px < width; ++px)
+        if (ink(px, py)) return true;
+      return false;
+    };
+    if (!row_has_ink(top)) {
+      ++top;
+      continue;
+    }
+    int bottom = top;
+    while (bottom + 1 < height && row_has_ink(bottom + 1)) ++bottom;
+    int left = width, right = from_x;
+    for (int py = top; py <= bottom; ++py)
+      for (int px = from_x; px < width; ++px)
+        if (ink(px, py)) left = std::min(left, px), right = std::max(right, px);
+    std::vector<std::string> label;
+    for (int py = top; py <= bottom; ++py) {
+      std::string line;
+      for (int px = left; px <= right; ++px) line += ink(px, py) ? '#' : '.';
+      label.push_back(line);
+    }
+    labels.insert(labels.begin(), label);
+    top = bottom + 1;
+  }
+  return labels;
+}
+
+// Whether `tail` is the right end of `label`, row by row.
+bool ends_with_label(const std::vector<std::string>& label, const std::vector<std::string>& tail) {
+  if (label.size() != tail.size() || label.empty() || label[0].size() <= tail[0].size()) return false;
+  for (std::size_t row = 0; row < label.size(); ++row)
+    if (label[row].compare(label[row].size() - tail[row].size(), tail[row].size(), tail[row]) != 0) return false;
+  return true;
+}
+
+// The "Projection Study" task mode of a project with "PJ Lux Max" 1500 (its
+// floor grid and axes off), then Ctrl+L and Enter load the default project
+// again, edited on disk first to open in Projection Study with 500. The heat
+// chart's legend reads 0 to 1500 Lux in steps of 300, then 0 to 500 in steps
+// of 100: its "0 Lux" stays, the second's "300 Lux" is the first's, and its
+// "500 Lux" is the end of "1500 Lux". The slider "PJ Lux Max" (its tooltip)
+// holds 1500, then 500.
+void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client& x,
+                                                    oxel::test::child_process& process, unsigned long window,
+                                                    const std::string& project, const std::string& tree_file) {
+  constexpr int editor_base = 120000000;
+  const std::string saved = project + "/config/default_save.vrx";
+  std::string text;
+  {
+    std::ifstream in(saved);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto replace_value = [&](const std::string& open, const std::string& close, const std::string& value) {
+    const std::size_t from = text.find(open);
+    const std::size_t to = text.find(close, from);
+    if (from == std::string::npos || to == std::string::npos) return false;
+    text.replace(from + open.size(), to - from - open.size(), value);
+    return true;
+  };
+  ASSERT_TRUE(replace_value("<task_mode>\n", "\n</task_mode>", "2"));
+  ASSERT_TRUE(replace_value("<lmax> ", " </lmax>", "500"));
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  // The tooltip of "PJ Lux Max" once the pointer rests on it.
+  const auto tooltip_of_slider = [](const oxel::test::item_tree& t) {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.label.rfind("PJ Lux Max\\n", 0) == 0) return it.label;
+    return std::string();
+  };
+  std::vector<std::vector<std::string>> legends[2];
+  for (int step = 0; step < 2; ++step) {
+    const std::string lmax = step == 0 ? "1500" : "500";
+    if (step == 0) {
+      const oxel::test::item_tree modes = oxel::test::item_tree::read(tree_file);
+      const oxel::test::shown_item* mode = modes.find(editor_base + 1111);
+      ASSERT_NE(mode, nullptr) << "the \"Projection Study\" task mode";
+      x.send_pointer(window, mode->area.centre_x(), mode->area.centre_y(), 1, 0);
+      x.send_pointer(window, mode->area.centre_x(), mode->area.centre_y(), 1, 2);
+    } else {
+      std::ofstream(saved) << text;
+      x.send_chord(window, {"Control_L"}, "l");
+      process.collect(800);
+      x.send_chord(window, {}, "Return");
+    }
+    // The chart shows in Projection Study; its labels once they changed
+    // from the last load's and two looks agree.
+    const oxel::test::item_tree shown =
+        tree_when([&](const oxel::test::item_tree& t) { return t.find(editor_base + 2352) != nullptr; });
+    const oxel::test::shown_item* chart = shown.find(editor_base + 2352);
+    ASSERT_NE(chart, nullptr) << "the heat chart shows in Projection Study";
+    const oxel::test::rectangle r = chart->area;
+    const int bar_right = static_cast<int>(r.width * 0.33) + 3;
+    std::vector<std::vector<std::string>> seen;
+    for (int look = 0; look < 40; ++look) {
+      process.collect(250);
+      auto now = legend_labels(x.capture(r.x, r.y, r.width, r.height + 2), r.width, bar_right);
+      if (now.size() == 6u && now == seen && (step == 0 || now != legends[0])) break;
+      seen = std::move(now);
+    }
+    legends[step] = seen;
+    ASSERT_EQ(legends[step].size(), 6u) << "six labels beside the chart";
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+
+    // "Options" opens the study's settings (and they stay open over the
+    // next load); the pointer resting on "PJ Lux Max" shows its value.
+    const oxel::test::shown_item* options = tree.find(editor_base + 2382);
+    ASSERT_NE(options, nullptr) << "the Projection Study options";
+    const oxel::test::rectangle icon = options->area;
+    for (int attempt = 0; attempt < 3 && tree.find(editor_base + 2386) == nullptr; ++attempt) {
+      x.send_pointer(window, icon.centre_x(), icon.centre_y(), 1, 0);
+      x.send_pointer(window, icon.centre_x(), icon.centre_y(), 1, 2);
+      tree = tree_when([&](const oxel::test::item_tree& t) { return t.find(editor_base + 2386) != nullptr; });
+    }
+    const oxel::test::shown_item* slider = tree.find(editor_base + 2386);
+    ASSERT_NE(slider, nullptr) << "\"PJ Lux Max\" shows";
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 1);
+    x.send_pointer(window, slider->area.centre_x(), slider->area.centre_y(), 1, 1);
+    const std::string tip = tooltip_of_slider(tree_when([&](const oxel::test::item_tree& t) {
+      return tooltip_of_slider(t).rfind("PJ Lux Max\\nvalue : " + lmax + "\\n", 0) == 0;
+    }));
+    EXPECT_EQ(tip.rfind("PJ Lux Max\\nvalue : " + lmax + "\\n", 0), 0u) << tip;
+  }
+  EXPECT_EQ(legends[1][0], legends[0][0]) << "\"0 Lux\" at the blue end";
+  EXPECT_EQ(legends[1][3], legends[0][1]) << "\"300 Lux\"";
+  EXPECT_TRUE(ends_with_label(legends[0][5], legends[1][5])) << "\"500 Lux\" is the end of \"1500 Lux\"";
+}
+
+}  // namespace
+
 // A projector view saved with twelve active correspondences of a known
 // projection (pixels moved by a fixed 1/1024) and without its derived
 // matrices is solved when the project loads: the project saved with Ctrl+S
@@ -10279,6 +10431,10 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     // Its options panel on the calibration settings, the grid on.
     sg.sg_ui_.vcom = 1;
     sg.sg_ui_.cdo.display_grid = true;
+    // The Projection Study's lux range, and a plain view behind its legend.
+    sg.sg_ui_.pss.lmax = 1500;
+    sg.sg_ui_.show_grid = false;
+    sg.sg_ui_.show_axis = false;
     ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
     // The device list's second row.
     ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
@@ -10588,6 +10744,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
   }
   EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
+  a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
