@@ -227,7 +227,12 @@ void varelo_controller::create_subsystem_windows() {
   if (model_ != nullptr && model_->get_io_module_interface().get_panel() == nullptr) {
     oxel::io::io_module_interface& host = model_->get_io_module_interface();
     host.build_ui(io_host_id_base, 6, nullptr);
-    if (oxel::oglui::container* panel = host.get_panel()) panel->set_size(980, 500);
+    // Resizable: a page may be taller than the window (a tracking camera's
+    // controls end with its presets' "Save" and "Load").
+    if (oxel::oglui::container* panel = host.get_panel()) {
+      panel->set_size(980, 500);
+      panel->set_resizable(true);
+    }
   }
   // The 3D editor builds its own window; it takes drags from the File
   // Manager's media views.

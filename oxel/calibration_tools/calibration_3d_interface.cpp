@@ -447,6 +447,12 @@ void calibration_3d_interface::update_pose_from_fixture() {
   set_pose_transform(matrix34(turn, vector3{0.0, 0.0, 0.0}).to_matrix4());
 }
 
+bool calibration_3d_interface::correct_pan_tilt(double& pan, double& tilt, bool invert) const {
+  if (!is_valid()) return false;
+  solve_pan_tilt(pan, tilt, invert, vector2{lens_shift[0], lens_shift[1]});
+  return true;
+}
+
 // ---- Solving ----
 
 void calibration_3d_interface::compute_calibration() {

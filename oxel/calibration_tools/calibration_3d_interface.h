@@ -148,6 +148,12 @@ class calibration_3d_interface {
   // them), as degrees, turn the device about its head axes; no translation.
   // Nothing without a linked fixture.
   void update_pose_from_fixture();
+  // A moving head's pan and tilt (radians, in place) corrected for the lens:
+  // the beam leaves the head along (cx, 1, cy) of the principal point, so
+  // the angles are solved for that beam to point where the head axis
+  // pointed (`invert`: pan turning the other way). Only a valid calibration
+  // corrects (true); otherwise the angles stay.
+  bool correct_pan_tilt(double& pan, double& tilt, bool invert) const;
 
   // ---- The <calibration_3d_interface> block ----
   void write(std::ostream& out) const;

@@ -34,6 +34,7 @@ class scene_graph;
 
 
 namespace oxel::oglui {
+struct event;
 class container;
 class widget;
 }  // namespace oxel::oglui
@@ -291,6 +292,13 @@ class structured_light_auto_calibration {
   int get_panel_base_id() const;
   // Both panels from the engine (counted; the scene reader calls it after loading).
   void update_panels();
+  // The events of both panels' items, by item id minus the panel base id;
+  // true when the offset is one of the panels' own. A handled event ends
+  // with the panels refreshed from the current state.
+  bool on_panel_event(oglui::event& e);
+  // The priors editor's row items (offsets 136-236): the row's string id
+  // names the device whose view calibration takes the edit.
+  bool on_priors_table_event(const std::vector<slac_scene_device>& views, const oglui::event& e);
   int get_panel_refresh_count() const;
   // The "SLAC" window, built on the first call and returned afterwards.
   oglui::widget* build_main_panel();

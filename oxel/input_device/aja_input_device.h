@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -110,6 +112,11 @@ class logical_input {
   bool tsi = false;
   int vsync_channel = 8;
   int capture_method = 1;
+  // How the capture thread waits for the board to switch its interleave
+  // before the routing goes on (a plain sleep; tests record it instead).
+  std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
+  };
 
   std::vector<int> channels;
   int input_format = 0;

@@ -21,6 +21,8 @@ namespace aja = platform::capture_aja;
 namespace {
 
 constexpr int aja_no_channel = 8;
+// The wait between switching the two-sample interleave and routing through it.
+constexpr std::chrono::milliseconds interleave_settle_time{800};
 constexpr int aja_free_run = 3;
 
 struct aja_board_state {
@@ -164,8 +166,8 @@ bool logical_input::route() {
     }
     router.add(tsi ? points.frame_buffer_input_tsi : points.frame_buffer_input, source);
   }
-  // (The real board needs 800 ms after switching the interleave; the
-  // simulated one applies it at once.)
+  // The board needs a while to switch its frame mapping to the interleave.
+  if (tsi) pause(interleave_settle_time);
   card_->apply_routing(router, false);
   return true;
 }

@@ -120,7 +120,13 @@ class input_device_manager : public notifier, public io::io_module {
   void reset() override;
   void build_ui(oglui::container* parent) override;
   void update_ui() override;
+  // Works on a copy of the event.
   void on_ui_event(const oglui::event& e) override;
+  // A local event leaves addressed to its target slot (its string id then
+  // starts with the slot's number and a blank) and, from "Available Input
+  // Devices", with the slot and the chosen description in place of the
+  // index: replayed on another server it changes the same slot there.
+  void take_ui_event(oglui::event& e) override;
   std::istream& read_xml(std::istream& in) override;
   std::ostream& write_xml(std::ostream& out) override;
   void find_devices(std::vector<io::io_device_info>& found) override;

@@ -160,9 +160,13 @@ void input_device_manager::update_ui() {
 }
 
 void input_device_manager::on_ui_event(const oglui::event& event) {
+  oglui::event copy = event;
+  take_ui_event(copy);
+}
+
+void input_device_manager::take_ui_event(oglui::event& e) {
   std::lock_guard lock(module_mutex_);
   if (!OXEL_ASSERT(menu_base_id_ >= 0, "menu_base_id_ >= 0")) return;
-  oglui::event e = event;
   const int offset = e.id - menu_base_id_;
   int target = current_slot_id_;
   if (e.network_event && !e.string_id.empty()) {
@@ -224,6 +228,7 @@ void input_device_manager::on_ui_event(const oglui::event& event) {
     handled = false;
   }
   if (handled) set_dirty();
+  if (!e.network_event) e.string_id = std::to_string(target) + " " + e.string_id;
 }
 
 }  // namespace oxel::input_device

@@ -89,6 +89,9 @@ class optitrack_input_device : public input_device {
   // Applies the record to the camera (changed fields only), under the device
   // mutex.
   void set_camera_settings(const device::optitrack_settings& settings);
+  // The camera's video modes (name and mode number), under the device mutex;
+  // none without a camera. The page's "Video Mode" offers them.
+  std::vector<device::optitrack_video_mode> get_video_modes() const;
 
   // The markers of the camera's latest frame (normalised positions, as the
   // blobs') and the radius of each as a fraction of the picture's width:
@@ -131,6 +134,8 @@ class optitrack_input_device : public input_device {
   void get_lights(std::vector<vision::light_tracker>* out, bool with_markers);
 
  private:
+  // get_video_modes with the device mutex held.
+  std::vector<device::optitrack_video_mode> video_modes_held() const;
   // Sets the record's field that a panel item edits; false for other items.
   static bool edit_setting(device::optitrack_settings& settings, int item, const oglui::event& e);
 

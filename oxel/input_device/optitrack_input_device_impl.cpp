@@ -86,6 +86,15 @@ device::optitrack_settings optitrack_input_device::get_camera_settings() const {
   return camera_ ? camera_->get_settings() : settings_;
 }
 
+std::vector<device::optitrack_video_mode> optitrack_input_device::get_video_modes() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return video_modes_held();
+}
+
+std::vector<device::optitrack_video_mode> optitrack_input_device::video_modes_held() const {
+  return camera_ ? camera_->get_video_mode_names() : std::vector<device::optitrack_video_mode>{};
+}
+
 std::vector<math::vector<2, double>> optitrack_input_device::get_marker_positions() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return markers_;

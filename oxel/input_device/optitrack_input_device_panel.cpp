@@ -50,9 +50,8 @@ void optitrack_input_device::build_ui(oglui::container* parent, int base_id) {
   parent->add_item(new oglui::button("Restart device", b + optitrack_panel::restart_device));
   parent->add_item(separator());
   auto* modes = new oglui::combo("Video Mode", b + optitrack_panel::video_mode);
-  if (camera_)
-    for (const device::optitrack_video_mode& mode : camera_->get_video_mode_names())
-      modes->add_item(oglui::combo_item(mode.name, mode.value));
+  for (const device::optitrack_video_mode& mode : video_modes_held())
+    modes->add_item(oglui::combo_item(mode.name, mode.value));
   modes->set_selected_by_id(s.mode);
   parent->add_item(modes);
   parent->add_item(new oglui::toggle("IR Filter", b + optitrack_panel::ir_filter, s.filter));

@@ -56,6 +56,11 @@ class io_module {
   virtual void build_ui(oglui::container*) {}
   virtual void update_ui() {}
   virtual void on_ui_event(const oglui::event&) {}
+  // The host's entry for a page event. The event is the one the program then
+  // replays on the other servers: a module that addresses something of its
+  // own there (a slot) writes that into it here. The base hands it on to
+  // on_ui_event as it is.
+  virtual void take_ui_event(oglui::event& e) { on_ui_event(e); }
   // A pointer event on the module's page, with the item id less the host's
   // base id (not less the module's offset); the base does nothing.
   virtual void on_mouse_event(const oglui::mouse_event&, int /*relative_id*/) {}

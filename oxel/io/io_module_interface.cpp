@@ -174,11 +174,16 @@ void io_module_interface::update_ui() {
 }
 
 void io_module_interface::on_ui_event(const oglui::event& e) {
+  oglui::event copy = e;
+  on_ui_event(copy);
+}
+
+void io_module_interface::on_ui_event(oglui::event& e) {
   if (oglui_base_id_ == no_panel_id) return;
   const int local = e.id - oglui_base_id_;
   for (const auto& [offset, module] : registered_)
     if (local >= offset && local < offset + io_module_ids) {
-      module->on_ui_event(e);
+      module->take_ui_event(e);
       return;
     }
 }

@@ -68,8 +68,11 @@ class io_module_interface {
   // The pages' warning state: a page of a module that is not active shows
   // the skin's warning icon and the inactive text.
   void update_ui();
-  // Hands a page event to the module whose ids hold it; nothing before the
-  // panel is built or outside every module's ids.
+  // Hands a page event to the module whose ids hold it (`take_ui_event`,
+  // which may rewrite it for its replay on the other servers); nothing
+  // before the panel is built or outside every module's ids.
+  void on_ui_event(oglui::event& e);
+  // The same for an event of which nothing is replayed.
   void on_ui_event(const oglui::event& e);
   // Hands a pointer event to the first module, in offset order, whose ids
   // hold it, with its id relative to the base id; nothing before the panel

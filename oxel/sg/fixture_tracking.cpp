@@ -304,6 +304,13 @@ void sg_ui::track_fixture(projector& light, projector_animation_key& key, io::dm
       safe_tilt = unflipped_tilt;
     }
   }
+  // A calibrated head's beam leaves off its axis: the angles it is given
+  // make the beam, not the axis, point at the target.
+  if (double pan = o / degrees, tilt = t / degrees;
+      key.get_current_view()->get_calib_interface().correct_pan_tilt(pan, tilt, fi != fm)) {
+    o = pan * degrees;
+    t = tilt * degrees;
+  }
   fixture->set_pan(o);
   fixture->set_tilt(t);
   if ((std::abs(m0 - safe_pan) > 90.0 || std::abs(m0 - o) > 90.0) && key.flip_start_time == 0) key.flip_start_time = now;

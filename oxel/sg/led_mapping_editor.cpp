@@ -313,4 +313,17 @@ bool sg_ui::apply_led_mapping_event(primitive* p, const oglui::event& e) {
   return true;
 }
 
+sg_ui::led_view_plan sg_ui::plan_led_processor_view(const led_processor& processor, bool preview) const {
+  led_view_plan plan;
+  const bool calibrating = task_mode == 1;
+  if (preview && calibrating && cdo.enable)
+    plan.drawn = solo_display_id != -1 ? solo_display_id == processor.get_id() : processor.calib_view;
+  const bool grid_shown = calibrating && cdo.display_grid && !cdo.silent_calibration;
+  plan.pictures = !(grid_shown && cdo.enable);
+  plan.edit_off = preview || !calibrating;
+  plan.grid = grid_shown && (cdo.enable || !preview);
+  plan.source_side = !preview && calibrating && processor.coordinate_mode == 0;
+  return plan;
+}
+
 }  // namespace oxel::sg

@@ -179,6 +179,9 @@ class primitive : public composite<primitive> {
   virtual vector2 get_tex_transfer_start() const { return tex_transfer_start_; }
   virtual vector2 get_tex_transfer_end() const { return tex_transfer_end_; }
   virtual double get_opacity() const { return opacity_; }
+  // The strength of the primitive as a light (the particles' point
+  // renderer lights with it): its opacity, as the scene's shading does.
+  virtual float get_light_intensity() const { return static_cast<float>(opacity_); }
   virtual double get_silhouette_opacity() const { return silhouette_opacity_; }
   // Below 0 or not a number is stored as 0.
   virtual void set_silhouette_pj_size(double value);

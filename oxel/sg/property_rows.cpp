@@ -208,17 +208,18 @@ bool apply_primitive_row(sg_ui& editor, primitive& p, int id, const oglui::event
   }
 }
 
-void take_fixture_reference(primitive& p, projector_animation_key& key) {
-  if (key.get_view_count() == 0) return;
-  // A moving light's reference is taken from its pose solved anew; without
-  // enough points there is nothing to solve and the calibration stays.
-  if (p.type() == moving_light_type)
-    if (auto* light = dynamic_cast<virtual_camera*>(&p)) {
-      calibration::calibration_3d_interface& calib = light->get_current_view_control().get_calib_interface();
-      if (calib.has_enough_active_points()) calib.update_calibration();
-      reapply(*light);
-    }
-  key.capture_fixture_reference(key.get_views().front());
+void take_fixture_reference(primitive& p) {
+  auto* device = dynamic_cast<projector*>(&p);
+  if (device == nullptr) return;
+  // A moving light's calibration is first solved anew from its points (it
+  // stays without enough of them); the home then turns it by the fixture.
+  projector_animation_key* key = device->get_current_projector_key();
+  view_control* first = key != nullptr ? key->get_view(0) : nullptr;
+  if (first != nullptr && p.type() == moving_light_type) {
+    calibration::calibration_3d_interface& calib = first->get_calib_interface();
+    if (calib.has_enough_active_points()) calib.update_calibration();
+  }
+  device->refresh_fixture_home();
 }
 
 bool apply_view_row(sg_ui& editor, primitive& p, int id, const oglui::event& e) {
@@ -432,7 +433,7 @@ bool apply_device_row(sg_ui& editor, primitive& p, int id, const oglui::event& e
       if (projector_animation_key* k = projector_or_child_key(p)) k->fix_vc = k->fix_vc == 1 ? 2 : k->fix_vc == 2 ? 3 : 1;
       return true;
     case 11100: if (key != nullptr) key->fix_screen_id = e.i_value; return true;
-    case 11101: if (key != nullptr) take_fixture_reference(p, *key); return true;
+    case 11101: if (key != nullptr) take_fixture_reference(p); return true;
     case 11102: if (key != nullptr) key->fix_st_enable = e.b_value; return true;
     case 11146: if (key != nullptr) key->fix_track_mode = e.i_value; return true;
     case 11147: if (key != nullptr) key->fix_ost_id = static_cast<std::int32_t>(e.d_value); return true;

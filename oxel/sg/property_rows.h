@@ -25,8 +25,10 @@ bool is_object_row(int id);
 void apply_object_row(sg_ui& editor, object& o, int id, const oglui::event& e);
 // The second phase: devices, twister, camera capture settings.
 bool apply_device_row(sg_ui& editor, primitive& p, int id, const oglui::event& e);
-// "Set Reference": the key's first view takes its reference.
-void take_fixture_reference(primitive& p, projector_animation_key& key);
+// "Set Reference": a device's current key takes its fixture home from its
+// first view (`projector::refresh_fixture_home`), a moving light's
+// calibration solved from its points first; nothing for other primitives.
+void take_fixture_reference(primitive& p);
 // Rows that act on the first target only.
 bool is_first_target_row(int id);
 

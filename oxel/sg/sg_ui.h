@@ -275,6 +275,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // and the kind of device, the calibration toggles (Calibration only), the
   // LED options from the current quad, then the legend.
   void update_calibration_tools_panel();
+  // Each frame, for a camera display: the "Input Tools" window from the
+  // camera, its key and its structured-light record in the current scene
+  // preset ("SLAC Settings" greyed without one); the video modes of its
+  // tracking camera fill the "Video Mode" combos once per camera.
+  void update_camera_settings_panel();
   // The LED options' sliders in pixels of the current quad of the LED key.
   void update_led_options_window(primitive* display);
   // The display list (1113) and its Hide/Show column (2339) in Calibration:
@@ -310,6 +315,19 @@ class sg_ui : public undoable_object, public notification_listener {
   // handled event posts the processor's record (+ 12009), a press is one
   // undo step.
   bool on_led_mapping_mouse(const oglui::mouse_state& mouse, int width, int height);
+  // How an LED processor's mapping is drawn in the editor's calibration
+  // view (`preview` false) or in another view of it.
+  struct led_view_plan {
+    bool drawn = true;       // another view in Calibration shows only the shown displays
+    bool pictures = true;    // the quads show their sources' pictures
+    bool edit_off = true;    // no outlines and read-out (edited only in the own view in Calibration)
+    bool grid = false;       // every quad shows the calibration grid
+    bool source_side = false;  // the current quad's source rectangle over its picture
+  };
+  led_view_plan plan_led_processor_view(const led_processor& processor, bool preview) const;
+  // Draws the processor's mapping into a width x height view: the own view
+  // takes the processor's aspect, each quad the opacity of its source.
+  void draw_led_processor_view(led_processor& processor, int width, int height, bool preview, float alpha);
   // With Ctrl, replaces dx (dy) by the offset that puts a moving vertical
   // (horizontal) edge of the rectangle exactly on the nearest border or
   // other destination quad's edge strictly within 15 pixels. Bit 1: x
@@ -1014,6 +1032,8 @@ class sg_ui : public undoable_object, public notification_listener {
   std::map<std::int32_t, fixture_tracking_state> fixture_tracking_states_;
   // The filter and the number of displays of the display list's last build.
   std::optional<std::pair<std::string, int>> display_list_cache_;
+  // The camera whose tracking camera's video modes fill the combos (-1 none).
+  std::int32_t video_modes_camera_id_ = -1;
   // The subscription to the auto-calibration engine's results.
   std::shared_ptr<void> calibration_done_listener_;
   std::array<double, 2> led_drag_last_{0.0, 0.0};

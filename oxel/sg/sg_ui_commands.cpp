@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -67,7 +68,14 @@ void choose_side_panel(std::int32_t& v3vwm, std::int32_t value, const oglui::eve
 
 // ---- Handlers of the other command families ----
 
-bool sg_ui::process_structured_light_event(oglui::event&) { return false; }
+// The auto-calibration engine fills the "SLAC Options" box and answers its items.
+bool sg_ui::process_structured_light_event(oglui::event& e) {
+  using engine = calibration::structured_light_auto_calibration;
+  if (!singleton<engine>::exists()) return false;
+  engine* slac = singleton<engine>::get_instance();
+  if (slac->get_panel_base_id() < 0) return false;
+  return slac->on_panel_event(e);
+}
 
 // ---- Routing ----
 

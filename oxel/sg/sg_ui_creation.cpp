@@ -53,8 +53,9 @@ void sg_ui::run_creation_command(int c, oglui::event& e, bool undo_possible) {
   // An empty string id adds the names of the last add again.
   if (!e.string_id.empty()) pending_primitive_names = {e.string_id};
   if (!e.network_event && e.string_id == "Auto Create Cameras") {
-    // The cameras come with the manager's refresh notification.
-    input_device::input_device_manager::instance().refresh();
+    // The manager gives every tracking camera a slot at the end of its next
+    // scan; the cameras come with the refresh notification it then sends.
+    input_device::input_device_manager::instance().request_optitrack_devices();
     pending_primitive_names.clear();
   }
   add_pending_primitives();

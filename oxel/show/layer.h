@@ -198,6 +198,9 @@ class layer {
   // or a valid picture.
   void draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
                  gl::texture* second_input, double brightness, bool apply_blend);
+  // Which part of the whole picture the layer's own texture holds: the
+  // current Media clip's open player's record, else `sub_picture`.
+  video::frame_region get_output_region() const;
   // The layer's rendered picture as another clip's matte; null while it has none.
   gl::texture* matte_texture() { return output_valid && output_texture.is_valid() ? &output_texture : nullptr; }
   // After a clip changed its kind: when the current clip is no longer of the
@@ -275,7 +278,9 @@ class layer {
   // The part of the whole picture the layer's own texture holds: whole size
   // (frame), size and corner of the part (region), in pixels. A frame width
   // of 0 or less: the texture is the whole picture. A Media clip's player
-  // gives its own record instead (`draw_clip`).
+  // gives its own record instead (`draw_clip`). Set each frame before the
+  // layer renders: a Proxy clip's copy of its source layer's picture holds
+  // what that picture holds; every other clip's picture is whole.
   video::frame_region sub_picture;
   double play_speed = 0.0;
   double alpha = 1.0;

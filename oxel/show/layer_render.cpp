@@ -750,6 +750,12 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
   }
 }
 
+video::frame_region layer::get_output_region() const {
+  const auto clip = get_current_container();
+  if (clip && clip->state.mm == clip_kind_media && player && player->is_open()) return player->get_frame_region();
+  return sub_picture;
+}
+
 void layer::draw_output(int width, int height, bool split, gl::texture* source, gl::texture* matte,
                         double factor) {
   const auto clip = get_current_container();

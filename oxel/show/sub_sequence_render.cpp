@@ -179,6 +179,10 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       if (a != nullptr) input1 = holds_only_master_clip(a) ? link_source : &a->output_texture;
       if (a != nullptr && holds_only_master_clip(a)) input2 = link_source;
       else if (b != nullptr) input2 = &b->output_texture;
+      // A Proxy clip's copy of its source's picture holds the part of the
+      // whole picture that the source's does; other clips' pictures are whole.
+      const bool copies_source = clip->state.mm == clip_kind_proxy && a != nullptr && !holds_only_master_clip(a);
+      row->sub_picture = copies_source ? a->get_output_region() : video::frame_region{};
       const bool effect = clip->state.mm == clip_kind_fx_stack || clip->state.mm == clip_kind_volumetric_fx;
       if (effect && a != nullptr && clip->values.snap_to_source) snap_to_source(*row, *clip, *a);
       // The clip's own time: since its start, or its stopwatch when it runs freely.

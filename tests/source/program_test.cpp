@@ -87,7 +87,10 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
+#include "oxel/media/fx/graph_composer_module.h"
 #include "tests/source/item_tree.h"
+#include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -929,12 +932,145 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
   }
 }
 
+namespace {
+
+// The Shadow window's base id (its items are oxel::shadow::shadow_interface's
+// panel_item offsets) and the Timeline's window and layer-row toggles.
+constexpr int shadow_window_id = 120500000;
+constexpr int timeline_window_id = 20000050;
+constexpr int row_lock_toggle_id = 20000000 + 1098;
+constexpr int row_hide_toggle_id = 20000000 + 1099;
+
+// The lock and visible flags of the first layer of the project saved by
+// Ctrl+S (the default project); false when no save came within 5 s.
+bool saved_first_layer(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
+                       const std::string& project, bool& locked, bool& visible) {
+  const std::string saved = project + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t row = text.find("<layer>\n");
+  const std::size_t lock = text.find("<lock>\n", row);
+  const std::size_t shown = text.find("<visible>\n", row);
+  if (row == std::string::npos || lock == std::string::npos || shown == std::string::npos) return false;
+  locked = text.compare(lock, 9, "<lock>\n1\n") == 0;
+  visible = text.compare(shown, 12, "<visible>\n1\n") == 0;
+  return true;
+}
+
+// Alt+T and Alt+Z show the Timeline and the Shadow window. A session added
+// in the Shadow window records a click on the first layer's "Hide Layer"
+// toggle, a pointer move to (600, 600) and the key B between "Record" on and
+// off. Then the toggle is clicked back and the layer locked, neither
+// recorded; its "play" loads the project saved when recording began (the
+// layer unlocked) and replays the click: the layer is hidden again.
+void a_recorded_layer_hide_replays_after_the_project_loads(oxel::test::x_window_client& x,
+                                                            oxel::test::child_process& process, unsigned long window,
+                                                            const std::string& project, const std::string& tree_file) {
+  const std::string shadows = project + "/config/Shadow";
+  const auto recording = [&] {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(shadows, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->path().extension() == ".sdw") return it->path().string();
+    return std::string();
+  };
+  // The tree once `done` holds for it (up to 40 looks 250 ms apart).
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  const auto click = [&](const oxel::test::rectangle& r) {
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  EXPECT_EQ(tree_when(shows(120312001)).find(timeline_window_id), nullptr) << "the Timeline starts hidden";
+  x.send_chord(window, {"Alt_L"}, "t");
+  const oxel::test::item_tree timeline = tree_when(shows(row_hide_toggle_id));
+  const oxel::test::shown_item* hide = timeline.find(row_hide_toggle_id);
+  const oxel::test::shown_item* lock = timeline.find(row_lock_toggle_id);
+  ASSERT_TRUE(hide != nullptr && lock != nullptr) << "Alt+T shows the layer rows' toggles";
+  const oxel::test::rectangle hide_toggle = hide->area;
+  const oxel::test::rectangle lock_toggle = lock->area;
+  x.send_chord(window, {"Alt_L"}, "z");
+  const oxel::test::item_tree panel = tree_when(shows(shadow_window_id + 22));
+  const oxel::test::shown_item* shadow_window = panel.find(shadow_window_id, "Shadow");
+  ASSERT_NE(shadow_window, nullptr) << "Alt+Z shows \"Shadow\"";
+  ASSERT_FALSE(shadow_window->area.holds(hide_toggle)) << "the Shadow window leaves the toggle free";
+  const oxel::test::rectangle add = panel.find(shadow_window_id + 11)->area;
+  const oxel::test::rectangle record = panel.find(shadow_window_id + 6)->area;
+  click(add);
+  const std::string catalogue = shadows + "/save.shadow";
+  const auto catalogue_has = [&](const std::string& what) {
+    std::ifstream in(catalogue);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()).find(what) !=
+           std::string::npos;
+  };
+  for (int look = 0; look < 40 && !catalogue_has("<lbl>\nSession 1\n</lbl>"); ++look) process.collect(250);
+  click(record);
+  for (int wait = 0; wait < 100 && recording().empty(); ++wait) process.collect(100);
+  ASSERT_FALSE(recording().empty()) << "\"Record\" on starts a recording";
+  click(hide_toggle);
+  process.collect(300);
+  x.send_pointer(window, 600, 600, 1, 1);
+  x.send_key(window, "b", true);
+  x.send_key(window, "b", false);
+  process.collect(300);
+  click(record);
+  const auto indexed = [&] {
+    std::ifstream in(recording());
+    std::string head(12, ' ');
+    in.read(head.data(), 12);
+    return head == "<index_pos>\n";
+  };
+  for (int look = 0; look < 40 && !indexed(); ++look) process.collect(250);
+  ASSERT_TRUE(indexed()) << "\"Record\" off writes the index";
+
+  bool locked = false;
+  bool visible = true;
+  ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
+  EXPECT_FALSE(visible) << "the recorded click hid the layer";
+  click(hide_toggle);
+  process.collect(300);
+  click(lock_toggle);
+  process.collect(300);
+  ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
+  EXPECT_TRUE(visible) << "the toggle clicked back";
+  EXPECT_TRUE(locked) << "the layer locked";
+
+  // The session's "play" row: the project saved at "Record" on comes back
+  // (unlocked, shown) and the recorded click hides the layer again.
+  const oxel::test::item_tree sessions = tree_when([](const oxel::test::item_tree& t) {
+    return t.find_label("play", t.index_of(t.find(shadow_window_id + 22))) != nullptr;
+  });
+  const oxel::test::shown_item* play = sessions.find_label("play", sessions.index_of(sessions.find(shadow_window_id + 22)));
+  ASSERT_NE(play, nullptr) << "the session's \"play\" row";
+  click(play->area);
+  bool replayed = false;
+  for (int look = 0; look < 20 && !replayed; ++look)
+    replayed = saved_first_layer(x, process, window, project, locked, visible) && !visible;
+  EXPECT_TRUE(replayed) << "the replayed click hides the layer";
+  EXPECT_FALSE(locked) << "the project saved when recording began was loaded";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
+}
+
+}  // namespace
+
 // The start-up builds the show's timeline, colour correction, the cue editor
-// and the list of shortcuts, all hidden; Alt+G and Alt+Q show colour
-// correction and the cue editor, and the layout saved at the end says so.
+// and the list of shortcuts, all hidden; Alt+G, Alt+Q and Alt+T show colour
+// correction, the cue editor and the timeline, and the layout saved at the
+// end says so. In between a session recorded in the Shadow window replays.
 TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + project() + "/items.txt");
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -946,11 +1082,6 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "q");
   process->collect(500);
-  // The Shadow window: its session "add" makes Session 1 of Shadow 1, then
-  // "Record" on and off records what happens in between into the session.
-  x.send_chord(window, {"Alt_L"}, "z");
-  process->collect(1000);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
   const std::string shadows = project() + "/config/Shadow";
   const auto find_recording = [&] {
     std::error_code error;
@@ -959,19 +1090,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
       if (it->path().extension() == ".sdw") return it->path().string();
     return std::string();
   };
-  x.send_pointer(window, 444, 46, 1, 0);
-  x.send_pointer(window, 444, 46, 1, 2);
-  process->collect(500);
-  x.send_pointer(window, 856, 46, 1, 0);
-  x.send_pointer(window, 856, 46, 1, 2);
-  for (int wait = 0; wait < 100 && find_recording().empty(); ++wait) process->collect(100);
-  x.send_pointer(window, 600, 600, 1, 1);
-  x.send_key(window, "b", true);
-  x.send_key(window, "b", false);
-  process->collect(300);
-  x.send_pointer(window, 856, 46, 1, 0);
-  x.send_pointer(window, 856, 46, 1, 2);
-  process->collect(500);
+  a_recorded_layer_hide_replays_after_the_project_loads(x, *process, window, project(), project() + "/items.txt");
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -994,7 +1113,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   const shown_case windows[] = {
       {"Color Correction", 120312001, 1},
       {"Cue Editor", 70001, 1},
-      {"Timeline", 20000050, 0},
+      {"Timeline", 20000050, 1},
       {"shortcut keys", 120310001, 0},
   };
   for (const shown_case& w : windows)
@@ -2098,6 +2217,80 @@ TEST_F(program, a_graph_clip_shows_the_blob_its_graph_renders_where_the_scene_ca
 
 namespace {
 
+// A second graph, "Blob Preview": a "Blob" at a point beside a "Blob
+// Renderer", not yet linked.
+void add_unlinked_blob_graph(oxel::graph::graph_manager& graphs) {
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Blob Preview");
+  using oxel::graph::graph_manager;
+  oxel::graph::graph_module* blob = graph_manager::create_graph_module(*g, 56, "");
+  oxel::graph::graph_module* renderer = graph_manager::create_graph_module(*g, 60, "");
+  ASSERT_TRUE(blob != nullptr && renderer != nullptr);
+  blob->get_auto_parameter_float3(1)->value = {0.2f, 0.45f, 0.0f};
+  blob->set_position(100, 40);
+  renderer->set_position(100, 140);
+}
+
+// The FX Graph window's 3D preview draws what a selected "Blob Renderer"
+// takes in: the "Blob Preview" row shows that graph, P shows the preview, a
+// drag links the "Blob" to the renderer, "Preview 3D" gives the grey 3D view
+// (nothing previewed, nothing white) and a click on the renderer's box
+// previews it: its blob is drawn as a white point in the view.
+void the_graph_preview_shows_a_renderer_s_blobs_in_3d(oxel::test::x_window_client& x,
+                                                       oxel::test::child_process& process, unsigned long window) {
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+  };
+  // Pixels of the area whose channels are all within 12 of (r, g, b).
+  const auto count = [&](int left, int top, int width, int height, int r, int g, int b) {
+    const std::vector<std::uint8_t> rgb = x.capture(left, top, width, height);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      n += std::abs(rgb[i] - r) <= 12 && std::abs(rgb[i + 1] - g) <= 12 && std::abs(rgb[i + 2] - b) <= 12;
+    return n;
+  };
+  // The step again (at most three times) until `done`, each waited for up to 2.5 s.
+  const auto until = [&](const std::function<void()>& step, const std::function<bool()>& done) {
+    bool held = done();
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      step();
+      for (int look = 0; look < 10 && !held; ++look) {
+        process.collect(250);
+        held = done();
+      }
+    }
+    return held;
+  };
+  // The view's part that the editor window leaves visible, and the blob's slot colour.
+  const auto view_grey = [&] { return count(485, 401, 230, 30, 51, 51, 51); };
+  const auto view_white = [&] { return count(485, 401, 230, 30, 255, 255, 255); };
+  const auto blob_orange = [&](int top, int height) { return count(600, top, 40, height, 255, 128, 64); };
+  ASSERT_TRUE(until([&] { click(180, 156); }, [&] { return blob_orange(205, 100) > 10; }))
+      << "the row shows the blob graph";
+  const auto mode_choice_shown = [&] { return count(420, 379, 110, 9, 255, 255, 255) > 100; };
+  ASSERT_TRUE(until([&] { x.send_chord(window, {}, "p"); }, mode_choice_shown)) << "P shows the preview's mode choice";
+  ASSERT_TRUE(until(
+      [&] {
+        x.send_pointer(window, 619, 221, 1, 0);
+        for (int step = 1; step <= 4; ++step) x.send_pointer(window, 619, 221 + 15 * step, 1, 1);
+        x.send_pointer(window, 619, 296, 1, 2);
+      },
+      [&] { return blob_orange(240, 40) > 20; }))
+      << "the drag links the blob to the renderer";
+  ASSERT_TRUE(until(
+      [&] {
+        click(475, 383);
+        process.collect(300);
+        click(455, 430);  // "Preview 3D"
+      },
+      [&] { return view_grey() > 3000; }))
+      << "the 3D view shows";
+  EXPECT_EQ(view_white(), 0) << "no module previewed, no blob drawn";
+  EXPECT_TRUE(until([&] { click(655, 309); }, [&] { return view_white() > 150; }))
+      << "the selected renderer's blob: " << view_white() << " white pixels";
+}
+
 // A project whose graph chains three modules, a value into two "+", and
 // whose graph editor was saved 500 x 400.
 void write_linked_graph_project(const std::string& project) {
@@ -2121,6 +2314,8 @@ void write_linked_graph_project(const std::string& project) {
     second->set_position(140, 200);
     ASSERT_NE(g->connect(value->get_module_id(), 0, first->get_module_id(), 0), nullptr);
     ASSERT_NE(g->connect(first->get_module_id(), 2, second->get_module_id(), 1), nullptr);
+    add_unlinked_blob_graph(graphs);
+    graphs.select_graph_by_id(g->get_id());
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
@@ -2295,6 +2490,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   EXPECT_EQ(seen[1][0], 1) << "the clone keeps its pass-through";
   seen = press_until({"Control_L"}, "z", [](const auto& r) { return r.size() == 1; });
   EXPECT_EQ(seen.size(), 1u) << "Ctrl+Z removes the duplicate";
+  the_graph_preview_shows_a_renderer_s_blobs_in_3d(x, *process, window);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -2307,6 +2503,44 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
 }
 
 namespace {
+
+// The generated colour of write_generated_graph_project on its way to the
+// output: "Sin~" times a "Numeric Source (float)" ("*") drives the red of
+// the effect, and a "Composer" adds a second "solid color" Light Fx of
+// green 0.5 over it ("Add") before "Texture Output"; the source's value is
+// 0.75.
+void scale_and_compose_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine,
+                                oxel::media::fx::graph_light_fx_module& colour, int red_slot,
+                                const oxel::graph::graph_module& out) {
+  using oxel::graph::graph_manager;
+  namespace fx = oxel::media::fx;
+  oxel::graph::graph_module* factor = graph_manager::create_graph_module(g, 73, "");
+  oxel::graph::graph_module* product = graph_manager::create_graph_module(g, 32, "");
+  auto* green = dynamic_cast<fx::graph_light_fx_module*>(
+      graph_manager::create_graph_module(g, fx::graph_light_fx_module::module_type, "solid color"));
+  auto* composer = dynamic_cast<fx::graph_composer_module*>(
+      graph_manager::create_graph_module(g, fx::graph_composer_module::type, ""));
+  EXPECT_TRUE(factor != nullptr && product != nullptr && green != nullptr && composer != nullptr);
+  if (factor == nullptr || product == nullptr || green == nullptr || composer == nullptr) return;
+  dynamic_cast<oxel::graph::graph_numeric_source_module&>(*factor).set_value(0, 0.75f);
+  for (int k = 0; k < 4; ++k) {
+    green->get_auto_parameter_float(400 + k)->value = k == 1 ? 0.5f : k == 3 ? 1.0f : 0.0f;
+    green->on_editable_parameter_change(400 + k);
+  }
+  composer->get_auto_parameter_selection(1)->value = 2;  // source 2 "Add"
+  struct link_ends {
+    const oxel::graph::graph_module* from;
+    int out_slot;
+    const oxel::graph::graph_module* to;
+    int in_slot;
+  };
+  for (const link_ends& l : {link_ends{&sine, 0, product, 0}, link_ends{factor, 0, product, 1},
+                             link_ends{product, 2, &colour, red_slot}, link_ends{&colour, 1000001, composer, 0},
+                             link_ends{green, 1000001, composer, 1},
+                             link_ends{composer, fx::graph_composer_module::output_slot, &out, 0}})
+    EXPECT_NE(g.connect(l.from->get_module_id(), l.out_slot, l.to->get_module_id(), l.in_slot), nullptr)
+        << l.from->get_module_name() << " -> " << l.to->get_module_name();
+}
 
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
 // drives the red of a "solid color" effect run by a Light Fx module, shown
@@ -2353,10 +2587,10 @@ void write_generated_graph_project(const std::string& project) {
     oxel::graph::graph_slot* red = colour->find_slot(oxel::graph::graph_module::parameter_slot_base + 400);
     ASSERT_NE(red, nullptr);
     red->visibility = true;
-    ASSERT_NE(g->connect(sine->get_module_id(), 0, colour->get_module_id(), red->slot_id), nullptr);
     const oxel::graph::graph_module* out =
         graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
-    ASSERT_NE(g->connect(colour->get_module_id(), 1000001, out->get_module_id(), 0), nullptr);
+    ASSERT_NE(out, nullptr);
+    scale_and_compose_the_pulse(*g, *sine, *colour, red->slot_id, *out);
     auto* plugin = dynamic_cast<oxel::graph::graph_plugin_module*>(graph_manager::create_graph_module(*g, 1119, "noise"));
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->is_bound());
@@ -2375,9 +2609,11 @@ void write_generated_graph_project(const std::string& project) {
 
 }  // namespace
 
-// Inside a played graph a generator drives an effect's parameter: the output
-// pulses; a plug-in module of the graph loads from the plugins folder and the
-// project saved on close keeps it with the plug-in's slots.
+// Inside a played graph a generator, scaled by an operator, drives an
+// effect's parameter, and a composer adds a second effect over it: the
+// output pulses in red up to the factor while its green stays; a plug-in
+// module of the graph loads from the plugins folder and the project saved
+// on close keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -2392,12 +2628,14 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
     process->collect(250);
     x.raise(window);
     const auto picture = x.capture(960, 540, 1, 1);
-    if (picture.size() != 3u || picture[1] > 10 || picture[2] > 10) continue;  // not yet the graph's colour
+    // The graph's colour: the composer's green 0.5 added to the red.
+    if (picture.size() != 3u || std::abs(picture[1] - 128) > 4 || picture[2] > 10) continue;
     lowest = std::min(lowest, static_cast<int>(picture[0]));
     highest = std::max(highest, static_cast<int>(picture[0]));
     seen += std::to_string(picture[0]) + " ";
   }
   EXPECT_GE(highest - lowest, 120) << "red levels seen: " << seen;
+  EXPECT_LE(highest, 195) << "the factor 0.75 scales the generator: " << seen;
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -7832,6 +8070,100 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 
 }  // namespace
 
+namespace {
+
+// The `<mapping_manager>` section of the project's saved file ("" when none).
+std::string saved_mappings_section(const std::string& saved) {
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("<mappings>\n<mapping_manager>\n");
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find("</mapping_manager>", at) - at);
+}
+
+// The text after the first "<value>" and `what` that follow the parameter
+// named `name` in a mappings section; "" when either is missing.
+std::string parameter_text_after(const std::string& section, const std::string& name, const std::string& what) {
+  const std::size_t named = section.find("\n" + name + "\n");
+  if (named == std::string::npos) return {};
+  const std::size_t at = section.find(what, named);
+  return at == std::string::npos ? std::string() : section.substr(at + what.size(), 12);
+}
+
+// The opacity slider's mapping made from its menu, saved with Ctrl+S: an
+// Art-Net event of Universe 0 and Depth "8 bits" with the channel the table
+// set (5). The slider's "I/O Mapping" > "Create in Global Mappings" lists
+// the four sources, and its "Clear Mappings" removes the mapping:
+// saved again, the project keeps the learned F9 mapping and no mapping of the
+// opacity. Each save is waited for (bounded); a menu click the starved program
+// missed is given again.
+void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window_client& x,
+                                                             oxel::test::child_process& process, unsigned long window,
+                                                             const std::string& saved, const std::string& tree_file) {
+  const auto save_until = [&](const std::function<bool(const std::string&)>& done) {
+    std::string section;
+    for (int attempt = 0; attempt < 2 && !done(section); ++attempt) {
+      x.send_chord(window, {"Control_L"}, "s");
+      section = saved_mappings_section(saved);
+      for (int look = 0; look < 20 && !done(section); ++look) {
+        process.collect(250);
+        section = saved_mappings_section(saved);
+      }
+    }
+    return section;
+  };
+  const auto maps_opacity = [](const std::string& section) { return section.find("\nopacity\n") != std::string::npos; };
+  const std::string made = save_until(maps_opacity);
+  ASSERT_TRUE(maps_opacity(made)) << "the project saved with Ctrl+S keeps the menu's mapping: " << made;
+  EXPECT_NE(made.find("\nArt-Net\n"), std::string::npos) << made;
+  EXPECT_EQ(parameter_text_after(made, "Universe", "<value>\n").substr(0, 2), "0 ") << made;
+  EXPECT_EQ(parameter_text_after(made, "Channel", "<value>\n").substr(0, 2), "5 ") << "the channel set in the table";
+  EXPECT_EQ(parameter_text_after(made, "Depth", "<selected_name>\n").substr(0, 7), "8 bits\n") << made;
+  // The slider's menu: "I/O Mapping", whose "Create in Global Mappings"
+  // lists the registered sources, then its sub-menu's first entry.
+  const std::vector<std::string> sources{"Art-Net", "MIDI", "Keyboard", "DirectInput"};
+  const auto listed = [&](const oxel::test::item_tree& t) {
+    std::vector<std::string> found;
+    for (const std::string& name : sources)
+      if (std::any_of(t.items().begin(), t.items().end(), [&](const oxel::test::shown_item& it) {
+            return it.type == oxel::oglui::type_menu_button && it.label == name;
+          }))
+        found.push_back(name);
+    return found;
+  };
+  std::vector<std::string> offered;
+  std::string cleared = made;
+  for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
+    x.send_pointer(window, 60, 457, 3, 0);
+    x.send_pointer(window, 60, 457, 3, 2);
+    process.collect(400);
+    x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(400);
+    if (offered != sources) {
+      x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
+      oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      for (int look = 0; look < 20 && listed(tree) != sources; ++look) {
+        process.collect(250);
+        tree = oxel::test::item_tree::read(tree_file);
+      }
+      offered = listed(tree);
+    }
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
+    process.collect(300);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
+    x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 2);
+    process.collect(300);
+    x.send_pointer(window, 300, 840, 1, 1);
+    cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
+  }
+  EXPECT_EQ(offered, sources) << "\"Create in Global Mappings\" lists the sources";
+  EXPECT_FALSE(maps_opacity(cleared)) << "\"Clear Mappings\" leaves no mapping of the opacity: " << cleared;
+  EXPECT_EQ(cleared.find("\nArt-Net\n"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("\nKeyboard\n"), std::string::npos) << "another item's mapping stays: " << cleared;
+}
+
+}  // namespace
+
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
 // what it shows changes from nothing selected to "Intro", to "Outro", and is
@@ -7842,7 +8174,8 @@ void a_key_learned_onto_a_toggle_drives_it(oxel::test::x_window_client& x, oxel:
 // selected again, to the right. Its opacity slider's "I/O Mapping" menu then
 // maps the slider to Art-Net: the Mapping Manager comes up with the row, whose
 // channel is set in the table, and the project keeps the mapping; F9 is then
-// learned onto a toggle (see the helper above). With VARELO_TEST_SHOT set the
+// learned onto a toggle, and "Clear Mappings" removes the slider's mapping
+// (see the helpers above). With VARELO_TEST_SHOT set the
 // screen with "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
@@ -7993,6 +8326,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {}, "Return");
   process->collect(500);
   a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
+  clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -8005,17 +8339,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_GT(saved_clip_value(text, "Intro", 0), 0.25) << "dragged right on the position slider";
   EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
-  // The mapping made from the menu is saved with the project.
-  const std::size_t mappings = text.find("<mappings>\n<mapping_manager>\n");
-  ASSERT_NE(mappings, std::string::npos);
-  const std::string section = text.substr(mappings, text.find("</mapping_manager>", mappings) - mappings);
-  EXPECT_NE(section.find("\nArt-Net\n"), std::string::npos) << section;
-  EXPECT_NE(section.find("\nopacity\n"), std::string::npos) << section;
-  const std::size_t channel = section.find("\nChannel\n");
-  ASSERT_NE(channel, std::string::npos) << section;
-  const std::size_t value = section.find("<value>\n", channel);
-  ASSERT_NE(value, std::string::npos) << section;
-  EXPECT_EQ(section.compare(value + 8, 2, "5 "), 0) << "the channel set in the table: " << section.substr(value, 40);
+  // The mapping made from the menu was saved, then cleared (see the helper).
+  EXPECT_EQ(saved_mappings_section(saved).find("\nopacity\n"), std::string::npos);
 }
 
 namespace {
@@ -8586,6 +8911,74 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// The graph editor's preview, through the items the program shows: "Enable
+// Preview" opens it, its module choice takes "Time", and the page of the time
+// module's first output shows one row: the caption "Time" and the module's
+// time as "hh:mm:ss:ff". A click the starved program missed is given again.
+void the_preview_shows_the_time_module_s_time_row(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                  unsigned long window, const std::string& tree_file) {
+  constexpr int enable_offset = 11005, module_choice_offset = 11001, time_view_offset = 11012;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](const oxel::test::rectangle& at) {
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 1);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 0);
+    x.send_pointer(window, at.centre_x(), at.centre_y(), 1, 2);
+    process.collect(300);
+  };
+  oxel::test::item_tree tree = tree_when([](const auto& t) { return t.find_label("Enable Preview") != nullptr; });
+  const oxel::test::shown_item* enable = tree.find_label("Enable Preview");
+  ASSERT_NE(enable, nullptr) << "the graph editor shows no \"Enable Preview\"";
+  const int base = enable->id - enable_offset;
+  const oxel::test::rectangle enable_at = enable->area;
+  const auto time_row = [&](const oxel::test::item_tree& t) -> std::vector<std::string> {
+    const oxel::test::shown_item* view = t.find(base + time_view_offset);
+    if (view == nullptr) return {};
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < t.items().size(); ++i)
+      if (static_cast<int>(i) != t.index_of(view) && t.inside(static_cast<int>(i), t.index_of(view)) &&
+          !t.items()[i].label.empty())
+        labels.push_back(t.items()[i].label);
+    return labels;
+  };
+  const auto shows_time = [&](const oxel::test::item_tree& t) {
+    const std::vector<std::string> labels = time_row(t);
+    return labels.size() == 2 && labels[0] == "Time" && labels[1].size() == 11 && labels[1][2] == ':' &&
+           labels[1][5] == ':' && labels[1][8] == ':';
+  };
+  for (int attempt = 0; attempt < 3 && !shows_time(tree); ++attempt) {
+    if (tree.find(base + module_choice_offset) == nullptr) {
+      click(enable_at);
+      tree = tree_when([&](const auto& t) { return t.find(base + module_choice_offset) != nullptr; });
+    }
+    const oxel::test::shown_item* choice = tree.find(base + module_choice_offset);
+    if (choice == nullptr) continue;
+    click(choice->area);
+    // The open list is written after the windows: its "Time" is the last one.
+    tree = tree_when([&](const auto& t) {
+      return std::count_if(t.items().begin(), t.items().end(), [](const auto& it) { return it.label == "Time"; }) > 0;
+    });
+    const oxel::test::shown_item* entry = nullptr;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label == "Time") entry = &it;
+    if (entry != nullptr) click(entry->area);
+    x.send_pointer(window, 300, 840, 1, 1);
+    tree = tree_when(shows_time);
+  }
+  const std::vector<std::string> row = time_row(tree);
+  EXPECT_TRUE(shows_time(tree)) << "the preview's time page: " << ::testing::PrintToString(row);
+}
+
+}  // namespace
+
 // The FX Graph window: its keys create and delete graphs, its "Nodes" panel
 // adds modules to the shown graph by a search and a double click, Ctrl+S
 // saves the graphs with the modules' elements, which read back to the same
@@ -8594,6 +8987,8 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_modules_and_the_project_saves_them) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -8758,6 +9153,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   std::ostringstream graphs_out;
   reloaded.write(graphs_out);
   EXPECT_EQ(graphs_out.str(), graphs_text);
+  the_preview_shows_the_time_module_s_time_row(x, *process, window, tree_file);
 
   // Export and import through the window's buttons and the toolkit's file
   // dialog. Both rows selected (a click on the first row, then Ctrl+A in the
@@ -9871,6 +10267,34 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   EXPECT_NE(shown.find(slac_base + 26, "Grid Points"), nullptr) << "marker mode 3";
   EXPECT_NE(shown.find(slac_base + 22), nullptr) << "\"Code Resolution\" shows outside Gray Inverted";
   EXPECT_EQ(shown.find(slac_base + 23), nullptr) << "\"Total Resolution\" only for the sliding pattern";
+  // "Sliding Pattern" picked in that combo goes through the editor to the
+  // engine, whose refresh then shows "Total Resolution".
+  const oxel::test::shown_item* mode_combo = shown.find(slac_base + 29);
+  ASSERT_NE(mode_combo, nullptr);
+  const oxel::test::shown_item pattern_combo = *mode_combo;
+  const auto click_at = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  };
+  std::optional<oxel::test::shown_item> sliding_row;
+  const auto row_shown = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Sliding Pattern");
+    if (it == nullptr || it->id == slac_base + 29) return false;
+    sliding_row = *it;
+    return true;
+  };
+  bool sliding = false;
+  for (int attempt = 0; attempt < 4 && !sliding; ++attempt) {
+    // A drop-down still open from a click taken late is used as it is.
+    sliding_row.reset();
+    if (!row_shown(oxel::test::item_tree::read(tree_file))) {
+      click_at(pattern_combo.area.centre_x(), pattern_combo.area.centre_y());
+      tree_shows(row_shown);
+    }
+    if (sliding_row) click_at(sliding_row->area.centre_x(), sliding_row->area.centre_y());
+    sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
+  }
+  EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -9897,7 +10321,7 @@ bool write_red_clip(const std::string& path) {
 // Locator at the origin -> Sprite Renderer seen by the scene's camera ->
 // Texture Output; the renderer's sprite 1 is the clip "red.vci" of the user
 // playlist "Sprites" in the project's media library.
-void write_sprite_graph_project(const std::string& project) {
+void write_sprite_graph_project(const std::string& project, bool sprite_chosen) {
   fs::create_directories(project + "/config");
   fs::create_directories(project + "/content");
   ASSERT_TRUE(write_red_clip(project + "/content/red.vci"));
@@ -9937,7 +10361,9 @@ void write_sprite_graph_project(const std::string& project) {
     auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 97));
     auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
     auto* point = dynamic_cast<pp::particle_point_locator*>(add(pp::particle_module_type::point_locator, 217));
-    auto* sprites = dynamic_cast<pp::particle_sprite_renderer*>(add(pp::particle_module_type::sprite_renderer, 277));
+    auto* sprites = dynamic_cast<pp::particle_sprite_renderer*>(add(pp::particle_module_type::sprite_renderer, 157));
+    // Beside the emitter, where the FX Graph window's view shows it.
+    sprites->set_position(20, 157);
     oxel::graph::graph_module* lens = add(93, 337);
     oxel::graph::graph_module* out = add(oxel::graph::graph_module::texture_output_type, 397);
     ASSERT_TRUE(rules && emitter && point && sprites && lens && out);
@@ -9949,8 +10375,10 @@ void write_sprite_graph_project(const std::string& project) {
     emitter->pool_size = 500;
     emitter->rate = 500;
     point->p = {0.0f, 0.0f, 0.0f};
-    sprites->playlist = "Sprites";
-    sprites->load_sprite(0, "red.vci");
+    if (sprite_chosen) {
+      sprites->playlist = "Sprites";
+      sprites->load_sprite(0, "red.vci");
+    }
     for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, point, sprites})
       m->update_all_parameters();
     lens->get_auto_parameter_selection(0)->value = camera->get_id();
@@ -9972,7 +10400,124 @@ void write_sprite_graph_project(const std::string& project) {
     model.attach_show(nullptr);
     graphs.clear();
   }
+  // The FX Graph window opens tall enough to show every parameter of the
+  // renderer in its "Node Properties" panel.
+  const std::string file = project + "/config/default_save.vrx";
+  std::string text = oxel::test::read_file(file);
+  const std::string unsized = "<graph_interface>\n<graph_size>\n320 320\n</graph_size>";
+  const std::size_t at = text.find(unsized);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, unsized.size(), "<graph_interface>\n<graph_size>\n320 800\n</graph_size>");
+  std::ofstream(file) << text;
   oxel::show::set_player_factory(nullptr);
+}
+
+// The FX Graph window's pointer picks for the sprite renderer of
+// write_sprite_graph_project: Alt+X shows its graph, a click on the
+// renderer's box shows its parameters in "Node Properties", and the
+// "Playlist" and "Sprite 1" drop-downs take "Sprites" and "red.vci" (the
+// playlist's clips are offered once it is chosen). Each step is read from
+// the program's item tree, and given again when a busy program missed it.
+void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                 unsigned long window, const std::string& tree_file) {
+  const auto tree_until = [&](const std::function<bool(const oxel::test::item_tree&)>& done, int looks) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < looks && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  };
+  const auto panel_of = [](const oxel::test::item_tree& t) { return t.find_label("Node Properties"); };
+  x.focus(window);
+  x.raise(window);
+  oxel::test::item_tree tree;
+  for (int attempt = 0; attempt < 3 && panel_of(tree) == nullptr; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    tree = tree_until([&](const oxel::test::item_tree& t) { return panel_of(t) != nullptr; }, 20);
+  }
+  ASSERT_NE(panel_of(tree), nullptr) << "Alt+X shows the FX Graph window";
+  const int panel_id = panel_of(tree)->id;
+  // The renderer's box is the leftmost one of the view: the first column
+  // of the view holding a box's grey title bar (76, 76, 76) has it.
+  const oxel::test::shown_item* view = tree.find_label("Graph");
+  ASSERT_NE(view, nullptr);
+  const oxel::test::rectangle area = view->client;
+  const auto leftmost_title = [&]() -> std::optional<std::pair<int, int>> {
+    const std::vector<std::uint8_t> rgb = x.capture(area.x, area.y, area.width, area.height);
+    if (rgb.size() != static_cast<std::size_t>(area.width * area.height * 3)) return std::nullopt;
+    const auto bar = [&](int px, int py) {
+      const std::size_t k = static_cast<std::size_t>((py * area.width + px) * 3);
+      return std::abs(rgb[k] - 76) <= 3 && std::abs(rgb[k + 1] - 76) <= 3 && std::abs(rgb[k + 2] - 76) <= 3;
+    };
+    for (int px = 0; px + 40 < area.width; ++px)
+      for (int py = 0; py + 4 < area.height; ++py)
+        if (bar(px, py) && bar(px + 40, py) && bar(px, py + 4)) return std::pair{area.x + px, area.y + py};
+    return std::nullopt;
+  };
+  const auto renderer_shown = [&](const oxel::test::item_tree& t) {
+    return t.find(panel_id + 1002, "Sprite Renderer") != nullptr;
+  };
+  for (int attempt = 0; attempt < 3 && !renderer_shown(tree); ++attempt) {
+    std::optional<std::pair<int, int>> title = leftmost_title();
+    for (int look = 0; look < 12 && !title; ++look) {
+      process.collect(250);
+      title = leftmost_title();
+    }
+    if (title) click(title->first + 30, title->second + 4);
+    tree = tree_until(renderer_shown, 12);
+  }
+  ASSERT_TRUE(renderer_shown(tree)) << "a click on the renderer's box shows its parameters";
+  // A parameter's drop-down (ids from the panel's: 2001 + parameter id),
+  // scrolled into the panel with the wheel, opened, and the row of `choice`
+  // clicked; done once the drop-down shows the choice.
+  const auto pick = [&](int parameter, const std::string& choice) {
+    const int combo_id = panel_id + 2001 + parameter;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id) != nullptr; }, 12);
+      if (tree.find(combo_id, choice) != nullptr) return true;
+      std::optional<oxel::test::shown_item> combo;
+      for (int step = 0; step < 40 && !combo; ++step) {
+        const oxel::test::shown_item* panel = tree.find(panel_id);
+        const oxel::test::shown_item* it = tree.find(combo_id);
+        if (panel == nullptr || it == nullptr) break;
+        if (it->area.y >= panel->client.y && it->area.bottom() <= panel->client.bottom()) {
+          combo = *it;
+          break;
+        }
+        // The wheel over the panel's margin, left of the rows (over a
+        // drop-down it would change its choice).
+        const int button = it->area.y < panel->client.y ? 4 : 5;
+        x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 0);
+        x.send_pointer(window, panel->client.x + 4, panel->client.centre_y(), button, 2);
+        const int was = it->area.y;
+        tree = tree_until([&](const oxel::test::item_tree& t) {
+          const oxel::test::shown_item* now = t.find(combo_id);
+          return now == nullptr || now->area.y != was;
+        }, 8);
+      }
+      if (!combo) continue;
+      click(combo->area.centre_x(), combo->area.centre_y());
+      // The open drop-down comes last in the tree (after the windows, whose
+      // graph list may show the same name).
+      const auto row_of = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+        const oxel::test::shown_item* last = nullptr;
+        for (const oxel::test::shown_item& it : t.items())
+          if (it.label == choice && it.id != combo_id) last = &it;
+        return last != nullptr && t.index_of(last) > t.index_of(t.find(combo_id)) ? last : nullptr;
+      };
+      tree = tree_until([&](const oxel::test::item_tree& t) { return row_of(t) != nullptr; }, 12);
+      if (const oxel::test::shown_item* row = row_of(tree)) click(row->area.centre_x(), row->area.centre_y());
+      tree = tree_until([&](const oxel::test::item_tree& t) { return t.find(combo_id, choice) != nullptr; }, 12);
+    }
+    return tree.find(combo_id, choice) != nullptr;
+  };
+  EXPECT_TRUE(pick(10, "Sprites")) << "\"Playlist\" takes the user playlist";
+  EXPECT_TRUE(pick(1, "red.vci")) << "\"Sprite 1\" offers and takes the playlist's clip";
 }
 
 }  // namespace
@@ -9984,39 +10529,44 @@ void write_sprite_graph_project(const std::string& project) {
 TEST_F(program, a_graph_clip_draws_the_sprites_of_its_sprite_renderer_from_the_media_library) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_sprite_graph_project(project());
+  write_sprite_graph_project(project(), false);
   if (HasFatalFailure()) return;
   const std::string saved = project() + "/config/default_save.vrx";
-  const std::string written = saved_graph_manager(saved);
-  EXPECT_NE(written.find("<name>\nred.vci\n</name>"), std::string::npos);
-  EXPECT_NE(written.find("<sprite_playlist_v2>\nSprites\n</sprite_playlist_v2>"), std::string::npos);
   fs::last_write_time(saved, fs::last_write_time(saved) - std::chrono::hours(1));
   const auto before = fs::last_write_time(saved);
-  const auto process = start({"-no_splash", "-no_gui"});
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   const auto is_red = [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; };
+  const auto is_white = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
   constexpr int side = 120;
-  // Waits (bounded) for red sprites over most of the middle and dark edges.
-  const auto sprites_shown = [&](unsigned long shown_window, auto& running) {
-    int red = 0;
-    bool dark_edges = false;
-    for (int look = 0; look < 120 && !(red > side * side / 2 && dark_edges); ++look) {
+  // Waits (bounded) for sprites of the colour over most of the middle and,
+  // where no window covers the output, dark edges.
+  const auto sprites_shown = [&](unsigned long shown_window, auto& running, const auto& is_colour, bool edges) {
+    int coloured = 0;
+    bool dark_edges = !edges;
+    for (int look = 0; look < 120 && !(coloured > side * side / 2 && dark_edges); ++look) {
       running.collect(250);
       x.raise(shown_window);
       const std::vector<std::uint8_t> middle = x.capture(960 - side / 2, 540 - side / 2, side, side);
-      red = 0;
-      for (std::size_t k = 0; k + 2 < middle.size(); k += 3) red += is_red(&middle[k]);
+      coloured = 0;
+      for (std::size_t k = 0; k + 2 < middle.size(); k += 3) coloured += is_colour(&middle[k]);
       dark_edges = true;
       for (const auto& [px, py] : {std::pair{60, 60}, std::pair{1860, 60}, std::pair{60, 1020}, std::pair{1860, 1020}}) {
         const std::vector<std::uint8_t> p = x.capture(px, py, 1, 1);
-        dark_edges = dark_edges && p.size() == 3u && p[0] + p[1] + p[2] <= 30;
+        dark_edges = dark_edges && (!edges || (p.size() == 3u && p[0] + p[1] + p[2] <= 30));
       }
     }
-    EXPECT_GT(red, side * side / 2) << "red sprites at the centre of the output";
+    EXPECT_GT(coloured, side * side / 2) << "sprites at the centre of the output";
     EXPECT_TRUE(dark_edges) << "nothing drawn at the output's edges";
   };
-  sprites_shown(window, *process);
+  // Without a sprite the quads show the particles' white; the clip picked
+  // with the pointer makes them red.
+  sprites_shown(window, *process, is_white, false);
+  pick_sprite_in_graph_window(x, *process, window, tree_file);
+  sprites_shown(window, *process, is_red, false);
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
@@ -10025,14 +10575,19 @@ TEST_F(program, a_graph_clip_draws_the_sprites_of_its_sprite_renderer_from_the_m
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find("Unable to initialize sprite"), std::string::npos) << result.output;
   EXPECT_NE(fs::last_write_time(saved), before) << "the project is saved on close";
-  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
-  // The project it saved shows the same sprites when loaded again.
+  const std::string written = saved_graph_manager(saved);
+  EXPECT_NE(written.find("<name>\nred.vci\n</name>"), std::string::npos) << "the picked sprite is saved";
+  EXPECT_NE(written.find("<sprite_playlist_v2>\nSprites\n</sprite_playlist_v2>"), std::string::npos)
+      << "the picked playlist is saved";
+  // The project it saved shows the same sprites when loaded again, and
+  // saves the same graphs on close.
   const auto again = start({"-no_splash", "-no_gui"});
   const unsigned long second = wait_for_window(*again, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(second, 0u) << again->output();
-  sprites_shown(second, *again);
+  sprites_shown(second, *again, is_red, true);
   x.request_close(second);
   const auto reloaded = again->finish(60000);
   ASSERT_FALSE(reloaded.timed_out) << reloaded.output;
   EXPECT_EQ(reloaded.exit_code, 0) << reloaded.errors;
+  EXPECT_EQ(saved_graph_manager(saved), written) << "the graphs read back to the same text";
 }

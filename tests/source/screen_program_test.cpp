@@ -192,6 +192,10 @@ class screen_program : public oxel::test::program_fixture {
   // The headsets' pages of the same case.
   void switch_on_the_vive(unsigned long window);
   void assign_a_midi_port_to_slot_4(unsigned long window);
+  // The tracking camera's steps of the same case (below, with its constants).
+  void connect_a_tracking_camera();
+  void answer_the_camera_report(unsigned long window);
+  void save_a_camera_preset(unsigned long window);
 
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
@@ -1186,6 +1190,8 @@ void screen_program::find_the_saved_projector_polled(unsigned long window, pjlin
                projector_cell(t, projector_page + 60, "127.0.0.1");
       });
   EXPECT_NE(projector_cell(tree, power_column_id, "Off"), nullptr) << "the saved projector is not listed and polled";
+  // The page may have shown the answer before the count was taken: the next poll comes all the same.
+  for (int look = 0; look < 80 && projector.count("%1POWR ?\r") <= power_queries; ++look) process_->collect(250);
   EXPECT_GT(projector.count("%1POWR ?\r"), power_queries);
 }
 
@@ -1313,6 +1319,114 @@ constexpr const char* capture_card_setting = "DeckLink Mini Recorder:any_mode";
 constexpr int format_detection_id = device_controls + 2;
 constexpr int input_format_id = device_controls + 3;
 constexpr const char* chosen_card_mode = "HD 720p 50";
+
+// A simulated tracking camera, connected for the case's second start: the
+// program gives it the next free slot at start-up, and the 3D editor adds a
+// camera for it and reports so in a box, centred on the window.
+constexpr const char* tracking_camera = "OptiTrack - 1234";
+constexpr const char* tracking_camera_row = "7- OptiTrack - 1234";
+constexpr int camera_exposure_id = device_controls + 5;
+constexpr int camera_save_preset_id = device_controls + 18;
+constexpr int io_manager_id = 10147000;
+
+void screen_program::connect_a_tracking_camera() {
+  const std::string cameras = folder_.file("cameras.txt");
+  std::ofstream(cameras) << "camera serial=1234 revision=21 width=160 height=120\n";
+  environment_.push_back("OXEL_SIMULATED_CAMERAS=" + cameras);
+}
+
+void screen_program::answer_the_camera_report(unsigned long window) {
+  const std::string report = std::string("Auto Create Cameras Results :\\n") + tracking_camera + "\\n";
+  item_tree tree = wait_for_tree([&](const item_tree& t) { return t.find_label(report) != nullptr; });
+  const oxel::test::shown_item* box = tree.find_label("Information Box");
+  ASSERT_NE(tree.find_label(report), nullptr) << "no report of the camera added to the scene";
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE((rectangle{0, 0, screen_width, screen_height}.holds(box->area)))
+      << "the box lies at " << box->area.x << ", " << box->area.y << " (" << box->area.width << " x "
+      << box->area.height << ")";
+  EXPECT_NEAR(box->area.centre_y(), screen_height / 2, box->area.height) << "the box is not centred";
+  shoot("camera_report");
+  // The box takes the keys meant for the window until Enter answers it.
+  for (int attempt = 0; attempt < 3 && tree.find_label("Information Box") != nullptr; ++attempt) {
+    x_.send_chord(window, {}, "Return");
+    tree = wait_for_tree([](const item_tree& t) { return t.find_label("Information Box") == nullptr; });
+  }
+  EXPECT_EQ(tree.find_label("Information Box"), nullptr) << "Enter does not close the report";
+}
+
+// On the camera's page "Exposure" dragged up and "Save" confirmed with
+// "Yes": the camera's current preset keeps the new exposure, and Ctrl+S
+// writes both into the camera's slot. The I/O Manager is hidden before and after.
+void screen_program::save_a_camera_preset(unsigned long window) {
+  x_.send_chord(window, {"Alt_L"}, "i");
+  item_tree tree = click_until(window, [](const item_tree& t) { return t.find_label("Input Devices"); },
+                               [](const item_tree& t) { return t.find_label(tracking_camera_row) != nullptr; });
+  ASSERT_NE(tree.find_label(tracking_camera_row), nullptr) << "the camera has no slot of its own";
+  tree = click_until(window, [](const item_tree& t) { return t.find_label(tracking_camera_row); },
+                     [](const item_tree& t) { return t.find(camera_exposure_id, "Exposure") != nullptr; });
+  ASSERT_NE(tree.find(camera_exposure_id, "Exposure"), nullptr) << "the camera's page is not shown";
+  shoot("camera_page");
+  const rectangle slider = tree.find(camera_exposure_id)->area;
+  x_.send_pointer(window, slider.x + 4, slider.centre_y(), 1, 0);
+  x_.send_pointer(window, slider.x + 4 + slider.width / 4, slider.centre_y(), 1, 1);
+  x_.send_pointer(window, slider.x + 4 + slider.width / 4, slider.centre_y(), 1, 2);
+  // The controls run below the window: its grip, dragged down, brings "Save" into view.
+  const auto save_shown = [](const item_tree& t) {
+    const oxel::test::shown_item* save = t.find(camera_save_preset_id);
+    const oxel::test::shown_item* manager = t.find(io_manager_id);
+    return save != nullptr && manager != nullptr && manager->client.holds(save->area);
+  };
+  tree = settled_tree();
+  ASSERT_NE(tree.find(io_manager_id), nullptr);
+  if (!save_shown(tree)) {
+    const rectangle grip = tree.find(io_manager_id)->area;
+    const int down = tree.find(camera_save_preset_id)->area.bottom() - grip.bottom() + 40;
+    // The pointer comes to rest on the grip before the press, and each step
+    // of the drag is given a frame to be seen.
+    x_.send_pointer(window, grip.right() - 6, grip.bottom() - 6, 1, 1);
+    process_->collect(200);
+    x_.send_pointer(window, grip.right() - 6, grip.bottom() - 6, 1, 0);
+    for (int step = 1; step <= 4; ++step) {
+      process_->collect(100);
+      x_.send_pointer(window, grip.right() - 6, grip.bottom() - 6 + down * step / 4, 1, 1);
+    }
+    process_->collect(300);
+    x_.send_pointer(window, grip.right() - 6, grip.bottom() - 6 + down, 1, 2);
+    tree = wait_for_tree(save_shown);
+  }
+  ASSERT_TRUE(save_shown(tree)) << "\"Save\" stays out of the window";
+  const auto asked = [](const item_tree& t) { return t.find_label("Confirmation Box") != nullptr; };
+  const std::string question = "You are about to override the camera's preset 'Slot 1'. Do you want to continue ?";
+  tree = click_until(window, [](const item_tree& t) { return t.find(camera_save_preset_id, "Save"); }, asked);
+  ASSERT_TRUE(asked(tree)) << "\"Save\" asks nothing";
+  EXPECT_NE(tree.find_label(question), nullptr) << "the question names the camera's current preset";
+  tree = click_until(window, [](const item_tree& t) { return t.find_label("Yes"); },
+                     [&](const item_tree& t) { return !asked(t); });
+  ASSERT_FALSE(asked(tree)) << "\"Yes\" does not answer the question";
+  const std::string io_file = project() + "/config/default_save.io";
+  std::filesystem::remove(io_file);
+  x_.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 80 && !std::filesystem::exists(io_file); ++look) process_->collect(250);
+  std::ifstream in(io_file);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string slot = std::string("\t<index> 6 </index>\n\t<type> 7 </type>\n<name>\n") + tracking_camera + "\n</name>\n";
+  const std::size_t at = saved.find(slot);
+  ASSERT_NE(at, std::string::npos) << "no camera slot:\n" << saved;
+  // The camera's settings, then its first preset ("Slot 1"), each with its exposure.
+  const auto exposure_after = [&](const std::string& from, std::size_t start) {
+    const std::size_t tag = saved.find(from, start);
+    const std::size_t value = tag == std::string::npos ? tag : saved.find(" <exp> ", tag);
+    return value == std::string::npos ? std::string() : saved.substr(value + 7, saved.find(' ', value + 7) - value - 7);
+  };
+  const std::string now = exposure_after("<optitrack_v2>\n<camera_settings>\n", at);
+  const std::string kept = exposure_after("<name>\nSlot 1\n</name>\n", at);
+  EXPECT_FALSE(now.empty()) << saved.substr(at, 2000);
+  EXPECT_NE(now, "500") << "the drag left the exposure at its default";
+  EXPECT_EQ(kept, now) << "the preset does not keep the camera's exposure";
+  x_.send_chord(window, {"Alt_L"}, "i");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(new_device_id) == nullptr; });
+  EXPECT_EQ(tree.find(new_device_id), nullptr) << "the I/O Manager stays shown";
+}
 
 // Six layers whose Input Device clips show the inputs of slots 0 to 5,
 // each layer above the one before: a slot without a device shows nothing.
@@ -1978,8 +2092,10 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
       << saved;
 
   // Started again, the clip shows the bars without any click.
+  connect_a_tracking_camera();
   window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
+  answer_the_camera_report(window);
   hide_logs(window);
   // The saved router connects again by itself.
   for (int look = 0; look < 80 && videohub.accepted() < 2; ++look) process_->collect(250);
@@ -1993,6 +2109,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   screen = wait_for_screen([&](const auto& s) { return sdi_card_difference(s) <= 12; });
   shoot("input_device_sdi_card_again");
   EXPECT_LE(sdi_card_difference(screen), 12) << "the saved inputs are not read back";
+  save_a_camera_preset(window);
 
   // Ctrl+S: the I/O file holds one section per registered module, in offset
   // order, the slot's chosen layout and no older mapping section.

@@ -70,6 +70,10 @@ mapping::external_event_data graph_float_mapper_module::get_default_external_eve
   return event;
 }
 
+void graph_float_mapper_module::convert_legacy_tags(mapping::external_event_data& event) {
+  update_external_event_data(event);
+}
+
 std::shared_ptr<auto_parameter_selection> make_mapper_choice_parameter(int current_choice) {
   std::vector<auto_parameter_selection::item> choices{{-1, "None"}};
   for_each_mapper([&choices](const graph& g, const graph_module& m) {

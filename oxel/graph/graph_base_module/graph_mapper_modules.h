@@ -46,6 +46,9 @@ class graph_float_mapper_module : public graph_mapper_module {
   // ---- As a mapping source ----
   // The range 0..1 and the "Graph Module" choice (parameter 0) at "None".
   mapping::external_event_data get_default_external_event() const override;
+  // A mapping of an older project names its mapper module by a tag text:
+  // the choice becomes that module (update_external_event_data).
+  void convert_legacy_tags(mapping::external_event_data& event) override;
 };
 
 // The "Graph Module" selection (id 0): "None" (-1), then every mapper module

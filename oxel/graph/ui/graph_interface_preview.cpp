@@ -226,20 +226,34 @@ void graph_interface::show_blobs_data(const graph_slot& slot, oglui::container* 
 
 namespace {
 
-// A container with a grey header row and the value's text; empty without a value.
-void show_text_value(oglui::container* page, int id, const char* header_text, const std::string* value, int width,
+constexpr int caption_width = 60;
+
+// One grey row in the page's view: the caption, then a label with the
+// value's text. The row is made once and its label rewritten after; without
+// a value the view is left empty.
+void show_text_value(oglui::container* page, int id, const char* caption, const std::string* value, int width,
                      int height) {
   if (page == nullptr) return;
   oglui::widget* view = plain_table(page, id);
-  view->delete_all_items(false);
   view->set_size(width, height);
-  if (value == nullptr) return;
-  oglui::widget* header = table_row(width, true);
-  add_cell(header, header_text, width);
-  view->add_item(header);
-  oglui::widget* row = table_row(width, false);
-  add_cell(row, *value, width);
-  view->add_item(row);
+  if (value == nullptr) {
+    view->delete_all_items(false);
+    return;
+  }
+  const int row_width = width - 20;
+  auto* row = view->get_item_count() == 1 ? oglui::as_container(view->get_item_at_index(0)) : nullptr;
+  if (row == nullptr || row->get_item_count() != 2 || row->get_item_at_index(0)->get_label() != caption) {
+    view->delete_all_items(false);
+    oglui::widget* made = table_row(row_width, true);
+    add_cell(made, caption, caption_width);
+    add_cell(made, *value, row_width - caption_width);
+    view->add_item(made);
+    return;
+  }
+  row->set_size(row_width, row_height);
+  oglui::item* text = row->get_item_at_index(1);
+  text->set_size(row_width - caption_width, row_height);
+  if (text->get_label() != *value) text->set_label(*value);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "oxel/particles/particle_shaders.h"
 #include "oxel/physics/particle/particle_data.h"
 #include "oxel/physics/particle/particle_element.h"
+#include "oxel/sg/primitive.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
 #include "platform/cuda/memory.h"
@@ -269,13 +270,29 @@ void particle_point_renderer::fill_vertex_buffer(const std::vector<cuda_kernels:
   resize_vertex_buffer(total);
   if (particle_count_ <= 0 || cuda_resource_ == nullptr) return;
   const cuda_kernels::particle_booster_data* booster = get_input_booster_data();
-  // Scene objects carry no lighting colours here yet: the particles keep
-  // their own colours.
-  const std::vector<cuda_kernels::particle_light_data> lights;
+  const std::vector<cuda_kernels::particle_light_data> lights = collect_lights();
   for (std::size_t k = 0; k < clusters.size(); ++k)
     if (clusters[k].capacity > 0)
       cuda_kernels::particle_point_renderer_render_entry_point(cuda_resource_, booster, clusters[k],
                                                                clusters[k].capacity, offsets[k], lights, step);
+}
+
+std::vector<cuda_kernels::particle_light_data> particle_point_renderer::collect_lights() const {
+  std::vector<cuda_kernels::particle_light_data> lights;
+  const auto single = [](const sg::vector3& v) {
+    return cuda_kernels::float3{static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+  };
+  for (const sg::primitive* p : graph::get_slot_primitives(find_slot(101))) {
+    if (p == nullptr) continue;
+    const sg::matrix4 world = p->get_world_matrix(true);
+    cuda_kernels::particle_light_data light;
+    light.position = {static_cast<float>(world(0, 3)), static_cast<float>(world(1, 3)), static_cast<float>(world(2, 3))};
+    light.base_color = single(p->ambiant_c);
+    light.color = single(p->diffuse_c);
+    light.intensity = p->get_light_intensity();
+    lights.push_back(light);
+  }
+  return lights;
 }
 
 void particle_point_renderer::draw(float opacity, float brightness_offset, float contrast) {
@@ -424,11 +441,15 @@ particle_sprite_renderer::particle_sprite_renderer()
     return;
   }
   copy_slots_to_device();
+  follow_media_library();
 }
 
 particle_sprite_renderer::~particle_sprite_renderer() {
-  // No task notification may be queued onto a renderer being torn down.
+  // No task notification may be queued onto a renderer being torn down, and
+  // no posted media job may reach it.
   unsubscribe();
+  *alive_ = false;
+  media_callback_.reset();
   release_vertex_buffer();
   cuda_kernels::free_device_buffer(device_sprite_slots_);
 }

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <istream>
 #include <ostream>
 #include <vector>
 
 #include "kernels/cuda/particle_records.h"
+#include "oxel/callback_list.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/gl_vertex.h"
 #include "oxel/gl/texture.h"
@@ -82,6 +84,9 @@ class particle_point_renderer : public particle_renderer {
   void fill_vertex_buffer(const std::vector<cuda_kernels::particle_cluster>& clusters, float module_time,
                           float step) override;
   void draw(float opacity, float brightness, float contrast) override;
+  // One light per scene object linked on "(Lights)", in link order: its
+  // world position, its two lighting colours and its light intensity.
+  std::vector<cuda_kernels::particle_light_data> collect_lights() const;
 
   float point_size = 1.0f;
   std::int32_t blending_mode = 0;
@@ -178,6 +183,9 @@ class particle_sprite_renderer : public particle_renderer, public queued_notific
   // task holds, one the library does not hold (yet) and a load without a GL
   // context are tried again by a later step.
   void load_sprite(int index, const std::string& media_name);
+  // A media item changed: every slot that names it is loaded again (the
+  // media library's callback hands this to the main thread).
+  void reload_sprites_named(const std::string& media_name);
   bool is_sprite_pending(int index) const { return pending_[static_cast<std::size_t>(index)]; }
   // The quads' transformation: the identity, or with billboards the camera's
   // rotation into the world.
@@ -213,6 +221,8 @@ class particle_sprite_renderer : public particle_renderer, public queued_notific
   // Sheets are made only with a media library and both sprite tables.
   bool can_load_sprites() const;
   void reload_sprites();
+  // Registers on the current media library's callback list (once per library).
+  void follow_media_library();
 
   gl::gl_vertex_array<gl::vertex_c4f_t3f_v3f> vertices_{true};
   std::array<gl::texture_rectangle, slot_count> sprite_textures_;
@@ -223,6 +233,11 @@ class particle_sprite_renderer : public particle_renderer, public queued_notific
   // While a record is read its parameter records load nothing: the reader
   // loads each named sprite once, after the record.
   bool reading_ = false;
+  // The media library's callback, and whether the renderer still exists
+  // when a job it posted to the main thread runs.
+  std::unique_ptr<callback_handle> media_callback_;
+  const void* followed_library_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace oxel::physics::particle

@@ -17,6 +17,7 @@
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/physics/particle/particle_renderers.h"
+#include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/video/vci_media_file_decoder.h"
 #include "platform/window/window.h"
 
@@ -44,6 +45,28 @@ bool particle_sprite_renderer::can_load_sprites() const {
 void particle_sprite_renderer::reload_sprites() {
   if (!can_load_sprites()) return;
   for (int k = 0; k < slot_count; ++k) load_sprite(k, sprite_names_[static_cast<std::size_t>(k)]);
+}
+
+void particle_sprite_renderer::follow_media_library() {
+  media::media_system* system = get_media_system();
+  media::media_library* library = system != nullptr ? &system->get_media_library() : nullptr;
+  if (library == followed_library_) return;
+  media_callback_.reset();
+  followed_library_ = library;
+  if (library == nullptr) return;
+  // The library may call from a task's thread: the slots are reloaded on the
+  // main thread, and only while the renderer exists.
+  media_callback_ = library->register_callback([this, alive = alive_](const std::string& name) {
+    threading::main_thread_dispatcher::get_instance().post([this, alive, name] {
+      if (*alive) reload_sprites_named(name);
+    });
+  });
+}
+
+void particle_sprite_renderer::reload_sprites_named(const std::string& media_name) {
+  if (!can_load_sprites() || media_name.empty()) return;
+  for (int k = 0; k < slot_count; ++k)
+    if (sprite_names_[static_cast<std::size_t>(k)] == media_name) load_sprite(k, media_name);
 }
 
 void particle_sprite_renderer::load_sprite(int index, const std::string& media_name) {
@@ -143,6 +166,7 @@ void particle_sprite_renderer::update_editable_parameters() {
 }
 
 void particle_sprite_renderer::process(float dt) {
+  follow_media_library();
   dispatch_queued_events();
   if (media::media_system* system = get_media_system(); system != nullptr && can_load_sprites())
     for (int k = 0; k < slot_count; ++k) {

@@ -238,7 +238,7 @@ bool sg_ui::apply_tracking_row(primitive& p, int c, const oglui::event& e) {
     fixtures().remove_fixture(key->fix_id);
     key->set_fix_id(-1);
   } else if (c == 11152) {
-    property_rows::take_fixture_reference(p, *key);
+    property_rows::take_fixture_reference(p);
   } else if (c == 11148) {
     key->fix_st_enable = e.b_value;
   } else if (c == 11199) {

@@ -51,6 +51,7 @@ primitive* sg_ui::get_projector_view_primitive() {
 void sg_ui::update_calibration_tools_panel() {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr || sg_ == nullptr) return;
+  update_camera_settings_panel();
   update_display_list();
   const auto find = [&](int offset) { return ui->get_item_in_container(ui_container_id, ui_id_base + offset, 0); };
   primitive* viewed = projector_view_id() != -1 ? sg_->get_primitive(projector_view_id()) : nullptr;
@@ -126,14 +127,30 @@ void sg_ui::on_calibration_view_draw(int width, int height, float alpha) {
   gfx.push_projection(true);
   gfx.push_modelview(true);
   if (auto* processor = dynamic_cast<led_processor*>(p)) {
-    const led_quad_textures textures;
-    render_led_processor_view(sg_->sg_renderer_, width, height, *processor, textures, processor->coordinate_mode == 0,
-                              false, task_mode != 1, alpha, projector_view_cursor);
+    draw_led_processor_view(*processor, width, height, false, alpha);
   } else {
     render_camera_view(*this, p, width, height, false, task_mode == 1, alpha, false);
   }
   gfx.pop_modelview();
   gfx.pop_projection();
+}
+
+void sg_ui::draw_led_processor_view(led_processor& processor, int width, int height, bool preview, float alpha) {
+  if (sg_ == nullptr) return;
+  if (!preview && processor.out_h > 0.0) view_aspect = processor.out_w / processor.out_h;
+  const led_view_plan plan = plan_led_processor_view(processor, preview);
+  if (!plan.drawn) return;
+  led_quad_textures textures;
+  if (auto* key = dynamic_cast<led_processor_animation_key*>(processor.get_current_key()))
+    for (int i = 0; i < key->get_quad_count(); ++i) {
+      led_processor_quad* quad = key->get_quad(i);
+      const primitive* source = quad != nullptr ? sg_->get_primitive(quad->prim) : nullptr;
+      if (source == nullptr) continue;
+      if (plan.pictures) textures[quad->id] = source->get_texture();
+      quad->alpha = source->get_opacity();
+    }
+  render_led_processor_view(sg_->sg_renderer_, width, height, processor, textures, plan.source_side, plan.grid,
+                            plan.edit_off, alpha, projector_view_cursor);
 }
 
 bool sg_ui::on_calibration_view_mouse(const oglui::mouse_state& mouse, int width, int height) {

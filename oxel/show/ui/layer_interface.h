@@ -341,7 +341,14 @@ class layer_interface : public undoable_object, public show_controller_module {
   // when the item is theirs, the value written when the clip exists. Values
   // are the stored ones; points are the page's percent of the stored values.
   bool get_shared_property_value(oglui::event& e);
+  // The kind pages' items, asked in this order: the media page's volume,
+  // speed, items 207 and 208 and media in and out offsets; the Composer
+  // page's own width and height; the Screen page's resolution of the
+  // selection's screen.
   bool get_page_value(oglui::event& e);
+  bool get_media_page_value(oglui::event& e);
+  bool get_composer_resolution_value(oglui::event& e);
+  bool get_screen_resolution_value(oglui::event& e);
   // The answers' writers: a parameter's stored value (0 when the clip lacks
   // it) as a real or truncated to an integer; the position (parameters 0, 1)
   // or size (2, 3) as shown, (stored + offset) x scale, into a and b data; a

@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/view_control_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_data.h"
 #include "oxel/physics/particle/particle_data.h"
@@ -192,6 +193,7 @@ void show_interface::refresh_panel_filter() {
 }  // namespace oxel::show
 
 #include "oxel/graph/graph_manager.h"
+#include "oxel/graph/graph_module.h"
 
 namespace oxel::show {
 
@@ -226,17 +228,25 @@ graph::graph* fx_graph_interface::get_graph_by_id(int graph_id) const {
   return singleton<graph::graph_manager>::get_instance()->find_graph_by_id(graph_id);
 }
 
-void fx_graph_interface::show_3d_preview(oglui::container*, int width, int height) {
-  oglui::oglui_interface* ui = services_ui();
-  if (ui == nullptr) return;
+void fx_graph_interface::show_3d_preview(oglui::container* area, int width, int height) {
+  if (area == nullptr) return;
   const int id = ui_id_base + preview_window_offset;
-  auto* preview = dynamic_cast<oglui::widget*>(ui->get_item(id, oglui::type_widget));
-  if (preview == nullptr) {
-    preview = new oglui::widget("Preview", id, true, true, false);
-    preview->set_background_color(oglui::color4(0.2, 0.2, 0.2, 1.0));
-    ui->add_container(preview);
+  auto* view = dynamic_cast<oglui::view_control_widget*>(area->find_item(id, oglui::type_view_control));
+  if (view == nullptr) {
+    area->delete_all_items(false);
+    view = new oglui::view_control_widget("Preview", id);
+    view->set_background_color(oglui::color4(0.2, 0.2, 0.2, 1.0));
+    view->set_draw_grid(true);
+    view->set_draw_axes(true);
+    view->set_draw_callback([this](int, int, float) { draw_preview_view(); });
+    area->add_item(view);
   }
-  preview->set_size(width, height);
+  view->set_size(width, height);
+}
+
+void fx_graph_interface::draw_preview_view() {
+  const graph::graph_module* module = get_previewed_module();
+  if (module != nullptr && module->is_type(graph::graph_module::blob_renderer_type)) module->draw_slot_blobs(nullptr);
 }
 
 }  // namespace oxel::show

@@ -804,8 +804,13 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   graph::graph* get_current_graph() const override;
   graph::graph* get_graph_by_id(int graph_id) const override;
   color_table get_data_type_colors() const override;
-  // The "Preview" window (base + 50763226), opened or reused at that size.
+  // The preview's 3D mode: the area holds the 3D view "Preview" (base +
+  // 50763226, made when missing, the area emptied first) at that size, which
+  // draws through `draw_preview_view`.
   void show_3d_preview(oglui::container* area, int width, int height) override;
+  // Inside the 3D view's camera: the blobs that the previewed module holds
+  // on its first slot when it is a blob renderer; nothing for other modules.
+  void draw_preview_view();
   static constexpr int preview_window_offset = 50763226;
   // The editor's views again after the current graph changed.
   void refresh_graph_editor();

@@ -1,7 +1,9 @@
 // The show's answers to the toolkit's value queries: mappings and cues read
 // the value of a show item from the model, whether or not the item is on
 // screen. Answers ignore animation: they give the stored (default) value.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -103,11 +105,13 @@ bool layer_interface::get_shared_property_value(oglui::event& e) {
 }
 
 bool layer_interface::get_page_value(oglui::event& e) {
+  return get_media_page_value(e) || get_composer_resolution_value(e) || get_screen_resolution_value(e);
+}
+
+bool layer_interface::get_media_page_value(oglui::event& e) {
   const int n = e.id - ui_id_base;
-  static const int known[] = {157, 192, 207, 208, 181, 185, 50643054, 50643055, 1109, 1110};
-  bool listed = false;
-  for (const int k : known) listed = listed || k == n;
-  if (!listed) return false;
+  static const int known[] = {157, 192, 207, 208, 181, 185};
+  if (std::find(std::begin(known), std::end(known), n) == std::end(known)) return false;
   const selection_item item = decode_selection_item(e.string_id);
   if (item.containers.empty()) return true;
   layer_container& clip = *item.containers.front();
@@ -117,17 +121,29 @@ bool layer_interface::get_page_value(oglui::event& e) {
     case 207: get_parameter_value(e, clip, 16); break;
     case 208: get_parameter_value(e, clip, 17); break;
     case 181: get_container_time_value(e, clip.state.os); break;
-    case 185: get_container_time_value(e, clip.state.oe); break;
-    case 50643054: get_container_field_value(e, clip.composer_.width); break;
-    case 50643055: get_container_field_value(e, clip.composer_.height); break;
-    default: {
-      if (item.seq == nullptr) break;
-      const int screen = item.sub != nullptr ? item.sub->screen_id : -1;
-      const std::pair<int, int> size = item.seq->get_screen_resolution(screen);
-      e.d_value = n == 1109 ? size.first : size.second;
-      break;
-    }
+    default: get_container_time_value(e, clip.state.oe); break;
   }
+  return true;
+}
+
+bool layer_interface::get_composer_resolution_value(oglui::event& e) {
+  const int n = e.id - ui_id_base;
+  if (n != 50643054 && n != 50643055) return false;
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.containers.empty()) return true;
+  const layer_container& clip = *item.containers.front();
+  get_container_field_value(e, n == 50643054 ? clip.composer_.width : clip.composer_.height);
+  return true;
+}
+
+bool layer_interface::get_screen_resolution_value(oglui::event& e) {
+  const int n = e.id - ui_id_base;
+  if (n != 1109 && n != 1110) return false;
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.containers.empty() || item.seq == nullptr) return true;
+  const int screen = item.sub != nullptr ? item.sub->screen_id : -1;
+  const std::pair<int, int> size = item.seq->get_screen_resolution(screen);
+  e.d_value = n == 1109 ? size.first : size.second;
   return true;
 }
 

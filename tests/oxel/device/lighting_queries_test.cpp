@@ -69,6 +69,14 @@ TEST(midi_queries, an_inputs_time_code_by_index_and_nothing_outside_the_inputs) 
   // 01:02:03:04 at 30 frames a second (rate bits in the hours byte).
   ASSERT_TRUE(ports->send(1, {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x61, 0x02, 0x03, 0x04, 0xF7}));
   EXPECT_EQ(midi.get_input_time_code(1), 1020304);
+  // Then 05:06:07:08 as its eight quarter frames, the rate bits (30 fps) in the last one.
+  const int fields[] = {8, 7, 6, 5 | 3 << 5};
+  for (int piece = 0; piece < 8; ++piece) {
+    const int nibble = piece % 2 == 0 ? fields[piece / 2] & 0x0F : fields[piece / 2] >> 4;
+    ASSERT_TRUE(ports->send(1, {0xF1, static_cast<unsigned char>(piece << 4 | nibble)}));
+  }
+  EXPECT_EQ(midi.get_input_time_code(1), 5060708);
+  EXPECT_EQ(midi.get_input_time_code(0), 0) << "the other input heard nothing";
   EXPECT_EQ(midi.get_input_devices().size(), 2u);
 }
 

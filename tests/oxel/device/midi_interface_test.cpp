@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -331,6 +332,32 @@ TEST(midi_slots_test, received_messages_follow_the_slot_profile_and_feedback) {
                                            {0, 0x90, 3, 7, 100},
                                            {0, 0xE0, 2, 0x00, 0x40}}));
   EXPECT_EQ(out.size(), 4u) << "the echoes";
+  singleton<mapping::mapping_manager>::destroy_instance();
+}
+
+// Outside learning a channel message drives the MIDI mappings whose four
+// numbers are its own: universe (the slot's + 1), command, channel and key.
+TEST(midi_slots_test, a_received_message_is_queued_for_the_mapping_of_its_numbers) {
+  singleton<mapping::mapping_manager>::destroy_instance();
+  mapping::mapping_manager& mappings = *singleton<mapping::mapping_manager>::get_instance();
+  midi_rig rig;
+  const auto mapping_of = [&](int universe, int command, int channel, int key) {
+    mapping::mapping_data m;
+    m.external_device_type = "MIDI";
+    m.external_event = rig.midi.get_default_external_event();
+    const int numbers[4] = {universe, command, channel, key};
+    for (int k = 0; k < 4; ++k) m.external_event.get_int_parameter(k)->value = numbers[k];
+    return mappings.add_mapping(m);
+  };
+  const std::int32_t knob = mapping_of(1, 0xB0, 3, 7);
+  mapping_of(1, 0xB0, 3, 8);
+  mapping_of(2, 0xB0, 3, 7);
+  const std::int32_t fader = mapping_of(1, 0xE0, 0, 0);
+  ASSERT_TRUE(rig.ports->send(1, {0xB3, 7, 100}));
+  ASSERT_TRUE(rig.ports->send(1, {0xE0, 0x00, 0x40}));
+  EXPECT_EQ(mappings.take_matched_mappings(), (std::map<std::int32_t, double>{{knob, 100.0}, {fader, 8192.0}}))
+      << "only the mappings of the messages' numbers, a 14-bit fader at key 0";
+  EXPECT_TRUE(mappings.get_queued_external_events("MIDI").empty()) << "nothing captured outside learning";
   singleton<mapping::mapping_manager>::destroy_instance();
 }
 

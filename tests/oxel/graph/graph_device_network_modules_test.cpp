@@ -13,14 +13,18 @@
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 #include "oxel/graph/graph_base_module/graph_network_modules.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/device/optitrack.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/notification_center.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "platform/camera_library/camera_library.h"
 #include "platform/midi/midi_system.h"
 #include "tests/oxel/socket/loopback.h"
+#include "tests/support/eventually.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/graph_module_types.h"
 #include "tests/support/log_capture.h"
@@ -532,6 +536,47 @@ TEST_F(device_modules, the_device_choices_follow_the_manager_and_a_missing_devic
   EXPECT_FLOAT_EQ(list[0].val, 0.75f);
   EXPECT_EQ(number_of(tracker, 2), 0.0f);
   manager.clear();
+}
+
+// A tracking camera counts as valid while the manager's last finished scan
+// of the attached devices lists it; its slot alone is not enough.
+TEST_F(device_modules, the_tracking_camera_is_valid_while_the_last_scan_lists_it) {
+  namespace lib = platform::camera_library;
+  auto& manager = *singleton<input_device::input_device_manager>::get_instance();
+  device::optitrack& cameras = *singleton<device::optitrack>::get_instance();
+  const auto reset = [&] {
+    manager.clear();
+    cameras.set_library_enabled(false);
+    cameras.shutdown();
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  };
+  const auto scan = [&] {
+    manager.refresh_device_list();
+    return test::eventually([&] {
+      manager.io::io_module::update();
+      return !manager.is_refresh_requested();
+    });
+  };
+  reset();
+  input_device::optitrack_input_device::set_camera_library_enabled(true);
+  ASSERT_TRUE(lib::load_script("camera serial=641\n", nullptr));
+  cameras.set_library_enabled(true);
+  ASSERT_EQ(manager.add_tracking_cameras(), 1);
+  const int slot = manager.get_input_devices().begin()->first;
+  graph_module& tracker = make(69);
+  tracker.get_auto_parameter_selection(0)->value = slot;
+  ASSERT_TRUE(scan());
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 2), 1.0f) << "the scan listed OptiTrack - 641";
+  ASSERT_NE(tracker.find_slot(1)->value, nullptr);
+
+  cameras.set_library_enabled(false);
+  ASSERT_TRUE(scan());
+  ASSERT_NE(manager.get_input_device(slot), nullptr) << "the slot stays";
+  tracker.process(0);
+  EXPECT_EQ(number_of(tracker, 2), 0.0f) << "a scan without the camera";
+  reset();
 }
 
 // The class element around the family's element around the base record.

@@ -317,5 +317,50 @@ TEST_F(mapper_modules, a_mapper_s_value_reaches_the_fx_graph_mappings_that_name_
   EXPECT_EQ(mappings().take_matched_mappings(), (std::map<std::int32_t, double>{{named_id, 0.75}}));
 }
 
+TEST_F(mapper_modules, a_saved_choice_survives_a_load_and_an_older_mapping_finds_its_module_by_name) {
+  graph* g = manager().create_graph();
+  graph_module& source = make(*g, 5);
+  graph_module& fader = make(*g, 14, "Fader");
+  graph_module& dimmer = make(*g, 14, "Dimmer");
+  source.get_auto_parameter_float(0)->value = 0.5f;
+  ASSERT_NE(g->connect(source.get_module_id(), 0, fader.get_module_id(), 0), nullptr);
+  ASSERT_NE(g->connect(source.get_module_id(), 0, dimmer.get_module_id(), 0), nullptr);
+  const int fader_key = static_cast<graph_float_mapper_module&>(fader).get_mapper_key();
+  const int dimmer_key = static_cast<graph_float_mapper_module&>(dimmer).get_mapper_key();
+
+  mapping::mapping_data chosen;
+  chosen.external_device_type = "FX Graph";
+  chosen.external_event.add_parameter(make_mapper_choice_parameter(dimmer_key));
+  const std::int32_t chosen_id = mappings().add_mapping(chosen);
+  mapping::mapping_data older;
+  older.external_device_type = "FX Graph";
+  const std::int32_t older_id = mappings().add_mapping(older);
+  std::ostringstream out;
+  mappings().write(out);
+  std::string text = out.str();
+  // The second mapping as an older project has it: no parameters, the
+  // module's name as a tag text.
+  const std::string open = "<external_event_data>\n";
+  const std::size_t second = text.find(open, text.find(open) + 1);
+  ASSERT_NE(second, std::string::npos) << text;
+  text.insert(second + open.size(), "<tags>\n<tag_data>\n<t>\nKEY\n</t>\n<v>\nFader\n</v>\n</tag_data>\n</tags>\n");
+
+  mappings().remove_all_mappings();
+  std::istringstream in(text);
+  ASSERT_TRUE(mappings().read(in));
+  mappings().update();
+  std::map<std::int32_t, int> choice_of;
+  for (const mapping::mapping_data& m : mappings().get_device_mappings("FX Graph")) {
+    EXPECT_TRUE(m.external_event.tags.empty()) << m.id;
+    const auto* selection = m.external_event.get_selection(0);
+    ASSERT_NE(selection, nullptr) << m.id;
+    choice_of[m.id] = selection->value;
+  }
+  EXPECT_EQ(choice_of, (std::map<std::int32_t, int>{{chosen_id, dimmer_key}, {older_id, fader_key}}))
+      << "the saved choice is kept; the older mapping names the module its tag text names";
+  g->update(false, 0.016f);
+  EXPECT_EQ(mappings().take_matched_mappings(), (std::map<std::int32_t, double>{{chosen_id, 0.5}, {older_id, 0.5}}));
+}
+
 }  // namespace
 }  // namespace oxel::graph

@@ -12,6 +12,9 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/check_box.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
@@ -469,6 +472,50 @@ TEST_F(led_mapping, handles_are_picked_with_five_pixel_margins_in_their_order) {
   EXPECT_EQ(sg_ui::pick_led_quad_handle(quad(), W, H, {2, 150}, true), 5);
 }
 
+TEST_F(led_mapping, the_view_edits_only_in_calibration_and_other_views_show_only_the_shown_displays) {
+  struct row {
+    int task_mode;
+    bool enable, grid, silent;
+    int solo;  // 0 none, 1 this processor, 2 another primitive
+    bool shown, preview;
+    int coordinate_mode;
+    sg_ui::led_view_plan plan;  // drawn, pictures, edit_off, grid, source_side
+  };
+  const auto plan = [](bool drawn, bool pictures, bool edit_off, bool grid, bool source) {
+    return sg_ui::led_view_plan{drawn, pictures, edit_off, grid, source};
+  };
+  const row rows[] = {
+      {1, false, false, false, 0, true, false, 0, plan(true, true, false, false, true)},
+      {1, false, false, false, 0, true, false, 1, plan(true, true, false, false, false)},
+      {0, true, true, false, 0, true, false, 0, plan(true, true, true, false, false)},
+      {1, true, true, false, 0, true, false, 1, plan(true, false, false, true, false)},
+      {1, false, true, false, 0, true, false, 1, plan(true, true, false, true, false)},
+      {1, true, true, true, 0, true, false, 1, plan(true, true, false, false, false)},
+      {1, false, true, false, 0, true, true, 1, plan(true, true, true, false, false)},
+      {1, true, false, false, 0, false, true, 1, plan(false, true, true, false, false)},
+      {1, true, false, false, 1, false, true, 1, plan(true, true, true, false, false)},
+      {1, true, false, false, 2, true, true, 1, plan(false, true, true, false, false)},
+      {1, false, false, false, 2, false, true, 1, plan(true, true, true, false, false)},
+  };
+  const int other = processor->get_id() + 1000;
+  for (const row& r : rows) {
+    editor().task_mode = r.task_mode;
+    editor().cdo.enable = r.enable;
+    editor().cdo.display_grid = r.grid;
+    editor().cdo.silent_calibration = r.silent;
+    editor().solo_display_id = r.solo == 0 ? -1 : r.solo == 1 ? processor->get_id() : other;
+    processor->calib_view = r.shown;
+    processor->coordinate_mode = r.coordinate_mode;
+    const sg_ui::led_view_plan p = editor().plan_led_processor_view(*processor, r.preview);
+    const auto row_text = [&] { return "row " + std::to_string(&r - rows); };
+    EXPECT_EQ(p.drawn, r.plan.drawn) << row_text();
+    EXPECT_EQ(p.pictures, r.plan.pictures) << row_text();
+    EXPECT_EQ(p.edit_off, r.plan.edit_off) << row_text();
+    EXPECT_EQ(p.grid, r.plan.grid) << row_text();
+    EXPECT_EQ(p.source_side, r.plan.source_side) << row_text();
+  }
+}
+
 TEST_F(led_mapping, edges_keep_a_minimum_width_the_left_edge_moves_x_and_shift_is_ten_times_slower) {
   pointer(300, 110, 0, 0);  // the right edge
   pointer(20, 110, 0, 3);
@@ -639,6 +686,60 @@ TEST_F(calibration_editing, the_display_list_rebuilds_only_for_a_new_filter_and_
   EXPECT_EQ(editor().get_selected_calibration_display_id(), led->get_id()) << "and back, wrapping";
   ASSERT_EQ(undo().get_undo_count(), 2u);
   EXPECT_EQ(undo().get_last_undo_action()->get_name(), "sg_ui_undo_action");
+}
+
+TEST_F(calibration_editing, the_input_tools_show_the_cameras_record_and_grey_its_settings_without_one) {
+  projector* camera = add_device("Camera");
+  projector* lens = dynamic_cast<projector*>(scene.add_primitive("Projector", camera));
+  ASSERT_NE(lens, nullptr);
+  ui().set_surface_size(1920, 1080);
+  editor().build_oglui(base, {});
+  calibrate(camera);
+  const auto item = [&](int offset, int type) { return ui().get_item_in_container(base + 1, base + offset, type); };
+  oglui::item* settings = item(2203, oglui::type_widget);
+  ASSERT_NE(settings, nullptr);
+  scene_state_key* preset = scene.get_scene_presets().get_current_scene_preset();
+  ASSERT_NE(preset, nullptr);
+  preset->remove_entry(camera->get_id());
+  editor().update_calibration_tools_panel();
+  EXPECT_FALSE(settings->is_enabled()) << "no record in the scene preset";
+
+  preset->add_entry(scene_animation_key_data(camera->get_id(), -1, -1));
+  calibration::slac_preset_data& record = *preset->find_slac_preset_data(camera->get_id());
+  record.input_settings.gain = 3.0;
+  record.output_settings.exposure = 1200;
+  record.recon_settings.threshold = 99.0;
+  record.recon_settings.track_ostrels = true;
+  record.recon_settings.ir_filter = true;
+  record.input_settings.ir_filter = false;
+  lens->get_current_projector_key()->fix_vc = 3;
+  camera->get_current_projector_key()->fix_rt_calib = true;
+  editor().camera_settings_mode = 2;
+  editor().update_calibration_tools_panel();
+  EXPECT_TRUE(settings->is_enabled());
+  const auto slider = [&](int offset) { return dynamic_cast<oglui::slider*>(item(offset, oglui::type_slider))->get_value(); };
+  const auto toggle = [&](int offset) { return dynamic_cast<oglui::toggle*>(item(offset, oglui::type_toggle))->get_value(); };
+  EXPECT_DOUBLE_EQ(slider(11078), 3.0) << "input gain";
+  EXPECT_DOUBLE_EQ(slider(11087), 1200.0) << "output exposure";
+  EXPECT_DOUBLE_EQ(slider(11124), 99.0) << "reconstruction threshold";
+  EXPECT_TRUE(toggle(11125));
+  EXPECT_TRUE(toggle(11123));
+  EXPECT_FALSE(toggle(11083));
+  EXPECT_TRUE(toggle(11064)) << "the camera key's real-time switch";
+  auto* pan_tilt = dynamic_cast<oglui::combo*>(item(11106, oglui::type_combo));
+  EXPECT_TRUE(pan_tilt->is_enabled());
+  EXPECT_EQ(pan_tilt->get_selected_id(), 3) << "the projector child's fix_vc";
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(item(11077, oglui::type_combo))->get_selected_id(), 2);
+  // Mode 2 applies only the projector group; mode 0 all three.
+  const auto enabled = [&](int offset) { return item(offset, oglui::type_widget)->is_enabled(); };
+  EXPECT_EQ((std::array{enabled(2327), enabled(2328), enabled(2367)}), (std::array{false, true, false}));
+  editor().camera_settings_mode = 0;
+  editor().update_calibration_tools_panel();
+  EXPECT_EQ((std::array{enabled(2327), enabled(2328), enabled(2367)}), (std::array{true, true, true}));
+  // Without a projector child the pan / tilt choice is off.
+  scene.remove_primitive(lens->get_id());
+  editor().update_calibration_tools_panel();
+  EXPECT_FALSE(pan_tilt->is_enabled());
 }
 
 // ---- Auto-calibration ----

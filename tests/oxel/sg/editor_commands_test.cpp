@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/io/artnet.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
@@ -21,6 +22,7 @@
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/oxel/sg/editor_test_helpers.h"
+#include "tests/support/dmx_fixture.h"
 
 namespace oxel::sg {
 namespace {
@@ -283,6 +285,43 @@ TEST_F(editor_commands, the_fixture_view_control_steps_on_the_selection_or_in_ca
   toggle();
   EXPECT_EQ(device->get_current_projector_key()->fix_vc, 2);
   EXPECT_EQ(child->get_current_projector_key()->fix_vc, 1) << "selected but not ticked";
+}
+
+// Both "Set Reference" buttons (the fixture window's and the device control
+// panel's) give the selected device's key its fixture home from its first
+// view; a moving light's view first turns where its fixture points (pan 90,
+// tilt 90: the head axis along +x), a projector's view stays as it is.
+TEST_F(editor_commands, set_reference_takes_the_fixture_home_of_the_selected_device) {
+  auto& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
+  test::add_fixture(fixtures, test::dmx_fixture(7502, {{3, 0, -270, 270, 90.0}, {4, 2, -135, 135, 90.0}}));
+  const struct {
+    const char* kind;
+    int button;
+    vector3 direction;
+  } cases[] = {
+      {"Moving Light", 11101, {1.0, 0.0, 0.0}},
+      {"Moving Light", 11152, {1.0, 0.0, 0.0}},
+      {"Projector", 11152, {0.0, 0.0, -1.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.button));
+    primitive* device = scene.add_primitive(c.kind, nullptr);
+    projector_animation_key* key = device->get_current_projector_key();
+    ASSERT_NE(key, nullptr);
+    key->set_fix_id(7502);
+    view_control& first = *key->get_view(0);
+    first.get_calib_interface().set_calibration_mode(1);
+    first.get_calib_interface().affine_matrix = matrix4(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+    first.set_position({0.0, 0.0, 0.0});
+    scene.deselect_all();
+    device->sel = true;
+    EXPECT_TRUE(send(command(c.button)));
+    expect_near(key->get_fix_direction(), c.direction);
+    EXPECT_EQ(key->get_fix_center(), first.get_position());
+    EXPECT_EQ(key->get_fix_pt()[0], 90.0);
+    EXPECT_EQ(key->get_fix_pt()[1], 90.0);
+  }
+  fixtures.remove_fixture(7502);
 }
 
 TEST_F(editor_commands, settings_commands_record_the_settings_from_before) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "oxel/calibration/pan_tilt.h"
 #include "oxel/config_singleton.h"
 #include "oxel/io/artnet.h"
 #include "oxel/sg/projector.h"
@@ -127,6 +128,34 @@ TEST_F(fixture_tracking, a_target_along_the_reference_direction_gives_the_refere
   frame();
   EXPECT_DOUBLE_EQ(fixture_now().get_pan(), 5.0);
   EXPECT_DOUBLE_EQ(fixture_now().get_tilt(), 6.0);
+}
+
+TEST_F(fixture_tracking, a_calibrated_head_is_turned_so_that_its_off_axis_beam_points_where_the_axis_did) {
+  target->set_translation({1.0, 0.5, -3.0}, true);
+  frame();
+  const double axis_pan = fixture_now().get_pan(), axis_tilt = fixture_now().get_tilt();
+  // The lens's principal point off the axis, in a hand-set calibration.
+  calibration::calibration_3d_interface& lens = key->get_current_view()->get_calib_interface();
+  lens.set_calibration_mode(1);
+  lens.has_lens_shift = true;
+  lens.set_shift_x(0.08);
+  lens.set_shift_y(-0.05);
+  set_fixture(0.0, 0.0);
+  frame();
+  const io::dmx::artnet_fixture f = fixture_now();
+  const bool invert = !f.get_clockwise_panning() != f.is_pan_inverted();
+  constexpr double degree = pi / 180.0;
+  EXPECT_GT(std::abs(f.get_pan() - axis_pan) + std::abs(f.get_tilt() - axis_tilt), 0.5) << "the angles moved";
+  const vector3 wanted = calibration::pan_tilt_direction(axis_pan * degree, axis_tilt * degree, invert);
+  const vector3 beam = calibration::pan_tilt_rotation(f.get_pan() * degree, f.get_tilt() * degree, invert)
+                           .transform(vector3{0.08, 1.0, -0.05});
+  EXPECT_NEAR(dot(beam, wanted) / math::length(beam), 1.0, 1e-6) << "the beam along the former axis";
+  // Without a valid calibration the head axis is aimed again.
+  lens.has_lens_shift = false;
+  set_fixture(0.0, 0.0);
+  frame();
+  EXPECT_NEAR(fixture_now().get_pan(), axis_pan, 1e-9);
+  EXPECT_NEAR(fixture_now().get_tilt(), axis_tilt, 1e-9);
 }
 
 TEST_F(fixture_tracking, a_large_move_fades_out_goes_the_safe_way_while_dark_and_fades_back) {

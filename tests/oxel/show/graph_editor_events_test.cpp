@@ -31,6 +31,7 @@
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "oxel/timing/time.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/show/show_page_helpers.h"
 #include "tests/support/log_capture.h"
@@ -469,6 +470,69 @@ TEST_F(graph_editor_events, the_curve_mode_edits_one_selected_curve_generator_an
   curves->set_curves(edited);
   panel.update_preview();
   EXPECT_EQ(curves->get_curves().curves[3], edited.curves[3]);
+  // "Reset Curve" flags the curves changed: the next refresh reloads them
+  // once and clears the flag, and the editor's later edits stay again.
+  auto* generator = dynamic_cast<graph::graph_curve_generator_module*>(c1);
+  generator->on_editable_parameter_change(7);
+  ASSERT_TRUE(generator->is_curve_changed());
+  panel.update_preview();
+  EXPECT_EQ(curves->get_curves().curves[3], generator->get_curves().curves[3]) << "reloaded after the reset";
+  EXPECT_NE(curves->get_curves().curves[3], edited.curves[3]);
+  EXPECT_FALSE(generator->is_curve_changed());
+  curves->set_curves(edited);
+  panel.update_preview();
+  EXPECT_EQ(curves->get_curves().curves[3], edited.curves[3]) << "reloaded once only";
+}
+
+TEST_F(graph_editor_events, a_string_or_time_page_shows_one_grey_row_of_its_caption_and_value_text) {
+  graph::graph_module* m = add(numeric_float);
+  select({m});
+  panel.preview_enabled = true;
+  panel.update_graph_view();
+  panel.show_panel(true);
+  graph::graph_slot& out = m->output_slots[0];
+  timing::time later;
+  later.from_milliseconds(61500.0);
+  struct page_case {
+    int data_type;
+    std::shared_ptr<graph::graph_data> first, second;
+    int view_offset;
+    std::string caption, first_text, second_text;
+  };
+  const page_case cases[] = {
+      {graph::graph_data_type::string, std::make_shared<graph::graph_string_data>("abc"),
+       std::make_shared<graph::graph_string_data>("projector"), editor::string_view_offset, "String", "abc",
+       "projector"},
+      {graph::graph_data_type::time, std::make_shared<graph::graph_time_data>(timing::time(0)),
+       std::make_shared<graph::graph_time_data>(later), editor::time_view_offset, "Time", timing::time(0).to_string(),
+       later.to_string()},
+  };
+  for (const page_case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    out.data_type = c.data_type;
+    out.value = c.first;
+    panel.update_preview();
+    const oglui::container* view = item<oglui::container>(c.view_offset, oglui::type_widget);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->get_item_count(), 1) << "one row";
+    const oglui::container* row = oglui::as_container(view->get_item_at_index(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->get_item_count(), 2);
+    EXPECT_EQ(row->get_item_at_index(0)->get_label(), c.caption);
+    EXPECT_EQ(row->get_item_at_index(1)->get_label(), c.first_text);
+    EXPECT_EQ(row->get_height(), 20);
+    EXPECT_EQ(row->get_width(), view->get_width() - 20) << "the panel's width less 20";
+    EXPECT_TRUE(row->is_force_draw_background());
+    EXPECT_EQ(row->get_foreground_colors(), oglui::color4(0.4, 0.4, 0.4, 1.0));
+    out.value = c.second;
+    panel.update_preview();
+    ASSERT_EQ(view->get_item_count(), 1);
+    EXPECT_EQ(oglui::as_container(view->get_item_at_index(0)), row) << "the row is reused";
+    EXPECT_EQ(row->get_item_at_index(1)->get_label(), c.second_text);
+    out.value = std::make_shared<graph::graph_numeric_data>(1.0f);
+    panel.update_preview();
+    EXPECT_EQ(view->get_item_count(), 0) << "a value of another kind shows nothing";
+  }
 }
 
 TEST(graph_preview_texts, values_and_fitted_sizes) {

@@ -76,6 +76,9 @@ class recording_player : public media_show_player {
     media_show_player::set_audio_play_speed(value);
   }
   double get_audio_play_speed() const override { return audio; }
+  video::frame_region get_frame_region() const override {
+    return region.frame_width > 0 ? region : media_show_player::get_frame_region();
+  }
   bool get_color(double& r, double& g, double& b) const override {
     if (!has_colour) return false;
     r = 0.125;
@@ -92,6 +95,8 @@ class recording_player : public media_show_player {
   static inline std::atomic<int> main_thread_opens{0};
   static inline std::atomic<int> other_thread_opens{0};
   double audio = 0.0;
+  // When set, the part of the whole picture its frames are said to hold.
+  video::frame_region region;
   bool has_colour = false;
   std::array<double, 4> source_rect{-1.0, -1.0, -1.0, -1.0};
 };
@@ -808,6 +813,35 @@ TEST_F(show_frame_test, layers_at_alpha_zero_render_only_when_focused_or_used_as
   proxy->state.fs1 = -1;
   render_at(1.0, 32, 16);
   EXPECT_FALSE(row->layer_flag);
+}
+
+// A Proxy clip's copy of a picture that holds part of the whole one is
+// placed where that part lies, as its source's own picture would be: here
+// the right half of a whole twice the picture's width.
+TEST_F(show_frame_test, a_proxy_of_a_part_picture_draws_it_where_the_part_lies) {
+  write_bands_png(add_media("bands", "bands.png"), 16, 16, {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 250}});
+  add_media_clip("bands", 0.0, 0.0);
+  layer* source = row;
+  source->alpha = 0.0;
+  auto* player = dynamic_cast<recording_player*>(source->player.get());
+  ASSERT_NE(player, nullptr);
+  player->region = {32, 16, 16, 16, 16, 0};
+  layer* proxy_row = root->add_layer(false);
+  auto proxy = proxy_row->create_container(proxy_row->id, seconds(0.0), clip_kind_proxy);
+  proxy->state.fs1 = source->id;
+  render_at(1.0, 32, 16);
+  ASSERT_EQ(root->output_texture.get_width(), 32);
+  const struct {
+    int x;
+    std::array<double, 3> want;
+  } probes[] = {{4, {0, 0, 0}}, {12, {0, 0, 0}}, {18, {250, 0, 0}}, {22, {0, 250, 0}}, {26, {0, 0, 250}}, {30, {250, 250, 250}}};
+  for (const auto& p : probes) expect_near(pixel(p.x, 8), p.want, 2.0, "x " + std::to_string(p.x));
+  EXPECT_EQ(proxy_row->sub_picture.region_x, 16);
+
+  // Without its source the copy holds no part of anything.
+  proxy->state.fs1 = -1;
+  render_at(1.04, 32, 16);
+  EXPECT_EQ(proxy_row->sub_picture.frame_width, 0);
 }
 
 TEST_F(show_frame_test, composer_draws_its_source_layers_with_their_alpha) {

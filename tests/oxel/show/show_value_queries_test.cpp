@@ -110,6 +110,43 @@ TEST_F(show_value_queries, integers_go_to_the_integer_field_and_times_in_frames)
   EXPECT_DOUBLE_EQ(width.d_value, 1920.0) << "a new clip's own resolution";
 }
 
+// The kind pages' items: the media page's parameters and offsets, the
+// Composer page's own size and the Screen page's resolution of the
+// selection's screen; their on/off items are not answered.
+TEST_F(show_value_queries, kind_page_items_answer_media_composer_and_screen_values) {
+  auto clip = row->create_container(row->id, timing::time(0.0), clip_kind_media);
+  clip->set_default_value(14, 0.5);
+  clip->set_default_value(15, -2.0);
+  clip->state.os = timing::time(2e6);
+  clip->state.oe = timing::time(5e6);
+  clip->composer_.height = 720;
+  seq->set_screen_resolution(root->screen_id, 1280, 800);
+  const std::string named = layer_interface::encode_selection_item(seq->id, root->id, clip->id, -1, -1, -1);
+  const struct {
+    int offset;
+    double value;
+  } cases[] = {
+      {157, 0.5},
+      {192, -2.0},
+      {207, 0.0},  // a parameter the clip lacks
+      {181, static_cast<double>(timing::time(2e6).to_frames())},
+      {185, static_cast<double>(timing::time(5e6).to_frames())},
+      {50643054, 1920.0},
+      {50643055, 720.0},
+      {1109, 1280.0},
+      {1110, 800.0},
+  };
+  for (const auto& c : cases) {
+    oglui::event q = query(c.offset, named);
+    ASSERT_TRUE(ask(q)) << c.offset;
+    EXPECT_DOUBLE_EQ(q.d_value, c.value) << c.offset;
+  }
+  for (const int offset : {1111, 50643056, 180}) {
+    oglui::event other = query(offset, named);
+    EXPECT_FALSE(ask(other)) << offset;
+  }
+}
+
 TEST_F(show_value_queries, layer_alpha_reads_the_named_layer_and_leaves_an_unknown_one) {
   row->alpha = 0.4;
   oglui::event q = query(1100, std::to_string(root->id) + " " + std::to_string(row->id));

@@ -229,6 +229,34 @@ TEST_F(aja_test, direct_transfers_alternate_between_the_two_frames_of_the_channe
   EXPECT_EQ(sim::get_board(0).dma_frames, frames) << "each read frame is handed back as the next input frame";
 }
 
+TEST_F(aja_test, routing_through_the_two_sample_interleave_waits_for_the_board_first) {
+  install({4});
+  aja::card card;
+  ASSERT_TRUE(card.open("0"));
+  const aja_crosspoints first = get_channel_crosspoints(0, false);
+  for (const bool tsi : {false, true}) {
+    SCOPED_TRACE(tsi ? "interleaved" : "square division");
+    logical_input input(&card);
+    input.channels = {0, 1, 2, 3};
+    input.tsi = tsi;
+    std::vector<std::chrono::milliseconds> pauses;
+    bool routed_during_pause = false;
+    input.pause = [&](std::chrono::milliseconds d) {
+      pauses.push_back(d);
+      aja::signal_router now;
+      card.get_routing(now);
+      routed_during_pause = now.has(first.frame_buffer_input_tsi, first.mux_output);
+    };
+    EXPECT_TRUE(input.route());
+    aja::signal_router routed;
+    ASSERT_TRUE(card.get_routing(routed));
+    EXPECT_EQ(routed.has(first.frame_buffer_input_tsi, first.mux_output), tsi);
+    EXPECT_EQ(pauses, tsi ? std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(800)}
+                          : std::vector<std::chrono::milliseconds>{});
+    EXPECT_FALSE(routed_during_pause) << "the connections go on only after the wait";
+  }
+}
+
 TEST_F(aja_test, autocirculate_runs_while_capturing_and_stops_with_the_input) {
   install({4});
   aja_input_device device("board 0");

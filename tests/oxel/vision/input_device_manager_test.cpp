@@ -269,6 +269,41 @@ TEST_F(input_device_page, rows_are_numbered_without_gaps_and_a_row_edit_labels_i
   EXPECT_EQ(rows()[1], "2- Whole");
 }
 
+TEST_F(input_device_page, a_local_event_leaves_addressed_to_its_slot_and_replays_on_that_slot_elsewhere) {
+  put(manager, 2, "Cam A");
+  put(manager, 4, "Cam B");
+  manager.refresh_device_list();
+  ASSERT_TRUE(test::eventually([&] {
+    manager.update();
+    return !manager.is_refresh_requested();
+  }));
+  manager.select_device(4);
+  manager.build_ui(page);
+  oglui::event toggle = event(input_device_manager::checkerboard_toggle);
+  toggle.b_value = true;
+  toggle.string_id = "checkerboard";
+  manager.take_ui_event(toggle);
+  EXPECT_EQ(toggle.string_id, "4 checkerboard");
+  oglui::event choose = event(input_device_manager::available_devices_combo);
+  choose.i_value = 0;  // "No Device", the list's first entry
+  manager.take_ui_event(choose);
+  EXPECT_EQ(choose.i_value, 4) << "the slot in place of the index";
+  EXPECT_EQ(io::from_string(choose.s_value), (io::io_device_info{0, "", "No Device", ""}));
+  EXPECT_EQ(choose.string_id, "4 ");
+  // The same events on a server whose current slot is another one.
+  put(manager, 4, "Cam B");
+  manager.select_device(2);
+  toggle.network_event = true;
+  manager.take_ui_event(toggle);
+  EXPECT_TRUE(manager.get_input_device(4)->get_checkerboard());
+  choose.network_event = true;
+  manager.take_ui_event(choose);
+  EXPECT_EQ(manager.get_input_device(4)->get_kind(), unknown_device_kind) << "slot 4 took the chosen device";
+  EXPECT_EQ(manager.get_input_device(2)->get_model_name(), "Cam A");
+  EXPECT_FALSE(manager.get_input_device(2)->get_checkerboard());
+  EXPECT_EQ(choose.string_id, "") << "a replayed event is not addressed again";
+}
+
 TEST_F(input_device_page, the_options_follow_their_toggles_and_a_network_event_names_its_slot) {
   put(manager, 2, "Cam A");
   put(manager, 4, "Cam B");

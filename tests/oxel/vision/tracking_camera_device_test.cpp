@@ -2,6 +2,7 @@
 // owning its camera object, the settings record passing through to it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
+#include "oxel/notification_listener.h"
 #include "tests/support/log_capture.h"
 
 #include "tests/support/test_input_device.h"
@@ -45,6 +47,51 @@ class tracking_camera_device : public ::testing::Test {
     lib::clear_script();
   }
 };
+
+// Counts the manager's refresh notifications (the 3D editor creates its cameras on each).
+class refresh_counter : public notification_listener {
+ public:
+  refresh_counter() : notification_listener("INPUT_DEVICE_MANAGER") {}
+  ~refresh_counter() override { unsubscribe(); }
+  void on_notification(const notifier*, const std::string& text) override {
+    if (text == refresh_notification) ++count;
+  }
+  std::atomic<int> count{0};
+};
+
+TEST_F(tracking_camera_device, a_request_gives_each_camera_without_a_slot_one_at_the_end_of_the_next_scan) {
+  ASSERT_TRUE(lib::load_script("camera serial=501\ncamera serial=502\n", nullptr));
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device_manager& devices = input_device_manager::instance();
+  oxel::test::add_test_input_device(0, "capture");
+  oxel::test::add_tracking_camera_device(1, "OptiTrack - 502");
+  refresh_counter refreshes;
+  const auto scan = [&] {
+    return test::eventually([&] {
+      devices.io::io_module::update();
+      return !devices.is_refresh_requested();
+    });
+  };
+  devices.request_optitrack_devices();
+  EXPECT_EQ(devices.get_input_devices().size(), 2u) << "nothing before the scan ends";
+  ASSERT_TRUE(scan());
+  std::vector<std::string> names;
+  for (const auto& [id, device] : devices.get_input_devices()) {
+    names.push_back(device->get_name());
+    if (device->get_name() == "OptiTrack - 501") EXPECT_GT(id, 1) << "a new slot after the others";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"capture", "OptiTrack - 502", "OptiTrack - 501"}));
+  EXPECT_EQ(refreshes.count, 1);
+  // Asked again: every camera has its slot, and the editor is told all the same.
+  devices.request_optitrack_devices();
+  ASSERT_TRUE(scan());
+  EXPECT_EQ(devices.get_input_devices().size(), 3u);
+  EXPECT_EQ(refreshes.count, 2);
+  // A plain scan creates nothing and tells nothing.
+  devices.refresh_device_list();
+  ASSERT_TRUE(scan());
+  EXPECT_EQ(refreshes.count, 2);
+}
 
 TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_camera) {
   ASSERT_TRUE(lib::load_script("camera serial=501\ncamera serial=502 revision=7\n", nullptr));
@@ -132,6 +179,7 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   EXPECT_FALSE(camera_device->is_capturing());
   camera_device->update();
   EXPECT_TRUE(camera_device->get_marker_positions().empty());
+  EXPECT_TRUE(camera_device->get_video_modes().empty());
 }
 
 TEST_F(tracking_camera_device, the_camera_flag_is_the_picture_mode_that_video_mode_7_clears) {
@@ -332,7 +380,14 @@ TEST_F(tracking_camera_panel, the_items_stand_at_their_ids_and_sliders_set_whole
   EXPECT_EQ(lens->get_selected_name(), "distortion optitrack");
   auto* modes = item<oglui::combo>(2, oglui::type_combo);
   ASSERT_NE(modes, nullptr);
-  EXPECT_EQ(modes->get_item(0)->name, "Object - black");
+  // A monochrome camera's modes, as the device lists them and the box offers them.
+  const std::vector<std::pair<std::string, int>> mono = {{"Object - black", 7}, {"Precision", 4}, {"Segment", 0},
+                                                         {"Grayscale", 1},      {"Object", 2},    {"MJPEG", 6}};
+  std::vector<std::pair<std::string, int>> listed, offered;
+  for (const device::optitrack_video_mode& mode : device->get_video_modes()) listed.emplace_back(mode.name, mode.value);
+  for (int i = 0; i < modes->get_item_count(); ++i) offered.emplace_back(modes->get_item(i)->name, modes->get_item(i)->id);
+  EXPECT_EQ(listed, mono);
+  EXPECT_EQ(offered, mono);
   auto* presets = item<oglui::combo>(17, oglui::type_combo);
   ASSERT_NE(presets, nullptr);
   EXPECT_EQ(presets->get_item_count(), static_cast<int>(device->get_camera()->get_presets().size()));

@@ -41,6 +41,7 @@ oglui_interface::~oglui_interface() {
   owned.push_back(bottom_bar_);
   top_containers_.clear();
   modal_containers_.clear();
+  centre_when_sized_.clear();
   tooltip_ = nullptr;
   top_bar_ = bottom_bar_ = popup_ = nullptr;
   background_menu_ = focus_item_ = hover_item_ = drop_target_ = menu_bar_ = nullptr;
@@ -64,6 +65,7 @@ void oglui_interface::forget_item(item* it) {
 void oglui_interface::forget_container(container* c) {
   std::erase(top_containers_, c);
   std::erase(modal_containers_, c);
+  std::erase(centre_when_sized_, c);
   if (top_bar_ == c) top_bar_ = nullptr;
   if (bottom_bar_ == c) bottom_bar_ = nullptr;
   if (passed_through_ == c) passed_through_ = nullptr;

@@ -138,7 +138,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void bring_up(container& c);
   const container* get_passed_through() const { return passed_through_; }
   // Gives the container the focus, closes the pop-up, ends menu tracking and
-  // pushes it on the modal stack, centred when asked.
+  // pushes it on the modal stack, centred when asked. A box centred before
+  // the surface has a size is centred again when the size first comes.
   void push_modal_container(container* c, bool centre);
   const std::vector<container*>& get_modal_containers() const { return modal_containers_; }
   // The bars take ownership, delete the bar they replace and span the surface.
@@ -445,6 +446,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   skin skin_;
   std::vector<container*> top_containers_;
   std::vector<container*> modal_containers_;
+  // Modal containers to centre once the surface has a size.
+  std::vector<container*> centre_when_sized_;
   widget* tooltip_ = nullptr;
   container* top_bar_ = nullptr;
   item* background_menu_ = nullptr;

@@ -48,6 +48,9 @@ void oglui_interface::push_modal_container(container* c, bool centre) {
   if (centre) {
     const vector2i middle = screen_to_ui(get_default_position());
     c->set_position(middle.x() - c->get_width() / 2, middle.y() - c->get_height() / 2);
+    // Before the first frame the surface has no size yet: its middle is the
+    // corner, which would leave most of the box off the window.
+    if (surface_width_ <= 0 || surface_height_ <= 0) centre_when_sized_.push_back(c);
   }
   modal_containers_.push_back(c);
 }

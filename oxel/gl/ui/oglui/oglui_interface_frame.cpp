@@ -140,6 +140,7 @@ void oglui_interface::render_modal_stack(bool dimmed_top) {
     }
     // Closed and faded out: the stack owns it.
     modal_containers_.erase(modal_containers_.begin() + static_cast<std::ptrdiff_t>(i));
+    std::erase(centre_when_sized_, c);
     --count;
     delete c;
   }
@@ -153,6 +154,7 @@ void oglui_interface::render_modal_top() {
     return;
   }
   modal_containers_.pop_back();
+  std::erase(centre_when_sized_, top);
   delete top;
   if (modal_containers_.empty()) {
     dimming_ = false;

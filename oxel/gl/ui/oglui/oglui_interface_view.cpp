@@ -105,6 +105,12 @@ void oglui_interface::set_surface_size(int width, int height) {
     bottom_bar_->set_size(width, bottom_bar_->get_height());
     bottom_bar_->set_position(0, height - bottom_bar_->get_height());
   }
+  if (width > 0 && height > 0 && !centre_when_sized_.empty()) {
+    const vector2i middle = screen_to_ui(get_default_position());
+    for (container* c : centre_when_sized_)
+      c->set_position(middle.x() - c->get_width() / 2, middle.y() - c->get_height() / 2);
+    centre_when_sized_.clear();
+  }
 }
 
 vector2i oglui_interface::get_default_position() const {

@@ -21,6 +21,7 @@
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/sg/drawing_hooks.h"
+#include "oxel/sg/object.h"
 #include "platform/cuda/context.h"
 #include "platform/cuda/device.h"
 #include "tests/oxel/gl/shader_test_support.h"
@@ -584,6 +585,69 @@ TEST_F(particle_pipeline, point_vertices_take_the_lights_and_the_booster) {
     EXPECT_EQ(v[0].r, 0.0f) << "the vertex before the offset is untouched";
     release_particle_cluster(c);
   }
+}
+
+// The scene objects linked on "(Lights)" light the points: each gives its
+// world position, its ambient colour as the base, its diffuse colour scaled
+// by its intensity (its opacity) over the distance.
+TEST_F(particle_pipeline, the_point_renderer_is_lit_by_the_scene_objects_linked_on_its_lights) {
+  auto* points = add<particle_point_renderer>(particle_module_type::point_renderer);
+  sg::object lamp("lamp.obj");
+  lamp.set_translation({2, 0, 0}, false);
+  lamp.ambiant_c = {0.25, 0.0, 0.0};
+  lamp.diffuse_c = {1.0, 1.0, 0.5};
+  lamp.set_opacity(0.5, false);
+  sg::object shade("shade.obj");
+  shade.set_translation({0, 3, 4}, false);
+  shade.ambiant_c = {0.0, 0.5, 0.0};
+  shade.diffuse_c = {0.0, 0.0, 0.0};
+  // Two links on the input arrive as one array, in link order; a link
+  // whose object is gone gives no light.
+  auto linked = std::make_shared<graph::graph_array_data>();
+  linked->data_type = graph::graph_data_type::primitive;
+  for (sg::primitive* p : {static_cast<sg::primitive*>(&lamp), static_cast<sg::primitive*>(nullptr),
+                           static_cast<sg::primitive*>(&shade)})
+    linked->elements.push_back(std::make_shared<graph::graph_primitive_data>(p));
+  points->find_slot(101)->value = linked;
+  const std::vector<cuda_kernels::particle_light_data> lights = points->collect_lights();
+  ASSERT_EQ(lights.size(), 2u);
+  EXPECT_FLOAT_EQ(lights[0].position.x, 2.0f);
+  EXPECT_FLOAT_EQ(lights[0].base_color.x, 0.25f);
+  EXPECT_FLOAT_EQ(lights[0].color.z, 0.5f);
+  EXPECT_FLOAT_EQ(lights[0].intensity, 0.5f);
+  EXPECT_FLOAT_EQ(lights[1].position.y, 3.0f);
+  EXPECT_FLOAT_EQ(lights[1].position.z, 4.0f);
+  EXPECT_FLOAT_EQ(lights[1].base_color.y, 0.5f);
+  EXPECT_FLOAT_EQ(lights[1].intensity, 1.0f);
+
+  // The vertex of a particle at the origin (0.8, 0.4, 0.2): the lamp adds
+  // (0.25, 0, 0) + 0.5 / 2 x (1, 1, 0.5), the shade (0, 0.5, 0).
+  const auto vertex_colour = [&] {
+    particle_cluster c = one_particle();
+    points->fill_vertex_buffer({c}, 0, 0.1f);
+    std::array<float, 3> rgb{-1, -1, -1};
+    pc::graphics_resource r = points->get_cuda_resource();
+    pc::device_ptr mapped = 0;
+    std::size_t bytes = 0;
+    if (r != nullptr && pc::graphics_map_resources(1, &r, nullptr) == pc::result::success) {
+      if (pc::graphics_resource_get_mapped_pointer(mapped, bytes, r) == pc::result::success && bytes >= 28) {
+        cuda_kernels::particle_point_render_data v;
+        std::memcpy(&v, reinterpret_cast<const void*>(mapped), sizeof v);
+        rgb = {v.r, v.g, v.b};
+      }
+      pc::graphics_unmap_resources(1, &r, nullptr);
+    }
+    release_particle_cluster(c);
+    return rgb;
+  };
+  const std::array<float, 3> lit = vertex_colour();
+  EXPECT_NEAR(lit[0], 0.8f * (0.25f + 0.25f), 1e-5f);
+  EXPECT_NEAR(lit[1], 0.4f * (0.25f + 0.5f), 1e-5f);
+  EXPECT_NEAR(lit[2], 0.2f * 0.125f, 1e-5f);
+  points->find_slot(101)->value.reset();
+  const std::array<float, 3> unlit = vertex_colour();
+  EXPECT_NEAR(unlit[0], 0.8f, 1e-5f) << "nothing linked: the particles' own colours";
+  EXPECT_NEAR(unlit[2], 0.2f, 1e-5f);
 }
 
 TEST_F(particle_pipeline, sprite_vertices_play_their_sheet_by_age_and_show_no_sprite_as_layer_8) {

@@ -34,6 +34,7 @@
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/singleton.h"
+#include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "platform/cuda/context.h"
 #include "platform/cuda/device.h"
@@ -414,9 +415,10 @@ TEST_F(sprite_media, bad_clips_and_small_resolutions_leave_the_slot_cleared_with
   choose(*sprites, 4, "good.vci");
   EXPECT_FALSE(sprites->get_sprite_sheet(3).is_valid());
   EXPECT_EQ(sprites->get_sprite_names()[3], "good.vci");
-  library().unlock_media("good.vci");
   EXPECT_TRUE(sprites->is_sprite_pending(3));
-  sprites->process(0.0f);
+  // Letting go calls the library's callbacks, which load it on the main thread.
+  library().unlock_media("good.vci");
+  threading::main_thread_dispatcher::get_instance().execute();
   EXPECT_TRUE(sprites->get_sprite_sheet(3).is_valid()) << "loaded once the task let it go";
   EXPECT_FALSE(sprites->is_sprite_pending(3));
 }
@@ -485,6 +487,51 @@ TEST_F(sprite_media, choices_list_the_playlists_and_the_chosen_playlists_media_a
   EXPECT_EQ(sprites->get_auto_parameter_selection(10)->selected_name, "Renamed Sprites");
   EXPECT_EQ(names(*sprites->get_auto_parameter_selection(10)),
             (std::vector<std::string>{"All Playback Media", "Renamed Sprites"}));
+}
+
+// The media library calls its callbacks when an item changes (a task locks
+// or lets go of it): the slots naming that item are loaded again on the main
+// thread, the others keep their sheets; a renderer gone leaves no callback.
+TEST_F(sprite_media, a_changed_media_reloads_only_the_slots_that_name_it) {
+  // Sizes no other case of this program decodes (the GL layer pools its
+  // pixel buffers by size across the cases' contexts).
+  add_clip("a.vci", 10, 10, {{255, 0, 0}});
+  add_clip("b.vci", 6, 6, {{0, 255, 0}});
+  const std::size_t callbacks_before = library().get_callback_count();
+  auto* sprites = add_as<particle_sprite_renderer>(particle_module_type::sprite_renderer);
+  ASSERT_NE(sprites, nullptr);
+  EXPECT_EQ(library().get_callback_count(), callbacks_before + 1);
+  choose(*sprites, 1, "a.vci");
+  choose(*sprites, 2, "b.vci");
+  choose(*sprites, 3, "a.vci");
+  ASSERT_EQ(sprites->get_sprite_slot(0).frame_width, 10);
+  // a.vci is made again at another size; b.vci's file goes, which only a
+  // reload of its slot would notice.
+  ASSERT_TRUE(write_clip((folder_ / "a.vci").string(), 20, 20, {{0, 0, 255}, {0, 0, 255}}));
+  std::filesystem::remove(folder_ / "b.vci");
+  const oxel::test::log_capture log;
+  library().notify_media_changed("a.vci");
+  threading::main_thread_dispatcher::get_instance().execute();
+  for (const int slot : {0, 2}) {
+    EXPECT_EQ(sprites->get_sprite_slot(slot).frame_width, 20) << slot;
+    EXPECT_EQ(sprites->get_sprite_slot(slot).frame_count, 2) << slot;
+  }
+  EXPECT_EQ(sprites->get_sprite_slot(1).frame_width, 6);
+  EXPECT_TRUE(sprites->get_sprite_sheet(1).is_valid());
+  EXPECT_EQ(log.count(ERROR), 0);
+  // A task holding the clip clears its slots until it lets go.
+  library().lock_media("a.vci");
+  threading::main_thread_dispatcher::get_instance().execute();
+  EXPECT_FALSE(sprites->get_sprite_sheet(0).is_valid());
+  EXPECT_EQ(sprites->get_sprite_names()[0], "a.vci");
+  library().unlock_media("a.vci");
+  threading::main_thread_dispatcher::get_instance().execute();
+  EXPECT_TRUE(sprites->get_sprite_sheet(0).is_valid());
+  EXPECT_TRUE(sprites->get_sprite_sheet(2).is_valid());
+  g_.remove_module(sprites);
+  EXPECT_EQ(library().get_callback_count(), callbacks_before);
+  library().notify_media_changed("a.vci");
+  threading::main_thread_dispatcher::get_instance().execute();
 }
 
 TEST_F(sprite_media, a_read_renderer_loads_its_named_sprites) {

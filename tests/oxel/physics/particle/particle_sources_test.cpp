@@ -24,6 +24,8 @@
 #include "platform/cuda/device.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::physics::particle {
 namespace {
@@ -153,6 +155,32 @@ TEST_F(particle_sources, depth_lists_the_band_between_its_thresholds_coloured_ac
   // An RGBA picture is not a depth picture: the output stays.
   feed(*s, texture_of(1, 1, {1, 2, 3, 4}, GL_RGBA));
   EXPECT_EQ(s->get_texture_data().width, 4u);
+}
+
+// The read-back buffer cannot be registered with the kernels while no
+// compute context is current: the module says so, keeps nothing and offers
+// nothing, and registers once a context is current again.
+TEST_F(particle_sources, a_failed_registration_is_logged_and_leaves_the_source_empty) {
+  const gl::texture_rectangle t = texture_of(2, 2, std::vector<std::uint8_t>(16, 200), GL_RGBA);
+  auto s = texture_source(0);
+  s->set_module_name("Depth Cam");
+  pc::context popped = nullptr;
+  ASSERT_EQ(pc::ctx_pop_current(&popped), pc::result::success);
+  ASSERT_EQ(popped, ctx_);
+  {
+    const oxel::test::log_capture log;
+    feed(*s, t);
+    EXPECT_EQ(log.count(ERROR, "cudaGraphicsGLRegisterBuffer of module 'Depth Cam' : failed."), 1);
+    for (const auto& m : log.messages())
+      if (m.level == ERROR) EXPECT_NE(m.channel.find("Particle System"), std::string::npos) << m.text;
+  }
+  EXPECT_EQ(s->get_texture_data().width, 0u);
+  EXPECT_EQ(s->get_texture_data().valid_count, nullptr);
+  EXPECT_EQ(s->find_slot(0)->value, nullptr);
+  ASSERT_EQ(pc::ctx_push_current(ctx_), pc::result::success);
+  feed(*s, t);
+  ASSERT_NE(s->get_texture_data().valid_count, nullptr);
+  EXPECT_EQ(*s->get_texture_data().valid_count, 4u);
 }
 
 TEST_F(particle_sources, the_filter_mode_shows_only_its_own_parameters) {

@@ -448,6 +448,26 @@ TEST_F(interface_modal, centring_uses_the_default_position) {
   EXPECT_EQ(box->get_position(), vector2i(300, 250));
 }
 
+TEST_F(interface_modal, a_box_centred_before_the_surface_has_a_size_is_centred_when_it_comes) {
+  ui().set_surface_size(0, 0);
+  auto* box = new probe_container("box", 1);
+  box->set_size(200, 100);
+  auto* placed = new probe_container("placed", 2);
+  placed->set_size(200, 100);
+  placed->set_position(10, 20);
+  ui().push_modal_container(box, true);
+  ui().push_modal_container(placed, false);
+  ui().set_surface_size(800, 0);
+  EXPECT_EQ(box->get_position(), vector2i(-100, -50)) << "a surface without a height has no middle yet";
+  ui().set_surface_size(800, 600);
+  EXPECT_EQ(box->get_position(), vector2i(300, 250));
+  EXPECT_EQ(placed->get_position(), vector2i(10, 20)) << "a box not asked to be centred stays where it was put";
+  // Once placed, the box stays where the user drags it.
+  box->set_position(5, 5);
+  ui().set_surface_size(1024, 768);
+  EXPECT_EQ(box->get_position(), vector2i(5, 5));
+}
+
 TEST_F(interface_modal, a_modal_pushed_while_the_interface_is_hidden_fades_in_from_zero) {
   detail::interface_state::ui_visible(ui()) = false;
   auto* box = new probe_container("box", 1);
