@@ -63,7 +63,11 @@ endif()
 # The half-edge mesh of the model library's built-in shapes is built once in
 # every process that makes an application model (the program at each of the
 # program tests' starts, most test programs): unoptimised it took 0.8 CPU-s.
+# The model fits (the surface sampler, the warp, the sparse ICP) run in the
+# editor's program test on meshes of hundreds of vertices and 10000 samples:
+# unoptimised the warp alone took 25 CPU-s there, optimised about 5.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
+  oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp
   CACHE STRING "Sources of unoptimised areas the sanitizer build still optimises")
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)

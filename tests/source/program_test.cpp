@@ -7075,6 +7075,56 @@ void the_desk_drives_the_mapped_opacity(oxel::test::x_window_client& x, oxel::te
 
 namespace {
 
+// The Art-Net page's "Art-Net Viewer" tab: the universe expression, double
+// clicked, typed as "1,3,25-45" and taken with Return, is saved with Ctrl+S in
+// the node's section of the I/O file. A click or typing the starved program
+// missed is given again.
+void the_viewer_s_universe_filter_is_saved(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                           unsigned long window, const std::string& tree_file,
+                                           const std::string& project) {
+  constexpr int expression_id = art_net_page + 812;
+  const std::string io_file = project + "/config/default_save.io";
+  const std::string wanted = "<universes_monitored>\n1,3,25-45\n</universes_monitored>";
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto viewer_tab = [](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* tab = t.find_label("Art-Net Viewer");
+    return tab != nullptr && tab->id != art_net_viewer_toggle_id ? tab : nullptr;
+  };
+  std::string saved;
+  for (int attempt = 0; attempt < 3 && saved.find(wanted) == std::string::npos; ++attempt) {
+    oxel::test::item_tree tree = tree_when([&](const auto& t) { return t.find(expression_id) || viewer_tab(t); });
+    if (tree.find(expression_id) == nullptr) {
+      const oxel::test::shown_item* tab = viewer_tab(tree);
+      if (tab == nullptr) continue;
+      x.send_pointer(window, tab->area.centre_x(), tab->area.centre_y(), 1, 0);
+      x.send_pointer(window, tab->area.centre_x(), tab->area.centre_y(), 1, 2);
+      tree = tree_when([&](const auto& t) { return t.find(expression_id) != nullptr; });
+    }
+    const oxel::test::shown_item* expression = tree.find(expression_id);
+    if (expression == nullptr) continue;
+    x.send_double_click(window, expression->area.centre_x(), expression->area.centre_y());
+    process.collect(300);
+    x.send_chord(window, {"Control_L"}, "a");
+    for (const char* key : {"1", "comma", "3", "comma", "2", "5", "minus", "4", "5"}) x.send_chord(window, {}, key);
+    x.send_chord(window, {}, "Return");
+    tree_when([&](const auto& t) { return t.find(expression_id, "1,3,25-45") != nullptr; });
+    fs::remove(io_file);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(io_file); ++look) process.collect(250);
+    std::ifstream in(io_file);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t section = std::min(saved.find("<artnet>"), saved.size());
+  EXPECT_NE(saved.find(wanted), std::string::npos) << "the node's saved section: " << saved.substr(section, 400);
+}
+
 // The graph of add_the_art_net_relay_graph_clip runs in the show. Before
 // any desk datagram, the node's universe 0, which the peer holding 6454
 // receives, carries "Half"'s record on channel 101 (127) and the relayed 0 on
@@ -7223,6 +7273,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
     an_imported_fixture_type_makes_fixtures_that_follow_its_edits(x, *process, window, tree_file, project());
   if (chosen && !HasFatalFailure())
     the_fixture_panels_move_the_blizzard_and_aim_the_camera(x, *process, window, tree_file, project(), camera);
+  if (chosen && !HasFatalFailure()) the_viewer_s_universe_filter_is_saved(x, *process, window, tree_file, project());
   if (chosen && !HasFatalFailure()) the_graph_editor_follows_a_depth_set_through_its_slot(x, *process, window, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
@@ -7320,6 +7371,247 @@ void write_cube_and_projector_project(const std::string& project) {
 
 }  // namespace
 
+namespace {
+
+// The editor's planning and modelling tools on the cube and projector
+// project, each from its own key, menu entry or button. Shift+E extends the
+// projector's throw onto the objects and its "Export CSV" writes the study
+// with the throw's end; a point cloud of a box's faces (a model file the
+// editor reloads, shifted from the project's cube.obj) becomes a mesh with
+// "Compute Triangulation", "Align to Nearest Geometry" fits it onto cube.obj
+// set as reference, "Warp to Nearest Geometry" pulls its vertices onto
+// cube.obj's faces and "Export Model" writes the result; "Export Scan
+// Points" writes cube.obj's corners. The projector's row is the second of
+// the list (y 174); the others are found by their labels.
+void the_editor_extends_meshes_aligns_warps_and_exports(oxel::test::x_window_client& x,
+                                                        oxel::test::child_process& process, unsigned long window,
+                                                        const std::string& project, const std::string& tree_file) {
+  const auto click = [&](int px, int py, int button = 1) {
+    x.send_pointer(window, px, py, button, 0);
+    x.send_pointer(window, px, py, button, 2);
+  };
+  const auto wait_for = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 40 && !held; ++look) {
+      process.collect(250);
+      held = done();
+    }
+    return held;
+  };
+  // A shown item of that label (a row of the primitive list, left of
+  // x 300, when `row`), now or once it shows.
+  const auto shown = [&](const std::string& label, bool row) {
+    std::optional<oxel::test::rectangle> found;
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label == label && (!row || (it.area.x < 100 && it.area.right() <= 300))) found = it.area;
+    return found;
+  };
+  const auto item_at = [&](const std::string& label, bool row = false) {
+    std::optional<oxel::test::rectangle> found;
+    wait_for([&] { return (found = shown(label, row)).has_value(); });
+    return found;
+  };
+  const auto press = [&](const std::string& label) {
+    const std::optional<oxel::test::rectangle> at = item_at(label);
+    if (at) click(at->centre_x(), at->centre_y());
+    return at.has_value();
+  };
+  // The toolkit's file dialog, centred: its "File name" field is white while
+  // it is open; the typed name shows dark on it before "Export" is pressed.
+  const auto name_field_count = [&](bool white) {
+    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+      count += white ? low >= 230 : high < 100;
+    }
+    return count;
+  };
+  const auto dialog_open = [&] { return name_field_count(true) > 600; };
+  const auto in_project = [&](const std::string& name) {
+    for (const std::string& folder : {project, project + "/config"})
+      if (fs::exists(folder + "/" + name)) return folder + "/" + name;
+    return std::string();
+  };
+  // A row's contextual menu > "Export" > the entry, the dialog given the
+  // file's name: the file's text, empty when none was written.
+  const auto export_from_row = [&](int row_y, const std::string& entry, const std::string& file) {
+    for (int attempt = 0; attempt < 3 && in_project(file).empty(); ++attempt) {
+      click(40, row_y);
+      process.collect(300);
+      click(40, row_y, 3);
+      const std::optional<oxel::test::rectangle> sub = item_at("Export");
+      if (!sub) continue;
+      x.send_pointer(window, sub->centre_x(), sub->centre_y(), 1, 1);
+      if (!press(entry) || !wait_for(dialog_open)) {
+        x.send_chord(window, {}, "Escape");
+        continue;
+      }
+      for (const char c : file.substr(0, file.find('.'))) x.send_chord(window, {}, std::string(1, c));
+      wait_for([&] { return name_field_count(false) > 60; });
+      click(1125, 719);  // "Export"
+      if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
+      wait_for([&] { return !in_project(file).empty(); });
+    }
+    std::ifstream in(in_project(file));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto numbers_after = [](const std::string& text, const std::string& tag) {
+    std::vector<std::array<double, 3>> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string first;
+      std::array<double, 3> v{};
+      if (fields >> first && first == tag && fields >> v[0] >> v[1] >> v[2]) out.push_back(v);
+    }
+    return out;
+  };
+  // The mean distance of points to the faces of the box of side 1.2 about
+  // (centre_x, 0, 0).
+  const auto off_the_box = [](const std::vector<std::array<double, 3>>& points, double centre_x) {
+    double sum = 0.0;
+    for (const auto& v : points) {
+      double outside = 0.0, inside = -1.0;
+      for (int k = 0; k < 3; ++k) {
+        const double q = std::abs(v[k] - (k == 0 ? centre_x : 0.0)) - 0.6;
+        outside += std::max(q, 0.0) * std::max(q, 0.0);
+        inside = std::max(inside, q);
+      }
+      sum += outside > 0.0 ? std::sqrt(outside) : -inside;
+    }
+    return points.empty() ? 1e9 : sum / static_cast<double>(points.size());
+  };
+
+  // The editor handles its input in order: once it saved the project it
+  // has finished what it was given before.
+  const std::string saved = project + "/config/default_save.vrx";
+  const auto finished = [&] {
+    return saves_a_scene_that(x, process, window, saved, [](oxel::sg::scene_graph&) { return true; });
+  };
+
+  // Shift+E on the projector at (2, 1, 6), then its study: the projector's
+  // row, whose first throw end (the last five triples are the ends) lies on
+  // the objects about the origin.
+  click(40, 174);
+  process.collect(300);
+  x.send_chord(window, {"Shift_L"}, "e");
+  process.collect(500);
+  const std::string study = export_from_row(174, "Export CSV", "study.csv");
+  EXPECT_EQ(study.rfind("Projector\n,Name,,Position X,", 0), 0u) << study.substr(0, 80);
+  const std::size_t row_at = study.find("\n,Projector,,2.000,1.000,6.000,,");
+  ASSERT_NE(row_at, std::string::npos) << "the projector's row";
+  std::vector<std::string> cells;
+  {
+    std::istringstream row(study.substr(row_at + 1, study.find('\n', row_at + 1) - row_at - 1));
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+  }
+  ASSERT_GE(cells.size(), 25u);
+  const std::size_t end_at = cells.size() - 23;
+  const double end_x = std::atof(cells[end_at].c_str()), end_y = std::atof(cells[end_at + 1].c_str()),
+               end_z = std::atof(cells[end_at + 2].c_str());
+  EXPECT_TRUE(std::abs(end_x) < 1.0 && std::abs(end_y) < 0.61 && std::abs(end_z) < 0.61)
+      << "the throw ends on the objects: " << end_x << ", " << end_y << ", " << end_z;
+
+  // The cloud: a grid on the faces of a box of side 1.2 about (0.3, 0, 0).
+  std::ofstream(project + "/models/cloud.obj") << [] {
+    std::ostringstream points;
+    std::set<std::array<int, 3>> seen;
+    constexpr int n = 6;
+    for (int axis = 0; axis < 3; ++axis)
+      for (const int side : {0, n})
+        for (int i = 0; i <= n; ++i)
+          for (int j = 0; j <= n; ++j) {
+            std::array<int, 3> p{};
+            p[axis] = side;
+            p[(axis + 1) % 3] = i;
+            p[(axis + 2) % 3] = j;
+            if (!seen.insert(p).second) continue;
+            points << "v " << 0.3 + 1.2 * p[0] / n - 0.6 << " " << 1.2 * p[1] / n - 0.6 << " " << 1.2 * p[2] / n - 0.6
+                   << "\n";
+          }
+    return points.str();
+  }();
+  // "Reload Models" reads the models folder again; the menu bar is built
+  // anew once the editor has the new model.
+  click(60, 87);
+  EXPECT_TRUE(press("Reload Models"));
+  EXPECT_TRUE(finished());
+  for (int attempt = 0; attempt < 3 && !shown("cloud.obj", false); ++attempt) {
+    process.collect(500);
+    click(60, 87);
+    if (const std::optional<oxel::test::rectangle> group = item_at("OBJ"))
+      x.send_pointer(window, group->centre_x(), group->centre_y(), 1, 1);
+    if (!item_at("cloud.obj")) x.send_chord(window, {}, "Escape");
+  }
+  ASSERT_TRUE(press("cloud.obj")) << "the reloaded models list the cloud";
+  const std::optional<oxel::test::rectangle> cloud_row = item_at("cloud.obj", true);
+  const std::optional<oxel::test::rectangle> box_row = item_at("cube.obj", true);
+  ASSERT_TRUE(cloud_row && box_row) << "the rows of the cloud and of cube.obj";
+  // The modelling tools open from the toolbar's "Operations" icon. A row's
+  // click reaches the editor's selection a frame later: the saved project
+  // shows when it did.
+  if (!shown("Compute Triangulation", false)) press("Operations");
+  const auto model_named = [](const std::string& name) {
+    return [name](oxel::sg::scene_graph& scene) -> oxel::sg::primitive* {
+      for (oxel::sg::primitive* p : scene.get_primitive_list())
+        if (p->get_model_name() == name) return p;
+      return nullptr;
+    };
+  };
+  const auto choose = [&](const oxel::test::rectangle& row, const std::string& model) {
+    click(40, row.centre_y());
+    return saves_a_scene_that(x, process, window, saved, [&](oxel::sg::scene_graph& scene) {
+      const oxel::sg::primitive* p = model_named(model)(scene);
+      return p != nullptr && scene.sg_ui_.selected_sg_model == p->get_id();
+    });
+  };
+  // The added cloud is the selection.
+  EXPECT_TRUE(press("Compute Triangulation"));
+  // cube.obj's corners, where the scan points put them; its row's click
+  // makes it the selection, which "Set as Reference Model" takes.
+  const std::string scan = export_from_row(box_row->centre_y(), "Export Scan Points", "scan.xsi");
+  std::vector<std::array<double, 3>> corners;
+  {
+    std::istringstream in(scan);
+    std::vector<double> values;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("SI_Model MDL-station_") == 0) values.clear();
+      else if (line.rfind("       ", 0) == 0) values.push_back(std::atof(line.c_str()));
+      else if (line == "}" && values.size() == 9) corners.push_back({values[6], values[7], values[8]});
+  }
+  ASSERT_EQ(corners.size(), 8u) << scan.substr(0, 300);
+  const double box_x = corners[0][0] + 0.6;
+  for (const auto& c : corners)
+    EXPECT_TRUE(std::abs(std::abs(c[0] - box_x) - 0.6) < 1e-3 && std::abs(std::abs(c[1]) - 0.6) < 1e-3 &&
+                std::abs(std::abs(c[2]) - 0.6) < 1e-3)
+        << c[0] << ", " << c[1] << ", " << c[2];
+  EXPECT_TRUE(press("Set as Reference Model"));
+  // The cloud's mesh comes 0.3 back onto cube.obj.
+  ASSERT_TRUE(choose(*cloud_row, "cloud.obj"));
+  EXPECT_TRUE(press("Align to Nearest Geometry"));
+  double shift = 0.0;
+  EXPECT_TRUE(saves_a_scene_that(x, process, window, saved, [&](oxel::sg::scene_graph& scene) {
+    const oxel::sg::primitive* cloud = model_named("cloud.obj")(scene);
+    shift = cloud != nullptr ? cloud->get_pose_matrix()(0, 3) : 0.0;
+    return std::abs(shift - (box_x - 0.3)) < 0.05;
+  })) << "the fit moves the cloud's mesh by " << shift << " onto cube.obj at x " << box_x;
+  // The warp pulls the vertices onto cube.obj's faces: the fit alone leaves
+  // the mesh's rounded edges about 0.03 off them.
+  EXPECT_TRUE(press("Warp to Nearest Geometry"));
+  EXPECT_TRUE(finished());
+  const std::string mesh = export_from_row(cloud_row->centre_y(), "Export Model", "mesh.obj");
+  const std::vector<std::array<double, 3>> meshed = numbers_after(mesh, "v");
+  EXPECT_GT(meshed.size(), 100u) << "the triangulation's vertices";
+  EXPECT_NE(mesh.find("\nf "), std::string::npos) << "the triangulation made faces";
+  EXPECT_LT(off_the_box(meshed, box_x), 0.012) << "the warped vertices lie on cube.obj";
+}
+
+}  // namespace
+
 // Alt+C shows the editor's own 3D Scene window: its menu bar, the scene's
 // primitives in the left column and the 3D view, which draws the grid and
 // the projector's green frustum over the Modeling background. View > "Frame
@@ -7330,7 +7622,9 @@ void write_cube_and_projector_project(const std::string& project) {
 // the project's cube.obj, Ctrl+click in the 3D view selects it, V and a drag
 // of the gizmo's x handle move it along x, Delete on its row and "OK" delete
 // it, Ctrl+Z brings it back where it was moved. "P" shows the Properties
-// panel of the cube, then of the projector, and hides it again. "2" shows
+// panel of the cube, then of the projector, and hides it again. The files
+// of the scene, then the planning and modelling tools (their own steps
+// above) follow. "2" shows
 // the heat chart; on the 3D
 // canvas (F11) the wheel moves the editor's view. The saved projects show
 // each step.
@@ -7341,6 +7635,8 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   if (HasFatalFailure()) return;
   const std::string tree_file = project() + "/items.txt";
   environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  // The model fits run on one thread: more would only spin here.
+  environment_.push_back("OMP_NUM_THREADS=1");
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -7709,6 +8005,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   EXPECT_TRUE(from_primitive_menu("Import Fixtures", "desk.xml", [&](oxel::sg::scene_graph& scene) {
     return labelled("Spot 1")(scene) == 1 && labelled("Spot 2")(scene) == 1 && labelled("tour")(scene) == 1;
   })) << "the saved scene holds the desk's moving lights";
+  the_editor_extends_meshes_aligns_warps_and_exports(x, *process, window, project(), tree_file);
   // "2" chooses Projection Study, which shows the heat chart at x 320: red
   // at its top, blue at its bottom. The cube is selected again first: a
   // selected projector would show its Projector View there.
