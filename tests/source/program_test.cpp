@@ -6236,7 +6236,9 @@ namespace {
 // The receiver project's show plays an FX Graph clip whose graph passes the
 // desk's channel (universe 1, channel 5) from an "Art-Net Input" into the
 // "Value" of the "Art-Net Output" "Relay" (universe 0, channel 100), beside
-// the output "Half" that writes "Value" 50 of 0..100 on channel 101.
+// the output "Half", selected, that writes "Value" 50 of 0..100 on channel
+// 101, whose "Depth" the desk's channel sets through a "Rescale" (0 gives
+// 8 bits, 10 and more 16 bits).
 constexpr int relayed_channel = 100, constant_channel = 101;
 
 void add_the_art_net_relay_graph_clip(oxel::show::show_interface& show) {
@@ -6263,6 +6265,18 @@ void add_the_art_net_relay_graph_clip(oxel::show::show_interface& show) {
   ASSERT_NE(value, nullptr);
   value->visibility = true;
   ASSERT_NE(g->connect(in->get_module_id(), 0, relayed->get_module_id(), value_slot), nullptr);
+  oxel::graph::graph_module* depth = graph_manager::create_graph_module(*g, 42, "");
+  ASSERT_NE(depth, nullptr);
+  depth->get_auto_parameter_float(1)->value = 10.0f;  // "Max In"
+  depth->get_auto_parameter_float(2)->value = 1.0f;   // "Min Out"
+  depth->get_auto_parameter_float(3)->value = 2.0f;   // "Max Out"
+  constexpr int depth_slot = oxel::graph::graph_module::parameter_slot_base + 2;
+  oxel::graph::graph_slot* depth_input = constant->find_slot(depth_slot);
+  ASSERT_NE(depth_input, nullptr);
+  depth_input->visibility = true;
+  ASSERT_NE(g->connect(in->get_module_id(), 0, depth->get_module_id(), 0), nullptr);
+  ASSERT_NE(g->connect(depth->get_module_id(), 1, constant->get_module_id(), depth_slot), nullptr);
+  constant->is_selected = true;
   oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
   oxel::show::layer* played = root->add_layer(false);
   auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
@@ -7203,6 +7217,53 @@ void the_graph_s_input_reads_the_desk_channel(oxel::test::x_window_client& x, ox
   EXPECT_EQ(relayed.substr(0, relayed.find(' ')), "255") << "the saved \"Value\" of \"Relay\": " << relayed;
 }
 
+// Alt+X shows the graph's editor with the selected "Half": its "Depth" row,
+// which the desk's 255 set to "16 bits" through its slot, turns to "8 bits"
+// once the desk's channel goes to 0, while the row is shown.
+void the_graph_editor_follows_a_depth_set_through_its_slot(oxel::test::x_window_client& x,
+                                                           oxel::test::child_process& process, unsigned long window,
+                                                           const std::string& tree_file) {
+  constexpr int combo_type = 12;
+  const auto combos_of = [](const oxel::test::item_tree& t, const std::string& label) {
+    std::vector<int> ids;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == combo_type && it.label == label) ids.push_back(it.id);
+    return ids;
+  };
+  const std::vector<int> before = combos_of(oxel::test::item_tree::read(tree_file), "16 bits");
+  // The row the editor shows: a "16 bits" combo that was not there before.
+  const auto depth_row = [&](const oxel::test::item_tree& t) {
+    for (const int id : combos_of(t, "16 bits"))
+      if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+    return 0;
+  };
+  oxel::test::item_tree tree;
+  int row = 0;
+  for (int attempt = 0; attempt < 2 && row == 0; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    for (int look = 0; look < 20 && row == 0; ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+      row = depth_row(tree);
+    }
+  }
+  ASSERT_NE(row, 0) << "the graph's editor shows no \"Depth\" of \"16 bits\"";
+  std::string dmx("Art-Net\0\0\x50\0\x0e\0\0", 14);
+  dmx += {static_cast<char>(desk_universe), 0, 2, 0};
+  dmx.append(512, '\0');
+  oxel::socket::SOCKET_UDP_V3 desk(0);
+  bool eight = false;
+  // A datagram lost on a starved machine is sent again.
+  for (int attempt = 0; attempt < 3 && !eight; ++attempt) {
+    desk.send(dmx.data(), static_cast<int>(dmx.size()), 6454, "127.0.0.1");
+    for (int look = 0; look < 12 && !eight; ++look) {
+      process.collect(250);
+      eight = oxel::test::item_tree::read(tree_file).find(row, "8 bits") != nullptr;
+    }
+  }
+  EXPECT_TRUE(eight) << "the \"Depth\" row does not follow the desk's 0";
+}
+
 }  // namespace
 
 // "Stage-Tech COD" chosen in the receiver page's "Automation Mode" combo is
@@ -7265,6 +7326,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   if (chosen && !HasFatalFailure())
     the_fixture_panels_move_the_blizzard_and_aim_the_camera(x, *process, window, tree_file, project(), camera);
   if (chosen && !HasFatalFailure()) the_viewer_s_universe_filter_is_saved(x, *process, window, tree_file, project());
+  if (chosen && !HasFatalFailure()) the_graph_editor_follows_a_depth_set_through_its_slot(x, *process, window, tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
