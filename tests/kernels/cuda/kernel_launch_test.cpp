@@ -3,7 +3,9 @@
 #include <atomic>
 #include <vector>
 
+#include "kernels/cuda/color_correction_entry_point.h"
 #include "kernels/cuda/kernel_launch.h"
+#include "kernels/cuda/particle_entry_points.h"
 #include "kernels/cuda/particle_emission.h"
 #include "oxel/log_level.h"
 #include "platform/cuda/kernel_image.h"
@@ -119,6 +121,47 @@ TEST_F(kernel_launch_on_device, the_interop_steps_print_a_failed_map_and_skip_a_
   }
   EXPECT_EQ(worked, 0);
   EXPECT_TRUE(log.messages().empty()) << "the lines do not go to the log";
+}
+
+TEST_F(kernel_launch_on_device, the_renderers_skip_a_buffer_that_cannot_be_mapped_without_a_word) {
+  oxel::test::log_capture log;
+  oxel::test::cout_capture out;
+  int not_a_buffer = 0;
+  auto* unknown = reinterpret_cast<platform::cuda::graphics_resource>(&not_a_buffer);
+  const particle_cluster cluster{};
+  const particle_booster_data booster{};
+  const std::vector<particle_sprite_data> slots(8);
+  for (const platform::cuda::graphics_resource r : {static_cast<platform::cuda::graphics_resource>(nullptr), unknown}) {
+    particle_point_renderer_render_entry_point(r, &booster, cluster, 4, 0, {particle_light_data{}}, 0.1f);
+    particle_trail_renderer_render_entry_point(r, &booster, cluster, 4, 0, 0.1f);
+    particle_sprite_renderer_render_entry_point(r, slots.data(), &booster, cluster, 4, 0, 0.0f, 0.1f, {});
+  }
+  EXPECT_EQ(out.text(), "");
+  // The same buffer fails to map for an entry point that reports it.
+  color_correction_histogram_entry_point(unknown, 4, 4, {});
+  EXPECT_EQ(out.text().rfind("ERROR CUDA : color_correction_histogram_entry_point : cudaGraphicsMapResources : ", 0),
+            0u);
+  EXPECT_TRUE(log.messages().empty());
+}
+
+TEST(kernel_image, the_programs_kernels_are_registered_before_main_under_their_symbols) {
+  // Every kernel an entry point launches by name: a missing one would make
+  // its launch a silent no-op.
+  for (const char* symbol :
+       {"particle_processing_module_pre_process", "particle_conditions_module_apply", "particle_emitter_update",
+        "particle_emitter_emit", "particle_continuous_spawner_source", "particle_continuous_spawner_update",
+        "particle_continuous_spawner_spawned", "particle_point_locator_locate", "particle_segment_locator_locate",
+        "particle_plane_locator_locate", "particle_sphere_locator_locate", "particle_mouse_locator_locate",
+        "particle_texture_locator_locate", "particle_primitive_locator_locate", "particle_gravity_force_apply",
+        "particle_friction_force_apply", "particle_chaos_force_apply", "particle_radial_force_apply",
+        "particle_vortex_force_apply", "particle_flow_field_force_apply", "particle_colorizer_apply",
+        "particle_plane_collision_collide", "particle_primitive_collision_collide",
+        "particle_texture_source_init_texture_data", "particle_depth_texture_source_init_texture_data",
+        "particle_primitive_source_init_texture_data", "particle_point_renderer_render",
+        "particle_trail_renderer_render", "particle_sprite_renderer_render", "color_correction_histogram_compute"})
+    EXPECT_NE(platform::cuda::find_registered_kernel(symbol), nullptr) << symbol;
+  EXPECT_EQ(platform::cuda::find_registered_kernel("particle_emitter_entry_point"), nullptr);
+  EXPECT_TRUE(register_cuda_kernels()) << "asking again keeps the one registration";
 }
 
 TEST(kernel_image, a_registered_image_finds_its_kernels_by_symbol_until_unregistered) {

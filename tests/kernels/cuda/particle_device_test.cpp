@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "kernels/cuda/particle_device.h"
+#include "kernels/cuda/particle_entry_points.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
+#include "tests/platform/cuda_test_support.h"
 
 namespace cuda_kernels {
 namespace {
@@ -13,12 +17,16 @@ namespace {
 // A pool of n particles in host vectors.
 struct test_pool {
   explicit test_pool(int n)
-      : selected(n), random_state(n), position(n), velocity(n), life(n), lifetime(n), channel(n), mass(n), color(n),
-        alpha(n), sprite_index(n), size(n), rotation_axis(n), rotation_angle(n) {
+      : selected(n), random_state(n), branch_bits(n), branch_bit_count(n), position(n), previous_position(n),
+        velocity(n), life(n), lifetime(n), channel(n), mass(n), color(n), alpha(n), sprite_index(n), size(n),
+        rotation_axis(n), rotation_angle(n) {
     cluster.capacity = n;
     cluster.selected = selected.data();
     cluster.random_state = random_state.data();
+    cluster.branch_bits = branch_bits.data();
+    cluster.branch_bit_count = branch_bit_count.data();
     cluster.position = position.data();
+    cluster.previous_position = previous_position.data();
     cluster.velocity = velocity.data();
     cluster.life = life.data();
     cluster.lifetime = lifetime.data();
@@ -35,9 +43,25 @@ struct test_pool {
   void birth_all(const particle_emit_rules& rules, std::uint32_t seed) {
     for (int i = 0; i < cluster.capacity; ++i) birth_particle(cluster, i, rules, static_cast<std::uint32_t>(i) + seed);
   }
+  // Every free slot born by the emitter's launch: which slot gets which start
+  // state is up to the blocks, so only the set of particles is fixed.
+  void emit_all(const particle_emit_rules& rules, std::uint32_t seed) {
+    std::int32_t counter = 0;
+    particle_emitter_entry_point(cluster, rules, seed, cluster.capacity, cluster.capacity, 0.0f, &counter);
+  }
+  // The particles as (final random state, velocity, alpha), in state order.
+  std::vector<std::tuple<std::uint32_t, float, float, float, float>> particles() const {
+    std::vector<std::tuple<std::uint32_t, float, float, float, float>> out;
+    for (int i = 0; i < cluster.capacity; ++i)
+      out.emplace_back(random_state[i], velocity[i].x, velocity[i].y, velocity[i].z, alpha[i].value);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   std::vector<std::uint8_t> selected;
   std::vector<std::uint32_t> random_state;
-  std::vector<float3> position, velocity;
+  std::vector<std::uint32_t> branch_bits;
+  std::vector<std::uint8_t> branch_bit_count;
+  std::vector<float3> position, previous_position, velocity;
   std::vector<float> life, lifetime;
   std::vector<std::uint8_t> channel;
   std::vector<float> mass;
@@ -121,7 +145,9 @@ TEST(particle_device, interpolators_run_over_the_life_by_their_mode) {
   EXPECT_EQ(c.value.z, 3.0f);
 }
 
-TEST(particle_device, births_draw_life_mass_direction_sprite_and_starting_values) {
+class particle_births : public platform::cuda::test::with_context {};
+
+TEST_F(particle_births, an_emit_launch_on_1024_slots_draws_life_direction_sprite_and_starting_values) {
   particle_emit_rules rules = oxel::physics::particle::default_particle_emit_rules();
   rules.lifetime[0] = rules.lifetime[1] = 2.0f;
   rules.channel = 11;
@@ -130,7 +156,7 @@ TEST(particle_device, births_draw_life_mass_direction_sprite_and_starting_values
   rules.size = {0.75f, 0.1f, 0.2f, interpolation_linear, 1};
   rules.rotation_axis = {{5, 5, 5}, {0, 1, 0}, {1, 1, 1}, interpolation_none, 1};
   test_pool pool(1024);
-  pool.birth_all(rules, 77);
+  pool.emit_all(rules, 77);
   double mean[3] = {0, 0, 0};
   bool alphas_differ = false;
   for (int i = 0; i < 1024; ++i) {
@@ -153,11 +179,15 @@ TEST(particle_device, births_draw_life_mass_direction_sprite_and_starting_values
   }
   EXPECT_TRUE(alphas_differ) << "each particle draws its own random value";
   for (const double m : mean) EXPECT_LT(std::abs(m / 1024), 0.1) << "the defaults cover the sphere";
+  test_pool reference(1024);
+  reference.birth_all(rules, 77);
+  EXPECT_TRUE(pool.particles() == reference.particles())
+      << "the launch births the particles of start states 77 to 77 + 1023, one each";
 
   // Theta 0..0: along +Z at the drawn speed.
   rules.theta[0] = rules.theta[1] = 0.0f;
   test_pool up(64);
-  up.birth_all(rules, 5);
+  up.emit_all(rules, 5);
   for (int i = 0; i < 64; ++i) {
     EXPECT_NEAR(up.velocity[i].x, 0.0f, 1e-7f);
     EXPECT_NEAR(up.velocity[i].y, 0.0f, 1e-7f);
@@ -165,14 +195,15 @@ TEST(particle_device, births_draw_life_mass_direction_sprite_and_starting_values
   }
 
   // The same start state gives the same particle, draw for draw.
-  test_pool again(64);
+  test_pool once(64), again(64);
+  once.birth_all(rules, 5);
   again.birth_all(rules, 5);
   for (int i = 0; i < 64; ++i) {
-    EXPECT_EQ(again.velocity[i].z, up.velocity[i].z);
-    EXPECT_EQ(again.alpha[i].value, up.alpha[i].value);
-    EXPECT_EQ(again.random_state[i], up.random_state[i]);
+    EXPECT_EQ(again.velocity[i].z, once.velocity[i].z);
+    EXPECT_EQ(again.alpha[i].value, once.alpha[i].value);
+    EXPECT_EQ(again.random_state[i], once.random_state[i]);
   }
-  EXPECT_NE(up.random_state[0], up.random_state[1]);
+  EXPECT_NE(once.random_state[0], once.random_state[1]);
 }
 
 }  // namespace

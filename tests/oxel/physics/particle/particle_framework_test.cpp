@@ -11,9 +11,11 @@
 #include "oxel/graph/module_type_catalogue.h"
 #include "oxel/log_manager.h"
 #include "oxel/physics/particle/particle_data.h"
+#include "oxel/physics/particle/particle_locators.h"
 #include "oxel/physics/particle/particle_module.h"
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_module_types.h"
+#include "oxel/sg/virtual_camera.h"
 #include "platform/cuda/memory.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/graph_test_module.h"
@@ -82,6 +84,26 @@ TEST(particle_module_types, ids_names_strings_and_the_factory_agree_with_the_tab
   }
   for (const int kind_or_none : {95, 96, 97, 98, 99, 104, 108, 116, 117, 121, 126, 129, 133, 1094})
     EXPECT_EQ(create_particle_module(kind_or_none), nullptr) << kind_or_none;
+}
+
+TEST(particle_module_types, each_entry_makes_its_class_and_three_locators_start_where_the_factory_puts_them) {
+  for (const graph::module_catalogue_entry& e : get_particle_module_catalogue()) {
+    const std::unique_ptr<graph::graph_module> m = create_particle_module(e.type_id);
+    ASSERT_NE(m, nullptr) << e.text;
+    EXPECT_EQ(m->get_type(), e.type_id) << e.text;
+    EXPECT_TRUE(m->is_type(95)) << e.text;
+  }
+  const auto same = [](cuda_kernels::float3 a, cuda_kernels::float3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  };
+  const auto point = create_particle_module(particle_module_type::point_locator);
+  EXPECT_TRUE(same(dynamic_cast<particle_point_locator&>(*point).p, {0.5f, 0.5f, 0.0f}));
+  const auto segment = create_particle_module(particle_module_type::segment_locator);
+  EXPECT_TRUE(same(dynamic_cast<particle_segment_locator&>(*segment).p1, {0.0f, 0.5f, 0.0f}));
+  EXPECT_TRUE(same(dynamic_cast<particle_segment_locator&>(*segment).p2, {1.0f, 0.5f, 0.0f}));
+  const auto sphere = create_particle_module(particle_module_type::sphere_locator);
+  EXPECT_TRUE(same(dynamic_cast<particle_sphere_locator&>(*sphere).center, {0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(dynamic_cast<particle_sphere_locator&>(*sphere).radius, 1.0f);
 }
 
 TEST(particle_module_types, the_catalogue_lists_the_26_concrete_types_in_category_order) {
@@ -215,6 +237,11 @@ TEST(particle_module, payload_getters_give_null_for_a_missing_slot_value_or_type
   EXPECT_EQ(m.get_input_virtual_camera(), nullptr);
   m.input_slots[2].value = std::make_shared<graph::graph_virtual_camera_data>(nullptr);
   EXPECT_EQ(m.get_input_virtual_camera(), nullptr);
+  sg::virtual_camera camera("lens");
+  m.input_slots[2].value = std::make_shared<graph::graph_virtual_camera_data>(&camera);
+  EXPECT_EQ(m.get_input_virtual_camera(), &camera);
+  m.input_slots[2].value = std::make_shared<graph::graph_numeric_data>(1.0f);
+  EXPECT_EQ(m.get_input_virtual_camera(), nullptr) << "a number on the camera's slot";
 }
 
 TEST(particle_module, the_time_input_gives_the_last_of_its_numbers) {
