@@ -165,6 +165,19 @@ class program : public oxel::test::program_fixture {
       const screen_points& points = {{960, 540}, {5, 5}, {1914, 1074}}) const;
 };
 
+// Pixels of the centred toolkit file dialog's "File name" field: white ones
+// while the dialog is open, or dark ones once a typed name shows on it.
+int file_dialog_name_pixels(oxel::test::x_window_client& x, bool white) {
+  const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
+  int count = 0;
+  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+    const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
+    count += white ? low >= 230 : high < 100;
+  }
+  return count;
+}
+
 }  // namespace
 
 TEST_F(program, starts_in_the_registry_project_and_ends_cleanly) {
@@ -5629,16 +5642,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   // the name is typed only once the field is there and the button clicked
   // only once the name shows, and a dialog an attempt left open is
   // cancelled before the next attempt.
-  const auto name_field_count = [&](bool white) {
-    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
-    int count = 0;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
-      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
-      count += white ? low >= 230 : high < 100;
-    }
-    return count;
-  };
+  const auto name_field_count = [&](bool white) { return file_dialog_name_pixels(x, white); };
   const auto dialog_open = [&] { return name_field_count(true) > 600; };
   const auto wait_long = [&](const std::function<bool()>& done) {
     bool held = done();
@@ -7471,16 +7475,7 @@ void the_editor_extends_meshes_aligns_warps_and_exports(oxel::test::x_window_cli
   };
   // The toolkit's file dialog, centred: its "File name" field is white while
   // it is open; the typed name shows dark on it before "Export" is pressed.
-  const auto name_field_count = [&](bool white) {
-    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
-    int count = 0;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
-      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
-      count += white ? low >= 230 : high < 100;
-    }
-    return count;
-  };
+  const auto name_field_count = [&](bool white) { return file_dialog_name_pixels(x, white); };
   const auto dialog_open = [&] { return name_field_count(true) > 600; };
   const auto in_project = [&](const std::string& name) {
     for (const std::string& folder : {project, project + "/config"})
@@ -7963,16 +7958,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   // is white while it is open, the typed name dark on it. The name is typed
   // once the field shows, the confirm button pressed once the name shows,
   // and a dialog left open is cancelled.
-  const auto name_field_count = [&](bool white) {
-    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
-    int count = 0;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
-      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
-      count += white ? low >= 230 : high < 100;
-    }
-    return count;
-  };
+  const auto name_field_count = [&](bool white) { return file_dialog_name_pixels(x, white); };
   const auto wait_long = [&](const std::function<bool()>& done) {
     bool held = done();
     for (int look = 0; look < 40 && !held; ++look) {
@@ -9534,16 +9520,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   // The dialog's "File name" field: white while the dialog is open, with the
   // typed name dark on it. The name is typed once the field shows and the
   // button clicked once the name shows; a dialog left open is cancelled.
-  const auto name_field_count = [&](bool white) {
-    const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
-    int count = 0;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-      const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
-      const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
-      count += white ? low >= 230 : high < 100;
-    }
-    return count;
-  };
+  const auto name_field_count = [&](bool white) { return file_dialog_name_pixels(x, white); };
   const auto dialog_open = [&] { return name_field_count(true) > 600; };
   const auto file_dialog = [&](int button_x, const std::string& name) {
     click(button_x, 80);
