@@ -3,13 +3,23 @@
 // views of the projectors below it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "oxel/calibration/projection_model.h"
 #include "oxel/calibration_tools/pt_packet.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/config_singleton.h"
+#include "oxel/device/optitrack.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/math/rotation.h"
+#include "oxel/timing/clock.h"
+#include "oxel/vision/lt_id_manager.h"
+#include "platform/camera_library/camera_library.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
@@ -133,6 +143,95 @@ TEST_F(real_time_scene, a_pose_received_over_loopback_reaches_the_scene_on_the_e
   const matrix4& pose = key_->get_current_view()->get_calib_interface().pose_transform;
   EXPECT_LT(std::fabs(pose(0, 3) + 0.5), 1e-6);
   EXPECT_EQ(projector_->get_current_projector_key()->get_current_view()->get_calib_interface().pose_transform, pose);
+}
+
+// The whole road: a simulated tracking camera sees four blinking beacons,
+// its light tracker names them, the compute pass solves the camera's pose
+// from them and sends it over loopback, and the engine's frame puts it into
+// the scene camera's view (and its projector's), which started 3 cm off.
+TEST_F(real_time_scene, four_blinking_beacons_bring_the_scene_camera_view_to_the_tracking_cameras_pose) {
+  namespace lib = platform::camera_library;
+  const auto reset_devices = [] {
+    input_device::input_device_manager::instance().clear();
+    singleton<device::optitrack>::destroy_instance();
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  };
+  reset_devices();
+  std::atomic<double> now_us{1e9};
+  timing::set_time_source([&] { return now_us.load(); });
+
+  // Beacons 21 to 24, 2 m in front of a 160 x 120 camera at the origin.
+  const std::vector<vector3> places{{0.0, 0.0, 2.0}, {0.3, 0.05, 2.2}, {-0.05, 0.25, 1.8}, {-0.25, -0.15, 2.1}};
+  vision::lt_id_manager ids;
+  ids.set_code_length(14);
+  std::string script = "camera serial=93 width=160 height=120 f=160\n";
+  beacons_->clear_ps_items();
+  beacons_->set_translation({0.0, 0.0, 0.0}, true);
+  for (int i = 0; i < 4; ++i) {
+    const vector3& p = places[static_cast<std::size_t>(i)];
+    script += "marker x=" + std::to_string(p[0]) + " y=" + std::to_string(p[1]) + " z=" + std::to_string(p[2]) +
+              " code=" + std::to_string(ids.id_to_code(21 + i)) + "\n";
+    beacons_->add_ps_item({21 + i, p});
+  }
+  std::string error;
+  ASSERT_TRUE(lib::load_script(script, &error)) << error;
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device::input_device_manager& devices = input_device::input_device_manager::instance();
+  ASSERT_EQ(devices.add_tracking_cameras(), 1);
+  const int slot = devices.get_input_devices().begin()->first;
+  auto* tracker = input_device::as_optitrack_input_device(devices.get_input_devices().begin()->second.get());
+  ASSERT_NE(tracker, nullptr);
+  dynamic_cast<virtual_camera*>(camera_)->set_linked_camera_data_id(slot);
+
+  // The scene camera's lens is the tracking camera's (normalised pixels, y
+  // downwards); its pose starts 3 cm off.
+  const calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0}, math::matrix<3, 3, double>(),
+                                           {0.0, 0.0, 0.0});
+  calibration::calibration_3d_interface& view = key_->get_current_view()->get_calib_interface();
+  view.set_affine_matrix(lens.get_projection_matrix().to_matrix4());
+  view.set_pose_transform(matrix4::translation(0.03, 0.0, 0.0));
+
+  auto* slac = singleton<calibration::structured_light_auto_calibration>::get_instance();
+  calibration::real_time_calibration& rt = slac->get_real_time_calibration();
+  socket::SOCKET_UDP_V3 probe(1);
+  probe.bind(0, "127.0.0.1");
+  const int port = probe.get_bound_port();
+  probe.reset();
+  rt.set_port(port);
+  rt.listen("127.0.0.1");
+  rt.set_destination_address("127.0.0.1");
+  config_singleton::set_static_menu_state(25, true);
+  slac->set_local_mode(true);
+
+  const auto beacons_in_place = [&] {
+    for (const vector3& p : places)
+      if (math::length(view.pose_transform.transform_point(p) - p) > 0.001) return false;
+    return true;
+  };
+  bool reached = false;
+  EXPECT_FALSE(beacons_in_place());
+  for (int frame = 0; frame < 400 && !reached; ++frame) {
+    const int last = tracker->get_camera()->get_last_frame_id();
+    const int next = last < 0 ? 1 : last + 1;  // the library's ids start at 1
+    now_us = now_us + 10'000.0;
+    lib::manager::advance();
+    ASSERT_TRUE(test::eventually([&] { return tracker->get_camera()->get_last_frame_id() >= next; }));
+    rt.compute();  // the tick, without waiting for the timer
+    rt.receive();
+    slac->update();  // beacon tracking switched on, then the received pose applied
+    reached = beacons_in_place();
+  }
+  EXPECT_TRUE(tracker->get_camera_settings().analyze) << "the tracked camera decodes its beacons";
+  EXPECT_TRUE(reached) << "the view's pose puts the beacons within 1 mm of where they are";
+  EXPECT_EQ(projector_->get_current_projector_key()->get_current_view()->get_calib_interface().pose_transform,
+            view.pose_transform);
+
+  slac->set_local_mode(false);
+  rt.set_destination_address("");
+  config_singleton::set_static_menu_state(25, false);
+  reset_devices();
+  timing::set_time_source({});
 }
 
 }  // namespace
