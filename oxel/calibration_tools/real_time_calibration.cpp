@@ -181,8 +181,10 @@ void real_time_calibration::report_duplicates(const camera_entry& entry, const s
 
 void real_time_calibration::compute() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const monitoring::profiler_scope section("RT-calib compute - thread");
   ++compute_count_;
+  // Without a tracked camera there is nothing to time on this thread.
+  if (cameras_.empty()) return;
+  const monitoring::profiler_scope section("RT-calib compute - thread");
   const bool refine = config_singleton::get_static_menu_state(optimal_pose_option);
   for (auto& [camera_id, entry] : cameras_) {
     std::vector<vision::light_tracker> lights = read_lights(entry.camera_data_id);
@@ -228,7 +230,6 @@ void real_time_calibration::compute() {
 // ---- Receive ----
 
 void real_time_calibration::receive() {
-  const monitoring::profiler_scope section("RT-calib socket_receive");
   int port = 0;
   std::string local_address;
   {
@@ -238,6 +239,7 @@ void real_time_calibration::receive() {
     port = port_;
     local_address = *listen_address_;
   }
+  const monitoring::profiler_scope section("RT-calib socket_receive");
   std::map<std::int32_t, pt_packet> packets;
   std::string datagram;
   for (int i = 0; i < datagrams_per_tick; ++i) {
@@ -267,9 +269,11 @@ void real_time_calibration::update() {
 void real_time_calibration::prepare() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (link_ == nullptr) return;
-  const monitoring::profiler_scope section("RT-calib prepare");
   std::vector<real_time_camera> found;
   if (!link_->get_real_time_cameras(found)) return;
+  // Timed only when there are tracked cameras to prepare or to let go.
+  if (found.empty() && cameras_.empty()) return;
+  const monitoring::profiler_scope section("RT-calib prepare");
   std::map<std::int32_t, camera_entry> kept;
   for (real_time_camera& camera : found) {
     if (std::shared_ptr<input_device::optitrack_input_device> tracker =
@@ -298,15 +302,15 @@ void real_time_calibration::prepare() {
 }
 
 int real_time_calibration::apply_received_poses() {
-  const monitoring::profiler_scope section("RT-calib pose apply");
   std::map<std::int32_t, pt_packet> packets;
   real_time_scene_link* link = nullptr;
   {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (link_ == nullptr) return 0;
+    if (link_ == nullptr || received_.empty()) return 0;
     link = link_;
     packets.swap(received_);
   }
+  const monitoring::profiler_scope section("RT-calib pose apply");
   int applied = 0;
   for (const auto& [sg_id, packet] : packets)
     if (link->apply_pose(packet)) ++applied;
