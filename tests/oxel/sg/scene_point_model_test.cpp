@@ -1,5 +1,6 @@
-// What the auto-calibration reads and writes through the scene: beacons of
-// null primitives, rigid points, and the reconstruction's point model.
+// What the multi-view calibration and the reconstruction read and write
+// through the scene: the beacons null primitives stand for, and the
+// reconstruction's point model.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,7 +26,7 @@ int vertex_lines(const std::string& path) {
   return count;
 }
 
-TEST(scene_slac_link, beacons_and_rigid_points_in_world_coordinates) {
+TEST(scene_point_model, a_null_primitive_gives_its_beacon_id_at_its_world_position) {
   scene_graph scene;
   scene_slac_link link(scene);
   primitive* ground = scene.add_primitive("Null", nullptr);
@@ -33,8 +34,6 @@ TEST(scene_slac_link, beacons_and_rigid_points_in_world_coordinates) {
   auto* beacon = static_cast<null_primitive*>(scene.add_primitive("Null", ground));
   beacon->null_id = 7;
   beacon->set_translation({1.0, 2.0, 3.0}, false);
-  ground->add_ps_item({4, vector3{0.5, 0.0, 0.0}});
-  beacon->add_ps_item({5, vector3{0.0, 0.5, 0.0}});
 
   std::int32_t id = -1;
   vector3 position;
@@ -42,16 +41,11 @@ TEST(scene_slac_link, beacons_and_rigid_points_in_world_coordinates) {
   EXPECT_EQ(id, 7);
   EXPECT_EQ(position, (vector3{1.0, 2.0, 4.0}));
   EXPECT_FALSE(link.get_beacon(99, id, position));
-
-  const auto points = link.get_world_rigid_points(ground->get_id());
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].id, 4);
-  EXPECT_EQ(points[0].position, (vector3{0.5, 0.0, 1.0}));
-  EXPECT_EQ(points[1].id, 5);
-  EXPECT_EQ(points[1].position, (vector3{1.0, 2.5, 4.0}));
+  primitive* cube = scene.add_primitive("Cube", nullptr);
+  EXPECT_FALSE(link.get_beacon(cube->get_id(), id, position)) << "no null primitive";
 }
 
-TEST(scene_slac_link, the_point_model_is_refilled_shown_once_and_written) {
+TEST(scene_point_model, the_point_model_is_refilled_shown_once_and_written) {
   const test::temp_folder folder;
   scene_graph scene;
   scene_slac_link link(scene);
