@@ -100,12 +100,12 @@ std::string structured_light_auto_calibration::export_reconstruction(const slac_
   const std::string name = get_reconstruction_file_name();
   if (name.empty() || scene_link_ == nullptr) return "";
   const std::vector<math::vector<3, double>> points = reconstruct_model(sets, interfaces);
-  std::string folder = export_folder_;
+  std::string folder = models_folder_;
   while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   const std::string path = folder + "/" + name;
   scene_link_->store_point_model(name, points, path);
-  if (export_notify_id_ > 0 && singleton<oglui::oglui_interface>::exists()) {
-    oglui::event e(0, export_notify_id_);
+  if (result_event_id_ > 0 && singleton<oglui::oglui_interface>::exists()) {
+    oglui::event e(0, result_event_id_);
     e.s_value = path;
     singleton<oglui::oglui_interface>::get_instance()->dispatch_event(e);
   }

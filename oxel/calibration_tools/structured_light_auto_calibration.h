@@ -16,12 +16,12 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/calibration_tools/real_time_calibration.h"
-#include "oxel/calibration_tools/slac_correspondences.h"
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/slac_decode_result.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/calibration_tools/slac_correspondences.h"
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
 #include "oxel/signal.h"
@@ -192,12 +192,12 @@ class structured_light_auto_calibration {
   }
 
   // Where the reconstruction writes its model file.
-  void set_models_folder(const std::string& folder) { export_folder_ = folder; }
-  const std::string& get_models_folder() const { return export_folder_; }
+  void set_models_folder(const std::string& folder) { models_folder_ = folder; }
+  const std::string& get_models_folder() const { return models_folder_; }
   // The toolkit event the service dispatches, with the file's path, once it
   // has written a model file; -1 (or any id not above 0) dispatches nothing.
-  void set_result_event_id(int id) { export_notify_id_ = id; }
-  int get_result_event_id() const { return export_notify_id_; }
+  void set_result_event_id(int id) { result_event_id_ = id; }
+  int get_result_event_id() const { return result_event_id_; }
 
   // ---- Reconstruction and its model file (slac_reconstruction.cpp) ----
   // The current state's model name, else its scene state's name (or
@@ -486,8 +486,8 @@ class structured_light_auto_calibration {
   real_time_calibration real_time_;
   multi_view_runner runner_;
   timer command_timer_{10};
-  std::string export_folder_;
-  int export_notify_id_ = -1;
+  std::string models_folder_;
+  int result_event_id_ = -1;
   mutable std::recursive_mutex mutex_;
   sg::scene_graph* scene_ = nullptr;
   std::function<std::int32_t()> current_scene_state_id_;
