@@ -96,10 +96,14 @@ void multi_view_runner::apply_solved_devices(const multi_view_calibration::devic
 
     link->update_from_calibration(d.id);
     if (const auto tracking = input_device::get_optitrack_input_device(d.input_device)) {
+      // Only a power the build switched off comes back: a camera it never
+      // saw keeps its infrared as it is.
       std::int32_t power = 0;
       {
         const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-        power = saved_ir_powers_[id];
+        const auto saved = saved_ir_powers_.find(id);
+        if (saved == saved_ir_powers_.end()) continue;
+        power = saved->second;
       }
       device::optitrack_settings settings = tracking->get_camera_settings();
       settings.ir_power = static_cast<float>(power);

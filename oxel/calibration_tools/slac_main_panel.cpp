@@ -256,6 +256,7 @@ oglui::widget* structured_light_auto_calibration::build_main_panel() {
 
   auto* preview = new oglui::view_control_widget("Reconstruction Preview", b + reconstruction_preview);
   preview->set_size(600, 400);
+  preview->set_draw_callback([this](int, int, float) { draw_reconstruction(); });
   body->add_item(preview);
 
   auto* priors = new oglui::calibration_priors_widget("", b + priors_editor);

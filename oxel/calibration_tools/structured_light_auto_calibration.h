@@ -21,6 +21,7 @@
 #include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/calibration_tools/slac_frame_store.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
+#include "oxel/calibration_tools/slac_correspondences.h"
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
 #include "oxel/signal.h"
@@ -191,13 +192,35 @@ class structured_light_auto_calibration {
     return view_settings_requests_;
   }
 
-  // Where the calibration keeps its models.
+  // Where the reconstruction writes its model file.
   void set_models_folder(const std::string& folder) { models_folder_ = folder; }
   const std::string& get_models_folder() const { return models_folder_; }
-  // The toolkit event the service posts, with the file's path, once it has
-  // written a result file; -1 (or any id not above 0) posts nothing.
+  // The toolkit event the service dispatches, with the file's path, once it
+  // has written a model file; -1 (or any id not above 0) dispatches nothing.
   void set_result_event_id(int id) { result_event_id_ = id; }
   int get_result_event_id() const { return result_event_id_; }
+
+  // ---- Reconstruction and its model file (slac_reconstruction.cpp) ----
+  // The current state's model name, else its scene state's name (or
+  // "Recon") with ".obj"; empty without a current state.
+  std::string get_reconstruction_file_name() const;
+  // The points every output's set reconstructs, outputs by projector id,
+  // each one's points by id.
+  std::vector<math::vector<3, double>> reconstruct_model(const slac_correspondence_sets& sets,
+                                                         const slac_device_interfaces& interfaces);
+  // The points whose rays pass the state's ray tests: each device of the set
+  // with a record and a size (width, height) observes its pixels' centres.
+  std::map<std::uint64_t, math::vector<3, double>> triangulate_output(
+      const slac_correspondence_set& set, const slac_device_interfaces& interfaces,
+      const std::map<std::int32_t, std::array<std::int32_t, 2>>& sizes) const;
+  // The end of a reconstruction: the points become the library's model of
+  // the reconstruction file name (shown by a scene object), written as an
+  // OBJ file in the models folder; the result event then carries the path,
+  // which is returned (empty without a current state or a scene).
+  std::string export_reconstruction(const slac_correspondence_sets& sets, const slac_device_interfaces& interfaces);
+  // The main panel's reconstruction preview: the model in grey, lighter
+  // where it faces the viewer. GL current.
+  void draw_reconstruction();
 
   // The device the editor selected (a primitive id, -1 none): the service
   // shows its settings; while no run goes on, the preview follows the first

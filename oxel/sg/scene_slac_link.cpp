@@ -2,10 +2,16 @@
 // states, cameras and projectors, and the editor's selection.
 #include "oxel/sg/scene_slac_link.h"
 
+#include <memory>
+
+#include "oxel/sg/mesh_model.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/sg/model_serializers.h"
 #include "oxel/sg/null_primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
 
 namespace oxel::sg {
 
@@ -111,6 +117,32 @@ void scene_slac_link::update_from_calibration(std::int32_t id) {
   view_control& view = device->get_current_view_control();
   view.update_from_calibration(device->get_parent_world_matrix());
   device->apply_view_to_transform(view);
+}
+
+void scene_slac_link::store_point_model(const std::string& name, const std::vector<math::vector<3, double>>& points,
+                                        const std::string& path) {
+  model_library& library = *singleton<model_library>::get_instance();
+  mesh_model* model = library.find_model(name);
+  if (model != nullptr) {
+    model->clear();
+  } else {
+    auto made = std::make_shared<mesh_model>();
+    made->name = name;
+    made->file_name = name;
+    library.add_model(made);
+    model = made.get();
+  }
+  if (scene_.get_primitives_by_model_name(name).empty()) scene_.add_primitive(name, nullptr);
+  for (const math::vector<3, double>& p : points) model->add_vertex(p);
+  model->compute_bounding_box();
+  write_obj_file(path, *model, matrix4::identity());
+}
+
+bool scene_slac_link::draw_model(const std::string& name) {
+  const mesh_model* model = singleton<model_library>::get_instance()->find_model(name);
+  if (model == nullptr) return false;
+  model->draw();
+  return true;
 }
 
 }  // namespace oxel::sg

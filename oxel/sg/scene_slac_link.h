@@ -30,6 +30,9 @@ class scene_slac_link : public calibration::slac_scene_link {
   bool get_beacon(std::int32_t id, std::int32_t& beacon_id, math::vector<3, double>& position) override;
   std::vector<calibration::slac_reference_object::rigid_point> get_world_rigid_points(std::int32_t id) override;
   void update_from_calibration(std::int32_t id) override;
+  void store_point_model(const std::string& name, const std::vector<math::vector<3, double>>& points,
+                         const std::string& path) override;
+  bool draw_model(const std::string& name) override;
 
  private:
   scene_graph& scene_;

@@ -433,8 +433,18 @@ TEST_F(multi_view_scene, a_tracking_camera_is_read_with_its_infrared_off_and_get
   EXPECT_EQ(tracking->get_camera_settings().ir_power, 0.0f);
   EXPECT_EQ(runner.get_saved_ir_powers(), (std::map<std::uint64_t, std::int32_t>{{1, 15}}));
 
-  runner.apply_solved_devices({{1, camera_model(0.0)}}, {}, {});
+  // A second tracking camera, solved but never switched off by the build.
+  const auto other = oxel::test::slac_test_scene::camera(3, "other tracker", 85);
+  scene.primitives.push_back(other);
+  scene.calibrations[3];
+  auto untouched = oxel::test::add_tracking_camera_device(85, "OptiTrack - 2");
+  slots.push_back(85);
+  settings.ir_power = 9.0f;
+  untouched->set_camera_settings(settings);
+
+  runner.apply_solved_devices({{1, camera_model(0.0)}, {3, camera_model(0.5)}}, {}, {});
   EXPECT_EQ(tracking->get_camera_settings().ir_power, 15.0f);
+  EXPECT_EQ(untouched->get_camera_settings().ir_power, 9.0f);
 }
 
 }  // namespace
