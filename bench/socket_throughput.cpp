@@ -2,7 +2,8 @@
 // framework's marker-framed TCP peer link (256-byte packets, and messages of
 // 64 KiB and 1 MiB) and its datagram socket, each beside plain sockets moving
 // the same bytes. The "ratio" counters are framework rate over plain rate
-// (goal: above 0.8).
+// (goal: above 0.8); the large messages also show the rate over plain sockets
+// held to the link's fixed call and buffer sizes ("ratio_to_fixed_sizes").
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -135,6 +136,7 @@ constexpr std::size_t large_total_bytes = 64 << 20;
 struct large_rates {
   double framework = 0.0;
   double plain = 0.0;
+  double plain_framework_sizes = 0.0;
 };
 
 double framework_tcp_large_rate(std::size_t size) {
@@ -158,25 +160,38 @@ double framework_tcp_large_rate(std::size_t size) {
   return intact ? static_cast<double>(count) * static_cast<double>(size) / seconds : 0.0;
 }
 
-double plain_tcp_large_rate(std::size_t size) {
+// How plain sockets move the framed messages: in one call per message and
+// reads of 1 MiB with the kernel's own buffer sizes, or (`framework_sizes`)
+// with the sizes the framework's link keeps: 7168 bytes per send and recv
+// call, and the accepted side's send and receive buffers asked as 65535.
+// The second is the floor that link's fixed sizes leave.
+double plain_tcp_large_rate(std::size_t size, bool framework_sizes = false) {
   const plain_link link;
   const int sender = link.sender;
   const int receiver = link.receiver;
+  constexpr std::size_t framework_piece = 7168;
+  if (framework_sizes) {
+    const int buffer_size = 65535;
+    setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &buffer_size, sizeof(buffer_size));
+    setsockopt(receiver, SOL_SOCKET, SO_SNDBUF, &buffer_size, sizeof(buffer_size));
+  }
+  const std::size_t most_per_call = framework_sizes ? framework_piece : std::size_t{1} << 20;
   const std::string framed = std::string(size, 'p') + std::string(oxel::socket::identity_marker);
   const std::size_t count = large_total_bytes / size;
   const std::size_t total = framed.size() * count;
   std::thread reader([&] {
-    std::string buffer(1 << 20, '\0');
+    std::string buffer(most_per_call, '\0');
     for (std::size_t got = 0; got < total;) {
       const ssize_t n = recv(receiver, buffer.data(), buffer.size(), 0);
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
   });
+  const std::size_t piece = framework_sizes ? framework_piece : framed.size();
   const auto start = clock_type::now();
   for (std::size_t i = 0; i < count; ++i)
     for (std::size_t sent = 0; sent < framed.size();) {
-      const ssize_t n = send(sender, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
+      const ssize_t n = send(sender, framed.data() + sent, std::min(piece, framed.size() - sent), MSG_NOSIGNAL);
       if (n <= 0) break;
       sent += static_cast<std::size_t>(n);
     }
@@ -190,11 +205,16 @@ void BM_peer_link_large_messages(benchmark::State& state) {
   for (auto _ : state) {
     rates.framework = framework_tcp_large_rate(size);
     rates.plain = plain_tcp_large_rate(size);
+    rates.plain_framework_sizes = plain_tcp_large_rate(size, true);
   }
   if (rates.framework == 0.0) state.SkipWithError("messages were lost or changed on the way");
   state.counters["framework_MBps"] = rates.framework / 1e6;
   state.counters["plain_MBps"] = rates.plain / 1e6;
   state.counters["ratio"] = rates.plain > 0 ? rates.framework / rates.plain : 0;
+  // The same plain sockets held to the link's sizes: what is left for the framework's own code.
+  state.counters["plain_fixed_sizes_MBps"] = rates.plain_framework_sizes / 1e6;
+  state.counters["ratio_to_fixed_sizes"] =
+      rates.plain_framework_sizes > 0 ? rates.framework / rates.plain_framework_sizes : 0;
 }
 BENCHMARK(BM_peer_link_large_messages)
     ->Arg(64 << 10)
