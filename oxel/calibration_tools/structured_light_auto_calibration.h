@@ -106,6 +106,19 @@ class structured_light_auto_calibration {
                              const slac_reference_object* object, slac_preset_data* entry, std::int32_t output_index,
                              const std::vector<const slac_reference_object*>& occluders);
 
+  // ---- Projector solves of a state and the priors of a view ----
+  // Every camera entry of the current state solves the projectors of all
+  // its outputs; nothing without a current state.
+  void calibrate_all_projectors();
+  // The projectors of those outputs, each from the camera entry's decode of
+  // it (in mode 6 the entry stands for the projector itself), with one log
+  // line per projector; the solved views follow their calibrations.
+  void calibrate_projectors(const slac_preset& state, slac_preset_data& entry, const std::vector<slac_output>& outputs);
+  // The calibration's priors position and orientation from its reference:
+  // the device's parent for reference -2, else the primitive of that id;
+  // unchanged when there is none.
+  void set_priors_from_reference(std::int32_t device_id, calibration_3d_interface& calibration);
+
   // The current state's camera entry at the current camera index, or null.
   // The pointer holds until the state list changes.
   slac_preset_data* get_current_camera_entry();
