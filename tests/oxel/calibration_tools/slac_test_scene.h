@@ -153,6 +153,15 @@ class slac_test_scene : public calibration::slac_scene_link {
     const auto other = other_references.find(id);
     return other != other_references.end() ? other->second : nullptr;
   }
+  // Rigid points by object id, the same in either frame; the frame and the
+  // skip flag of the last request.
+  std::map<std::int32_t, std::vector<calibration::slac_reference_object::rigid_point>> rigid_points;
+  std::vector<std::pair<bool, bool>> rigid_point_requests;
+  std::vector<calibration::slac_reference_object::rigid_point> get_rigid_points(std::int32_t object, bool world,
+                                                                               bool skip_own) override {
+    rigid_point_requests.emplace_back(world, skip_own);
+    return rigid_points[object];
+  }
   bool get_reference_pose(std::int32_t device, std::int32_t reference, math::vector<3, double>& position,
                           math::matrix<3, 3, double>& rotation) override {
     if (reference == -2) {
