@@ -4,7 +4,9 @@
 // their reference; skipped outputs and the projector-entry mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,9 +14,13 @@
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
+#include "oxel/picture/picture.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,6 +32,7 @@ using oxel::calibration::structured_light_auto_calibration;
 using oxel::test::slac_test_scene;
 namespace synthetic = oxel::test::slac_synthetic;
 using vector3 = calibration_3d_interface::vector3;
+using slac_reference_object_point = oxel::calibration::slac_reference_object::rigid_point;
 
 constexpr unsigned solves_seed = 20261230;
 constexpr std::int32_t camera_id = 10;
@@ -251,4 +258,72 @@ TEST_F(projector_solves, an_entry_standing_for_the_projector_needs_one_view_with
       EXPECT_EQ(projector_view().refreshes, 1);
     }
   }
+}
+
+TEST_F(projector_solves, in_retro_vis_mode_the_lit_reflectors_refine_the_camera_first) {
+  // Reflectors (id 0) where the camera sees whole pixels of the box, and the
+  // white frame after the code lit at those pixels only.
+  std::vector<slac_reference_object_point> reflectors;
+  oxel::picture<3> white(synthetic::camera_width, synthetic::camera_height);
+  std::fill(white.data(), white.data() + white.byte_count(), std::uint8_t{0});
+  const oxel::picture<3> black = white;
+  for (int j = 20; j < synthetic::camera_height - 10; j += 12) {
+    for (int i = 20; i < synthetic::camera_width - 10; i += 12) {
+      vector3 hit;
+      const vector3 ray = s_.camera_model.ray(static_cast<double>(i) / synthetic::camera_width,
+                                              static_cast<double>(j) / synthetic::camera_height);
+      if (!s_.box.intersect_ray(s_.camera_model.position, ray, hit, 0.0)) continue;
+      reflectors.push_back({0, hit});
+      white.data()[(static_cast<std::size_t>(j) * synthetic::camera_width + static_cast<std::size_t>(i)) * 3] = 255;
+    }
+  }
+  ASSERT_GT(reflectors.size(), 12u);
+  // A second reflector next to the first: neither can be told apart.
+  const vector3 first = reflectors.front().position;
+  reflectors.push_back({0, first + vector3{0.0, 0.005, 0.0}});
+  const synthetic::box_object lit_box(vector3{-0.5, -0.5, -0.5}, vector3{0.5, 0.5, 0.5}, reflectors);
+  scene_.objects[box_id] = &lit_box;
+  // The camera starts from a rough solve: the true one moved 2 cm.
+  const synthetic::pinhole moved(s_.camera_model.position + vector3{0.02, 0.0, 0.0}, vector3{0.0, 0.0, 0.0}, 1.0,
+                                 4.0 / 3.0);
+  std::vector<vector3> points;
+  std::vector<vector3> pixels;
+  for (const auto& p : synthetic::face_points()) {
+    points.push_back(p.position);
+    pixels.push_back(moved.project(p.position));
+  }
+  camera_view().calibration.set_correspondences(points, pixels, std::vector<bool>(points.size(), true), true, true,
+                                                false);
+  const auto camera_error = [&] {
+    return oxel::math::length(camera_view().calibration.get_position(false) - s_.camera_model.position);
+  };
+  ASSERT_GT(camera_error(), 0.015);
+
+  oxel::test::temp_folder folder;
+  oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(12, folder.path() + "/slac/");
+  state_.input_calib_mode = 4;
+  state_.slac_data_iter[0].name = "C1";
+  engine_.set_presets({state_}, 0);
+  const std::string prefix =
+      engine_.get_frame_prefix(&state_.slac_data_iter[0], &state_.slac_data_iter[0].output_id_list, 0);
+  ASSERT_FALSE(prefix.empty());
+  std::filesystem::create_directories(std::filesystem::path(prefix).parent_path());
+  const int after_code = engine_.get_code().get_total_frame_count();
+  ASSERT_TRUE(oxel::picture<3>::save_ppm(prefix + std::to_string(after_code) + ".ppm", white));
+  ASSERT_TRUE(oxel::picture<3>::save_ppm(prefix + std::to_string(after_code + 1) + ".ppm", black));
+  oxel::test::log_capture log;
+  engine_.calibrate_all_projectors();
+  oxel::singleton<oxel::system::folder_registry>::get_instance()->unregister_folder(12);
+
+  EXPECT_EQ(log.count(oxel::INFO, "Retro-VIS - Camera C1 successfully auto-calibrated. Projection Error : "), 1);
+  EXPECT_LT(camera_error(), 0.005) << "the camera moved to where the reflectors put it";
+  const calibration_3d_interface& camera = camera_view().calibration;
+  int close_pair = 0;
+  for (std::size_t i = 0; i < camera.points_3d.size(); ++i) {
+    if (oxel::math::length(camera.points_3d[i] - first) >= 0.01) continue;
+    ++close_pair;
+    EXPECT_FALSE(camera.is_active[i]) << i;
+  }
+  EXPECT_EQ(close_pair, 2);
+  EXPECT_EQ(log.count(oxel::INFO, solved_line), 1) << "then the projector is solved";
 }
