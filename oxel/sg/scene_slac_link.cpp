@@ -2,6 +2,7 @@
 // states, cameras and projectors, and the editor's selection.
 #include "oxel/sg/scene_slac_link.h"
 
+#include "oxel/sg/null_primitive.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
@@ -220,6 +221,23 @@ bool scene_slac_link::get_reference_pose(std::int32_t device_id, std::int32_t re
     rotation = world.get_sub_matrix3(0, 0);
   }
   return true;
+}
+
+bool scene_slac_link::get_beacon(std::int32_t id, std::int32_t& beacon_id, math::vector<3, double>& position) {
+  auto* beacon = dynamic_cast<null_primitive*>(scene_.get_primitive(id));
+  if (beacon == nullptr) return false;
+  beacon_id = beacon->null_id;
+  const matrix4 world = beacon->get_world_matrix(false);
+  position = {world(0, 3), world(1, 3), world(2, 3)};
+  return true;
+}
+
+void scene_slac_link::update_from_calibration(std::int32_t id) {
+  auto* device = dynamic_cast<virtual_camera*>(scene_.get_primitive(id));
+  if (device == nullptr) return;
+  view_control& view = device->get_current_view_control();
+  view.update_from_calibration(device->get_parent_world_matrix());
+  device->apply_view_to_transform(view);
 }
 
 }  // namespace oxel::sg

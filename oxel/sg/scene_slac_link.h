@@ -31,6 +31,8 @@ class scene_slac_link : public calibration::slac_scene_link {
   std::vector<calibration::slac_scene_device> get_primitives_of_type(std::int32_t type) override;
   calibration::slac_scene_device get_device(std::int32_t id) override;
   calibration::calibration_3d_interface* get_view_calibration(std::int32_t id) override;
+  bool get_beacon(std::int32_t id, std::int32_t& beacon_id, math::vector<3, double>& position) override;
+  void update_from_calibration(std::int32_t id) override;
 
   // The per-device solves' side.
   bool get_key_views(std::int32_t device_id, std::int32_t key_id, bool make_current,
