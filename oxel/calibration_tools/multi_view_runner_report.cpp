@@ -41,16 +41,19 @@ void multi_view_runner::set_report_widget(oglui::calibration_report_widget* view
   viewer_->set_deleted_callback([this, viewer] {
     if (viewer_ == viewer) viewer_ = nullptr;
   });
-  if (open_window) {
+  // Without a toolkit nothing would hold the window: the viewer stays loose.
+  if (open_window && toolkit() != nullptr) {
     auto* window = new oglui::widget("Calibration Report", oglui::invalid_id, true, true, false);
     viewer_->set_bar_visible(true);
     window->add_item(viewer_);
-    if (oglui::oglui_interface* ui = toolkit()) ui->add_container(window);
+    toolkit()->add_container(window);
   }
 }
 
 void multi_view_runner::show_report() {
   const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+  // No toolkit, no window to show it in (a server without interface).
+  if (toolkit() == nullptr) return;
   if (viewer_ == nullptr) set_report_widget(nullptr, true);
   if (oglui::container* parent = viewer_->get_parent()) parent->set_visible(true);
   viewer_->set_visible(true);

@@ -399,6 +399,14 @@ class structured_light_auto_calibration {
   void start_sequence();
   void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
 
+  // ---- Computing the calibration (slac_compute.cpp) ----
+  // "Compute Calibration" (or, with `reconstruct`, "Compute Reconstruction"):
+  // a run still going stops first; a single-view state (apply_calib_mode
+  // 1) has the runner solve what the past jobs kept; otherwise every camera
+  // of the scene state is taken with every projector and the stored
+  // pictures give the problem. Nothing without a state.
+  void compute_calibration(bool reconstruct);
+
   // ---- Views of the current state from the scene ----
   // One view per camera that has projectors below it, in the scene state's
   // order; `force` keeps views whose camera cannot be opened.
