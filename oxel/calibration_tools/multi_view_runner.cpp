@@ -97,7 +97,10 @@ void multi_view_runner::end_of_job_task() {
     status_text_ = cancelled ? "Cancelled" : "Completed";
   }
   // What follows a completed job; a cancelled one leaves the scene as it was.
-  if (!cancelled) show_report();
+  if (!cancelled) {
+    run_scanless_calibration();
+    show_report();
+  }
   finished_.emit();
   const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
   progress_ = 0.0;

@@ -22,6 +22,7 @@ class calibration_report_widget;
 
 namespace oxel::calibration {
 
+class calibration_3d_interface;
 class slac_scene_link;
 
 // Runs the multi-view calibration jobs of the auto-calibration engine, one
@@ -69,39 +70,66 @@ class multi_view_runner {
   // Forgets the viewer; deletes it when no container holds it.
   void release_report_widget();
 
+  // ---- The solved devices into the scene (multi_view_scanless.cpp) ----
+  // Every camera and projector the last job solved takes the solved
+  // projection, its lens and the correspondences of its reconstructed
+  // points; its view and pose follow, and a tracking camera gets back the
+  // infrared power the build switched off. Main thread, at the end of a job
+  // that was not cancelled.
+  void run_scanless_calibration();
+  // The same from a solution given as the driver's maps (device id ->
+  // model, point id -> position, device id -> point id -> observation).
+  void apply_solved_devices(const multi_view_calibration::device_map& devices,
+                            const multi_view_calibration::point_map& points,
+                            std::map<std::uint64_t, std::map<std::uint64_t, observation>> observations);
+
   // Emitted at the end of every job, on the main thread.
   signal<>& finished() { return finished_; }
 
-  // ---- Solve launch and the calibration job (multi_view_runner_solve.cpp) ----
-  // Where the views' roles and names are read; the engine installs its scene's.
+  // ---- The problem of a job: the scene's devices, beacons and roles (multi_view_problem.cpp) ----
+  // What the problem build reads of the scene (the engine hands its link on).
   void set_scene_link(slac_scene_link* link);
-  // The role of a view's calibration (0 calibrate, 1 refine, 2 core, 3
-  // unused); -1 when the id is no longer a camera or projector with a view.
-  std::int32_t get_view_role(std::uint64_t id) const;
-  // The problem becomes `problem` plus the kept problem's observations of
-  // every view not in role 0, their point ids moved above the largest of
-  // `problem`, so that none meets a new point.
-  void merge_kept_observations(const bundle_adjustment_problem& problem);
-  // Views in role 3 leave the problem: observations and priors.
-  void remove_unused_views();
-  // The names of the problem's views that still exist.
-  void update_view_names();
-  std::map<std::uint64_t, std::string> get_view_names() const;
+  // The wait between switching the tracking cameras' infrared off and reading
+  // their beacons; tests pass one that returns at once. Empty: the real one.
+  void set_sleep(std::function<void(std::int32_t)> sleep);
+  static constexpr std::int32_t infrared_settle_ms = 800;
+  // Builds the problem from the base problem (read, not changed), the
+  // observations carried over from the last job, the beacons the scene
+  // state's cameras see now (-1: the current scene state), the ground
+  // plane's points and the views' priors and roles, then starts the job on a
+  // copy of the settings. Main thread.
+  void start_calibration(const multi_view_calibration::settings& settings, const bundle_adjustment_problem& base,
+                         std::int32_t scene_state_id);
+  // The steps of start_calibration before the job, in their order.
+  void build_problem(const bundle_adjustment_problem& base, std::int32_t scene_state_id);
+  void reset_problem(const bundle_adjustment_problem& base);
+  void collect_observations(std::int32_t scene_state_id);
+  void collect_point_priors();
+  void add_default_intrinsic_priors();
+  void apply_view_priors();
+  void apply_roles();
+  void remove_excluded_devices();
+  void update_device_labels();
+  // The role of a device's current view (0 calibrate, 1 refine, 2 core,
+  // 3 unused); -1 when it is no camera or projector with a current view.
+  std::int32_t get_view_role(std::uint64_t device) const;
+  bundle_adjustment_problem get_problem() const;
+  // The last job's pruned problem, whose observations the next build carries over.
+  void set_second_problem(const bundle_adjustment_problem& problem);
+  multi_view_calibration::device_map get_given_devices() const;
+  std::map<std::uint64_t, std::string> get_device_labels() const;
+  // A tracking camera's infrared power before the build switched it off, by camera id.
+  std::map<std::uint64_t, std::int32_t> get_saved_ir_powers() const;
+
+  // ---- The calibration job (multi_view_runner_solve.cpp) ----
   // A view of the problem is in role 2: the solve keeps that view's frame.
   bool has_core_views() const;
   // Runs the calibration job on the problem with those settings (refined,
   // aligned unless a core view holds the frame, two-view models refined,
-  // the adjuster of option 47) on a new worker; a previous worker is deleted
-  // first, which waits for its thread. Main thread.
+  // the adjuster of option 47) on a new worker; a previous worker ends
+  // first. Main thread.
   void start_solve(multi_view_calibration::settings options);
-  // The launch of a calibration: the base problem with the kept
-  // observations, unused views removed, the names, then the job.
-  void start_calibration(const multi_view_calibration::settings& options, const bundle_adjustment_problem& base,
-                         std::int32_t scene_state_id);
-  bundle_adjustment_problem get_problem() const;
-  // The problem the last job ended with, from which the next one keeps observations.
-  bundle_adjustment_problem get_kept_problem() const;
-  void set_kept_problem(const bundle_adjustment_problem& problem);
+  bundle_adjustment_problem get_second_problem() const;
   // A copy of the calibration as the report last took it.
   multi_view_calibration get_calibration() const;
   // The job's run of the driver; tests give their own.
@@ -125,6 +153,13 @@ class multi_view_runner {
   void refresh_report();
   std::int64_t now_ms() const;
   void end_of_job_task();
+  calibration_3d_interface* view_calibration_of(std::uint64_t device) const;
+  slac_scene_link* link_ = nullptr;
+  std::function<void(std::int32_t)> sleep_;
+  std::map<std::uint64_t, std::string> device_labels_;
+  std::map<std::uint64_t, std::int32_t> saved_ir_powers_;
+  // The last job's observations that the build carries over, until their ids are shifted in.
+  std::map<std::uint64_t, std::map<std::uint64_t, observation>> carried_observations_;
 
   signal<> finished_;
   sg::scene_graph* scene_ = nullptr;
@@ -142,8 +177,6 @@ class multi_view_runner {
   std::map<std::int32_t, std::int32_t> view_roles_;
   std::string status_text_;
   oglui::calibration_report_widget* viewer_ = nullptr;
-  slac_scene_link* scene_link_ = nullptr;
-  std::map<std::uint64_t, std::string> view_names_;
   solver_function solver_;
   std::function<std::int64_t()> clock_;
   int report_refreshes_ = 0;

@@ -1,15 +1,11 @@
-// The launch of a multi-view calibration (the problem merged with what the
-// last job kept, by the roles of the views) and the job that solves it on
-// the runner's worker while the report follows on the main thread.
-#include <algorithm>
+// The multi-view calibration job: the driver on the runner's problem, on
+// the runner's worker, while the report follows on the main thread.
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <utility>
 
-#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
-#include "oxel/calibration_tools/slac_scene_link.h"
 #include "oxel/config_singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/timing/clock.h"
@@ -18,19 +14,11 @@ namespace oxel::calibration {
 
 namespace {
 
-constexpr std::int32_t role_calibrate = 0;
 constexpr std::int32_t role_core = 2;
-constexpr std::int32_t role_unused = 3;
 // "Use Faster Calibration": the least-squares adjuster instead of L-BFGS.
 constexpr int faster_calibration_option = 47;
 // Progress refreshes the report at most this often.
 constexpr std::int64_t report_interval_ms = 100;
-
-void remove_view(bundle_adjustment_problem& problem, std::uint64_t id) {
-  problem.observations.erase(id);
-  problem.intrinsic_priors.erase(id);
-  problem.pose_priors.erase(id);
-}
 
 }  // namespace
 
@@ -43,82 +31,11 @@ struct multi_view_runner::job_progress {
   const multi_view_calibration* driver = nullptr;
 };
 
-void multi_view_runner::set_scene_link(slac_scene_link* link) {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  scene_link_ = link;
-}
-
-std::int32_t multi_view_runner::get_view_role(std::uint64_t id) const {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  if (scene_link_ == nullptr) return -1;
-  const auto primitive = static_cast<std::int32_t>(id);
-  const std::int32_t type = scene_link_->get_device(primitive).type;
-  if (type != slac_scene_device::camera_type && type != slac_scene_device::projector_type) return -1;
-  const calibration_3d_interface* c = scene_link_->get_view_calibration(primitive);
-  return c != nullptr ? c->priors_role : -1;
-}
-
-void multi_view_runner::merge_kept_observations(const bundle_adjustment_problem& problem) {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  bundle_adjustment_problem kept = second_problem_;
-  for (auto it = kept.observations.begin(); it != kept.observations.end();) {
-    const std::uint64_t id = it->first;
-    if (get_view_role(id) != role_calibrate) {
-      ++it;
-      continue;
-    }
-    it = kept.observations.erase(it);
-    kept.intrinsic_priors.erase(id);
-    kept.pose_priors.erase(id);
-  }
-  std::uint64_t largest = 0;
-  for (const auto& [view, points] : problem.observations)
-    if (!points.empty()) largest = std::max(largest, points.rbegin()->first);
-  problem_ = problem;
-  for (const auto& [view, points] : kept.observations) {
-    std::map<std::uint64_t, observation>& target = problem_.observations[view];
-    for (const auto& [point, seen] : points) target[point + largest + 1] = seen;
-  }
-}
-
-void multi_view_runner::remove_unused_views() {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  std::vector<std::uint64_t> unused;
-  for (const auto& [view, points] : problem_.observations)
-    if (get_view_role(view) == role_unused) unused.push_back(view);
-  for (const std::uint64_t view : unused) remove_view(problem_, view);
-}
-
-void multi_view_runner::update_view_names() {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  view_names_.clear();
-  if (scene_link_ == nullptr) return;
-  for (const auto& [view, points] : problem_.observations) {
-    const slac_scene_device d = scene_link_->get_device(static_cast<std::int32_t>(view));
-    if (d.type >= 0) view_names_[view] = d.name;
-  }
-}
-
-std::map<std::uint64_t, std::string> multi_view_runner::get_view_names() const {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  return view_names_;
-}
-
 bool multi_view_runner::has_core_views() const {
   const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
   for (const auto& [view, points] : problem_.observations)
     if (get_view_role(view) == role_core) return true;
   return false;
-}
-
-void multi_view_runner::start_calibration(const multi_view_calibration::settings& options,
-                                          const bundle_adjustment_problem& base, std::int32_t /*scene_state_id*/) {
-  // A job still running reads the problem: it ends first.
-  finish_worker();
-  merge_kept_observations(base);
-  remove_unused_views();
-  update_view_names();
-  start_solve(options);
 }
 
 void multi_view_runner::start_solve(multi_view_calibration::settings options) {
@@ -129,19 +46,9 @@ void multi_view_runner::start_solve(multi_view_calibration::settings options) {
   launch([this](const multi_view_calibration::settings& s) { run_job(s); }, std::move(options));
 }
 
-bundle_adjustment_problem multi_view_runner::get_problem() const {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  return problem_;
-}
-
-bundle_adjustment_problem multi_view_runner::get_kept_problem() const {
+bundle_adjustment_problem multi_view_runner::get_second_problem() const {
   const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
   return second_problem_;
-}
-
-void multi_view_runner::set_kept_problem(const bundle_adjustment_problem& problem) {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  second_problem_ = problem;
 }
 
 multi_view_calibration multi_view_runner::get_calibration() const {

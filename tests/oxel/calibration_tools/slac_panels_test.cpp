@@ -911,7 +911,8 @@ TEST_F(slac_panel_events, compute_calibration_stops_the_run_and_solves_the_kept_
   scene_.calibrations[31].priors_role = 1;
   oxel::calibration::bundle_adjustment_problem kept;
   kept.observations[31][4] = {0.5, 0.5, 1e-4};
-  runner.set_kept_problem(kept);
+  runner.set_second_problem(kept);
+  runner.set_sleep([](std::int32_t) {});
   std::atomic<std::size_t> solved_views{0};
   runner.set_solver([&](oxel::calibration::multi_view_calibration&, const oxel::calibration::bundle_adjustment_problem& p,
                         const oxel::calibration::multi_view_calibration::device_map&) {

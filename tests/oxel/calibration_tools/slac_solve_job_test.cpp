@@ -32,86 +32,46 @@ using settings = multi_view_calibration::settings;
 
 observation seen(double x) { return observation{x, 0.5, 1e-4}; }
 
-// Views 10 to 13 in roles 0 to 3, 14 a view whose primitive is gone, 20 a
-// camera in role 0 that only the new problem observes.
-class solve_launch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (std::int32_t role = 0; role < 4; ++role) add_view(10 + role, role);
-    add_view(20, 0);
-    runner_.set_scene_link(&scene_);
+// The launch keeps what the last job saw of the views not recalibrated:
+// views 10 to 13 in roles 0 to 3, 14 a view whose primitive is gone, 20 a
+// camera only the new problem observes.
+TEST(solve_launch, kept_observations_join_by_role_above_the_new_point_ids) {
+  slac_test_scene scene;
+  for (std::int32_t id : {10, 11, 12, 13, 20}) {
+    scene.primitives.push_back(slac_test_scene::camera(id, "view " + std::to_string(id), -1));
+    scene.calibrations[id].priors_role = id == 20 ? 0 : id - 10;
   }
-  void add_view(std::int32_t id, std::int32_t role) {
-    scene_.primitives.push_back(id % 2 == 0 ? slac_test_scene::camera(id, "view " + std::to_string(id), 1)
-                                            : slac_test_scene::projector(id, "view " + std::to_string(id)));
-    scene_.calibrations[id].priors_role = role;
+  multi_view_runner runner;
+  runner.set_scene_link(&scene);
+  runner.set_sleep([](std::int32_t) {});
+  problem kept;
+  for (const std::uint64_t v : {10u, 11u, 12u, 13u, 14u}) {
+    kept.observations[v][0] = seen(0.1);
+    kept.observations[v][5] = seen(0.2);
   }
-  static problem kept_of(const std::vector<std::uint64_t>& views) {
-    problem kept;
-    for (const std::uint64_t v : views) {
-      kept.observations[v][0] = seen(0.1);
-      kept.observations[v][5] = seen(0.2);
-      kept.intrinsic_priors[v] = intrinsic_prior{};
-      kept.pose_priors[v] = pose_prior{};
-    }
-    return kept;
-  }
-  slac_test_scene scene_;
-  multi_view_runner runner_;
-};
-
-TEST_F(solve_launch, kept_observations_join_by_role_above_the_new_point_ids) {
-  runner_.set_kept_problem(kept_of({10, 11, 12, 13, 14}));
+  runner.set_second_problem(kept);
   problem given;
   given.observations[20][3] = seen(0.3);
   given.observations[20][41] = seen(0.4);
-  given.observations[11][2] = seen(0.5);
-  runner_.merge_kept_observations(given);
-  problem merged = runner_.get_problem();
+  runner.build_problem(given, -1);
+  const problem merged = runner.get_problem();
 
-  EXPECT_EQ(merged.observations.count(10), 0u) << "a view to calibrate starts afresh";
-  EXPECT_EQ(merged.intrinsic_priors.count(10), 0u);
-  EXPECT_EQ(merged.pose_priors.count(10), 0u);
-  for (const std::uint64_t view : {11u, 12u, 13u, 14u}) {
+  std::vector<std::uint64_t> views;
+  for (const auto& [view, points] : merged.observations) views.push_back(view);
+  EXPECT_EQ(views, (std::vector<std::uint64_t>{11, 12, 14, 20})) << "10 is solved afresh, 13 is unused";
+  for (const std::uint64_t view : {11u, 12u, 14u}) {
     SCOPED_TRACE(view);
-    ASSERT_EQ(merged.observations.count(view), 1u);
-    EXPECT_EQ(merged.observations[view].at(42).x, 0.1) << "kept point 0 above the largest new id 41";
-    EXPECT_EQ(merged.observations[view].at(47).x, 0.2);
+    EXPECT_EQ(merged.observations.at(view).at(42).x, 0.1) << "kept point 0 above the largest new id 41";
+    EXPECT_EQ(merged.observations.at(view).at(47).x, 0.2);
   }
-  EXPECT_EQ(merged.observations[11].size(), 3u) << "the new observation of the view stays";
-  EXPECT_EQ(merged.observations[20].size(), 2u);
-  EXPECT_EQ(merged.intrinsic_priors.size(), 0u) << "the priors are the given problem's";
+  EXPECT_EQ(runner.get_device_labels(),
+            (std::map<std::uint64_t, std::string>{{11, "view 11"}, {12, "view 12"}, {20, "view 20"}}))
+      << "a view whose primitive is gone has no name";
+  EXPECT_TRUE(runner.has_core_views());
 
-  runner_.set_kept_problem(kept_of({13, 14}));
-  given.intrinsic_priors[13] = intrinsic_prior{};
-  runner_.merge_kept_observations(given);
-  runner_.remove_unused_views();
-  merged = runner_.get_problem();
-  EXPECT_EQ(merged.observations.count(13), 0u) << "unused views leave";
-  EXPECT_EQ(merged.intrinsic_priors.count(13), 0u);
-  EXPECT_EQ(merged.observations.count(14), 1u) << "a view whose primitive is gone has no role";
-
-  runner_.update_view_names();
-  const std::map<std::uint64_t, std::string> names = runner_.get_view_names();
-  EXPECT_EQ(names, (std::map<std::uint64_t, std::string>{{11, "view 11"}, {20, "view 20"}}));
-}
-
-TEST_F(solve_launch, an_empty_new_problem_puts_kept_points_one_up_and_core_views_are_found) {
-  runner_.set_kept_problem(kept_of({11}));
-  runner_.merge_kept_observations(problem{});
-  const problem merged = runner_.get_problem();
-  EXPECT_EQ(merged.observations.at(11).count(1), 1u);
-  EXPECT_EQ(merged.observations.at(11).count(6), 1u);
-  EXPECT_FALSE(runner_.has_core_views());
-
-  runner_.set_kept_problem(problem{});
-  runner_.merge_kept_observations(problem{});
-  EXPECT_FALSE(runner_.has_core_views()) << "no observations";
-  runner_.set_kept_problem(kept_of({11, 12}));
-  runner_.merge_kept_observations(problem{});
-  EXPECT_TRUE(runner_.has_core_views());
-  EXPECT_EQ(runner_.get_view_role(14), -1);
-  EXPECT_EQ(runner_.get_view_role(12), 2);
+  runner.set_second_problem(problem{});
+  runner.build_problem(problem{}, -1);
+  EXPECT_FALSE(runner.has_core_views()) << "no observations";
 }
 
 // A job's driver stand-in, run on the worker: what it saw and when to go on.
@@ -318,7 +278,7 @@ TEST_F(calibration_job, the_driver_solves_the_problem_and_keeps_it_for_the_next_
   const multi_view_calibration result = runner_->get_calibration();
   EXPECT_EQ(result.get_devices().size(), 2u);
   EXPECT_EQ(result.get_points().size(), 12u);
-  EXPECT_EQ(runner_->get_kept_problem().observations.at(2).size(), 12u);
+  EXPECT_EQ(runner_->get_second_problem().observations.at(2).size(), 12u);
 }
 
 }  // namespace
