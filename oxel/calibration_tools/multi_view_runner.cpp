@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "oxel/calibration_tools/calibration_report_widget.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 
 namespace oxel::calibration {
@@ -70,6 +71,8 @@ void multi_view_runner::end_of_job_task() {
     const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
     status_text_ = cancelled ? "Cancelled" : "Completed";
   }
+  refresh(false);
+  if (oglui::calibration_report_widget* viewer = get_report_widget()) viewer->set_status_lines(get_status_text(), "");
   finished_.emit();
   const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
   progress_ = 0.0;

@@ -69,6 +69,17 @@ class multi_view_runner {
   // Emitted at the end of every job, on the main thread.
   signal<>& finished() { return finished_; }
 
+  // The report of the running or last job (multi_view_runner_report.cpp).
+  // The names the report gives the problem's views.
+  void set_view_names(std::map<std::uint64_t, std::string> names);
+  // The problem as given to the calibration, and the calibration as it stands.
+  void set_problem(const bundle_adjustment_problem& problem);
+  void set_calibration(const multi_view_calibration& calibration);
+  // Fills the viewer from a copy of the calibration as it stands: with
+  // `begin` only the rows that the job will fill, otherwise the tables, the
+  // findings, the 3D view and the progress. Nothing without a viewer. Main thread.
+  void refresh(bool begin);
+
  private:
   void end_of_job_task();
 
@@ -88,6 +99,8 @@ class multi_view_runner {
   std::map<std::int32_t, std::int32_t> view_roles_;
   std::string status_text_;
   oglui::calibration_report_widget* viewer_ = nullptr;
+  // The report.
+  std::map<std::uint64_t, std::string> view_names_;
 };
 
 }  // namespace oxel::calibration
