@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "oxel/calibration_tools/calibration_report_widget.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/threading/thread_id.h"
 
@@ -86,7 +87,6 @@ void multi_view_runner::end_job() {
 }
 
 void multi_view_runner::end_of_job_task() {
-  refresh_report();
   bool cancelled = false;
   {
     const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
@@ -96,6 +96,8 @@ void multi_view_runner::end_of_job_task() {
     const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
     status_text_ = cancelled ? "Cancelled" : "Completed";
   }
+  refresh_report(false);
+  if (oglui::calibration_report_widget* viewer = get_report_widget()) viewer->set_status_lines(get_status_text(), "");
   // What follows a completed job; a cancelled one leaves the scene as it was.
   if (!cancelled) {
     run_scanless_calibration();

@@ -86,6 +86,18 @@ class multi_view_runner {
   // Emitted at the end of every job, on the main thread.
   signal<>& finished() { return finished_; }
 
+  // The report of the running or last job (multi_view_runner_report.cpp).
+  // The names the report gives the problem's views (the labels the problem
+  // build takes from the scene).
+  void set_view_names(std::map<std::uint64_t, std::string> names);
+  // The problem as given to the calibration, and the calibration as it stands.
+  void set_problem(const bundle_adjustment_problem& problem);
+  void set_calibration(const multi_view_calibration& calibration);
+  // Fills the viewer from a copy of the calibration as it stands: with
+  // `begin` only the rows that the job will fill, otherwise the tables, the
+  // findings, the 3D view and the progress. Nothing without a viewer. Main thread.
+  void refresh(bool begin);
+
   // ---- The problem of a job: the scene's devices, beacons and roles (multi_view_problem.cpp) ----
   // What the problem build reads of the scene (the engine hands its link on).
   void set_scene_link(slac_scene_link* link);
@@ -149,8 +161,8 @@ class multi_view_runner {
               multi_view_calibration::settings options);
   void run_job(multi_view_calibration::settings options);
   void on_job_progress(const std::shared_ptr<job_progress>& state, double value);
-  // Copies the calibration into the report widget (main thread).
-  void refresh_report();
+  // refresh, counted (main thread).
+  void refresh_report(bool begin);
   std::int64_t now_ms() const;
   void end_of_job_task();
   calibration_3d_interface* view_calibration_of(std::uint64_t device) const;

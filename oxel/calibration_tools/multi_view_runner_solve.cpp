@@ -76,9 +76,12 @@ int multi_view_runner::get_report_refresh_count() const {
   return report_refreshes_;
 }
 
-void multi_view_runner::refresh_report() {
-  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-  ++report_refreshes_;
+void multi_view_runner::refresh_report(bool begin) {
+  {
+    const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+    ++report_refreshes_;
+  }
+  refresh(begin);
 }
 
 // The job's worker thread. The driver is the job's own; the runner's copy,
@@ -102,7 +105,7 @@ void multi_view_runner::run_job(multi_view_calibration::settings options) {
     calibration_ = driver;
     main_thread.post([this, alive] {
       if (alive.expired()) return;
-      refresh_report();
+      refresh_report(true);
       show_report();
     });
   }
@@ -137,7 +140,7 @@ void multi_view_runner::on_job_progress(const std::shared_ptr<job_progress>& sta
   const std::weak_ptr<int> alive = alive_;
   threading::main_thread_dispatcher::get_instance().post([this, alive, state] {
     if (alive.expired()) return;
-    refresh_report();
+    refresh_report(false);
     const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
     state->pending = false;
   });

@@ -102,8 +102,11 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
     update_panels();
     return true;
   }
-  // The report's tables come with the report viewer's own events.
-  if (offset >= report_first && offset <= report_last) return false;
+  if (offset >= report_first && offset <= report_last) {
+    if (!on_views_table_event(e)) return false;
+    update_panels();
+    return true;
+  }
 
   switch (offset) {
     case slac_panel_items::views_table:

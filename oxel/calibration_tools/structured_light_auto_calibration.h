@@ -299,6 +299,9 @@ class structured_light_auto_calibration {
   // The priors editor's row items (offsets 136-236): the row's string id
   // names the device whose view calibration takes the edit.
   bool on_priors_table_event(const std::vector<slac_scene_device>& views, const oglui::event& e);
+  // The report viewer's events (slac_report_events.cpp): a header click of
+  // its views table sorts the rows, a role entry gives the listed views the role.
+  bool on_views_table_event(oglui::event& e);
   int get_panel_refresh_count() const;
   // The "SLAC" window, built on the first call and returned afterwards.
   oglui::widget* build_main_panel();

@@ -678,7 +678,7 @@ TEST_F(slac_panel_events, each_setting_offset_and_its_twin_edit_the_current_stat
   EXPECT_EQ(state().spws.max_rl, 50.0);
   EXPECT_EQ(state().spws.res, 12.0);
   // Offsets of no item, and the solves the engine cannot run yet, are not taken.
-  for (const int offset : {0, 5, 13, 97, 101, 240, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  for (const int offset : {0, 5, 13, 97, 101, 239, 241, 400}) EXPECT_FALSE(send(event(offset))) << offset;
 }
 
 TEST_F(slac_panel_events, the_code_resolution_goes_up_to_a_power_of_two_and_the_code_waits_for_an_idle_engine) {

@@ -105,6 +105,7 @@ class calibration_job : public ::testing::Test {
     faster_ = config_singleton::get_static_menu_state(47);
     runner_ = std::make_unique<multi_view_runner>();
     runner_->set_clock([this] { return now_.load(); });
+    runner_->set_sleep([](std::int32_t) {});
   }
   void TearDown() override {
     runner_.reset();
