@@ -13,6 +13,8 @@
 #include "oxel/calibration_tools/slac_panel_items.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/log_manager.h"
 #include "oxel/math/power_of_two.h"
@@ -226,7 +228,15 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       break;
     case slac_panel_items::open_main_panel:
       if (!e.network_event)
-        if (oglui::widget* panel = build_main_panel()) panel->set_visible(true);
+        if (oglui::widget* panel = build_main_panel()) {
+          // A window built before the screen had its size lies off it: it
+          // comes back where the build puts it on this screen.
+          const oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+          if (panel->get_position().x() < 0 || panel->get_position().y() < 0)
+            panel->set_position(static_cast<int>(ui.get_screen_width() * 0.5 - panel->get_width() * 0.5),
+                                static_cast<int>(ui.get_screen_height() * 0.5));
+          panel->set_visible(true);
+        }
       break;
     case slac_panel_items::calibrate_cameras_button: request_camera_calibration(); break;
     case slac_panel_items::apply_mode_combo:

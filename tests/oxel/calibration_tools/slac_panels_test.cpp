@@ -895,8 +895,11 @@ TEST_F(slac_panel_events, focus_grid_main_panel_ground_reference_and_cancel_reac
   remote.network_event = true;
   EXPECT_TRUE(send(remote));
   EXPECT_FALSE(main_panel->is_visible()) << "another server's event opens no window here";
+  main_panel->set_position(-500, 20);  // as when built before the screen had its size
   EXPECT_TRUE(send(event(35)));
   EXPECT_TRUE(main_panel->is_visible());
+  EXPECT_EQ(main_panel->get_position().x(), static_cast<int>(960 - main_panel->get_width() * 0.5))
+      << "it opens on the screen";
 }
 
 // "Compute Calibration": a run still going stops; a single-view state has

@@ -32,48 +32,6 @@ using settings = multi_view_calibration::settings;
 
 observation seen(double x) { return observation{x, 0.5, 1e-4}; }
 
-// The launch keeps what the last job saw of the views not recalibrated:
-// views 10 to 13 in roles 0 to 3, 14 a view whose primitive is gone, 20 a
-// camera only the new problem observes.
-TEST(solve_launch, kept_observations_join_by_role_above_the_new_point_ids) {
-  slac_test_scene scene;
-  for (std::int32_t id : {10, 11, 12, 13, 20}) {
-    scene.primitives.push_back(slac_test_scene::camera(id, "view " + std::to_string(id), -1));
-    scene.calibrations[id].priors_role = id == 20 ? 0 : id - 10;
-  }
-  multi_view_runner runner;
-  runner.set_scene_link(&scene);
-  runner.set_sleep([](std::int32_t) {});
-  problem kept;
-  for (const std::uint64_t v : {10u, 11u, 12u, 13u, 14u}) {
-    kept.observations[v][0] = seen(0.1);
-    kept.observations[v][5] = seen(0.2);
-  }
-  runner.set_second_problem(kept);
-  problem given;
-  given.observations[20][3] = seen(0.3);
-  given.observations[20][41] = seen(0.4);
-  runner.build_problem(given, -1);
-  const problem merged = runner.get_problem();
-
-  std::vector<std::uint64_t> views;
-  for (const auto& [view, points] : merged.observations) views.push_back(view);
-  EXPECT_EQ(views, (std::vector<std::uint64_t>{11, 12, 14, 20})) << "10 is solved afresh, 13 is unused";
-  for (const std::uint64_t view : {11u, 12u, 14u}) {
-    SCOPED_TRACE(view);
-    EXPECT_EQ(merged.observations.at(view).at(42).x, 0.1) << "kept point 0 above the largest new id 41";
-    EXPECT_EQ(merged.observations.at(view).at(47).x, 0.2);
-  }
-  EXPECT_EQ(runner.get_device_labels(),
-            (std::map<std::uint64_t, std::string>{{11, "view 11"}, {12, "view 12"}, {20, "view 20"}}))
-      << "a view whose primitive is gone has no name";
-  EXPECT_TRUE(runner.has_core_views());
-
-  runner.set_second_problem(problem{});
-  runner.build_problem(problem{}, -1);
-  EXPECT_FALSE(runner.has_core_views()) << "no observations";
-}
-
 // A job's driver stand-in, run on the worker: what it saw and when to go on.
 struct fake_driver {
   std::atomic<bool> release{false};
@@ -118,6 +76,47 @@ class calibration_job : public ::testing::Test {
   std::atomic<std::int64_t> now_{50000};
   std::unique_ptr<multi_view_runner> runner_;
 };
+
+// The launch keeps what the last job saw of the views not recalibrated:
+// views 10 to 13 in roles 0 to 3, 14 a view whose primitive is gone, 20 a
+// camera only the new problem observes.
+TEST_F(calibration_job, the_launch_keeps_observations_by_role_above_the_new_point_ids) {
+  slac_test_scene scene;
+  for (std::int32_t id : {10, 11, 12, 13, 20}) {
+    scene.primitives.push_back(slac_test_scene::camera(id, "view " + std::to_string(id), -1));
+    scene.calibrations[id].priors_role = id == 20 ? 0 : id - 10;
+  }
+  multi_view_runner& runner = *runner_;
+  runner.set_scene_link(&scene);
+  problem kept;
+  for (const std::uint64_t v : {10u, 11u, 12u, 13u, 14u}) {
+    kept.observations[v][0] = seen(0.1);
+    kept.observations[v][5] = seen(0.2);
+  }
+  runner.set_second_problem(kept);
+  problem given;
+  given.observations[20][3] = seen(0.3);
+  given.observations[20][41] = seen(0.4);
+  runner.build_problem(given, -1);
+  const problem merged = runner.get_problem();
+
+  std::vector<std::uint64_t> views;
+  for (const auto& [view, points] : merged.observations) views.push_back(view);
+  EXPECT_EQ(views, (std::vector<std::uint64_t>{11, 12, 14, 20})) << "10 is solved afresh, 13 is unused";
+  for (const std::uint64_t view : {11u, 12u, 14u}) {
+    SCOPED_TRACE(view);
+    EXPECT_EQ(merged.observations.at(view).at(42).x, 0.1) << "kept point 0 above the largest new id 41";
+    EXPECT_EQ(merged.observations.at(view).at(47).x, 0.2);
+  }
+  EXPECT_EQ(runner.get_device_labels(),
+            (std::map<std::uint64_t, std::string>{{11, "view 11"}, {12, "view 12"}, {20, "view 20"}}))
+      << "a view whose primitive is gone has no name";
+  EXPECT_TRUE(runner.has_core_views());
+
+  runner.set_second_problem(problem{});
+  runner.build_problem(problem{}, -1);
+  EXPECT_FALSE(runner.has_core_views()) << "no observations";
+}
 
 TEST_F(calibration_job, ends_completed_or_cancelled_and_starts_with_a_clear_flag) {
   struct row {
