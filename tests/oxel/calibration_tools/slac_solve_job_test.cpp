@@ -258,7 +258,7 @@ TEST_F(calibration_job, a_runner_destroyed_on_the_main_thread_cancels_and_lets_t
   EXPECT_TRUE(driver.saw_cancel.load());
 }
 
-// The real driver on two devices seeing twelve points exactly.
+// The real driver on two devices seeing twelve points exactly, twice.
 TEST_F(calibration_job, the_driver_solves_the_problem_and_keeps_it_for_the_next_job) {
   calibration_test::seeded_random random(5);
   const projection_model a = calibration_test::synthetic_projector();
@@ -272,13 +272,23 @@ TEST_F(calibration_job, the_driver_solves_the_problem_and_keeps_it_for_the_next_
     base.observations[2][id] = observation{qb[0], qb[1], 1e-6};
     ++id;
   }
-  main_thread_.run([&] { runner_->start_calibration(settings{}, base, -1); }).wait();
-  ASSERT_TRUE(test::eventually([&] { return finished(); }));
-  EXPECT_EQ(runner_->get_status_text(), "Completed");
-  const multi_view_calibration result = runner_->get_calibration();
-  EXPECT_EQ(result.get_devices().size(), 2u);
-  EXPECT_EQ(result.get_points().size(), 12u);
-  EXPECT_EQ(runner_->get_second_problem().observations.at(2).size(), 12u);
+  // Every reading of the clock is 150 ms on: each report the driver makes
+  // while no refresh waits copies the running driver for the report.
+  runner_->set_clock([this] { return now_ += 150; });
+  for (const bool faster : {false, true}) {
+    SCOPED_TRACE(faster ? "least-squares adjuster" : "L-BFGS adjuster");
+    config_singleton::set_static_menu_state(47, faster);
+    main_thread_.run([&] { runner_->start_calibration(settings{}, base, -1); }).wait();
+    ASSERT_TRUE(test::eventually([&] { return finished(); }));
+    EXPECT_EQ(runner_->get_status_text(), "Completed");
+    const multi_view_calibration result = runner_->get_calibration();
+    EXPECT_EQ(result.get_devices().size(), 2u);
+    // The second job keeps the first one's observations under new point ids.
+    const std::size_t points = faster ? 24u : 12u;
+    EXPECT_EQ(result.get_points().size(), points);
+    EXPECT_EQ(runner_->get_second_problem().observations.at(2).size(), points);
+    EXPECT_GT(runner_->get_report_refresh_count(), 2) << "reports during the solve";
+  }
 }
 
 }  // namespace
