@@ -674,7 +674,16 @@ TEST_F(slac_panel_events, each_setting_offset_and_its_twin_edit_the_current_stat
   EXPECT_EQ(state().spws.max_rl, 50.0);
   EXPECT_EQ(state().spws.res, 12.0);
   // Offsets of no item, and the solves the engine cannot run yet, are not taken.
-  for (const int offset : {0, 5, 13, 96, 97, 101, 240, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  for (const int offset : {0, 5, 13, 96, 97, 240, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  // "Reload Slac Maps" decodes every stored sequence again.
+  slac_preset with_view = state();
+  with_view.slac_data_iter.assign(1, slac_preset_data());
+  with_view.slac_data_iter[0].input_id = 10;
+  with_view.slac_data_iter[0].output_id_list = {slac_output("", 11, -1, {64, 48}, true)};
+  engine_->set_presets({with_view}, 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(send(event(101)));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Decoding - Camera: 0 - Output: 0\n"), std::string::npos);
 }
 
 TEST_F(slac_panel_events, the_code_resolution_goes_up_to_a_power_of_two_and_the_code_waits_for_an_idle_engine) {
