@@ -27,6 +27,7 @@
 #include "oxel/socket/socket_udp.h"
 #include "oxel/structured_light/binary_code.h"
 #include "oxel/threading/timer.h"
+#include "oxel/timing/rate_counter.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -106,6 +107,28 @@ class structured_light_auto_calibration {
                              const slac_reference_object* object, slac_preset_data* entry, std::int32_t output_index,
                              const std::vector<const slac_reference_object*>& occluders);
 
+  // ---- Projector solves of a state and the priors of a view ----
+  // Every camera entry of the current state solves the projectors of all
+  // its outputs; nothing without a current state.
+  void calibrate_all_projectors();
+  // The projectors of those outputs, each from the camera entry's decode of
+  // it (in mode 6 the entry stands for the projector itself), with one log
+  // line per projector; the solved views follow their calibrations.
+  void calibrate_projectors(const slac_preset& state, slac_preset_data& entry, const std::vector<slac_output>& outputs);
+  // The calibration's priors position and orientation from its reference:
+  // the device's parent for reference -2, else the primitive of that id;
+  // unchanged when there is none.
+  void set_priors_from_reference(std::int32_t device_id, calibration_3d_interface& calibration);
+
+  // ---- Camera solves from tracked beacons ----
+  // The camera's current view solved from the beacons its capture device
+  // tracks, matched by id to the rigid points of the view's reference
+  // object; in mode 3 a second solve from the retro-reflectors the device's
+  // ring lights decides. Whether the view took a solve; `error` is the last
+  // solve's error x 1024 (unchanged when none ran).
+  bool calibrate_camera(std::int32_t camera_id, std::int32_t mode, double& error);
+
+
   // The current state's camera entry at the current camera index, or null.
   // The pointer holds until the state list changes.
   slac_preset_data* get_current_camera_entry();
@@ -178,9 +201,11 @@ class structured_light_auto_calibration {
     int input_device_id = -1;
   };
   // Applies the capture settings of that kind of the camera's entry to its
-  // input device: a tracking camera takes the eight values into its settings
-  // record (and no frame buffering: no asynchronous run goes on), another
-  // device its beacon tracking and its threshold / 255. The latest requests
+  // input device (a negative id: the device of the entry's name): a tracking
+  // camera takes the eight values into its settings record and buffers 100
+  // frames for the output and reconstruction settings of an asynchronous
+  // run's settling view (none otherwise), another device takes its beacon
+  // tracking and its threshold / 255. The latest requests
   // are kept in order of arrival (live settings come every frame, so the
   // oldest go).
   static constexpr std::size_t kept_view_settings_requests = 256;
@@ -208,8 +233,10 @@ class structured_light_auto_calibration {
   }
 
   // ---- The editor's requests ----
-  // The cameras to calibrate from what they see, kept in order of arrival
-  // (the camera solve itself is not here yet).
+  // Solves the cameras of the current scene state (those listed; all of them
+  // for an empty list) from the beacons they track, after their input
+  // settings and a wait of 800 ms, with one log line per camera. The lists
+  // asked for are kept in order of arrival.
   void calibrate_cameras(const std::vector<std::int32_t>& camera_ids);
   std::vector<std::vector<std::int32_t>> get_camera_requests() const;
   // Starts a run of the current state: a non-empty list replaces its camera
@@ -568,6 +595,11 @@ class structured_light_auto_calibration {
   int updates_ = 0;
   int acquisition_steps_ = 0;
   std::vector<view_settings_request> view_settings_requests_;
+  // The camera solve's report of duplicate beacon ids: when it last spoke,
+  // and the dropped lights per second since.
+  std::int32_t last_duplicate_report_ms_ = 0;
+  bool duplicate_reported_ = false;
+  std::unique_ptr<timing::rate_counter> duplicate_counter_;
   // Each display under its own mutex.
   mutable std::mutex camera_display_mutex_;
   bool camera_display_ = false;
