@@ -492,7 +492,9 @@ class structured_light_auto_calibration {
   // Keeps at most `max_points` point ids, shared out between the ids seen by
   // one, two, ... devices; shuffles with rand().
   static void limit_correspondences(correspondence_set& set, std::size_t max_points);
-  // The problem of the sets' observations and device records.
+  // The problem of the sets' observations and device records; every camera
+  // and projector of the state's scene state takes its priors' frame from
+  // its reference.
   bundle_adjustment_problem build_calibration_problem(const std::map<std::int32_t, correspondence_set>& sets,
                                                       const std::map<std::int32_t, calibration_3d_interface*>& interfaces,
                                                       bool with_observations);

@@ -492,7 +492,18 @@ TEST_F(slac_correspondences, the_problem_holds_the_weighted_observations_and_fre
   // A third output of a projector that has no decoded map.
   add_device(slac_test_scene::projector(2, "P2", projector_w, projector_h));
   state.slac_data_iter[0].output_id_list.push_back(output_of(2));
+  state.spws.sp_id = scene_state;
   engine_->set_presets({state}, 0);
+  for (const std::int32_t id : {5, 0, 1}) scene_.add_entry(scene_state, scene_.get_device(id));
+  scene_.add_entry(scene_state, slac_test_scene::object(40));
+  scene_.parents[1] = 30;
+  scene_.poses[30].position = {1, 2, 3};
+  scene_.poses[40].position = {-4, 0, 0.5};
+  scene_.poses[40].rotation = oxel::math::matrix<3, 3, double>(0.0, -1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+  scene_.calibrations[1].priors_position_reference_id = -2;
+  scene_.calibrations[0].priors_position_reference_id = 40;
+  scene_.calibrations[5].priors_position_reference_id = 41;
+  scene_.calibrations[5].priors_position = {7, 7, 7};
 
   testing::internal::CaptureStdout();
   ASSERT_TRUE(engine_->compute_correspondences(false));
@@ -541,6 +552,14 @@ TEST_F(slac_correspondences, the_problem_holds_the_weighted_observations_and_fre
   EXPECT_EQ(distorted.k2, -0.02);
   EXPECT_EQ(distorted.k1_variance, 0.3);
   EXPECT_EQ(distorted.k2_variance, 0.4);
+
+  // The devices of the scene state take their priors' frame from their
+  // reference: projector 1 from its parent (-2), projector 0 from object 40;
+  // the camera's reference (object 41) does not exist, so it keeps its own.
+  EXPECT_EQ(scene_.calibrations[1].priors_position, (oxel::math::vector<3, double>{1, 2, 3}));
+  EXPECT_EQ(scene_.calibrations[0].priors_position, (oxel::math::vector<3, double>{-4, 0, 0.5}));
+  EXPECT_EQ(scene_.calibrations[0].priors_orientation(0, 1), -1.0);
+  EXPECT_EQ(scene_.calibrations[5].priors_position, (oxel::math::vector<3, double>{7, 7, 7}));
 }
 
 TEST_F(slac_correspondences, roles_and_the_camera_only_mode_decide_what_enters) {
