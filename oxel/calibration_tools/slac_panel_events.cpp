@@ -294,17 +294,17 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       }
       break;
     case slac_panel_items::start_button: start_acquisition(); break;
+    case slac_panel_items::solve_again: calibrate_all_projectors(); break;
     case slac_panel_items::compute_calibration_button:
       compute_calibration(false);
       // The button's event is spent: nothing else takes it.
       e.id = -999999999;
       break;
-    // The solves and the decoding of stored pictures are not in the engine
-    // yet: these buttons do nothing rather than report a solve that never ran.
-    case slac_panel_items::solve_again:
+    // The reconstruction is not in the engine yet: its button does nothing
+    // rather than report a model that was never made.
     case slac_panel_items::compute_reconstruction_button:
-    case slac_panel_items::reload_maps_button:
       return false;
+    case slac_panel_items::reload_maps_button: decode(-1, -1, true); break;
     case slac_panel_items::initialization_step:
     case slac_panel_items::acquisition_step:
     case slac_panel_items::calibration_step:
