@@ -302,7 +302,8 @@ class structured_light_auto_calibration {
   void set_pattern_state(bool on, float grey);
   // The pattern for the projector of that primitive id at its resolution:
   // during a run the current frame of the code on the current output and
-  // black on the others; otherwise the pattern state's grey.
+  // black on the others; idle, the focus frame while the focus grid is
+  // shown, otherwise the pattern state's grey.
   void draw_pattern(std::int32_t projector_id, int width, int height);
   // The code frame that projector shows, -1 when it shows none.
   std::int32_t get_shown_frame(std::int32_t projector_id) const;
@@ -349,6 +350,9 @@ class structured_light_auto_calibration {
   // The priors editor's row items (offsets 136-236): the row's string id
   // names the device whose view calibration takes the edit.
   bool on_priors_table_event(const std::vector<slac_scene_device>& views, const oglui::event& e);
+  // The report viewer's events (slac_report_events.cpp): a header click of
+  // its views table sorts the rows, a role entry gives the listed views the role.
+  bool on_views_table_event(oglui::event& e);
   int get_panel_refresh_count() const;
   // The "SLAC" window, built on the first call and returned afterwards.
   oglui::widget* build_main_panel();
@@ -449,6 +453,15 @@ class structured_light_auto_calibration {
   void start_sequence();
   void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
 
+  // ---- Computing the calibration (slac_compute.cpp) ----
+  // "Compute Calibration" (or, with `reconstruct`, "Compute Reconstruction"):
+  // a run still going stops first; a single-view state (apply_calib_mode
+  // 1) has the runner solve what the past jobs kept; otherwise every camera
+  // of the scene state is taken with every projector, the stored pictures
+  // are decoded and their correspondences, thinned, are the problem the
+  // runner solves (robustly). Nothing without a state.
+  void compute_calibration(bool reconstruct);
+
   // ---- Views of the current state from the scene ----
   // One view per camera that has projectors below it, in the scene state's
   // order; `force` keeps views whose camera cannot be opened.
@@ -477,6 +490,53 @@ class structured_light_auto_calibration {
   bool update_preview();
   void draw_preview();
 
+  // ---- Pattern display, decoding of stored acquisitions, correspondences ----
+  // (slac_pattern_display.cpp, slac_decoding.cpp, slac_correspondences.cpp)
+  // The run flag the acquisition pattern sets in asynchronous mode.
+  static constexpr std::size_t pattern_shown_flag = 0;
+  // The colour of the code's stripes: channel 0 red, 1 green, 2 blue, other white.
+  static std::array<float, 4> pattern_colour(std::int32_t channel, double intensity);
+  void set_pattern_colour_channel(std::int32_t channel);
+  // The focus frame over a width x height output (0: the state's resolution).
+  void draw_focus_pattern(int width, int height);
+  // While busy: black, and on the current output (projector id < 0: whatever
+  // it is) the current frame of the code. GL current, main thread.
+  void draw_acquisition_pattern(std::int32_t projector_id, int width, int height);
+  // The stored pictures decoded by the state's pattern mode (the current
+  // view's acquisition); empty without a state or a current view.
+  slac_decode_result compute_total(const slac_frame_store& pictures);
+  // compute_total of the current sequence into the current camera entry.
+  void compute_and_store_total();
+  // The current sequence decoded into the current view's decoded image and
+  // grid samples of the current output.
+  void decode_frames();
+  // Decodes the stored sequences of a view and output (-1: every one) that
+  // take part, a console line each; `clear` empties the views' results
+  // first. Then the SLAC map and the preview; the preview's answer.
+  bool decode(std::int32_t view_index, std::int32_t output_index, bool clear);
+  // Per device (camera or projector id): its pixel index -> point id.
+  using correspondence_set = std::map<std::int32_t, std::map<std::uint64_t, std::uint64_t>>;
+  // Projector k's pixels are the point ids from (k + 1) x 2^26 on.
+  static constexpr std::uint64_t point_id_range = std::uint64_t{1} << 26;
+  // The correspondences of every used output, thinned, then the calibration
+  // problem (or, reconstructing, kept for the model). Whether any was found.
+  bool compute_correspondences(bool reconstruct);
+  // The decoded map (or grid samples) of one view and output into a set.
+  void extract_correspondences(std::int32_t projector_id, std::int32_t output_index, const slac_preset_data& view,
+                               correspondence_set& set);
+  // Keeps at most `max_points` point ids, shared out between the ids seen by
+  // one, two, ... devices; shuffles with rand().
+  static void limit_correspondences(correspondence_set& set, std::size_t max_points);
+  // The problem of the sets' observations and device records; every camera
+  // and projector of the state's scene state takes its priors' frame from
+  // its reference.
+  bundle_adjustment_problem build_calibration_problem(const std::map<std::int32_t, correspondence_set>& sets,
+                                                      const std::map<std::int32_t, calibration_3d_interface*>& interfaces,
+                                                      bool with_observations);
+  // What the last compute_correspondences built, by projector id.
+  std::map<std::int32_t, correspondence_set> get_correspondence_sets() const;
+  bundle_adjustment_problem get_calibration_problem() const;
+
 
  private:
   // The state at the current index, or null; callers hold the main mutex.
@@ -494,7 +554,8 @@ class structured_light_auto_calibration {
                                       const std::vector<slac_scene_entry>& entries,
                                       const std::vector<slac_output>& stored) const;
   void sleep_ms(std::int32_t ms);
-  void decode_current(std::int32_t view_index, std::int32_t output_index);
+  // The priors role of a camera's or projector's current view, -1 without one.
+  std::int32_t role_of(std::int32_t device_id) const;
   bool is_reconstruction() const;
 
   signal<> change_signal_;
@@ -555,6 +616,12 @@ class structured_light_auto_calibration {
   slac_frame_store frame_store_;
   int decodes_ = 0;
   std::pair<std::int32_t, std::int32_t> last_decode_{-1, -1};
+  // Pattern display, decoding and correspondences.
+  static constexpr std::int32_t no_warning_yet = -1;
+  std::int32_t resolution_warning_ms_ = no_warning_yet;
+  std::map<std::int32_t, correspondence_set> correspondence_sets_;
+  std::map<std::int32_t, calibration_3d_interface*> device_interfaces_;
+  bundle_adjustment_problem calibration_problem_;
   // The capture's GL objects, made on the first capture (GL current).
   struct capture_objects;
   std::unique_ptr<capture_objects> capture_;

@@ -402,7 +402,7 @@ void structured_light_auto_calibration::step() {
       if (complete) {
         // The asynchronous frames are decoded from memory by the decode Part;
         // here only the stored frames of a synchronous sequence are.
-        if (!async) decode_current(is_reconstruction() ? -1 : current_camera_index_, current_output_index_);
+        if (!async) decode(is_reconstruction() ? -1 : current_camera_index_, current_output_index_, false);
         preview_dirty_ = true;
         step_time_ms_ = now_ms();
         if (current_output_index_ + 1 == get_output_count()) {
