@@ -327,6 +327,9 @@ class structured_light_auto_calibration {
   // The priors editor's row items (offsets 136-236): the row's string id
   // names the device whose view calibration takes the edit.
   bool on_priors_table_event(const std::vector<slac_scene_device>& views, const oglui::event& e);
+  // The report viewer's events (slac_report_events.cpp): a header click of
+  // its views table sorts the rows, a role entry gives the listed views the role.
+  bool on_views_table_event(oglui::event& e);
   int get_panel_refresh_count() const;
   // The "SLAC" window, built on the first call and returned afterwards.
   oglui::widget* build_main_panel();
@@ -427,6 +430,14 @@ class structured_light_auto_calibration {
   void start_sequence();
   void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
 
+  // ---- Computing the calibration (slac_compute.cpp) ----
+  // "Compute Calibration" (or, with `reconstruct`, "Compute Reconstruction"):
+  // a run still going stops first; a single-view state (apply_calib_mode
+  // 1) has the runner solve what the past jobs kept; otherwise every camera
+  // of the scene state is taken with every projector and the stored
+  // pictures give the problem. Nothing without a state.
+  void compute_calibration(bool reconstruct);
+
   // ---- Views of the current state from the scene ----
   // One view per camera that has projectors below it, in the scene state's
   // order; `force` keeps views whose camera cannot be opened.
@@ -484,7 +495,8 @@ class structured_light_auto_calibration {
   // Projector k's pixels are the point ids from (k + 1) x 2^26 on.
   static constexpr std::uint64_t point_id_range = std::uint64_t{1} << 26;
   // The correspondences of every used output, thinned, then the calibration
-  // problem (or, reconstructing, kept for the model). Whether any was found.
+  // problem, whose solve the runner starts (reconstructing, they are kept for
+  // the model). Whether any was found.
   bool compute_correspondences(bool reconstruct);
   // The decoded map (or grid samples) of one view and output into a set.
   void extract_correspondences(std::int32_t projector_id, std::int32_t output_index, const slac_preset_data& view,
