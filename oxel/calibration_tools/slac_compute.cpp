@@ -34,10 +34,15 @@ void structured_light_auto_calibration::compute_calibration(bool reconstruct) {
   update_views_table();
   enter_reconstruction_settings();
   initialize_reconstruction_slac_preset(false);
-  // Every view and output decoded from its stored pictures, then their
-  // correspondences: the calibration's solve (or the reconstruction) starts there.
   decode(-1, -1, false);
   compute_correspondences(reconstruct);
+  if (!reconstruct) {
+    // The correspondences of one structured-light run hold outliers.
+    multi_view_calibration::settings robust;
+    robust.robust = true;
+    robust.max_epipolar_error = 0.05;
+    runner_.start_calibration(robust, calibration_problem_, scene_preset_id);
+  }
   restore_settings();
 }
 

@@ -224,14 +224,8 @@ bool structured_light_auto_calibration::compute_correspondences(bool reconstruct
     }
     std::cout << "Correspondences - Output: " << j << std::endl;
   }
-  if (!reconstruct) {
-    calibration_problem_ = build_calibration_problem(correspondence_sets_, device_interfaces_, preset->spws.mvm == 1);
-    // Robust two-view models, with a looser epipolar bound than the default.
-    multi_view_calibration::settings settings;
-    settings.robust = true;
-    settings.max_epipolar_error = 0.05;
-    runner_.start_calibration(settings, calibration_problem_, preset->spws.sp_id);
-  }
+  if (!reconstruct) calibration_problem_ = build_calibration_problem(correspondence_sets_, device_interfaces_,
+                                                                     preset->spws.mvm == 1);
   return !correspondence_sets_.empty();
 }
 

@@ -434,8 +434,9 @@ class structured_light_auto_calibration {
   // "Compute Calibration" (or, with `reconstruct`, "Compute Reconstruction"):
   // a run still going stops first; a single-view state (apply_calib_mode
   // 1) has the runner solve what the past jobs kept; otherwise every camera
-  // of the scene state is taken with every projector and the stored
-  // pictures give the problem. Nothing without a state.
+  // of the scene state is taken with every projector, the stored pictures
+  // are decoded and their correspondences, thinned, are the problem the
+  // runner solves (robustly). Nothing without a state.
   void compute_calibration(bool reconstruct);
 
   // ---- Views of the current state from the scene ----
@@ -495,8 +496,7 @@ class structured_light_auto_calibration {
   // Projector k's pixels are the point ids from (k + 1) x 2^26 on.
   static constexpr std::uint64_t point_id_range = std::uint64_t{1} << 26;
   // The correspondences of every used output, thinned, then the calibration
-  // problem, whose solve the runner starts (reconstructing, they are kept for
-  // the model). Whether any was found.
+  // problem (or, reconstructing, kept for the model). Whether any was found.
   bool compute_correspondences(bool reconstruct);
   // The decoded map (or grid samples) of one view and output into a set.
   void extract_correspondences(std::int32_t projector_id, std::int32_t output_index, const slac_preset_data& view,

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,13 +21,10 @@
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
-#include "oxel/threading/main_thread_dispatcher.h"
-#include "oxel/threading/thread_id.h"
 #include "tests/calibration_core/structured_light_scene.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
-#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -357,34 +353,6 @@ class slac_correspondences : public slac_decoding {
     state.slac_data_iter[0].decoded_images[1] = decoded_map(projectors[1]);
     use(state);
     std::srand(seed);
-    // The solve the correspondences start runs a stand-in on the runner's
-    // worker; its end comes back to this (main) thread.
-    owner_ = dispatcher().get_owner();
-    dispatcher().set_owner(oxel::threading::get_current_thread_id());
-    runner().set_sleep([](std::int32_t) {});
-    runner().set_solver([this](oxel::calibration::multi_view_calibration&,
-                               const oxel::calibration::bundle_adjustment_problem& p,
-                               const oxel::calibration::multi_view_calibration::device_map&) {
-      const std::lock_guard<std::mutex> lock(solved_mutex_);
-      solved_ = p;
-      ++solves_;
-    });
-  }
-  void TearDown() override {
-    finish_solve();
-    dispatcher().set_owner(owner_);
-    slac_decoding::TearDown();
-  }
-  static oxel::threading::main_thread_dispatcher& dispatcher() {
-    return oxel::threading::main_thread_dispatcher::get_instance();
-  }
-  oxel::calibration::multi_view_runner& runner() { return engine_->get_multi_view_runner(); }
-  void finish_solve() {
-    if (runner().get_worker() == nullptr) return;
-    EXPECT_TRUE(oxel::test::eventually([&] {
-      dispatcher().execute();
-      return runner().get_worker()->is_finished();
-    }));
   }
   // The decode a perfect acquisition gives: channel 0 the projector column
   // over the code resolution, channel 1 the row from the bottom.
@@ -417,10 +385,6 @@ class slac_correspondences : public slac_decoding {
   const unsigned seed = 2026;
   pinhole camera;
   std::array<pinhole, 2> projectors;
-  std::uint32_t owner_ = 0;
-  std::mutex solved_mutex_;
-  oxel::calibration::bundle_adjustment_problem solved_;
-  int solves_ = 0;
 };
 
 TEST_F(slac_correspondences, each_kept_camera_pixel_names_the_projector_pixel_lighting_it_on_grid_lines) {
@@ -596,13 +560,6 @@ TEST_F(slac_correspondences, the_problem_holds_the_weighted_observations_and_fre
   EXPECT_EQ(scene_.calibrations[0].priors_position, (oxel::math::vector<3, double>{-4, 0, 0.5}));
   EXPECT_EQ(scene_.calibrations[0].priors_orientation(0, 1), -1.0);
   EXPECT_EQ(scene_.calibrations[5].priors_position, (oxel::math::vector<3, double>{7, 7, 7}));
-
-  // The runner solves it on its worker.
-  finish_solve();
-  const std::lock_guard<std::mutex> lock(solved_mutex_);
-  EXPECT_EQ(solves_, 1);
-  ASSERT_EQ(solved_.observations.count(5), 1u);
-  EXPECT_EQ(solved_.observations.at(5).size(), from_camera.size()) << "the camera's observations reach the solve";
 }
 
 TEST_F(slac_correspondences, roles_and_the_camera_only_mode_decide_what_enters) {
@@ -627,7 +584,6 @@ TEST_F(slac_correspondences, roles_and_the_camera_only_mode_decide_what_enters) 
     testing::internal::CaptureStdout();
     engine_->compute_correspondences(false);
     testing::internal::GetCapturedStdout();
-    finish_solve();
     EXPECT_EQ(engine_->get_correspondence_sets().size(), c.sets);
     EXPECT_EQ(!engine_->get_calibration_problem().observations.empty(), c.observations);
   }

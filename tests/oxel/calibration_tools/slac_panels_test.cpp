@@ -26,11 +26,11 @@
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/threading/main_thread_dispatcher.h"
+#include "oxel/threading/thread_id.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
-#include "oxel/threading/main_thread_dispatcher.h"
-#include "oxel/threading/thread_id.h"
 #include "tests/support/eventually.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
@@ -944,7 +944,7 @@ TEST_F(slac_panel_events, focus_grid_main_panel_ground_reference_and_cancel_reac
 
 // "Compute Calibration": a run still going stops; a single-view state has
 // the runner solve what the last job kept, on its worker, ending on this
-// (main) thread; another state computes from the stored pictures.
+// (main) thread; another state solves robustly what the stored pictures give.
 TEST_F(slac_panel_events, compute_calibration_stops_the_run_and_solves_the_kept_views) {
   oxel::threading::main_thread_dispatcher& dispatcher = oxel::threading::main_thread_dispatcher::get_instance();
   const std::uint32_t owner = dispatcher.get_owner();
@@ -957,9 +957,14 @@ TEST_F(slac_panel_events, compute_calibration_stops_the_run_and_solves_the_kept_
   runner.set_second_problem(kept);
   runner.set_sleep([](std::int32_t) {});
   std::atomic<std::size_t> solved_views{0};
-  runner.set_solver([&](oxel::calibration::multi_view_calibration&, const oxel::calibration::bundle_adjustment_problem& p,
+  std::atomic<bool> robust{true};
+  std::atomic<int> solves{0};
+  runner.set_solver([&](oxel::calibration::multi_view_calibration& driver,
+                        const oxel::calibration::bundle_adjustment_problem& p,
                         const oxel::calibration::multi_view_calibration::device_map&) {
     solved_views = p.observations.size();
+    ++solves;
+    robust = driver.get_settings().robust && driver.get_settings().max_epipolar_error == 0.05;
   });
   slac_preset single;
   single.apply_calib_mode = 1;
@@ -975,17 +980,21 @@ TEST_F(slac_panel_events, compute_calibration_stops_the_run_and_solves_the_kept_
     return runner.get_worker()->is_finished();
   }));
   EXPECT_EQ(solved_views.load(), 1u);
+  EXPECT_FALSE(robust.load()) << "the default settings";
   EXPECT_EQ(runner.get_status_text(), "Completed");
   EXPECT_EQ(runner.get_problem().observations.at(31).count(5), 1u) << "kept point 4 one above an empty problem";
 
   slac_preset multi;
   multi.apply_calib_mode = 2;
   set_state(multi);
-  const oxel::threading::async_task* worker = runner.get_worker();
   EXPECT_TRUE(send(event(96)));
   EXPECT_EQ(engine_->get_state(), structured_light_auto_calibration::computing_state);
   EXPECT_EQ(state().display_mode, 4) << "the calibration viewer";
-  EXPECT_EQ(runner.get_worker(), worker) << "no solve without the pictures' correspondences";
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    dispatcher.execute();
+    return solves.load() == 2 && runner.get_worker()->is_finished();
+  })) << "a second job";
+  EXPECT_TRUE(robust.load());
   dispatcher.set_owner(owner);
 }
 
