@@ -70,6 +70,7 @@ void multi_view_runner::end_of_job_task() {
     const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
     status_text_ = cancelled ? "Cancelled" : "Completed";
   }
+  if (!cancelled) run_scanless_calibration();
   finished_.emit();
   const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
   progress_ = 0.0;

@@ -22,6 +22,9 @@ class calibration_report_widget;
 
 namespace oxel::calibration {
 
+class calibration_3d_interface;
+class slac_scene_link;
+
 // Runs the multi-view calibration jobs of the auto-calibration engine, one
 // at a time on its worker thread, and keeps what their report shows.
 // Lock order: the data mutex, then the run mutex.
@@ -66,11 +69,68 @@ class multi_view_runner {
   // Forgets the viewer; deletes it when no container holds it.
   void release_report_widget();
 
+  // ---- The solved devices into the scene (multi_view_scanless.cpp) ----
+  // Every camera and projector the last job solved takes the solved
+  // projection, its lens and the correspondences of its reconstructed
+  // points; its view and pose follow, and a tracking camera gets back the
+  // infrared power the build switched off. Main thread, at the end of a job
+  // that was not cancelled.
+  void run_scanless_calibration();
+  // The same from a solution given as the driver's maps (device id ->
+  // model, point id -> position, device id -> point id -> observation).
+  void apply_solved_devices(const multi_view_calibration::device_map& devices,
+                            const multi_view_calibration::point_map& points,
+                            std::map<std::uint64_t, std::map<std::uint64_t, observation>> observations);
+
   // Emitted at the end of every job, on the main thread.
   signal<>& finished() { return finished_; }
 
+  // ---- The problem of a job: the scene's devices, beacons and roles (multi_view_problem.cpp) ----
+  // What the problem build reads of the scene (the engine hands its link on).
+  void set_scene_link(slac_scene_link* link);
+  // The wait between switching the tracking cameras' infrared off and reading
+  // their beacons; tests pass one that returns at once. Empty: the real one.
+  void set_sleep(std::function<void(std::int32_t)> sleep);
+  static constexpr std::int32_t infrared_settle_ms = 800;
+  // Builds the problem from the base problem (read, not changed), the
+  // observations carried over from the last job, the beacons the scene
+  // state's cameras see now (-1: the current scene state), the ground
+  // plane's points and the views' priors and roles, then starts the job on a
+  // copy of the settings. Main thread.
+  void start_calibration(const multi_view_calibration::settings& settings, const bundle_adjustment_problem& base,
+                         std::int32_t scene_state_id);
+  // The steps of start_calibration before the job, in their order.
+  void build_problem(const bundle_adjustment_problem& base, std::int32_t scene_state_id);
+  void reset_problem(const bundle_adjustment_problem& base);
+  void collect_observations(std::int32_t scene_state_id);
+  void collect_point_priors();
+  void add_default_intrinsic_priors();
+  void apply_view_priors();
+  void apply_roles();
+  void remove_excluded_devices();
+  void update_device_labels();
+  // The role of a device's current view (0 calibrate, 1 refine, 2 core,
+  // 3 unused); -1 when it is no camera or projector with a current view.
+  std::int32_t get_view_role(std::uint64_t device) const;
+  bundle_adjustment_problem get_problem() const;
+  // The last job's pruned problem, whose observations the next build carries over.
+  void set_second_problem(const bundle_adjustment_problem& problem);
+  multi_view_calibration::device_map get_given_devices() const;
+  std::map<std::uint64_t, std::string> get_device_labels() const;
+  // A tracking camera's infrared power before the build switched it off, by camera id.
+  std::map<std::uint64_t, std::int32_t> get_saved_ir_powers() const;
+
  private:
   void end_of_job_task();
+  // The job start_calibration starts: the driver on the problem and the given devices.
+  void run_problem_job(const multi_view_calibration::settings& settings);
+  calibration_3d_interface* view_calibration_of(std::uint64_t device) const;
+  slac_scene_link* link_ = nullptr;
+  std::function<void(std::int32_t)> sleep_;
+  std::map<std::uint64_t, std::string> device_labels_;
+  std::map<std::uint64_t, std::int32_t> saved_ir_powers_;
+  // The last job's observations that the build carries over, until their ids are shifted in.
+  std::map<std::uint64_t, std::map<std::uint64_t, observation>> carried_observations_;
 
   signal<> finished_;
   sg::scene_graph* scene_ = nullptr;

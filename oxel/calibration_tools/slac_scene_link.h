@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "oxel/calibration_tools/slac_data.h"
+#include "oxel/calibration_tools/slac_reference_object.h"
+#include "oxel/math/vector.h"
 
 namespace oxel::calibration {
 class calibration_3d_interface;
@@ -63,6 +65,24 @@ class slac_scene_link {
   // The calibration of a camera's or a projector's current view, null for
   // any other primitive. Valid until the scene changes.
   virtual calibration_3d_interface* get_view_calibration(std::int32_t id) = 0;
+
+  // ---- The multi-view solve and the reconstruction ----
+  // A null primitive's beacon id and world position; false for any other primitive.
+  virtual bool get_beacon(std::int32_t /*id*/, std::int32_t& /*beacon_id*/, math::vector<3, double>& /*position*/) {
+    return false;
+  }
+  // The world rigid points of the primitive and of its descendants, in that order.
+  virtual std::vector<slac_reference_object::rigid_point> get_world_rigid_points(std::int32_t /*id*/) { return {}; }
+  // The current view of a camera or projector follows its calibration (in
+  // the frame of the primitive's parent), then the primitive its view.
+  virtual void update_from_calibration(std::int32_t /*id*/) {}
+  // The library's model of that name gets the points as its vertices (made,
+  // with a primitive of it under the root, when missing) and is written as
+  // an OBJ file at `path`.
+  virtual void store_point_model(const std::string& /*name*/, const std::vector<math::vector<3, double>>& /*points*/,
+                                 const std::string& /*path*/) {}
+  // Draws the library's model of that name in the current GL state; false when there is none.
+  virtual bool draw_model(const std::string& /*name*/) { return false; }
 };
 
 }  // namespace oxel::calibration

@@ -34,6 +34,7 @@ void log(const std::string& text, log_level level) {
 void structured_light_auto_calibration::set_scene_link(slac_scene_link* link) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   scene_link_ = link;
+  runner_.set_scene_link(link);
 }
 
 void structured_light_auto_calibration::set_sleep(std::function<void(std::int32_t)> sleep) {

@@ -2,6 +2,7 @@
 // states, cameras and projectors, and the editor's selection.
 #include "oxel/sg/scene_slac_link.h"
 
+#include "oxel/sg/null_primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
@@ -85,6 +86,31 @@ calibration::slac_scene_device scene_slac_link::get_device(std::int32_t id) {
 calibration::calibration_3d_interface* scene_slac_link::get_view_calibration(std::int32_t id) {
   auto* device = dynamic_cast<virtual_camera*>(scene_.get_primitive(id));
   return device != nullptr ? &device->get_current_view_control().get_calib_interface() : nullptr;
+}
+
+bool scene_slac_link::get_beacon(std::int32_t id, std::int32_t& beacon_id, math::vector<3, double>& position) {
+  auto* beacon = dynamic_cast<null_primitive*>(scene_.get_primitive(id));
+  if (beacon == nullptr) return false;
+  beacon_id = beacon->null_id;
+  const matrix4 world = beacon->get_world_matrix(false);
+  position = {world(0, 3), world(1, 3), world(2, 3)};
+  return true;
+}
+
+std::vector<calibration::slac_reference_object::rigid_point> scene_slac_link::get_world_rigid_points(std::int32_t id) {
+  std::vector<calibration::slac_reference_object::rigid_point> points;
+  primitive* p = scene_.get_primitive(id);
+  if (p == nullptr) return points;
+  for (const ps_item& item : p->get_ps_items_world(true, false)) points.push_back({item.tracker_id, item.position});
+  return points;
+}
+
+void scene_slac_link::update_from_calibration(std::int32_t id) {
+  auto* device = dynamic_cast<virtual_camera*>(scene_.get_primitive(id));
+  if (device == nullptr) return;
+  view_control& view = device->get_current_view_control();
+  view.update_from_calibration(device->get_parent_world_matrix());
+  device->apply_view_to_transform(view);
 }
 
 }  // namespace oxel::sg
