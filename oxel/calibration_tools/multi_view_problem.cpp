@@ -195,7 +195,7 @@ void multi_view_runner::collect_point_priors() {
         problem_.point_priors[static_cast<std::uint64_t>(beacon)] = point_prior{position, unit_variance};
       continue;
     }
-    for (const slac_reference_object::rigid_point& point : link_->get_world_rigid_points(ground_plane_id_))
+    for (const slac_reference_object::rigid_point& point : link_->get_rigid_points(ground_plane_id_, true, false))
       if (point.id >= 0)
         problem_.point_priors[static_cast<std::uint64_t>(point.id)] = point_prior{point.position, unit_variance};
   }

@@ -196,8 +196,8 @@ bool structured_light_auto_calibration::decode_async_sequence_gpu() {
     if (frames.empty()) continue;
     if (!async_alignment_) async_alignment_ = std::make_shared<async_alignment_objects>();
     async_alignment_objects& objects = *async_alignment_;
-    if (!objects.pic_diff.is_loaded()) objects.pic_diff.load(slac_async_decoding_shader_source, "pic_diff_fp");
-    if (!objects.decimate.is_loaded()) objects.decimate.load(slac_async_decoding_shader_source, "decimate_fp");
+    if (!objects.pic_diff.is_loaded()) objects.pic_diff.load(async_alignment_cg_source, "pic_diff_fp");
+    if (!objects.decimate.is_loaded()) objects.decimate.load(async_alignment_cg_source, "decimate_fp");
 
     // Each pixel's darkest and brightest level over the stream, under the
     // caller's blending, which comes back afterwards.

@@ -281,13 +281,13 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       }
       break;
     case slac_panel_items::start_button: start_acquisition(); break;
-    // The solves and the decoding of stored pictures are not in the engine
-    // yet: these buttons do nothing rather than report a solve that never ran.
-    case slac_panel_items::solve_again:
+    case slac_panel_items::solve_again: calibrate_all_projectors(); break;
+    // The multi-view solves are not in the engine yet: these buttons do
+    // nothing rather than report a solve that never ran.
     case slac_panel_items::compute_calibration_button:
     case slac_panel_items::compute_reconstruction_button:
-    case slac_panel_items::reload_maps_button:
       return false;
+    case slac_panel_items::reload_maps_button: decode(-1, -1, true); break;
     case slac_panel_items::initialization_step:
     case slac_panel_items::acquisition_step:
     case slac_panel_items::calibration_step:

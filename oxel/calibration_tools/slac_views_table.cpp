@@ -89,28 +89,6 @@ int structured_light_auto_calibration::get_preview_refresh_count() const {
   return preview_refreshes_;
 }
 
-// Outside reconstruction the rows form a block diagonal: each camera's cells
-// under its own outputs. The cells hold no pictures yet (empty textures).
-void structured_light_auto_calibration::refresh_preview_textures() {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ++preview_refreshes_;
-  preview_textures_.clear();
-  const slac_preset* p = current_state();
-  if (p == nullptr) return;
-  const bool reconstruction = p->apply_calib_mode == reconstruction_mode;
-  const std::size_t total = get_output_entries().size();
-  std::size_t before = 0;
-  for (const slac_preset_data& view : p->slac_data_iter) {
-    std::vector<gl::texture_rectangle> row;
-    if (!reconstruction) row.resize(before);
-    if (p->display_mode == map_mode || p->display_mode == active_camera_mode)
-      row.resize(row.size() + view.output_id_list.size());
-    if (!reconstruction) row.resize(std::max(row.size(), total));
-    before += view.output_id_list.size();
-    preview_textures_.push_back(std::move(row));
-  }
-}
-
 void structured_light_auto_calibration::update_views_table() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const slac_preset* p = current_state();

@@ -196,6 +196,8 @@ class scene_graph : public notifier {
   // The last read section held the presets' block.
   bool has_read_presets() const { return presets_read_; }
   sg_animation_key_interface& get_scene_presets() { return sg_animation_key_interface_; }
+  // What the auto-calibration reads of this scene.
+  calibration::slac_scene_link* get_slac_link() { return slac_link_.get(); }
   // Makes this the scene the auto-calibration calibrates (done when built).
   void attach_auto_calibration();
   automation& get_automation() { return automation_; }

@@ -25,6 +25,7 @@
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/expect_assertions.h"
@@ -674,7 +675,16 @@ TEST_F(slac_panel_events, each_setting_offset_and_its_twin_edit_the_current_stat
   EXPECT_EQ(state().spws.max_rl, 50.0);
   EXPECT_EQ(state().spws.res, 12.0);
   // Offsets of no item, and the solves the engine cannot run yet, are not taken.
-  for (const int offset : {0, 5, 13, 96, 97, 101, 240, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  for (const int offset : {0, 5, 96, 97, 240, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  // "Reload Slac Maps" decodes every stored sequence again.
+  slac_preset with_view = state();
+  with_view.slac_data_iter.assign(1, slac_preset_data());
+  with_view.slac_data_iter[0].input_id = 10;
+  with_view.slac_data_iter[0].output_id_list = {slac_output("", 11, -1, {64, 48}, true)};
+  engine_->set_presets({with_view}, 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(send(event(101)));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Decoding - Camera: 0 - Output: 0\n"), std::string::npos);
 }
 
 TEST_F(slac_panel_events, the_code_resolution_goes_up_to_a_power_of_two_and_the_code_waits_for_an_idle_engine) {
@@ -860,6 +870,36 @@ TEST_F(slac_panel_events, the_priors_editor_writes_the_views_priors_with_its_con
   other.i_value = 3;
   EXPECT_TRUE(send(other));
   EXPECT_EQ(scene_.calibrations[12].priors_role, 0);
+}
+
+TEST_F(slac_panel_events, the_solve_again_icon_solves_every_projector_of_the_state) {
+  // Camera 10 sees projector 20 on a box; its entry holds the decoded spots.
+  oxel::test::slac_synthetic::scene s;
+  scene_.primitives = {slac_test_scene::camera(10, "C1", 0), slac_test_scene::projector(20, "P1")};
+  scene_.objects[50] = &s.box;
+  slac_test_scene::test_view camera_view;
+  camera_view.calibration = s.camera;
+  camera_view.reference_id = 50;
+  scene_.key_views[{10, 110}] = {camera_view};
+  scene_.key_views[{20, 120}] = {slac_test_scene::test_view()};
+  slac_preset state;
+  state.apply_calib_mode = 1;
+  state.pattern_mode = 0;
+  state.max_error = 5.0;
+  slac_preset_data entry;
+  entry.input_id = 10;
+  entry.input_preset_id = 110;
+  entry.output_id_list = {slac_output("", 20, 120, {64, 48}, true)};
+  entry.set_decode_result(0, s.decode(0.0, 3));
+  entry.stored_correspondences = {s.grid()};
+  state.slac_data_iter = {entry};
+  set_state(state);
+  oxel::test::log_capture log;
+  EXPECT_TRUE(send(event(13)));
+  const oxel::calibration::calibration_3d_interface& solved = scene_.key_views[{20, 120}].front().calibration;
+  EXPECT_TRUE(solved.has_computed_calibration());
+  EXPECT_LT(oxel::math::length(solved.get_position(false) - s.projector_model.position), 0.01);
+  EXPECT_EQ(log.count(oxel::INFO, "Projector \"P1\"  successfully auto-calibrated. Projection Error : "), 1);
 }
 
 TEST_F(slac_panel_events, focus_grid_main_panel_ground_reference_and_cancel_reach_the_engine) {
