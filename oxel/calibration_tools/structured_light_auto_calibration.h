@@ -150,7 +150,8 @@ class structured_light_auto_calibration {
   bool get_run_flag(std::size_t flag) const;
   void set_run_flag(std::size_t flag, bool on);
   bool is_result_ready() const { return get_run_flag(result_ready_flag); }
-  // The engine's millisecond clock (the system's, truncated to 32 bits);
+  // The engine's millisecond clock (the system's, truncated to 32 bits),
+  // which the real-time calibration keeps too;
   // an empty function restores it.
   void set_clock(std::function<std::int32_t()> clock);
   std::int32_t now_ms() const;
