@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_report_content.h"
 #include "oxel/calibration_tools/slac_panel_items.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -49,10 +50,7 @@ std::shared_ptr<oglui::contextual_menu> pair_menu(int b) {
 
 std::array<double, 4> structured_light_auto_calibration::error_color(double value, double low, double mid,
                                                                      double high) {
-  if (value < low) return {0.0, 1.0, 0.0, 1.0};
-  if (value < mid) return {(value - low) / (mid - low), 1.0, 0.0, 1.0};
-  if (value <= high) return {1.0, 1.0 - (value - mid) / (high - mid), 0.0, 1.0};
-  return {1.0, 0.0, 0.0, 1.0};
+  return calibration::error_color(value, low, mid, high);
 }
 
 std::vector<slac_output> structured_light_auto_calibration::get_output_entries() const {

@@ -351,6 +351,9 @@ class structured_light_auto_calibration {
   // The priors editor's row items (offsets 136-236): the row's string id
   // names the device whose view calibration takes the edit.
   bool on_priors_table_event(const std::vector<slac_scene_device>& views, const oglui::event& e);
+  // The report viewer's events (slac_report_events.cpp): a header click of
+  // its views table sorts the rows, a role entry gives the listed views the role.
+  bool on_views_table_event(oglui::event& e);
   int get_panel_refresh_count() const;
   // The "SLAC" window, built on the first call and returned afterwards.
   oglui::widget* build_main_panel();
@@ -451,6 +454,15 @@ class structured_light_auto_calibration {
   void advance_view();
   void start_sequence();
   void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
+
+  // ---- Computing the calibration (slac_compute.cpp) ----
+  // "Compute Calibration" (or, with `reconstruct`, "Compute Reconstruction"):
+  // a run still going stops first; a single-view state (apply_calib_mode
+  // 1) has the runner solve what the past jobs kept; otherwise every camera
+  // of the scene state is taken with every projector, the stored pictures
+  // are decoded and their correspondences, thinned, are the problem the
+  // runner solves (robustly). Nothing without a state.
+  void compute_calibration(bool reconstruct);
 
   // ---- Views of the current state from the scene ----
   // One view per camera that has projectors below it, in the scene state's

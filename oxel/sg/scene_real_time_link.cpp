@@ -37,7 +37,7 @@ bool scene_real_time_link::get_real_time_cameras(std::vector<calibration::real_t
     entry.key_id = key->id;
     entry.view_reference = view->get_prim_ref_id();
     if (primitive* reference = scene_.get_primitive(view->get_prim_ref_id()))
-      for (const ps_item& point : reference->get_ps_items_world(true, false))
+      for (const ps_item& point : reference->get_world_rigid_points(true, false))
         entry.beacons.push_back({point.tracker_id, point.position});
     entry.calibration = view->get_calib_interface();
     cameras.push_back(std::move(entry));
@@ -50,7 +50,7 @@ bool scene_real_time_link::apply_pose(const calibration::pt_packet& packet) {
   if (device == nullptr || (device->type() != projector_type && device->type() != camera_type)) return false;
   projector_animation_key* key = device->find_projector_key(packet.pak_id);
   if (key == nullptr) return false;
-  view_control* view = key->find_view_by_prim_ref_id(packet.vc_ref_id);
+  view_control* view = key->find_view_by_reference(packet.vc_ref_id);
   if (view == nullptr) return false;
   set_pose(*view, packet, *device);
   for (primitive* below : device->get_flattened()) {

@@ -10431,6 +10431,99 @@ void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client&
   EXPECT_TRUE(ends_with_label(legends[0][5], legends[1][5])) << "\"500 Lux\" is the end of \"1500 Lux\"";
 }
 
+// The pictures of the auto-calibration state's stored acquisition: its one
+// view "Cam" of the projector, flat greys, where the engine reads them.
+void write_stored_slac_acquisition(const std::string& project, std::int32_t projector_id) {
+  oxel::structured_light::binary_code code;
+  code.resolution_ = 64;
+  code.max_iteration_ = oxel::structured_light::binary_code::bit_count_for(64);
+  code.pattern_mode_ = 1;  // the sliding pattern the case picks
+  code.total_resolution_ = 512;
+  code.both_axes_ = true;
+  fs::create_directories(project + "/slac");
+  for (int i = 0; i < code.get_total_frame_count() + 2; ++i) {
+    const oxel::picture<3> grey(8, 6, std::vector<std::uint8_t>(8 * 6 * 3, static_cast<std::uint8_t>(30 + i)));
+    oxel::picture<3>::save_ppm(
+        project + "/slac/slac_-1_Cam_" + std::to_string(projector_id) + "_" + std::to_string(i) + ".ppm", grey);
+  }
+}
+
+// "3D Reconstruction" in the "Advanced" section of "SLAC Options" opens the
+// "SLAC" window; its "Projector Calib" step's "Reload Slac Maps" decodes the
+// stored acquisition; its "Camera Calib" step shows the Calibration section and
+// the report's viewer; "Compute Calibration" then solves, on the runner's
+// worker, what the past jobs kept (nothing in this project), and the
+// viewer's status reads "Completed" once the job's end ran here.
+void compute_calibration_reports_its_end(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                         unsigned long window, const std::string& project,
+                                         const std::string& tree_file, int slac_base) {
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 24 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  // A busy program may miss a click: clicked again only while `done` does not hold.
+  const auto press = [&](const oxel::test::rectangle& r, bool twice,
+                         const std::function<bool(const oxel::test::item_tree&)>& done) {
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      if (twice) {
+        x.send_double_click(window, r.x + 20, r.y + 5);
+      } else {
+        x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+        x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+      }
+      held = done(tree_when(done));
+    }
+    return held;
+  };
+  oxel::test::item_tree shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* box = shown.find(slac_base, "SLAC Options");
+  ASSERT_NE(box, nullptr);
+  const oxel::test::shown_item* advanced =
+      shown.find(oxel::oglui::invalid_id, "Advanced", static_cast<int>(box - &shown.items()[0]));
+  ASSERT_NE(advanced, nullptr) << "the \"Advanced\" section";
+  ASSERT_TRUE(press(advanced->area, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
+  // The window, then "Projector Calib" and its "Reload Slac Maps", which
+  // decodes the state's stored acquisition again (the console names the view
+  // and the output), then "Camera Calib".
+  const std::string decoded = "Decoding - Camera: 0 - Output: 0";
+  for (const int id : {slac_base + 35, slac_base + 109, slac_base + 101, slac_base + 110}) {
+    shown = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* item = shown.find(id);
+    ASSERT_NE(item, nullptr) << id - slac_base;
+    if (id == slac_base + 101) {
+      const auto read = [&](const oxel::test::item_tree&) { return process.output().find(decoded) != std::string::npos; };
+      EXPECT_TRUE(press(item->area, false, read)) << "the stored acquisition is decoded";
+      EXPECT_EQ(process.output().find("unable to find file : " + project + "/slac/"), std::string::npos)
+          << "every stored picture is read";
+      continue;
+    }
+    const int next = id == slac_base + 35 ? slac_base + 110 : id == slac_base + 109 ? slac_base + 101 : slac_base + 96;
+    ASSERT_TRUE(press(item->area, false, shows(next))) << "step " << id - slac_base << " shows " << next - slac_base;
+  }
+  const auto completed = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* viewer = t.find(slac_base + 239);
+    return viewer != nullptr && t.find_label("Completed", static_cast<int>(viewer - &t.items()[0])) != nullptr;
+  };
+  shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* compute = shown.find(slac_base + 96, "Compute Calibration");
+  ASSERT_NE(compute, nullptr);
+  EXPECT_TRUE(press(compute->area, false, completed)) << "the report reads \"Completed\"";
+  // Ctrl+F4 closes the window under the pointer, which the next steps need out of the way.
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    x.send_chord(window, {"Control_L"}, "F4");
+    closed = !tree_when([&](const oxel::test::item_tree& t) { return t.find(slac_base + 80) == nullptr; })
+                  .find(slac_base + 80);
+  }
+  EXPECT_TRUE(closed) << "the \"SLAC\" window closes";
+}
+
 }  // namespace
 
 // A projector view saved with twelve active correspondences of a known
@@ -10458,6 +10551,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     const double shift = (i % 2 == 0 ? 1.0 : -1.0) / 1024.0;
     pixels.push_back({q[0] / q[2] + shift, q[1] / q[2] - shift * 0.5, 1.0});
   }
+  std::int32_t slac_projector_id = -1;
   write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
     auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
     ASSERT_NE(projector, nullptr);
@@ -10488,10 +10582,17 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     state.pattern_mode = 0;
     state.input_calib_mode = 3;
     state.calib_points_mode = 3;
+    // A stored acquisition of the projector by a camera view.
+    state.slac_data_iter.emplace_back();
+    state.slac_data_iter.back().name = "Cam";
+    state.slac_data_iter.back().output_id_list = {
+        oxel::calibration::slac_output("", projector->get_id(), -1, {1920, 1080}, true)};
+    slac_projector_id = projector->get_id();
     oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({state}, 0);
   });
   oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({}, 0);
   if (HasFatalFailure()) return;
+  write_stored_slac_acquisition(project(), slac_projector_id);
   // The view's block loses its projection and the matrices derived from it.
   const std::string saved = project() + "/config/default_save.vrx";
   std::string text;
@@ -10783,6 +10884,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
   }
   EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
+  compute_calibration_reports_its_end(x, *process, window, project(), tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
