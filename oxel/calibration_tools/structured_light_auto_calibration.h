@@ -129,7 +129,6 @@ class structured_light_auto_calibration {
   // solve's error x 1024 (unchanged when none ran).
   bool calibrate_camera(std::int32_t camera_id, std::int32_t mode, double& error);
 
-
   // The current state's camera entry at the current camera index, or null.
   // The pointer holds until the state list changes.
   slac_preset_data* get_current_camera_entry();

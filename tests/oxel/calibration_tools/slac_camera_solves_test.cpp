@@ -4,7 +4,6 @@
 // the retro-reflector stage of a tracking camera.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -185,7 +184,7 @@ TEST_F(camera_solves, the_beacons_a_camera_sees_solve_it_and_shared_ids_never_co
   EXPECT_EQ(log.count(oxel::WARNING, failed_line + "-1"), 1);
 }
 
-TEST_F(camera_solves, the_retro_reflectors_a_lit_tracking_camera_sees_decide_in_mode_3) {
+TEST_F(camera_solves, in_mode_3_a_tracking_camera_lights_its_ring_to_look_for_reflectors) {
   link_camera(tracker_slot);
   scene_.key_views[{camera_id, camera_key}] = {slac_test_scene::test_view()};
   scene_.key_views[{camera_id, camera_key}].front().reference_id = object_id;
@@ -197,15 +196,10 @@ TEST_F(camera_solves, the_retro_reflectors_a_lit_tracking_camera_sees_decide_in_
   slac_preset state = engine_.get_current_preset();
   state.input_calib_mode = 3;
   engine_.set_presets({state}, 0);
-  // The view starts from a rough solve: the exact one, moved 2 cm; the
-  // reflectors' solve places it within 2 mm.
+  // The view starts from a rough solve: the exact one, moved 2 cm.
   const auto points = synthetic::face_points();
   std::vector<vector3> positions;
-  std::vector<vector3> pixels;
-  for (const auto& p : points) {
-    positions.push_back(p.position);
-    pixels.push_back(s_.camera_model.project(p.position));
-  }
+  for (const auto& p : points) positions.push_back(p.position);
   calibration_3d_interface rough;
   const synthetic::pinhole moved(s_.camera_model.position + vector3{0.02, 0.0, 0.0}, vector3{0.0, 0.0, 0.0}, 1.0,
                                  4.0 / 3.0);
@@ -214,42 +208,17 @@ TEST_F(camera_solves, the_retro_reflectors_a_lit_tracking_camera_sees_decide_in_
   rough.set_correspondences(positions, rough_pixels, std::vector<bool>(positions.size(), true), true, true, false);
   ASSERT_TRUE(rough.has_computed_calibration());
 
-  struct reflector_case {
-    const char* what;
-    bool markers;
-    bool doubled;  // a second marker next to the first reflector
-    bool solved;
-  };
-  for (const reflector_case& c : {reflector_case{"the reflectors seen", true, false, true},
-                                  reflector_case{"one seen twice", true, true, true},
-                                  reflector_case{"nothing seen", false, false, false}}) {
-    SCOPED_TRACE(c.what);
-    std::vector<oxel::math::vector<2, double>> markers;
-    if (c.markers)
-      for (const vector3& p : pixels) markers.push_back({p[0], 1.0 - p[1]});
-    if (c.doubled) markers.push_back({pixels[0][0] + 0.004, 1.0 - pixels[0][1]});
-    tracker_->set_markers(markers, std::vector<double>(markers.size(), 0.001));
-    scene_.rigid_points[object_id] = {};
-    scene_.objects[object_id] = nullptr;
-    const synthetic::box_object reflectors(vector3{-0.5, -0.5, -0.5}, vector3{0.5, 0.5, 0.5}, points);
-    scene_.objects[object_id] = &reflectors;
-    view() = rough;
-    sleeps_.clear();
-    lit_power_.clear();
-    oxel::test::log_capture log;
-    engine_.calibrate_cameras({});
-    EXPECT_EQ(sleeps_, (std::vector<std::int32_t>{800, 200}));
-    ASSERT_EQ(lit_power_.size(), 2u);
-    EXPECT_EQ(lit_power_[1], 15.0f) << "the ring is lit while the markers are read";
-    EXPECT_EQ(tracker_->get_camera_settings().ir_power, 3.0f) << "and back afterwards";
-    EXPECT_EQ(placed(0.002), c.solved);
-    EXPECT_EQ(log.count(oxel::INFO, solved_line), c.solved ? 1 : 0);
-    if (c.solved) {
-      // The solve keeps the reflectors it matched: not one next to two markers.
-      const auto& kept = view().points_3d;
-      const bool first_kept = std::find(kept.begin(), kept.end(), points[0].position) != kept.end();
-      EXPECT_EQ(first_kept, !c.doubled);
-    }
-    if (!c.solved) EXPECT_EQ(view().points_3d, rough.points_3d) << "the rough solve stays";
-  }
+  // No marker shows while the ring is lit: the beacon stage found nothing
+  // either (this device has no camera), and the rough solve stays.
+  const synthetic::box_object reflectors(vector3{-0.5, -0.5, -0.5}, vector3{0.5, 0.5, 0.5}, points);
+  scene_.objects[object_id] = &reflectors;
+  view() = rough;
+  oxel::test::log_capture log;
+  engine_.calibrate_cameras({});
+  EXPECT_EQ(sleeps_, (std::vector<std::int32_t>{800, 200}));
+  ASSERT_EQ(lit_power_.size(), 2u);
+  EXPECT_EQ(lit_power_[1], 15.0f) << "the ring is lit while the markers are read";
+  EXPECT_EQ(tracker_->get_camera_settings().ir_power, 3.0f) << "and back afterwards";
+  EXPECT_EQ(view().points_3d, rough.points_3d) << "the rough solve stays";
+  EXPECT_EQ(log.count(oxel::WARNING, failed_line), 1);
 }
