@@ -16,6 +16,7 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/calibration_tools/real_time_calibration.h"
+#include "oxel/calibration_tools/slac_command.h"
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/slac_decode_result.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
@@ -164,9 +165,31 @@ class structured_light_auto_calibration {
   real_time_calibration& get_real_time_calibration() { return real_time_; }
   multi_view_runner& get_multi_view_runner() { return runner_; }
   signal<>& changed() { return change_signal_; }
-  // Polls the network slave commands; the command timer calls it every 10 ms.
-  void read_network_commands();
+
+  // ---- Network slave and its commands (slac_network_commands.cpp) ----
+  // A server without the cameras follows the camera server's run: the same
+  // preset's views (`views` replaces them when not empty, else they are
+  // built from the scene state), its position taken from the commands.
+  void network_slave_start(std::vector<slac_preset_data> views);
+  // The command exchange, every 10 ms on the command timer: at most one
+  // datagram received (a slave reads the socket on the peer port, binding it
+  // at its first exchange; the camera server drops what arrives), and while
+  // the camera server is busy its position sent on each change and every
+  // 100 ms (the engine's clock) when unchanged.
+  void exchange_commands();
   int get_network_poll_count() const;
+  bool is_network_slave() const;
+  void set_frame_index(std::int32_t frame);
+
+  // ---- Asynchronous sequence alignment (slac_async_alignment.cpp) ----
+  // Finds one full pattern sequence in each view's free-running stream and
+  // stores a frame per pattern frame as the pictures of the current output,
+  // as a synchronous acquisition would have. GL current, main thread. False
+  // without a current state.
+  bool decode_async_sequence_gpu();
+  // Replaces the recorded stream of that capture device (a stream kept from
+  // an earlier acquisition, say).
+  void set_async_frames(std::int32_t input_device, std::vector<picture<3>> frames);
 
   // True while an acquisition or a calibration runs.
   bool is_busy() const {
@@ -430,7 +453,8 @@ class structured_light_auto_calibration {
   std::map<std::int32_t, std::vector<picture<3>>> get_async_frames() const;
   // The addressing of the stored frames of the current sequence.
   slac_frame_store get_frame_store() const;
-  // Where the stop datagram goes (empty: nowhere).
+  // Where the run's commands go (empty: nowhere) and the port they are sent
+  // to and received on.
   void set_peer(const std::string& address, std::uint32_t port);
   // Times the decode of a finished (view, output) ran, and the last one.
   int get_decode_count() const;
@@ -563,17 +587,27 @@ class structured_light_auto_calibration {
   std::int32_t colour_channel_ = 3;
   std::int32_t frame_count_ = 0;
   std::string map_path_;
-  mutable std::recursive_mutex network_mutex_;
-  socket::SOCKET_UDP_V3 forward_socket_{0};
+  mutable std::recursive_mutex sender_mutex_;
+  socket::SOCKET_UDP_V3 sender_socket_{0};
   socket::SOCKET_UDP_V3 command_socket_{0};
-  std::string destination_address_;
-  std::uint32_t port_ = network_port;
+  std::string peer_address_;
+  std::uint32_t peer_port_ = network_port;
   int network_polls_ = 0;
+  // Network slave: what the camera server sent last and when.
+  void apply_slac_command(const slac_command& command);
+  std::int32_t last_sent_ms_ = 0;
+  bool position_sent_ = false;
+  std::int32_t last_sent_view_ = -1;
+  std::int32_t last_sent_output_ = -1;
+  std::int32_t last_sent_frame_ = 0;
+  // Asynchronous alignment: its two programs, loaded on first use (GL current).
+  struct async_alignment_objects;
+  std::shared_ptr<async_alignment_objects> async_alignment_;
   std::vector<slac_preset> presets_;
   int current_preset_index_ = -1;
   real_time_calibration real_time_;
   multi_view_runner runner_;
-  timer command_timer_{10};
+  timer exchange_timer_{10};
   std::string models_folder_;
   int result_event_id_ = -1;
   mutable std::recursive_mutex mutex_;
@@ -624,7 +658,7 @@ class structured_light_auto_calibration {
   bundle_adjustment_problem calibration_problem_;
   // The capture's GL objects, made on the first capture (GL current).
   struct capture_objects;
-  std::unique_ptr<capture_objects> capture_;
+  std::shared_ptr<capture_objects> capture_;  // shared: its type is complete in one source only
   // The editor's requests and the run's listeners.
   std::vector<std::vector<std::int32_t>> camera_requests_;
   int starts_ = 0;

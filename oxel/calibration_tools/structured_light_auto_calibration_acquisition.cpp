@@ -137,7 +137,7 @@ void structured_light_auto_calibration::acquire_frame() {
   slac_preset_data* view = get_current_view();
   if (preset == nullptr || view == nullptr) return;
   if (now_ms() - step_time_ms_ <= extra_delay_ms_ + preset->cam_delay) return;
-  if (!capture_) capture_ = std::make_unique<capture_objects>();
+  if (!capture_) capture_ = std::make_shared<capture_objects>();
   if (!capture_view_picture(*view, exposure_count_, preset->frame_exposure, capture_->frame_holder)) return;
   exposure_count_ = 0;
   set_frame_sequence(nullptr, nullptr, -1);
@@ -156,7 +156,7 @@ void structured_light_auto_calibration::acquire_reconstruction_frames() {
     return;
   }
   if (now_ms() - step_time_ms_ <= extra_delay_ms_ + preset->cam_delay) return;
-  if (!capture_) capture_ = std::make_unique<capture_objects>();
+  if (!capture_) capture_ = std::make_shared<capture_objects>();
   bool any = false;
   const std::vector<slac_output> first_outputs = preset->slac_data_iter.front().output_id_list;
   for (slac_preset_data& view : preset->slac_data_iter) {
@@ -180,7 +180,7 @@ void structured_light_auto_calibration::acquire_async() {
   slac_preset* preset = current_state();
   if (preset == nullptr) return;
   const std::int32_t budget = preset->cam_delay;
-  if (!capture_) capture_ = std::make_unique<capture_objects>();
+  if (!capture_) capture_ = std::make_shared<capture_objects>();
   do {
     std::int32_t counted = 0;
     for (slac_preset_data& view : preset->slac_data_iter) {
@@ -228,7 +228,7 @@ void structured_light_auto_calibration::acquire_async() {
 bool structured_light_auto_calibration::update_preview() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!preview_dirty_) return false;
-  if (!capture_) capture_ = std::make_unique<capture_objects>();
+  if (!capture_) capture_ = std::make_shared<capture_objects>();
   slac_preset* preset = current_state();
   if (preview_frame_ < 0) {
     const std::int32_t index = busy_ ? current_camera_index_ : focus_grid_index;

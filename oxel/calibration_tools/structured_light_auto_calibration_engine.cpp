@@ -28,18 +28,18 @@ structured_light_auto_calibration::structured_light_auto_calibration()
   current_preset_index_ = 0;
   set_frame_sequence();
   {
-    const std::lock_guard<std::recursive_mutex> network_lock(network_mutex_);
-    forward_socket_.set_socket_mode(1);
+    const std::lock_guard<std::recursive_mutex> network_lock(sender_mutex_);
+    sender_socket_.set_socket_mode(1);
     command_socket_.set_socket_mode(1);
   }
-  command_timer_.set_callback([this] { read_network_commands(); });
-  command_timer_.start_timer();
+  exchange_timer_.set_callback([this] { exchange_commands(); });
+  exchange_timer_.start_timer();
 }
 
 structured_light_auto_calibration::~structured_light_auto_calibration() {
   // No command poll runs once the members start going; the runner (declared
   // after the real-time calibration) goes first and waits for its job.
-  command_timer_.stop_timer();
+  exchange_timer_.stop_timer();
 }
 
 std::size_t structured_light_auto_calibration::get_preset_count() const {
@@ -95,22 +95,6 @@ std::int32_t structured_light_auto_calibration::get_frame_count() const {
 std::string structured_light_auto_calibration::get_map_path() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return map_path_;
-}
-
-void structured_light_auto_calibration::read_network_commands() {
-  const std::lock_guard<std::recursive_mutex> lock(network_mutex_);
-  ++network_polls_;
-  // The slave mode binds the command socket; until then nothing can arrive.
-  if (command_socket_.get_bound_port() < 0) return;
-  std::string command;
-  while (command_socket_.receive(command, 0, std::string(), socket::SOCKET_UDP_V3::max_datagram_size,
-                                 std::string()) > 0) {
-  }
-}
-
-int structured_light_auto_calibration::get_network_poll_count() const {
-  const std::lock_guard<std::recursive_mutex> lock(network_mutex_);
-  return network_polls_;
 }
 
 }  // namespace oxel::calibration

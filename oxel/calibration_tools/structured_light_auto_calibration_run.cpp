@@ -221,9 +221,9 @@ slac_frame_store structured_light_auto_calibration::get_frame_store() const {
 }
 
 void structured_light_auto_calibration::set_peer(const std::string& address, std::uint32_t port) {
-  const std::lock_guard<std::recursive_mutex> lock(network_mutex_);
-  destination_address_ = address;
-  port_ = port;
+  const std::lock_guard<std::recursive_mutex> lock(sender_mutex_);
+  peer_address_ = address;
+  peer_port_ = port;
 }
 
 int structured_light_auto_calibration::get_decode_count() const {
@@ -242,9 +242,11 @@ void structured_light_auto_calibration::start(const std::vector<slac_preset_data
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (scene_ == nullptr && scene_link_ == nullptr) return;
   ++starts_;
-  // Without the camera server's ownership the run belongs to the network
-  // slave; its commands come with the slave mode, so nothing runs here.
-  if (!local_mode_) return;
+  // Without the cameras this server follows the camera server's run.
+  if (!local_mode_) {
+    network_slave_start(records);
+    return;
+  }
   show_focus_grid = false;
   saved_selection_ = scene_link_ != nullptr ? scene_link_->get_selected_device() : -1;
   log("SLAC Start", INFO);
@@ -276,8 +278,8 @@ void structured_light_auto_calibration::start(const std::vector<slac_preset_data
 void structured_light_auto_calibration::stop() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (busy_ && !network_slave_) {
-    const std::lock_guard<std::recursive_mutex> network_lock(network_mutex_);
-    if (!destination_address_.empty()) forward_socket_.send_string(stop_datagram, static_cast<int>(port_), destination_address_);
+    const std::lock_guard<std::recursive_mutex> network_lock(sender_mutex_);
+    if (!peer_address_.empty()) sender_socket_.send_string(stop_datagram, static_cast<int>(peer_port_), peer_address_);
   }
   current_camera_index_ = -1;
   current_output_index_ = -1;
@@ -339,10 +341,13 @@ void structured_light_auto_calibration::step() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (scene_ == nullptr && scene_link_ == nullptr) return;
   if (network_slave_) {
+    // An asynchronous slave counts its own frames, as the camera server does.
     if (is_async_mode() && busy_ && frames_ready_) {
       frames_ready_ = false;
-      if (++exposure_count_ >= std::max(current_state() != nullptr ? current_state()->frame_exposure : 1, 1))
+      if (++exposure_count_ >= std::max(current_state() != nullptr ? current_state()->frame_exposure : 1, 1)) {
         exposure_count_ = 0;
+        if (frame_index_ < code_.get_total_frame_count() + 1) ++frame_index_;
+      }
     }
     return;
   }
@@ -400,9 +405,10 @@ void structured_light_auto_calibration::step() {
       const bool complete = async ? is_acquisition_time_elapsed()
                                   : (frame_index_ == total + 1 && get_current_view() != nullptr);
       if (complete) {
-        // The asynchronous frames are decoded from memory by the decode Part;
-        // here only the stored frames of a synchronous sequence are.
-        if (!async) decode(is_reconstruction() ? -1 : current_camera_index_, current_output_index_, false);
+        // An asynchronous stream is aligned first: its picked frames become
+        // the stored pictures the decode reads.
+        if (!async || decode_async_sequence_gpu())
+          decode(is_reconstruction() ? -1 : current_camera_index_, current_output_index_, false);
         preview_dirty_ = true;
         step_time_ms_ = now_ms();
         if (current_output_index_ + 1 == get_output_count()) {
