@@ -451,7 +451,8 @@ TEST_F(slac_report, the_views_header_sorts_and_the_role_menu_sets_the_roles_of_t
     EXPECT_TRUE(engine.on_panel_event(e));
     return e;
   };
-  role_event("2 <view_ids> 5 7 </view_ids>", true);
+  EXPECT_EQ(role_event("2 <view_ids> 5 7 </view_ids>", true).string_id, "2 <view_ids> 5 7 </view_ids>")
+      << "a network event carries its ids already";
   EXPECT_EQ(scene.calibrations[5].priors_role, 2);
   EXPECT_EQ(scene.calibrations[7].priors_role, 2);
   EXPECT_EQ(scene.calibrations[9].priors_role, 0);
