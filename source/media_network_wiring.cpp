@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "header/varelo_model.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/fx/light_point_tracker_fx.h"
+#include "oxel/singleton.h"
 #include "oxel/socket/network_communication.h"
 
 namespace oxel {
@@ -40,6 +42,14 @@ void varelo_model::open_cluster_communication() {
   cluster_open_ = true;
   if (const std::optional<std::string> address = service.get_light_point_address())
     media::fx::light_point_tracker_fx::set_listen_address(*address);
+  // The tracked cameras' poses go to that address, and every server of the
+  // cluster takes them in.
+  if (const std::optional<std::string> address = service.get_rt_calibration_address()) {
+    calibration::real_time_calibration& real_time =
+        singleton<calibration::structured_light_auto_calibration>::get_instance()->get_real_time_calibration();
+    real_time.set_destination_address(*address);
+    real_time.listen("");
+  }
   log_info.begin_message("") << "Cluster communication started as " << service.get_local_host() << log_end;
   wire_media_network();
 }

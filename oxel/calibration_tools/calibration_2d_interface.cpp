@@ -46,7 +46,7 @@ bool is_finite_and_regular(const calibration_2d_interface::matrix3& m) {
 
 calibration_2d_interface::calibration_2d_interface(bool load_points, const std::string& name)
     : file_name(name.empty() ? "points_2d.dat" : name) {
-  if (!(load_points && load())) init_grid(4, 4);
+  if (!(load_points && read_points_file(file_name))) init_grid(4, 4);
 }
 
 void calibration_2d_interface::clear_points() {
@@ -70,10 +70,10 @@ void calibration_2d_interface::init_grid(int columns, int rows) {
     }
 }
 
-bool calibration_2d_interface::load() {
-  std::ifstream in(file_name);
+bool calibration_2d_interface::read_points_file(const std::string& path) {
+  std::ifstream in(path);
   if (!in) {
-    std::cout << "error: \nunable to find file : " << file_name << std::endl;
+    std::cerr << "error: \nunable to find file : " << path << std::endl;
     return false;
   }
   clear_points();
@@ -99,7 +99,7 @@ bool calibration_2d_interface::load() {
     return true;
   }
   // A malformed file leaves no lists at odds with each other.
-  std::cout << "error: \ninvalid file: " << file_name << std::endl;
+  std::cerr << "error: \ninvalid file: " << path << std::endl;
   clear_points();
   return false;
 }

@@ -30,9 +30,10 @@ class calibration_2d_interface {
   // j / (rows - 1)), index i * rows + j, all inactive; identity homography;
   // current point 0. The last fit's flag and centre offset stay.
   void init_grid(int columns, int rows);
-  // Reads the point file; false, with a console line, when it cannot be
-  // opened (the points stay) or is malformed (the points are emptied).
-  bool load();
+  // Reads a point file; false, with a line on standard error, when it
+  // cannot be opened (the points stay) or is short or malformed (the points
+  // are emptied). A read file's pairs are fitted at once.
+  bool read_points_file(const std::string& path);
   // At or above the count it becomes 0, below 0 the last point.
   void select_point(int index);
   int get_current_point() const { return current_point; }

@@ -358,11 +358,15 @@ void calibration_3d_interface::set_transformation_freeze(const matrix4& m, bool 
 
 void calibration_3d_interface::set_fovy(double degrees) {
   if (!(degrees > 0.0 && degrees < 180.0)) return;
+  // The model of the stored projection, whatever set the model last.
+  projection_model scaled;
+  scaled.from_projection_matrix(model_rows(affine_matrix));
+  device_model = scaled;
+  const double a = scaled.get_aspect_ratio();
+  if (!(a > 0.0)) return;
   // The field of view of get_lens_parameters is 2 (pi / 2 - atan(2 f a)).
-  const double a = device_model.get_aspect_ratio();
   const double focal = 1.0 / (2.0 * a * std::tan(degrees * pi / 360.0));
   if (!std::isfinite(focal)) return;
-  projection_model scaled = device_model;
   scaled.set_focal(focal);
   set_affine_matrix((-scaled.get_projection_matrix()).to_matrix4());
 }

@@ -45,14 +45,6 @@ widget* title_cell(const std::string& text, int width) {
   return cell;
 }
 
-combo* entries(const std::string& name, int id, int width, std::initializer_list<std::pair<const char*, int>> list) {
-  auto* c = new combo(name, id);
-  for (const auto& [text, value] : list) c->add_item(combo_item(text, value));
-  c->set_selected_index(0);
-  c->set_size(width, c->get_height());
-  return c;
-}
-
 template <class T>
 T* find_in(container& row, int id, int kind) {
   return dynamic_cast<T*>(row.find_item(id, kind));
@@ -88,34 +80,47 @@ void calibration_priors_widget::build() {
   add_item(values);
 }
 
-container* calibration_priors_widget::make_row() const {
+combo* calibration_priors_widget::make_priors_combo(int id, const std::string& name, int width,
+                                                   const std::vector<std::pair<std::string, int>>& entries) {
+  auto* c = new combo(name, id);
+  for (const auto& [text, value] : entries) c->add_item(combo_item(text, value));
+  c->set_selected_index(0);
+  c->set_size(width, cell_height);
+  return c;
+}
+
+slider* calibration_priors_widget::make_priors_slider(int id, int width, double minimum, double maximum) {
+  auto* s = new slider("", id, minimum, minimum, maximum);
+  s->set_size(width, cell_height);
+  return s;
+}
+
+slider_2d* calibration_priors_widget::make_priors_slider_2d(int id, int width, double minimum_x, double maximum_x,
+                                                            double minimum_y, double maximum_y) {
+  auto* s = new slider_2d("", id, vector2d(std::max(minimum_x, 0.0), std::max(minimum_y, 0.0)),
+                          vector2d(minimum_x, minimum_y), vector2d(maximum_x, maximum_y));
+  s->set_size(width, cell_height);
+  return s;
+}
+
+widget* calibration_priors_widget::create_view_row() const {
   const int p = get_id();
-  container* row = header_row();
+  widget* row = header_row();
   auto* name = new label("View name", p + name_offset);
   name->set_size(125, cell_height);
   row->add_item(name);
-  row->add_item(entries("Role", p + role_offset, 100, {{"Calibrate", 0}, {"Refine", 1}, {"Core", 2}, {"Unused", 3}}));
-  row->add_item(entries("Mode", p + focal_mode_offset, 100, {{"Unknown", 0}, {"Horizontal FOV", 1}, {"Throw Ratio", 2}}));
-  auto* focal = new slider("", p + focal_value_offset, 1.0, 0.0, 3.0);
-  focal->set_size(75, cell_height);
-  row->add_item(focal);
-  auto* focal_deviation = new slider("", p + focal_deviation_offset, 0.0, 0.0, 100.0);
-  focal_deviation->set_size(85, cell_height);
-  row->add_item(focal_deviation);
-  row->add_item(entries("Mode", p + lens_shift_mode_offset, 75, {{"Unknown", 0}, {"Known", 1}}));
-  auto* shift = new slider_2d("", p + lens_shift_offset, vector2d(0.0, 0.0), vector2d(-100.0, -100.0),
-                              vector2d(100.0, 100.0));
-  shift->set_size(100, shift->get_height());
-  row->add_item(shift);
-  auto* shift_deviation = new slider_2d("", p + lens_shift_deviation_offset, vector2d(0.0, 0.0), vector2d(0.0, 0.0),
-                                        vector2d(100.0, 100.0));
-  shift_deviation->set_size(100, shift_deviation->get_height());
-  row->add_item(shift_deviation);
-  row->add_item(entries("Mode", p + distortion_offset, 100, {{"Disabled", 0}, {"Enabled", 1}}));
-  row->add_item(entries("Mode", p + reference_offset, 125, {{"No Reference", -1}, {"Use Parent", -2}}));
-  auto* position = new slider("", p + position_deviation_offset, 0.0, 0.0, 10.0);
-  position->set_size(85, cell_height);
-  row->add_item(position);
+  row->add_item(make_priors_combo(p + role_offset, "Role", 100,
+                                  {{"Calibrate", 0}, {"Refine", 1}, {"Core", 2}, {"Unused", 3}}));
+  row->add_item(make_priors_combo(p + focal_mode_offset, "Mode", 100,
+                                  {{"Unknown", 0}, {"Horizontal FOV", 1}, {"Throw Ratio", 2}}));
+  row->add_item(make_priors_slider(p + focal_value_offset, 75, 0.0, 3.0));
+  row->add_item(make_priors_slider(p + focal_deviation_offset, 85, 0.0, 100.0));
+  row->add_item(make_priors_combo(p + lens_shift_mode_offset, "Mode", 75, {{"Unknown", 0}, {"Known", 1}}));
+  row->add_item(make_priors_slider_2d(p + lens_shift_offset, 100, -100.0, 100.0, -100.0, 100.0));
+  row->add_item(make_priors_slider_2d(p + lens_shift_deviation_offset, 100, 0.0, 100.0, 0.0, 100.0));
+  row->add_item(make_priors_combo(p + distortion_offset, "Mode", 100, {{"Disabled", 0}, {"Enabled", 1}}));
+  row->add_item(make_priors_combo(p + reference_offset, "Mode", 125, {{"No Reference", -1}, {"Use Parent", -2}}));
+  row->add_item(make_priors_slider(p + position_deviation_offset, 85, 0.0, 10.0));
   return row;
 }
 
@@ -133,7 +138,7 @@ void calibration_priors_widget::update_rows(const std::vector<view>& views) {
   if (values == nullptr) return;
   if (values->get_item_count() != static_cast<int>(views.size())) {
     values->delete_all_items(false);
-    for (std::size_t i = 0; i < views.size(); ++i) values->add_item(make_row());
+    for (std::size_t i = 0; i < views.size(); ++i) values->add_item(create_view_row());
   }
   const int p = get_id();
   for (std::size_t i = 0; i < views.size(); ++i) {

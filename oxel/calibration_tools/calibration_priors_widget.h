@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/widget.h"
@@ -11,6 +12,10 @@ class calibration_3d_interface;
 }  // namespace oxel::calibration
 
 namespace oxel::oglui {
+
+class combo;
+class slider;
+class slider_2d;
 
 // The priors editor of the "SLAC" window: two header rows over one row per
 // camera or projector of the current scene state, showing what is known of
@@ -45,8 +50,14 @@ class calibration_priors_widget : public widget {
   void build();
   // One row per view (all rebuilt when their number changes), each showing its view's priors.
   void update_rows(const std::vector<view>& views);
-  // A new row of the editor's items.
-  container* make_row() const;
+  // A new row of the editor's items, before the caller fills in its view.
+  widget* create_view_row() const;
+  // The row's items, 24 pixels high, named by their entries' texts and values.
+  static combo* make_priors_combo(int id, const std::string& name, int width,
+                                  const std::vector<std::pair<std::string, int>>& entries);
+  static slider* make_priors_slider(int id, int width, double minimum, double maximum);
+  static slider_2d* make_priors_slider_2d(int id, int width, double minimum_x, double maximum_x, double minimum_y,
+                                          double maximum_y);
   static std::string make_view_id_tag(std::int32_t view_id);
   // The focal value a row shows for a throw ratio: degrees of horizontal
   // field of view in mode 1, the ratio itself otherwise.

@@ -68,12 +68,10 @@ std::int32_t multi_view_runner::get_view_role(std::uint64_t device) const {
 
 void multi_view_runner::start_calibration(const multi_view_calibration::settings& settings,
                                           const bundle_adjustment_problem& base, std::int32_t scene_state_id) {
+  // A job still running reads the problem: it ends first.
+  finish_worker();
   build_problem(base, scene_state_id);
-  {
-    const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-    calibration_ = multi_view_calibration(settings);
-  }
-  start_job([this](const multi_view_calibration::settings& options) { run_problem_job(options); });
+  start_solve(settings);
 }
 
 void multi_view_runner::build_problem(const bundle_adjustment_problem& base, std::int32_t scene_state_id) {
@@ -195,7 +193,7 @@ void multi_view_runner::collect_point_priors() {
         problem_.point_priors[static_cast<std::uint64_t>(beacon)] = point_prior{position, unit_variance};
       continue;
     }
-    for (const slac_reference_object::rigid_point& point : link_->get_world_rigid_points(ground_plane_id_))
+    for (const slac_reference_object::rigid_point& point : link_->get_rigid_points(ground_plane_id_, true, false))
       if (point.id >= 0)
         problem_.point_priors[static_cast<std::uint64_t>(point.id)] = point_prior{point.position, unit_variance};
   }
@@ -314,27 +312,6 @@ void multi_view_runner::update_device_labels() {
     const slac_scene_device d = link_->get_device(static_cast<std::int32_t>(id));
     if (d.type >= 0) device_labels_[id] = d.name;
   }
-}
-
-void multi_view_runner::run_problem_job(const multi_view_calibration::settings& settings) {
-  multi_view_calibration::settings options = settings;
-  options.progress = [this](double progress) { set_progress(progress); };
-  options.cancel = [this] { return is_cancelled(); };
-  bundle_adjustment_problem problem;
-  multi_view_calibration::device_map given;
-  {
-    const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-    problem = problem_;
-    given = given_devices_;
-  }
-  multi_view_calibration solver(options);
-  solver.run(problem, given);
-  {
-    const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-    calibration_ = solver;
-    second_problem_ = solver.get_problem();
-  }
-  end_job();
 }
 
 bundle_adjustment_problem multi_view_runner::get_problem() const {

@@ -1,8 +1,12 @@
 #include "oxel/calibration_tools/multi_view_runner.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
+#include "oxel/calibration_tools/calibration_report_widget.h"
 #include "oxel/threading/main_thread_dispatcher.h"
+#include "oxel/threading/thread_id.h"
 
 namespace oxel::calibration {
 
@@ -13,8 +17,24 @@ multi_view_runner::~multi_view_runner() {
     const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
     cancel_flag_ = 1;
   }
-  worker_.reset();
+  finish_worker();
+  alive_.reset();
   release_report_widget();
+}
+
+void multi_view_runner::finish_worker() {
+  if (worker_ == nullptr) return;
+  // A job ends with a task the main thread runs while the job waits: on the
+  // main thread, keep running the queued tasks until the job's thread is
+  // done, or the two would wait for each other.
+  threading::main_thread_dispatcher& dispatcher = threading::main_thread_dispatcher::get_instance();
+  if (dispatcher.get_owner() == threading::get_current_thread_id()) {
+    while (!worker_->is_finished()) {
+      dispatcher.execute();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  worker_.reset();
 }
 
 void multi_view_runner::set_scene_graph(sg::scene_graph* scene) {
@@ -38,15 +58,21 @@ std::int32_t multi_view_runner::get_ground_plane_id() const {
 }
 
 void multi_view_runner::start_job(job_function job) {
-  {
-    const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
-    progress_ = 0.0;
-    cancel_flag_ = 0;
-  }
   multi_view_calibration::settings options;
   {
     const std::lock_guard<std::recursive_mutex> data_lock(data_mutex_);
     options = calibration_.get_settings();
+  }
+  launch(std::move(job), std::move(options));
+}
+
+void multi_view_runner::launch(std::function<void(const multi_view_calibration::settings&)> job,
+                               multi_view_calibration::settings options) {
+  finish_worker();
+  {
+    const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
+    progress_ = 0.0;
+    cancel_flag_ = 0;
   }
   auto next = std::make_unique<threading::async_task>(
       [job = std::move(job), options = std::move(options)] { job(options); });
@@ -70,7 +96,13 @@ void multi_view_runner::end_of_job_task() {
     const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
     status_text_ = cancelled ? "Cancelled" : "Completed";
   }
-  if (!cancelled) run_scanless_calibration();
+  refresh_report(false);
+  if (oglui::calibration_report_widget* viewer = get_report_widget()) viewer->set_status_lines(get_status_text(), "");
+  // What follows a completed job; a cancelled one leaves the scene as it was.
+  if (!cancelled) {
+    run_scanless_calibration();
+    show_report();
+  }
   finished_.emit();
   const std::lock_guard<std::recursive_mutex> lock(run_mutex_);
   progress_ = 0.0;

@@ -63,7 +63,8 @@ class multi_view_runner {
   // previous viewer is deleted; null makes a new one. `open_window` puts the
   // viewer in a new "Calibration Report" window. Main thread.
   void set_report_widget(oglui::calibration_report_widget* viewer, bool open_window);
-  // Shows the viewer and its container, opening a report window when there is no viewer.
+  // Shows the viewer and its container, opening a report window when there
+  // is no viewer; nothing without a toolkit.
   void show_report();
   oglui::calibration_report_widget* get_report_widget() const;
   // Forgets the viewer; deletes it when no container holds it.
@@ -84,6 +85,18 @@ class multi_view_runner {
 
   // Emitted at the end of every job, on the main thread.
   signal<>& finished() { return finished_; }
+
+  // The report of the running or last job (multi_view_runner_report.cpp).
+  // The names the report gives the problem's views (the labels the problem
+  // build takes from the scene).
+  void set_view_names(std::map<std::uint64_t, std::string> names);
+  // The problem as given to the calibration, and the calibration as it stands.
+  void set_problem(const bundle_adjustment_problem& problem);
+  void set_calibration(const multi_view_calibration& calibration);
+  // Fills the viewer from a copy of the calibration as it stands: with
+  // `begin` only the rows that the job will fill, otherwise the tables, the
+  // findings, the 3D view and the progress. Nothing without a viewer. Main thread.
+  void refresh(bool begin);
 
   // ---- The problem of a job: the scene's devices, beacons and roles (multi_view_problem.cpp) ----
   // What the problem build reads of the scene (the engine hands its link on).
@@ -120,10 +133,38 @@ class multi_view_runner {
   // A tracking camera's infrared power before the build switched it off, by camera id.
   std::map<std::uint64_t, std::int32_t> get_saved_ir_powers() const;
 
+  // ---- The calibration job (multi_view_runner_solve.cpp) ----
+  // A view of the problem is in role 2: the solve keeps that view's frame.
+  bool has_core_views() const;
+  // Runs the calibration job on the problem with those settings (refined,
+  // aligned unless a core view holds the frame, two-view models refined,
+  // the adjuster of option 47) on a new worker; a previous worker ends
+  // first. Main thread.
+  void start_solve(multi_view_calibration::settings options);
+  bundle_adjustment_problem get_second_problem() const;
+  // A copy of the calibration as the report last took it.
+  multi_view_calibration get_calibration() const;
+  // The job's run of the driver; tests give their own.
+  using solver_function =
+      std::function<void(multi_view_calibration&, const bundle_adjustment_problem&, const multi_view_calibration::device_map&)>;
+  void set_solver(solver_function solver);
+  // The job's millisecond clock (the system's by default).
+  void set_clock(std::function<std::int64_t()> clock);
+  // Report refreshes run on the main thread (progress and job ends).
+  int get_report_refresh_count() const;
+
  private:
+  struct job_progress;
+  // Waits for the worker's thread and deletes it.
+  void finish_worker();
+  void launch(std::function<void(const multi_view_calibration::settings&)> job,
+              multi_view_calibration::settings options);
+  void run_job(multi_view_calibration::settings options);
+  void on_job_progress(const std::shared_ptr<job_progress>& state, double value);
+  // refresh, counted (main thread).
+  void refresh_report(bool begin);
+  std::int64_t now_ms() const;
   void end_of_job_task();
-  // The job start_calibration starts: the driver on the problem and the given devices.
-  void run_problem_job(const multi_view_calibration::settings& settings);
   calibration_3d_interface* view_calibration_of(std::uint64_t device) const;
   slac_scene_link* link_ = nullptr;
   std::function<void(std::int32_t)> sleep_;
@@ -148,6 +189,12 @@ class multi_view_runner {
   std::map<std::int32_t, std::int32_t> view_roles_;
   std::string status_text_;
   oglui::calibration_report_widget* viewer_ = nullptr;
+  solver_function solver_;
+  std::function<std::int64_t()> clock_;
+  int report_refreshes_ = 0;
+  // Work posted to the main thread holds this weakly: once the runner is
+  // gone, a queued refresh does nothing.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace oxel::calibration

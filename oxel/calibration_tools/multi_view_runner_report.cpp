@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "oxel/calibration/multi_view_calibration_report.h"
 #include "oxel/calibration_tools/calibration_report_widget.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -41,16 +42,19 @@ void multi_view_runner::set_report_widget(oglui::calibration_report_widget* view
   viewer_->set_deleted_callback([this, viewer] {
     if (viewer_ == viewer) viewer_ = nullptr;
   });
-  if (open_window) {
+  // Without a toolkit nothing would hold the window: the viewer stays loose.
+  if (open_window && toolkit() != nullptr) {
     auto* window = new oglui::widget("Calibration Report", oglui::invalid_id, true, true, false);
     viewer_->set_bar_visible(true);
     window->add_item(viewer_);
-    if (oglui::oglui_interface* ui = toolkit()) ui->add_container(window);
+    toolkit()->add_container(window);
   }
 }
 
 void multi_view_runner::show_report() {
   const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+  // No toolkit, no window to show it in (a server without interface).
+  if (toolkit() == nullptr) return;
   if (viewer_ == nullptr) set_report_widget(nullptr, true);
   if (oglui::container* parent = viewer_->get_parent()) parent->set_visible(true);
   viewer_->set_visible(true);
@@ -68,6 +72,52 @@ void multi_view_runner::release_report_widget() {
   // A viewer in a container goes with it; a loose one is ours to delete.
   if (viewer_->get_parent() == nullptr) delete viewer_;
   viewer_ = nullptr;
+}
+
+void multi_view_runner::set_view_names(std::map<std::uint64_t, std::string> names) {
+  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+  device_labels_ = std::move(names);
+}
+
+void multi_view_runner::set_problem(const bundle_adjustment_problem& problem) {
+  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+  problem_ = problem;
+}
+
+void multi_view_runner::set_calibration(const multi_view_calibration& calibration) {
+  const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+  calibration_ = calibration;
+}
+
+void multi_view_runner::refresh(bool begin) {
+  // The job's thread writes the calibration under the data mutex: the report
+  // is built from a copy, without the lock.
+  multi_view_calibration current(multi_view_calibration::settings{});
+  bundle_adjustment_problem problem;
+  std::map<std::uint64_t, std::string> names;
+  oglui::calibration_report_widget* viewer = nullptr;
+  {
+    const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
+    if (viewer_ == nullptr) return;
+    viewer = viewer_;
+    current = calibration_;
+    problem = problem_;
+    names = device_labels_;
+  }
+  // A pass still running holds its newest solution in its adjuster.
+  current.update_from_adjuster();
+  const multi_view_calibration_report report(problem, current, names);
+  if (begin) {
+    viewer->begin_report(report);
+    return;
+  }
+  constexpr double scale = 1024.0;
+  viewer->set_report(report, scale);
+  viewer->fill_reprojection_table(report, scale);
+  viewer->fill_reference_table(report);
+  viewer->fill_messages(report, scale);
+  viewer->build_scene_content(report, scale);
+  viewer->update_progress(get_progress(), current.get_status());
 }
 
 }  // namespace oxel::calibration

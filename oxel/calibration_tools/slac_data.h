@@ -109,6 +109,9 @@ struct slac_preset_data {
   std::array<std::int32_t, 2> float_frame_size{0, 0};
   std::vector<float> float_frame;
   std::map<std::int32_t, decoded_image> decoded_images;
+  // Per output index, the grid pattern's spots: camera x, y and projector
+  // x, y, each over 0 .. 1 of its picture (projector y from the bottom).
+  std::map<std::int32_t, std::vector<grid_correspondence>> grid_samples;
 
   // The decoded image of an output index (an index into output_id_list),
   // created empty when there is none yet.

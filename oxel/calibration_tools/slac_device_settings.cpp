@@ -1,5 +1,6 @@
 // A camera's capture settings of one phase, pushed to its input device.
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/input_device/input_device_lookup.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
 
@@ -34,8 +35,10 @@ void structured_light_auto_calibration::apply_view_settings_to_device(int kind, 
   }
   const slac_input_settings* settings = entry != nullptr ? settings_of_kind(*entry, kind) : nullptr;
   if (settings == nullptr) return;
+  // Without a device id the entry's name finds the device.
   const std::shared_ptr<input_device::input_device> device =
-      input_device::input_device_manager::instance().get_input_device(input_device_id);
+      input_device_id >= 0 ? input_device::get_input_device(input_device_id)
+                           : input_device::find_input_device_by_name(entry->name);
   if (!device) return;
   if (input_device::optitrack_input_device* camera = input_device::as_optitrack_input_device(device.get())) {
     device::optitrack_settings record = camera->get_camera_settings();
@@ -48,8 +51,16 @@ void structured_light_auto_calibration::apply_view_settings_to_device(int kind, 
     record.filter = settings->ir_filter;
     record.analyze = settings->track_ostrels;
     camera->set_camera_settings(record);
-    // Frames are buffered only for an asynchronous acquisition, which no run here starts.
-    camera->set_frame_buffering(0);
+    // An asynchronous acquisition records the frames the camera shoots while
+    // the patterns run: buffered only once the view's camera took its
+    // output (or reconstruction) settings.
+    bool buffered = false;
+    {
+      const std::lock_guard<std::recursive_mutex> lock(mutex_);
+      const slac_preset* state = current_state();
+      buffered = state != nullptr && state->async_mode && state_ == settling_state && (kind == 2 || kind == 3);
+    }
+    camera->set_frame_buffering(buffered ? 100 : 0);
     return;
   }
   device->set_light_tracking(settings->track_ostrels);

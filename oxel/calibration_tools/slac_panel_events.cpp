@@ -13,6 +13,8 @@
 #include "oxel/calibration_tools/slac_panel_items.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/log_manager.h"
 #include "oxel/math/power_of_two.h"
@@ -102,8 +104,11 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
     update_panels();
     return true;
   }
-  // The report's tables come with the report viewer's own events.
-  if (offset >= report_first && offset <= report_last) return false;
+  if (offset >= report_first && offset <= report_last) {
+    if (!on_views_table_event(e)) return false;
+    update_panels();
+    return true;
+  }
 
   switch (offset) {
     case slac_panel_items::views_table:
@@ -223,7 +228,15 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       break;
     case slac_panel_items::open_main_panel:
       if (!e.network_event)
-        if (oglui::widget* panel = build_main_panel()) panel->set_visible(true);
+        if (oglui::widget* panel = build_main_panel()) {
+          // A window built before the screen had its size lies off it: it
+          // comes back where the build puts it on this screen.
+          const oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+          if (panel->get_position().x() < 0 || panel->get_position().y() < 0)
+            panel->set_position(static_cast<int>(ui.get_screen_width() * 0.5 - panel->get_width() * 0.5),
+                                static_cast<int>(ui.get_screen_height() * 0.5));
+          panel->set_visible(true);
+        }
       break;
     case slac_panel_items::calibrate_cameras_button: request_camera_calibration(); break;
     case slac_panel_items::apply_mode_combo:
@@ -281,13 +294,17 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       }
       break;
     case slac_panel_items::start_button: start_acquisition(); break;
-    // The solves and the decoding of stored pictures are not in the engine
-    // yet: these buttons do nothing rather than report a solve that never ran.
-    case slac_panel_items::solve_again:
+    case slac_panel_items::solve_again: calibrate_all_projectors(); break;
     case slac_panel_items::compute_calibration_button:
+      compute_calibration(false);
+      // The button's event is spent: nothing else takes it.
+      e.id = -999999999;
+      break;
+    // The reconstruction is not in the engine yet: its button does nothing
+    // rather than report a model that was never made.
     case slac_panel_items::compute_reconstruction_button:
-    case slac_panel_items::reload_maps_button:
       return false;
+    case slac_panel_items::reload_maps_button: decode(-1, -1, true); break;
     case slac_panel_items::initialization_step:
     case slac_panel_items::acquisition_step:
     case slac_panel_items::calibration_step:

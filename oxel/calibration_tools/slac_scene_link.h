@@ -7,6 +7,7 @@
 
 #include "oxel/calibration_tools/slac_data.h"
 #include "oxel/calibration_tools/slac_reference_object.h"
+#include "oxel/math/matrix.h"
 #include "oxel/math/vector.h"
 
 namespace oxel::calibration {
@@ -66,13 +67,66 @@ class slac_scene_link {
   // any other primitive. Valid until the scene changes.
   virtual calibration_3d_interface* get_view_calibration(std::int32_t id) = 0;
 
+  // ---- Per-device solves: the views of a device's state key, reference objects ----
+  // One view of a camera's or projector's state key (a key of the projector
+  // kind): its calibration, its reference object (-1 none) and the ids its
+  // visibility list marks as blockers. The pointer holds until the key's
+  // views change.
+  struct key_view {
+    calibration_3d_interface* calibration = nullptr;
+    std::int32_t reference_id = -1;
+    std::vector<std::int32_t> blockers;
+  };
+  // The views of the device's projector-kind key of that id, in order;
+  // false when the device or the key is missing. With `make_current` the
+  // key becomes the device's current one first.
+  virtual bool get_key_views(std::int32_t /*device_id*/, std::int32_t /*key_id*/, bool /*make_current*/,
+                             std::vector<key_view>& /*views*/) {
+    return false;
+  }
+  // The device's current key when it is of the projector kind: its id and
+  // the index of its current view; false otherwise.
+  virtual bool get_current_key_view(std::int32_t /*device_id*/, std::int32_t& key_id, int& view_index) {
+    key_id = -1;
+    view_index = -1;
+    return false;
+  }
+  // Appends a default view to that key; its index, -1 when the key is missing.
+  virtual int add_key_view(std::int32_t /*device_id*/, std::int32_t /*key_id*/) { return -1; }
+  // The view's reference object becomes that primitive, which also joins
+  // the view's visibility list.
+  virtual void set_view_reference(std::int32_t /*device_id*/, std::int32_t /*key_id*/, int /*view_index*/,
+                                  std::int32_t /*object_id*/) {}
+  // The view's pose and lens follow its calibration, through the frame the
+  // device supplies.
+  virtual void refresh_view(std::int32_t /*device_id*/, std::int32_t /*key_id*/, int /*view_index*/) {}
+  // The primitive of that id as a reference object (any primitive with
+  // `objects_only` false, else only a 3D object); null when there is none.
+  // Valid until the scene changes.
+  virtual const slac_reference_object* get_reference_object(std::int32_t /*id*/, bool /*objects_only*/) {
+    return nullptr;
+  }
+  // The object's rigid points with those of its descendants, in world
+  // coordinates or its own frame; `skip_own` leaves its own out.
+  virtual std::vector<slac_reference_object::rigid_point> get_rigid_points(std::int32_t /*object_id*/, bool /*world*/,
+                                                                           bool /*skip_own*/) {
+    return {};
+  }
+  // Where the priors of a device's view take their position: the device's
+  // parent for reference id -2, else the primitive of that id. A camera or
+  // projector gives the eye and axes of its current view through its
+  // frame, another primitive the origin and rotation of its world matrix.
+  // False when the reference does not exist.
+  virtual bool get_reference_pose(std::int32_t /*device_id*/, std::int32_t /*reference_id*/,
+                                  math::vector<3, double>& /*position*/, math::matrix<3, 3, double>& /*rotation*/) {
+    return false;
+  }
+
   // ---- The multi-view solve and the reconstruction ----
   // A null primitive's beacon id and world position; false for any other primitive.
   virtual bool get_beacon(std::int32_t /*id*/, std::int32_t& /*beacon_id*/, math::vector<3, double>& /*position*/) {
     return false;
   }
-  // The world rigid points of the primitive and of its descendants, in that order.
-  virtual std::vector<slac_reference_object::rigid_point> get_world_rigid_points(std::int32_t /*id*/) { return {}; }
   // The current view of a camera or projector follows its calibration (in
   // the frame of the primitive's parent), then the primitive its view.
   virtual void update_from_calibration(std::int32_t /*id*/) {}

@@ -234,6 +234,8 @@ void structured_light_auto_calibration::update() {
   ++updates_;
   slac_preset* p = current_state();
   if (p == nullptr) return;
+  // Tracked cameras: this frame's preparation and the poses received.
+  real_time_.update();
   if (show_map_debug_) preview_dirty_ = true;
   if (state_ == camera_calibration_requested_state) {
     if (step_time_ms_ == 0) {

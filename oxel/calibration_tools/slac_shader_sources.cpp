@@ -42,7 +42,7 @@ void main_fp() {
 #endif
 )glsl";
 
-const std::string slac_async_decoding_shader_source = R"glsl(
+const std::string async_alignment_cg_source = R"glsl(
 struct vertex_to_fragment {
   vec4 position;
   vec2 tex_coord_0;

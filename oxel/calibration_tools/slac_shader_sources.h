@@ -16,6 +16,6 @@ extern const std::string slac_preview_shader_source;
 // green, or (0, 0, 1) where the range is below min_diff. decimate_fp (tex_0,
 // decimation_ratio): per block, the strongest change in red (0.5 none) and the
 // mean green of the pixels with contrast in green and blue.
-extern const std::string slac_async_decoding_shader_source;
+extern const std::string async_alignment_cg_source;
 
 }  // namespace oxel::calibration

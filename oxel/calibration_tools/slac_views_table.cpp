@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_report_content.h"
 #include "oxel/calibration_tools/slac_panel_items.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -49,10 +50,7 @@ std::shared_ptr<oglui::contextual_menu> pair_menu(int b) {
 
 std::array<double, 4> structured_light_auto_calibration::error_color(double value, double low, double mid,
                                                                      double high) {
-  if (value < low) return {0.0, 1.0, 0.0, 1.0};
-  if (value < mid) return {(value - low) / (mid - low), 1.0, 0.0, 1.0};
-  if (value <= high) return {1.0, 1.0 - (value - mid) / (high - mid), 0.0, 1.0};
-  return {1.0, 0.0, 0.0, 1.0};
+  return calibration::error_color(value, low, mid, high);
 }
 
 std::vector<slac_output> structured_light_auto_calibration::get_output_entries() const {
@@ -87,28 +85,6 @@ std::vector<std::vector<gl::texture_rectangle>> structured_light_auto_calibratio
 int structured_light_auto_calibration::get_preview_refresh_count() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return preview_refreshes_;
-}
-
-// Outside reconstruction the rows form a block diagonal: each camera's cells
-// under its own outputs. The cells hold no pictures yet (empty textures).
-void structured_light_auto_calibration::refresh_preview_textures() {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ++preview_refreshes_;
-  preview_textures_.clear();
-  const slac_preset* p = current_state();
-  if (p == nullptr) return;
-  const bool reconstruction = p->apply_calib_mode == reconstruction_mode;
-  const std::size_t total = get_output_entries().size();
-  std::size_t before = 0;
-  for (const slac_preset_data& view : p->slac_data_iter) {
-    std::vector<gl::texture_rectangle> row;
-    if (!reconstruction) row.resize(before);
-    if (p->display_mode == map_mode || p->display_mode == active_camera_mode)
-      row.resize(row.size() + view.output_id_list.size());
-    if (!reconstruction) row.resize(std::max(row.size(), total));
-    before += view.output_id_list.size();
-    preview_textures_.push_back(std::move(row));
-  }
 }
 
 void structured_light_auto_calibration::update_views_table() {

@@ -1,5 +1,6 @@
 // The auto-calibration's displays as the camera and projector views draw
-// them: flat greys until the engine draws its real patterns.
+// them: the camera display and the pattern preview are flat greys; the
+// projectors show the code (slac_pattern_display.cpp).
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 
 #include <GL/glew.h>
@@ -50,30 +51,20 @@ void structured_light_auto_calibration::set_pattern_state(bool on, float grey) {
 }
 
 void structured_light_auto_calibration::draw_pattern(std::int32_t projector_id, int width, int height) {
-  const std::lock_guard<std::recursive_mutex> run_lock(mutex_);
+  {
+    const std::lock_guard<std::mutex> lock(pattern_mutex_);
+    last_pattern_ = {projector_id, width, height};
+  }
+  if (is_busy()) {
+    draw_acquisition_pattern(projector_id, width, height);
+    return;
+  }
+  if (is_show_focus_grid()) {
+    draw_focus_pattern(width, height);
+    return;
+  }
   const std::lock_guard<std::mutex> lock(pattern_mutex_);
-  last_pattern_ = {projector_id, width, height};
-  if (!busy_) {
-    fill_viewport_grey(pattern_grey_);
-    return;
-  }
-  // During a run every projector is black except the current output's,
-  // which shows the current frame of the code.
-  fill_viewport_grey(0.0f);
-  const slac_preset_data* view = get_current_view();
-  if (state_ != acquiring_state || view == nullptr || current_output_index_ < 0 ||
-      static_cast<std::size_t>(current_output_index_) >= view->output_id_list.size())
-    return;
-  if (view->output_id_list[static_cast<std::size_t>(current_output_index_)].projector_id != projector_id) return;
-  if (width <= 0 || height <= 0) {
-    singleton<log_manager>::get_instance()->add_message(
-        "Projector resolution required - please set projector resolution (in projection study-mode)", WARNING,
-        "SLAC");
-    return;
-  }
-  if (frame_index_ >= code_.get_total_frame_count() + 2) return;
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  structured_light::draw_pattern(code_, frame_index_, width, height);
+  fill_viewport_grey(pattern_grey_);
 }
 
 std::int32_t structured_light_auto_calibration::get_shown_frame(std::int32_t projector_id) const {

@@ -28,6 +28,7 @@
 #include "oxel/socket/socket_udp.h"
 #include "oxel/structured_light/binary_code.h"
 #include "oxel/threading/timer.h"
+#include "oxel/timing/rate_counter.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -107,6 +108,28 @@ class structured_light_auto_calibration {
                              const slac_reference_object* object, slac_preset_data* entry, std::int32_t output_index,
                              const std::vector<const slac_reference_object*>& occluders);
 
+  // ---- Projector solves of a state and the priors of a view ----
+  // Every camera entry of the current state solves the projectors of all
+  // its outputs; nothing without a current state.
+  void calibrate_all_projectors();
+  // The projectors of those outputs, each from the camera entry's decode of
+  // it (in mode 6 the entry stands for the projector itself), with one log
+  // line per projector; the solved views follow their calibrations.
+  void calibrate_projectors(const slac_preset& state, slac_preset_data& entry, const std::vector<slac_output>& outputs);
+  // The calibration's priors position and orientation from its reference:
+  // the device's parent for reference -2, else the primitive of that id;
+  // unchanged when there is none.
+  void set_priors_from_reference(std::int32_t device_id, calibration_3d_interface& calibration);
+
+  // ---- Camera solves from tracked beacons ----
+  // The camera's current view solved from the beacons its capture device
+  // tracks, matched by id to the rigid points of the view's reference
+  // object; in mode 3 a second solve from the retro-reflectors the device's
+  // ring lights decides. Whether the view took a solve; `error` is the last
+  // solve's error x 1024 (unchanged when none ran).
+  bool calibrate_camera(std::int32_t camera_id, std::int32_t mode, double& error);
+
+
   // The current state's camera entry at the current camera index, or null.
   // The pointer holds until the state list changes.
   slac_preset_data* get_current_camera_entry();
@@ -127,7 +150,8 @@ class structured_light_auto_calibration {
   bool get_run_flag(std::size_t flag) const;
   void set_run_flag(std::size_t flag, bool on);
   bool is_result_ready() const { return get_run_flag(result_ready_flag); }
-  // The engine's millisecond clock (the system's, truncated to 32 bits);
+  // The engine's millisecond clock (the system's, truncated to 32 bits),
+  // which the real-time calibration keeps too;
   // an empty function restores it.
   void set_clock(std::function<std::int32_t()> clock);
   std::int32_t now_ms() const;
@@ -179,9 +203,11 @@ class structured_light_auto_calibration {
     int input_device_id = -1;
   };
   // Applies the capture settings of that kind of the camera's entry to its
-  // input device: a tracking camera takes the eight values into its settings
-  // record (and no frame buffering: no asynchronous run goes on), another
-  // device its beacon tracking and its threshold / 255. The latest requests
+  // input device (a negative id: the device of the entry's name): a tracking
+  // camera takes the eight values into its settings record and buffers 100
+  // frames for the output and reconstruction settings of an asynchronous
+  // run's settling view (none otherwise), another device takes its beacon
+  // tracking and its threshold / 255. The latest requests
   // are kept in order of arrival (live settings come every frame, so the
   // oldest go).
   static constexpr std::size_t kept_view_settings_requests = 256;
@@ -231,8 +257,10 @@ class structured_light_auto_calibration {
   }
 
   // ---- The editor's requests ----
-  // The cameras to calibrate from what they see, kept in order of arrival
-  // (the camera solve itself is not here yet).
+  // Solves the cameras of the current scene state (those listed; all of them
+  // for an empty list) from the beacons they track, after their input
+  // settings and a wait of 800 ms, with one log line per camera. The lists
+  // asked for are kept in order of arrival.
   void calibrate_cameras(const std::vector<std::int32_t>& camera_ids);
   std::vector<std::vector<std::int32_t>> get_camera_requests() const;
   // Starts a run of the current state: a non-empty list replaces its camera
@@ -275,7 +303,8 @@ class structured_light_auto_calibration {
   void set_pattern_state(bool on, float grey);
   // The pattern for the projector of that primitive id at its resolution:
   // during a run the current frame of the code on the current output and
-  // black on the others; otherwise the pattern state's grey.
+  // black on the others; idle, the focus frame while the focus grid is
+  // shown, otherwise the pattern state's grey.
   void draw_pattern(std::int32_t projector_id, int width, int height);
   // The code frame that projector shows, -1 when it shows none.
   std::int32_t get_shown_frame(std::int32_t projector_id) const;
@@ -322,6 +351,9 @@ class structured_light_auto_calibration {
   // The priors editor's row items (offsets 136-236): the row's string id
   // names the device whose view calibration takes the edit.
   bool on_priors_table_event(const std::vector<slac_scene_device>& views, const oglui::event& e);
+  // The report viewer's events (slac_report_events.cpp): a header click of
+  // its views table sorts the rows, a role entry gives the listed views the role.
+  bool on_views_table_event(oglui::event& e);
   int get_panel_refresh_count() const;
   // The "SLAC" window, built on the first call and returned afterwards.
   oglui::widget* build_main_panel();
@@ -422,6 +454,15 @@ class structured_light_auto_calibration {
   void start_sequence();
   void solve_output(slac_preset* preset, slac_preset_data* view, std::int32_t output_index);
 
+  // ---- Computing the calibration (slac_compute.cpp) ----
+  // "Compute Calibration" (or, with `reconstruct`, "Compute Reconstruction"):
+  // a run still going stops first; a single-view state (apply_calib_mode
+  // 1) has the runner solve what the past jobs kept; otherwise every camera
+  // of the scene state is taken with every projector, the stored pictures
+  // are decoded and their correspondences, thinned, are the problem the
+  // runner solves (robustly). Nothing without a state.
+  void compute_calibration(bool reconstruct);
+
   // ---- Views of the current state from the scene ----
   // One view per camera that has projectors below it, in the scene state's
   // order; `force` keeps views whose camera cannot be opened.
@@ -450,6 +491,53 @@ class structured_light_auto_calibration {
   bool update_preview();
   void draw_preview();
 
+  // ---- Pattern display, decoding of stored acquisitions, correspondences ----
+  // (slac_pattern_display.cpp, slac_decoding.cpp, slac_correspondences.cpp)
+  // The run flag the acquisition pattern sets in asynchronous mode.
+  static constexpr std::size_t pattern_shown_flag = 0;
+  // The colour of the code's stripes: channel 0 red, 1 green, 2 blue, other white.
+  static std::array<float, 4> pattern_colour(std::int32_t channel, double intensity);
+  void set_pattern_colour_channel(std::int32_t channel);
+  // The focus frame over a width x height output (0: the state's resolution).
+  void draw_focus_pattern(int width, int height);
+  // While busy: black, and on the current output (projector id < 0: whatever
+  // it is) the current frame of the code. GL current, main thread.
+  void draw_acquisition_pattern(std::int32_t projector_id, int width, int height);
+  // The stored pictures decoded by the state's pattern mode (the current
+  // view's acquisition); empty without a state or a current view.
+  slac_decode_result compute_total(const slac_frame_store& pictures);
+  // compute_total of the current sequence into the current camera entry.
+  void compute_and_store_total();
+  // The current sequence decoded into the current view's decoded image and
+  // grid samples of the current output.
+  void decode_frames();
+  // Decodes the stored sequences of a view and output (-1: every one) that
+  // take part, a console line each; `clear` empties the views' results
+  // first. Then the SLAC map and the preview; the preview's answer.
+  bool decode(std::int32_t view_index, std::int32_t output_index, bool clear);
+  // Per device (camera or projector id): its pixel index -> point id.
+  using correspondence_set = std::map<std::int32_t, std::map<std::uint64_t, std::uint64_t>>;
+  // Projector k's pixels are the point ids from (k + 1) x 2^26 on.
+  static constexpr std::uint64_t point_id_range = std::uint64_t{1} << 26;
+  // The correspondences of every used output, thinned, then the calibration
+  // problem (or, reconstructing, kept for the model). Whether any was found.
+  bool compute_correspondences(bool reconstruct);
+  // The decoded map (or grid samples) of one view and output into a set.
+  void extract_correspondences(std::int32_t projector_id, std::int32_t output_index, const slac_preset_data& view,
+                               correspondence_set& set);
+  // Keeps at most `max_points` point ids, shared out between the ids seen by
+  // one, two, ... devices; shuffles with rand().
+  static void limit_correspondences(correspondence_set& set, std::size_t max_points);
+  // The problem of the sets' observations and device records; every camera
+  // and projector of the state's scene state takes its priors' frame from
+  // its reference.
+  bundle_adjustment_problem build_calibration_problem(const std::map<std::int32_t, correspondence_set>& sets,
+                                                      const std::map<std::int32_t, calibration_3d_interface*>& interfaces,
+                                                      bool with_observations);
+  // What the last compute_correspondences built, by projector id.
+  std::map<std::int32_t, correspondence_set> get_correspondence_sets() const;
+  bundle_adjustment_problem get_calibration_problem() const;
+
 
  private:
   // The state at the current index, or null; callers hold the main mutex.
@@ -467,7 +555,8 @@ class structured_light_auto_calibration {
                                       const std::vector<slac_scene_entry>& entries,
                                       const std::vector<slac_output>& stored) const;
   void sleep_ms(std::int32_t ms);
-  void decode_current(std::int32_t view_index, std::int32_t output_index);
+  // The priors role of a camera's or projector's current view, -1 without one.
+  std::int32_t role_of(std::int32_t device_id) const;
   bool is_reconstruction() const;
 
   signal<> change_signal_;
@@ -528,6 +617,12 @@ class structured_light_auto_calibration {
   slac_frame_store frame_store_;
   int decodes_ = 0;
   std::pair<std::int32_t, std::int32_t> last_decode_{-1, -1};
+  // Pattern display, decoding and correspondences.
+  static constexpr std::int32_t no_warning_yet = -1;
+  std::int32_t resolution_warning_ms_ = no_warning_yet;
+  std::map<std::int32_t, correspondence_set> correspondence_sets_;
+  std::map<std::int32_t, calibration_3d_interface*> device_interfaces_;
+  bundle_adjustment_problem calibration_problem_;
   // The capture's GL objects, made on the first capture (GL current).
   struct capture_objects;
   std::unique_ptr<capture_objects> capture_;
@@ -538,6 +633,11 @@ class structured_light_auto_calibration {
   int updates_ = 0;
   int acquisition_steps_ = 0;
   std::vector<view_settings_request> view_settings_requests_;
+  // The camera solve's report of duplicate beacon ids: when it last spoke,
+  // and the dropped lights per second since.
+  std::int32_t last_duplicate_report_ms_ = 0;
+  bool duplicate_reported_ = false;
+  std::unique_ptr<timing::rate_counter> duplicate_counter_;
   // Each display under its own mutex.
   mutable std::mutex camera_display_mutex_;
   bool camera_display_ = false;

@@ -223,38 +223,6 @@ void structured_light_auto_calibration::acquire_async() {
   } while (is_acquisition_time_elapsed() && now_ms() - start < budget);
 }
 
-// ---- Decode of a finished sequence ----
-
-void structured_light_auto_calibration::decode_current(std::int32_t view_index, std::int32_t output_index) {
-  slac_preset* preset = current_state();
-  // An output that takes no part stored nothing, so there is nothing to decode.
-  if (preset == nullptr || frame_store_.prefix_.empty()) return;
-  ++decodes_;
-  last_decode_ = {view_index, output_index};
-  const auto decode_view = [&](slac_preset_data& view, const slac_frame_store& store) {
-    std::vector<picture<3>> pictures;
-    for (std::uint64_t i = 0; i < store.frame_count_; ++i) pictures.push_back(store.load_frame(i));
-    decode_parameters parameters;
-    parameters.light_separation = preset->light_sep;
-    const decoded_image image = decode_structured_light(parameters, pictures, code_);
-    view.get_decoded_image(output_index) = image;
-  };
-  if (view_index >= 0) {
-    if (static_cast<std::size_t>(view_index) < preset->slac_data_iter.size())
-      decode_view(preset->slac_data_iter[static_cast<std::size_t>(view_index)], frame_store_);
-    return;
-  }
-  const std::vector<slac_output> first_outputs =
-      preset->slac_data_iter.empty() ? std::vector<slac_output>{} : preset->slac_data_iter.front().output_id_list;
-  for (slac_preset_data& view : preset->slac_data_iter) {
-    if (!takes_part(view, output_index)) continue;
-    slac_frame_store store;
-    store.prefix_ = get_frame_prefix(&view, &first_outputs, output_index);
-    store.frame_count_ = frame_store_.frame_count_;
-    if (!store.prefix_.empty()) decode_view(view, store);
-  }
-}
-
 // ---- Preview ----
 
 bool structured_light_auto_calibration::update_preview() {

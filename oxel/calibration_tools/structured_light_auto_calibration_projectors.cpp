@@ -10,7 +10,9 @@
 #include "oxel/calibration_tools/best_subset_calibration.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
+#include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
+#include "oxel/singleton.h"
 
 namespace oxel::calibration {
 
@@ -22,6 +24,9 @@ using vector3 = calibration_3d_interface::vector3;
 constexpr std::int32_t compute_calibration_mode = 1;
 constexpr std::int32_t compute_pose_mode = 2;
 constexpr std::int32_t projector_entry_mode = 6;
+constexpr std::int32_t retro_vis_mode = 4;
+// Rigid points projecting closer than this (normalised) cannot be told apart.
+constexpr double point_separation = 0.02;
 constexpr std::int32_t camera_points = 0;
 constexpr std::int32_t rigid_points = 1;
 constexpr std::int32_t beacon_points = 2;
@@ -71,6 +76,61 @@ struct correspondence_lists {
     }
   }
 };
+
+// The retro-reflectors of the object lit by the projector: each passive
+// point apart from the others, where the white frame is brighter than the
+// black one around its projection, measured at the bright spot's weighted
+// centroid; the other points enter inactive.
+correspondence_lists find_reflectors(const calibration_3d_interface& camera, const slac_reference_object& object,
+                                     const picture<3>& white, const picture<3>& black, int window) {
+  correspondence_lists lists;
+  const std::vector<slac_reference_object::rigid_point> rigid = object.get_world_rigid_points();
+  std::vector<vector3> seen;
+  for (const auto& p : rigid) seen.push_back(camera.project_point(p.position, false, false));
+  const int w = white.width();
+  const int h = white.height();
+  for (std::size_t i = 0; i < rigid.size(); ++i) {
+    lists.add(rigid[i].position, vector3{0.5, 0.5, 0.0}, false);
+    const vector3& p = seen[i];
+    if (rigid[i].id >= 1 || !inside_unit_square(p)) continue;
+    bool apart = true;
+    for (std::size_t j = 0; j < rigid.size() && apart; ++j)
+      apart = j == i || std::hypot(seen[j][0] - p[0], seen[j][1] - p[1]) >= point_separation;
+    if (!apart) continue;
+    const int cx = static_cast<int>(p[0] * w);
+    const int cy = static_cast<int>(p[1] * h);
+    const auto difference = [&](int x, int y) {
+      return static_cast<double>(white.get_value(x, y)) - static_cast<double>(black.get_value(x, y));
+    };
+    double peak = 0.0;
+    for (int dy = -window; dy <= window; ++dy)
+      for (int dx = -window; dx <= window; ++dx) {
+        const int x = cx + dx;
+        const int y = cy + dy;
+        if (x >= 0 && x < w && y >= 0 && y < h) peak = std::max(peak, difference(x, y));
+      }
+    peak = std::min(peak, 255.0);
+    if (peak < 127.5) continue;
+    double sum = 0.0;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (int dy = -window; dy <= window; ++dy)
+      for (int dx = -window; dx <= window; ++dx) {
+        const int x = cx + dx;
+        const int y = cy + dy;
+        if (x < 0 || x >= w || y < 0 || y >= h) continue;
+        const double d = difference(x, y);
+        if (d <= 0.0 || d < peak * 0.5 || d < 127.5) continue;
+        sum += d;
+        sx += d * x;
+        sy += d * y;
+      }
+    lists.pixels.back() = vector3{sx / sum / w, sy / sum / h, 0.0};
+    lists.active.back() = true;
+    ++lists.count;
+  }
+  return lists;
+}
 
 // The upper median of the decoded positions in the window around the pixel,
 // skipping the image's border and undecoded pixels; false when none.
@@ -171,6 +231,38 @@ double structured_light_auto_calibration::calibrate_projector(
     const std::int32_t sensor_mode = state.lsd.light_sensor_mode;
     if (sensor_mode == 0) return 0.0;
     if (sensor_mode == 1 || sensor_mode == 2) return -1.0;
+  }
+
+  // Retro-VIS: the camera itself is refined first from the reflectors the
+  // white and black frames after the code show.
+  if (state.input_calib_mode == retro_vis_mode && camera.has_enough_active_points()) {
+    const auto after_code = static_cast<std::uint64_t>(std::max(code_.get_total_frame_count(), 0));
+    const picture<3> white = frame_store_.load_frame(after_code);
+    const picture<3> black = frame_store_.load_frame(after_code + 1);
+    if (!white.empty() && white.width() == black.width() && white.height() == black.height()) {
+      const correspondence_lists reflectors = find_reflectors(camera, *object, white, black, window);
+      calibration_3d_interface refined = camera;
+      double e = -1.0;
+      if (state.apply_calib_mode == compute_calibration_mode) {
+        refined.set_correspondences(reflectors.points, reflectors.pixels, reflectors.active, true, true, false);
+        e = refined.compute_error() * error_scale;
+      } else {
+        e = find_best_calibration(refined, reflectors.points, reflectors.pixels, reflectors.active, 100,
+                                  max_error / error_scale, 0.2, state.apply_calib_mode == compute_pose_mode) *
+            error_scale;
+      }
+      // Fewer than four reflectors or a failed solve never replace the camera.
+      std::ostringstream line;
+      line << "Retro-VIS - Camera " << entry->name;
+      if (reflectors.count > 3 && e >= 0.0 && (max_error <= 0.0 || e < max_error)) {
+        camera = refined;
+        line << " successfully auto-calibrated. Projection Error : " << e;
+        singleton<log_manager>::get_instance()->add_message(line.str(), INFO, "SLAC");
+      } else {
+        line << " was unable to auto-calibrate. Projection Error : " << e;
+        log_warning.begin_message("SLAC") << line.str() << log_end;
+      }
+    }
   }
 
   // Gather the pairs.

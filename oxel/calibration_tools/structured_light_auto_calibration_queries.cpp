@@ -179,6 +179,11 @@ void structured_light_auto_calibration::set_run_flag(std::size_t flag, bool on) 
 
 void structured_light_auto_calibration::set_clock(std::function<std::int32_t()> clock) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // The real-time calibration keeps the engine's time.
+  if (clock)
+    real_time_.set_clock([clock] { return static_cast<std::int64_t>(clock()); });
+  else
+    real_time_.set_clock({});
   clock_ = std::move(clock);
 }
 

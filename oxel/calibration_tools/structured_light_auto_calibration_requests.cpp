@@ -48,11 +48,6 @@ void structured_light_auto_calibration::notify_completion(const std::vector<std:
   for (const completion_callback& callback : callbacks) callback(primitive_ids);
 }
 
-void structured_light_auto_calibration::calibrate_cameras(const std::vector<std::int32_t>& camera_ids) {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  camera_requests_.push_back(camera_ids);
-}
-
 std::vector<std::vector<std::int32_t>> structured_light_auto_calibration::get_camera_requests() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return camera_requests_;

@@ -402,7 +402,7 @@ void structured_light_auto_calibration::step() {
       if (complete) {
         // The asynchronous frames are decoded from memory by the decode Part;
         // here only the stored frames of a synchronous sequence are.
-        if (!async) decode_current(is_reconstruction() ? -1 : current_camera_index_, current_output_index_);
+        if (!async) decode(is_reconstruction() ? -1 : current_camera_index_, current_output_index_, false);
         preview_dirty_ = true;
         step_time_ms_ = now_ms();
         if (current_output_index_ + 1 == get_output_count()) {
@@ -534,9 +534,11 @@ void structured_light_auto_calibration::solve_output(slac_preset* preset, slac_p
   if (preset == nullptr || view == nullptr || output_index < 0 ||
       static_cast<std::size_t>(output_index) >= view->output_id_list.size())
     return;
-  // The projector solve of the scene's devices comes with the solve launch;
-  // the listeners learn which projector this output calibrated.
-  notify_completion({view->output_id_list[static_cast<std::size_t>(output_index)].projector_id});
+  // The output's projector is solved from the view's decode; the listeners
+  // learn which projector this output calibrated.
+  const std::vector<slac_output> output{view->output_id_list[static_cast<std::size_t>(output_index)]};
+  calibrate_projectors(*preset, *view, output);
+  notify_completion({output.front().projector_id});
 }
 
 }  // namespace oxel::calibration

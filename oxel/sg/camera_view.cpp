@@ -142,9 +142,9 @@ bool draw_auto_calibration(primitive& p) {
   const auto* device = dynamic_cast<const virtual_camera*>(&p);
   const std::pair<int, int> resolution = device != nullptr ? device->get_projector_resolution() : std::pair{0, 0};
   const bool busy = service.is_busy();
-  if (busy || service.get_pattern_state()) {
+  if (busy || service.get_pattern_state() || service.is_show_focus_grid()) {
     service.draw_pattern(p.get_id(), resolution.first, resolution.second);
-    return busy;
+    return busy || service.is_show_focus_grid();
   }
   if (!service.is_pattern_preview_on()) return false;
   service.draw_pattern_preview(resolution.first, resolution.second);

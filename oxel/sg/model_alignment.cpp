@@ -83,10 +83,10 @@ void sg_ui::apply_alignment_row(int id, const std::vector<primitive*>& targets, 
 
 void sg_ui::align_to_anchor_points(const std::vector<primitive*>& targets, primitive& reference,
                                    const oglui::event& e) {
-  const std::vector<ps_item> theirs = reference.get_ps_items_world(false, false);
+  const std::vector<ps_item> theirs = reference.get_world_rigid_points(false, false);
   for (primitive* t : targets) {
     int shared = 0;
-    for (const ps_item& a : t->get_ps_items(false, false))
+    for (const ps_item& a : t->get_rigid_points(false, false))
       if (a.tracker_id != -1 && has_partner(theirs, a.tracker_id)) ++shared;
     // A null placed on the anchor it is numbered after.
     if (auto* node = dynamic_cast<null_primitive*>(t))

@@ -18,9 +18,8 @@ class morvane_primitive : public primitive {
   bool is_type_of(std::int32_t t) const override { return t == morvane_primitive_type; }
   bool is_mapping_surface() const override { return false; }
   // Its markers stand for the fixture's own model: it offers none to others.
-  using primitive::get_ps_items;
-  std::vector<ps_item> get_ps_items(bool, bool) const override { return {}; }
-  std::vector<ps_item> get_ps_items_world(bool, bool) const override { return {}; }
+  std::vector<ps_item> get_rigid_points(bool, bool) const override { return {}; }
+  std::vector<ps_item> get_world_rigid_points(bool, bool) const override { return {}; }
   // The <morvane_primitive> block; the reader also takes the older
   // <kalvex_object>, whose primitive tags stand in it directly.
   std::ostream& save(std::ostream& out) const override;

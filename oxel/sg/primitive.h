@@ -471,11 +471,11 @@ class primitive : public composite<primitive> {
   // the marker there (none when it has none). Other kinds and modes: nothing.
   static constexpr int marker_tool_mode = 3;
   void pick_ps_item(double x, double y, int event_kind, bool modifier, int tool_mode);
-  // The markers (local positions), then, when recursive, those of every
+  // The rigid points (the markers, local positions), then, when recursive, those of every
   // descendant whose opacity is above 0.
-  virtual std::vector<ps_item> get_ps_items(bool recursive, bool skip_own) const;
-  // As get_ps_items with the positions in world coordinates (offsets off).
-  virtual std::vector<ps_item> get_ps_items_world(bool recursive, bool skip_own) const;
+  virtual std::vector<ps_item> get_rigid_points(bool recursive, bool skip_own) const;
+  // As get_rigid_points with the positions in world coordinates (offsets off).
+  virtual std::vector<ps_item> get_world_rigid_points(bool recursive, bool skip_own) const;
   std::vector<vector3> get_ps_item_positions_world(bool recursive) const;
   // Puts the other's markers onto this model's nearest vertices (within the
   // configured precision of reference-point ids); the others are dropped.

@@ -330,11 +330,11 @@ void primitive::draw_label(const double modelview[16], const double projection[1
 
 void primitive::draw_info_overlay(const double modelview[16], const double projection[16], const int viewport[4]) {
   const bool own_only = config_singleton::get_static_menu_state(menu_own_markers_only);
-  const std::vector<ps_item> combined = get_ps_items_world(true, own_only);
+  const std::vector<ps_item> combined = get_world_rigid_points(true, own_only);
   std::vector<ps_item> own;
   int own_count = static_cast<int>(ps_items_.size());
   if (own_only) {
-    own = get_ps_items_world(false, false);
+    own = get_world_rigid_points(false, false);
     own_count = 0;
   }
   std::vector<gl::vertex_c4f_v3f> points;

@@ -205,7 +205,7 @@ void primitive::set_selected_ps_item_tracker_id(std::int32_t id) {
   if (changed && (v_tracking_ || !vertex_info_list_.empty())) rebuild_vertex_info();
 }
 
-std::vector<ps_item> primitive::get_ps_items(bool recursive, bool skip_own) const {
+std::vector<ps_item> primitive::get_rigid_points(bool recursive, bool skip_own) const {
   std::vector<ps_item> out;
   if (!skip_own) out = ps_items_;
   if (!recursive) return out;
@@ -213,13 +213,13 @@ std::vector<ps_item> primitive::get_ps_items(bool recursive, bool skip_own) cons
   flatten(descendants);
   for (const primitive* p : descendants) {
     if (!(p->get_opacity() > 0.0)) continue;
-    const std::vector<ps_item> theirs = p->get_ps_items(false, false);
+    const std::vector<ps_item> theirs = p->get_rigid_points(false, false);
     out.insert(out.end(), theirs.begin(), theirs.end());
   }
   return out;
 }
 
-std::vector<ps_item> primitive::get_ps_items_world(bool recursive, bool skip_own) const {
+std::vector<ps_item> primitive::get_world_rigid_points(bool recursive, bool skip_own) const {
   std::vector<ps_item> out;
   if (!skip_own) {
     const matrix4 world = get_world_matrix(false);
@@ -230,7 +230,7 @@ std::vector<ps_item> primitive::get_ps_items_world(bool recursive, bool skip_own
   flatten(descendants);
   for (const primitive* p : descendants) {
     if (!(p->get_opacity() > 0.0)) continue;
-    const std::vector<ps_item> theirs = p->get_ps_items_world(false, false);
+    const std::vector<ps_item> theirs = p->get_world_rigid_points(false, false);
     out.insert(out.end(), theirs.begin(), theirs.end());
   }
   return out;
@@ -253,7 +253,7 @@ std::vector<vector3> primitive::get_ps_item_positions_world(bool recursive) cons
 
 void primitive::snap_ps_items_to_model(const primitive& other) {
   const std::vector<vector3> vertices = get_model_vertices_world();
-  const std::vector<ps_item> theirs = other.get_ps_items_world(false, false);
+  const std::vector<ps_item> theirs = other.get_world_rigid_points(false, false);
   ps_items_.clear();
   const matrix4 inverse = get_inverse_world_matrix(false);
   const double tolerance = singleton<config_singleton>::get_instance()->get_update_ids_ref_point_precision();
@@ -285,8 +285,8 @@ bool primitive::align_to_primitive(const primitive& other, bool by_id) {
   std::vector<vector3> source;
   std::vector<vector3> target;
   if (by_id) {
-    const std::vector<ps_item> mine = get_ps_items_world(false, false);
-    const std::vector<ps_item> theirs = other.get_ps_items_world(false, false);
+    const std::vector<ps_item> mine = get_world_rigid_points(false, false);
+    const std::vector<ps_item> theirs = other.get_world_rigid_points(false, false);
     for (const ps_item& m : mine) {
       // Markers without an id pair with nothing by id.
       if (m.tracker_id == -1) continue;

@@ -42,7 +42,7 @@ projector_animation_key::projector_animation_key(std::string key_name, std::int3
 
 view_control* projector_animation_key::get_view(int index) { return at_index(views, index); }
 
-view_control* projector_animation_key::find_view_by_prim_ref_id(std::int32_t id) {
+view_control* projector_animation_key::find_view_by_reference(std::int32_t id) {
   for (view_control& v : views)
     if (v.prim_ref_id == id) return &v;
   return nullptr;

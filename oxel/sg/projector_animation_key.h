@@ -29,7 +29,7 @@ class projector_animation_key : public primitive_animation_key {
   view_control* get_view(int index);
   view_control* get_current_view() { return get_view(cur_vc); }
   int get_view_count() const { return static_cast<int>(views.size()); }
-  view_control* find_view_by_prim_ref_id(std::int32_t id);
+  view_control* find_view_by_reference(std::int32_t id);
   // Appends a default view and makes it current.
   view_control& add_view();
   // Appends a copy of the view and makes it current.

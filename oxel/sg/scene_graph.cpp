@@ -16,6 +16,7 @@
 #include "oxel/sg/primitive_factory.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_real_time_link.h"
 #include "oxel/sg/scene_slac_link.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
@@ -35,6 +36,7 @@ scene_graph::scene_graph() : notifier("SCENE_GRAPH"), root_primitive_("") {
   root_primitive_.invalidate();
   sg_ui_.set_scene_graph(this);
   slac_link_ = std::make_unique<scene_slac_link>(*this);
+  real_time_link_ = std::make_unique<scene_real_time_link>(*this);
   attach_auto_calibration();
   sg_animation_key_interface_.set_scene_graph(this);
   primary_manipulator_.set_scene_graph(this);
@@ -47,6 +49,7 @@ scene_graph::~scene_graph() {
   if (slac()->get_scene_graph() == this) {
     slac()->set_scene_graph(nullptr);
     slac()->set_scene_link(nullptr);
+    slac()->get_real_time_calibration().set_scene_link(nullptr);
   }
   clear();
 }
@@ -57,6 +60,7 @@ void scene_graph::attach_auto_calibration() {
     return current != nullptr ? current->id : -1;
   });
   slac()->set_scene_link(slac_link_.get());
+  slac()->get_real_time_calibration().set_scene_link(real_time_link_.get());
 }
 
 // ---- Creation ----

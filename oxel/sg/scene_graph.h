@@ -22,6 +22,10 @@
 #include "oxel/sg/sg_renderer.h"
 #include "oxel/sg/sg_ui.h"
 
+namespace oxel::calibration {
+class real_time_scene_link;
+}  // namespace oxel::calibration
+
 namespace oxel::sg {
 
 // Moves the listed primitives of the root's tree (one whose ancestor is
@@ -196,6 +200,8 @@ class scene_graph : public notifier {
   // The last read section held the presets' block.
   bool has_read_presets() const { return presets_read_; }
   sg_animation_key_interface& get_scene_presets() { return sg_animation_key_interface_; }
+  // What the auto-calibration reads of this scene.
+  calibration::slac_scene_link* get_slac_link() { return slac_link_.get(); }
   // Makes this the scene the auto-calibration calibrates (done when built).
   void attach_auto_calibration();
   automation& get_automation() { return automation_; }
@@ -216,6 +222,8 @@ class scene_graph : public notifier {
   automation automation_;
   // What the auto-calibration reads of this scene (installed with it).
   std::unique_ptr<calibration::slac_scene_link> slac_link_;
+  // What the real-time calibration reads of it and the poses it applies.
+  std::unique_ptr<calibration::real_time_scene_link> real_time_link_;
 
  public:
   std::map<int, bool> active_projectors_;

@@ -172,6 +172,7 @@ void network_communication::read_config() {
     if (values.udp_show_control_port) udp_show_control_port_ = *values.udp_show_control_port;
     if (values.network_assistant_port) assistant_receive_port_ = *values.network_assistant_port;
     if (values.light_point_address) light_point_address_ = values.light_point_address;
+    if (values.rt_calibration_address) rt_calibration_address_ = values.rt_calibration_address;
   }
   if (values.tcp_port) set_tcp_port(*values.tcp_port, true);
 }
@@ -181,6 +182,7 @@ bool network_communication::write_config(const std::string& path) {
   std::vector<host_address> addresses;
   std::optional<int> assistant;
   std::optional<std::string> light_point;
+  std::optional<std::string> rt_calibration;
   int udp = 0, tcp = 0, show_control = 0;
   {
     std::lock_guard lock(state_mutex_);
@@ -194,9 +196,10 @@ bool network_communication::write_config(const std::string& path) {
     }
     if (assistant_receive_port_ != assistant_receive_port) assistant = assistant_receive_port_;
     light_point = light_point_address_;
+    rt_calibration = rt_calibration_address_;
   }
   const auto written = platform::os::write_file_atomically(path, [&](std::ostream& out) {
-    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant, light_point);
+    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant, light_point, rt_calibration);
     return true;
   });
   if (written) return true;
@@ -552,6 +555,11 @@ void network_communication::send_network_assistant_message(const std::string& te
 int network_communication::get_network_assistant_port() const {
   std::lock_guard lock(state_mutex_);
   return assistant_receive_port_;
+}
+
+std::optional<std::string> network_communication::get_rt_calibration_address() const {
+  std::lock_guard lock(state_mutex_);
+  return rt_calibration_address_;
 }
 
 std::optional<std::string> network_communication::get_light_point_address() const {

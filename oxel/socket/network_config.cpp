@@ -20,6 +20,7 @@ constexpr const char* udp_show_control_port_tag = "udp_show_control_port";
 constexpr const char* host_addresses_tag = "host_addresses";
 constexpr const char* network_assistant_port_tag = "network_assistant_port";
 constexpr const char* light_point_address_tag = "light_point_address";
+constexpr const char* rt_calibration_address_tag = "rt_calibration_address";
 constexpr std::size_t host_address_fields = 4;
 
 // Whitespace-separated tokens with one token of push-back, so a tag that
@@ -156,6 +157,24 @@ std::optional<std::string> read_light_point_address(token_reader& tokens) {
   return address;
 }
 
+// Reads "value </tag>" after "<rt_calibration_address>": one token (a dotted
+// address or a host name); a tag in its place is read as a tag.
+std::optional<std::string> read_rt_calibration_address(token_reader& tokens) {
+  const std::string close = xml_utils::get_close_tag(rt_calibration_address_tag);
+  std::string value;
+  if (!tokens.next(value) || value == close || value.front() == '<') {
+    if (value != close) xml_utils::report_missing_closing_tag("network_config", close);
+    if (!value.empty() && value != close) tokens.push_back(std::move(value));
+    return std::nullopt;
+  }
+  std::string closing;
+  if (!tokens.next(closing))
+    xml_utils::report_missing_closing_tag("network_config", close);
+  else if (!xml_utils::closes_as_expected("network_config", closing, close))
+    tokens.push_back(std::move(closing));
+  return value;
+}
+
 }  // namespace
 
 network_config_values read_network_config(std::istream& in) {
@@ -193,6 +212,8 @@ network_config_values read_network_config(std::istream& in) {
       }
     } else if (token == xml_utils::get_open_tag(light_point_address_tag)) {
       if (auto address = read_light_point_address(tokens)) values.light_point_address = address;
+    } else if (token == xml_utils::get_open_tag(rt_calibration_address_tag)) {
+      if (auto address = read_rt_calibration_address(tokens)) values.rt_calibration_address = address;
     }
   }
   return values;
@@ -201,7 +222,8 @@ network_config_values read_network_config(std::istream& in) {
 void write_network_config(std::ostream& out, const std::vector<std::string>& hosts, int udp_port, int tcp_port,
                           int udp_show_control_port, const std::vector<host_address>& host_addresses,
                           std::optional<int> network_assistant_port,
-                          const std::optional<std::string>& light_point_address) {
+                          const std::optional<std::string>& light_point_address,
+                          const std::optional<std::string>& rt_calibration_address) {
   // Every section is followed by one empty line.
   out << xml_utils::get_open_tag_line(hosts_tag);
   for (const std::string& host : hosts) out << host << "\n";
@@ -218,6 +240,8 @@ void write_network_config(std::ostream& out, const std::vector<std::string>& hos
   if (network_assistant_port)
     out << xml_utils::to_xml_element(network_assistant_port_tag, *network_assistant_port) << "\n";
   if (light_point_address) out << xml_utils::to_xml_element(light_point_address_tag, *light_point_address) << "\n";
+  if (rt_calibration_address)
+    out << xml_utils::to_xml_element(rt_calibration_address_tag, *rt_calibration_address) << "\n";
 }
 
 }  // namespace oxel::socket

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -105,12 +106,23 @@ void timer::run(void*) {
   stopped_.notify_all();
 }
 
+void timer::set_time_source(time_source source) { time_ = std::move(source); }
+
+bool timer::stop_is_requested() const {
+  std::lock_guard state(state_mutex_);
+  return stop_requested_;
+}
+
+std::uint32_t timer::now_ms() const { return time_.now_ms ? time_.now_ms() : timing::get_system_time_ms(); }
+
 bool timer::wait_or_stop(std::int64_t ms) {
+  if (time_.sleep) return time_.sleep(ms, [this] { return stop_is_requested(); });
+  if (ms <= 0) {
+    std::this_thread::yield();
+    return stop_is_requested();
+  }
   std::unique_lock wake(wake_mutex_);
-  return wake_.wait_for(wake, std::chrono::milliseconds(ms), [this] {
-    std::lock_guard state(state_mutex_);
-    return stop_requested_;
-  });
+  return wake_.wait_for(wake, std::chrono::milliseconds(ms), [this] { return stop_is_requested(); });
 }
 
 void timer::run_loop() {
@@ -132,15 +144,12 @@ void timer::run_loop() {
       std::lock_guard state(state_mutex_);
       if (stop_requested_) return;
     }
-    const std::uint32_t t0 = timing::get_system_time_ms();
+    const std::uint32_t t0 = now_ms();
     call_once();
-    const std::int64_t elapsed = static_cast<std::int32_t>(timing::get_system_time_ms() - t0);
+    const std::int64_t elapsed = static_cast<std::int32_t>(now_ms() - t0);
     const int period = get_period();
-    if (elapsed > period || elapsed < 0) {
-      std::this_thread::yield();
-    } else {
-      wait_or_stop(period - elapsed);
-    }
+    // No catching up: an overrun is followed by the next call at once.
+    wait_or_stop(elapsed > period || elapsed < 0 ? 0 : period - elapsed);
   }
 }
 }  // namespace oxel

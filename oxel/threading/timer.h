@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -30,6 +31,15 @@ class timer : public threading::thread {
   int get_period() const;
   bool is_running() const;
 
+  // The loop's millisecond clock and its sleeps. A sleep of 0 yields; a
+  // sleep returns early, true, once `stopped` answers true. Tests give their
+  // own; empty members keep the system's. Set it before start_timer.
+  struct time_source {
+    std::function<std::uint32_t()> now_ms;
+    std::function<bool(std::int64_t ms, const std::function<bool()>& stopped)> sleep;
+  };
+  void set_time_source(time_source source);
+
  protected:
   // Called each period when no callback is set.
   virtual void on_timer() {}
@@ -41,6 +51,10 @@ class timer : public threading::thread {
   void run_loop();
   // Sleeps up to ms, waking early when a stop is requested; true when it was.
   bool wait_or_stop(std::int64_t ms);
+  bool stop_is_requested() const;
+  std::uint32_t now_ms() const;
+
+  time_source time_;
 
   mutable std::recursive_mutex state_mutex_;
   std::recursive_mutex callback_mutex_;

@@ -10431,6 +10431,69 @@ void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client&
   EXPECT_TRUE(ends_with_label(legends[0][5], legends[1][5])) << "\"500 Lux\" is the end of \"1500 Lux\"";
 }
 
+// "3D Reconstruction" in the "Advanced" section of "SLAC Options" opens the
+// "SLAC" window; its "Camera Calib" step shows the Calibration section and
+// the report's viewer; "Compute Calibration" then solves, on the runner's
+// worker, what the past jobs kept (nothing in this project), and the
+// viewer's status reads "Completed" once the job's end ran here.
+void compute_calibration_reports_its_end(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                         unsigned long window, const std::string& tree_file, int slac_base) {
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 24 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  // A busy program may miss a click: clicked again only while `done` does not hold.
+  const auto press = [&](const oxel::test::rectangle& r, bool twice,
+                         const std::function<bool(const oxel::test::item_tree&)>& done) {
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      if (twice) {
+        x.send_double_click(window, r.x + 20, r.y + 5);
+      } else {
+        x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+        x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+      }
+      held = done(tree_when(done));
+    }
+    return held;
+  };
+  oxel::test::item_tree shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* box = shown.find(slac_base, "SLAC Options");
+  ASSERT_NE(box, nullptr);
+  const oxel::test::shown_item* advanced =
+      shown.find(oxel::oglui::invalid_id, "Advanced", static_cast<int>(box - &shown.items()[0]));
+  ASSERT_NE(advanced, nullptr) << "the \"Advanced\" section";
+  ASSERT_TRUE(press(advanced->area, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
+  for (const int id : {slac_base + 35, slac_base + 110}) {
+    shown = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* item = shown.find(id);
+    ASSERT_NE(item, nullptr) << id - slac_base;
+    ASSERT_TRUE(press(item->area, false, shows(id == slac_base + 35 ? slac_base + 110 : slac_base + 96)))
+        << (id == slac_base + 35 ? "the \"SLAC\" window opens" : "\"Camera Calib\" shows the Calibration section");
+  }
+  const auto completed = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* viewer = t.find(slac_base + 239);
+    return viewer != nullptr && t.find_label("Completed", static_cast<int>(viewer - &t.items()[0])) != nullptr;
+  };
+  shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* compute = shown.find(slac_base + 96, "Compute Calibration");
+  ASSERT_NE(compute, nullptr);
+  EXPECT_TRUE(press(compute->area, false, completed)) << "the report reads \"Completed\"";
+  // Ctrl+F4 closes the window under the pointer, which the next steps need out of the way.
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    x.send_chord(window, {"Control_L"}, "F4");
+    closed = !tree_when([&](const oxel::test::item_tree& t) { return t.find(slac_base + 80) == nullptr; })
+                  .find(slac_base + 80);
+  }
+  EXPECT_TRUE(closed) << "the \"SLAC\" window closes";
+}
+
 }  // namespace
 
 // A projector view saved with twelve active correspondences of a known
@@ -10783,6 +10846,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
   }
   EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
+  compute_calibration_reports_its_end(x, *process, window, tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);

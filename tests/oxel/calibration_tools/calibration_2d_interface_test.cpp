@@ -175,13 +175,27 @@ TEST_F(calibration_2d_point_file, a_file_gives_the_points_and_their_fit) {
   EXPECT_EQ(c.get_active_point_flags(), std::vector<bool>(4, true));
   ASSERT_TRUE(c.is_fitted());
   expect_near(c.map_point({1.0, 0.0}), {0.8, 0.1}, 1e-9, "fitted");
+
+  write("2\n0 0 1 1\n0 0 1 1\n1 0\n");
+  calibration_2d_interface two;
+  ASSERT_TRUE(two.read_points_file(path_));
+  EXPECT_EQ(two.get_source_points(), (std::vector<vector2>{{0.0, 0.0}, {1.0, 1.0}}));
+  EXPECT_EQ(two.get_destination_points(), (std::vector<vector2>{{0.0, 0.0}, {1.0, 1.0}}));
+  EXPECT_EQ(two.get_active_point_flags(), (std::vector<bool>{true, false})) << "only the first pair is active";
 }
 
 TEST_F(calibration_2d_point_file, missing_or_malformed_files_leave_no_lists_at_odds) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const calibration_2d_interface missing(true, path_);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: \nunable to find file : " + path_ + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: \nunable to find file : " + path_ + "\n");
   EXPECT_EQ(missing.get_source_points().size(), 16u) << "the 4 x 4 grid";
+
+  calibration_2d_interface kept(false, path_);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(kept.read_points_file(path_ + "_absent"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: \nunable to find file : " + path_ + "_absent\n");
+  EXPECT_EQ(kept.get_source_points().size(), 16u) << "a missing file keeps the lists";
+  EXPECT_EQ(kept.get_active_point_flags().size(), 16u);
 
   struct row {
     const char* name;
@@ -189,6 +203,8 @@ TEST_F(calibration_2d_point_file, missing_or_malformed_files_leave_no_lists_at_o
   };
   const row rows[] = {
       {"shorter than its count", "3\n0 0 1 0 1 1\n0 0 1 0 1 1\n1 1\n"},
+      {"destinations cut short", "2\n0 0 1 1\n0 0\n"},
+      {"a flag that is no boolean", "2\n0 0 1 1\n0 0 1 1\n1 x\n"},
       {"a count above the limit", "100000000\n0 0\n"},
       {"a negative count", "-2\n"},
       {"not a number", "four\n"},
@@ -197,9 +213,9 @@ TEST_F(calibration_2d_point_file, missing_or_malformed_files_leave_no_lists_at_o
     SCOPED_TRACE(r.name);
     write(r.text);
     calibration_2d_interface c(false, path_);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(c.load());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: \ninvalid file: " + path_ + "\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(c.read_points_file(path_));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: \ninvalid file: " + path_ + "\n");
     EXPECT_TRUE(c.get_source_points().empty());
     EXPECT_TRUE(c.get_destination_points().empty());
     EXPECT_TRUE(c.get_active_point_flags().empty()) << "the flags read go too";

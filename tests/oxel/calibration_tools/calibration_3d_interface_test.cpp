@@ -373,5 +373,96 @@ TEST(calibration_3d_interface, pose_from_points_on_their_rays_mirrors_through_th
   EXPECT_GE(c.p_err, 0.0);
 }
 
+
+// The queries and setters the editor, the blending and the auto-calibration
+// use, one row per behaviour.
+TEST(calibration_3d_interface, queries_and_setters) {
+  struct row {
+    const char* name;
+    std::function<void()> check;
+  };
+  const auto with_active = [](int active, int mode) {
+    calibration_3d_interface c;
+    c.set_points(points(6, vector3{0, 0, 0}), false);
+    c.is_active.assign(6, false);
+    for (int i = 0; i < active; ++i) c.is_active[static_cast<std::size_t>(i)] = true;
+    c.set_calibration_mode(mode);
+    return c;
+  };
+  const auto projector = [] {
+    calibration_3d_interface c;
+    c.set_affine_matrix(record_projection(projection_model(
+        1.5, 1.2, 0.0, vector2(0.02, -0.01), vector2(0.0, 0.0), math::rotation_y(-0.2), vector3(0.1, -0.05, 4.0))));
+    return c;
+  };
+  const row rows[] = {
+      {"three active pairs are not enough, four are, never by hand",
+       [&] {
+         EXPECT_FALSE(with_active(3, 0).has_enough_active_points());
+         EXPECT_TRUE(with_active(4, 0).has_enough_active_points());
+         EXPECT_FALSE(with_active(6, 1).has_enough_active_points());
+         EXPECT_EQ(with_active(6, 1).get_active_point_count(), 6);
+       }},
+      {"a field of view of 0 or 180 changes nothing",
+       [&] {
+         for (double fov : {0.0, 180.0, -10.0}) {
+           calibration_3d_interface c = projector();
+           const matrix4 before = c.affine_matrix;
+           c.set_fovy(fov);
+           EXPECT_EQ(c.affine_matrix, before) << fov;
+         }
+       }},
+      {"53 degrees set the vertical focal, the centre and offset stay",
+       [&] {
+         calibration_3d_interface c = projector();
+         const vector3 centre = c.get_position(false);
+         c.set_fovy(53.0);
+         const double vertical = c.device_model.get_focal() * c.device_model.get_aspect_ratio();
+         EXPECT_NEAR(vertical, 0.5 / std::tan(26.5 * M_PI / 180.0), 1e-9);
+         EXPECT_NEAR(c.device_model.get_aspect_ratio(), 1.5, 1e-9);
+         EXPECT_LT(distance(c.get_position(false), centre), 1e-9);
+       }},
+      {"the position: the inverse's last column, through pose_inv in the world",
+       [&] {
+         calibration_3d_interface c;
+         c.affine_inverse_matrix = matrix4::identity();
+         EXPECT_EQ(c.get_position(false), vector3(0, 0, 0));
+         c = projector();
+         matrix4 pose = matrix4::identity();
+         pose(0, 3) = 2.0;
+         pose(2, 3) = -1.0;
+         c.set_pose_transform(pose);
+         const vector3 local = c.get_position(false);
+         EXPECT_LT(distance(c.get_position(true), local - vector3(2.0, 0.0, -1.0)), 1e-12);
+       }},
+      {"a projection whose last row is (0, 0, 0, 1) is stored unchanged",
+       [&] {
+         matrix4 m = record_projection(test_projector());
+         m(3, 0) = m(3, 1) = m(3, 2) = 0.0;
+         m(3, 3) = 1.0;
+         calibration_3d_interface c;
+         c.set_affine_matrix(m);
+         EXPECT_EQ(c.affine_matrix, m);
+         EXPECT_LT(distance(c.affine_inverse_matrix.transform_point(m.transform_point({0.3, 0.2, 0.1})),
+                            vector3(0.3, 0.2, 0.1)),
+                   1e-9);
+       }},
+      {"the pose keeps its inverse",
+       [&] {
+         calibration_3d_interface c;
+         const matrix4 pose(0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1);
+         c.set_pose_transform(pose);
+         EXPECT_EQ(c.pose_transform, pose);
+         const matrix4 product = c.pose_inv * pose;
+         for (int r = 0; r < 4; ++r)
+           for (int k = 0; k < 4; ++k) EXPECT_NEAR(product(r, k), r == k ? 1.0 : 0.0, 1e-12);
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.check();
+  }
+}
+
 }  // namespace
 }  // namespace oxel::calibration

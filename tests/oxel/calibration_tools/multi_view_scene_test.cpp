@@ -58,12 +58,12 @@ class beacon_camera : public oxel::test::test_input_device {
   int width_, height_;
 };
 
-// The test scene with null primitives standing for beacons, objects'
-// rigid points and a record of the views told to follow their calibration.
+// The test scene with null primitives standing for beacons and a record of
+// the views told to follow their calibration; objects' rigid points are the
+// test scene's.
 class beacon_scene : public oxel::test::slac_test_scene {
  public:
   std::map<std::int32_t, std::pair<std::int32_t, vector3>> nulls;
-  std::map<std::int32_t, std::vector<rigid_point>> rigid_points;
   std::vector<std::int32_t> updated;
 
   bool get_beacon(std::int32_t id, std::int32_t& beacon, vector3& position) override {
@@ -73,7 +73,6 @@ class beacon_scene : public oxel::test::slac_test_scene {
     position = found->second.second;
     return true;
   }
-  std::vector<rigid_point> get_world_rigid_points(std::int32_t id) override { return rigid_points[id]; }
   void update_from_calibration(std::int32_t id) override { updated.push_back(id); }
 };
 

@@ -4,6 +4,7 @@
 // where the report's viewer shows; what the panels' items do.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,12 @@
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/threading/main_thread_dispatcher.h"
+#include "oxel/threading/thread_id.h"
+#include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/eventually.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
@@ -674,7 +679,16 @@ TEST_F(slac_panel_events, each_setting_offset_and_its_twin_edit_the_current_stat
   EXPECT_EQ(state().spws.max_rl, 50.0);
   EXPECT_EQ(state().spws.res, 12.0);
   // Offsets of no item, and the solves the engine cannot run yet, are not taken.
-  for (const int offset : {0, 5, 13, 96, 97, 101, 240, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  for (const int offset : {0, 5, 97, 239, 241, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  // "Reload Slac Maps" decodes every stored sequence again.
+  slac_preset with_view = state();
+  with_view.slac_data_iter.assign(1, slac_preset_data());
+  with_view.slac_data_iter[0].input_id = 10;
+  with_view.slac_data_iter[0].output_id_list = {slac_output("", 11, -1, {64, 48}, true)};
+  engine_->set_presets({with_view}, 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(send(event(101)));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Decoding - Camera: 0 - Output: 0\n"), std::string::npos);
 }
 
 TEST_F(slac_panel_events, the_code_resolution_goes_up_to_a_power_of_two_and_the_code_waits_for_an_idle_engine) {
@@ -862,6 +876,36 @@ TEST_F(slac_panel_events, the_priors_editor_writes_the_views_priors_with_its_con
   EXPECT_EQ(scene_.calibrations[12].priors_role, 0);
 }
 
+TEST_F(slac_panel_events, the_solve_again_icon_solves_every_projector_of_the_state) {
+  // Camera 10 sees projector 20 on a box; its entry holds the decoded spots.
+  oxel::test::slac_synthetic::scene s;
+  scene_.primitives = {slac_test_scene::camera(10, "C1", 0), slac_test_scene::projector(20, "P1")};
+  scene_.objects[50] = &s.box;
+  slac_test_scene::test_view camera_view;
+  camera_view.calibration = s.camera;
+  camera_view.reference_id = 50;
+  scene_.key_views[{10, 110}] = {camera_view};
+  scene_.key_views[{20, 120}] = {slac_test_scene::test_view()};
+  slac_preset state;
+  state.apply_calib_mode = 1;
+  state.pattern_mode = 0;
+  state.max_error = 5.0;
+  slac_preset_data entry;
+  entry.input_id = 10;
+  entry.input_preset_id = 110;
+  entry.output_id_list = {slac_output("", 20, 120, {64, 48}, true)};
+  entry.set_decode_result(0, s.decode(0.0, 3));
+  entry.stored_correspondences = {s.grid()};
+  state.slac_data_iter = {entry};
+  set_state(state);
+  oxel::test::log_capture log;
+  EXPECT_TRUE(send(event(13)));
+  const oxel::calibration::calibration_3d_interface& solved = scene_.key_views[{20, 120}].front().calibration;
+  EXPECT_TRUE(solved.has_computed_calibration());
+  EXPECT_LT(oxel::math::length(solved.get_position(false) - s.projector_model.position), 0.01);
+  EXPECT_EQ(log.count(oxel::INFO, "Projector \"P1\"  successfully auto-calibrated. Projection Error : "), 1);
+}
+
 TEST_F(slac_panel_events, focus_grid_main_panel_ground_reference_and_cancel_reach_the_engine) {
   oglui::event grid = event(31);
   grid.b_value = true;
@@ -891,8 +935,67 @@ TEST_F(slac_panel_events, focus_grid_main_panel_ground_reference_and_cancel_reac
   remote.network_event = true;
   EXPECT_TRUE(send(remote));
   EXPECT_FALSE(main_panel->is_visible()) << "another server's event opens no window here";
+  main_panel->set_position(-500, 20);  // as when built before the screen had its size
   EXPECT_TRUE(send(event(35)));
   EXPECT_TRUE(main_panel->is_visible());
+  EXPECT_EQ(main_panel->get_position().x(), static_cast<int>(960 - main_panel->get_width() * 0.5))
+      << "it opens on the screen";
+}
+
+// "Compute Calibration": a run still going stops; a single-view state has
+// the runner solve what the last job kept, on its worker, ending on this
+// (main) thread; another state solves robustly what the stored pictures give.
+TEST_F(slac_panel_events, compute_calibration_stops_the_run_and_solves_the_kept_views) {
+  oxel::threading::main_thread_dispatcher& dispatcher = oxel::threading::main_thread_dispatcher::get_instance();
+  const std::uint32_t owner = dispatcher.get_owner();
+  dispatcher.set_owner(oxel::threading::get_current_thread_id());
+  oxel::calibration::multi_view_runner& runner = engine_->get_multi_view_runner();
+  scene_.primitives.push_back(slac_test_scene::projector(31, "Proj"));
+  scene_.calibrations[31].priors_role = 1;
+  oxel::calibration::bundle_adjustment_problem kept;
+  kept.observations[31][4] = {0.5, 0.5, 1e-4};
+  runner.set_second_problem(kept);
+  runner.set_sleep([](std::int32_t) {});
+  std::atomic<std::size_t> solved_views{0};
+  std::atomic<bool> robust{true};
+  std::atomic<int> solves{0};
+  runner.set_solver([&](oxel::calibration::multi_view_calibration& driver,
+                        const oxel::calibration::bundle_adjustment_problem& p,
+                        const oxel::calibration::multi_view_calibration::device_map&) {
+    solved_views = p.observations.size();
+    ++solves;
+    robust = driver.get_settings().robust && driver.get_settings().max_epipolar_error == 0.05;
+  });
+  slac_preset single;
+  single.apply_calib_mode = 1;
+  set_state(single);
+  engine_->set_busy(true);
+  oglui::event compute = event(96);
+  EXPECT_TRUE(engine_->on_panel_event(compute));
+  EXPECT_EQ(compute.id, -999999999) << "the event is spent";
+  EXPECT_FALSE(engine_->is_busy());
+  ASSERT_NE(runner.get_worker(), nullptr);
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    dispatcher.execute();
+    return runner.get_worker()->is_finished();
+  }));
+  EXPECT_EQ(solved_views.load(), 1u);
+  EXPECT_FALSE(robust.load()) << "the default settings";
+  EXPECT_EQ(runner.get_status_text(), "Completed");
+  EXPECT_EQ(runner.get_problem().observations.at(31).count(5), 1u) << "kept point 4 one above an empty problem";
+
+  slac_preset multi;
+  multi.apply_calib_mode = 2;
+  set_state(multi);
+  EXPECT_TRUE(send(event(96)));
+  EXPECT_EQ(engine_->get_state(), structured_light_auto_calibration::computing_state);
+  EXPECT_EQ(state().display_mode, 4) << "the calibration viewer";
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    dispatcher.execute();
+    return solves.load() == 2 && runner.get_worker()->is_finished();
+  })) << "a second job";
+  EXPECT_TRUE(robust.load());
+  dispatcher.set_owner(owner);
 }
 
 TEST(slac_panel_events_unbuilt, without_a_panel_the_handler_reports_and_takes_nothing) {

@@ -37,10 +37,10 @@ TEST_F(slac_shaders_test, entries_list_their_uniforms_in_order) {
        {{"mvp", uniform_type::float4x4}, {"normal_matrix", uniform_type::float4x4}},
        platform::cg::profile::vertex},
       {&slac_preview_shader_source, "main_fp", {}},
-      {&slac_async_decoding_shader_source,
+      {&async_alignment_cg_source,
        "pic_diff_fp",
        {{"tex_0", rect}, {"tex_1", rect}, {"tex_min", rect}, {"tex_max", rect}, {"min_diff", uniform_type::float1}}},
-      {&slac_async_decoding_shader_source,
+      {&async_alignment_cg_source,
        "decimate_fp",
        {{"tex_0", rect}, {"decimation_ratio", uniform_type::float2}}},
   };
@@ -79,7 +79,7 @@ TEST_F(slac_shaders_test, pic_diff_normalises_the_change_by_the_range_and_reject
                        picture(size, size, high)};
   for (float min_diff : {0.001f, 0.2f}) {
     reference_case c = texel_case(
-        "min_diff " + std::to_string(min_diff), &slac_async_decoding_shader_source, "pic_diff_fp",
+        "min_diff " + std::to_string(min_diff), &async_alignment_cg_source, "pic_diff_fp",
         [&in, min_diff](gl::cg::fragment_program& p) {
           p.set_texture_parameter(0, in.t0.name());
           p.set_texture_parameter(1, in.t1.name());
@@ -137,7 +137,7 @@ TEST_F(slac_shaders_test, decimate_keeps_the_strongest_change_and_the_mean_brigh
   const picture in(frame, frame, texels);
   reference_case c;
   c.what = "16 x 16 blocks";
-  c.source = &slac_async_decoding_shader_source;
+  c.source = &async_alignment_cg_source;
   c.entry = "decimate_fp";
   c.width = target;
   c.height = target;

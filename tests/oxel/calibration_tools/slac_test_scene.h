@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/calibration_tools/slac_reference_object.h"
 #include "oxel/calibration_tools/slac_scene_link.h"
 
 namespace oxel::test {
@@ -80,6 +82,98 @@ class slac_test_scene : public calibration::slac_scene_link {
   calibration::calibration_3d_interface* get_view_calibration(std::int32_t id) override {
     const auto found = calibrations.find(id);
     return found != calibrations.end() ? &found->second : nullptr;
+  }
+
+  // The per-device solves' side: the views of each (device, key), which key
+  // each device made current, reference objects by id (`objects` are 3D
+  // objects, `other_references` any other primitive), the parents and the
+  // poses the priors take.
+  struct test_view {
+    calibration::calibration_3d_interface calibration;
+    std::int32_t reference_id = -1;
+    std::vector<std::int32_t> visible;
+    std::vector<std::int32_t> blockers;
+    int refreshes = 0;
+  };
+  std::map<std::pair<std::int32_t, std::int32_t>, std::vector<test_view>> key_views;
+  std::map<std::int32_t, std::int32_t> current_keys;
+  std::map<std::int32_t, int> current_views;
+  std::map<std::int32_t, const calibration::slac_reference_object*> objects;
+  std::map<std::int32_t, const calibration::slac_reference_object*> other_references;
+  std::map<std::int32_t, std::int32_t> parents;
+  struct pose {
+    math::vector<3, double> position{0.0, 0.0, 0.0};
+    math::matrix<3, 3, double> rotation;
+  };
+  std::map<std::int32_t, pose> poses;
+  std::vector<test_view>* views_of(std::int32_t device, std::int32_t key) {
+    const auto found = key_views.find({device, key});
+    return found != key_views.end() ? &found->second : nullptr;
+  }
+  bool get_key_views(std::int32_t device, std::int32_t key, bool make_current, std::vector<key_view>& out) override {
+    out.clear();
+    std::vector<test_view>* views = views_of(device, key);
+    if (views == nullptr) return false;
+    if (make_current) current_keys[device] = key;
+    for (test_view& v : *views) out.push_back({&v.calibration, v.reference_id, v.blockers});
+    return true;
+  }
+  bool get_current_key_view(std::int32_t device, std::int32_t& key_id, int& view_index) override {
+    key_id = -1;
+    view_index = -1;
+    const auto key = current_keys.find(device);
+    if (key == current_keys.end() || views_of(device, key->second) == nullptr) return false;
+    key_id = key->second;
+    view_index = current_views[device];
+    return true;
+  }
+  int add_key_view(std::int32_t device, std::int32_t key) override {
+    std::vector<test_view>* views = views_of(device, key);
+    if (views == nullptr) return -1;
+    views->emplace_back();
+    return static_cast<int>(views->size()) - 1;
+  }
+  test_view* view(std::int32_t device, std::int32_t key, int index) {
+    std::vector<test_view>* views = views_of(device, key);
+    if (views == nullptr || index < 0 || static_cast<std::size_t>(index) >= views->size()) return nullptr;
+    return &(*views)[static_cast<std::size_t>(index)];
+  }
+  void set_view_reference(std::int32_t device, std::int32_t key, int index, std::int32_t object) override {
+    if (test_view* v = view(device, key, index)) {
+      v->reference_id = object;
+      v->visible.push_back(object);
+    }
+  }
+  void refresh_view(std::int32_t device, std::int32_t key, int index) override {
+    if (test_view* v = view(device, key, index)) ++v->refreshes;
+  }
+  const calibration::slac_reference_object* get_reference_object(std::int32_t id, bool objects_only) override {
+    if (const auto found = objects.find(id); found != objects.end()) return found->second;
+    if (objects_only) return nullptr;
+    const auto other = other_references.find(id);
+    return other != other_references.end() ? other->second : nullptr;
+  }
+  // Rigid points by object id, the same in either frame; the frame and the
+  // skip flag of the last request.
+  std::map<std::int32_t, std::vector<calibration::slac_reference_object::rigid_point>> rigid_points;
+  std::vector<std::pair<bool, bool>> rigid_point_requests;
+  std::vector<calibration::slac_reference_object::rigid_point> get_rigid_points(std::int32_t object, bool world,
+                                                                               bool skip_own) override {
+    rigid_point_requests.emplace_back(world, skip_own);
+    return rigid_points[object];
+  }
+  bool get_reference_pose(std::int32_t device, std::int32_t reference, math::vector<3, double>& position,
+                          math::matrix<3, 3, double>& rotation) override {
+    if (reference == -2) {
+      const auto parent = parents.find(device);
+      if (parent == parents.end()) return false;
+      reference = parent->second;
+    }
+    const auto found = poses.find(reference);
+    if (found == poses.end()) return false;
+    position = found->second.position;
+    rotation = found->second.rotation;
+    return true;
   }
 
  private:

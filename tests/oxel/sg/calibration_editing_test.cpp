@@ -752,6 +752,8 @@ class auto_calibration : public calibration_editing {
     // The fresh engine calibrates this scene, whose cameras are its own.
     scene.attach_auto_calibration();
     engine().set_local_mode(true);
+    // The camera solve's settling wait passes at once.
+    engine().set_sleep([](std::int32_t) {});
   }
   void TearDown() override {
     calibration_editing::TearDown();

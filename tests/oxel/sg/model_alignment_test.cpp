@@ -160,7 +160,7 @@ TEST_F(model_alignment, ids_from_the_reference_go_to_vertices_within_the_precisi
   reference->add_ps_item({11, {0.5 + 0.29, 0.5, 0.5}});
   reference->add_ps_item({12, {-0.5 - 0.31, -0.5, -0.5}});
   EXPECT_TRUE(send_row(sg_ui::ids_from_reference_row, target, reference));
-  const std::vector<ps_item> anchors = target->get_ps_items(false, false);
+  const std::vector<ps_item> anchors = target->get_rigid_points(false, false);
   ASSERT_EQ(anchors.size(), 1u) << "the old anchors cleared, the far one skipped";
   EXPECT_EQ(anchors[0].tracker_id, 11);
   expect_near(anchors[0].position, {0.5, 0.5, 0.5}, 1e-12, "on the nearest vertex");

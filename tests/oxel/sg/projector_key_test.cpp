@@ -70,7 +70,7 @@ TEST(projector_key, views_come_and_go) {
   EXPECT_TRUE(key.move_view(0, false));
   EXPECT_EQ(key.cur_vc, 2) << "moving a view that is not current still shifts the index";
   key.cur_vc = 1;
-  EXPECT_EQ(key.find_view_by_prim_ref_id(5), key.get_view(0));
+  EXPECT_EQ(key.find_view_by_reference(5), key.get_view(0));
   key.remove_views_with_prim_ref_id(5);
   EXPECT_EQ(key.get_view_count(), 1);
   key.remove_views_with_prim_ref_id(-1);

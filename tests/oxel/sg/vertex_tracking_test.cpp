@@ -178,10 +178,10 @@ TEST_F(vertex_tracking, recursive_marker_lists_skip_descendants_at_opacity_zero)
     for (const ps_item& i : items) out.push_back(i.tracker_id);
     return out;
   };
-  EXPECT_EQ(ids(parent->get_ps_items(true, false)), (std::vector<std::int32_t>{1, 2}));
-  EXPECT_EQ(ids(parent->get_ps_items(true, true)), (std::vector<std::int32_t>{2}));
-  EXPECT_EQ(ids(parent->get_ps_items(false, false)), (std::vector<std::int32_t>{1}));
-  const auto world = parent->get_ps_items_world(true, false);
+  EXPECT_EQ(ids(parent->get_rigid_points(true, false)), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(ids(parent->get_rigid_points(true, true)), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(ids(parent->get_rigid_points(false, false)), (std::vector<std::int32_t>{1}));
+  const auto world = parent->get_world_rigid_points(true, false);
   ASSERT_EQ(world.size(), 2u);
   EXPECT_EQ(world[0].position, (vector3{1.0, 0.0, 0.0}));
   EXPECT_EQ(world[1].position, (vector3{1.0, 2.0, 1.0})) << "through the child's world matrix";
@@ -189,8 +189,8 @@ TEST_F(vertex_tracking, recursive_marker_lists_skip_descendants_at_opacity_zero)
   auto fixture = std::make_shared<morvane_primitive>("fixture");
   fixture->add_ps_item({4, {0.0, 0.0, 0.0}});
   parent->add_child(fixture);
-  EXPECT_EQ(ids(parent->get_ps_items(true, false)), (std::vector<std::int32_t>{1, 2})) << "the fixture offers none";
-  EXPECT_TRUE(fixture->get_ps_items_world(false, false).empty());
+  EXPECT_EQ(ids(parent->get_rigid_points(true, false)), (std::vector<std::int32_t>{1, 2})) << "the fixture offers none";
+  EXPECT_TRUE(fixture->get_world_rigid_points(false, false).empty());
   EXPECT_EQ(fixture->get_ps_items().size(), 1u);
   parent->clear();
 }
@@ -212,8 +212,8 @@ vector3 moved(const vector3& p) {
 }
 
 double world_gap(const primitive& a, std::size_t i, const primitive& b, std::size_t j) {
-  const auto pa = a.get_ps_items_world(false, false);
-  const auto pb = b.get_ps_items_world(false, false);
+  const auto pa = a.get_world_rigid_points(false, false);
+  const auto pb = b.get_world_rigid_points(false, false);
   return math::length(pa[i].position - pb[j].position);
 }
 

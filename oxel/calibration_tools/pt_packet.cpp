@@ -1,0 +1,121 @@
+// The text of the real-time calibration's pose datagrams.
+#include "oxel/calibration_tools/pt_packet.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+
+#include "oxel/math/matrix_io.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+constexpr const char* packet_source = "oxel/calibration_tools/real_time_calibration_impl";
+
+// Whitespace-separated tokens of the datagram, in order.
+class token_reader {
+ public:
+  explicit token_reader(std::string_view text) : text_(text) {}
+
+  // The next token; false at the end of the text.
+  bool next(std::string_view& token) {
+    while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size()) return false;
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && !is_space(text_[pos_])) ++pos_;
+    token = text_.substr(start, pos_ - start);
+    return true;
+  }
+
+ private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// A 32-bit id written signed or unsigned: 4294967295 reads back as -1. A
+// token that is no whole number leaves the value.
+void read_id(std::string_view token, std::int32_t& value) {
+  long long number = 0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+  if (error != std::errc() || end != token.data() + token.size()) return;
+  if (number < -2147483648LL || number > 4294967295LL) return;
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+}
+
+void read_double(std::string_view token, double& value) {
+  double number = 0.0;
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+  if (error != std::errc() || end != token.data() + token.size()) return;
+  value = number;
+}
+
+// The assertion of a closing tag, with its expression as the reader states it.
+void expect_close(std::string_view token, std::string_view close, const char* expression, unsigned line) {
+  report_assertion(token == close, expression, packet_source, line, nullptr);
+}
+
+}  // namespace
+
+std::string write_pt_packet(const pt_packet& packet) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  using math::operator<<;
+  out << "<pt_packet>\n";
+  out << "<sg_id> " << packet.sg_id << " </sg_id>\n";
+  out << "<pak_id> " << static_cast<std::uint32_t>(packet.pak_id) << " </pak_id>\n";
+  out << "<vc_ref_id> " << static_cast<std::uint32_t>(packet.vc_ref_id) << " </vc_ref_id>\n";
+  out << "<pt_m> " << packet.pt_m << " </pt_m>\n";
+  out << "<pe> " << packet.pe << " </pe>\n";
+  out << "</pt_packet>\n";
+  return out.str();
+}
+
+bool parse_pt_packet(std::string_view text, pt_packet& packet) {
+  token_reader tokens(text);
+  std::string_view token;
+  if (!tokens.next(token) || token != "<pt_packet>") return false;
+  pt_packet read;
+  // Each field: its value, then its closing tag (the token after the value,
+  // empty at the end of the text).
+  const auto value_then_close = [&](std::string_view close, const char* expression, auto&& store) {
+    std::string_view value;
+    if (!tokens.next(value)) value = {};
+    store(value);
+    if (!tokens.next(token)) token = {};
+    expect_close(token, close, expression, __LINE__);
+  };
+  bool closed = false;
+  while (tokens.next(token)) {
+    if (token == "<sg_id>") {
+      value_then_close("</sg_id>", "token == \"</sg_id>\"", [&](std::string_view v) { read_id(v, read.sg_id); });
+    } else if (token == "<pak_id>") {
+      value_then_close("</pak_id>", "token == \"</pak_id>\"", [&](std::string_view v) { read_id(v, read.pak_id); });
+    } else if (token == "<vc_ref_id>") {
+      value_then_close("</vc_ref_id>", "token == \"</vc_ref_id>\"",
+                       [&](std::string_view v) { read_id(v, read.vc_ref_id); });
+    } else if (token == "<pt_m>") {
+      for (int i = 0; i < 16; ++i) {
+        std::string_view value;
+        if (!tokens.next(value)) break;
+        read_double(value, read.pt_m(i / 4, i % 4));
+      }
+      if (!tokens.next(token)) token = {};
+      expect_close(token, "</pt_m>", "token == \"</pt_m>\"", __LINE__);
+    } else if (token == "<pe>") {
+      value_then_close("</pe>", "token == \"</pe>\"", [&](std::string_view v) { read_double(v, read.pe); });
+    }
+    // A field whose closing tag is missing may have taken the packet's.
+    if (token == "</pt_packet>") {
+      closed = true;
+      break;
+    }
+  }
+  if (!closed) report_assertion(false, "token == \"</pt_packet>\"", packet_source, __LINE__, nullptr);
+  packet = read;
+  return true;
+}
+
+}  // namespace oxel::calibration

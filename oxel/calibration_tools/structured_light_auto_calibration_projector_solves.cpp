@@ -1,0 +1,144 @@
+// The projector solves of a state: for each camera entry, the scene's
+// projector views its outputs name are solved from the entry's decode and
+// refreshed, one log line per projector.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/log_manager.h"
+#include "oxel/log_stream.h"
+#include "oxel/singleton.h"
+
+namespace oxel::calibration {
+
+namespace {
+
+constexpr std::int32_t projector_entry_mode = 6;
+constexpr std::int32_t no_reference = -1;
+constexpr double error_scale = 1024.0;
+
+void log_warning_line(const std::string& text) {
+  singleton<log_manager>::get_instance()->add_message(text, WARNING, "SLAC");
+}
+
+// The key view whose reference object is `reference`; else the key's only
+// view when it has none; else -1 (a view is to be added).
+int view_for_reference(const std::vector<slac_scene_link::key_view>& views, std::int32_t reference) {
+  for (std::size_t i = 0; i < views.size(); ++i)
+    if (views[i].reference_id == reference) return static_cast<int>(i);
+  if (views.size() == 1 && views.front().reference_id == no_reference) return 0;
+  return -1;
+}
+
+}  // namespace
+
+void structured_light_auto_calibration::calibrate_all_projectors() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  slac_preset* state = current_state();
+  if (state == nullptr) return;
+  for (slac_preset_data& entry : state->slac_data_iter) {
+    // The entry's outputs are copied: the frame sequence keeps a pointer to them.
+    const std::vector<slac_output> outputs = entry.output_id_list;
+    calibrate_projectors(*state, entry, outputs);
+  }
+}
+
+void structured_light_auto_calibration::calibrate_projectors(const slac_preset& state, slac_preset_data& entry,
+                                                             const std::vector<slac_output>& outputs) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (scene_link_ == nullptr) return;
+  slac_scene_link& scene = *scene_link_;
+  const bool projector_entry = state.input_calib_mode == projector_entry_mode;
+
+  // The camera's view in the entry's scene-state key.
+  std::vector<slac_scene_link::key_view> camera_views;
+  if (!projector_entry) {
+    if (scene.get_device(entry.input_id).type != slac_scene_device::camera_type) return;
+    if (!scene.get_key_views(entry.input_id, entry.input_preset_id, true, camera_views) || camera_views.empty())
+      return;
+    if (camera_views.front().calibration == nullptr) return;
+  }
+
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const slac_output& output = outputs[i];
+    set_frame_sequence(&entry, &outputs, static_cast<std::int32_t>(i));
+    const slac_scene_device pj = scene.get_device(output.projector_id);
+    if (!OXEL_ASSERT(pj.type >= 0, "pj != 0")) continue;
+    if (!OXEL_ASSERT(pj.type == slac_scene_device::projector_type,
+                     "pj->is_type_of( ::oxel::sg::projector_type )"))
+      continue;
+    std::vector<slac_scene_link::key_view> views;
+    if (!scene.get_key_views(pj.id, output.projector_key_id, false, views)) continue;
+
+    int view_index = -1;
+    double result = -1.0;
+    if (projector_entry) {
+      if (views.size() != 1) {
+        log_warning_line("Could not auto-calibrate : erroneous view control count.");
+        continue;
+      }
+      if (views.front().calibration == nullptr) {
+        log_warning_line("Could not auto-calibrate : missing view control.");
+        continue;
+      }
+      const slac_reference_object* object = scene.get_reference_object(views.front().reference_id, false);
+      if (object == nullptr) {
+        log_warning_line("Could not auto-calibrate : no Object Reference specified.");
+        continue;
+      }
+      view_index = 0;
+      calibration_3d_interface& calibration = *views.front().calibration;
+      set_priors_from_reference(pj.id, calibration);
+      result = calibrate_projector(calibration, calibration, object, &entry, entry.get_output_index(pj.id), {});
+    } else {
+      const std::int32_t reference = camera_views.front().reference_id;
+      view_index = view_for_reference(views, reference);
+      if (view_index < 0) view_index = scene.add_key_view(pj.id, output.projector_key_id);
+      if (view_index < 0) continue;
+      const slac_reference_object* object = scene.get_reference_object(reference, false);
+      if (object == nullptr) continue;
+      scene.set_view_reference(pj.id, output.projector_key_id, view_index, reference);
+      std::vector<const slac_reference_object*> occluders;
+      for (const std::int32_t blocker : camera_views.front().blockers)
+        if (const slac_reference_object* o = scene.get_reference_object(blocker, true)) occluders.push_back(o);
+      // The key's views may have moved with the added one.
+      if (!scene.get_key_views(pj.id, output.projector_key_id, false, views) ||
+          static_cast<std::size_t>(view_index) >= views.size() ||
+          views[static_cast<std::size_t>(view_index)].calibration == nullptr)
+        continue;
+      calibration_3d_interface& projector = *views[static_cast<std::size_t>(view_index)].calibration;
+      set_priors_from_reference(pj.id, projector);
+      result = calibrate_projector(*camera_views.front().calibration, projector, object, &entry,
+                                   entry.get_output_index(pj.id), occluders);
+    }
+
+    std::ostringstream message;
+    message << "Projector \"" << pj.name << "\" ";
+    if (result < 0.0) {
+      message << " was unable to auto-calibrate.";
+      log_warning.begin_message("SLAC") << message.str() << log_end;
+    } else {
+      message << " successfully auto-calibrated. Projection Error : " << result * error_scale;
+      singleton<log_manager>::get_instance()->add_message(message.str(), INFO, "SLAC");
+    }
+
+    if (!projector_entry) scene.refresh_view(entry.input_id, entry.input_preset_id, 0);
+    scene.refresh_view(pj.id, output.projector_key_id, view_index);
+  }
+}
+
+void structured_light_auto_calibration::set_priors_from_reference(std::int32_t device_id,
+                                                                  calibration_3d_interface& calibration) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (scene_link_ == nullptr) return;
+  calibration_3d_interface::vector3 position;
+  calibration_3d_interface::matrix3 rotation;
+  if (!scene_link_->get_reference_pose(device_id, calibration.priors_position_reference_id, position, rotation))
+    return;
+  calibration.priors_position = position;
+  calibration.priors_orientation = rotation;
+}
+
+}  // namespace oxel::calibration
