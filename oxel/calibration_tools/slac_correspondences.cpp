@@ -224,8 +224,11 @@ bool structured_light_auto_calibration::compute_correspondences(bool reconstruct
     }
     std::cout << "Correspondences - Output: " << j << std::endl;
   }
-  if (!reconstruct) calibration_problem_ = build_calibration_problem(correspondence_sets_, device_interfaces_,
-                                                                     preset->spws.mvm == 1);
+  if (reconstruct) {
+    export_reconstruction(correspondence_sets_, device_interfaces_);
+  } else {
+    calibration_problem_ = build_calibration_problem(correspondence_sets_, device_interfaces_, preset->spws.mvm == 1);
+  }
   return !correspondence_sets_.empty();
 }
 

@@ -300,10 +300,10 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
       // The button's event is spent: nothing else takes it.
       e.id = -999999999;
       break;
-    // The reconstruction is not in the engine yet: its button does nothing
-    // rather than report a model that was never made.
     case slac_panel_items::compute_reconstruction_button:
-      return false;
+      compute_calibration(true);
+      e.id = -999999999;
+      break;
     case slac_panel_items::reload_maps_button: decode(-1, -1, true); break;
     case slac_panel_items::initialization_step:
     case slac_panel_items::acquisition_step:

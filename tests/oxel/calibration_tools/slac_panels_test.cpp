@@ -678,8 +678,8 @@ TEST_F(slac_panel_events, each_setting_offset_and_its_twin_edit_the_current_stat
   EXPECT_EQ(state().spws.min_rl, 1.0);
   EXPECT_EQ(state().spws.max_rl, 50.0);
   EXPECT_EQ(state().spws.res, 12.0);
-  // Offsets of no item, and the solves the engine cannot run yet, are not taken.
-  for (const int offset : {0, 5, 97, 239, 241, 400}) EXPECT_FALSE(send(event(offset))) << offset;
+  // Offsets of no item are not taken.
+  for (const int offset : {0, 5, 239, 241, 400}) EXPECT_FALSE(send(event(offset))) << offset;
   // "Reload Slac Maps" decodes every stored sequence again.
   slac_preset with_view = state();
   with_view.slac_data_iter.assign(1, slac_preset_data());
@@ -996,6 +996,43 @@ TEST_F(slac_panel_events, compute_calibration_stops_the_run_and_solves_the_kept_
   })) << "a second job";
   EXPECT_TRUE(robust.load());
   dispatcher.set_owner(owner);
+}
+
+// "Compute Reconstruction": the reconstruction state's views of the scene
+// state decoded, their correspondences triangulated, and the model's file
+// handed on with the result event (nothing decoded here: a model without
+// vertices, as the reconstruction of an empty scan is).
+TEST_F(slac_panel_events, compute_reconstruction_exports_the_model_of_the_scene_state) {
+  scene_.current = 5;
+  scene_.scene_presets = {{"Stage", 5}};
+  scene_.add_entry(5, slac_test_scene::camera(10, "Cam", -1));
+  scene_.add_entry(5, slac_test_scene::projector(11, "Proj"));
+  scene_.primitives = {slac_test_scene::camera(10, "Cam", -1), slac_test_scene::projector(11, "Proj")};
+  scene_.calibrations[10];
+  scene_.calibrations[11];
+  slac_preset reconstruction;
+  reconstruction.apply_calib_mode = 4;
+  reconstruction.spws.sp_id = 5;
+  set_state(reconstruction);
+  engine_->set_models_folder("/models/");
+  engine_->set_result_event_id(4321);
+  std::vector<oglui::event> results;
+  ui().set_event_callback([&](oglui::event& e) {
+    if (e.id == 4321) results.push_back(e);
+    return true;
+  });
+
+  testing::internal::CaptureStdout();
+  oglui::event compute = event(97);
+  EXPECT_TRUE(engine_->on_panel_event(compute));
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(compute.id, -999999999) << "the event is spent";
+  EXPECT_EQ(engine_->get_state(), structured_light_auto_calibration::reconstructing_state);
+  EXPECT_EQ(state().display_mode, 5) << "the reconstruction preview";
+  ASSERT_EQ(state().slac_data_iter.size(), 1u);
+  EXPECT_NE(console.find("Correspondences - Output: 0"), std::string::npos) << console;
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].s_value, "/models/Stage.obj");
 }
 
 TEST(slac_panel_events_unbuilt, without_a_panel_the_handler_reports_and_takes_nothing) {
