@@ -94,7 +94,7 @@ void deliver(const std::shared_ptr<input_state>& in) {
       if (matches) {
         // Painted in place: a frame made apart and copied cost a fresh
         // zeroed buffer and a copy at every delivery.
-        simulation::paint_frame(frame.width, frame.height, number, frame.bytes);
+        simulation::paint_frame(frame.width, frame.height, number, static_cast<std::uint8_t*>(frame.bytes));
       } else {
         std::memset(frame.bytes, 0, size);
         frame.flags = frame_has_no_input_source;
