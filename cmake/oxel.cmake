@@ -34,9 +34,13 @@ endif()
 # compile there (every pointer use and member call of GoogleTest's expanded
 # macros at -O0 gets one): they take 45 % of such a source's compile time. The
 # framework keeps every check; memory errors are still caught in the tests.
+# Their memory checks are calls into the runtime rather than inline code: the
+# same checks, in about 8 % less compile time of a test batch (the tests' own
+# code is seldom where their time goes).
 set(OXEL_DRIVER_SANITIZE_FLAGS)
 if(OXEL_SANITIZE)
-  set(OXEL_DRIVER_SANITIZE_FLAGS -fno-sanitize=vptr,alignment,null)
+  set(OXEL_DRIVER_SANITIZE_FLAGS -fno-sanitize=vptr,alignment,null
+    "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
 endif()
 
 # lld links the sanitized test programs in half the time of the default linker.
@@ -66,9 +70,10 @@ endif()
 # The model fits (the surface sampler, the warp, the sparse ICP) run in the
 # editor's program test on meshes of hundreds of vertices and 10000 samples:
 # unoptimised the warp alone took 25 CPU-s there, optimised about 5.
+# A plain variable, not a cached one: a build folder configured before a
+# source joined the list takes it at its next configure, as a fresh one does.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
-  oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp
-  CACHE STRING "Sources of unoptimised areas the sanitizer build still optimises")
+  oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp)
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)

@@ -276,13 +276,17 @@ void artnet::process() {
         send_poll();
       }
       bool sent = false;
-      for (int u = 0; u < universe_count; ++u) {
+      // Only the universes flagged since the last cycle, lowest first: a scan
+      // of all 32768 flags every 2 ms kept a processor core busy.
+      std::sort(flagged_universes_.begin(), flagged_universes_.end());
+      for (const int u : flagged_universes_) {
         const std::uint8_t flag = send_flags_[static_cast<std::size_t>(u)];
         if ((flag & (send_artnet | send_usb)) == 0) continue;
         send_flags_[static_cast<std::size_t>(u)] = 0;
         send_dmx(u, (flag & send_usb) != 0);
         sent = true;
       }
+      flagged_universes_.clear();
       {
         std::lock_guard fixtures(fixture_mutex_);
         fixture_manager_.update_cameras();
@@ -313,6 +317,12 @@ void artnet::process() {
   ++cycles_;
 }
 
+void artnet::flag_universe(int universe, std::uint8_t flag) {
+  std::uint8_t& flags = send_flags_[static_cast<std::size_t>(universe)];
+  if (flags == 0) flagged_universes_.push_back(universe);
+  flags |= flag;
+}
+
 void artnet::apply_fixture_inputs() {
   std::lock_guard lock(fixture_mutex_);
   fixture_manager_.apply_inputs([this](int universe, int channel) { return get_received_value(universe, channel); });
@@ -329,6 +339,7 @@ void artnet::reset_buffers() {
   changed_flags_.clear();
   std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
   std::fill(send_flags_.begin(), send_flags_.end(), std::uint8_t{0});
+  flagged_universes_.clear();
   clear_request_ = true;
 }
 
@@ -389,13 +400,13 @@ void artnet::update() {
         if (fixture->get_type_string() == "panasonic_camera") continue;
         const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;
         for (const int universe : fixture->write_dmx(send_buffer_.data(), static_cast<int>(send_buffer_.size())))
-          if (universe >= 0 && universe < universe_count) send_flags_[static_cast<std::size_t>(universe)] |= flag;
+          if (universe >= 0 && universe < universe_count) flag_universe(universe, flag);
       }
       for (const auto& [universe, records] : queued_writes_) {
         if (universe < 0 || universe >= universe_count) continue;
         std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
         for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
-        send_flags_[static_cast<std::size_t>(universe)] |= usb_mode_ ? send_usb : send_artnet;
+        flag_universe(universe, usb_mode_ ? send_usb : send_artnet);
       }
       queued_writes_.clear();
     }

@@ -268,6 +268,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
  private:
   std::int64_t now_ms() const;
   void apply_fixture_inputs();
+  // Sets `flag` on `universe` (node lock held) and lists it for the worker.
+  void flag_universe(int universe, std::uint8_t flag);
   // The panel's parts (artnet_panel.cpp).
   std::string status_text();
   void refresh_interfaces(oglui::container& page);
@@ -289,6 +291,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   zeroed_bytes changed_flags_;
   zeroed_bytes send_buffer_;
   std::vector<std::uint8_t> send_flags_;
+  // The universes whose flag went from 0 to set since the worker last sent.
+  std::vector<int> flagged_universes_;
   std::map<int, std::map<int, dmx_value>> queued_writes_;  // main thread only
 
   socket::SOCKET_UDP_V3 receive_socket_;

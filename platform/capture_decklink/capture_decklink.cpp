@@ -92,8 +92,9 @@ void deliver(const std::shared_ptr<input_state>& in) {
     const std::size_t size = static_cast<std::size_t>(frame.row_bytes) * frame.height;
     if (allocator->allocate_buffer(size, &frame.bytes) == ok && frame.bytes != nullptr) {
       if (matches) {
-        const std::vector<std::uint8_t> bytes = simulation::make_frame(frame.width, frame.height, number);
-        std::memcpy(frame.bytes, bytes.data(), size);
+        // Painted in place: a frame made apart and copied cost a fresh
+        // zeroed buffer and a copy at every delivery.
+        simulation::paint_frame(frame.width, frame.height, number, static_cast<std::uint8_t*>(frame.bytes));
       } else {
         std::memset(frame.bytes, 0, size);
         frame.flags = frame_has_no_input_source;
@@ -337,13 +338,19 @@ yuv frame_pixel(int width, int height, std::int64_t number, int x, int y) {
 
 std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number) {
   if (width <= 0 || height <= 0) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>((width + 1) / 2 * 4) * height);
+  paint_frame(width, height, number, bytes.data());
+  return bytes;
+}
+
+void paint_frame(int width, int height, std::int64_t number, std::uint8_t* out) {
+  if (width <= 0 || height <= 0) return;
   const int stride = (width + 1) / 2 * 4;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * height);
   // Two kinds of rows, the number band and the bars: each made once, then
   // copied (a frame of pixels made one by one kept a processor busy).
   const int band = std::max(1, height / 8);
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * stride;
+    std::uint8_t* row = out + static_cast<std::size_t>(y) * stride;
     if (y != 0 && y != band) {
       std::memcpy(row, row - stride, static_cast<std::size_t>(stride));
       continue;
@@ -357,7 +364,6 @@ std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number)
       row[x * 2 + 3] = static_cast<std::uint8_t>(b.y);
     }
   }
-  return bytes;
 }
 
 input_record get_input(std::size_t card) {

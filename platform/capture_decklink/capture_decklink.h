@@ -160,6 +160,8 @@ void run_frame_clock(bool on);
 // number as 16 blocks (most significant first, white for a set bit), below
 // eight bars move 2 pixels to the left each frame.
 std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number);
+// The same frame written into `out` (rows of (width + 1) / 2 * 4 bytes).
+void paint_frame(int width, int height, std::int64_t number, std::uint8_t* out);
 struct yuv {
   int y, u, v;
 };

@@ -238,7 +238,7 @@ int lock_slot_handle(handle stream, handle& slot) {
   s->last_frame = now;
   int width = 0, height = 0;
   frame_size(*b, *s, width, height);
-  s->slot = simulation::make_frame(width, height, now);
+  simulation::paint_frame(width, height, now, s->slot);
   s->slot_locked = true;
   slot = stream;
   return ok;
@@ -379,9 +379,19 @@ yuv frame_pixel(int width, int height, std::int64_t number, int x, int y) {
 }
 
 std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number) {
-  if (width <= 0 || height <= 0) return {};
+  std::vector<std::uint8_t> bytes;
+  paint_frame(width, height, number, bytes);
+  return bytes;
+}
+
+void paint_frame(int width, int height, std::int64_t number, std::vector<std::uint8_t>& bytes) {
+  if (width <= 0 || height <= 0) {
+    bytes.clear();
+    return;
+  }
   const std::size_t stride = static_cast<std::size_t>((width + 1) / 2) * 4;
-  std::vector<std::uint8_t> bytes(stride * static_cast<std::size_t>(height));
+  // Same size as the last frame: no new buffer (and no zeroing), every byte is written below.
+  bytes.resize(stride * static_cast<std::size_t>(height));
   // Two kinds of rows, the number band and the bars: each made once, then copied.
   const int band = std::max(1, height / 8);
   for (int kind = 0; kind < 2; ++kind) {
@@ -402,7 +412,6 @@ std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number)
       std::memcpy(bytes.data() + static_cast<std::size_t>(y) * stride,
                   bytes.data() + static_cast<std::size_t>(source) * stride, stride);
   }
-  return bytes;
 }
 
 }  // namespace simulation

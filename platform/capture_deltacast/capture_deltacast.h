@@ -110,6 +110,8 @@ struct yuv {
 };
 yuv frame_pixel(int width, int height, std::int64_t number, int x, int y);
 std::vector<std::uint8_t> make_frame(int width, int height, std::int64_t number);
+// The same frame written into `bytes`, which keeps its buffer when the size is the same.
+void paint_frame(int width, int height, std::int64_t number, std::vector<std::uint8_t>& bytes);
 // The SDI rasters by standard (0 x 0 outside 0 to 7).
 void standard_size(std::uint32_t standard, int& width, int& height);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
+
 namespace oxel::test {
 
 struct rectangle {
@@ -58,10 +60,7 @@ class item_tree {
       items_.push_back(it);
     }
   }
-  static item_tree read(const std::string& path) {
-    std::ifstream in(path);
-    return item_tree(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
+  static item_tree read(const std::string& path) { return item_tree(oxel::test::read_file(path)); }
 
   const std::vector<shown_item>& items() const { return items_; }
   bool empty() const { return items_.empty(); }

@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
   // Mesa's software rasteriser draws on the test's own thread: fewer threads
   // left at exit make the leak checker's thread stop crash rarer.
   setenv("LP_NUM_THREADS", "0", 0);
+  // The OpenMP workers (the kernel launcher, the fits) sleep as soon as a
+  // parallel loop ends instead of spinning for a fifth of a second: on a
+  // machine running two tests per two cores the spin took the other test's
+  // processor. The program copies the tests start inherit it.
+  setenv("OMP_WAIT_POLICY", "passive", 0);
   // Without a session bus address the D-Bus library that SDL's audio loads
   // forks a helper to start one; a child forked from a process whose other
   // threads hold the sanitizer allocator's lock hangs in its first malloc.

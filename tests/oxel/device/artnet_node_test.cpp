@@ -473,6 +473,24 @@ TEST_F(artnet_loopback, the_send_tick_sends_each_written_universe_once) {
   EXPECT_EQ(node_->get_sending_cycle_count(), 3u);
 }
 
+TEST_F(artnet_loopback, the_written_universes_of_one_tick_go_out_lowest_first_each_once) {
+  node_->set_server_enabled(true);
+  start();
+  ASSERT_EQ(next_datagram(broadcast_peer_.get()).size(), 14u);  // the first poll
+
+  dmx::dmx_value v;
+  v.value = 100, v.max_value = 100, v.dmx_channel = 0;
+  for (const int universe : {4000, 7, 260, 7, 32767}) node_->queue_dmx_write(universe, v);
+  node_->update();
+  for (const int universe : {7, 260, 4000, 32767}) {
+    const std::string dmx = next_datagram(broadcast_peer_.get());
+    ASSERT_EQ(dmx.size(), 530u) << "universe " << universe;
+    EXPECT_EQ(static_cast<unsigned char>(dmx[14]) + 256 * static_cast<unsigned char>(dmx[15]), universe);
+  }
+  ASSERT_TRUE(cycle());
+  EXPECT_TRUE(nothing_waiting(broadcast_peer_.get()));
+}
+
 TEST_F(artnet_loopback, the_fixtures_of_the_live_list_go_out_as_artdmx_of_their_universes) {
   node_->set_server_enabled(true);
   start();
