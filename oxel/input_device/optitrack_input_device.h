@@ -94,8 +94,13 @@ class optitrack_input_device : public input_device {
   std::vector<device::optitrack_video_mode> get_video_modes() const;
 
   // The markers of the camera's latest frame (normalised positions, as the
-  // blobs').
+  // blobs') and the radius of each as a fraction of the picture's width:
+  // 0.001 while no camera measures it.
+  static constexpr double unmeasured_marker_radius = 0.001;
   std::vector<math::vector<2, double>> get_marker_positions() const;
+  double get_marker_radius(std::size_t index) const;
+  // What the camera's frames bring: the markers and their radii.
+  void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
   // The level the camera's light tracker holds for a light id: the radius it
   // matches the light with, as a fraction of the picture's width, never
   // below the tracker's least radius; that least radius without a camera.
@@ -146,6 +151,7 @@ class optitrack_input_device : public input_device {
   std::unique_ptr<device::optitrack_camera> camera_;
   device::optitrack_settings settings_;
   std::vector<math::vector<2, double>> markers_;
+  std::vector<double> marker_radii_;
   // A camera section read while there was no camera, written back unchanged.
   std::string kept_camera_section_;
 };

@@ -100,6 +100,17 @@ std::vector<math::vector<2, double>> optitrack_input_device::get_marker_position
   return markers_;
 }
 
+double optitrack_input_device::get_marker_radius(std::size_t index) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return index < marker_radii_.size() ? marker_radii_[index] : unmeasured_marker_radius;
+}
+
+void optitrack_input_device::set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  markers_ = std::move(markers);
+  marker_radii_ = std::move(radii);
+}
+
 double optitrack_input_device::get_light_level(int light_id) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return camera_ ? camera_->get_search_radius(light_id) : vision::lt_analyzer::min_search_radius;
@@ -145,6 +156,7 @@ void optitrack_input_device::on_frame() {
   counted_frame_id_ = id;
   markers_.clear();
   for (const device::optitrack_point& p : camera_->get_newest_points()) markers_.push_back({p[0], p[1]});
+  marker_radii_.clear();
 }
 
 bool optitrack_input_device::upload(gl::texture_rectangle& texture) {
