@@ -381,6 +381,11 @@ std::vector<vision::light_tracker> optitrack_camera::get_lights() const {
   return lights_;
 }
 
+double optitrack_camera::get_search_radius(int light_id) const {
+  const std::lock_guard lock(mutex_);
+  return analyzer_ ? analyzer_->get_search_radius(light_id) : vision::lt_analyzer::min_search_radius;
+}
+
 bool optitrack_camera::get_oldest_points(std::vector<optitrack_point>* out) const {
   const std::lock_guard lock(mutex_);
   if (point_history_.empty()) return false;

@@ -74,6 +74,10 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   // Count slots of 8-bit pictures instead of the 32-bit picture; 0 back to it.
   void set_frame_buffering(unsigned count);
   std::vector<vision::light_tracker> get_lights() const;
+  // The radius the light tracker matches the light of that id with (a
+  // fraction of the picture); the tracker's least radius while the capture
+  // thread has no tracker.
+  double get_search_radius(int light_id) const;
   // The oldest entry of the point history; false when it is empty.
   bool get_oldest_points(std::vector<optitrack_point>* out) const;
   // The markers of the newest frame (empty before the first).

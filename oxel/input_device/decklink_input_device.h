@@ -12,6 +12,11 @@
 #include "oxel/input_device/input_device.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "platform/capture_decklink/capture_decklink.h"
+#include "platform/window/window.h"
+
+namespace oxel::gl {
+class gl_window;
+}  // namespace oxel::gl
 
 namespace oxel::input_device {
 
@@ -71,11 +76,15 @@ class pinned_memory_allocator : public platform::capture_decklink::frame_allocat
   std::vector<void*> free_list_;
 };
 
+class gpu_pinned_memory_allocator;
+
 // The video input of one capture card (kind 6), found by the name it was
 // listed under. Frames are copied into system memory on the card's thread
 // and converted from 4:2:2 to RGB on the main thread. A name with the "GPU "
-// prefix asks for GPU transfers, which fall back to this path where the
-// platform has none.
+// prefix asks for GPU transfers: the card's buffers are copied straight into
+// a texture on the card's thread (in a hidden context that shares the main
+// one), which the main thread converts; where the platform has no GPU
+// transfers the device takes the system-memory path.
 class decklink_input_device : public input_device {
  public:
   static constexpr std::uint32_t default_data_format = 0x32347073;  // "24ps", 1080p at 24 frames a second
@@ -121,10 +130,20 @@ class decklink_input_device : public input_device {
   int get_deinterlacing_mode() const;
   std::map<std::uint32_t, std::string> get_display_modes() const;
   pinned_memory_allocator* get_allocator() const { return pinned_memory_allocator_; }
+  gpu_pinned_memory_allocator* get_gpu_allocator() const { return gpu_pinned_memory_allocator_; }
+  // The texture the GPU transfers fill (half the frame's width, four bytes a texel).
+  gl::texture_2d get_gpu_texture() const;
 
  private:
   void build_display_modes();
   void apply_format_change(std::uint32_t code);
+  // The hidden context's bracket for the GPU allocator.
+  bool make_gpu_context_current();
+  void give_back_context();
+  // On the main thread: the transfer texture at the size of the card's frames.
+  void fit_gpu_texture();
+  void frame_arrived_gpu(const platform::capture_decklink::video_frame& frame);
+  bool upload_gpu(gl::texture_rectangle& texture);
 
   bool initialised_ = false;
   // The panel is rebuilt at the next step (a new mode, detection switched).
@@ -133,6 +152,13 @@ class decklink_input_device : public input_device {
   std::unique_ptr<platform::capture_decklink::input> decklink_input_;
   decklink_capture_delegate* capture_delegate_ = nullptr;
   pinned_memory_allocator* pinned_memory_allocator_ = nullptr;
+  gpu_pinned_memory_allocator* gpu_pinned_memory_allocator_ = nullptr;
+  // Made at the first opening with GPU transfers, kept until the device goes.
+  std::unique_ptr<gl::gl_window> gpu_window_;
+  // The thread's context before the hidden one was made current (one
+  // bracket at a time: the allocator's calls are serialised).
+  platform::window::window_handle given_back_window_ = nullptr;
+  platform::window::context_handle given_back_context_ = nullptr;
   mutable std::recursive_mutex decklink_mutex_;
   std::map<std::uint32_t, std::string> display_modes_;
   bool auto_format_detection_ = true;
@@ -146,6 +172,10 @@ class decklink_input_device : public input_device {
   std::uint32_t frame_width_ = 0;
   std::uint32_t frame_height_ = 0;
   bool new_frame_ = false;
+  // GPU transfers: the texture, re-made on the main thread when the frames'
+  // size changes, and whether a frame of its size has been copied into it.
+  gl::texture_2d gpu_texture_;
+  bool gpu_frame_copied_ = false;
   bool mode_change_pending_ = false;
   std::uint32_t pending_mode_ = 0;
   int deinterlacing_mode_ = 0;

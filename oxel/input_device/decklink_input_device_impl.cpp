@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "oxel/assert.h"
+#include "oxel/gl/gl_window.h"
+#include "oxel/gl/gl_window_manager.h"
 #include "oxel/input_device/decklink_input_device.h"
 #include "oxel/input_device/gpu_direct.h"
 #include "oxel/log_level.h"
@@ -177,7 +179,13 @@ decklink_input_device::decklink_input_device(const std::string& name) : input_de
   create_input();
 }
 
-decklink_input_device::~decklink_input_device() { close(); }
+decklink_input_device::~decklink_input_device() {
+  close();
+  std::lock_guard frame_lock(frame_mutex_);
+  if (gpu_texture_.is_valid() && singleton<gpu_direct>::exists())
+    singleton<gpu_direct>::get_instance()->release_gpu_buffer(gpu_texture_.get_id());
+  gpu_texture_.reset();
+}
 
 std::vector<std::string> decklink_input_device::get_device_names() {
   std::unique_ptr<decklink::iterator> cards;
@@ -226,11 +234,22 @@ void decklink_input_device::create_input() {
     return;
   }
   build_display_modes();
-  // There are no GPU transfers on this platform: both names capture through system memory.
-  gpu_direct_mode_ = false;
-  OXEL_ASSERT(pinned_memory_allocator_ == nullptr, "pinned_memory_allocator_ == 0");
-  pinned_memory_allocator_ = new pinned_memory_allocator();
-  decklink_input_->set_frame_allocator(pinned_memory_allocator_);
+  if (gpu_direct_mode_ && !gpu_window_) gpu_window_ = gl::gl_window_manager::create_shared_window();
+  if (gpu_direct_mode_ && !gpu_window_) {
+    // No window to share objects with yet: the transfers would have no context.
+    gpu_direct_mode_ = false;
+    log_error("GPU direct is unavailable. Reverting to CPU mode.");
+  }
+  if (gpu_direct_mode_) {
+    OXEL_ASSERT(gpu_pinned_memory_allocator_ == nullptr, "gpu_pinned_memory_allocator_ == 0");
+    gpu_pinned_memory_allocator_ = new gpu_pinned_memory_allocator(
+        {[this] { return make_gpu_context_current(); }, [this] { give_back_context(); }});
+    decklink_input_->set_frame_allocator(gpu_pinned_memory_allocator_);
+  } else {
+    OXEL_ASSERT(pinned_memory_allocator_ == nullptr, "pinned_memory_allocator_ == 0");
+    pinned_memory_allocator_ = new pinned_memory_allocator();
+    decklink_input_->set_frame_allocator(pinned_memory_allocator_);
+  }
   decklink_input_->disable_audio_input();
   if (decklink_input_->enable_video_input(data_format_, decklink::pixel_format_2vuy,
                                           auto_format_detection_ ? decklink::enable_format_detection : 0) ==
@@ -254,6 +273,8 @@ void decklink_input_device::close() {
   capture_delegate_ = nullptr;
   if (pinned_memory_allocator_ != nullptr) pinned_memory_allocator_->release();
   pinned_memory_allocator_ = nullptr;
+  if (gpu_pinned_memory_allocator_ != nullptr) gpu_pinned_memory_allocator_->release();
+  gpu_pinned_memory_allocator_ = nullptr;
   {
     std::lock_guard frame_lock(frame_mutex_);
     frame_buffer_.clear();
@@ -262,6 +283,7 @@ void decklink_input_device::close() {
     frame_width_ = 0;
     frame_height_ = 0;
     new_frame_ = false;
+    gpu_frame_copied_ = false;
     mode_change_pending_ = false;
   }
   initialised_ = false;
@@ -320,8 +342,50 @@ void decklink_input_device::apply_format_change(std::uint32_t code) {
   panel_refresh_ = true;
 }
 
+bool decklink_input_device::make_gpu_context_current() {
+  given_back_window_ = platform::window::get_current_window();
+  given_back_context_ = platform::window::get_current_context();
+  return gpu_window_ != nullptr && gpu_window_->get_context()->make_current();
+}
+
+void decklink_input_device::give_back_context() {
+  platform::window::make_current(given_back_window_, given_back_context_);
+}
+
+void decklink_input_device::fit_gpu_texture() {
+  if (frame_width_ < 2 || frame_height_ == 0) return;
+  const int width = static_cast<int>(frame_width_ / 2);
+  const int height = static_cast<int>(frame_height_);
+  if (gpu_texture_.is_valid() && gpu_texture_.get_width() == width && gpu_texture_.get_height() == height) return;
+  gpu_direct& service = *singleton<gpu_direct>::get_instance();
+  if (gpu_texture_.is_valid()) service.release_gpu_buffer(gpu_texture_.get_id());
+  gpu_texture_.create(width, height, nullptr, GL_BGRA, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, false);
+  service.create_gpu_buffer(gpu_texture_.get_id());
+  gpu_frame_copied_ = false;
+}
+
+void decklink_input_device::frame_arrived_gpu(const decklink::video_frame& frame) {
+  std::lock_guard frame_lock(frame_mutex_);
+  frame_width_ = static_cast<std::uint32_t>(frame.width);
+  frame_height_ = static_cast<std::uint32_t>(frame.height);
+  // The texture is made at the frames' size on the main thread (at the next
+  // step); until then the frames pass by.
+  if (gpu_pinned_memory_allocator_ == nullptr || !gpu_texture_.is_valid() ||
+      gpu_texture_.get_width() != frame.width / 2 || gpu_texture_.get_height() != frame.height)
+    return;
+  if (gpu_pinned_memory_allocator_->transfer_to_texture(frame.bytes, gpu_texture_.get_id(), frame_width_,
+                                                         frame_height_)) {
+    gpu_frame_copied_ = true;
+    new_frame_ = true;
+  }
+}
+
 void decklink_input_device::on_frame_arrived(const decklink::video_frame& frame) {
   if (frame.bytes == nullptr || frame.width <= 0 || frame.height <= 0 || frame.row_bytes <= 0) return;
+  if (gpu_direct_mode_) {
+    frame_arrived_gpu(frame);
+    return;
+  }
   std::lock_guard frame_lock(frame_mutex_);
   const std::uint32_t size = static_cast<std::uint32_t>(frame.row_bytes) * static_cast<std::uint32_t>(frame.height);
   if (size != frame_buffer_size_) {
@@ -346,14 +410,43 @@ void decklink_input_device::on_frame() {
     mode = pending_mode_;
   }
   if (pending) apply_format_change(mode);
+  if (gpu_direct_mode_) {
+    std::lock_guard frame_lock(frame_mutex_);
+    fit_gpu_texture();
+  }
   if (panel_refresh_) {
     panel_refresh_ = false;
     build_ui(nullptr, -1);
   }
 }
 
+bool decklink_input_device::upload_gpu(gl::texture_rectangle& texture) {
+  std::lock_guard frame_lock(frame_mutex_);
+  fit_gpu_texture();
+  const std::uint64_t buffer = gpu_texture_.is_valid() && gpu_frame_copied_
+                                   ? singleton<gpu_direct>::get_instance()->get_buffer(gpu_texture_.get_id())
+                                   : 0;
+  if (buffer == 0) {
+    texture.reset();
+    return false;
+  }
+  if (!platform::gpu_direct::map_buffer_wait_api(buffer)) log_error("dvpMapBufferWaitAPI failed.");
+  yuv_converter_.uyvy_2_rgb_tex2d(gpu_texture_, texture, uyvy_format_code, static_cast<int>(frame_width_),
+                                  static_cast<int>(frame_height_), deinterlacing_mode_);
+  if (!platform::gpu_direct::map_buffer_end_api(buffer)) log_error("dvpMapBufferEndAPI failed.");
+  if (new_frame_) count_frame();
+  new_frame_ = false;
+  return true;
+}
+
+gl::texture_2d decklink_input_device::get_gpu_texture() const {
+  std::lock_guard frame_lock(frame_mutex_);
+  return gpu_texture_;
+}
+
 bool decklink_input_device::upload(gl::texture_rectangle& texture) {
   std::lock_guard lock(decklink_mutex_);
+  if (gpu_direct_mode_) return upload_gpu(texture);
   std::lock_guard frame_lock(frame_mutex_);
   if (frame_buffer_size_ == 0) {
     texture.reset();

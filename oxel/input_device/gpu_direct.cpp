@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -175,23 +176,76 @@ bool gpu_direct_buffer::transfer() {
 
 gpu_pinned_memory_allocator::~gpu_pinned_memory_allocator() {
   std::lock_guard lock(mutex_);
-  transfers_.clear();
-  for (const auto& [buffer, size] : allocations_) std::free(buffer);
-  allocations_.clear();
+  free_list_.clear();
+  while (!allocations_.empty()) free_locked(allocations_.begin()->first);
+}
+
+int gpu_pinned_memory_allocator::release() {
+  const int left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+platform::capture_decklink::result gpu_pinned_memory_allocator::allocate_buffer(std::size_t size, void** buffer) {
+  namespace deck = platform::capture_decklink;
+  if (buffer == nullptr) return deck::failed;
+  {
+    std::lock_guard lock(mutex_);
+    if (!free_list_.empty()) {
+      void* kept = free_list_.back();
+      free_list_.pop_back();
+      if (allocations_.at(kept) >= size) {
+        *buffer = kept;
+        return deck::ok;
+      }
+      free_locked(kept);
+    }
+  }
+  *buffer = allocate(size);
+  return *buffer != nullptr ? deck::ok : deck::out_of_memory;
+}
+
+platform::capture_decklink::result gpu_pinned_memory_allocator::release_buffer(void* buffer) {
+  std::lock_guard lock(mutex_);
+  if (allocations_.count(buffer) == 0) return platform::capture_decklink::ok;
+  if (free_list_.size() < free_list_capacity)
+    free_list_.push_back(buffer);
+  else
+    free_locked(buffer);
+  return platform::capture_decklink::ok;
+}
+
+platform::capture_decklink::result gpu_pinned_memory_allocator::decommit() {
+  std::lock_guard lock(mutex_);
+  while (!free_list_.empty()) {
+    free_locked(free_list_.back());
+    free_list_.pop_back();
+  }
+  return platform::capture_decklink::ok;
 }
 
 void* gpu_pinned_memory_allocator::allocate(std::size_t size) {
-  void* buffer = std::aligned_alloc(4096, (size + 4095) / 4096 * 4096);
+  void* buffer = std::aligned_alloc(4096, (std::max<std::size_t>(size, 1) + 4095) / 4096 * 4096);
   if (buffer == nullptr) return nullptr;
   std::lock_guard lock(mutex_);
   allocations_[buffer] = size;
   return buffer;
 }
 
-void gpu_pinned_memory_allocator::release(void* buffer) {
+void gpu_pinned_memory_allocator::free_buffer(void* buffer) {
   std::lock_guard lock(mutex_);
+  free_list_.erase(std::remove(free_list_.begin(), free_list_.end(), buffer), free_list_.end());
+  free_locked(buffer);
+}
+
+void gpu_pinned_memory_allocator::free_locked(void* buffer) {
   if (allocations_.erase(buffer) == 0) return;
-  transfers_.erase(buffer);
+  if (const auto transfer = transfers_.find(buffer); transfer != transfers_.end()) {
+    // The registration belongs to the hidden context.
+    const bool current = context_.make_current && context_.make_current();
+    transfers_.erase(transfer);
+    if (current && context_.release) context_.release();
+  }
   std::free(buffer);
 }
 
@@ -212,8 +266,14 @@ bool gpu_pinned_memory_allocator::transfer_to_texture(void* buffer, std::uint32_
 }
 
 const gpu_direct_buffer* gpu_pinned_memory_allocator::get_transfer(void* buffer) const {
+  std::lock_guard lock(mutex_);
   const auto found = transfers_.find(buffer);
   return found != transfers_.end() ? found->second.get() : nullptr;
+}
+
+std::size_t gpu_pinned_memory_allocator::free_buffers() const {
+  std::lock_guard lock(mutex_);
+  return free_list_.size();
 }
 
 }  // namespace oxel::input_device

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "platform/capture_decklink/capture_decklink.h"
 #include "platform/gpu_direct/gpu_direct.h"
 
 namespace oxel::input_device {
@@ -93,26 +96,41 @@ class gpu_direct_buffer {
   std::uint64_t buffer_ = 0;
 };
 
-// The frame memory of a capture card's GPU path: buffers it hands out and,
-// per buffer, the registration that copies it into a texture on the
-// capture thread (with a hidden GL context that shares the main one).
-class gpu_pinned_memory_allocator {
+// The frame memory of a capture card's GPU path: buffers it hands the card
+// and, per buffer, the registration that copies it into a texture on the
+// card's thread (with a hidden GL context that shares the main one). At most
+// three released buffers are kept for reuse; a kept one is handed out again
+// only when it is at least as large as asked.
+class gpu_pinned_memory_allocator : public platform::capture_decklink::frame_allocator {
  public:
-  // The hidden context: made current on the capture thread, then released.
+  static constexpr std::size_t free_list_capacity = 3;
+
+  // The hidden context: made current on the calling thread, then the
+  // thread's previous context given back.
   struct context_holder {
     std::function<bool()> make_current;
     std::function<void()> release;
   };
 
   explicit gpu_pinned_memory_allocator(context_holder context) : context_(std::move(context)) {}
-  ~gpu_pinned_memory_allocator();
+  ~gpu_pinned_memory_allocator() override;
   gpu_pinned_memory_allocator(const gpu_pinned_memory_allocator&) = delete;
   gpu_pinned_memory_allocator& operator=(const gpu_pinned_memory_allocator&) = delete;
+  int add_ref() { return ++references_; }
+  // The last release deletes the allocator.
+  int release();
 
-  // A buffer of that size, recorded; null when no memory is left.
+  // The card's calls.
+  platform::capture_decklink::result allocate_buffer(std::size_t size, void** buffer) override;
+  platform::capture_decklink::result release_buffer(void* buffer) override;
+  platform::capture_decklink::result commit() override { return platform::capture_decklink::ok; }
+  platform::capture_decklink::result decommit() override;
+
+  // A new buffer of that size, recorded; null when no memory is left.
   void* allocate(std::size_t size);
-  // Forgets the buffer with its registration and frees it.
-  void release(void* buffer);
+  // Forgets the buffer with its registration (dropped in the hidden context)
+  // and frees it.
+  void free_buffer(void* buffer);
   // Copies the buffer into the texture: false for a buffer it did not hand
   // out or when the hidden context cannot be made current. The buffer's
   // registration is made at the first copy and made anew when the video's
@@ -120,12 +138,17 @@ class gpu_pinned_memory_allocator {
   bool transfer_to_texture(void* buffer, std::uint32_t texture, std::uint32_t width, std::uint32_t height);
   // The registration of a buffer; null before its first copy.
   const gpu_direct_buffer* get_transfer(void* buffer) const;
+  std::size_t free_buffers() const;
 
  private:
+  void free_locked(void* buffer);
+
+  std::atomic<int> references_{1};
   context_holder context_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<void*, std::size_t> allocations_;
   std::map<void*, std::unique_ptr<gpu_direct_buffer>> transfers_;
+  std::vector<void*> free_list_;
 };
 
 }  // namespace oxel::input_device

@@ -101,6 +101,11 @@ class optitrack_input_device : public input_device {
   double get_marker_radius(std::size_t index) const;
   // What the camera's frames bring: the markers and their radii.
   void set_markers(std::vector<math::vector<2, double>> markers, std::vector<double> radii);
+  // The level the camera's light tracker holds for a light id: the radius it
+  // matches the light with, as a fraction of the picture's width, never
+  // below the tracker's least radius; that least radius without a camera.
+  // The scene editor circles each tracked light with it.
+  double get_light_level(int light_id) const;
 
   // The camera's buffered pictures (see optitrack_camera::take_buffered_pictures);
   // 0 without a camera.

@@ -111,6 +111,11 @@ void optitrack_input_device::set_markers(std::vector<math::vector<2, double>> ma
   marker_radii_ = std::move(radii);
 }
 
+double optitrack_input_device::get_light_level(int light_id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return camera_ ? camera_->get_search_radius(light_id) : vision::lt_analyzer::min_search_radius;
+}
+
 void optitrack_input_device::set_camera_settings(const device::optitrack_settings& settings) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (camera_)

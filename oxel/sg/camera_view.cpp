@@ -381,7 +381,14 @@ void draw_camera_tracking_overlay(sg_ui& /*editor*/, primitive* camera, int widt
     }
     glEnd();
   }
-  const std::vector<input_device::detected_blob> blobs = device->get_blobs();
+  // A tracking camera's blobs are the lights its tracker identified.
+  std::vector<input_device::detected_blob> blobs;
+  if (tracker != nullptr) {
+    for (const vision::light_tracker& light : tracker->get_tracked_objects(false))
+      blobs.push_back({light.pos[0], light.pos[1], light.val, light.id});
+  } else {
+    blobs = device->get_blobs();
+  }
   glColor4d(1.0, 0.0, 0.0, alpha);
   glBegin(GL_POINTS);
   for (const input_device::detected_blob& b : blobs) {
@@ -399,7 +406,7 @@ void draw_camera_tracking_overlay(sg_ui& /*editor*/, primitive* camera, int widt
     glColor4d(0.0, 1.0, 0.0, alpha);
     glRectd(x + 6.0, y - 14.0, x + 6.0 + (40.0 * b.level - 2.0), y - 10.0);
     if (tracker != nullptr) {
-      const double radius = tracker->get_marker_radius(i) * width;
+      const double radius = tracker->get_light_level(b.id) * width;
       glColor4d(0.0, 0.0, 1.0, alpha);
       glBegin(GL_LINE_LOOP);
       for (int k = 0; k < 20; ++k) {

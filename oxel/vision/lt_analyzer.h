@@ -90,6 +90,11 @@ class lt_analyzer : public threading::thread {
   std::size_t pending_frame_count();
   // The tracked lights as the latest analysis left them.
   std::vector<tracked_light> get_tracked_lights();
+  // The radius the light of that id is matched with: every light is matched
+  // within the search radius of the settings of the latest call, and no
+  // answer goes below `min_search_radius`.
+  double get_search_radius(int light_id);
+  static constexpr double min_search_radius = 0.001;
   // The most frames kept waiting: the decoding window of the last analysis (32 before).
   static int pending_frame_cap();
 

@@ -82,6 +82,11 @@ std::vector<light_tracker> lt_analyzer::process(const lt_analyzer_settings& sett
   return output_lights_;
 }
 
+double lt_analyzer::get_search_radius(int /*light_id*/) {
+  std::lock_guard lock(mutex_);
+  return std::max(static_cast<double>(settings_.search_radius), min_search_radius);
+}
+
 void lt_analyzer::push_frame(const std::vector<point>& points, std::int64_t time_ms) {
   std::lock_guard lock(mutex_);
   push_locked(points, time_ms);

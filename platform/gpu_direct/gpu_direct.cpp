@@ -150,6 +150,18 @@ bool map_buffer_end(std::uint64_t gpu_buffer) {
   return enter(s, "map_buffer_end") && s.gpu_textures.count(gpu_buffer) != 0;
 }
 
+bool map_buffer_wait_api(std::uint64_t gpu_buffer) {
+  library& s = state();
+  std::lock_guard lock(s.mutex);
+  return enter(s, "map_buffer_wait_api") && s.gpu_textures.count(gpu_buffer) != 0;
+}
+
+bool map_buffer_end_api(std::uint64_t gpu_buffer) {
+  library& s = state();
+  std::lock_guard lock(s.mutex);
+  return enter(s, "map_buffer_end_api") && s.gpu_textures.count(gpu_buffer) != 0;
+}
+
 bool memcpy_lined(std::uint64_t source, std::uint64_t, std::uint32_t, std::uint64_t, std::uint64_t destination,
                   std::uint64_t, std::uint32_t, std::uint32_t start_line, std::uint32_t lines) {
   library& s = state();
@@ -160,14 +172,16 @@ bool memcpy_lined(std::uint64_t source, std::uint64_t, std::uint32_t, std::uint6
   if (buffer == s.buffers.end() || texture == s.gpu_textures.end() || s.bound.count(source) == 0) return false;
   const system_memory_desc& desc = buffer->second;
   if (start_line + lines > desc.height) return false;
-  // The texture holds the texels as BGRA words, as the capture card writes them.
-  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture->second);
+  // The texture (of any target) holds the texels as BGRA words, as the
+  // capture card writes them; the copy is done before the call returns, as
+  // another context may use the texture next.
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(desc.stride / 4));
-  glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, 0, static_cast<GLint>(start_line), static_cast<GLsizei>(desc.width),
-                  static_cast<GLsizei>(lines), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                  static_cast<const std::uint8_t*>(desc.address) + static_cast<std::size_t>(start_line) * desc.stride);
+  glTextureSubImage2D(texture->second, 0, 0, static_cast<GLint>(start_line), static_cast<GLsizei>(desc.width),
+                      static_cast<GLsizei>(lines), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      static_cast<const std::uint8_t*>(desc.address) +
+                          static_cast<std::size_t>(start_line) * desc.stride);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+  glFinish();
   return glGetError() == GL_NO_ERROR;
 }
 

@@ -52,7 +52,12 @@ bool begin();
 bool end();
 bool map_buffer_wait(std::uint64_t gpu_buffer);
 bool map_buffer_end(std::uint64_t gpu_buffer);
-// Copies `lines` lines from the system-memory buffer into the GPU buffer.
+// The GL side's bracket around its use of a texture the library fills: waits
+// for the copy into it to end, then hands the texture back.
+bool map_buffer_wait_api(std::uint64_t gpu_buffer);
+bool map_buffer_end_api(std::uint64_t gpu_buffer);
+// Copies `lines` lines from the system-memory buffer into the GPU buffer;
+// the texture holds them when the call returns.
 bool memcpy_lined(std::uint64_t source, std::uint64_t source_sync, std::uint32_t acquire_value,
                   std::uint64_t timeout, std::uint64_t destination, std::uint64_t destination_sync,
                   std::uint32_t release_value, std::uint32_t start_line, std::uint32_t lines);

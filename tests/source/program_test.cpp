@@ -2571,10 +2571,17 @@ void scale_by_the_clip(oxel::show::layer_container& clip, int factor_id) {
   entry->default_keyframe.d_value = 0.75;
 }
 
+// The graph's unconnected "Sin~" named "Spare": its period starts at 3 and a
+// cue glides it toward 40 over 1000 s.
+constexpr float spare_period = 3.0f;
+constexpr double spare_target = 40.0;
+
 // A "Cue" module of the generated graph started by the rising "Sin~": its
-// cue holds one recorded event, the rename of the cue module itself to
-// "Fired" in the FX Graph window's node panel, which the project saved on
-// close shows.
+// cue holds two recorded events, the rename of the cue module itself to
+// "Fired" in the FX Graph window's node panel, and a slow glide of the
+// spare generator's "Period (s)" slider, which starts from the value the
+// graph editor reports for the module (not from the target). The project
+// saved on close shows both.
 void fire_a_cue_from_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module& sine) {
   oxel::graph::graph_module* starter = oxel::graph::graph_manager::create_graph_module(g, 13, "");
   ASSERT_NE(starter, nullptr);
@@ -2592,6 +2599,18 @@ void fire_a_cue_from_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module&
   rename.event.s_value = "Fired";
   rename.event.string_id = std::to_string(g.get_id()) + " " + std::to_string(starter->get_module_id());
   fired->event_list.push_back(rename);
+  oxel::graph::graph_module* spare = oxel::graph::graph_manager::create_graph_module(g, 20, "");
+  ASSERT_NE(spare, nullptr);
+  spare->set_module_name("Spare");
+  spare->get_auto_parameter_float(0)->value = spare_period;
+  oxel::cue_event_info glide;
+  glide.name = "glide";
+  glide.event.type = oxel::oglui::type_slider;
+  glide.event.id = 20000000 + 51000000 + oxel::graph::graph_interface::parameter_editor_offset + 0;
+  glide.event.d_value = spare_target;
+  glide.event.string_id = std::to_string(g.get_id()) + " " + std::to_string(spare->get_module_id());
+  glide.execution_time = oxel::timing::time(1e9);
+  fired->event_list.push_back(glide);
   auto* choice = starter->get_auto_parameter_selection(0);
   ASSERT_NE(choice, nullptr);
   choice->value = made.id;
@@ -2712,6 +2731,16 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
     EXPECT_NE(record.find(slot), std::string::npos) << "the plug-in's slots are saved: " << record;
   EXPECT_NE(text.find("<module_name>\nFired\n</module_name>"), std::string::npos)
       << "the rising generator started the cue, whose event renamed its module";
+  // The glide began at the period the editor read from the module: still
+  // near 3 (a glide from the target would have saved 40, one from nothing 0).
+  const std::size_t spare = text.find("<module_name>\nSpare\n</module_name>");
+  ASSERT_NE(spare, std::string::npos);
+  const std::size_t period = text.find("<auto_parameter_float>", spare);
+  const std::size_t value = period == std::string::npos ? period : text.find("<value>\n", period);
+  ASSERT_NE(value, std::string::npos);
+  const double saved_period = std::atof(text.c_str() + value + 8);
+  EXPECT_GE(saved_period, spare_period);
+  EXPECT_LT(saved_period, 10.0) << "the glide did not start from the module's value";
 }
 
 namespace {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "tests/support/test_input_device.h"
 #include "oxel/blending/blending_interface.h"
+#include "oxel/device/optitrack.h"
 #include "oxel/blending/mask_blending.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/font/font_manager.h"
@@ -27,7 +29,11 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/vision/lt_id_manager.h"
+#include "platform/camera_library/camera_library.h"
 #include "tests/oxel/sg/scene_drawing_support.h"
+#include "tests/support/eventually.h"
 
 namespace oxel::sg {
 namespace {
@@ -299,6 +305,65 @@ TEST_F(camera_view, tracked_blobs_show_as_red_points_with_level_bars_and_ids) {
       for (int x = 34; x < 48; ++x) white += y >= 0 && is_white(at(pixels, x, y)) ? 1 : 0;
     EXPECT_GT(white, 5) << "the id's text";
   }
+}
+
+// A tracking camera's light, identified by the camera's tracker from a
+// blinking beacon, is circled with the radius the tracker matches it with
+// (its window size, a tenth of the view's width here).
+TEST_F(camera_view, a_tracking_camera_s_lights_are_circled_with_the_tracker_s_radius) {
+  namespace lib = platform::camera_library;
+  const auto reset_library = [] {
+    singleton<device::optitrack>::destroy_instance();
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  };
+  reset_library();
+  // The tracker's budget and time stamps read this clock: one frame (10 ms) per step.
+  std::atomic<double> now_us{5e6};
+  timing::set_time_source([&now_us] { return now_us.load(); });
+  vision::lt_id_manager ids;
+  ids.set_code_length(14);
+  // A 160 x 120 camera (focal length 160): the beacon shows at pixel (56, 76).
+  std::string error;
+  ASSERT_TRUE(lib::load_script("camera serial=7 width=160 height=120 f=160\nmarker x=-0.3 y=0.2 z=2 code=" +
+                                   std::to_string(ids.id_to_code(17)) + "\n",
+                               &error))
+      << error;
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  auto tracker = oxel::test::add_tracking_camera_device(5, "7");
+  tracker->attach_camera("7");
+  ASSERT_NE(tracker->get_camera(), nullptr);
+  device::optitrack_settings settings = tracker->get_camera_settings();
+  settings.analyze = true;
+  settings.wsize = 0.1;
+  tracker->set_camera_settings(settings);
+  const auto identified = [&] {
+    for (const vision::light_tracker& light : tracker->get_tracked_objects(false))
+      if (light.id == 17) return true;
+    return false;
+  };
+  for (int frame = 1; frame <= 300 && !identified(); ++frame) {
+    now_us += 10'000.0;
+    lib::manager::advance();
+    ASSERT_TRUE(test::eventually([&] { return tracker->get_camera()->get_last_frame_id() == frame; })) << frame;
+  }
+  ASSERT_TRUE(identified());
+  EXPECT_DOUBLE_EQ(tracker->get_light_level(17), static_cast<double>(0.1f));
+
+  virtual_camera* camera = add("Camera");
+  ASSERT_NE(camera, nullptr);
+  camera->linked_camera_data_id = 5;
+  const std::vector<rgba> pixels = view_of(camera);
+  // The light at (56 / 160, 1 - 76 / 120) of the view, rows counted from the bottom.
+  const int x = 34, y = 20, r = 10;
+  EXPECT_TRUE(near(pixels, x, y, 1, is_red)) << "the light";
+  EXPECT_TRUE(near(pixels, x - r, y, 1, is_blue)) << "the circle, left";
+  EXPECT_TRUE(near(pixels, x, y - r, 1, is_blue)) << "the circle, below";
+  EXPECT_FALSE(near(pixels, x - r / 2, y - r / 2, 1, is_blue)) << "inside the circle";
+  timing::set_time_source({});
+  input_device_manager::instance().clear();
+  tracker.reset();  // its camera goes before the library
+  reset_library();
 }
 
 TEST_F(camera_view, the_orientation_turns_mirrors_and_scales) {

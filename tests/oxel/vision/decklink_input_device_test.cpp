@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/tex_manager.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/input_device/gpu_direct.h"
 #include "oxel/log_level.h"
 #include "oxel/singleton.h"
+#include "platform/gpu_direct/gpu_direct.h"
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -41,6 +44,23 @@ class decklink_test : public ::testing::Test {
   void TearDown() override { sim::uninstall(); }
   static void install(const std::vector<sim::card_spec>& cards) { sim::set_cards(cards); }
 };
+
+// Bars within 8 per channel of the card's frame of that number.
+int worst_bar_error(gl::texture_rectangle texture, int width, int height, std::int64_t number) {
+  const std::vector<std::uint8_t> rgba = gl::test::read_texture_rgba(texture);
+  int worst = 0;
+  for (int y = 100; y < height; y += 97)
+    for (int x = 45; x < width; x += 90) {
+      const sim::yuv c = sim::frame_pixel(width, height, number, x, y);
+      const double l = 1.164 * (c.y - 16);
+      const double expected[3] = {l + 1.596 * (c.v - 128), l - 0.813 * (c.v - 128) - 0.391 * (c.u - 128),
+                                  l + 2.018 * (c.u - 128)};
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(p[k] - static_cast<int>(std::lround(std::clamp(expected[k], 0.0, 255.0)))));
+    }
+  return worst;
+}
 
 // A simulated card's frame holds, for every pixel pair, the pattern's own
 // pixels (U Y0 V Y1), in the number band and below it, whatever its size.
@@ -157,19 +177,7 @@ TEST_F(decklink_test, frames_follow_the_detected_format_and_frames_without_sourc
   ASSERT_TRUE(texture.is_valid());
   EXPECT_EQ(texture.get_width(), 720);
   EXPECT_EQ(texture.get_height(), 486);
-  const std::vector<std::uint8_t> rgba = gl::test::read_texture_rgba(texture);
-  int worst = 0;
-  for (int y = 100; y < 486; y += 97)
-    for (int x = 45; x < 720; x += 90) {
-      const sim::yuv c = sim::frame_pixel(720, 486, 0, x, y);
-      const double l = 1.164 * (c.y - 16);
-      const double expected[3] = {l + 1.596 * (c.v - 128), l - 0.813 * (c.v - 128) - 0.391 * (c.u - 128),
-                                  l + 2.018 * (c.u - 128)};
-      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(485 - y) * 720 + x) * 4];
-      for (int k = 0; k < 3; ++k)
-        worst = std::max(worst, std::abs(p[k] - static_cast<int>(std::lround(std::clamp(expected[k], 0.0, 255.0)))));
-    }
-  EXPECT_LE(worst, 8) << "frame 0's bars";
+  EXPECT_LE(worst_bar_error(texture, 720, 486, 0), 8) << "frame 0's bars";
   const int frames = device.get_frame_number();
   sim::set_signal_present(0, false);
   sim::advance(3);
@@ -194,8 +202,111 @@ TEST_F(decklink_test, frames_follow_the_detected_format_and_frames_without_sourc
   EXPECT_FALSE(fixed.get_texture().is_valid()) << "the frames of another mode come without a source";
 }
 
-TEST(decklink_allocator, keeps_three_released_buffers_and_reuses_only_one_large_enough) {
-  auto* allocator = new pinned_memory_allocator();
+// With the transfer library present, a "GPU" name takes the card's frames
+// through GPU transfers: the card's buffers come from the GPU allocator and
+// are copied, on the card's thread, into a texture of half the frame's
+// width that the device converts at its step; a new frame size makes the
+// texture anew. The plain name of the same card keeps the system-memory path.
+TEST_F(decklink_test, a_gpu_name_copies_the_card_s_frames_into_its_texture_where_transfers_exist) {
+  namespace gpu = platform::gpu_direct::simulation;
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  auto window = gl::test::make_current_window();
+  // No texture recycled from an earlier test's context.
+  struct textures_of_this_context {
+    textures_of_this_context() { singleton<gl::tex_manager>::destroy_instance(); }
+    ~textures_of_this_context() {
+      singleton<gl::tex_manager>::get_instance()->gc();
+      singleton<gl::tex_manager>::destroy_instance();
+    }
+  } textures;
+  struct programs_of_this_context {
+    programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
+    ~programs_of_this_context() { video::yuv_hw_converter::release_all_programs(); }
+  } programs;
+  struct transfer_library {
+    transfer_library() {
+      gpu::set_present(true);
+      singleton<gpu_direct>::destroy_instance();
+    }
+    ~transfer_library() {
+      singleton<gpu_direct>::destroy_instance();
+      gpu::set_present(false);
+    }
+  } library;
+  const auto count = [](const char* call) {
+    const std::vector<std::string> calls = gpu::calls();
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  };
+  install({{"A", true, ntsc}, {"A", true, ntsc}});
+  const test::log_capture log;
+  {
+    decklink_input_device plain("A (2)");
+    EXPECT_FALSE(plain.is_gpu_direct_mode()) << "a plain name asks for no GPU transfer";
+    EXPECT_NE(plain.get_allocator(), nullptr);
+  }
+  decklink_input_device device("GPU A (2)");
+  ASSERT_TRUE(device.is_gpu_direct_mode());
+  EXPECT_EQ(log.count(ERROR, "GPU direct is unavailable. Reverting to CPU mode."), 0);
+  EXPECT_EQ(device.get_allocator(), nullptr);
+  ASSERT_NE(device.get_gpu_allocator(), nullptr);
+  EXPECT_TRUE(sim::get_input(1).has_allocator);
+  device.start();
+  sim::advance(1);  // the card reports its signal
+  device.update();
+  EXPECT_EQ(device.get_data_format(), ntsc);
+  gpu::clear_calls();
+  sim::advance(1);  // frame 0 finds no texture of its size yet
+  EXPECT_EQ(count("memcpy_lined"), 0);
+  device.update();
+  EXPECT_FALSE(device.get_texture().is_valid()) << "no frame copied yet";
+  const gl::texture_2d made = device.get_gpu_texture();
+  ASSERT_TRUE(made.is_valid()) << "made at the step for the frames' size";
+  EXPECT_EQ(made.get_width(), 360);
+  EXPECT_EQ(made.get_height(), 486);
+  EXPECT_EQ(count("create_gpu_texture"), 1);
+  const int frames = device.get_frame_number();
+  sim::advance(1);  // frame 1 is copied on the card's thread
+  EXPECT_EQ(count("memcpy_lined"), 1);
+  device.update();
+  gl::texture_rectangle texture = device.get_texture();
+  ASSERT_TRUE(texture.is_valid());
+  EXPECT_EQ(texture.get_width(), 720);
+  EXPECT_EQ(texture.get_height(), 486);
+  EXPECT_LE(worst_bar_error(texture, 720, 486, 1), 8) << "frame 1's bars";
+  EXPECT_EQ(device.get_frame_number(), frames + 1);
+  EXPECT_EQ(count("map_buffer_wait_api"), 1);
+  EXPECT_EQ(count("map_buffer_end_api"), 1);
+
+  // A failed wait is reported; the frame is converted all the same.
+  gpu::fail_next("map_buffer_wait_api");
+  sim::advance(1);
+  device.update();
+  EXPECT_TRUE(device.get_texture().is_valid());
+  EXPECT_EQ(log.count(ERROR, "dvpMapBufferWaitAPI failed."), 1);
+
+  // A larger format: its frames wait for a texture of their size, made at
+  // the next step in place of the old one.
+  sim::set_signal(1, pal);
+  sim::advance(1);
+  device.update();
+  EXPECT_EQ(device.get_data_format(), pal);
+  sim::advance(1);
+  device.update();
+  EXPECT_EQ(device.get_gpu_texture().get_height(), 576);
+  EXPECT_EQ(count("free_buffer"), 1) << "the old texture's GPU buffer";
+  sim::advance(1);
+  device.update();
+  texture = device.get_texture();
+  ASSERT_TRUE(texture.is_valid());
+  EXPECT_EQ(texture.get_height(), 576);
+  device.close();
+  EXPECT_FALSE(sim::get_input(1).has_allocator);
+}
+
+// Both allocators, the system-memory one and the GPU one, keep three
+// released buffers and hand a kept one out only when it is large enough.
+template <typename Allocator>
+void check_free_list(Allocator* allocator) {
   void* b[4] = {};
   for (void*& buffer : b) ASSERT_EQ(allocator->allocate_buffer(1000, &buffer), deck::ok);
   for (void* buffer : b) allocator->release_buffer(buffer);
@@ -206,13 +317,25 @@ TEST(decklink_allocator, keeps_three_released_buffers_and_reuses_only_one_large_
   // After a change to a larger format the kept blocks are too small.
   void* larger = nullptr;
   allocator->allocate_buffer(4000, &larger);
-  EXPECT_GE(allocator->recorded_size(larger), 4000u);
+  ASSERT_NE(larger, nullptr);
+  for (void* buffer : b) EXPECT_NE(larger, buffer);
   EXPECT_EQ(allocator->free_buffers(), 1u) << "the small block it looked at was freed";
   allocator->release_buffer(again);
   allocator->release_buffer(larger);
   allocator->decommit();
   EXPECT_EQ(allocator->free_buffers(), 0u);
+}
+
+TEST(decklink_allocator, keeps_three_released_buffers_and_reuses_only_one_large_enough) {
+  auto* allocator = new pinned_memory_allocator();
+  check_free_list(allocator);
+  void* larger = nullptr;
+  allocator->allocate_buffer(4000, &larger);
+  EXPECT_GE(allocator->recorded_size(larger), 4000u);
   allocator->release();
+  auto* gpu_allocator = new gpu_pinned_memory_allocator({});
+  check_free_list(gpu_allocator);
+  gpu_allocator->release();
 }
 
 TEST_F(decklink_test, the_section_round_trips_and_another_text_is_left_where_it_was) {

@@ -199,7 +199,7 @@ TEST_F(gpu_direct_transfer, a_buffer_is_copied_into_its_texture_and_made_anew_on
   EXPECT_FALSE(allocator.transfer_to_texture(frame, target.get_id(), 16, 2));
   service.release_gpu_buffer(target.get_id());
   EXPECT_EQ(service.get_buffer(target.get_id()), 0u);
-  allocator.release(frame);
+  allocator.free_buffer(frame);
   EXPECT_EQ(count("unbind_from_gl_context"), 2);
 }
 

@@ -160,6 +160,28 @@ TEST(lt_analyzer, an_analysis_over_its_budget_empties_the_tracked_lights) {
   EXPECT_EQ(fed.analyzer.get_tracked_lights().size(), 1u) << "tracking starts again";
 }
 
+TEST(lt_analyzer, a_light_s_search_radius_is_that_of_the_latest_call_never_below_the_floor) {
+  fed_analyzer fed;
+  EXPECT_DOUBLE_EQ(fed.analyzer.get_search_radius(17), static_cast<double>(lt_analyzer_settings{}.search_radius))
+      << "before any call";
+  struct row {
+    float given;
+    double answered;
+  };
+  const row rows[] = {{0.02f, static_cast<double>(0.02f)},
+                      {0.0005f, lt_analyzer::min_search_radius},
+                      {0.0f, lt_analyzer::min_search_radius},
+                      {0.3f, static_cast<double>(0.3f)}};
+  std::int64_t t = 100;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.given);
+    fed.settings.search_radius = r.given;
+    fed.feed({}, ++t);
+    // Every light is matched within the same radius, known or not.
+    for (const int id : {17, 42, -1}) EXPECT_DOUBLE_EQ(fed.analyzer.get_search_radius(id), r.answered) << id;
+  }
+}
+
 TEST(lt_analyzer, merging_groups_near_points_into_their_means) {
   const std::vector<point> points = {{0.0, 0.0, 0.0}, {0.02, 0.0, 0.0}, {1.0, 1.0, 0.0}, {0.04, 0.0, 0.0}};
   const auto merged = merge_points(points, 0.03, 1);

@@ -180,6 +180,7 @@ TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {
   camera_device->update();
   EXPECT_TRUE(camera_device->get_marker_positions().empty());
   EXPECT_TRUE(camera_device->get_video_modes().empty());
+  EXPECT_DOUBLE_EQ(camera_device->get_light_level(17), vision::lt_analyzer::min_search_radius);
 }
 
 TEST_F(tracking_camera_device, the_camera_flag_is_the_picture_mode_that_video_mode_7_clears) {
