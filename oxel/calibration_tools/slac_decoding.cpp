@@ -142,7 +142,7 @@ bool structured_light_auto_calibration::decode(std::int32_t view_index, std::int
       if (!o.ur || role_of(o.projector_id) > 1) continue;
       current_output_index_ = static_cast<std::int32_t>(u);
       if (preset->apply_calib_mode == reconstruction_calib_mode && preset->pattern_mode == gray_inverted_pattern)
-        adapt_code_to_output(o.output_resolution[0], o.output_resolution[1]);
+        fit_code_to_projector(o.output_resolution[0], o.output_resolution[1]);
       set_frame_sequence(&view, &outputs, static_cast<std::int32_t>(u));
       decode_frames();
       std::cout << "Decoding - Camera: " << i << " - Output: " << u << std::endl;

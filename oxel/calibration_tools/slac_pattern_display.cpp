@@ -61,7 +61,7 @@ void structured_light_auto_calibration::draw_focus_pattern(int width, int height
   if (width == 0) width = preset->resolution;
   if (height == 0) height = preset->resolution;
   fill_black();
-  if (preset->pattern_mode == gray_inverted_pattern && width > 0 && height > 0) adapt_code_to_output(width, height);
+  if (preset->pattern_mode == gray_inverted_pattern && width > 0 && height > 0) fit_code_to_projector(width, height);
   const std::array<float, 4> c = pattern_colour(colour_channel_, preset->proj_intensity * 0.01);
   glColor4f(c[0], c[1], c[2], c[3]);
   structured_light::draw_pattern(code_, focus_grid_index, width, height);
@@ -98,7 +98,7 @@ void structured_light_auto_calibration::draw_acquisition_pattern(std::int32_t pr
     }
     if (valid_output) {
       const auto& r = outputs[static_cast<std::size_t>(current_output_index_)].output_resolution;
-      adapt_code_to_output(r[0], r[1]);
+      fit_code_to_projector(r[0], r[1]);
     }
   }
   // Past the black frame the sequence is over: nothing more to show.

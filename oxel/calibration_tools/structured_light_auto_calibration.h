@@ -493,7 +493,7 @@ class structured_light_auto_calibration {
   // Every camera of the scene state with every projector; only in mode 4.
   void initialize_reconstruction_slac_preset(bool force);
   // The code and the state's resolution follow an output of that size.
-  void adapt_code_to_output(std::int32_t width, std::int32_t height);
+  void fit_code_to_projector(std::int32_t width, std::int32_t height);
   void enter_reconstruction_settings();
   void restore_settings();
   // The view's fields become the scene state's lasting record of its camera.

@@ -135,7 +135,7 @@ void structured_light_auto_calibration::initialize_reconstruction_slac_preset(bo
   apply_preset_code(*preset);
 }
 
-void structured_light_auto_calibration::adapt_code_to_output(std::int32_t width, std::int32_t height) {
+void structured_light_auto_calibration::fit_code_to_projector(std::int32_t width, std::int32_t height) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::int32_t n = math::next_power_of_two(std::max(width, height));
   if (slac_preset* preset = current_state(); preset != nullptr && preset->resolution != n) preset->resolution = n;

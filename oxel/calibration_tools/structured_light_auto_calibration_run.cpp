@@ -395,7 +395,7 @@ void structured_light_auto_calibration::step() {
         if (preset->pattern_mode == gray_inverted_pattern && view != nullptr && current_output_index_ >= 0 &&
             static_cast<std::size_t>(current_output_index_) < view->output_id_list.size()) {
           const auto& r = view->output_id_list[static_cast<std::size_t>(current_output_index_)].output_resolution;
-          adapt_code_to_output(r[0], r[1]);
+          fit_code_to_projector(r[0], r[1]);
         }
         next_output_pending_ = false;
       }
@@ -480,7 +480,7 @@ void structured_light_auto_calibration::advance_view() {
   view.acquisition_step = 0;
   if (preset->pattern_mode == gray_inverted_pattern) {
     const auto& r = view.output_id_list.front().output_resolution;
-    adapt_code_to_output(r[0], r[1]);
+    fit_code_to_projector(r[0], r[1]);
   }
   if (scene_link_ != nullptr) {
     if (preset->input_calib_mode == own_input_mode) {

@@ -357,7 +357,7 @@ TEST_F(slac_run_test, the_code_follows_the_state_and_adapts_to_an_output) {
     EXPECT_EQ(engine_->get_code().resolution_, resolution);
   }
   use(small_state());
-  engine_->adapt_code_to_output(1920, 1080);
+  engine_->fit_code_to_projector(1920, 1080);
   EXPECT_EQ(engine_->get_code().resolution_, 2048);
   EXPECT_EQ(engine_->get_code().max_iteration_, 11);
   EXPECT_EQ(engine_->get_current_preset().resolution, 2048);
