@@ -45,7 +45,7 @@ bool is_device(const slac_scene_device& d) {
 
 void structured_light_auto_calibration::extract_correspondences(std::int32_t projector_id, std::int32_t output_index,
                                                                 const slac_preset_data& view,
-                                                                correspondence_set& set) {
+                                                                slac_correspondence_set& set) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const slac_preset* preset = current_state();
   if (preset == nullptr) return;
@@ -69,7 +69,7 @@ void structured_light_auto_calibration::extract_correspondences(std::int32_t pro
     h = std::max(projector.resolution[1], 1);
   }
   const double r = code_.resolution_;
-  const std::uint64_t first_id = static_cast<std::uint64_t>(projector_id + 1) * point_id_range;
+  const std::uint64_t first_id = static_cast<std::uint64_t>(projector_id + 1) * slac_point_id_range;
   std::map<std::uint64_t, std::uint64_t>& camera = set[view.input_id];
   std::map<std::uint64_t, std::uint64_t>& lit = set[projector_id];
 
@@ -104,7 +104,7 @@ void structured_light_auto_calibration::extract_correspondences(std::int32_t pro
   }
 }
 
-void structured_light_auto_calibration::limit_correspondences(correspondence_set& set, std::size_t max_points) {
+void structured_light_auto_calibration::limit_correspondences(slac_correspondence_set& set, std::size_t max_points) {
   std::map<std::uint64_t, std::size_t> seen_by;
   for (const auto& [device, pixels] : set) {
     std::set<std::uint64_t> ids;
@@ -135,8 +135,7 @@ void structured_light_auto_calibration::limit_correspondences(correspondence_set
 }
 
 bundle_adjustment_problem structured_light_auto_calibration::build_calibration_problem(
-    const std::map<std::int32_t, correspondence_set>& sets,
-    const std::map<std::int32_t, calibration_3d_interface*>& interfaces, bool with_observations) {
+    const slac_correspondence_sets& sets, const slac_device_interfaces& interfaces, bool with_observations) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   bundle_adjustment_problem problem;
   if (current_state() == nullptr || scene_link_ == nullptr) return problem;
@@ -200,7 +199,7 @@ bool structured_light_auto_calibration::compute_correspondences(bool reconstruct
   const std::vector<slac_output> entries = get_output_entries();
   for (std::size_t j = 0; j < entries.size(); ++j) {
     if (!entries[j].ur) continue;
-    correspondence_set set;
+    slac_correspondence_set set;
     for (const slac_preset_data& view : preset->slac_data_iter) {
       for (std::size_t i = 0; i < view.output_id_list.size(); ++i) {
         const std::int32_t projector = view.output_id_list[i].projector_id;
@@ -232,8 +231,7 @@ bool structured_light_auto_calibration::compute_correspondences(bool reconstruct
   return !correspondence_sets_.empty();
 }
 
-std::map<std::int32_t, structured_light_auto_calibration::correspondence_set>
-structured_light_auto_calibration::get_correspondence_sets() const {
+slac_correspondence_sets structured_light_auto_calibration::get_correspondence_sets() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return correspondence_sets_;
 }

@@ -104,7 +104,9 @@ void structured_light_auto_calibration::draw_acquisition_pattern(std::int32_t pr
   // Past the black frame the sequence is over: nothing more to show.
   if (frame_index_ < code_.get_total_frame_count() + 2)
     structured_light::draw_pattern(code_, frame_index_, width > 0 ? width : size, height > 0 ? height : size);
-  if (preset->async_mode) run_flags_[pattern_shown_flag] = true;
+  // Free-running cameras are not waited for: a shown frame is what the run
+  // (and a slave's own frame count) steps on.
+  if (preset->async_mode) frames_ready_ = true;
 }
 
 }  // namespace oxel::calibration

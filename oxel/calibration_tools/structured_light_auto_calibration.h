@@ -516,8 +516,6 @@ class structured_light_auto_calibration {
 
   // ---- Pattern display, decoding of stored acquisitions, correspondences ----
   // (slac_pattern_display.cpp, slac_decoding.cpp, slac_correspondences.cpp)
-  // The run flag the acquisition pattern sets in asynchronous mode.
-  static constexpr std::size_t pattern_shown_flag = 0;
   // The colour of the code's stripes: channel 0 red, 1 green, 2 blue, other white.
   static std::array<float, 4> pattern_colour(std::int32_t channel, double intensity);
   void set_pattern_colour_channel(std::int32_t channel);
@@ -538,27 +536,22 @@ class structured_light_auto_calibration {
   // take part, a console line each; `clear` empties the views' results
   // first. Then the SLAC map and the preview; the preview's answer.
   bool decode(std::int32_t view_index, std::int32_t output_index, bool clear);
-  // Per device (camera or projector id): its pixel index -> point id.
-  using correspondence_set = std::map<std::int32_t, std::map<std::uint64_t, std::uint64_t>>;
-  // Projector k's pixels are the point ids from (k + 1) x 2^26 on.
-  static constexpr std::uint64_t point_id_range = std::uint64_t{1} << 26;
   // The correspondences of every used output, thinned, then the calibration
   // problem (or, reconstructing, kept for the model). Whether any was found.
   bool compute_correspondences(bool reconstruct);
   // The decoded map (or grid samples) of one view and output into a set.
   void extract_correspondences(std::int32_t projector_id, std::int32_t output_index, const slac_preset_data& view,
-                               correspondence_set& set);
+                               slac_correspondence_set& set);
   // Keeps at most `max_points` point ids, shared out between the ids seen by
   // one, two, ... devices; shuffles with rand().
-  static void limit_correspondences(correspondence_set& set, std::size_t max_points);
+  static void limit_correspondences(slac_correspondence_set& set, std::size_t max_points);
   // The problem of the sets' observations and device records; every camera
   // and projector of the state's scene state takes its priors' frame from
   // its reference.
-  bundle_adjustment_problem build_calibration_problem(const std::map<std::int32_t, correspondence_set>& sets,
-                                                      const std::map<std::int32_t, calibration_3d_interface*>& interfaces,
-                                                      bool with_observations);
+  bundle_adjustment_problem build_calibration_problem(const slac_correspondence_sets& sets,
+                                                      const slac_device_interfaces& interfaces, bool with_observations);
   // What the last compute_correspondences built, by projector id.
-  std::map<std::int32_t, correspondence_set> get_correspondence_sets() const;
+  slac_correspondence_sets get_correspondence_sets() const;
   bundle_adjustment_problem get_calibration_problem() const;
 
 
@@ -653,8 +646,8 @@ class structured_light_auto_calibration {
   // Pattern display, decoding and correspondences.
   static constexpr std::int32_t no_warning_yet = -1;
   std::int32_t resolution_warning_ms_ = no_warning_yet;
-  std::map<std::int32_t, correspondence_set> correspondence_sets_;
-  std::map<std::int32_t, calibration_3d_interface*> device_interfaces_;
+  slac_correspondence_sets correspondence_sets_;
+  slac_device_interfaces device_interfaces_;
   bundle_adjustment_problem calibration_problem_;
   // The capture's GL objects, made on the first capture (GL current).
   struct capture_objects;

@@ -33,6 +33,7 @@ namespace {
 using oxel::picture;
 using oxel::calibration::decoded_image;
 using oxel::calibration::grid_correspondence;
+using oxel::calibration::slac_correspondence_set;
 using oxel::calibration::slac_decode_result;
 using oxel::calibration::slac_output;
 using oxel::calibration::slac_preset;
@@ -41,7 +42,7 @@ using oxel::test::slac_test_scene;
 using engine_t = oxel::calibration::structured_light_auto_calibration;
 
 constexpr std::int32_t scene_state = 3;
-constexpr std::uint64_t range = engine_t::point_id_range;
+constexpr std::uint64_t range = oxel::calibration::slac_point_id_range;
 
 slac_preset_data view_of(std::int32_t camera, const std::string& name, std::vector<slac_output> outputs) {
   slac_preset_data view;
@@ -375,8 +376,8 @@ class slac_correspondences : public slac_decoding {
       }
     return m;
   }
-  engine_t::correspondence_set extract(std::int32_t projector, std::int32_t output) {
-    engine_t::correspondence_set set;
+  slac_correspondence_set extract(std::int32_t projector, std::int32_t output) {
+    slac_correspondence_set set;
     const slac_preset state = engine_->get_current_preset();
     engine_->extract_correspondences(projector, output, state.slac_data_iter[0], set);
     return set;
@@ -391,7 +392,7 @@ TEST_F(slac_correspondences, each_kept_camera_pixel_names_the_projector_pixel_li
   SCOPED_TRACE("rand seed " + std::to_string(seed));
   for (const std::int32_t p : {0, 1}) {
     SCOPED_TRACE("projector " + std::to_string(p));
-    const engine_t::correspondence_set set = extract(p, p);
+    const slac_correspondence_set set = extract(p, p);
     const std::uint64_t first = (p + 1) * range;
     ASSERT_EQ(set.count(5), 1u);
     const auto& seen = set.at(5);
@@ -427,7 +428,7 @@ TEST_F(slac_correspondences, gaussian_grid_samples_map_to_ids_of_the_projector_p
   // lands on the first one's camera pixel and replaces it.
   state.slac_data_iter[0].grid_samples[1] = {{0.5, 0.25, 0.1, 0.2}, {0.01, 0.99, 0.999, 0.001}, {0.503, 0.251, 0.5, 0.5}};
   engine_->set_presets({state}, 0);
-  const engine_t::correspondence_set set = extract(1, 1);
+  const slac_correspondence_set set = extract(1, 1);
   const std::uint64_t first = 2 * range;
   const std::map<std::uint64_t, std::uint64_t> camera_expected = {
       {80 + 160 * 30, first + 512 + 1024 * 384},
@@ -443,25 +444,25 @@ TEST_F(slac_correspondences, gaussian_grid_samples_map_to_ids_of_the_projector_p
 TEST_F(slac_correspondences, thinning_shares_the_points_out_by_how_many_devices_see_them) {
   SCOPED_TRACE("rand seed " + std::to_string(seed));
   // 400 ids under a limit of 500: all stay.
-  engine_t::correspondence_set small;
+  slac_correspondence_set small;
   for (std::uint64_t i = 0; i < 400; ++i) {
     small[5][i] = range + i * 3;
     small[0][i * 3] = range + i * 3;
   }
-  engine_t::correspondence_set kept = small;
+  slac_correspondence_set kept = small;
   engine_t::limit_correspondences(kept, 500);
   EXPECT_EQ(kept, small);
 
   // Ids seen by one, two and three devices, 300 of each: a limit of 498
   // takes 166 of each in the first pass and stops there.
-  engine_t::correspondence_set groups;
+  slac_correspondence_set groups;
   for (std::uint64_t i = 0; i < 900; ++i) {
     const std::uint64_t id = range + i;
     groups[0][i] = id;
     if (i >= 300) groups[5][i] = id;
     if (i >= 600) groups[7][i] = id;
   }
-  engine_t::correspondence_set thinned = groups;
+  slac_correspondence_set thinned = groups;
   std::srand(seed);
   engine_t::limit_correspondences(thinned, 498);
   std::array<int, 3> per_group{};
@@ -473,11 +474,11 @@ TEST_F(slac_correspondences, thinning_shares_the_points_out_by_how_many_devices_
   EXPECT_EQ(thinned[7].size(), 166u);
 
   // The same seed draws the same points; the limit holds past the first pass.
-  engine_t::correspondence_set again = groups;
+  slac_correspondence_set again = groups;
   std::srand(seed);
   engine_t::limit_correspondences(again, 498);
   EXPECT_EQ(again, thinned);
-  engine_t::correspondence_set five_hundred = groups;
+  slac_correspondence_set five_hundred = groups;
   engine_t::limit_correspondences(five_hundred, 500);
   EXPECT_EQ(five_hundred[0].size(), 500u);
 }

@@ -1,7 +1,7 @@
 // The network slave: the command datagram's grammar, the camera server's
 // position sent over loopback, what a slave takes from each command in both
-// acquisition modes, its start and stop, and a slave following a camera
-// server on loopback.
+// acquisition modes, an asynchronous slave's own frame count, its start and
+// stop, and a slave following a camera server on loopback.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/socket/socket_udp.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/log_capture.h"
@@ -268,6 +270,54 @@ TEST_F(slac_network_test, an_asynchronous_slave_counts_its_own_frames_and_restar
   EXPECT_EQ(engine_.get_current_camera_index(), 0);
   EXPECT_EQ(engine_.get_frame_index(), 5);
   EXPECT_EQ(engine_.get_phase_start_time(), 1040);
+}
+
+// The slave's own frame count steps on the frames its outputs show: each
+// shown frame marks one arrival, each step takes at most one, and
+// `frame_exposure` arrivals make one pattern frame.
+TEST_F(slac_network_test, an_asynchronous_slave_steps_its_frames_on_the_patterns_it_shows) {
+  ASSERT_TRUE(platform::window::init_video()) << "run under xvfb-run: " << platform::window::last_error();
+  const std::unique_ptr<oxel::gl::gl_window> window = oxel::gl::test::make_current_window();
+  const oxel::gl::test::offscreen_target target(64, 48);
+  ASSERT_TRUE(target.complete());
+  start_slave(true);
+  ASSERT_EQ(engine_.get_current_preset().frame_exposure, 2);
+  send("<SLAC> <spd> 0 </spd> <out> 0 </out> </SLAC>");
+  ASSERT_TRUE(exchange_until([&] { return engine_.get_current_output_index() == 0; }));
+  ASSERT_EQ(engine_.get_frame_index(), 0);
+
+  struct row {
+    const char* what;
+    std::vector<std::int32_t> drawn;  // projector ids drawn before the step
+    bool ready;                       // an arrival is marked before the step
+    std::int32_t frame;               // the frame after the step
+  };
+  const std::vector<row> rows = {
+      {"nothing shown", {}, false, 0},
+      {"the current output shows a frame", {11}, true, 0},
+      {"the second arrival completes the exposure", {-1}, true, 1},
+      {"another projector shows nothing", {12}, false, 1},
+      {"two frames before one step count once", {11, 11}, true, 1},
+      {"and the next one completes it", {11}, true, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (const std::int32_t projector : r.drawn) engine_.draw_pattern(projector, 64, 48);
+    EXPECT_EQ(engine_.is_frames_ready(), r.ready);
+    engine_.process_acquisition_step();
+    EXPECT_FALSE(engine_.is_frames_ready()) << "a step takes the arrival";
+    EXPECT_EQ(engine_.get_frame_index(), r.frame);
+  }
+
+  // A synchronous slave takes its frame from the camera server alone.
+  slac_preset synchronous = engine_.get_current_preset();
+  synchronous.async_mode = false;
+  engine_.set_presets({synchronous}, 0);
+  engine_.set_frame_index(4);
+  engine_.draw_pattern(11, 64, 48);
+  EXPECT_FALSE(engine_.is_frames_ready());
+  engine_.process_acquisition_step();
+  EXPECT_EQ(engine_.get_frame_index(), 4);
 }
 
 TEST_F(slac_network_test, a_command_missing_its_closing_tags_applies_what_was_read_and_reports_both) {

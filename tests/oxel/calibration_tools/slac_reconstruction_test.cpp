@@ -131,7 +131,7 @@ class plane_reconstruction : public ::testing::Test {
         const vector2 centre{(x + 0.5) / projector_width, (y + 0.5) / projector_height};
         const vector3 near = p.unproject(centre, 1.0), far = p.unproject(centre, 5.0);
         const vector3 on_plane = near + (far - near) * (near[2] / (near[2] - far[2]));
-        const std::uint64_t point = (projector + 1ull) * (1ull << 26) + x + y * projector_width;
+        const std::uint64_t point = (projector + 1ull) * oxel::calibration::slac_point_id_range + x + y * projector_width;
         truth[point] = on_plane;
         set[projector][static_cast<std::uint64_t>(x + y * projector_width)] = point;
         for (const std::int32_t camera : {camera_a, camera_b}) {
