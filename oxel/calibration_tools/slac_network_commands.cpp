@@ -76,7 +76,6 @@ void structured_light_auto_calibration::exchange_commands() {
     }
   }
   if (!slave) {
-    const monitoring::profiler_scope section("SLAC socket_send");
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!is_busy()) return;
     const std::int32_t now = now_ms();
@@ -90,6 +89,9 @@ void structured_light_auto_calibration::exchange_commands() {
     last_sent_frame_ = frame_index_;
     last_sent_view_ = current_camera_index_;
     const std::string command = format_slac_position(current_camera_index_, current_output_index_, frame_index_);
+    // Timed only when a position goes out: a section opened at every poll of
+    // this timer thread showed in the main thread's profile of every frame.
+    const monitoring::profiler_scope section("SLAC socket_send");
     const std::lock_guard<std::recursive_mutex> sender_lock(sender_mutex_);
     command_socket_.send_string(command, static_cast<int>(peer_port_), peer_address_);
     return;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@
 #include "oxel/calibration/structured_light_decode.h"
 #include "oxel/calibration/structured_light_refinement.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/config_singleton.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "tests/calibration_core/structured_light_scene.h"
+#include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/oxel/calibration_tools/slac_test_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -300,6 +303,109 @@ TEST_F(slac_compute_total, the_grid_gives_an_image_valid_only_at_its_spots_and_o
   EXPECT_TRUE(none.image.empty());
   EXPECT_EQ(no_view.width, 0);
   EXPECT_NE(out.find("SLAC - compute total duration : "), std::string::npos) << "printed without a view too";
+}
+
+// ---- A projector solved from the camera's pictures of the code ----
+
+TEST_F(slac_decoding, a_projector_is_solved_from_the_decode_of_the_cameras_pictures_of_the_code) {
+  namespace synthetic = oxel::test::slac_synthetic;
+  using vector3 = synthetic::vector3;
+  constexpr unsigned seed = 20261230;
+  SCOPED_TRACE("picture noise and rand() seed " + std::to_string(seed));
+  std::srand(seed);
+  constexpr std::int32_t camera_id = 10, camera_key = 110, projector_id = 20, projector_key = 120, box_id = 50;
+  // Stripe edges of 256 positions, one a projector pixel; the camera at
+  // 320 x 240, since each rigid point reads the code of the camera pixel it
+  // falls in.
+  constexpr int projector_w = 256, projector_h = 256;
+  const synthetic::scene s;
+  add_device(slac_test_scene::camera(camera_id, "C1", 3));
+  add_device(slac_test_scene::projector(projector_id, "P1", projector_w, projector_h));
+  scene_.objects[box_id] = &s.box;
+  slac_test_scene::test_view camera_view;
+  camera_view.calibration = s.camera;
+  camera_view.reference_id = box_id;
+  scene_.key_views[{camera_id, camera_key}] = {camera_view};
+  scene_.key_views[{projector_id, projector_key}] = {slac_test_scene::test_view()};
+
+  slac_preset state;
+  state.apply_calib_mode = 1;
+  state.pattern_mode = 4;
+  state.calib_points_mode = 1;
+  state.max_error = 5.0;
+  state.sl_window = 0;
+  state.code_resolution = 256;
+  state.resolution = projector_w;
+  slac_preset_data entry = view_of(camera_id, "C1", {});
+  entry.input_preset_id = camera_key;
+  entry.append_calib_points = true;
+  entry.output_id_list = {slac_output("", projector_id, projector_key, {projector_w, projector_h}, true)};
+  state.slac_data_iter = {entry};
+  use(state);
+
+  // Each camera pixel sees the box point its ray hits, lit by the projector
+  // pixel that point falls on where the projector sees it too (the frame as
+  // drawn, rows from the bottom), over an ambient level with seeded grain.
+  std::mt19937 generator(seed);
+  std::normal_distribution<double> grain(0.0, 2.0);
+  const int w = 2 * synthetic::camera_width;
+  const int h = 2 * synthetic::camera_height;
+  std::vector<int> lit_by(static_cast<std::size_t>(w * h), -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      vector3 hit;
+      vector3 seen;
+      if (!s.box.intersect_ray(s.camera_model.position, s.camera_model.ray((x + 0.5) / w, (y + 0.5) / h), hit, 0.0) ||
+          !s.box.intersect_ray(s.projector_model.position, hit - s.projector_model.position, seen, 0.0) ||
+          oxel::math::length(seen - hit) > 1e-6)
+        continue;
+      const vector3 p = s.projector_model.project(hit);
+      if (p[0] < 0.0 || p[0] >= 1.0 || p[1] <= 0.0 || p[1] > 1.0) continue;
+      const int u = static_cast<int>(p[0] * projector_w);
+      const int v = static_cast<int>((1.0 - p[1]) * projector_h);
+      lit_by[static_cast<std::size_t>(y * w + x)] = v * projector_w + u;
+    }
+  const oxel::structured_light::binary_code& code = engine_->get_code();
+  std::vector<picture<3>> pictures;
+  for (int f = 0; f < code.get_total_frame_count() + 2; ++f) {
+    oxel::gl::test::shader_target target(projector_w, projector_h, false);
+    glColor4f(1, 1, 1, 1);
+    oxel::structured_light::draw_pattern(code, f, projector_w, projector_h);
+    const std::vector<oxel::gl::test::rgba_f> light = target.read();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * h * 3));
+    for (std::size_t i = 0; i < lit_by.size(); ++i) {
+      const double level = lit_by[i] < 0 ? 0.0 : light[static_cast<std::size_t>(lit_by[i])][0] / 255.0;
+      const double value = 20.0 + 200.0 * level + grain(generator);
+      std::fill_n(&bytes[i * 3], 3, static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0))));
+    }
+    pictures.emplace_back(w, h, std::move(bytes));
+  }
+  store(0, 0, pictures);
+  engine_->set_current_camera_index(-1);
+  engine_->set_current_output_index(-1);
+
+  testing::internal::CaptureStdout();
+  engine_->decode(-1, -1, false);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(engine_->get_current_preset().slac_data_iter[0].has_decoded_image(0));
+  // The appended pairs solve the projector from every point at once.
+  oxel::config_singleton::set_static_menu_state(39, true);
+  oxel::test::log_capture log;
+  engine_->calibrate_all_projectors();
+  oxel::config_singleton::set_static_menu_state(39, false);
+
+  const oxel::calibration::calibration_3d_interface& projector =
+      scene_.key_views[{projector_id, projector_key}].at(0).calibration;
+  ASSERT_TRUE(projector.has_computed_calibration());
+  EXPECT_LT(oxel::math::length(projector.get_position(false) - s.projector_model.position),
+            0.01 * synthetic::scene_size);
+  const std::string solved = "Projector \"P1\"  successfully auto-calibrated. Projection Error : ";
+  const std::vector<std::string> lines = log.texts(oxel::INFO);
+  const auto line =
+      std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(solved, 0) == 0; });
+  ASSERT_NE(line, lines.end());
+  EXPECT_LT(std::stod(line->substr(solved.size())), 2.0) << *line;
+  EXPECT_EQ(log.count(oxel::WARNING, "unable"), 0);
 }
 
 // ---- Correspondences of a camera and two projectors over a plane ----
