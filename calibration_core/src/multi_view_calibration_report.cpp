@@ -35,8 +35,14 @@ multi_view_calibration_report::multi_view_calibration_report(const bundle_adjust
   const auto& points = calibration_.get_points();
   const auto& pruned = calibration_.get_problem();
 
+  // A calibrated device either problem holds no observations of (a given
+  // device, one the last pass brought back) has no errors and no rejected
+  // observations: the report is read on the main thread, where a missing key
+  // must not end the program.
   for (const auto& [id, model] : devices) {
-    const auto& observations = pruned.observations.at(id);
+    const auto seen = pruned.observations.find(id);
+    if (seen == pruned.observations.end()) continue;
+    const auto& observations = seen->second;
     const vector3 centre = model.unproject(vector2(0.0, 0.0), 0.0);
     for (const auto& [point, o] : observations) {
       const auto x = points.find(point);
@@ -58,11 +64,12 @@ multi_view_calibration_report::multi_view_calibration_report(const bundle_adjust
     if (devices.count(id) == 0) uncalibrated_devices_.insert(id);
 
   for (const auto& [id, model] : devices) {
-    const auto& given = problem_.observations.at(id);
-    const auto& kept = pruned.observations.at(id);
+    const auto given = problem_.observations.find(id);
+    if (given == problem_.observations.end()) continue;
+    const auto kept = pruned.observations.find(id);
     index_set rejected;
-    for (const auto& [point, o] : given)
-      if (kept.count(point) == 0) rejected.insert(point);
+    for (const auto& [point, o] : given->second)
+      if (kept == pruned.observations.end() || kept->second.count(point) == 0) rejected.insert(point);
     if (!rejected.empty()) rejected_observations_[id] = std::move(rejected);
   }
 

@@ -114,6 +114,18 @@ TEST(multi_view_calibration_report, rejected_observations_are_those_the_run_drop
   EXPECT_EQ(report.get_rejected_observations().at(1), (index_set{900, 901}));
 }
 
+TEST(multi_view_calibration_report, a_calibrated_device_the_given_problem_lacks_has_nothing_rejected) {
+  const report_fixture f;
+  bundle_adjustment_problem given = f.problem;
+  given.observations.erase(2);
+  const multi_view_calibration driver = f.run();
+  ASSERT_EQ(driver.get_devices().count(2), 1u);
+  const multi_view_calibration_report report(given, driver, {});
+  EXPECT_EQ(report.get_rejected_observations().count(2), 0u);
+  // Its errors still come from what the calibration kept.
+  EXPECT_EQ(report.get_reprojection_errors().at(2).size(), 10u);
+}
+
 TEST(multi_view_calibration_report, statistics_follow_the_errors) {
   const error_statistics three = statistics_of({{4, 1.0}, {5, 2.0}, {9, 3.0}});
   EXPECT_EQ(three.count, 3);
