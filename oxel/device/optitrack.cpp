@@ -90,6 +90,9 @@ std::int64_t optitrack::get_button_time() const {
 }
 
 void optitrack::shutdown() {
+  // Without the lock: a camera's stop waits for its capture thread, which
+  // may be asking for it.
+  library_closing.emit();
   const std::lock_guard lock(mutex_);
   unregister_listener();
   if (lib::manager::is_active()) {

@@ -25,6 +25,9 @@ class optitrack : public platform::camera_library::camera_manager_listener {
   // Emitted on the library's threads.
   signal<> camera_connected;
   signal<> camera_removed;
+  // Emitted by `shutdown` before the library's manager, and with it every
+  // library camera, is destroyed: a camera still attached lets its own go.
+  signal<> library_closing;
 
   // Registers (true) or unregisters (false) the listener when the value
   // changes.
@@ -49,7 +52,8 @@ class optitrack : public platform::camera_library::camera_manager_listener {
   std::string get_button_camera() const;
   std::int64_t get_button_time() const;
 
-  // Unregisters the listener and shuts the library down.
+  // Tells the cameras (`library_closing`), unregisters the listener and shuts
+  // the library down.
   void shutdown();
 
   void on_camera_connected() override { camera_connected.emit(); }

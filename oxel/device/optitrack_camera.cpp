@@ -80,6 +80,7 @@ optitrack_camera::~optitrack_camera() {
   const std::lock_guard lock(mutex_);
   analyzer_.reset();
   removed_connection_.reset();
+  closing_connection_.reset();
   *alive_ = false;
 }
 
@@ -146,6 +147,10 @@ bool optitrack_camera::start() {
         });
       });
     }
+    // The library camera belongs to the library's manager: when the system
+    // shuts the library down first, the camera is stopped there, while the
+    // library camera still exists.
+    closing_connection_ = library.library_closing.connect([this] { stop(); });
     running_ = true;
     finished_ = false;
     threading::thread::start(nullptr);

@@ -156,6 +156,9 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   std::unique_ptr<platform::camera_library::distortion_model> lens_model_;
   std::unique_ptr<optitrack_h264_decoder> decoder_module_;
   signal<>::connection removed_connection_;
+  // To the closing of the system that handed out `camera_` (renewed at every
+  // start: the system may have been destroyed and built again since).
+  signal<>::connection closing_connection_;
   gl::framebuffer work_framebuffer_;
   gl::texture_rectangle raw_texture_;
   optitrack_picture published_;

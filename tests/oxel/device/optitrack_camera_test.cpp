@@ -2,6 +2,7 @@
 // record as the simulated camera receives it, video modes and presets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -337,6 +338,35 @@ TEST_F(optitrack_test, an_unplugged_camera_is_stopped_once_on_the_main_thread) {
   first.reset();  // a check posted for a camera that is gone is skipped
   dispatcher.execute();
   EXPECT_EQ(log.count(INFO, "disconnected"), 1);
+}
+
+// The system singleton may be destroyed while a camera is still attached (its
+// manager and the library cameras go with it): the camera's later stop and
+// destruction must not reach the destroyed library camera.
+TEST_F(optitrack_test, a_camera_outliving_the_system_is_released_by_its_shutdown) {
+  script("camera serial=21\n");
+  for (const bool explicit_stop : {true, false}) {
+    SCOPED_TRACE(explicit_stop ? "stopped, then destroyed" : "destroyed only");
+    system().set_library_enabled(true);
+    auto camera = std::make_unique<optitrack_camera>("21");
+    ASSERT_TRUE(camera->is_started());
+    lib::manager::advance(2);  // frames reach the capture thread
+    singleton<optitrack>::destroy_instance();
+    ASSERT_FALSE(lib::manager::is_active());
+    EXPECT_FALSE(camera->is_started());
+    EXPECT_EQ(camera->get_serial(), -1);
+    if (explicit_stop) EXPECT_TRUE(camera->stop());
+    camera.reset();
+  }
+  // A system built again hands the camera out again, and its shutdown stops
+  // a camera started under it.
+  system().set_library_enabled(true);
+  optitrack_camera again("21");
+  ASSERT_TRUE(again.is_started());
+  EXPECT_EQ(again.get_serial(), 21);
+  system().shutdown();
+  EXPECT_FALSE(again.is_started());
+  EXPECT_TRUE(lib::manager::listeners().empty());
 }
 
 }  // namespace
