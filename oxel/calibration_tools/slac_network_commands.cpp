@@ -9,9 +9,7 @@
 #include "oxel/assert.h"
 #include "oxel/calibration_tools/slac_command.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
-#include "oxel/log_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
-#include "oxel/singleton.h"
 
 namespace oxel::calibration {
 
@@ -27,32 +25,7 @@ constexpr const char* command_source = "oxel/calibration_tools/structured_light_
 void structured_light_auto_calibration::network_slave_start(std::vector<slac_preset_data> views) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (scene_ == nullptr && scene_link_ == nullptr) return;
-  current_camera_index_ = -1;
-  state_ = starting_state;
-  network_slave_ = true;
-  busy_ = true;
-  frames_ready_ = false;
-  next_output_pending_ = false;
-  start_phase();
-  step_time_ms_ = 0;
-  exposure_count_ = 0;
-  current_output_index_ = -1;
-  if (is_async_mode()) frame_index_ = 0;
-  if (slac_preset* preset = current_state()) {
-    if (!views.empty()) {
-      preset->slac_data_iter = std::move(views);
-      apply_preset_code(*preset);
-    } else if (preset->apply_calib_mode == reconstruction_mode) {
-      initialize_reconstruction_slac_preset(false);
-    } else {
-      initialize_slac_preset(false);
-    }
-    if (current_state()->slac_data_iter.empty()) stop();
-  } else {
-    singleton<log_manager>::get_instance()->add_message("network_slave_start() : No current slac preset selected",
-                                                        WARNING, "SLAC");
-  }
-  panel_dirty_ = true;
+  begin_run(true, std::move(views), "network_slave_start");
 }
 
 void structured_light_auto_calibration::exchange_commands() {

@@ -556,6 +556,10 @@ class structured_light_auto_calibration {
 
 
  private:
+  // The run state both starts share: indices, flags and phase reset, the
+  // state's views taken from `views` or made afresh; `caller` names the
+  // operation in the warning when there is no current state.
+  void begin_run(bool slave, std::vector<slac_preset_data> views, const std::string& caller);
   // The state at the current index, or null; callers hold the main mutex.
   slac_preset* current_state();
   const slac_preset* current_state() const;

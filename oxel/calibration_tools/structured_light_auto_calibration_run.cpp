@@ -250,18 +250,28 @@ void structured_light_auto_calibration::start(const std::vector<slac_preset_data
   show_focus_grid = false;
   saved_selection_ = scene_link_ != nullptr ? scene_link_->get_selected_device() : -1;
   log("SLAC Start", INFO);
+  begin_run(false, records, "start");
+}
+
+void structured_light_auto_calibration::begin_run(bool slave, std::vector<slac_preset_data> views,
+                                                   const std::string& caller) {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
   current_camera_index_ = -1;
   state_ = starting_state;
+  network_slave_ = slave;
   busy_ = true;
   frames_ready_ = false;
   next_output_pending_ = false;
-  network_slave_ = false;
   start_phase();
   step_time_ms_ = 0;
   current_output_index_ = -1;
+  if (slave) {
+    exposure_count_ = 0;
+    if (is_async_mode()) frame_index_ = 0;
+  }
   if (slac_preset* preset = current_state()) {
-    if (!records.empty()) {
-      preset->slac_data_iter = records;
+    if (!views.empty()) {
+      preset->slac_data_iter = std::move(views);
       apply_preset_code(*preset);
     } else if (preset->apply_calib_mode == reconstruction_mode) {
       initialize_reconstruction_slac_preset(false);
@@ -270,7 +280,7 @@ void structured_light_auto_calibration::start(const std::vector<slac_preset_data
     }
     if (current_state()->slac_data_iter.empty()) stop();
   } else {
-    log("start() : No current slac preset selected", WARNING);
+    log(caller + "() : No current slac preset selected", WARNING);
   }
   panel_dirty_ = true;
 }
