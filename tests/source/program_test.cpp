@@ -72,6 +72,8 @@
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/vision/lt_id_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_session.h"
@@ -333,13 +335,180 @@ const std::vector<std::string> teardown_lines = {
 
 }  // namespace
 
+namespace {
+
+using vector3 = oxel::math::vector<3, double>;
+
+// A tracking camera moved and turned since its scene camera was calibrated
+// (4 cm right, 2 cm up, 3 cm forward, 3 degrees about y), and four beacons
+// in front of it, blinking their ids 21 to 24.
+constexpr double tracked_shift[3] = {0.04, -0.02, 0.03};
+constexpr double tracked_turn_degrees = 3.0;
+const std::vector<vector3> beacon_places{{0.0, 0.0, 2.0}, {0.3, 0.05, 2.2}, {-0.05, 0.25, 1.8}, {-0.25, -0.15, 2.1}};
+
+std::string tracked_camera_script() {
+  oxel::vision::lt_id_manager ids;
+  ids.set_code_length(14);
+  std::ostringstream script;
+  script << "camera serial=1234 revision=21 width=160 height=120 f=160 px=" << tracked_shift[0]
+         << " py=" << tracked_shift[1] << " pz=" << tracked_shift[2] << " ry=" << tracked_turn_degrees << "\n";
+  for (std::size_t i = 0; i < beacon_places.size(); ++i) {
+    const vector3& p = beacon_places[i];
+    script << "marker x=" << p[0] << " y=" << p[1] << " z=" << p[2]
+           << " code=" << ids.id_to_code(21 + static_cast<int>(i)) << "\n";
+  }
+  return script.str();
+}
+
+// Where the tracked pose puts a world point: in the frame of the camera's
+// calibrated view, the point as the moved camera sees it.
+vector3 seen_by_the_moved_camera(const vector3& p) {
+  const double b = tracked_turn_degrees * std::numbers::pi / 180.0;
+  const vector3 d(p[0] - tracked_shift[0], p[1] - tracked_shift[1], p[2] - tracked_shift[2]);
+  return vector3(std::cos(b) * d[0] - std::sin(b) * d[2], d[1], std::sin(b) * d[0] + std::cos(b) * d[2]);
+}
+
+// The project of a scene camera linked to the machine's first input (the
+// tracking camera), calibrated where the camera stood before it moved,
+// with a projector below it and its beacons' object as its view's
+// reference; its state key keeps its pose from the beacons ("RT Calib").
+// The ids of the camera and the projector.
+std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
+  oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
+  if (camera == nullptr || projector == nullptr || beacons == nullptr) return {-1, -1};
+  for (std::size_t i = 0; i < beacon_places.size(); ++i) beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
+  camera->set_linked_camera_data_id(0);
+  oxel::sg::projector_animation_key* key = camera->get_current_projector_key();
+  key->fix_rt_calib = true;
+  key->get_current_view()->set_prim_ref_id(beacons->get_id());
+  // The tracking camera's lens (normalised pixels, y downwards).
+  const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
+                                                 oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
+  key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
+  if (oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset())
+    for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons})
+      if (state->find_entry(p->get_id()) == nullptr) state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
+  const bool saved = model.save(project + "/config/default_save");
+  model.attach_show(nullptr);
+  if (!saved) return {-1, -1};
+  return {camera->get_id(), projector->get_id()};
+}
+
+// The pose the saved project's view of primitive `id` holds (its scene read
+// with the receiver in mode 0, so that this process binds nothing).
+std::optional<oxel::math::matrix<4, 4, double>> saved_view_pose(const std::string& path, std::int32_t id) {
+  std::string text = oxel::test::read_file(path);
+  const auto from = text.find("<sg>");
+  if (from == std::string::npos) return std::nullopt;
+  text = text.substr(from);
+  const auto mode = text.find("<mode> 1 </mode>");
+  if (mode != std::string::npos) text.replace(mode, 16, "<mode> 0 </mode>");
+  std::istringstream in(text);
+  oxel::sg::scene_graph scene;
+  scene.read_xml(in);
+  oxel::sg::primitive* device = scene.get_primitive(id);
+  oxel::sg::projector_animation_key* key = device != nullptr ? device->get_current_projector_key() : nullptr;
+  if (key == nullptr || key->get_current_view() == nullptr) return std::nullopt;
+  return key->get_current_view()->get_calib_interface().pose_transform;
+}
+
+// How far (m) the pose puts the farthest beacon from where the moved camera sees it.
+double beacon_miss(const oxel::math::matrix<4, 4, double>& pose) {
+  double worst = 0.0;
+  for (const vector3& p : beacon_places)
+    worst = std::max(worst, oxel::math::length(pose.transform_point(p) - seen_by_the_moved_camera(p)));
+  return worst;
+}
+
+// "Compute optimal Pose", switched on in the "Advanced Options" window
+// (Ctrl+Alt+Shift+F7), has the tracking camera's beacons correct the scene
+// camera's pose on this server, which sends it to 127.0.0.1, receives it and
+// puts it into the camera's view and its projector's: Ctrl+S saves both
+// within 1 mm of the moved camera's pose (they were saved 16 cm off).
+void the_beacon_tracked_pose_reaches_the_saved_views(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                     unsigned long window, const std::string& project,
+                                                     const std::string& tree_file,
+                                                     std::pair<std::int32_t, std::int32_t> ids) {
+  const auto boxed = [&] {
+    return oxel::test::item_tree::read(tree_file).find_label("Information Box") != nullptr;
+  };
+  const auto option_shown = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* option = tree.find_label("Compute optimal Pose");
+    return option != nullptr ? std::optional<oxel::test::rectangle>(option->area) : std::nullopt;
+  };
+  // A chord counts once the frames come faster than its modifiers are held
+  // (the program prints its frame rate each second); until then, and while
+  // the window does not show, it is sent again.
+  const auto frame_rate = [&] {
+    const std::string out = process.output();
+    const std::size_t at = out.rfind("\nfps: ");
+    return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 6);
+  };
+  for (int look = 0; look < 40 && frame_rate() < 3.0; ++look) process.collect(250);
+  std::optional<oxel::test::rectangle> option;
+  for (int attempt = 0; attempt < 6 && !option; ++attempt) {
+    // The report of the cameras found at the start takes the keys until
+    // Enter answers it.
+    if (boxed()) {
+      x.send_chord(window, {}, "Return");
+      for (int look = 0; look < 8 && boxed(); ++look) process.collect(250);
+    }
+    x.send_chord(window, {"Control_L", "Alt_L", "Shift_L"}, "F7");
+    for (int look = 0; look < 5 && !(option = option_shown()); ++look) process.collect(250);
+  }
+  ASSERT_TRUE(option) << "the \"Advanced Options\" window does not show";
+  // The toggle's box looks otherwise once the click is taken.
+  const auto box_look = [&] { return x.capture(option->x + 2, option->y + 2, 4, 4); };
+  const std::vector<std::uint8_t> off = box_look();
+  for (int attempt = 0; attempt < 3 && box_look() == off; ++attempt) {
+    x.send_pointer(window, option->x + 6, option->centre_y(), 1, 0);
+    x.send_pointer(window, option->x + 6, option->centre_y(), 1, 2);
+    for (int look = 0; look < 8 && box_look() == off; ++look) process.collect(250);
+  }
+  ASSERT_NE(box_look(), off) << "\"Compute optimal Pose\" does not switch on";
+  const std::string saved = project + "/config/default_save.vrx";
+  double camera_miss = 1.0, projector_miss = 1.0;
+  for (int attempt = 0; attempt < 12 && (camera_miss > 0.001 || projector_miss > 0.001); ++attempt) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+    if (const auto pose = saved_view_pose(saved, ids.first)) camera_miss = beacon_miss(*pose);
+    if (const auto pose = saved_view_pose(saved, ids.second)) projector_miss = beacon_miss(*pose);
+    if (camera_miss > 0.001) process.collect(250);
+  }
+  EXPECT_LT(camera_miss, 0.001) << "the saved camera view holds the tracked pose";
+  EXPECT_LT(projector_miss, 0.001) << "and so does its projector's view";
+}
+
+}  // namespace
+
 TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // A machine with one tracking camera: the program starts it as an input.
+  // It sees the beacons of the project's scene camera, whose poses go to
+  // this machine.
   const std::string cameras = folder_.file("cameras.txt");
-  std::ofstream(cameras) << "camera serial=1234 revision=21 width=160 height=120\n";
+  std::ofstream(cameras) << tracked_camera_script();
   environment_.push_back("OXEL_SIMULATED_CAMERAS=" + cameras);
+  const std::pair<std::int32_t, std::int32_t> tracked = write_tracked_camera_project(project());
+  ASSERT_GE(tracked.second, 0);
+  std::set<int> taken;
+  const int pose_port = oxel::test::free_port_run(1, taken);
+  ASSERT_GT(pose_port, 0);
+  std::ofstream(project() + "/config/network_config.dat", std::ios::app)
+      << "\n<rt_calibration_address> 127.0.0.1 </rt_calibration_address>\n<rt_calibration_port> " << pose_port
+      << " </rt_calibration_port>\n";
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({});
   ASSERT_TRUE(process->started());
   // The splash is up while the start-up runs.
@@ -361,6 +530,7 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   ASSERT_NE(window, 0u) << process->output();
   // By then the splash is gone.
   EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
+  the_beacon_tracked_pose_reaches_the_saved_views(x, *process, window, project(), tree_file, tracked);
   x.request_close(window);
   const auto result = process->finish(60000);
 
