@@ -2788,6 +2788,9 @@ void fire_a_cue_from_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module&
   ASSERT_NE(g.connect(sine.get_module_id(), 0, starter->get_module_id(), 0), nullptr);
 }
 
+std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                       unsigned long window, const std::vector<std::array<int, 3>>& colours);
+
 // The FX Graph window's items as the item tree shows them: the show numbers
 // its items from 20000000, its graph editor's 51000000 further on.
 constexpr int graph_editor_items = 20000000 + 51000000;
@@ -2988,7 +2991,8 @@ class graph_editor_user {
 // those links. The clip above the generated graph's plays it with the
 // source keyframed at 1: the output's red then swings over most of its range
 // within the generator's period, beyond the 0.75 (191) the generated graph
-// below reaches.
+// below reaches; with the clip's parameter set to 0 on its page the colour
+// holds still.
 void make_and_play_the_pulse_in_the_editor(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                            unsigned long window, const std::string& tree_file,
                                            const std::string& project) {
@@ -3042,6 +3046,40 @@ void make_and_play_the_pulse_in_the_editor(oxel::test::x_window_client& x, oxel:
     seen += std::to_string(picture[0]) + " ";
   }
   EXPECT_GE(highest - lowest, 200) << "red levels of the user's graph: " << seen;
+  // The parameter at 0: Alt+X hides the window, Alt+T shows the timeline,
+  // where a click on the upper clip's block shows its FX Graph page; a
+  // double click on the source's slider opens its value editor, which takes
+  // the typed 0. The red then holds still, capture after capture, over more
+  // than the generator's period of 1 s.
+  x.send_chord(window, {"Alt_L"}, "x");
+  const std::array<int, 4> block = show_timeline_block(x, process, window, {{229, 51, 51}, {255, 102, 102}});
+  ASSERT_GE(block[0], 0) << "the timeline shows the upper clip's block";
+  // The clip page's items are numbered from 20000000.
+  constexpr int value_slider = 20000000 + 40006;
+  std::vector<std::vector<std::uint8_t>> still;
+  for (int attempt = 0; attempt < 2 && still.size() < 8; ++attempt) {
+    user.click(block[2] - 20, block[1] + 3);
+    const oxel::test::item_tree page =
+        user.tree_when([&](const auto& t) { return t.find(value_slider) != nullptr; });
+    const oxel::test::shown_item* slider = page.find(value_slider);
+    if (slider == nullptr) continue;
+    x.send_double_click(window, slider->area.centre_x(), slider->area.centre_y());
+    process.collect(500);
+    x.send_chord(window, {}, "0");
+    x.send_chord(window, {}, "Return");
+    seen.clear();
+    for (int look = 0; look < 40 && still.size() < 8; ++look) {
+      process.collect(250);
+      const auto picture = x.capture(1440, 900, 1, 1);
+      if (picture.size() != 3u) continue;
+      seen += std::to_string(picture[0]) + "," + std::to_string(picture[1]) + "," + std::to_string(picture[2]) + " ";
+      if (!still.empty() && picture != still.front()) still.clear();
+      still.push_back(picture);
+    }
+  }
+  ASSERT_GE(still.size(), 8u) << "colours with the parameter at 0: " << seen;
+  EXPECT_LE(still.front()[0], 2) << "\"*\" gives the effect's red 0: " << seen;
+
 }
 
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
@@ -3110,6 +3148,8 @@ void write_generated_graph_project(const std::string& project) {
     auto upper = built->create_container(built->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
     upper->duration = oxel::timing::time(0);
     upper->state.fxts.fxtid = g->get_id() + 1;
+    upper->name = "Built";
+    upper->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
     upper->state.fxts.unlinked_sources.insert(oxel::show::fx_graph_parameter_base);
     upper->default_keyframes.emplace(oxel::show::fx_graph_parameter_base,
                                      oxel::show::parameter_entry::without_row(oxel::show::fx_graph_parameter_base, 1.0));
