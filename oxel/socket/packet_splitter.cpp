@@ -1,6 +1,34 @@
 #include "oxel/socket/packet_splitter_internal.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 namespace oxel::socket::detail {
+namespace {
+
+// From this size on, a packet's new memory is mapped in one call before its
+// bytes are copied in, rather than a page fault at a time as the copy first
+// touches each page (a receiver whose caller keeps the packets gets fresh
+// memory for each one).
+constexpr std::size_t populated_packet_size = 65536;
+
+std::string make_packet(std::string_view piece) {
+  std::string packet;
+  if (piece.size() >= populated_packet_size) {
+    packet.reserve(piece.size());
+    constexpr std::uintptr_t page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(packet.data()) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(packet.data()) + piece.size()) & ~(page - 1);
+    // Only whole pages inside the packet's own block; a kernel without the
+    // call leaves it to the page faults.
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
+  packet.assign(piece);
+  return packet;
+}
+
+}  // namespace
 
 split_result split_packets(split_state& state, std::string_view data, const split_rules& rules) {
   if (rules.marker.empty()) return {};
@@ -26,7 +54,7 @@ split_result split_appended(split_state& state, std::size_t old_size, const spli
     } else if (piece == "?") {
       ++result.probes;
     } else if (!piece.empty() || rules.keep_empty) {
-      result.packets.emplace_back(piece);
+      result.packets.push_back(make_packet(piece));
     }
     start = at + m;
   }
