@@ -2,6 +2,12 @@
 // A projector of the test's own on 127.0.0.1 (port 0): it accepts every
 // connection, greets each with a text of the test's choosing, keeps all it
 // reads and answers when told.
+//
+// Clients a device gave up live on in the process's collector for a while and
+// reconnect when their link drops. The peer answers the connection that spoke
+// last, and outlives every collected client, so that a late connection of an
+// old client neither takes a reply nor reaches the next test's peer on a
+// reused port.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "oxel/io/projector/projector_device.h"
+#include "oxel/socket/tcp_client_garbage_collector.h"
 #include "tests/support/eventually.h"
 
 namespace oxel::io::projector::test {
@@ -32,6 +39,8 @@ class projector_peer {
  public:
   explicit projector_peer(std::string greeting = std::string()) : greeting_(std::move(greeting)) { listen_on(0); }
   ~projector_peer() {
+    oxel::test::eventually(
+        [] { return socket::tcp_client_garbage_collector::get_instance()->get_waiting_count() == 0; });
     for (const int fd : connections_) ::close(fd);
     if (listener_ >= 0) ::close(listener_);
   }
@@ -53,9 +62,12 @@ class projector_peer {
       pollfd p{*fd, POLLIN, 0};
       char buffer[512];
       ssize_t n = 0;
-      while (::poll(&p, 1, 0) > 0 && (n = ::recv(*fd, buffer, sizeof buffer, 0)) > 0)
+      while (::poll(&p, 1, 0) > 0 && (n = ::recv(*fd, buffer, sizeof buffer, 0)) > 0) {
         received_.append(buffer, static_cast<std::size_t>(n));
+        last_speaker_ = *fd;
+      }
       if (::poll(&p, 1, 0) > 0 && n == 0) {
+        if (last_speaker_ == *fd) last_speaker_ = -1;
         ::close(*fd);
         fd = connections_.erase(fd);
       } else {
@@ -63,15 +75,17 @@ class projector_peer {
       }
     }
   }
-  // Sends to the newest connection.
+  // Answers the connection that sent the last bytes; the newest when none did.
   void send(const std::string& text) {
     ASSERT_FALSE(connections_.empty());
-    ::send(connections_.back(), text.data(), text.size(), MSG_NOSIGNAL);
+    const int to = last_speaker_ >= 0 ? last_speaker_ : connections_.back();
+    ::send(to, text.data(), text.size(), MSG_NOSIGNAL);
   }
   // Closes every connection, as a projector that replies and hangs up.
   void close_all() {
     for (const int fd : connections_) ::close(fd);
     connections_.clear();
+    last_speaker_ = -1;
   }
   // A projector switched off: every connection closed, new ones refused.
   void go_away() {
@@ -103,6 +117,7 @@ class projector_peer {
   int port_ = 0;
   int accepted_ = 0;
   std::vector<int> connections_;
+  int last_speaker_ = -1;
   std::string received_;
 };
 
