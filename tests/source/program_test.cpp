@@ -10509,10 +10509,12 @@ void write_stored_slac_acquisition(const std::string& project, const std::string
         const int c = static_cast<int>(axis[a] / cell);
         for (int k = 0; k < bits; ++k)
           if (gray_bit(k, c)) set(a * per_axis + k);
-        for (int s = 0; s < slides; ++s) {
-          const double along = std::fmod(axis[a] - s * cell / slides + cell, cell);
-          if (std::min(along, cell - along) < 1.25) set(a * per_axis + bits + s);
-        }
+        // The slides whose line lies within 1.25 output pixels, round the cell.
+        const double step = cell / slides;
+        const double at = (axis[a] - c * cell) / step;
+        const int first = static_cast<int>(std::ceil(at - 1.25 / step));
+        const int last = static_cast<int>(std::floor(at + 1.25 / step));
+        for (int s = first; s <= last; ++s) set(a * per_axis + bits + (s + slides) % slides);
       }
       set(total);
     }
