@@ -96,8 +96,13 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
     p[2] = r;
     p[3] = 255;
   };
+  // Black (opaque) row by row: the cameras run at hundreds of frames a
+  // second, most of each frame is background.
+  std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes), 0);
+  if (bytes == 4)
+    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
   for (int py = 0; py < height; ++py)
-    for (int px = 0; px < width; ++px) put(px, py, 0, 0, 0);
+    std::memcpy(buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch), black.data(), black.size());
   // The frame's pixels are scaled onto the buffer's (a smaller buffer gets a
   // reduced picture, as MJPEG's).
   const double sx = static_cast<double>(width_) / width;
