@@ -43,6 +43,12 @@ TEST(watched_output_read_back, rows_turn_top_first_and_channels_to_bgra) {
 
 class watched_outputs_test : public oxel::gl::test::display_test {
  protected:
+  // The library as a machine without cameras, whatever a test before left.
+  void SetUp() override {
+    display_test::SetUp();
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  }
   void TearDown() override {
     slac().set_pattern_state(false, 0.0f);
     lib::manager::destroy_instance();

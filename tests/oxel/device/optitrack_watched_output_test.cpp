@@ -16,6 +16,11 @@ namespace lib = platform::camera_library;
 
 class watched_output_test : public ::testing::Test {
  protected:
+  // The library as a machine without cameras, whatever a test before left.
+  void SetUp() override {
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  }
   void TearDown() override {
     lib::manager::destroy_instance();
     lib::clear_script();
