@@ -48,6 +48,7 @@ void varelo_model::open_cluster_communication() {
     calibration::real_time_calibration& real_time =
         singleton<calibration::structured_light_auto_calibration>::get_instance()->get_real_time_calibration();
     real_time.set_destination_address(*address);
+    if (const std::optional<int> port = service.get_rt_calibration_port()) real_time.set_port(*port);
     real_time.listen("");
   }
   log_info.begin_message("") << "Cluster communication started as " << service.get_local_host() << log_end;

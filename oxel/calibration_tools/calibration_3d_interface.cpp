@@ -1,6 +1,7 @@
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/math/matrix_io.h"
 #include "oxel/math/rigid_transform.h"
+#include "oxel/math/rotation.h"
 #include "oxel/math/vector_io.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
@@ -693,8 +695,126 @@ void calibration_3d_interface::compute_pose_from_points(const std::vector<vector
   }
 }
 
+namespace {
+
+// Steps of the pose fit, the finite-difference step of its derivatives, and
+// the step (radians and world units) below which it has settled.
+constexpr int pose_fit_steps = 50;
+constexpr double pose_fit_delta = 1e-6;
+constexpr double pose_fit_settled = 1e-13;
+
+// The pose turned by (a, b, c) about x, y and z, then moved by (d, e, f).
+matrix4 moved_by(const matrix4& pose, const std::array<double, 6>& step) {
+  const matrix3 turn = math::rotation_z(step[2]) * math::rotation_y(step[1]) * math::rotation_x(step[0]);
+  return matrix4(turn, vector3(step[3], step[4], step[5])) * pose;
+}
+
+// Solves the 6 x 6 system in place (partial pivoting); false when singular.
+bool solve6(std::array<std::array<double, 7>, 6>& m, std::array<double, 6>& out) {
+  for (int col = 0; col < 6; ++col) {
+    int pivot = col;
+    for (int row = col + 1; row < 6; ++row)
+      if (std::fabs(m[row][col]) > std::fabs(m[pivot][col])) pivot = row;
+    if (!(std::fabs(m[pivot][col]) > 1e-300)) return false;
+    std::swap(m[col], m[pivot]);
+    for (int row = col + 1; row < 6; ++row) {
+      const double f = m[row][col] / m[col][col];
+      for (int k = col; k < 7; ++k) m[row][k] -= f * m[col][k];
+    }
+  }
+  for (int row = 5; row >= 0; --row) {
+    double v = m[row][6];
+    for (int k = row + 1; k < 6; ++k) v -= m[row][k] * out[k];
+    out[row] = v / m[row][row];
+  }
+  return true;
+}
+
+// From the pose in force, the pose whose projection puts the points nearest
+// their pixels (least squares over the image distances, damped Gauss-Newton
+// steps). The ranges-kept fit of `compute_pose_from_points` is exact only
+// while the device stays at its calibrated centre; this one is exact
+// wherever the device has moved.
+void fit_pose_to_pixels(calibration_3d_interface& c, const std::vector<vector3>& points,
+                        const std::vector<vector3>& pixel_list) {
+  const std::size_t n = points.size() * 2;
+  const auto residual = [&](const matrix4& pose) {
+    std::vector<double> r;
+    r.reserve(n);
+    const matrix4 m = c.affine_matrix * pose;
+    for (std::size_t a = 0; a < points.size(); ++a) {
+      const vector3 q = m.transform_point(points[a]);
+      r.push_back(q[0] / q[2] - pixel_list[a][0]);
+      r.push_back(q[1] / q[2] - pixel_list[a][1]);
+    }
+    return r;
+  };
+  const auto cost_of = [](const std::vector<double>& r) {
+    double sum = 0.0;
+    for (const double v : r) sum += v * v;
+    return sum;
+  };
+  matrix4 pose = c.pose_transform;
+  std::vector<double> r = residual(pose);
+  double cost = cost_of(r);
+  if (!std::isfinite(cost)) return;
+  double damping = 1e-3;
+  std::vector<std::array<double, 6>> jacobian(n);
+  for (int step = 0; step < pose_fit_steps && cost > 0.0; ++step) {
+    for (int k = 0; k < 6; ++k) {
+      std::array<double, 6> d{};
+      d[static_cast<std::size_t>(k)] = pose_fit_delta;
+      const std::vector<double> plus = residual(moved_by(pose, d));
+      d[static_cast<std::size_t>(k)] = -pose_fit_delta;
+      const std::vector<double> minus = residual(moved_by(pose, d));
+      for (std::size_t i = 0; i < n; ++i)
+        jacobian[i][static_cast<std::size_t>(k)] = (plus[i] - minus[i]) / (2.0 * pose_fit_delta);
+    }
+    std::array<std::array<double, 6>, 6> normal{};
+    std::array<double, 6> gradient{};
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t a = 0; a < 6; ++a) {
+        gradient[a] += jacobian[i][a] * r[i];
+        for (std::size_t b = 0; b < 6; ++b) normal[a][b] += jacobian[i][a] * jacobian[i][b];
+      }
+    bool improved = false, settled = false;
+    for (int attempt = 0; attempt < 12 && !improved; ++attempt) {
+      std::array<std::array<double, 7>, 6> m{};
+      for (std::size_t a = 0; a < 6; ++a) {
+        for (std::size_t b = 0; b < 6; ++b) m[a][b] = normal[a][b];
+        m[a][a] += damping * (normal[a][a] + 1e-12);
+        m[a][6] = -gradient[a];
+      }
+      std::array<double, 6> d{};
+      if (solve6(m, d)) {
+        const matrix4 candidate = moved_by(pose, d);
+        const std::vector<double> rc = residual(candidate);
+        const double cc = cost_of(rc);
+        if (std::isfinite(cc) && cc <= cost) {
+          pose = candidate;
+          r = rc;
+          improved = cc < cost;
+          cost = cc;
+          damping = std::max(damping * 0.1, 1e-12);
+          double largest = 0.0;
+          for (const double v : d) largest = std::max(largest, std::fabs(v));
+          settled = !(largest > pose_fit_settled);
+          if (settled) break;
+          continue;
+        }
+      }
+      damping *= 10.0;
+    }
+    if (!improved || settled) break;
+  }
+  c.set_pose_transform(pose);
+}
+
+}  // namespace
+
 // Fits the pose to all pairs, then to each set that leaves one pair out (up
 // to `trials` of them), and keeps the fit of the lowest error over all pairs.
+// Each fit starts from the pose in force.
 void calibration_3d_interface::refine_pose_robust(const std::vector<vector3>& points, std::vector<vector3>& pixel_list,
                                                   int trials) {
   const matrix4 saved_pose = pose_transform;
@@ -715,7 +835,7 @@ void calibration_3d_interface::refine_pose_robust(const std::vector<vector3>& po
       subset_pixels.push_back(pixel_list[a]);
     }
     set_pose_transform(saved_pose);
-    compute_pose_from_points(subset_points, subset_pixels, false);
+    fit_pose_to_pixels(*this, subset_points, subset_pixels);
     const double e = compute_projection_error(points, pixel_list, affine_matrix * pose_transform, false);
     if (std::isfinite(e) && e >= 0.0 && (best < 0.0 || e < best)) {
       best = e;

@@ -109,6 +109,7 @@ bool optitrack_camera::start() {
     camera_->set_numeric(true, 33);
     camera_->set_object_color(0xffffff);
     apply_settings(settings_, true);
+    system_ = &library;
     camera_->attach_listener(this);
     published_ = optitrack_picture{};
     work_ = optitrack_picture{};
@@ -138,15 +139,13 @@ bool optitrack_camera::start() {
       settings_.lens_K3 = lens_model_->k3;
     }
 
-    if (!removed_connection_) {
-      std::weak_ptr<bool> alive = alive_;
-      removed_connection_ = library.camera_removed.connect([this, alive] {
-        threading::main_thread_dispatcher::get_instance().post([this, alive] {
-          const std::shared_ptr<bool> still = alive.lock();
-          if (still && *still) check_disconnected();
-        });
+    std::weak_ptr<bool> alive = alive_;
+    removed_connection_ = library.camera_removed.connect([this, alive] {
+      threading::main_thread_dispatcher::get_instance().post([this, alive] {
+        const std::shared_ptr<bool> still = alive.lock();
+        if (still && *still) check_disconnected();
       });
-    }
+    });
     // The library camera belongs to the library's manager: when the system
     // shuts the library down first, the camera is stopped there, while the
     // library camera still exists.
@@ -180,6 +179,7 @@ bool optitrack_camera::stop() {
     camera_->remove_listener(this);
     camera_->release();
     camera_ = nullptr;
+    system_ = nullptr;
   }
   lens_model_.reset();
   picture_ring_.clear();
@@ -237,7 +237,12 @@ void optitrack_camera::run(void*) {
   finished_ = true;
 }
 
-void optitrack_camera::button_pressed() { system().on_camera_button(name_); }
+// On the library's thread. Never through the singleton: while the system is
+// being destroyed (its closing still stopping this camera) that would build
+// a new one.
+void optitrack_camera::button_pressed() {
+  if (optitrack* library = system_.load()) library->on_camera_button(name_);
+}
 
 void optitrack_camera::process_frame() {
   const std::int64_t now = timing::get_system_time_ms_64();

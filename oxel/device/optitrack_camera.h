@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -155,10 +156,15 @@ class optitrack_camera : private threading::thread, private platform::camera_lib
   platform::camera_library::camera* camera_ = nullptr;
   std::unique_ptr<platform::camera_library::distortion_model> lens_model_;
   std::unique_ptr<optitrack_h264_decoder> decoder_module_;
+  // To the removals and the closing of the system that handed out `camera_`
+  // (renewed at every start: the system may have been destroyed and built
+  // again since).
   signal<>::connection removed_connection_;
-  // To the closing of the system that handed out `camera_` (renewed at every
-  // start: the system may have been destroyed and built again since).
   signal<>::connection closing_connection_;
+  // That system, told of the camera's button presses on the library's
+  // thread. Set before the camera's listener is attached; its closing stops
+  // the camera (the listener removed) before it goes.
+  std::atomic<optitrack*> system_{nullptr};
   gl::framebuffer work_framebuffer_;
   gl::texture_rectangle raw_texture_;
   optitrack_picture published_;

@@ -173,6 +173,7 @@ void network_communication::read_config() {
     if (values.network_assistant_port) assistant_receive_port_ = *values.network_assistant_port;
     if (values.light_point_address) light_point_address_ = values.light_point_address;
     if (values.rt_calibration_address) rt_calibration_address_ = values.rt_calibration_address;
+    if (values.rt_calibration_port) rt_calibration_port_ = values.rt_calibration_port;
   }
   if (values.tcp_port) set_tcp_port(*values.tcp_port, true);
 }
@@ -183,6 +184,7 @@ bool network_communication::write_config(const std::string& path) {
   std::optional<int> assistant;
   std::optional<std::string> light_point;
   std::optional<std::string> rt_calibration;
+  std::optional<int> rt_calibration_port;
   int udp = 0, tcp = 0, show_control = 0;
   {
     std::lock_guard lock(state_mutex_);
@@ -197,9 +199,11 @@ bool network_communication::write_config(const std::string& path) {
     if (assistant_receive_port_ != assistant_receive_port) assistant = assistant_receive_port_;
     light_point = light_point_address_;
     rt_calibration = rt_calibration_address_;
+    rt_calibration_port = rt_calibration_port_;
   }
   const auto written = platform::os::write_file_atomically(path, [&](std::ostream& out) {
-    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant, light_point, rt_calibration);
+    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant, light_point, rt_calibration,
+                         rt_calibration_port);
     return true;
   });
   if (written) return true;
@@ -560,6 +564,11 @@ int network_communication::get_network_assistant_port() const {
 std::optional<std::string> network_communication::get_rt_calibration_address() const {
   std::lock_guard lock(state_mutex_);
   return rt_calibration_address_;
+}
+
+std::optional<int> network_communication::get_rt_calibration_port() const {
+  std::lock_guard lock(state_mutex_);
+  return rt_calibration_port_;
 }
 
 std::optional<std::string> network_communication::get_light_point_address() const {

@@ -134,6 +134,8 @@ class network_communication : public threading::thread, public notifier {
   std::optional<std::string> get_light_point_address() const;
   // The configuration's <rt_calibration_address>, when it names one.
   std::optional<std::string> get_rt_calibration_address() const;
+  // Its <rt_calibration_port>, when it gives one.
+  std::optional<int> get_rt_calibration_port() const;
 
   int get_tcp_port() const;
   int get_udp_port() const;
@@ -173,6 +175,7 @@ class network_communication : public threading::thread, public notifier {
   int assistant_receive_port_ = assistant_receive_port;
   std::optional<std::string> light_point_address_;
   std::optional<std::string> rt_calibration_address_;
+  std::optional<int> rt_calibration_port_;
   std::vector<std::string> hosts_;
   mutable std::recursive_mutex state_mutex_;
   mutable std::recursive_mutex links_mutex_;

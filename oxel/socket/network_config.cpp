@@ -21,6 +21,7 @@ constexpr const char* host_addresses_tag = "host_addresses";
 constexpr const char* network_assistant_port_tag = "network_assistant_port";
 constexpr const char* light_point_address_tag = "light_point_address";
 constexpr const char* rt_calibration_address_tag = "rt_calibration_address";
+constexpr const char* rt_calibration_port_tag = "rt_calibration_port";
 constexpr std::size_t host_address_fields = 4;
 
 // Whitespace-separated tokens with one token of push-back, so a tag that
@@ -214,6 +215,8 @@ network_config_values read_network_config(std::istream& in) {
       if (auto address = read_light_point_address(tokens)) values.light_point_address = address;
     } else if (token == xml_utils::get_open_tag(rt_calibration_address_tag)) {
       if (auto address = read_rt_calibration_address(tokens)) values.rt_calibration_address = address;
+    } else if (token == xml_utils::get_open_tag(rt_calibration_port_tag)) {
+      if (auto port = read_port(tokens, rt_calibration_port_tag)) values.rt_calibration_port = port;
     }
   }
   return values;
@@ -223,7 +226,8 @@ void write_network_config(std::ostream& out, const std::vector<std::string>& hos
                           int udp_show_control_port, const std::vector<host_address>& host_addresses,
                           std::optional<int> network_assistant_port,
                           const std::optional<std::string>& light_point_address,
-                          const std::optional<std::string>& rt_calibration_address) {
+                          const std::optional<std::string>& rt_calibration_address,
+                          std::optional<int> rt_calibration_port) {
   // Every section is followed by one empty line.
   out << xml_utils::get_open_tag_line(hosts_tag);
   for (const std::string& host : hosts) out << host << "\n";
@@ -242,6 +246,7 @@ void write_network_config(std::ostream& out, const std::vector<std::string>& hos
   if (light_point_address) out << xml_utils::to_xml_element(light_point_address_tag, *light_point_address) << "\n";
   if (rt_calibration_address)
     out << xml_utils::to_xml_element(rt_calibration_address_tag, *rt_calibration_address) << "\n";
+  if (rt_calibration_port) out << xml_utils::to_xml_element(rt_calibration_port_tag, *rt_calibration_port) << "\n";
 }
 
 }  // namespace oxel::socket

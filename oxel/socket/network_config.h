@@ -33,11 +33,13 @@ struct network_config_values {
   // Where the server that tracks the cameras sends their poses (a dotted
   // address or a host name); with it every server listens for them.
   std::optional<std::string> rt_calibration_address;
+  // The UDP port those poses go to and are received on (25254 otherwise).
+  std::optional<int> rt_calibration_port;
 };
 
 // Reads the tagged sections (<hosts_list>, <udp_port>, <tcp_port>,
 // <udp_show_control_port>, <host_addresses>, <network_assistant_port>,
-// <light_point_address>, <rt_calibration_address>) in any
+// <light_point_address>, <rt_calibration_address>, <rt_calibration_port>) in any
 // order, skipping unknown tokens. A section without its closing tag raises an
 // assertion and reading goes on; a port that is not a number from 1 to 65535
 // is refused with an error naming it. <host_addresses> holds four tokens per
@@ -48,12 +50,13 @@ network_config_values read_network_config(std::istream& in);
 
 // Writes the four sections, each item on its own line and each section
 // followed by one empty line; then <host_addresses> when there are any and
-// <network_assistant_port>, <light_point_address> and <rt_calibration_address>
-// when they are given, in the same form.
+// <network_assistant_port>, <light_point_address>, <rt_calibration_address>
+// and <rt_calibration_port> when they are given, in the same form.
 void write_network_config(std::ostream& out, const std::vector<std::string>& hosts, int udp_port, int tcp_port,
                           int udp_show_control_port, const std::vector<host_address>& host_addresses = {},
                           std::optional<int> network_assistant_port = std::nullopt,
                           const std::optional<std::string>& light_point_address = std::nullopt,
-                          const std::optional<std::string>& rt_calibration_address = std::nullopt);
+                          const std::optional<std::string>& rt_calibration_address = std::nullopt,
+                          std::optional<int> rt_calibration_port = std::nullopt);
 
 }  // namespace oxel::socket

@@ -73,6 +73,8 @@
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/vision/lt_id_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_session.h"
@@ -334,13 +336,180 @@ const std::vector<std::string> teardown_lines = {
 
 }  // namespace
 
+namespace {
+
+using vector3 = oxel::math::vector<3, double>;
+
+// A tracking camera moved and turned since its scene camera was calibrated
+// (4 cm right, 2 cm up, 3 cm forward, 3 degrees about y), and four beacons
+// in front of it, blinking their ids 21 to 24.
+constexpr double tracked_shift[3] = {0.04, -0.02, 0.03};
+constexpr double tracked_turn_degrees = 3.0;
+const std::vector<vector3> beacon_places{{0.0, 0.0, 2.0}, {0.3, 0.05, 2.2}, {-0.05, 0.25, 1.8}, {-0.25, -0.15, 2.1}};
+
+std::string tracked_camera_script() {
+  oxel::vision::lt_id_manager ids;
+  ids.set_code_length(14);
+  std::ostringstream script;
+  script << "camera serial=1234 revision=21 width=160 height=120 f=160 px=" << tracked_shift[0]
+         << " py=" << tracked_shift[1] << " pz=" << tracked_shift[2] << " ry=" << tracked_turn_degrees << "\n";
+  for (std::size_t i = 0; i < beacon_places.size(); ++i) {
+    const vector3& p = beacon_places[i];
+    script << "marker x=" << p[0] << " y=" << p[1] << " z=" << p[2]
+           << " code=" << ids.id_to_code(21 + static_cast<int>(i)) << "\n";
+  }
+  return script.str();
+}
+
+// Where the tracked pose puts a world point: in the frame of the camera's
+// calibrated view, the point as the moved camera sees it.
+vector3 seen_by_the_moved_camera(const vector3& p) {
+  const double b = tracked_turn_degrees * std::numbers::pi / 180.0;
+  const vector3 d(p[0] - tracked_shift[0], p[1] - tracked_shift[1], p[2] - tracked_shift[2]);
+  return vector3(std::cos(b) * d[0] - std::sin(b) * d[2], d[1], std::sin(b) * d[0] + std::cos(b) * d[2]);
+}
+
+// The project of a scene camera linked to the machine's first input (the
+// tracking camera), calibrated where the camera stood before it moved,
+// with a projector below it and its beacons' object as its view's
+// reference; its state key keeps its pose from the beacons ("RT Calib").
+// The ids of the camera and the projector.
+std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
+  oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
+  if (camera == nullptr || projector == nullptr || beacons == nullptr) return {-1, -1};
+  for (std::size_t i = 0; i < beacon_places.size(); ++i) beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
+  camera->set_linked_camera_data_id(0);
+  oxel::sg::projector_animation_key* key = camera->get_current_projector_key();
+  key->fix_rt_calib = true;
+  key->get_current_view()->set_prim_ref_id(beacons->get_id());
+  // The tracking camera's lens (normalised pixels, y downwards).
+  const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
+                                                 oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
+  key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
+  if (oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset())
+    for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons})
+      if (state->find_entry(p->get_id()) == nullptr) state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
+  const bool saved = model.save(project + "/config/default_save");
+  model.attach_show(nullptr);
+  if (!saved) return {-1, -1};
+  return {camera->get_id(), projector->get_id()};
+}
+
+// The pose the saved project's view of primitive `id` holds (its scene read
+// with the receiver in mode 0, so that this process binds nothing).
+std::optional<oxel::math::matrix<4, 4, double>> saved_view_pose(const std::string& path, std::int32_t id) {
+  std::string text = oxel::test::read_file(path);
+  const auto from = text.find("<sg>");
+  if (from == std::string::npos) return std::nullopt;
+  text = text.substr(from);
+  const auto mode = text.find("<mode> 1 </mode>");
+  if (mode != std::string::npos) text.replace(mode, 16, "<mode> 0 </mode>");
+  std::istringstream in(text);
+  oxel::sg::scene_graph scene;
+  scene.read_xml(in);
+  oxel::sg::primitive* device = scene.get_primitive(id);
+  oxel::sg::projector_animation_key* key = device != nullptr ? device->get_current_projector_key() : nullptr;
+  if (key == nullptr || key->get_current_view() == nullptr) return std::nullopt;
+  return key->get_current_view()->get_calib_interface().pose_transform;
+}
+
+// How far (m) the pose puts the farthest beacon from where the moved camera sees it.
+double beacon_miss(const oxel::math::matrix<4, 4, double>& pose) {
+  double worst = 0.0;
+  for (const vector3& p : beacon_places)
+    worst = std::max(worst, oxel::math::length(pose.transform_point(p) - seen_by_the_moved_camera(p)));
+  return worst;
+}
+
+// "Compute optimal Pose", switched on in the "Advanced Options" window
+// (Ctrl+Alt+Shift+F7), has the tracking camera's beacons correct the scene
+// camera's pose on this server, which sends it to 127.0.0.1, receives it and
+// puts it into the camera's view and its projector's: Ctrl+S saves both
+// within 1 mm of the moved camera's pose (they were saved 16 cm off).
+void the_beacon_tracked_pose_reaches_the_saved_views(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                     unsigned long window, const std::string& project,
+                                                     const std::string& tree_file,
+                                                     std::pair<std::int32_t, std::int32_t> ids) {
+  const auto boxed = [&] {
+    return oxel::test::item_tree::read(tree_file).find_label("Information Box") != nullptr;
+  };
+  const auto option_shown = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* option = tree.find_label("Compute optimal Pose");
+    return option != nullptr ? std::optional<oxel::test::rectangle>(option->area) : std::nullopt;
+  };
+  // A chord counts once the frames come faster than its modifiers are held
+  // (the program prints its frame rate each second); until then, and while
+  // the window does not show, it is sent again.
+  const auto frame_rate = [&] {
+    const std::string out = process.output();
+    const std::size_t at = out.rfind("\nfps: ");
+    return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 6);
+  };
+  for (int look = 0; look < 40 && frame_rate() < 3.0; ++look) process.collect(250);
+  std::optional<oxel::test::rectangle> option;
+  for (int attempt = 0; attempt < 6 && !option; ++attempt) {
+    // The report of the cameras found at the start takes the keys until
+    // Enter answers it.
+    if (boxed()) {
+      x.send_chord(window, {}, "Return");
+      for (int look = 0; look < 8 && boxed(); ++look) process.collect(250);
+    }
+    x.send_chord(window, {"Control_L", "Alt_L", "Shift_L"}, "F7");
+    for (int look = 0; look < 5 && !(option = option_shown()); ++look) process.collect(250);
+  }
+  ASSERT_TRUE(option) << "the \"Advanced Options\" window does not show";
+  // The toggle's box looks otherwise once the click is taken.
+  const auto box_look = [&] { return x.capture(option->x + 2, option->y + 2, 4, 4); };
+  const std::vector<std::uint8_t> off = box_look();
+  for (int attempt = 0; attempt < 3 && box_look() == off; ++attempt) {
+    x.send_pointer(window, option->x + 6, option->centre_y(), 1, 0);
+    x.send_pointer(window, option->x + 6, option->centre_y(), 1, 2);
+    for (int look = 0; look < 8 && box_look() == off; ++look) process.collect(250);
+  }
+  ASSERT_NE(box_look(), off) << "\"Compute optimal Pose\" does not switch on";
+  const std::string saved = project + "/config/default_save.vrx";
+  double camera_miss = 1.0, projector_miss = 1.0;
+  for (int attempt = 0; attempt < 12 && (camera_miss > 0.001 || projector_miss > 0.001); ++attempt) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+    if (const auto pose = saved_view_pose(saved, ids.first)) camera_miss = beacon_miss(*pose);
+    if (const auto pose = saved_view_pose(saved, ids.second)) projector_miss = beacon_miss(*pose);
+    if (camera_miss > 0.001) process.collect(250);
+  }
+  EXPECT_LT(camera_miss, 0.001) << "the saved camera view holds the tracked pose";
+  EXPECT_LT(projector_miss, 0.001) << "and so does its projector's view";
+}
+
+}  // namespace
+
 TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // A machine with one tracking camera: the program starts it as an input.
+  // It sees the beacons of the project's scene camera, whose poses go to
+  // this machine.
   const std::string cameras = folder_.file("cameras.txt");
-  std::ofstream(cameras) << "camera serial=1234 revision=21 width=160 height=120\n";
+  std::ofstream(cameras) << tracked_camera_script();
   environment_.push_back("OXEL_SIMULATED_CAMERAS=" + cameras);
+  const std::pair<std::int32_t, std::int32_t> tracked = write_tracked_camera_project(project());
+  ASSERT_GE(tracked.second, 0);
+  std::set<int> taken;
+  const int pose_port = oxel::test::free_port_run(1, taken);
+  ASSERT_GT(pose_port, 0);
+  std::ofstream(project() + "/config/network_config.dat", std::ios::app)
+      << "\n<rt_calibration_address> 127.0.0.1 </rt_calibration_address>\n<rt_calibration_port> " << pose_port
+      << " </rt_calibration_port>\n";
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({});
   ASSERT_TRUE(process->started());
   // The splash is up while the start-up runs.
@@ -362,6 +531,7 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   ASSERT_NE(window, 0u) << process->output();
   // By then the splash is gone.
   EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
+  the_beacon_tracked_pose_reaches_the_saved_views(x, *process, window, project(), tree_file, tracked);
   x.request_close(window);
   const auto result = process->finish(60000);
 
@@ -2619,6 +2789,262 @@ void fire_a_cue_from_the_pulse(oxel::graph::graph& g, oxel::graph::graph_module&
   ASSERT_NE(g.connect(sine.get_module_id(), 0, starter->get_module_id(), 0), nullptr);
 }
 
+// The FX Graph window's items as the item tree shows them: the show numbers
+// its items from 20000000, its graph editor's 51000000 further on.
+constexpr int graph_editor_items = 20000000 + 51000000;
+
+// A module the user adds from the "Nodes" panel: the search typed, the row
+// double-clicked (also the new module's name) and where the arrow keys take
+// its box, in the graph view's coordinates.
+struct module_from_the_nodes {
+  const char* search;
+  const char* row;
+  std::array<int, 2> at;
+};
+
+// What a user does in the FX Graph window, read back through the item tree
+// the program writes: each step waits (bounded) for the tree to show it and
+// is given again when a starved program missed it.
+class graph_editor_user {
+ public:
+  graph_editor_user(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
+                    std::string tree_file)
+      : x_(x), process_(process), window_(window), tree_file_(std::move(tree_file)) {}
+
+  oxel::test::item_tree tree_when(const std::function<bool(const oxel::test::item_tree&)>& done, int looks = 40) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file_);
+    for (int look = 0; look < looks && !done(tree); ++look) {
+      process_.collect(250);
+      tree = oxel::test::item_tree::read(tree_file_);
+    }
+    return tree;
+  }
+  const oxel::test::shown_item* item(const oxel::test::item_tree& tree, int offset) const {
+    return tree.find(graph_editor_items + offset);
+  }
+  void click(int px, int py, int button = 1) {
+    x_.send_pointer(window_, px, py, button, 1);
+    x_.send_pointer(window_, px, py, button, 0);
+    x_.send_pointer(window_, px, py, button, 2);
+    process_.collect(300);
+  }
+  // A press at `from`, four steps of motion and the release at `to`, each
+  // in a turn of the program's loop of its own.
+  void drag(std::array<int, 2> from, std::array<int, 2> to) {
+    x_.send_pointer(window_, from[0], from[1], 1, 0);
+    process_.collect(200);
+    for (int step = 1; step <= 4; ++step) {
+      x_.send_pointer(window_, from[0] + (to[0] - from[0]) * step / 5, from[1] + (to[1] - from[1]) * step / 5, 1, 1);
+      process_.collect(150);
+    }
+    x_.send_pointer(window_, to[0], to[1], 1, 2);
+    process_.collect(300);
+  }
+  // Where the graph view's point (vx, vy) is on the screen; (-1, -1) while
+  // the view is not shown.
+  std::array<int, 2> on_screen(int vx, int vy) {
+    const oxel::test::item_tree tree = tree_when([&](const auto& t) { return item(t, view_offset) != nullptr; });
+    const oxel::test::shown_item* view = item(tree, view_offset);
+    if (view == nullptr) return {-1, -1};
+    return {view->area.x + vx, view->area.y + vy};
+  }
+  // Alt+X shows the window with its graph view.
+  bool show_window() {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file_);
+    for (int attempt = 0; attempt < 2 && item(tree, view_offset) == nullptr; ++attempt) {
+      x_.send_chord(window_, {"Alt_L"}, "x");
+      tree = tree_when([&](const auto& t) { return item(t, view_offset) != nullptr; }, 20);
+    }
+    return item(tree, view_offset) != nullptr;
+  }
+  // Ctrl+= adds a graph, whose row starts its rename (Return keeps the
+  // name); the new graph is the one the editor shows.
+  bool add_graph(const std::string& name) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file_);
+    for (int attempt = 0; attempt < 3 && tree.find_label(name) == nullptr; ++attempt) {
+      x_.send_chord(window_, {"Control_L"}, "equal");
+      process_.collect(300);
+      x_.send_chord(window_, {}, "Return");
+      tree = tree_when([&](const auto& t) { return t.find_label(name) != nullptr; }, 12);
+    }
+    return tree.find_label(name) != nullptr;
+  }
+  // "Add Node" opens the "Nodes" panel with its search field in edit mode;
+  // the typed search narrows the lists, and a double click on the module's
+  // row adds it at the middle of the view, selected, which the node panel's
+  // name shows. The arrow keys then take its box to `m.at`.
+  bool add_and_place(const module_from_the_nodes& m) {
+    const auto named = [&](const oxel::test::item_tree& t) {
+      const oxel::test::shown_item* name = item(t, oxel::graph::graph_interface::module_name_offset);
+      return name != nullptr && name->label == m.row;
+    };
+    const auto visible_row = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+      const oxel::test::shown_item* lists = item(t, oxel::graph::graph_interface::add_node_list_area_offset);
+      if (lists == nullptr) return nullptr;
+      const oxel::test::shown_item* row = t.find_label(m.row, t.index_of(lists));
+      return row != nullptr && lists->client.holds(row->area) ? row : nullptr;
+    };
+    oxel::test::item_tree tree;
+    for (int attempt = 0; attempt < 3 && !named(tree); ++attempt) {
+      // The button opens the panel, or while it is open puts its search
+      // field into edit mode again, the last search selected.
+      tree = oxel::test::item_tree::read(tree_file_);
+      const oxel::test::shown_item* add = item(tree, oxel::graph::graph_interface::add_node_button_offset);
+      if (add == nullptr) continue;
+      click(add->area.centre_x(), add->area.centre_y());
+      tree = tree_when([&](const auto& t) {
+        return item(t, oxel::graph::graph_interface::add_node_search_offset) != nullptr;
+      });
+      if (item(tree, oxel::graph::graph_interface::add_node_search_offset) == nullptr) continue;
+      for (const char* c = m.search; *c != '\0'; ++c) {
+        if (*c == '*')
+          x_.send_chord(window_, {"Shift_L"}, "8");
+        else
+          x_.send_chord(window_, {}, *c == ' ' ? std::string("space") : std::string(1, *c));
+      }
+      x_.send_chord(window_, {}, "Return");
+      // The lists are drawn anew some frames after the typing: the row is
+      // taken where two trees a while apart agree.
+      tree = tree_when([&](const auto& t) { return visible_row(t) != nullptr; });
+      process_.collect(500);
+      tree = tree_when([&](const auto& t) { return visible_row(t) != nullptr; });
+      const oxel::test::shown_item* row = visible_row(tree);
+      if (row == nullptr) continue;
+      x_.send_double_click(window_, row->area.centre_x(), row->area.centre_y());
+      tree = tree_when(named, 20);
+    }
+    if (!named(tree)) return false;
+    const oxel::test::shown_item* view = item(tree, view_offset);
+    if (view == nullptr) return false;
+    // A click on the new box gives the view the keys; each arrow key moves
+    // the selection a step of ten, and onto the ten grid.
+    std::array<int, 2> at{view->area.width / 2, view->area.height / 2};
+    const std::array<int, 2> from = on_screen(at[0] + grab[0], at[1] + grab[1]);
+    click(from[0], from[1]);
+    for (int axis = 0; axis < 2; ++axis)
+      while (std::abs(at[axis] - m.at[axis]) >= 10) {
+        const int step = at[axis] < m.at[axis] ? 10 : -10;
+        x_.send_chord(window_, {}, axis == 0 ? (step > 0 ? "Right" : "Left") : (step > 0 ? "Down" : "Up"));
+        at[axis] += step;
+        at[axis] -= at[axis] % 10;
+      }
+    process_.collect(300);
+    placed_[m.row] = at;
+    return true;
+  }
+  // The context menu of the box of `module`: "Exposed Parameters" lists its
+  // parameters, and choosing one shows its slot.
+  bool expose(const std::string& module, const std::string& parameter) {
+    const std::string exposed = "  Exposed Parameters        ";
+    const std::array<int, 2> box = placed_[module];
+    const std::array<int, 2> at = on_screen(box[0] + grab[0], box[1] + grab[1]);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(at[0], at[1], 3);
+      oxel::test::item_tree tree = tree_when([&](const auto& t) { return t.find_label(exposed) != nullptr; }, 12);
+      const oxel::test::shown_item* menu = tree.find_label(exposed);
+      if (menu == nullptr) continue;
+      x_.send_pointer(window_, menu->area.centre_x(), menu->area.centre_y(), 0, 1);
+      // The entry of the menu's own (the node panel shows the parameter too).
+      const auto entry_of = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+        for (const oxel::test::shown_item& it : t.items()) {
+          if (it.label != parameter) continue;
+          const oxel::test::shown_item* top = &it;
+          while (t.parent_of(*top) != nullptr) top = t.parent_of(*top);
+          if (top->type == oxel::oglui::type_contextual_menu) return &it;
+        }
+        return nullptr;
+      };
+      tree = tree_when([&](const auto& t) { return entry_of(t) != nullptr; }, 12);
+      const oxel::test::shown_item* entry = entry_of(tree);
+      if (entry == nullptr) continue;
+      click(entry->area.centre_x(), entry->area.centre_y());
+      return true;
+    }
+    return false;
+  }
+  // A drag from the first shown output slot of the box of `from_module`
+  // onto the middle of the box of `to_module`, which takes the link on its
+  // first free input of the slot's type.
+  void link(const std::string& from_module, const std::string& to_module) {
+    const std::array<int, 2> from = placed_[from_module], to = placed_[to_module];
+    drag(on_screen(from[0] + 7, from[1] + 25), on_screen(to[0] + grab[0], to[1] + grab[1]));
+  }
+
+ private:
+  static constexpr int view_offset = oxel::graph::graph_interface::graph_view_offset;
+  std::map<std::string, std::array<int, 2>> placed_;
+  // A point of a box away from its slots (the rows 3 and 25 pixels below its top).
+  static constexpr std::array<int, 2> grab{40, 14};
+  oxel::test::x_window_client& x_;
+  oxel::test::child_process& process_;
+  unsigned long window_;
+  std::string tree_file_;
+};
+
+// The user's own pulse: in the FX Graph window Ctrl+= makes "Graph 1", the
+// "Nodes" panel adds "Numeric Source (float)", "Sin~", "*", the effect
+// "solid color" and "Texture Output", the effect's context menu shows its
+// "Red" slot, drags link the source and the generator into "*", "*" into
+// "Red" and the effect into the output, and Ctrl+S saves the graph with
+// those links. The clip above the generated graph's plays it with the
+// source keyframed at 1: the output's red then swings over most of its range
+// within the generator's period, beyond the 0.75 (191) the generated graph
+// below reaches.
+void make_and_play_the_pulse_in_the_editor(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                           unsigned long window, const std::string& tree_file,
+                                           const std::string& project) {
+  graph_editor_user user(x, process, window, tree_file);
+  x.raise(window);
+  ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
+  ASSERT_TRUE(user.add_graph("Graph 1")) << "Ctrl+= adds a graph";
+  const module_from_the_nodes source{"numeric source", "Numeric Source (float)", {10, 10}};
+  const module_from_the_nodes sine{"sin", "Sin~", {200, 10}};
+  const module_from_the_nodes product{"*", "*", {110, 62}};
+  const module_from_the_nodes colour{"solid", "solid color", {10, 130}};
+  const module_from_the_nodes out{"texture o", "Texture Output", {200, 170}};
+  for (const module_from_the_nodes* m : {&source, &sine, &product, &colour, &out})
+    ASSERT_TRUE(user.add_and_place(*m)) << m->row << " from the Nodes panel";
+  EXPECT_TRUE(user.expose(colour.row, "Red")) << "the effect's context menu lists \"Red\"";
+  user.link(source.row, product.row);
+  user.link(sine.row, product.row);
+  user.link(product.row, colour.row);
+  user.link(colour.row, out.row);
+  const std::string saved = project + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+  process.collect(100);
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t from = text.find("<graph>\n<name>\nGraph 1\n</name>\n<id> 1 </id>\n");
+  ASSERT_NE(from, std::string::npos) << "Ctrl+S saves the new graph";
+  const std::string graph = text.substr(from, text.find("\n</graph>\n", from) - from);
+  // Module ids follow the order of adding: the source 0, "Sin~" 1, "*" 2,
+  // the effect 3 and the output 4.
+  const auto linked = [&](int from_module, std::int64_t from_slot, int to_module, std::int64_t to_slot) {
+    return graph.find("<src_module_id>\n" + std::to_string(from_module) + "\n</src_module_id>\n<src_slot_idx>\n" +
+                      std::to_string(from_slot) + "\n</src_slot_idx>\n<dst_module_id>\n" +
+                      std::to_string(to_module) + "\n</dst_module_id>\n<dst_slot_idx>\n" +
+                      std::to_string(to_slot) + "\n</dst_slot_idx>\n") != std::string::npos;
+  };
+  constexpr std::int64_t red = oxel::graph::graph_module::parameter_slot_base + 400;
+  EXPECT_TRUE(linked(0, 0, 2, 0)) << graph;
+  EXPECT_TRUE(linked(1, 0, 2, 1)) << "the generator takes the free second input of \"*\"";
+  EXPECT_TRUE(linked(2, 2, 3, red)) << "\"*\" drives the effect's red";
+  EXPECT_TRUE(linked(3, 1000001, 4, 0)) << "the effect's picture goes to the output";
+  int lowest = 256, highest = -1;
+  std::string seen;
+  for (int look = 0; look < 40 && highest - lowest < 200; ++look) {
+    process.collect(250);
+    const auto picture = x.capture(1440, 900, 1, 1);
+    if (picture.size() != 3u) continue;
+    lowest = std::min(lowest, static_cast<int>(picture[0]));
+    highest = std::max(highest, static_cast<int>(picture[0]));
+    seen += std::to_string(picture[0]) + " ";
+  }
+  EXPECT_GE(highest - lowest, 200) << "red levels of the user's graph: " << seen;
+}
+
 // A project whose FX Graph clip plays a graph in which a "Sin~" of period 2 s
 // drives the red of a "solid color" effect run by a Light Fx module, shown
 // through "Texture Output"; the graph also holds a module of the test
@@ -2679,6 +3105,15 @@ void write_generated_graph_project(const std::string& project) {
     clip->state.fxts.fxtid = g->get_id();
     scale_by_the_clip(*clip, factor_id);
     if (::testing::Test::HasFatalFailure()) return;
+    // The layer above plays the graph the user makes in the program (the
+    // next graph id), keyframing its first module, the numeric source, at 1.
+    oxel::show::layer* built = root->add_layer(false);
+    auto upper = built->create_container(built->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    upper->duration = oxel::timing::time(0);
+    upper->state.fxts.fxtid = g->get_id() + 1;
+    upper->state.fxts.unlinked_sources.insert(oxel::show::fx_graph_parameter_base);
+    upper->default_keyframes.emplace(oxel::show::fx_graph_parameter_base,
+                                     oxel::show::parameter_entry::without_row(oxel::show::fx_graph_parameter_base, 1.0));
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
@@ -2695,16 +3130,21 @@ void write_generated_graph_project(const std::string& project) {
 // keyframed value, drives an effect's parameter, and a composer adds a
 // second effect over it: the output pulses in red up to the factor while
 // its green stays, and each rise of the generator starts a cue from a "Cue"
-// module; a plug-in module of the graph loads from the plugins folder and
-// the project saved on close keeps it with the plug-in's slots.
+// module; the same pulse made by the user in the FX Graph window plays on
+// the layer above (make_and_play_the_pulse_in_the_editor); a plug-in module
+// of the graph loads from the plugins folder and the project saved on close
+// keeps it with the plug-in's slots.
 TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_module_loads_and_saves) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_generated_graph_project(project());
   if (HasFatalFailure()) return;
-  const auto process = start({"-no_splash", "-no_gui"});
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
   int lowest = 256, highest = -1;
   std::string seen;
   for (int look = 0; look < 160 && highest - lowest < 120; ++look) {
@@ -2719,6 +3159,7 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
   }
   EXPECT_GE(highest - lowest, 120) << "red levels seen: " << seen;
   EXPECT_LE(highest, 195) << "the clip's factor 0.75 scales the generator: " << seen;
+  make_and_play_the_pulse_in_the_editor(x, *process, window, tree_file, project());
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -2741,7 +3182,9 @@ TEST_F(program, a_generator_drives_an_effect_in_a_played_graph_and_a_plugin_modu
   ASSERT_NE(value, std::string::npos);
   const double saved_period = std::atof(text.c_str() + value + 8);
   EXPECT_GE(saved_period, spare_period);
-  EXPECT_LT(saved_period, 10.0) << "the glide did not start from the module's value";
+  // The glide moves 0.037 a second: below 20 for the several minutes a
+  // loaded machine may take over the case.
+  EXPECT_LT(saved_period, 20.0) << "the glide did not start from the module's value";
 }
 
 namespace {

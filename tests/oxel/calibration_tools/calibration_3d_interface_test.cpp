@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -373,6 +374,35 @@ TEST(calibration_3d_interface, pose_from_points_on_their_rays_mirrors_through_th
   EXPECT_GE(c.p_err, 0.0);
 }
 
+
+// A device moved and turned since its calibration: the refined pose carries
+// the points onto their pixels wherever the device went, from 4 pairs (the
+// one fit of all) or 6 (the leave-one-out trials too), whichever sign the
+// projection has (as a solve leaves it, or a camera's lens as it is given).
+TEST(calibration_3d_interface, refined_pose_of_a_moved_device_puts_the_points_on_their_pixels) {
+  const matrix4 solved = record_projection(test_projector());
+  const matrix4 plain = test_projector().get_projection_matrix().to_matrix4();
+  const matrix4 moved(math::rotation_y(0.06) * math::rotation_x(-0.03), vector3(0.3, -0.2, 0.25));
+  std::mt19937_64 engine(7);
+  for (const matrix4& projection : {solved, plain}) {
+    for (const int count : {4, 6}) {
+      SCOPED_TRACE(std::string(&projection == &solved ? "solved" : "plain") + ", " + std::to_string(count) + " pairs");
+      const matrix4 seen = projection * moved;
+      const points xs = points_in_view(seen, engine, count);
+      points pixels;
+      for (const vector3& x : xs) pixels.push_back(pixel_of(seen, x));
+      calibration_3d_interface c;
+      c.set_affine_matrix(projection);
+      c.refine_pose_robust(xs, pixels, 10);
+      double worst = 0.0;
+      for (const vector3& x : xs)
+        worst = std::max(worst, distance(c.pose_transform.transform_point(x), moved.transform_point(x)));
+      EXPECT_LT(worst, 1e-6) << "the pose of the moved device";
+      EXPECT_LT(c.p_err, 1e-9);
+      EXPECT_LT(distance(c.pose_inv.transform_point(c.pose_transform.transform_point(xs[0])), xs[0]), 1e-9);
+    }
+  }
+}
 
 // The queries and setters the editor, the blending and the auto-calibration
 // use, one row per behaviour.

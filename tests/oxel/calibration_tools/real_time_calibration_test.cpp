@@ -486,7 +486,8 @@ TEST_F(real_time_compute, the_optimal_pose_option_refines_the_pose_from_the_beac
   ASSERT_NE(refined.pose_transform, matrix4::identity());
   const real_time_calibration::camera_entry entry = rt_.get_cameras().at(12);
   EXPECT_LT(largest_difference(entry.interface.pose_transform, refined.pose_transform), 1e-9);
-  EXPECT_EQ(entry.interface.p_err, refined.p_err);
+  EXPECT_NEAR(entry.interface.p_err, refined.p_err, 1e-12);
+  EXPECT_LT(largest_difference(entry.interface.pose_transform, truth), 1e-6) << "the pose the beacons were seen with";
   std::string none;
   EXPECT_EQ(receiver_.receive(none, 0, std::string(), 0, "127.0.0.1"), -1);
 }

@@ -369,5 +369,47 @@ TEST_F(optitrack_test, a_camera_outliving_the_system_is_released_by_its_shutdown
   EXPECT_TRUE(lib::manager::listeners().empty());
 }
 
+// A camera's button press goes to the system that handed the camera out, on
+// the library's thread; a press that comes while that system is being
+// destroyed (here from a closing slot that runs before the camera's own)
+// builds no new system.
+TEST_F(optitrack_test, a_button_press_reaches_the_cameras_system_and_never_builds_another) {
+  script("camera serial=31 button=1 button=3\n");
+  // Frame 3 comes while the system closes, before the camera hears of it.
+  const signal<>::connection pressing = system().library_closing.connect([] { lib::manager::advance(); });
+  system().set_library_enabled(true);
+  optitrack_camera camera("31");
+  ASSERT_TRUE(camera.is_started());
+  std::thread library_thread([] { lib::manager::advance(); });
+  library_thread.join();
+  EXPECT_EQ(system().get_button_camera(), "31");
+  EXPECT_GT(system().get_button_time(), 0);
+  lib::manager::advance();  // frame 2: no press
+  singleton<optitrack>::destroy_instance();
+  EXPECT_FALSE(singleton<optitrack>::exists()) << "the press during the destruction built a new system";
+  EXPECT_FALSE(camera.is_started());
+}
+
+// A camera that outlived its system and started again under a new one hears
+// that system's unplug.
+TEST_F(optitrack_test, a_camera_started_again_under_a_new_system_is_stopped_when_unplugged) {
+  script("camera serial=41\n");
+  system().set_library_enabled(true);
+  optitrack_camera camera("41");
+  ASSERT_TRUE(camera.is_started());
+  singleton<optitrack>::destroy_instance();
+  ASSERT_FALSE(camera.is_started());
+  system().set_library_enabled(true);
+  ASSERT_TRUE(camera.start());
+  auto& dispatcher = threading::main_thread_dispatcher::get_instance();
+  dispatcher.execute();
+  test::log_capture log;
+  std::thread library_thread([] { lib::manager::unplug(lib::manager::camera_list()[0].uid); });
+  library_thread.join();
+  dispatcher.execute();
+  EXPECT_FALSE(camera.is_started()) << "the unplug of the new system is not heard";
+  EXPECT_EQ(log.count(INFO, "Optitrack Camera : 41 - disconnected"), 1);
+}
+
 }  // namespace
 }  // namespace oxel::device

@@ -323,7 +323,8 @@ TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_rea
       "delta 10.1.2.3 6104 6204\nshort 127.0.0.1\n</host_addresses>\n"
       "<network_assistant_port> 57000 </network_assistant_port>\n"
       "<light_point_address> 10.1.2.255 </light_point_address>\n"
-      "<rt_calibration_address> tracking-host </rt_calibration_address>");
+      "<rt_calibration_address> tracking-host </rt_calibration_address>\n"
+      "<rt_calibration_port> 25300 </rt_calibration_port>");
   test::log_capture log;
   network_communication service(55504);
   struct host_case {
@@ -345,6 +346,7 @@ TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_rea
     EXPECT_EQ(read.get_network_assistant_port(), 57000);
     EXPECT_EQ(read.get_light_point_address(), "10.1.2.255");
     EXPECT_EQ(read.get_rt_calibration_address(), "tracking-host") << "a host name is taken";
+    EXPECT_EQ(read.get_rt_calibration_port(), 25300);
   };
   check_hosts(service);
   EXPECT_EQ(log.count(ERROR, "<host_addresses> entry \"beta 127.0.0.300 6102 6202\" refused: the address"), 1);
@@ -368,6 +370,8 @@ TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_rea
   EXPECT_EQ(read_text("config/plain.dat").find("light_point_address"), std::string::npos);
   EXPECT_EQ(plain.get_rt_calibration_address(), std::nullopt);
   EXPECT_EQ(read_text("config/plain.dat").find("rt_calibration_address"), std::string::npos);
+  EXPECT_EQ(plain.get_rt_calibration_port(), std::nullopt);
+  EXPECT_EQ(read_text("config/plain.dat").find("rt_calibration_port"), std::string::npos);
 
   // A light point address that is no dotted IPv4 address is refused; the
   // section after it is still read.

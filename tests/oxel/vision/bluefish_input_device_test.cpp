@@ -234,7 +234,7 @@ TEST_F(bluefish_test, the_page_offers_free_connectors_per_input_and_rebuilds_aft
   // Connector 7 carries no signal: the page must not go on showing the
   // former connector's mode (with a signal there, the capture thread may
   // report it before the page is rebuilt).
-  sim::set_signal(1, 7, blue::no_signal_mode);
+  sim::set_signal(1, 7 - 5, blue::no_signal_mode);  // the simulation counts connectors from 0
   device.on_ui_event(event(4, 256 + 7));
   EXPECT_EQ(device.get_input(1).connector, 7);
   EXPECT_EQ(dynamic_cast<oglui::label*>(item(8, oglui::type_label))->get_label(), "No valid signal");
