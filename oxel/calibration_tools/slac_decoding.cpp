@@ -133,6 +133,9 @@ bool structured_light_auto_calibration::decode(std::int32_t view_index, std::int
     if (clear) {
       view.clear_decoded_images();
       view.grid_samples.clear();
+      // The spots the projector solve reads go with the maps they came with.
+      view.stored_correspondences.clear();
+      view.correspondences.clear();
     }
     const std::vector<slac_output> outputs = view.output_id_list;
     for (std::size_t u = 0; u < outputs.size(); ++u) {

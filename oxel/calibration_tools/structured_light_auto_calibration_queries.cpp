@@ -111,7 +111,14 @@ void structured_light_auto_calibration::store_decode_result(const slac_decode_re
   slac_preset_data* entry = get_current_camera_entry();
   if (entry == nullptr) return;
   entry->set_decode_result(current_output_index_, result);
-  entry->stored_correspondences.push_back(result.points);
+  // The lists are kept per output index, where the projector solve picks its
+  // output's list: a decode of an output again replaces that output's spots,
+  // and an output decoded alone or out of turn leaves the others in place.
+  if (current_output_index_ >= 0) {
+    const auto at = static_cast<std::size_t>(current_output_index_);
+    if (entry->stored_correspondences.size() <= at) entry->stored_correspondences.resize(at + 1);
+    entry->stored_correspondences[at] = result.points;
+  }
   entry->correspondences = result.points;
   run_flags_[result_ready_flag] = true;
 }

@@ -71,7 +71,7 @@
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
-#include "oxel/sg/virtual_camera.h"
+#include "oxel/sg/view_control.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/vision/lt_id_manager.h"
@@ -94,6 +94,7 @@
 #include "oxel/media/fx/graph_composer_module.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/show/clip_parameters.h"
+#include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
@@ -10904,21 +10905,120 @@ void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client&
   EXPECT_TRUE(ends_with_label(legends[0][5], legends[1][5])) << "\"500 Lux\" is the end of \"1500 Lux\"";
 }
 
-// The pictures of the auto-calibration state's stored acquisition: its one
-// view "Cam" of the projector, flat greys, where the engine reads them.
-void write_stored_slac_acquisition(const std::string& project, std::int32_t projector_id) {
+// The pictures of the auto-calibration state's stored acquisition, where the
+// engine reads them: the synthetic camera, at 640 x 480 (a code cell several
+// pixels wide), sees the unit box lit by the synthetic projector through the
+// sliding pattern of 64 positions on 512 output pixels as the output draws
+// it: a lit point shows the Gray bits of its projector cell, and a slide
+// frame where a line 2.5 output pixels wide at s / 16 of every cell passes
+// over it. The rest of the picture sees black in every frame.
+void write_stored_slac_acquisition(const std::string& project, const std::string& state_id, std::int32_t projector_id) {
+  namespace synthetic = oxel::test::slac_synthetic;
   oxel::structured_light::binary_code code;
   code.resolution_ = 64;
   code.max_iteration_ = oxel::structured_light::binary_code::bit_count_for(64);
   code.pattern_mode_ = 1;  // the sliding pattern the case picks
   code.total_resolution_ = 512;
   code.both_axes_ = true;
+  const int bits = code.max_iteration_;
+  const int slides = code.get_slide_count();
+  const int per_axis = code.get_frame_count_per_axis();
+  const int total = code.get_total_frame_count();
+  const double size = code.total_resolution_;
+  const double cell = size / code.resolution_;
+  const synthetic::scene scene;
+  const int w = 4 * synthetic::camera_width;
+  const int h = 4 * synthetic::camera_height;
+  std::vector<std::vector<std::uint8_t>> frames(static_cast<std::size_t>(total + 2),
+                                                std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 3), 10));
+  const auto gray_bit = [](int k, int i) { return (((i ^ (i >> 1)) >> k) & 1) != 0; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      synthetic::vector3 hit;
+      synthetic::vector3 lit;
+      const synthetic::vector3 ray = scene.camera_model.ray((x + 0.5) / w, (y + 0.5) / h);
+      if (!scene.box.intersect_ray(scene.camera_model.position, ray, hit, 0.0) ||
+          !scene.box.intersect_ray(scene.projector_model.position, hit - scene.projector_model.position, lit, 0.0) ||
+          oxel::math::length(lit - hit) > 1e-6)
+        continue;
+      const synthetic::vector3 p = scene.projector_model.project(hit);
+      // Output pixels; the decode's rows count from the projector's bottom.
+      const double axis[2] = {p[0] * size, (1.0 - p[1]) * size};
+      if (axis[0] < 0.0 || axis[0] >= size || axis[1] < 0.0 || axis[1] >= size) continue;
+      const auto set = [&](int frame) {
+        std::fill_n(&frames[static_cast<std::size_t>(frame)][static_cast<std::size_t>((y * w + x) * 3)], 3, 200);
+      };
+      for (int a = 0; a < 2; ++a) {
+        const int c = static_cast<int>(axis[a] / cell);
+        for (int k = 0; k < bits; ++k)
+          if (gray_bit(k, c)) set(a * per_axis + k);
+        // The slides whose line lies within 1.25 output pixels, round the cell.
+        const double step = cell / slides;
+        const double at = (axis[a] - c * cell) / step;
+        const int first = static_cast<int>(std::ceil(at - 1.25 / step));
+        const int last = static_cast<int>(std::floor(at + 1.25 / step));
+        for (int s = first; s <= last; ++s) set(a * per_axis + bits + (s + slides) % slides);
+      }
+      set(total);
+    }
   fs::create_directories(project + "/slac");
-  for (int i = 0; i < code.get_total_frame_count() + 2; ++i) {
-    const oxel::picture<3> grey(8, 6, std::vector<std::uint8_t>(8 * 6 * 3, static_cast<std::uint8_t>(30 + i)));
-    oxel::picture<3>::save_ppm(
-        project + "/slac/slac_-1_Cam_" + std::to_string(projector_id) + "_" + std::to_string(i) + ".ppm", grey);
+  for (int i = 0; i < total + 2; ++i)
+    oxel::picture<3>::save_ppm(project + "/slac/slac_" + state_id + "_Cam_" + std::to_string(projector_id) + "_" +
+                                   std::to_string(i) + ".ppm",
+                               oxel::picture<3>(w, h, std::move(frames[static_cast<std::size_t>(i)])));
+}
+
+// The camera of the stored acquisition is calibrated on the cube, which is
+// its view's reference object.
+void the_camera_is_calibrated_on_the_cube(oxel::sg::primitive& camera, const oxel::sg::primitive& cube) {
+  oxel::sg::view_control& seen = *camera.get_current_projector_key()->get_view(0);
+  seen.get_calib_interface() = oxel::test::slac_synthetic::scene().camera;
+  seen.set_prim_ref_id(cube.get_id());
+}
+
+// The distance from `truth` of the nearest centre of a projection saved in
+// the project (Ctrl+S), 1e9 when none. The save made before (the project and
+// the windows beside it) is put back: the later steps load it.
+double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                       unsigned long window, const std::string& project,
+                                       const oxel::test::slac_synthetic::vector3& truth) {
+  const std::string base = project + "/config/default_save";
+  const std::string saved = base + ".vrx";
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const char* extension : {".vrx", ".uuc", ".io"})
+    if (fs::exists(base + extension)) before.emplace_back(base + extension, oxel::test::read_file(base + extension));
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  // Written once its size holds over one look.
+  std::uintmax_t size = 0;
+  for (int look = 0; look < 40; ++look) {
+    process.collect(250);
+    std::error_code missing;
+    const std::uintmax_t now = fs::file_size(saved, missing);
+    if (!missing && now > 0 && now == size) break;
+    size = missing ? 0 : now;
   }
+  const std::string content = oxel::test::read_file(saved);
+  for (const auto& [path, text] : before) std::ofstream(path) << text;
+  double nearest = 1e9;
+  for (std::size_t at = content.find("<affine_matrix>"); at != std::string::npos;
+       at = content.find("<affine_matrix>", at + 1)) {
+    std::istringstream numbers(content.substr(at + 15, 400));
+    oxel::math::matrix<4, 4, double> m;
+    for (int k = 0; k < 16; ++k) numbers >> m.data()[k];
+    if (!numbers) continue;
+    // The centre: where the rows of x, y and w all vanish.
+    const auto det = [&](int c0, int c1, int c2) {
+      return m(0, c0) * (m(1, c1) * m(2, c2) - m(1, c2) * m(2, c1)) -
+             m(0, c1) * (m(1, c0) * m(2, c2) - m(1, c2) * m(2, c0)) +
+             m(0, c2) * (m(1, c0) * m(2, c1) - m(1, c1) * m(2, c0));
+    };
+    const double d = det(0, 1, 2);
+    if (std::abs(d) < 1e-12) continue;
+    const oxel::test::slac_synthetic::vector3 centre{-det(3, 1, 2) / d, -det(0, 3, 2) / d, -det(0, 1, 3) / d};
+    nearest = std::min(nearest, oxel::math::length(centre - truth));
+  }
+  return nearest;
 }
 
 // "3D Reconstruction" in the "Advanced" section of "SLAC Options" opens the
@@ -10961,19 +11061,43 @@ void compute_calibration_reports_its_end(oxel::test::x_window_client& x, oxel::t
       shown.find(oxel::oglui::invalid_id, "Advanced", static_cast<int>(box - &shown.items()[0]));
   ASSERT_NE(advanced, nullptr) << "the \"Advanced\" section";
   ASSERT_TRUE(press(advanced->area, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
-  // The window, then "Projector Calib" and its "Reload Slac Maps", which
-  // decodes the state's stored acquisition again (the console names the view
-  // and the output), then "Camera Calib".
+  // The window and its "Initialize Data", which fills the state from the
+  // scene state (the camera's view with the projector below it), then
+  // "Projector Calib" and its "Reload Slac Maps", which decodes the state's
+  // stored acquisition again (the console names the view and the output),
+  // then the settings panel's icon that solves every projector again, then
+  // "Camera Calib".
   const std::string decoded = "Decoding - Camera: 0 - Output: 0";
-  for (const int id : {slac_base + 35, slac_base + 109, slac_base + 101, slac_base + 110}) {
+  const std::string solved = "successfully auto-calibrated";
+  const auto printed = [&](const std::string& line) {
+    return [&process, line](const oxel::test::item_tree&) { return process.output().find(line) != std::string::npos; };
+  };
+  for (const int id : {slac_base + 35, slac_base + 123, slac_base + 109, slac_base + 101, slac_base + 13,
+                       slac_base + 110}) {
     shown = oxel::test::item_tree::read(tree_file);
     const oxel::test::shown_item* item = shown.find(id);
     ASSERT_NE(item, nullptr) << id - slac_base;
+    if (id == slac_base + 123) {
+      EXPECT_TRUE(press(item->area, false, printed("Initialize_Slac_Preset"))) << "the state is initialised";
+      continue;
+    }
     if (id == slac_base + 101) {
-      const auto read = [&](const oxel::test::item_tree&) { return process.output().find(decoded) != std::string::npos; };
-      EXPECT_TRUE(press(item->area, false, read)) << "the stored acquisition is decoded";
+      EXPECT_TRUE(press(item->area, false, printed(decoded))) << "the stored acquisition is decoded";
       EXPECT_EQ(process.output().find("unable to find file : " + project + "/slac/"), std::string::npos)
           << "every stored picture is read";
+      continue;
+    }
+    if (id == slac_base + 13) {
+      EXPECT_TRUE(press(item->area, false, printed(solved))) << "the projector is solved from the decode";
+      EXPECT_EQ(process.output().find("was unable to auto-calibrate"), std::string::npos);
+      // The saved project holds a view whose projection's centre is the
+      // synthetic projector's position (the projector stood 4 m away before).
+      namespace synthetic = oxel::test::slac_synthetic;
+      const synthetic::vector3 truth = synthetic::scene().projector_model.position;
+      double nearest = 1e9;
+      for (int attempt = 0; attempt < 3 && nearest > 1e8; ++attempt)
+        nearest = nearest_saved_projection_centre(x, process, window, project, truth);
+      EXPECT_LT(nearest, 0.02 * synthetic::scene_size) << "the saved projector stands where the decode puts it";
       continue;
     }
     const int next = id == slac_base + 35 ? slac_base + 110 : id == slac_base + 109 ? slac_base + 101 : slac_base + 96;
@@ -10997,14 +11121,10 @@ void compute_calibration_reports_its_end(oxel::test::x_window_client& x, oxel::t
   EXPECT_TRUE(closed) << "the \"SLAC\" window closes";
 }
 
-// The camera above the case's projector, linked to the first tracking
-// camera's input (the program gives it slot 0 at start-up).
-oxel::sg::primitive* add_the_watching_camera(oxel::sg::scene_graph& sg) {
-  auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(sg.add_primitive("Camera", nullptr));
-  if (camera == nullptr) return nullptr;
-  camera->set_label("Cam");
-  camera->set_linked_camera_data_id(0);
-  return camera;
+// The camera above the case's projector watches it through the first
+// tracking camera's input (the program gives it slot 0 at start-up).
+void link_to_the_first_tracking_camera(oxel::sg::primitive& camera) {
+  if (auto* linked = dynamic_cast<oxel::sg::virtual_camera*>(&camera)) linked->set_linked_camera_data_id(0);
 }
 
 // A run as short as the state allows: each code frame taken once, 100 ms
@@ -11217,8 +11337,14 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     pixels.push_back({q[0] / q[2] + shift, q[1] / q[2] - shift * 0.5, 1.0});
   }
   std::int32_t slac_projector_id = -1;
+  std::string scene_state_id;
   write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
-    auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", add_the_watching_camera(sg)));
+    // The camera of the stored acquisition, the projector below it.
+    oxel::sg::primitive* camera = sg.add_primitive("Camera", nullptr);
+    ASSERT_NE(camera, nullptr);
+    camera->set_label("Cam");
+    link_to_the_first_tracking_camera(*camera);
+    auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", camera));
     ASSERT_NE(projector, nullptr);
     projector->get_current_view_control().get_calib_interface().set_correspondences(
         points, pixels, std::vector<bool>(points.size(), true), false, false, false);
@@ -11233,7 +11359,10 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sg.sg_ui_.pss.lmax = 1500;
     sg.sg_ui_.show_grid = false;
     sg.sg_ui_.show_axis = false;
-    ASSERT_NE(sg.add_primitive("Cube", nullptr), nullptr);
+    oxel::sg::primitive* cube = sg.add_primitive("Cube", nullptr);
+    ASSERT_NE(cube, nullptr);
+    the_camera_is_calibrated_on_the_cube(*camera, *cube);
+    scene_state_id = std::to_string(sg.get_scene_presets().get_current_scene_preset()->id);
     // The device list's second row.
     ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
     // The view stands where the projection puts the device, as a solved
@@ -11258,7 +11387,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   });
   oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({}, 0);
   if (HasFatalFailure()) return;
-  write_stored_slac_acquisition(project(), slac_projector_id);
+  write_stored_slac_acquisition(project(), scene_state_id, slac_projector_id);
   // The view's block loses its projection and the matrices derived from it.
   const std::string saved = project() + "/config/default_save.vrx";
   std::string text;

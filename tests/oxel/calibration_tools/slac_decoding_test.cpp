@@ -174,6 +174,10 @@ TEST_F(slac_decoding, every_view_and_output_taking_part_is_decoded_with_its_line
   slac_preset with_old = engine_->get_current_preset();
   with_old.slac_data_iter[1].get_decoded_image(3) = after.slac_data_iter[0].decoded_images.at(0);
   with_old.slac_data_iter[1].grid_samples[3] = {{0.5, 0.5, 0.5, 0.5}};
+  // Spots of an earlier decode, per output, in both views.
+  with_old.slac_data_iter[0].stored_correspondences = {{{0.1, 0.1, 0.1, 0.1}}, {{0.2, 0.2, 0.2, 0.2}}};
+  with_old.slac_data_iter[1].stored_correspondences = {{}, {}, {}, {{0.5, 0.5, 0.5, 0.5}}};
+  with_old.slac_data_iter[1].correspondences = {{0.5, 0.5, 0.5, 0.5}};
   engine_->set_presets({with_old}, 0);
   testing::internal::CaptureStdout();
   engine_->decode(0, 1, false);
@@ -185,6 +189,13 @@ TEST_F(slac_decoding, every_view_and_output_taking_part_is_decoded_with_its_line
   EXPECT_FALSE(cleared.has_decoded_image(3));
   EXPECT_EQ(cleared.grid_samples.count(3), 0u);
   EXPECT_TRUE(cleared.has_decoded_image(0));
+  // The cleared view keeps only its new decode's (empty) spots, at its output;
+  // the other view keeps its own.
+  EXPECT_EQ(cleared.stored_correspondences.size(), 1u);
+  EXPECT_TRUE(cleared.correspondences.empty());
+  const slac_preset_data kept = engine_->get_current_preset().slac_data_iter[0];
+  ASSERT_EQ(kept.stored_correspondences.size(), 2u);
+  EXPECT_EQ(kept.stored_correspondences[1][0].camera_x, 0.2);
 }
 
 // ---- Compute total ----

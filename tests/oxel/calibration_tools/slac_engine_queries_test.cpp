@@ -175,9 +175,20 @@ TEST(slac_engine_queries, a_stored_decode_result_becomes_the_entrys_image_and_cu
   second.points = {grid_correspondence{0.5, 0.5, 0.5, 0.5}, grid_correspondence{0.6, 0.6, 0.6, 0.6}};
   engine.set_current_output_index(0);
   engine.store_decode_result(second);
+  // Each output's spots sit at its own index, whatever order they came in.
   ASSERT_EQ(entry->stored_correspondences.size(), 2u);
-  EXPECT_EQ(entry->stored_correspondences[0].size(), 1u);
+  EXPECT_EQ(entry->stored_correspondences[0].size(), 2u);
+  EXPECT_EQ(entry->stored_correspondences[1].size(), 1u);
   EXPECT_EQ(entry->correspondences.size(), 2u);
+  // Output 1 decoded again replaces its spots instead of adding a list.
+  slac_decode_result again = first;
+  again.points = second.points;
+  engine.set_current_output_index(1);
+  engine.store_decode_result(again);
+  ASSERT_EQ(entry->stored_correspondences.size(), 2u);
+  ASSERT_EQ(entry->stored_correspondences[1].size(), 2u);
+  EXPECT_EQ(entry->stored_correspondences[1][1].camera_x, 0.6);
+  engine.set_current_output_index(0);
   // An empty image is stored but does not count as decoded.
   EXPECT_FALSE(entry->has_decoded_image(0));
   EXPECT_TRUE(entry->has_decoded_image(1));
