@@ -11,6 +11,7 @@
 #include "header/varelo_data.h"
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
+#include "header/watched_outputs.h"
 #include "oxel/assert.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/duration_log.h"
@@ -87,6 +88,8 @@ void varelo_view::draw_show_output(int x, int y, int w, int h) {
 void varelo_view::draw(bool draw_canvas) {
   OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
   if (model_ == nullptr) return;
+  // The tracking cameras that watch a projector see its output of this frame.
+  feed_watching_cameras(model_->get_data().get_scene_graph());
   // While a run shows what the camera sees, the acquisition takes the main
   // view over: its step and its preview, nothing else.
   if (oxel::singleton<oxel::calibration::structured_light_auto_calibration>::exists()) {

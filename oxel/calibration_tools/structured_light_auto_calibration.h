@@ -679,6 +679,12 @@ class structured_light_auto_calibration {
   mutable std::mutex preview_mutex_;
   bool pattern_preview_ = false;
   float pattern_preview_grey_ = 0.0f;
+  // Camera delay from the output: the code frame an output first showed
+  // since the last capture (-1: none yet) and when. A camera sees a frame
+  // only once the output shows it, which on a slow frame can be long after
+  // the capture that moved the run on.
+  std::int32_t shown_frame_ = -1;
+  std::int32_t shown_at_ms_ = 0;
 };
 
 }  // namespace oxel::calibration

@@ -136,10 +136,14 @@ void structured_light_auto_calibration::acquire_frame() {
   slac_preset* preset = current_state();
   slac_preset_data* view = get_current_view();
   if (preset == nullptr || view == nullptr) return;
-  if (now_ms() - step_time_ms_ <= extra_delay_ms_ + preset->cam_delay) return;
+  const std::int32_t delay = extra_delay_ms_ + preset->cam_delay;
+  if (now_ms() - step_time_ms_ <= delay) return;
+  // The delay counts from the output's first showing of the frame as well.
+  if (shown_frame_ == frame_index_ && now_ms() - shown_at_ms_ <= delay) return;
   if (!capture_) capture_ = std::make_shared<capture_objects>();
   if (!capture_view_picture(*view, exposure_count_, preset->frame_exposure, capture_->frame_holder)) return;
   exposure_count_ = 0;
+  shown_frame_ = -1;
   set_frame_sequence(nullptr, nullptr, -1);
   frame_store_.save_frame(view->last_frame, static_cast<std::uint64_t>(frame_index_));
   preview_dirty_ = true;

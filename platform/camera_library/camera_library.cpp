@@ -96,8 +96,13 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
     p[2] = r;
     p[3] = 255;
   };
+  // Black (opaque) row by row: the cameras run at hundreds of frames a
+  // second, most of each frame is background.
+  std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes), 0);
+  if (bytes == 4)
+    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
   for (int py = 0; py < height; ++py)
-    for (int px = 0; px < width; ++px) put(px, py, 0, 0, 0);
+    std::memcpy(buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch), black.data(), black.size());
   // The frame's pixels are scaled onto the buffer's (a smaller buffer gets a
   // reduced picture, as MJPEG's).
   const double sx = static_cast<double>(width_) / width;
@@ -223,6 +228,29 @@ void camera::set_stalled(bool stalled) {
 void camera::set_picture_source(std::shared_ptr<const picture_source> picture) {
   const std::lock_guard lock(mutex_);
   picture_ = std::move(picture);
+}
+
+bool camera::show_watched_output(int width, int height, int output_width, int output_height,
+                                 std::vector<std::uint8_t> bgra) {
+  if (width <= 0 || height <= 0 || output_width <= 0 || output_height <= 0 ||
+      bgra.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u)
+    return false;
+  auto picture = std::make_shared<picture_source>();
+  picture->width = width;
+  picture->height = height;
+  picture->bgra = std::move(bgra);
+  // Output pixels onto the picture's: the rows of the script's homography
+  // that give x and y scale by the read-back's reduction.
+  const double sx = static_cast<double>(width) / output_width;
+  const double sy = static_cast<double>(height) / output_height;
+  const double* h = description_.output_homography;
+  for (int i = 0; i < 3; ++i) {
+    picture->homography[i] = h[i] * sx;
+    picture->homography[3 + i] = h[3 + i] * sy;
+    picture->homography[6 + i] = h[6 + i];
+  }
+  set_picture_source(std::move(picture));
+  return true;
 }
 
 void camera::set_status_ring_lights(int count, const std::uint8_t* rgb) {
@@ -423,6 +451,9 @@ bool parse_camera_key(const std::string& key, double value, camera_description* 
   else if (key == "button") out->button_frames.push_back(static_cast<int>(value));
   else if (key == "unplug") out->unplug_frame = static_cast<int>(value);
   else if (key == "stall") out->stall_frame = static_cast<int>(value);
+  else if (key == "output") out->watched_output = static_cast<int>(value);
+  else if (key.size() == 2 && key[0] == 'h' && key[1] >= '0' && key[1] <= '8')
+    out->output_homography[key[1] - '0'] = value;
   else return false;
   return true;
 }

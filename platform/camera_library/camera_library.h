@@ -153,6 +153,11 @@ struct camera_description {
   std::vector<int> button_frames;  // frames at which its button is pressed
   int unplug_frame = -1;           // the frame at which it is unplugged
   int stall_frame = -1;            // from this frame on it hangs its reader
+  // The output the camera watches (the program names its outputs by
+  // number; negative: none) and where each camera pixel sees it: row-major
+  // 3 x 3, camera pixel -> output pixel.
+  int watched_output = -1;
+  double output_homography[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 class camera {
@@ -200,6 +205,15 @@ class camera {
   // How many readers wait in get_latest_frame now.
   int stalled_readers() const;
   void set_picture_source(std::shared_ptr<const picture_source> picture);
+  // The output this camera watches, -1 for none (see camera_description).
+  int watched_output() const { return description_.watched_output; }
+  // What the watched output shows now: a BGRA picture of `width` x `height`
+  // pixels, top row first, read from an output of `output_width` x
+  // `output_height` pixels (a reduced read-back is scaled back onto the
+  // output's pixels). It becomes the camera's picture source through the
+  // script's homography; a picture of the wrong size is refused (false).
+  bool show_watched_output(int width, int height, int output_width, int output_height,
+                           std::vector<std::uint8_t> bgra);
 
   // Status lights and health values.
   int status_ring_light_count() const { return 8; }
@@ -309,6 +323,7 @@ std::vector<camera_manager_listener*> listeners();
 //          [gain=0|1] [cx=<x>] [cy=<y>] [f=<pixels>] [k1=<k>] [k2=<k>] [k3=<k>]
 //          [px=<m>] [py=<m>] [pz=<m>] [rx=<deg>] [ry=<deg>] [rz=<deg>]
 //          [button=<frame>]... [unplug=<frame>] [stall=<frame>]
+//          [output=<n>] [h0=<h>] ... [h8=<h>]
 //   marker x=<m> y=<m> z=<m> [code=<n>] [bits=<n>] [radius=<pixels>]
 // blank lines and lines starting with '#' are skipped. The cameras reach the
 // manager the next time it starts. An unreadable line is reported in `error`

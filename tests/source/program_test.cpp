@@ -11161,6 +11161,194 @@ void compute_calibration_reports_its_end(oxel::test::x_window_client& x, oxel::t
   EXPECT_TRUE(closed) << "the \"SLAC\" window closes";
 }
 
+// The camera above the case's projector watches it through the first
+// tracking camera's input (the program gives it slot 0 at start-up).
+void link_to_the_first_tracking_camera(oxel::sg::primitive& camera) {
+  if (auto* linked = dynamic_cast<oxel::sg::virtual_camera*>(&camera)) linked->set_linked_camera_data_id(0);
+}
+
+// A run as short as the state allows: each code frame taken once, 100 ms
+// after it is shown.
+void make_the_acquisition_quick(oxel::calibration::slac_preset& state) {
+  state.cam_delay = 100;
+  state.frame_exposure = 1;
+}
+
+// The simulated camera of the machine, 160 x 120, sees the whole 1920 x 1080
+// output of the projector: its pixel (x, y) shows output pixel (12 x, 9 y).
+std::string watching_camera_script(const std::string& path, std::int32_t projector_id) {
+  std::ofstream(path) << "camera serial=1234 revision=21 width=160 height=120 output=" << projector_id
+                      << " h0=12 h4=9\n";
+  return "OXEL_SIMULATED_CAMERAS=" + path;
+}
+
+// The editor reports at start that it added no camera for the tracking
+// camera (the scene's camera is linked to it already); Enter answers the box.
+void answer_the_camera_report(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                              unsigned long window, const std::string& tree_file) {
+  const std::string report = "Auto Create Cameras Results :\\nNo camera added to the scene.";
+  const auto boxed = [&] { return oxel::test::item_tree::read(tree_file).find_label("Information Box") != nullptr; };
+  for (int look = 0; look < 40 && !boxed(); ++look) process.collect(250);
+  EXPECT_NE(oxel::test::item_tree::read(tree_file).find_label(report), nullptr) << "the camera report";
+  for (int attempt = 0; attempt < 3 && boxed(); ++attempt) {
+    x.send_chord(window, {}, "Return");
+    for (int look = 0; look < 12 && boxed(); ++look) process.collect(250);
+  }
+  EXPECT_FALSE(boxed()) << "Enter answers the camera report";
+}
+
+// The number of changes between bright and dark along one line of a
+// picture (threshold half of white), rows when `along_x`, else a column.
+int level_changes(const oxel::picture<3>& picture, bool along_x) {
+  const int n = along_x ? picture.width() : picture.height();
+  int changes = 0;
+  bool last = false;
+  for (int i = 0; i < n; ++i) {
+    const int x = along_x ? i : picture.width() / 2;
+    const int y = along_x ? picture.height() / 2 : i;
+    const bool bright = picture.data()[(static_cast<std::size_t>(y) * picture.width() + x) * 3] > 127;
+    if (i > 0 && bright != last) ++changes;
+    last = bright;
+  }
+  return changes;
+}
+
+double mean_level(const oxel::picture<3>& picture) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < picture.byte_count(); ++i) sum += picture.data()[i];
+  return picture.byte_count() > 0 ? sum / static_cast<double>(picture.byte_count()) : 0.0;
+}
+
+// "Auto-Calibrate (Full)" in the device list's menu on the projector starts
+// a run with the camera above it: while it runs the settings panel's run
+// icon turns disabled; the camera, which watches the projector's output,
+// gives the slac folder the T + 2 pictures of the Gaussian grid's sequence
+// (64 code positions on both axes: T = 13), in the order the output showed
+// them (each Gray bit halves the stripes of the one before, then the white
+// and the black frame); after the run the icon is as before.
+void auto_calibration_run_stores_the_camera_pictures(oxel::test::x_window_client& x,
+                                                     oxel::test::child_process& process, unsigned long window,
+                                                     const std::string& project, const std::string& tree_file,
+                                                     int editor_base, std::int32_t projector_id) {
+  const int slac_base = editor_base + 5000;
+  const auto icon_patch = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* icon = tree.find(slac_base + 10);
+    return icon != nullptr ? x.capture(icon->area.x, icon->area.y, icon->area.width, icon->area.height)
+                           : std::vector<std::uint8_t>{};
+  };
+  const std::vector<std::uint8_t> idle_icon = icon_patch();
+  ASSERT_FALSE(idle_icon.empty()) << "the settings panel's run icon";
+  // The Gaussian grid (6 Gray bits per axis and the spot frame: T = 13) in
+  // the settings panel's pattern combo, which hides "Total Resolution".
+  const auto pick = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  };
+  const auto grid_row = [&] {
+    std::optional<oxel::test::shown_item> row;
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    if (const oxel::test::shown_item* it = tree.find_label("Gaussian Grid"); it != nullptr && it->id != slac_base + 29)
+      row = *it;
+    return row;
+  };
+  const auto grid_chosen = [&] { return oxel::test::item_tree::read(tree_file).find(slac_base + 23) == nullptr; };
+  for (int attempt = 0; attempt < 4 && !grid_chosen(); ++attempt) {
+    std::optional<oxel::test::shown_item> row = grid_row();
+    if (!row) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      const oxel::test::shown_item* combo = tree.find(slac_base + 29);
+      ASSERT_NE(combo, nullptr) << "the pattern combo";
+      pick(combo->area.centre_x(), combo->area.centre_y());
+      for (int look = 0; look < 12 && !row; ++look) {
+        process.collect(250);
+        row = grid_row();
+      }
+    }
+    if (row) pick(row->area.centre_x(), row->area.centre_y());
+    for (int look = 0; look < 12 && !grid_chosen(); ++look) process.collect(250);
+  }
+  ASSERT_TRUE(grid_chosen()) << "the Gaussian grid is the pattern";
+  std::error_code ignored;
+  fs::remove_all(project + "/slac", ignored);
+  const auto picture_path = [&](int i) {
+    for (const auto& entry : fs::directory_iterator(project + "/slac", ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 4 && name.find("_Cam_" + std::to_string(projector_id) + "_" + std::to_string(i) + ".ppm") !=
+                                 std::string::npos)
+        return entry.path().string();
+    }
+    return std::string();
+  };
+  // The projector's row of the device list, its menu (right button) and
+  // the menu's "Auto-Calibrate (Full)"; a click the window did not take is
+  // given again.
+  // What the console shows from here on.
+  const std::size_t console_from = process.output().size();
+  const auto printed = [&](const std::string& line) {
+    return process.output().find(line, console_from) != std::string::npos;
+  };
+  const auto started = [&] { return printed("SLAC Start"); };
+  for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* list = tree.find(editor_base + 1113);
+    ASSERT_NE(list, nullptr) << "the device list";
+    const oxel::test::shown_item* row = tree.find_label("Projector", tree.index_of(list));
+    ASSERT_NE(row, nullptr) << "the projector's row";
+    x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
+    x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
+    std::optional<oxel::test::shown_item> full;
+    for (int look = 0; look < 12 && !full; ++look) {
+      const oxel::test::item_tree menu = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
+      else process.collect(250);
+    }
+    if (!full) continue;
+    x.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 0);
+    x.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 2);
+    for (int look = 0; look < 12 && !started(); ++look) process.collect(250);
+  }
+  ASSERT_TRUE(started()) << "the run starts";
+  bool disabled = false;
+  for (int look = 0; look < 20 && !disabled; ++look) {
+    disabled = icon_patch() != idle_icon;
+    if (!disabled) process.collect(100);
+  }
+  EXPECT_TRUE(disabled) << "the run icon turns disabled while the run runs";
+  constexpr int total = 13;
+  const auto ended = [&] { return printed("Decoding - Camera: 0 - Output: 0"); };
+  for (int look = 0; look < 240 && !(ended() && !picture_path(total + 1).empty()); ++look) process.collect(250);
+  ASSERT_TRUE(ended()) << "the finished sequence is decoded";
+  bool idle = false;
+  for (int look = 0; look < 20 && !idle; ++look) {
+    idle = icon_patch() == idle_icon;
+    if (!idle) process.collect(250);
+  }
+  EXPECT_TRUE(idle) << "the run icon is enabled again after the run";
+  std::vector<oxel::picture<3>> pictures;
+  for (int i = 0; i < total + 2; ++i) {
+    const std::string path = picture_path(i);
+    oxel::picture<3> picture;
+    EXPECT_TRUE(!path.empty() && oxel::picture<3>::load_ppm(path, picture)) << "picture " << i;
+    pictures.push_back(picture);
+  }
+  EXPECT_TRUE(picture_path(total + 2).empty()) << "T + 2 pictures, no more";
+  if (::testing::Test::HasFailure()) return;
+  EXPECT_GT(mean_level(pictures[total]), 200.0) << "the white frame";
+  EXPECT_LT(mean_level(pictures[total + 1]), 20.0) << "the black frame";
+  // The Gray bits of each axis, 6 frames from the finest: the stripes across
+  // the camera's middle line halve from frame to frame down to one change.
+  constexpr int bits = 6;
+  constexpr int per_axis = 6;
+  for (int axis = 0; axis < 2; ++axis) {
+    std::vector<int> changes;
+    for (int k = 0; k < bits; ++k) changes.push_back(level_changes(pictures[axis * per_axis + k], axis == 0));
+    for (int k = 1; k < bits; ++k)
+      EXPECT_LT(changes[k], changes[k - 1]) << "axis " << axis << " bit " << k;
+    EXPECT_EQ(changes[bits - 1], 1) << "axis " << axis << ": the coarsest bit splits the output once";
+  }
+}
+
 }  // namespace
 
 // A projector view saved with twelve active correspondences of a known
@@ -11195,6 +11383,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     oxel::sg::primitive* camera = sg.add_primitive("Camera", nullptr);
     ASSERT_NE(camera, nullptr);
     camera->set_label("Cam");
+    link_to_the_first_tracking_camera(*camera);
     auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", camera));
     ASSERT_NE(projector, nullptr);
     projector->get_current_view_control().get_calib_interface().set_correspondences(
@@ -11227,6 +11416,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     state.pattern_mode = 0;
     state.input_calib_mode = 3;
     state.calib_points_mode = 3;
+    make_the_acquisition_quick(state);
     // A stored acquisition of the projector by a camera view.
     state.slac_data_iter.emplace_back();
     state.slac_data_iter.back().name = "Cam";
@@ -11257,9 +11447,11 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
 
   const std::string tree_file = project() + "/items.txt";
   environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  environment_.push_back(watching_camera_script(folder_.file("watching_camera.txt"), slac_projector_id));
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
+  answer_the_camera_report(x, *process, window, tree_file);
   // The block of the saved view: solved, and its projection.
   bool solved = false;
   double worst = 1.0;
@@ -11538,6 +11730,8 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   }
   EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
   compute_calibration_reports_its_end(x, *process, window, project(), tree_file, slac_base);
+  auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
+                                                  slac_projector_id);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);

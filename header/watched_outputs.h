@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace oxel::sg {
+class scene_graph;
+}
+
+// The tracking cameras that watch a projector's output (the camera
+// library's `output`: a projector's scene id) see what that projector shows
+// now. Each frame the program draws the projector's output as the
+// auto-calibration drives it (its code frames during a run, its grey or
+// focus pattern, its preview) into a small picture, reads it back and hands
+// it to the camera; a projector the auto-calibration does not drive shows
+// black. Nothing for a camera that is not started or watches no projector
+// of the scene. Main thread, GL context current.
+void feed_watching_cameras(oxel::sg::scene_graph& scene);
+
+// The size of the read-back of an output of `width` x `height` pixels: the
+// output itself, or reduced by a whole factor to at most `limit` pixels
+// along its longer side.
+std::pair<int, int> watched_output_read_size(int width, int height, int limit);
+
+// A GL read-back (RGBA, bottom row first) as BGRA with the top row first.
+std::vector<std::uint8_t> watched_output_rows(const std::vector<std::uint8_t>& rgba, int width, int height);

@@ -1,0 +1,117 @@
+#include "header/watched_outputs.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
+#include "oxel/gl/texture_readback.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
+#include "platform/camera_library/camera_library.h"
+
+namespace {
+
+// The longer side of a read-back: enough for the code frames a camera of
+// the simulated sizes resolves, a small copy every frame.
+constexpr int read_limit = 256;
+
+using engine = oxel::calibration::structured_light_auto_calibration;
+
+// The auto-calibration drives the projector outputs: with its run, its
+// pattern or focus grid, or its preview.
+engine* driving_engine() {
+  if (!oxel::singleton<engine>::exists()) return nullptr;
+  engine& slac = *oxel::singleton<engine>::get_instance();
+  const bool driving = slac.is_busy() || slac.get_pattern_state() || slac.is_show_focus_grid() ||
+                       slac.is_pattern_preview_on();
+  return driving ? &slac : nullptr;
+}
+
+// What the projector shows, drawn over the current viewport.
+void draw_driven_output(engine& slac, std::int32_t projector_id, int width, int height) {
+  if (slac.is_busy() || slac.get_pattern_state() || slac.is_show_focus_grid())
+    slac.draw_pattern(projector_id, width, height);
+  else
+    slac.draw_pattern_preview(width, height);
+}
+
+struct read_back_target {
+  oxel::gl::framebuffer fbo;
+  oxel::gl::texture_rectangle target;
+};
+
+}  // namespace
+
+std::pair<int, int> watched_output_read_size(int width, int height, int limit) {
+  if (width <= 0 || height <= 0 || limit <= 0) return {0, 0};
+  const int longer = std::max(width, height);
+  const int factor = (longer + limit - 1) / limit;
+  return {std::max(width / factor, 1), std::max(height / factor, 1)};
+}
+
+std::vector<std::uint8_t> watched_output_rows(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  const std::size_t row = static_cast<std::size_t>(width) * 4u;
+  std::vector<std::uint8_t> bgra(row * static_cast<std::size_t>(height));
+  if (rgba.size() < bgra.size()) return {};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = &rgba[row * static_cast<std::size_t>(height - 1 - y)];
+    std::uint8_t* to = &bgra[row * static_cast<std::size_t>(y)];
+    for (std::size_t x = 0; x < row; x += 4) {
+      to[x] = from[x + 2];
+      to[x + 1] = from[x + 1];
+      to[x + 2] = from[x];
+      to[x + 3] = 255;
+    }
+  }
+  return bgra;
+}
+
+void feed_watching_cameras(oxel::sg::scene_graph& scene) {
+  namespace lib = platform::camera_library;
+  static read_back_target* shared = nullptr;
+  // The cameras whose projector shows black now, given once.
+  static std::set<lib::camera*> dark;
+  engine* slac = driving_engine();
+  for (const lib::camera_entry& entry : lib::manager::camera_list()) {
+    lib::camera* camera = lib::manager::get_camera(entry.uid);
+    if (camera == nullptr || camera->watched_output() < 0 || !camera->is_started()) continue;
+    const auto* projector = dynamic_cast<const oxel::sg::virtual_camera*>(scene.get_primitive(camera->watched_output()));
+    if (projector == nullptr) continue;
+    const auto [output_width, output_height] = projector->get_projector_resolution();
+    const auto [width, height] = watched_output_read_size(output_width, output_height, read_limit);
+    if (width <= 0 || height <= 0) continue;
+    if (slac == nullptr) {
+      if (dark.insert(camera).second)
+        camera->show_watched_output(width, height, output_width, output_height,
+                                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4u, 0));
+      continue;
+    }
+    dark.erase(camera);
+    const oxel::monitoring::profiler_scope section("watched output read-back");
+    // Made once, on the main window's context, and kept for the process.
+    if (shared == nullptr) shared = new read_back_target;
+    read_back_target& t = *shared;
+    t.target.allocate(width, height, GL_RGBA8);
+    t.fbo.bind();
+    t.fbo.attach_texture(t.target, 0);
+    t.fbo.push_viewport(0, 0, width, height);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_driven_output(*slac, projector->get_id(), output_width, output_height);
+    glPopAttrib();
+    oxel::picture<4> picture;
+    oxel::gl::read_pixels_to_picture(0, 0, width, height, picture, GL_RGBA);
+    t.fbo.pop_viewport();
+    t.fbo.unbind();
+    const std::vector<std::uint8_t> rgba(picture.data(), picture.data() + picture.byte_count());
+    camera->show_watched_output(width, height, output_width, output_height, watched_output_rows(rgba, width, height));
+  }
+}

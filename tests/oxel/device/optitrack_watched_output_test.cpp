@@ -1,0 +1,108 @@
+// A simulated camera that watches an output: its script names the output and
+// the homography from its pixels to the output's, and the picture the
+// program reads back of the output (possibly reduced) is what its grayscale
+// frames show.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/camera_library/camera_library.h"
+
+namespace {
+
+namespace lib = platform::camera_library;
+
+class watched_output_test : public ::testing::Test {
+ protected:
+  // The library as a machine without cameras, whatever a test before left.
+  void SetUp() override {
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  }
+  void TearDown() override {
+    lib::manager::destroy_instance();
+    lib::clear_script();
+  }
+  static lib::camera* start(const std::string& script) {
+    std::string error;
+    EXPECT_TRUE(lib::load_script(script, &error)) << error;
+    lib::manager::start();
+    const std::vector<lib::camera_entry> cameras = lib::manager::camera_list();
+    if (cameras.empty()) return nullptr;
+    lib::camera* camera = lib::manager::get_camera(cameras.front().uid);
+    camera->start();
+    camera->set_video_type(1);  // grayscale: the picture shows
+    return camera;
+  }
+  // The grey levels of the camera's newest frame, row by row.
+  static std::vector<std::uint8_t> grey_frame(lib::camera& camera) {
+    lib::manager::advance();
+    const auto frame = camera.get_latest_frame();
+    if (!frame) return {};
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(frame->width() * frame->height()));
+    frame->rasterize(frame->width(), frame->height(), frame->width(), 8, grey.data());
+    return grey;
+  }
+};
+
+TEST_F(watched_output_test, the_script_names_the_output_and_the_homography) {
+  struct row {
+    std::string line;
+    bool accepted;
+    int output;
+  };
+  const row rows[] = {
+      {"camera serial=1", true, -1},
+      {"camera serial=1 output=12 h0=2 h2=10 h4=2 h8=1", true, 12},
+      {"camera serial=1 h9=1", false, -1},
+      {"camera serial=1 h=1", false, -1},
+      {"camera serial=1 output=x", false, -1},
+  };
+  for (const row& r : rows) {
+    lib::clear_script();
+    lib::manager::destroy_instance();
+    std::string error;
+    EXPECT_EQ(lib::load_script(r.line + "\n", &error), r.accepted) << r.line << ": " << error;
+    if (!r.accepted) continue;
+    lib::manager::start();
+    ASSERT_EQ(lib::manager::camera_list().size(), 1u) << r.line;
+    EXPECT_EQ(lib::manager::get_camera(1)->watched_output(), r.output) << r.line;
+  }
+}
+
+// A 32 x 16 camera sees output pixel (2 x + 10, 2 y) at its pixel (x, y); the
+// 64 x 32 output is read back at a quarter, 16 x 8, each picture pixel a
+// different grey (1 + x + 16 y).
+TEST_F(watched_output_test, a_reduced_read_back_reaches_the_camera_through_its_homography) {
+  lib::camera* camera = start("camera serial=3 width=32 height=16 output=5 h0=2 h2=10 h4=2\n");
+  ASSERT_NE(camera, nullptr);
+  std::vector<std::uint8_t> bgra(16 * 8 * 4);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      std::uint8_t* p = &bgra[static_cast<std::size_t>((y * 16 + x) * 4)];
+      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(1 + x + 16 * y);
+      p[3] = 255;
+    }
+  ASSERT_TRUE(camera->show_watched_output(16, 8, 64, 32, bgra));
+  const std::vector<std::uint8_t> grey = grey_frame(*camera);
+  ASSERT_EQ(grey.size(), 32u * 16u);
+  const auto at = [&](int x, int y) { return static_cast<int>(grey[static_cast<std::size_t>(y * 32 + x)]); };
+  // Camera pixel centre (0.5, 0.5) -> output (11, 1) -> picture (2, 0).
+  EXPECT_EQ(at(0, 0), 1 + 2);
+  // (13.5, 9.5) -> (37, 19) -> (9, 4).
+  EXPECT_EQ(at(13, 9), 1 + 9 + 16 * 4);
+  // (26.5, 15.5) -> (63, 31): the output's last pixel, picture (15, 7).
+  EXPECT_EQ(at(26, 15), 1 + 15 + 16 * 7);
+  // (27.5, 0.5) -> (65, 1): off the output, black.
+  EXPECT_EQ(at(27, 0), 0);
+  EXPECT_EQ(at(31, 15), 0);
+
+  // A picture whose bytes do not match its size is refused; the last one stays.
+  EXPECT_FALSE(camera->show_watched_output(16, 8, 64, 32, std::vector<std::uint8_t>(16 * 8 * 3)));
+  EXPECT_FALSE(camera->show_watched_output(16, 8, 0, 32, bgra));
+  EXPECT_EQ(grey_frame(*camera), grey);
+}
+
+}  // namespace
