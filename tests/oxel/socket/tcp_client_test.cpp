@@ -24,10 +24,19 @@ const std::string CRLF = "\r\n";
 using lines = std::vector<std::string>;
 
 // A free loopback port with nothing listening on it.
-int refused_port() {
-  test::raw_fd probe = test::listen_on_loopback();
-  return test::local_port_of(probe.get());
-}
+// The kernel's choice (port 0), held by a socket that is bound but does not
+// listen, so connections to it are refused and no other socket, nor a
+// retrying client's own end, is given that port until `free` is called.
+struct refused_port {
+  refused_port() : holder(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a = test::loopback_address(0);
+    EXPECT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    number = test::local_port_of(holder.get());
+  }
+  void free() { holder = test::raw_fd(); }
+  test::raw_fd holder;
+  int number = 0;
+};
 
 // Accepts the client's connection on a raw listener.
 test::raw_fd accept_within(int listener, int timeout_ms = 5000) {
@@ -145,7 +154,8 @@ TEST(tcp_client, reconnects_when_the_server_goes_and_comes_back) {
 }
 
 TEST(tcp_client, server_not_there_yet_is_reported_once_then_joined) {
-  const int port = refused_port();
+  refused_port refused;
+  const int port = refused.number;
   test::log_capture log;
   tcp_client client("127.0.0.1", port, M);
   ASSERT_TRUE(test::wait_until([&] { return client.get_failed_attempts() >= 3; }));
@@ -155,13 +165,15 @@ TEST(tcp_client, server_not_there_yet_is_reported_once_then_joined) {
                                  "] failed with error : OXEL_SOCKET_ERROR_CONNREFUSED\n(Note: This issue may have "
                                  "been triggered several times.)"),
             1);
+  refused.free();
   tcp_server server(port);
   ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
   EXPECT_EQ(client.get_failed_attempts(), 0);
 }
 
 TEST(tcp_client, stops_after_too_many_failed_attempts) {
-  const int port = refused_port();
+  refused_port refused;
+  const int port = refused.number;
   test::log_capture log;
   tcp_client client("127.0.0.1", port, M);
   client.set_max_failed_attempts(3);
@@ -170,12 +182,14 @@ TEST(tcp_client, stops_after_too_many_failed_attempts) {
   EXPECT_EQ(log.count(ERROR, "Connection to [127.0.0.1:" + std::to_string(port) +
                                  "] has been failing for too long. Stopping client thread"),
             1);
+  refused.free();
   tcp_server server(port);  // never joined: the thread has stopped
   EXPECT_FALSE(test::wait_until([&] { return client.is_connected(); }, 300));
 }
 
 TEST(tcp_client, host_changes_are_ignored_during_an_attempt_unless_forced) {
-  tcp_client client("127.0.0.1", refused_port(), M);
+  refused_port refused;
+  tcp_client client("127.0.0.1", refused.number, M);
   // The first refusal keeps the attempt running for a second.
   ASSERT_TRUE(test::wait_until([&] { return client.is_connecting(); }));
   client.set_host("127.0.0.2", false);
