@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/oxel/gl/gl_test_support.h"
@@ -124,9 +126,16 @@ inline void draw_texel_quad(int width, int height, const rgba_f& colour = {1, 1,
   glEnd();
 }
 
-// A seeded generator; the seed is printed so a failure can be replayed.
+// A generator seeded from the caller's own text, so that every run draws the
+// same cases and a failure replays as it came. OXEL_TEST_SEED gives another
+// seed to every caller ("random": a fresh one each), to draw other cases by
+// hand. The seed is printed.
 inline std::mt19937 seeded_generator(const char* what) {
-  const unsigned seed = std::random_device{}();
+  std::uint32_t seed = 2166136261u;  // FNV-1a of the text: the same on every platform
+  for (const char* c = what; *c != '\0'; ++c) seed = (seed ^ static_cast<unsigned char>(*c)) * 16777619u;
+  if (const char* given = std::getenv("OXEL_TEST_SEED"); given != nullptr && *given != '\0')
+    seed = std::string(given) == "random" ? std::random_device{}()
+                                          : static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10));
   std::cout << what << " seed " << seed << "\n";
   return std::mt19937(seed);
 }
