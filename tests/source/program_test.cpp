@@ -11061,6 +11061,39 @@ double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::tes
   return nearest;
 }
 
+// "Compute Calibration" and "Cancel Calibration" clicked back to back: the
+// program takes both in one turn of its loop (the first click's problem build
+// and decode keep that turn long), so the cancel reaches the job before the
+// job's end runs here, and the report reads "Cancelled" where it read
+// "Completed" after the last job. A turn that took only the first click lets
+// the job end first: the pair is clicked again, a bounded number of times.
+// The second press lies more than the double-click radius (32 px) below the
+// first: closer, the program would take it as a double click.
+void cancel_calibration_reports_cancelled(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                          unsigned long window, const std::string& tree_file, int slac_base) {
+  const auto cancelled = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* viewer = t.find(slac_base + 239);
+    return viewer != nullptr && t.find_label("Cancelled", static_cast<int>(viewer - &t.items()[0])) != nullptr;
+  };
+  const oxel::test::item_tree shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* compute = shown.find(slac_base + 96, "Compute Calibration");
+  const oxel::test::shown_item* cancel = shown.find(slac_base + 112, "Cancel Calibration");
+  ASSERT_NE(compute, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_FALSE(cancelled(shown)) << "the last job completed";
+  const std::vector<std::pair<int, int>> clicks{{compute->area.centre_x(), compute->area.y + 2},
+                                                {cancel->area.centre_x(), cancel->area.bottom() - 2}};
+  bool held = false;
+  for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+    x.send_clicks(window, clicks);
+    for (int look = 0; look < 16 && !held; ++look) {
+      process.collect(250);
+      held = cancelled(oxel::test::item_tree::read(tree_file));
+    }
+  }
+  EXPECT_TRUE(held) << "the report reads \"Cancelled\"";
+}
+
 // "3D Reconstruction" in the "Advanced" section of "SLAC Options" opens the
 // "SLAC" window; its "Projector Calib" step's "Reload Slac Maps" decodes the
 // stored acquisition; its "Camera Calib" step shows the Calibration section and
@@ -11151,6 +11184,7 @@ void compute_calibration_reports_its_end(oxel::test::x_window_client& x, oxel::t
   const oxel::test::shown_item* compute = shown.find(slac_base + 96, "Compute Calibration");
   ASSERT_NE(compute, nullptr);
   EXPECT_TRUE(press(compute->area, false, completed)) << "the report reads \"Completed\"";
+  cancel_calibration_reports_cancelled(x, process, window, tree_file, slac_base);
   // Ctrl+F4 closes the window under the pointer, which the next steps need out of the way.
   bool closed = false;
   for (int attempt = 0; attempt < 3 && !closed; ++attempt) {

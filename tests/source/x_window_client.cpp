@@ -232,6 +232,31 @@ void x_window_client::send_double_click(unsigned long window, int x, int y) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+void x_window_client::send_clicks(unsigned long window, const std::vector<std::pair<int, int>>& points) {
+  if (display_ == nullptr || window == 0) return;
+  Display* display = as_display(display_);
+  for (const auto& [x, y] : points) {
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    // The motion reaches the program ahead of the press.
+    XSync(display, False);
+    for (const bool press : {true, false}) {
+      XEvent e{};
+      e.xbutton.type = press ? ButtonPress : ButtonRelease;
+      e.xbutton.display = display;
+      e.xbutton.window = window;
+      e.xbutton.root = DefaultRootWindow(display);
+      e.xbutton.same_screen = True;
+      e.xbutton.x = x;
+      e.xbutton.y = y;
+      e.xbutton.button = Button1;
+      e.xbutton.state = press ? 0 : Button1Mask;
+      XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+  }
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 void x_window_client::raise(unsigned long window) {
   if (display_ == nullptr || window == 0) return;
   XRaiseWindow(as_display(display_), window);

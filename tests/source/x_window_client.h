@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oxel::test {
@@ -48,6 +49,10 @@ class x_window_client {
   // four button events sent back to back: the program reads them in one go,
   // well within its double-click time, even on a starved machine.
   void send_double_click(unsigned long window, int x, int y);
+  // Left clicks at each of `points` in turn (the pointer moved there before
+  // each press), with no pause between them: the program takes them in one
+  // turn of its loop, before the work the first click posted runs.
+  void send_clicks(unsigned long window, const std::vector<std::pair<int, int>>& points);
   // What the screen shows in the rectangle, as RGB bytes in rows from the
   // top (a screenshot); empty when it cannot be read.
   std::vector<std::uint8_t> capture(int x, int y, int width, int height);
