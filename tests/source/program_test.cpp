@@ -403,18 +403,24 @@ std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::st
   return {camera->get_id(), projector->get_id()};
 }
 
-// The pose the saved project's view of primitive `id` holds (its scene read
-// with the receiver in mode 0, so that this process binds nothing).
-std::optional<oxel::math::matrix<4, 4, double>> saved_view_pose(const std::string& path, std::int32_t id) {
+// Reads the saved project's scene with its receiver in mode 0, so that this
+// process binds nothing of the program's; false without a scene.
+bool read_saved_scene_unbound(const std::string& path, oxel::sg::scene_graph& scene) {
   std::string text = oxel::test::read_file(path);
   const auto from = text.find("<sg>");
-  if (from == std::string::npos) return std::nullopt;
+  if (from == std::string::npos) return false;
   text = text.substr(from);
   const auto mode = text.find("<mode> 1 </mode>");
   if (mode != std::string::npos) text.replace(mode, 16, "<mode> 0 </mode>");
   std::istringstream in(text);
-  oxel::sg::scene_graph scene;
   scene.read_xml(in);
+  return true;
+}
+
+// The pose the saved project's view of primitive `id` holds.
+std::optional<oxel::math::matrix<4, 4, double>> saved_view_pose(const std::string& path, std::int32_t id) {
+  oxel::sg::scene_graph scene;
+  if (!read_saved_scene_unbound(path, scene)) return std::nullopt;
   oxel::sg::primitive* device = scene.get_primitive(id);
   oxel::sg::projector_animation_key* key = device != nullptr ? device->get_current_projector_key() : nullptr;
   if (key == nullptr || key->get_current_view() == nullptr) return std::nullopt;
@@ -10681,19 +10687,10 @@ bool replace_in_file(const std::string& path, const std::string& from, const std
   return true;
 }
 
-// The saved scene, read with its receiver in mode 0 so that this process
-// binds nothing of the program's: the translation of primitive `id`.
+// The translation of primitive `id` in the saved project's scene.
 bool saved_translation(const std::string& path, int id, oxel::math::vector<3, double>& translation) {
-  std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto from = text.find("<sg>");
-  if (from == std::string::npos) return false;
-  text = text.substr(from);
-  const auto mode = text.find("<mode> 1 </mode>");
-  if (mode != std::string::npos) text.replace(mode, 16, "<mode> 0 </mode>");
-  std::istringstream scene_in(text);
   oxel::sg::scene_graph scene;
-  scene.read_xml(scene_in);
+  if (!read_saved_scene_unbound(path, scene)) return false;
   oxel::sg::primitive* object = scene.get_primitive(id);
   if (object == nullptr) return false;
   translation = object->get_translation();
