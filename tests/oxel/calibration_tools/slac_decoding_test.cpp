@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -625,7 +626,12 @@ TEST_F(slac_correspondences, the_problem_holds_the_weighted_observations_and_fre
 
   testing::internal::CaptureStdout();
   ASSERT_TRUE(engine_->compute_correspondences(false));
-  const std::string out = testing::internal::GetCapturedStdout();
+  // Only the engine's own lines: the fixture's set-up log lines can reach
+  // standard output late, inside the capture.
+  std::string out;
+  std::istringstream captured(testing::internal::GetCapturedStdout());
+  for (std::string line; std::getline(captured, line);)
+    if (line.rfind("Correspondences - ", 0) == 0) out += line + "\n";
   EXPECT_EQ(out, "Correspondences - Output: 0\nCorrespondences - Output: 1\nCorrespondences - Output: 2\n");
   const auto sets = engine_->get_correspondence_sets();
   ASSERT_EQ(sets.size(), 2u) << "the output without correspondences is left out";
