@@ -39,6 +39,7 @@
 #include "oxel/picture/picture.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
@@ -370,37 +371,69 @@ vector3 seen_by_the_moved_camera(const vector3& p) {
   return vector3(std::cos(b) * d[0] - std::sin(b) * d[2], d[1], std::sin(b) * d[0] + std::cos(b) * d[2]);
 }
 
+// A layer whose FX Stack clip holds the camera grid in its camera-picture
+// mode (root "MJPEG", -1): every capturing tracking camera's live picture in
+// a cell of its own.
+void add_camera_grid_layer(oxel::show::sequence& shown) {
+  oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
+  auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+  clip->duration = oxel::timing::time(0);
+  auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+  ASSERT_NE(stack, nullptr);
+  oxel::media::fx::stack_fx::entry* grid = stack->add_fx("lighting_multicam");
+  ASSERT_TRUE(grid != nullptr && grid->fx != nullptr);
+  const std::int64_t root = static_cast<std::int64_t>(grid->id) + oxel::media::fx::lighting_multicam_fx::root_primitive_id;
+  clip->add_stack_fx_keyframes();
+  ASSERT_EQ(clip->default_keyframes.count(root), 1u);
+  clip->default_keyframes[root].default_keyframe.d_value = -1.0;
+}
+
 // The project of a scene camera linked to the machine's first input (the
 // tracking camera), calibrated where the camera stood before it moved,
 // with a projector below it and its beacons' object as its view's
 // reference; its state key keeps its pose from the beacons ("RT Calib").
-// The ids of the camera and the projector.
+// Its output shows the camera grid of the capturing tracking cameras (see
+// add_camera_grid_layer). The ids of the camera and the projector.
 std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  oxel::varelo_model model;
-  oxel::show::show_interface show;
-  model.attach_show(&show);
-  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
-  auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
-  oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
-  oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
-  if (camera == nullptr || projector == nullptr || beacons == nullptr) return {-1, -1};
-  for (std::size_t i = 0; i < beacon_places.size(); ++i) beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
-  camera->set_linked_camera_data_id(0);
-  oxel::sg::projector_animation_key* key = camera->get_current_projector_key();
-  key->fix_rt_calib = true;
-  key->get_current_view()->set_prim_ref_id(beacons->get_id());
-  // The tracking camera's lens (normalised pixels, y downwards).
-  const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
-                                                 oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
-  key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
-  if (oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset())
+  std::pair<std::int32_t, std::int32_t> ids{-1, -1};
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  // The beacons' object is a screen: the project renders its root
+  // composition all the same (the static menu entry, saved with it).
+  constexpr int force_root_rendering = 23;
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  oxel::test::write_paused_project(project, [&](oxel::varelo_model& model, oxel::show::sequence& shown) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+    oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
+    oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
+    ASSERT_TRUE(camera != nullptr && projector != nullptr && beacons != nullptr);
+    for (std::size_t i = 0; i < beacon_places.size(); ++i)
+      beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
+    camera->set_linked_camera_data_id(0);
+    oxel::sg::projector_animation_key* key = camera->get_current_projector_key();
+    key->fix_rt_calib = true;
+    key->get_current_view()->set_prim_ref_id(beacons->get_id());
+    // The tracking camera's lens (normalised pixels, y downwards).
+    const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
+                                                   oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
+    key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
+    oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset();
+    ASSERT_NE(state, nullptr);
     for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons})
-      if (state->find_entry(p->get_id()) == nullptr) state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
-  const bool saved = model.save(project + "/config/default_save");
-  model.attach_show(nullptr);
-  if (!saved) return {-1, -1};
-  return {camera->get_id(), projector->get_id()};
+      if (state->find_entry(p->get_id()) == nullptr)
+        state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
+    // While it tracks the beacons the camera also gives its picture (video
+    // mode 2: the markers, with the picture on; the state's default, 7, has none).
+    state->find_entry(camera->get_id())->spd.input_settings.video_mode = 2;
+    add_camera_grid_layer(shown);
+    // A small composition (a quarter of the output both ways), drawn over the whole output.
+    shown.set_screen_resolution(-1, 480, 270);
+    ids = {camera->get_id(), projector->get_id()};
+  });
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  if (::testing::Test::HasFatalFailure()) return {-1, -1};
+  return ids;
 }
 
 // Reads the saved project's scene with its receiver in mode 0, so that this
@@ -496,6 +529,48 @@ void the_beacon_tracked_pose_reaches_the_saved_views(oxel::test::x_window_client
   EXPECT_LT(projector_miss, 0.001) << "and so does its projector's view";
 }
 
+// The output shows the camera grid's only cell: the tracking camera's
+// 160 x 120 picture over the whole 1920 x 1080 output, 12 x 9 output pixels
+// for each of the camera's. Each beacon's white disc stands where the
+// camera's pinhole (focal 160, centre (80, 60), y downwards) puts it, upright,
+// and beside each disc the picture is black. The beacons blink their codes:
+// a disc counts once it was seen lit.
+void the_camera_grid_shows_the_beacons_where_the_camera_sees_them(oxel::test::x_window_client& x,
+                                                                   oxel::test::child_process& process,
+                                                                   unsigned long window) {
+  struct spot {
+    int x = 0;
+    int y = 0;
+  };
+  std::vector<spot> discs, beside;
+  for (const vector3& p : beacon_places) {
+    const vector3 seen = seen_by_the_moved_camera(p);
+    const double u = 80.0 + 160.0 * seen[0] / seen[2];
+    const double v = 60.0 + 160.0 * seen[1] / seen[2];
+    discs.push_back({static_cast<int>(u * 12.0), static_cast<int>(v * 9.0)});
+    // Twice the disc's radius to its right.
+    beside.push_back({static_cast<int>((u + 6.0) * 12.0), static_cast<int>(v * 9.0)});
+  }
+  const auto level = [&](const spot& s, bool brightest) {
+    const std::vector<std::uint8_t> p = x.capture(s.x, s.y, 1, 1);
+    if (p.size() != 3u) return brightest ? 0 : 255;
+    return brightest ? std::min({p[0], p[1], p[2]}) + 0 : std::max({p[0], p[1], p[2]}) + 0;
+  };
+  std::vector<bool> lit(discs.size(), false);
+  int background = 0;
+  for (int look = 0; look < 60 && std::count(lit.begin(), lit.end(), false) > 0; ++look) {
+    x.raise(window);
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+      lit[i] = lit[i] || level(discs[i], true) > 200;
+      background = std::max(background, level(beside[i], false));
+    }
+    process.collect(200);
+  }
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    EXPECT_TRUE(lit[i]) << "beacon " << 21 + i << "'s disc at (" << discs[i].x << ", " << discs[i].y << ")";
+  EXPECT_LT(background, 60) << "the camera's picture is black beside its discs";
+}
+
 }  // namespace
 
 TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
@@ -539,6 +614,7 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   // By then the splash is gone.
   EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
   the_beacon_tracked_pose_reaches_the_saved_views(x, *process, window, project(), tree_file, tracked);
+  the_camera_grid_shows_the_beacons_where_the_camera_sees_them(x, *process, window);
   x.request_close(window);
   const auto result = process->finish(60000);
 
