@@ -36,6 +36,16 @@ warp::homography_function& homography_hook() {
   return function;
 }
 
+// One Catmull-Rom segment, as evaluate_spline() computes it, with the basis
+// read from a plain array.
+double spline_segment(const double (&b)[4][4], double t, double p0, double p1, double p2, double p3) {
+  const double c0 = b[0][0] * p0 + b[0][1] * p1 + b[0][2] * p2 + b[0][3] * p3;
+  const double c1 = b[1][0] * p0 + b[1][1] * p1 + b[1][2] * p2 + b[1][3] * p3;
+  const double c2 = b[2][0] * p0 + b[2][1] * p1 + b[2][2] * p2 + b[2][3] * p3;
+  const double c3 = b[3][0] * p0 + b[3][1] * p1 + b[3][2] * p2 + b[3][3] * p3;
+  return ((c3 * t + c2) * t + c1) * t + c0;
+}
+
 }  // namespace
 
 void warp::set_homography_function(homography_function function) { homography_hook() = std::move(function); }
@@ -195,12 +205,6 @@ void warp::update_grid() {
   double basis[4][4];
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k) basis[r][k] = basis_(r, k);
-  const auto spline = [&basis](double t, const double (&p)[4]) {
-    double c[4];
-    for (int r = 0; r < 4; ++r)
-      c[r] = basis[r][0] * p[0] + basis[r][1] * p[1] + basis[r][2] * p[2] + basis[r][3] * p[3];
-    return ((c[3] * t + c[2]) * t + c[1]) * t + c[0];
-  };
   const warp_control_point* const lattice = control_points_.data();
   warp_grid_vertex* g = grid_points_.data();
   for (int i = 0; i < grid_height_; ++i) {
@@ -208,23 +212,30 @@ void warp::update_grid() {
     const double v = clamp_end(row_v);
     const int cy = static_cast<int>((m - 1) * v);
     const double fy = (m - 1) * v - cy;
+    const bool rows_inside = cy >= 0 && cy + 3 < m + 2;
+    // The four lattice rows around the cell.
+    const warp_control_point* const r0 = lattice + static_cast<std::ptrdiff_t>(rows_inside ? cy : 0) * columns;
+    const warp_control_point* const r1 = r0 + columns;
+    const warp_control_point* const r2 = r1 + columns;
+    const warp_control_point* const r3 = r2 + columns;
     for (int j = 0; j < grid_width_; ++j, ++g) {
       const double column_u = j * step_u;
       const double u = clamp_end(column_u);
       const int cx = static_cast<int>((n - 1) * u);
       const double fx = (n - 1) * u - cx;
       point p;
-      if (cx >= 0 && cx + 3 < columns && cy >= 0 && cy + 3 < m + 2) {
-        double xs[4];
-        double ys[4];
-        const warp_control_point* const above = lattice + static_cast<std::ptrdiff_t>(cy + 1) * columns;
-        const warp_control_point* const below = above + columns;
-        for (int l = 0; l < 4; ++l) {
-          const warp_control_point* const row = lattice + static_cast<std::ptrdiff_t>(cy + l) * columns;
-          xs[l] = (1.0 - fx) * row[cx + 1].x + fx * row[cx + 2].x;
-          ys[l] = (1.0 - fy) * above[cx + l].y + fy * below[cx + l].y;
-        }
-        p = point(spline(fy, xs), spline(fx, ys));
+      if (rows_inside && cx >= 0 && cx + 3 < columns) {
+        const int a = cx + 1;
+        const int b = cx + 2;
+        const double x0 = (1.0 - fx) * r0[a].x + fx * r0[b].x;
+        const double x1 = (1.0 - fx) * r1[a].x + fx * r1[b].x;
+        const double x2 = (1.0 - fx) * r2[a].x + fx * r2[b].x;
+        const double x3 = (1.0 - fx) * r3[a].x + fx * r3[b].x;
+        const double y0 = (1.0 - fy) * r1[cx].y + fy * r2[cx].y;
+        const double y1 = (1.0 - fy) * r1[cx + 1].y + fy * r2[cx + 1].y;
+        const double y2 = (1.0 - fy) * r1[cx + 2].y + fy * r2[cx + 2].y;
+        const double y3 = (1.0 - fy) * r1[cx + 3].y + fy * r2[cx + 3].y;
+        p = point(spline_segment(basis, fy, x0, x1, x2, x3), spline_segment(basis, fx, y0, y1, y2, y3));
       } else {
         p = evaluate(column_u, row_v);  // outside the lattice: its check reports it
       }
