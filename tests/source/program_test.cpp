@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -11200,12 +11201,20 @@ void the_camera_is_calibrated_on_the_cube(oxel::sg::primitive& camera, const oxe
   seen.set_prim_ref_id(cube.get_id());
 }
 
-// The distance from `truth` of the nearest centre of a projection saved in
-// the project (Ctrl+S), 1e9 when none. The save made before (the project and
-// the windows beside it) is put back: the later steps load it.
-double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::test::child_process& process,
-                                       unsigned long window, const std::string& project,
-                                       const oxel::test::slac_synthetic::vector3& truth) {
+// A projection saved in the project: its matrix, its centre, and the errors
+// its view's calibration holds.
+struct saved_projection {
+  std::string owner;  // the model name of the primitive it is saved in
+  oxel::math::matrix<4, 4, double> matrix;
+  oxel::test::slac_synthetic::vector3 centre;
+  double c_err = -1.0;
+  double p_err = -1.0;
+};
+
+// The projections saved in the project (Ctrl+S). The save made before (the
+// project and the windows beside it) is put back: the later steps load it.
+std::vector<saved_projection> saved_projections(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                unsigned long window, const std::string& project) {
   const std::string base = project + "/config/default_save";
   const std::string saved = base + ".vrx";
   std::vector<std::pair<std::string, std::string>> before;
@@ -11224,11 +11233,12 @@ double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::tes
   }
   const std::string content = oxel::test::read_file(saved);
   for (const auto& [path, text] : before) std::ofstream(path) << text;
-  double nearest = 1e9;
+  std::vector<saved_projection> found;
   for (std::size_t at = content.find("<affine_matrix>"); at != std::string::npos;
        at = content.find("<affine_matrix>", at + 1)) {
     std::istringstream numbers(content.substr(at + 15, 400));
-    oxel::math::matrix<4, 4, double> m;
+    saved_projection p;
+    oxel::math::matrix<4, 4, double>& m = p.matrix;
     for (int k = 0; k < 16; ++k) numbers >> m.data()[k];
     if (!numbers) continue;
     // The centre: where the rows of x, y and w all vanish.
@@ -11239,9 +11249,28 @@ double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::tes
     };
     const double d = det(0, 1, 2);
     if (std::abs(d) < 1e-12) continue;
-    const oxel::test::slac_synthetic::vector3 centre{-det(3, 1, 2) / d, -det(0, 3, 2) / d, -det(0, 1, 3) / d};
-    nearest = std::min(nearest, oxel::math::length(centre - truth));
+    p.centre = {-det(3, 1, 2) / d, -det(0, 3, 2) / d, -det(0, 1, 3) / d};
+    const std::size_t primitive = content.rfind("<model_name>", at);
+    if (primitive != std::string::npos) std::istringstream(content.substr(primitive + 12, 80)) >> p.owner;
+    // The view's errors follow its matrices in its calibration's block.
+    const std::size_t next = content.find("<affine_matrix>", at + 1);
+    for (const auto& [tag, value] : {std::pair{std::string("<c_err>"), &p.c_err}, std::pair{std::string("<p_err>"), &p.p_err}}) {
+      const std::size_t where = content.find(tag, at);
+      if (where != std::string::npos && where < next) std::istringstream(content.substr(where + tag.size(), 40)) >> *value;
+    }
+    found.push_back(p);
   }
+  return found;
+}
+
+// The distance from `truth` of the nearest centre of a projection saved in
+// the project (Ctrl+S), 1e9 when none.
+double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                       unsigned long window, const std::string& project,
+                                       const oxel::test::slac_synthetic::vector3& truth) {
+  double nearest = 1e9;
+  for (const saved_projection& p : saved_projections(x, process, window, project))
+    nearest = std::min(nearest, oxel::math::length(p.centre - truth));
   return nearest;
 }
 
@@ -11392,11 +11421,47 @@ void make_the_acquisition_quick(oxel::calibration::slac_preset& state) {
   state.frame_exposure = 1;
 }
 
-// The simulated camera of the machine, 160 x 120, sees the whole 1920 x 1080
-// output of the projector: its pixel (x, y) shows output pixel (12 x, 9 y).
+// The projector whose output the camera above the case's projector watches:
+// it stands at the camera's centre, turned a little and wider, so whatever
+// surface it lights, the camera sees its output through one homography, and
+// its whole picture lies inside that output.
+oxel::test::slac_synthetic::pinhole watched_projector() {
+  const oxel::test::slac_synthetic::scene scene;
+  return {scene.camera_model.position, {0.05, -0.03, 0.0}, 0.92, 1.3};
+}
+
+// The homography from a pixel of the camera (width x height) to a pixel of
+// the 1920 x 1080 output of `projector`, two devices sharing one centre; both
+// with pixel centres at i + 0.5.
+std::array<double, 9> camera_to_output_homography(const oxel::test::slac_synthetic::pinhole& camera, int width,
+                                                  int height, const oxel::test::slac_synthetic::pinhole& projector) {
+  using vec3 = oxel::test::slac_synthetic::vector3;
+  // The ray of pixel (x, y, 1): the columns of `ray`.
+  const vec3 ray[3] = {camera.right * (1.0 / (camera.focal * width)),
+                       camera.down * (1.0 / (camera.focal * camera.aspect * height)),
+                       camera.forward - camera.right * (0.5 / camera.focal) -
+                           camera.down * (0.5 / (camera.focal * camera.aspect))};
+  // The output pixel of a ray: the rows of `pixel`.
+  const vec3 pixel[3] = {(projector.right * projector.focal + projector.forward * 0.5) * 1920.0,
+                         (projector.down * (projector.focal * projector.aspect) + projector.forward * 0.5) * 1080.0,
+                         projector.forward};
+  std::array<double, 9> h{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(r * 3 + c)] = oxel::math::dot(pixel[r], ray[c]);
+  for (double& v : h) v /= h[8];
+  return h;
+}
+
+// The simulated camera of the machine, 160 x 120, is the calibrated camera
+// of the scene; it sees the output of the projector of that id as
+// `watched_projector` would cast it.
 std::string watching_camera_script(const std::string& path, std::int32_t projector_id) {
-  std::ofstream(path) << "camera serial=1234 revision=21 width=160 height=120 output=" << projector_id
-                      << " h0=12 h4=9\n";
+  const std::array<double, 9> h = camera_to_output_homography(oxel::test::slac_synthetic::scene().camera_model, 160,
+                                                              120, watched_projector());
+  std::ofstream script(path);
+  script << "camera serial=1234 revision=21 width=160 height=120 output=" << projector_id << std::setprecision(17);
+  for (std::size_t i = 0; i < h.size(); ++i) script << " h" << i << "=" << h[i];
+  script << "\n";
   return "OXEL_SIMULATED_CAMERAS=" + path;
 }
 
@@ -11565,6 +11630,61 @@ void auto_calibration_run_stores_the_camera_pictures(oxel::test::x_window_client
       EXPECT_LT(changes[k], changes[k - 1]) << "axis " << axis << " bit " << k;
     EXPECT_EQ(changes[bits - 1], 1) << "axis " << axis << ": the coarsest bit splits the output once";
   }
+}
+
+// The run of the step before solves the projector from what the camera saw:
+// the console reports it solved, and the saved project holds the
+// projector's new calibration, with the error the console reported (mean
+// reprojection error, normalised image units) below 2 / 1024, no pose
+// correction, and a projection that casts the cube where `watched_projector`
+// does.
+void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                             unsigned long window, const std::string& project) {
+  namespace synthetic = oxel::test::slac_synthetic;
+  const std::size_t from = process.output().rfind("SLAC Start");
+  ASSERT_NE(from, std::string::npos) << "the run started";
+  const auto line_after = [&](const std::string& text) {
+    const std::size_t at = process.output().find(text, from);
+    return at == std::string::npos ? std::string()
+                                   : process.output().substr(at, process.output().find('\n', at) - at);
+  };
+  for (int look = 0; look < 40 && line_after("auto-calibrate").empty(); ++look) process.collect(250);
+  const std::string reported = "successfully auto-calibrated. Projection Error : ";
+  const std::string solved = line_after(reported);
+  ASSERT_FALSE(solved.empty()) << "the run solves the projector: " << line_after("auto-calibrate");
+  double error = -1.0;
+  std::istringstream(solved.substr(reported.size())) >> error;
+  EXPECT_GT(error, 0.0) << solved;
+  EXPECT_LT(error, 2.0) << solved;
+  std::vector<saved_projection> saved;
+  for (int attempt = 0; attempt < 3 && saved.empty(); ++attempt) saved = saved_projections(x, process, window, project);
+  const synthetic::pinhole truth = watched_projector();
+  const saved_projection* nearest = nullptr;
+  for (const saved_projection& p : saved)
+    if (p.owner == "Projector" && (nearest == nullptr || oxel::math::length(p.centre - truth.position) <
+                                                             oxel::math::length(nearest->centre - truth.position)))
+      nearest = &p;
+  ASSERT_NE(nearest, nullptr) << "the saved project holds the projector's views";
+  EXPECT_NEAR(nearest->c_err * 1024.0, error, 1e-3) << "the saved view holds the reported error";
+  EXPECT_EQ(nearest->p_err, 0.0) << "a solve leaves no pose correction";
+  // The spots are found in a 160 x 120 picture, where a camera pixel is
+  // 6.4 / 1024 of the width: the saved projection puts every rigid point of
+  // the cube's lit faces within 8 / 1024 of where the true projector casts
+  // it. The rays fix the centre across the view within 1 % of the scene's
+  // size; along the view, depth trades against focal length over a cube
+  // seen under 25 degrees, and 4 % of the distance is allowed.
+  double worst = 0.0;
+  for (const auto& point : synthetic::face_points()) {
+    const synthetic::vector3 expected = truth.project(point.position);
+    const synthetic::vector3 q = nearest->matrix.transform_point(point.position);
+    worst = std::max(worst, std::hypot(q[0] / q[2] - expected[0], q[1] / q[2] - expected[1]));
+  }
+  EXPECT_LT(worst * 1024.0, 8.0) << "the saved projection casts the cube as the watched projector does";
+  const synthetic::vector3 off = nearest->centre - truth.position;
+  const double along = oxel::math::dot(off, truth.forward);
+  const double across = oxel::math::length(off - truth.forward * along);
+  EXPECT_LT(std::abs(along), 0.04 * oxel::math::length(truth.position)) << "centre off along the view";
+  EXPECT_LT(across, 0.01 * synthetic::scene_size) << "centre off across the view";
 }
 
 }  // namespace
@@ -11950,6 +12070,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   compute_calibration_reports_its_end(x, *process, window, project(), tree_file, slac_base);
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);
+  the_run_solves_the_projector_it_watched(x, *process, window, project());
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);
