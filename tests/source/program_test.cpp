@@ -41,6 +41,7 @@
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/lighting_multicam_fx.h"
+#include "oxel/media/fx/lighting_silhouette_fx.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
@@ -372,29 +373,51 @@ vector3 seen_by_the_moved_camera(const vector3& p) {
   return vector3(std::cos(b) * d[0] - std::sin(b) * d[2], d[1], std::sin(b) * d[0] + std::cos(b) * d[2]);
 }
 
-// A layer whose FX Stack clip holds the camera grid in its camera-picture
-// mode (root "MJPEG", -1): every capturing tracking camera's live picture in
-// a cell of its own.
-void add_camera_grid_layer(oxel::show::sequence& shown) {
-  oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
-  auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+// A layer of `part` and its FX Stack clip, which holds one effect with
+// parameter values (parameter id, value); no clip when the effect is missing.
+struct effect_layer {
+  oxel::show::layer* row = nullptr;
+  std::shared_ptr<oxel::show::layer_container> clip;
+};
+effect_layer add_effect_layer(oxel::show::sub_sequence& part, const std::string& effect,
+                              const std::vector<std::pair<int, double>>& values) {
+  effect_layer made{part.add_layer(false), nullptr};
+  auto clip = made.row->create_container(made.row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
   clip->duration = oxel::timing::time(0);
   auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
-  ASSERT_NE(stack, nullptr);
-  oxel::media::fx::stack_fx::entry* grid = stack->add_fx("lighting_multicam");
-  ASSERT_TRUE(grid != nullptr && grid->fx != nullptr);
-  const std::int64_t root = static_cast<std::int64_t>(grid->id) + oxel::media::fx::lighting_multicam_fx::root_primitive_id;
+  oxel::media::fx::stack_fx::entry* entry = stack != nullptr ? stack->add_fx(effect) : nullptr;
+  if (entry == nullptr || entry->fx == nullptr) return made;
   clip->add_stack_fx_keyframes();
-  ASSERT_EQ(clip->default_keyframes.count(root), 1u);
-  clip->default_keyframes[root].default_keyframe.d_value = -1.0;
+  for (const auto& [parameter, value] : values) {
+    const std::int64_t id = static_cast<std::int64_t>(entry->id) + parameter;
+    if (clip->default_keyframes.count(id) != 1u) return made;
+    clip->default_keyframes[id].default_keyframe.d_value = value;
+  }
+  made.clip = clip;
+  return made;
 }
+
+// The camera grid in its camera-picture mode (root "MJPEG", -1): every
+// capturing tracking camera's live picture in a cell of its own.
+effect_layer add_camera_grid_layer(oxel::show::sub_sequence& part) {
+  return add_effect_layer(part, "lighting_multicam", {{oxel::media::fx::lighting_multicam_fx::root_primitive_id, -1.0}});
+}
+
+// The surface the tracking camera's picture is mapped onto: a unit plane
+// facing the camera 2.2 m away, the second beacon on it.
+constexpr double surface_depth = 2.2;
+// The root composition's camera grid keeps the output's left part; right of
+// it the output shows the surface's screen.
+constexpr double grid_kept = 0.6;
 
 // The project of a scene camera linked to the machine's first input (the
 // tracking camera), calibrated where the camera stood before it moved,
 // with a projector below it and its beacons' object as its view's
 // reference; its state key keeps its pose from the beacons ("RT Calib").
-// Its output shows the camera grid of the capturing tracking cameras (see
-// add_camera_grid_layer). The ids of the camera and the projector.
+// Its output shows the camera grid of the capturing tracking cameras on its
+// left part, and right of it the screen of a surface in front of the camera,
+// which shows the grid's silhouette on the surface. The ids of the camera
+// and the projector.
 std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::string& project) {
   std::pair<std::int32_t, std::int32_t> ids{-1, -1};
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
@@ -407,7 +430,10 @@ std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::st
     auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
     oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
     oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
-    ASSERT_TRUE(camera != nullptr && projector != nullptr && beacons != nullptr);
+    auto* surface = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_TRUE(camera != nullptr && projector != nullptr && beacons != nullptr && surface != nullptr);
+    surface->set_translation({0.0, 0.0, surface_depth}, true);
+    surface->display_mode = oxel::sg::display_led_surface;  // a screen that shows its own layers
     for (std::size_t i = 0; i < beacon_places.size(); ++i)
       beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
     camera->set_linked_camera_data_id(0);
@@ -418,17 +444,56 @@ std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::st
     const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
                                                    oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
     key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
+    // Its view (what the scene renders through it) stands where the tracking
+    // camera stands, with its lens: a GL view looks along its frame's -z with
+    // +y up, so the frame's axes are the camera's x, -y and -z.
+    oxel::sg::view_control& view = camera->get_current_view_control();
+    const double turn = tracked_turn_degrees * std::numbers::pi / 180.0;
+    oxel::math::matrix<3, 4, double> frame;
+    const double axes[3][3] = {{std::cos(turn), 0.0, -std::sin(turn)}, {0.0, -1.0, 0.0},
+                               {-std::sin(turn), 0.0, -std::cos(turn)}};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) frame(r, c) = axes[c][r];
+      frame(r, 3) = tracked_shift[r];
+    }
+    view.set_frame(frame);
+    view.set_view_fovy(2.0 * std::atan(60.0 / 160.0) * 180.0 / std::numbers::pi);
+    view.view_aspect_ratio_ref() = 4.0 / 3.0;
+    // The editor looks through the same view.
+    scene.sg_ui_.view_control = view;
     oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset();
     ASSERT_NE(state, nullptr);
-    for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons})
+    for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons,
+                                   static_cast<oxel::sg::primitive*>(surface)})
       if (state->find_entry(p->get_id()) == nullptr)
         state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
     // While it tracks the beacons the camera also gives its picture (video
     // mode 2: the markers, with the picture on; the state's default, 7, has none).
     state->find_entry(camera->get_id())->spd.input_settings.video_mode = 2;
-    add_camera_grid_layer(shown);
-    // A small composition (a quarter of the output both ways), drawn over the whole output.
-    shown.set_screen_resolution(-1, 480, 270);
+    shown.sg_ = &scene;
+    shown.update_screens();
+    oxel::show::sub_sequence* root = shown.find_sub_sequence_by_screen(-1);
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(surface->get_id());
+    ASSERT_TRUE(root != nullptr && screen != nullptr);
+    // The root composition: the camera grid, cropped (not resized) to the
+    // output's left part, over the surface's screen (its link).
+    const effect_layer grid = add_camera_grid_layer(*root);
+    ASSERT_NE(grid.clip, nullptr);
+    grid.clip->set_default_value(135, grid_kept);
+    grid.clip->set_default_value(141, 0.0);
+    root->linked_id = screen->id;
+    // The surface's screen: the silhouette of the capturing cameras' grid
+    // (drawn invisibly, its source) on the surface.
+    const effect_layer cameras = add_camera_grid_layer(*screen);
+    ASSERT_NE(cameras.clip, nullptr);
+    cameras.row->alpha = 0.0;
+    const effect_layer silhouette =
+        add_effect_layer(*screen, "lighting silhouette", {{oxel::media::fx::lighting_silhouette_fx::preview_mode_id, 0.0}});
+    ASSERT_NE(silhouette.clip, nullptr);
+    silhouette.clip->state.fs1 = cameras.row->id;
+    // Small compositions (an eighth of the output both ways), drawn over the whole output.
+    shown.set_screen_resolution(-1, 240, 135);
+    shown.set_screen_resolution(surface->get_id(), 240, 135);
     ids = {camera->get_id(), projector->get_id()};
   });
   oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
@@ -530,46 +595,91 @@ void the_beacon_tracked_pose_reaches_the_saved_views(oxel::test::x_window_client
   EXPECT_LT(projector_miss, 0.001) << "and so does its projector's view";
 }
 
+struct screen_spot {
+  int x = 0;
+  int y = 0;
+};
+
+// What the screen showed at discs that blink (beacons lit by their codes):
+// which of them were seen white once, and the brightest channel seen at the
+// spots that stay dark.
+struct disc_looks {
+  std::vector<bool> lit;
+  int background = 0;
+};
+
+// Looks (bounded, about 12 s) until every disc was seen white.
+disc_looks look_at_blinking_discs(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                  unsigned long window, const std::vector<screen_spot>& discs,
+                                  const std::vector<screen_spot>& dark) {
+  const auto pixel = [&](const screen_spot& s) {
+    std::vector<std::uint8_t> p = x.capture(s.x, s.y, 1, 1);
+    if (p.size() != 3u) p.assign(3, 0);
+    return p;
+  };
+  disc_looks seen{std::vector<bool>(discs.size(), false), 0};
+  for (int look = 0; look < 60 && std::count(seen.lit.begin(), seen.lit.end(), false) > 0; ++look) {
+    x.raise(window);
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+      const std::vector<std::uint8_t> p = pixel(discs[i]);
+      seen.lit[i] = seen.lit[i] || *std::min_element(p.begin(), p.end()) > 200;
+    }
+    for (const screen_spot& s : dark) {
+      const std::vector<std::uint8_t> p = pixel(s);
+      seen.background = std::max(seen.background, static_cast<int>(*std::max_element(p.begin(), p.end())));
+    }
+    process.collect(200);
+  }
+  return seen;
+}
+
 // The output shows the camera grid's only cell: the tracking camera's
 // 160 x 120 picture over the whole 1920 x 1080 output, 12 x 9 output pixels
 // for each of the camera's. Each beacon's white disc stands where the
 // camera's pinhole (focal 160, centre (80, 60), y downwards) puts it, upright,
-// and beside each disc the picture is black. The beacons blink their codes:
-// a disc counts once it was seen lit.
+// and beside each disc the picture is black.
 void the_camera_grid_shows_the_beacons_where_the_camera_sees_them(oxel::test::x_window_client& x,
                                                                    oxel::test::child_process& process,
                                                                    unsigned long window) {
-  struct spot {
-    int x = 0;
-    int y = 0;
-  };
-  std::vector<spot> discs, beside;
+  std::vector<screen_spot> discs, beside;
   for (const vector3& p : beacon_places) {
     const vector3 seen = seen_by_the_moved_camera(p);
     const double u = 80.0 + 160.0 * seen[0] / seen[2];
     const double v = 60.0 + 160.0 * seen[1] / seen[2];
     discs.push_back({static_cast<int>(u * 12.0), static_cast<int>(v * 9.0)});
-    // Twice the disc's radius to its right.
-    beside.push_back({static_cast<int>((u + 6.0) * 12.0), static_cast<int>(v * 9.0)});
+    // Twice the disc's radius to its left.
+    beside.push_back({static_cast<int>((u - 6.0) * 12.0), static_cast<int>(v * 9.0)});
   }
-  const auto level = [&](const spot& s, bool brightest) {
-    const std::vector<std::uint8_t> p = x.capture(s.x, s.y, 1, 1);
-    if (p.size() != 3u) return brightest ? 0 : 255;
-    return brightest ? std::min({p[0], p[1], p[2]}) + 0 : std::max({p[0], p[1], p[2]}) + 0;
-  };
-  std::vector<bool> lit(discs.size(), false);
-  int background = 0;
-  for (int look = 0; look < 60 && std::count(lit.begin(), lit.end(), false) > 0; ++look) {
-    x.raise(window);
-    for (std::size_t i = 0; i < discs.size(); ++i) {
-      lit[i] = lit[i] || level(discs[i], true) > 200;
-      background = std::max(background, level(beside[i], false));
-    }
-    process.collect(200);
-  }
+  const disc_looks seen = look_at_blinking_discs(x, process, window, discs, beside);
   for (std::size_t i = 0; i < discs.size(); ++i)
-    EXPECT_TRUE(lit[i]) << "beacon " << 21 + i << "'s disc at (" << discs[i].x << ", " << discs[i].y << ")";
-  EXPECT_LT(background, 60) << "the camera's picture is black beside its discs";
+    EXPECT_TRUE(seen.lit[i]) << "beacon " << 21 + i << "'s disc at (" << discs[i].x << ", " << discs[i].y << ")";
+  EXPECT_LT(seen.background, 60) << "the camera's picture is black beside its discs";
+}
+
+// Right of the camera grid the output shows the surface's screen: the
+// surface's texture space (u right, v up) over the whole output, each point
+// of the surface coloured by the camera's picture where the camera sees it.
+// A beacon's disc lands where the camera's ray through the beacon meets the
+// surface (the second beacon lies on it); around it the surface is black.
+void the_silhouette_puts_the_camera_picture_on_the_surface(oxel::test::x_window_client& x,
+                                                           oxel::test::child_process& process, unsigned long window) {
+  std::vector<screen_spot> discs, beside;
+  const vector3 eye(tracked_shift[0], tracked_shift[1], tracked_shift[2]);
+  for (const vector3& p : beacon_places) {
+    const vector3 met = eye + (p - eye) * ((surface_depth - eye[2]) / (p[2] - eye[2]));
+    const double u = met[0] + 0.5;
+    const double v = met[1] + 0.5;
+    if (u < grid_kept + 0.03) continue;  // under the grid
+    discs.push_back({static_cast<int>(u * 1920.0), static_cast<int>((1.0 - v) * 1080.0)});
+    // Four disc radii (0.04 m) away on the surface, both sides.
+    for (const double side : {-0.16, 0.16})
+      beside.push_back({static_cast<int>((u + side) * 1920.0), static_cast<int>((1.0 - v) * 1080.0)});
+  }
+  ASSERT_FALSE(discs.empty());
+  const disc_looks seen = look_at_blinking_discs(x, process, window, discs, beside);
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    EXPECT_TRUE(seen.lit[i]) << "the surface's disc at (" << discs[i].x << ", " << discs[i].y << ")";
+  EXPECT_LT(seen.background, 60) << "the surface is black beside the disc";
 }
 
 }  // namespace
@@ -616,6 +726,7 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
   the_beacon_tracked_pose_reaches_the_saved_views(x, *process, window, project(), tree_file, tracked);
   the_camera_grid_shows_the_beacons_where_the_camera_sees_them(x, *process, window);
+  the_silhouette_puts_the_camera_picture_on_the_surface(x, *process, window);
   x.request_close(window);
   const auto result = process->finish(60000);
 
