@@ -514,6 +514,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   std::vector<mouse_event> unhandled_mouse_events_;
   // Whether the last press gave the focus to an item.
   bool press_hit_ = false;
+  // The item the last press found under the pointer (null: none). Only
+  // compared, never dereferenced: a double click over another item is a press.
+  item* press_target_ = nullptr;
   // Phase of the last key message (1 first press, 2 repeat, 3 release) and its key.
   int key_phase_ = 3;
   int last_key_ = 0;

@@ -20,6 +20,7 @@ using test::input_panel;
 using test::input_probe;
 using test::journal;
 using test::oglui_fixture;
+using test::pointer_seen;
 using test::press;
 using test::release;
 using test::ui;
@@ -96,6 +97,60 @@ INSTANTIATE_TEST_SUITE_P(
                       // The wheel keeps the last button used.
                       message_case{"wheel_away", 1, wheel_away, 5, 0},
                       message_case{"wheel_towards", 1, wheel_towards, 6, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The window's double click is the second press of a quick pair, wherever
+// it lands near the first. On the item the first press went to (or again on
+// nothing) it stays a double click; over another item, the window's empty
+// part or outside every window it is that place's own press.
+struct second_click_case {
+  const char* name;
+  vector2i first;
+  vector2i second;
+  std::vector<int> a_states;
+  std::vector<int> b_states;
+  std::vector<int> window_states;
+  std::vector<int> application_states;
+  int focus_id;  // 0: none
+};
+
+void PrintTo(const second_click_case& c, std::ostream* os) { *os << c.name; }
+
+class second_click : public pointer_input, public ::testing::WithParamInterface<second_click_case> {};
+
+TEST_P(second_click, goes_to_the_item_under_the_pointer) {
+  const second_click_case& c = GetParam();
+  input_panel* w = window_at(1, {0, 0}, {120, 100});
+  input_probe* a = child_at(*w, 11, {20, 20}, {40, 20});
+  input_probe* b = child_at(*w, 12, {70, 20}, {40, 20});
+  ui().on_mouse_button(c.first.x(), c.first.y(), 0, press);
+  ui().on_mouse_button(c.first.x(), c.first.y(), 0, release);
+  ui().on_mouse_button(c.second.x(), c.second.y(), 0, double_click);
+  const item* focus = ui().get_focus_item();
+  ui().on_mouse_button(c.second.x(), c.second.y(), 0, release);
+  const auto states = [](const std::vector<pointer_seen>& seen) {
+    std::vector<int> out;
+    for (const pointer_seen& s : seen) out.push_back(s.state);
+    return out;
+  };
+  EXPECT_EQ(states(a->seen), c.a_states);
+  EXPECT_EQ(states(b->seen), c.b_states);
+  EXPECT_EQ(states(w->seen), c.window_states);
+  std::vector<int> application;
+  for (const mouse_event& m : unclaimed) application.push_back(m.state);
+  EXPECT_EQ(application, c.application_states);
+  EXPECT_EQ(focus ? focus->get_id() : 0, c.focus_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    places, second_click,
+    ::testing::Values(
+        second_click_case{"on_the_same_item", {50, 30}, {52, 31}, {0, 1, 4, 1}, {}, {}, {}, 11},
+        second_click_case{"on_the_neighbouring_item", {50, 30}, {80, 30}, {0, 1}, {0, 1}, {}, {}, 12},
+        second_click_case{"from_the_window_onto_an_item", {90, 60}, {90, 30}, {}, {0, 1}, {0, 1}, {}, 12},
+        second_click_case{"from_an_item_onto_the_window", {50, 30}, {50, 60}, {0, 1}, {}, {0, 1}, {}, 1},
+        second_click_case{"from_an_item_out_of_the_windows", {100, 30}, {125, 30}, {}, {0, 1}, {}, {0, 1}, 0},
+        second_click_case{"twice_outside_the_windows", {300, 200}, {303, 201}, {}, {}, {}, {0, 1, 4, 1}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(pointer_input, a_second_button_is_ignored_while_one_is_held_and_after_a_wheel_turn) {
