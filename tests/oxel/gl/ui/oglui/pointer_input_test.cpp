@@ -153,6 +153,39 @@ INSTANTIATE_TEST_SUITE_P(
         second_click_case{"twice_outside_the_windows", {300, 200}, {303, 201}, {}, {}, {}, {0, 1, 4, 1}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A list rebuilds its rows when the first click selects one: the double
+// click over the new row is still the list's, and a row of another list is not.
+TEST_F(pointer_input, a_double_click_over_a_rebuilt_row_still_reaches_its_list) {
+  input_panel* w = window_at(1, {0, 0}, {300, 100});
+  auto* rows = new input_panel(2, {0, 0}, {100, 100});
+  w->add_item(rows);
+  rows->set_position(0, 0);
+  auto* others = new input_panel(3, {100, 0}, {100, 100});
+  w->add_item(others);
+  others->set_position(100, 0);
+  input_probe* first_row = child_at(*rows, 21, {0, 0}, {100, 20});
+  first_row->forward_to_parent(true);
+  input_probe* next_list_row = child_at(*others, 31, {0, 0}, {100, 20});
+  next_list_row->forward_to_parent(true);
+  ui().on_mouse_button(50, 10, 0, press);
+  ui().on_mouse_button(50, 10, 0, release);
+  rows->remove_item(first_row, true);
+  input_probe* rebuilt = child_at(*rows, 22, {0, 0}, {100, 20});
+  rebuilt->forward_to_parent(true);
+  ui().on_mouse_button(52, 11, 0, double_click);
+  ui().on_mouse_button(52, 11, 0, release);
+  ui().on_mouse_button(120, 11, 0, double_click);
+  ui().on_mouse_button(120, 11, 0, release);
+  const auto states = [](const std::vector<pointer_seen>& seen) {
+    std::vector<int> out;
+    for (const pointer_seen& s : seen) out.push_back(s.state);
+    return out;
+  };
+  EXPECT_EQ(states(rows->seen), (std::vector<int>{0, 1, 4, 1}));
+  EXPECT_EQ(states(others->seen), (std::vector<int>{0, 1})) << "the other list's row is a press";
+  EXPECT_EQ(states(next_list_row->seen), (std::vector<int>{0, 1}));
+}
+
 TEST_F(pointer_input, a_second_button_is_ignored_while_one_is_held_and_after_a_wheel_turn) {
   input_panel* w = window_at(1, {0, 0}, {300, 300});
   input_probe* it = child_at(*w, 11, {0, 0}, {100, 100});
