@@ -262,14 +262,41 @@ void fluid_solver::run(void* /*argument*/) {
   running_ = false;
 }
 
+bool fluid_solver::stays_at_rest() const {
+  const auto zero = [](const std::vector<float>& field) {
+    return std::all_of(field.begin(), field.end(), [](float f) { return f == 0.0f; });
+  };
+  if (!zero(density_source_) || !zero(density_) || !zero(u_) || !zero(v_) || !zero(u_source_) || !zero(v_source_))
+    return false;
+  // Every term of a step is then a finite factor times zero, as long as the
+  // factors are finite and the implicit solves' divisors are at least 1.
+  const float cells = static_cast<float>(n_) * static_cast<float>(n_);
+  float density_weight = 0;
+  float deviation_weight = 0;
+  float viscosity = 0;
+  {
+    std::lock_guard lock(mutex_);
+    density_weight = density_weight_;
+    deviation_weight = deviation_weight_;
+    viscosity = viscosity_;
+  }
+  return std::isfinite(dt_) && dt_ >= 0 && std::isfinite(density_weight) && std::isfinite(deviation_weight) &&
+         std::isfinite(dt_ * viscosity * cells) && viscosity >= 0 && std::isfinite(dt_ * diffusion_ * cells) &&
+         diffusion_ >= 0;
+}
+
 void fluid_solver::step() {
   {
     std::lock_guard lock(mutex_);
     density_source_ = input_;
     dt_ = speed_;
   }
-  velocity_step();
-  density_step();
+  // Still air without smoke or a source stays so: a new effect's first step
+  // and the steps of an effect fed black solve nothing.
+  if (!stays_at_rest()) {
+    velocity_step();
+    density_step();
+  }
   std::lock_guard lock(mutex_);
   output_ = density_;
   output_u_ = u_;

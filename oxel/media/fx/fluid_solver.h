@@ -80,6 +80,9 @@ class fluid_solver : public threading::thread {
 
  private:
   void step();
+  // Whether a step would leave every field at zero (the arrays and the
+  // source all zero and the forces finite).
+  bool stays_at_rest() const;
   void velocity_step();
   void density_step();
 
@@ -91,7 +94,7 @@ class fluid_solver : public threading::thread {
   std::vector<float> density_, density_source_, u_, u_source_, v_, v_source_, curl_;
 
   // The hand-over, under mutex_.
-  std::recursive_mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   std::vector<float> input_, output_, output_u_, output_v_;
   float speed_ = 0.1f;
   float viscosity_ = 0;

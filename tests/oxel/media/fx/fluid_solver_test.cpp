@@ -254,6 +254,42 @@ TEST_F(fluid_solver_test, white_adds_dt_times_five_a_step_up_to_one_and_black_le
   }
 }
 
+TEST_F(fluid_solver_test, still_air_fed_black_stays_still_unless_a_force_is_not_finite) {
+  struct row {
+    const char* what;
+    float speed;
+    float viscosity;
+    float density;  // every cell
+    bool velocity_not_a_number;
+  };
+  const float not_a_number = std::numeric_limits<float>::quiet_NaN();
+  const row rows[] = {
+      {"the default forces", 0.1f, 0.0f, 0.0f, false},
+      {"a viscous fluid", 0.1f, 5.0f, 0.0f, false},
+      // The step's terms are no longer zero: what the full step makes.
+      {"a speed that is not a number (the density is held to 1)", not_a_number, 0.0f, 1.0f, true},
+      {"a viscosity whose implicit solve overflows", 0.1f, 3e38f, 0.0f, true},
+  };
+  for (const row& r : rows) {
+    solver = std::make_unique<fluid_solver>(n);
+    ASSERT_TRUE(wait_for(1)) << r.what;
+    const long long before = solver->get_step_count();
+    solver->set_forces(weights[0], weights[1], r.viscosity, r.speed);
+    solver->submit_picture(grey(side, side, 0));
+    ASSERT_TRUE(wait_for(before + 1)) << r.what;
+    const std::vector<float> out = solver->get_output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), r.density), static_cast<long>(out.size())) << r.what;
+    std::vector<float> u;
+    std::vector<float> v;
+    solver->get_velocity(u, v);
+    for (const std::vector<float>* field : {&u, &v}) {
+      const long nan_cells = std::count_if(field->begin(), field->end(), [](float c) { return std::isnan(c); });
+      const long zero_cells = std::count(field->begin(), field->end(), 0.0f);
+      EXPECT_EQ(r.velocity_not_a_number ? nan_cells : zero_cells, static_cast<long>(field->size())) << r.what;
+    }
+  }
+}
+
 TEST_F(fluid_solver_test, a_small_picture_is_sampled_over_the_whole_grid_and_an_empty_one_is_ignored) {
   // 3 x 2 bytes on a 10-cell grid: columns 1-8 read x = int(0.3 c + 0.5) =
   // 0 0 1 1 2 2 2 2 ... (held to 2), rows 1-8 y = int(0.2 r + 0.5) = 0 0 1 1 1 ... (held to 1).
