@@ -11204,7 +11204,9 @@ void the_camera_is_calibrated_on_the_cube(oxel::sg::primitive& camera, const oxe
 // A projection saved in the project: its matrix, its centre, and the errors
 // its view's calibration holds.
 struct saved_projection {
-  std::string owner;  // the model name of the primitive it is saved in
+  // The model name of the primitive whose block opened last before it:
+  // the primitive of a key's view.
+  std::string owner;
   oxel::math::matrix<4, 4, double> matrix;
   oxel::test::slac_synthetic::vector3 centre;
   double c_err = -1.0;
