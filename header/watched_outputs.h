@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+namespace oxel::gl {
+class texture_rectangle;
+}
 namespace oxel::sg {
 class scene_graph;
 }
@@ -14,9 +17,10 @@ class scene_graph;
 // auto-calibration drives it (its code frames during a run, its grey or
 // focus pattern, its preview) into a small picture, reads it back and hands
 // it to the camera; a projector the auto-calibration does not drive shows
-// black. Nothing for a camera that is not started or watches no projector
-// of the scene. Main thread, GL context current.
-void feed_watching_cameras(oxel::sg::scene_graph& scene);
+// the show's picture `shown` (what the output windows draw over each
+// output), or black without one. Nothing for a camera that is not started
+// or watches no projector of the scene. Main thread, GL context current.
+void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture_rectangle* shown);
 
 // The size of the read-back of an output of `width` x `height` pixels: the
 // output itself, or reduced by a whole factor to at most `limit` pixels

@@ -73,12 +73,13 @@ std::vector<std::uint8_t> watched_output_rows(const std::vector<std::uint8_t>& r
   return bgra;
 }
 
-void feed_watching_cameras(oxel::sg::scene_graph& scene) {
+void feed_watching_cameras(oxel::sg::scene_graph& scene, const oxel::gl::texture_rectangle* shown) {
   namespace lib = platform::camera_library;
   static read_back_target* shared = nullptr;
   // The cameras whose projector shows black now, given once.
   static std::set<lib::camera*> dark;
   engine* slac = driving_engine();
+  const bool showing = shown != nullptr && shown->is_valid();
   for (const lib::camera_entry& entry : lib::manager::camera_list()) {
     lib::camera* camera = lib::manager::get_camera(entry.uid);
     if (camera == nullptr || camera->watched_output() < 0 || !camera->is_started()) continue;
@@ -87,7 +88,7 @@ void feed_watching_cameras(oxel::sg::scene_graph& scene) {
     const auto [output_width, output_height] = projector->get_projector_resolution();
     const auto [width, height] = watched_output_read_size(output_width, output_height, read_limit);
     if (width <= 0 || height <= 0) continue;
-    if (slac == nullptr) {
+    if (slac == nullptr && !showing) {
       if (dark.insert(camera).second)
         camera->show_watched_output(width, height, output_width, output_height,
                                     std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4u, 0));
@@ -105,7 +106,17 @@ void feed_watching_cameras(oxel::sg::scene_graph& scene) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_driven_output(*slac, projector->get_id(), output_width, output_height);
+    if (slac != nullptr) {
+      draw_driven_output(*slac, projector->get_id(), output_width, output_height);
+    } else {
+      // The show's picture over the whole output, as the output windows draw it.
+      oxel::gl::texture_rectangle picture = *shown;
+      glDisable(GL_BLEND);
+      glDisable(GL_DEPTH_TEST);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+      picture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+      glDisable(GL_TEXTURE_RECTANGLE);
+    }
     glPopAttrib();
     oxel::picture<4> picture;
     oxel::gl::read_pixels_to_picture(0, 0, width, height, picture, GL_RGBA);

@@ -3,6 +3,9 @@
 // as the auto-calibration drives it.
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "header/watched_outputs.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/texture.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
@@ -57,14 +61,17 @@ class watched_outputs_test : public oxel::gl::test::display_test {
   static oxel::calibration::structured_light_auto_calibration& slac() {
     return *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
   }
-  // The middle grey level of a camera's newest frame.
-  static int middle(lib::camera& camera) {
+  // The grey level of a camera's newest frame at its pixel (x, y), from its
+  // top left; the middle one by default.
+  static int middle(lib::camera& camera, int x = -1, int y = -1) {
     camera.announce_again();
     const auto frame = camera.get_latest_frame();
     if (!frame) return -1;
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(frame->width() * frame->height()));
     frame->rasterize(frame->width(), frame->height(), frame->width(), 8, grey.data());
-    return grey[static_cast<std::size_t>(frame->height() / 2 * frame->width() + frame->width() / 2)];
+    if (x < 0) x = frame->width() / 2;
+    if (y < 0) y = frame->height() / 2;
+    return grey[static_cast<std::size_t>(y * frame->width() + x)];
   }
 };
 
@@ -100,20 +107,41 @@ TEST_F(watched_outputs_test, a_started_camera_sees_its_projector_as_the_auto_cal
   };
   // The grey the auto-calibration shows on every projector.
   slac().set_pattern_state(true, 0.5f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, nullptr);
   std::vector<int> levels = frames();
   EXPECT_NEAR(levels[0], 128, 2) << "the projector's grey";
   EXPECT_EQ(levels[1], 0) << "no such projector: no picture";
   EXPECT_EQ(levels[2], -1);
-  // Undriven, the projector is black.
+  // Undriven and without a show's picture, the projector is black.
   slac().set_pattern_state(false, 0.0f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, nullptr);
   levels = frames();
   EXPECT_EQ(levels[0], 0);
   // And the grey again, brighter.
   slac().set_pattern_state(true, 1.0f);
-  feed_watching_cameras(scene);
+  feed_watching_cameras(scene, nullptr);
   EXPECT_EQ(frames()[0], 255);
+  // Undriven, the projector shows the show's picture over its whole output,
+  // upright: white above (GL's upper rows), black below. The grey pattern,
+  // while it drives the projector, still takes the picture's place.
+  std::vector<std::uint8_t> rgb(4 * 4 * 3, 0);
+  std::fill(rgb.begin() + 2 * 4 * 3, rgb.end(), std::uint8_t{255});
+  oxel::gl::texture_rectangle shown;
+  shown.create(4, 4, rgb.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  slac().set_pattern_state(true, 0.5f);
+  feed_watching_cameras(scene, &shown);
+  lib::manager::advance();
+  EXPECT_NEAR(middle(*cameras[0], 16, 3), 128, 2) << "the grey drives the projector";
+  slac().set_pattern_state(false, 0.0f);
+  feed_watching_cameras(scene, &shown);
+  lib::manager::advance();
+  EXPECT_EQ(middle(*cameras[0], 16, 3), 255) << "the picture's upper half";
+  EXPECT_EQ(middle(*cameras[0], 16, 20), 0) << "its lower half";
+  EXPECT_EQ(middle(*cameras[1]), 0) << "no such projector: no picture";
+  // Once the show has no picture the projector is black again.
+  feed_watching_cameras(scene, nullptr);
+  lib::manager::advance();
+  EXPECT_EQ(middle(*cameras[0], 16, 3), 0);
 }
 
 }  // namespace
