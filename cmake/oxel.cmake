@@ -70,10 +70,14 @@ endif()
 # The model fits (the surface sampler, the warp, the sparse ICP) run in the
 # editor's program test on meshes of hundreds of vertices and 10000 samples:
 # unoptimised the warp alone took 25 CPU-s there, optimised about 5.
+# The spline warp evaluates a dense grid of up to millions of vertices at
+# each change of a device's or an effect's lattice; a cloth links some 300 000
+# particle pairs at each change of its grid.
 # A plain variable, not a cached one: a build folder configured before a
 # source joined the list takes it at its next configure, as a fresh one does.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
-  oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp)
+  oxel/sg/mesh_warp.cpp oxel/sg/mesh_sampler.cpp oxel/vision/sparse_icp_impl.cpp
+  oxel/gl/splines/warp.cpp oxel/physics/cloth.cpp)
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
 if(OXEL_SANITIZE)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)

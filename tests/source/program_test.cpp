@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -39,6 +40,8 @@
 #include "oxel/picture/picture.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/lighting_multicam_fx.h"
+#include "oxel/media/fx/lighting_silhouette_fx.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
@@ -370,37 +373,133 @@ vector3 seen_by_the_moved_camera(const vector3& p) {
   return vector3(std::cos(b) * d[0] - std::sin(b) * d[2], d[1], std::sin(b) * d[0] + std::cos(b) * d[2]);
 }
 
+// A layer of `part` and its FX Stack clip, which holds one effect with
+// parameter values (parameter id, value); no clip when the effect is missing.
+struct effect_layer {
+  oxel::show::layer* row = nullptr;
+  std::shared_ptr<oxel::show::layer_container> clip;
+};
+effect_layer add_effect_layer(oxel::show::sub_sequence& part, const std::string& effect,
+                              const std::vector<std::pair<int, double>>& values) {
+  effect_layer made{part.add_layer(false), nullptr};
+  auto clip = made.row->create_container(made.row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+  clip->duration = oxel::timing::time(0);
+  auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+  oxel::media::fx::stack_fx::entry* entry = stack != nullptr ? stack->add_fx(effect) : nullptr;
+  if (entry == nullptr || entry->fx == nullptr) return made;
+  clip->add_stack_fx_keyframes();
+  for (const auto& [parameter, value] : values) {
+    const std::int64_t id = static_cast<std::int64_t>(entry->id) + parameter;
+    if (clip->default_keyframes.count(id) != 1u) return made;
+    clip->default_keyframes[id].default_keyframe.d_value = value;
+  }
+  made.clip = clip;
+  return made;
+}
+
+// The camera grid in its camera-picture mode (root "MJPEG", -1): every
+// capturing tracking camera's live picture in a cell of its own.
+effect_layer add_camera_grid_layer(oxel::show::sub_sequence& part) {
+  return add_effect_layer(part, "lighting_multicam", {{oxel::media::fx::lighting_multicam_fx::root_primitive_id, -1.0}});
+}
+
+// The surface the tracking camera's picture is mapped onto: a unit plane
+// facing the camera 2.2 m away, the second beacon on it.
+constexpr double surface_depth = 2.2;
+// The root composition's camera grid keeps the output's left part; right of
+// it the output shows the surface's screen.
+constexpr double grid_kept = 0.6;
+
 // The project of a scene camera linked to the machine's first input (the
 // tracking camera), calibrated where the camera stood before it moved,
 // with a projector below it and its beacons' object as its view's
 // reference; its state key keeps its pose from the beacons ("RT Calib").
-// The ids of the camera and the projector.
+// Its output shows the camera grid of the capturing tracking cameras on its
+// left part, and right of it the screen of a surface in front of the camera,
+// which shows the grid's silhouette on the surface. The ids of the camera
+// and the projector.
 std::pair<std::int32_t, std::int32_t> write_tracked_camera_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  oxel::varelo_model model;
-  oxel::show::show_interface show;
-  model.attach_show(&show);
-  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
-  auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
-  oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
-  oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
-  if (camera == nullptr || projector == nullptr || beacons == nullptr) return {-1, -1};
-  for (std::size_t i = 0; i < beacon_places.size(); ++i) beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
-  camera->set_linked_camera_data_id(0);
-  oxel::sg::projector_animation_key* key = camera->get_current_projector_key();
-  key->fix_rt_calib = true;
-  key->get_current_view()->set_prim_ref_id(beacons->get_id());
-  // The tracking camera's lens (normalised pixels, y downwards).
-  const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
-                                                 oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
-  key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
-  if (oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset())
-    for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons})
-      if (state->find_entry(p->get_id()) == nullptr) state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
-  const bool saved = model.save(project + "/config/default_save");
-  model.attach_show(nullptr);
-  if (!saved) return {-1, -1};
-  return {camera->get_id(), projector->get_id()};
+  std::pair<std::int32_t, std::int32_t> ids{-1, -1};
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  // The beacons' object is a screen: the project renders its root
+  // composition all the same (the static menu entry, saved with it).
+  constexpr int force_root_rendering = 23;
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  oxel::test::write_paused_project(project, [&](oxel::varelo_model& model, oxel::show::sequence& shown) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+    oxel::sg::primitive* projector = scene.add_primitive("Projector", camera);
+    oxel::sg::primitive* beacons = scene.add_primitive("Object", nullptr);
+    auto* surface = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_TRUE(camera != nullptr && projector != nullptr && beacons != nullptr && surface != nullptr);
+    surface->set_translation({0.0, 0.0, surface_depth}, true);
+    surface->display_mode = oxel::sg::display_led_surface;  // a screen that shows its own layers
+    for (std::size_t i = 0; i < beacon_places.size(); ++i)
+      beacons->add_ps_item({21 + static_cast<int>(i), beacon_places[i]});
+    camera->set_linked_camera_data_id(0);
+    oxel::sg::projector_animation_key* key = camera->get_current_projector_key();
+    key->fix_rt_calib = true;
+    key->get_current_view()->set_prim_ref_id(beacons->get_id());
+    // The tracking camera's lens (normalised pixels, y downwards).
+    const oxel::calibration::projection_model lens(4.0 / 3.0, 1.0, 0.0, {0.0, 0.0}, {0.0, 0.0},
+                                                   oxel::math::matrix<3, 3, double>(), {0.0, 0.0, 0.0});
+    key->get_current_view()->get_calib_interface().set_affine_matrix(lens.get_projection_matrix().to_matrix4());
+    // Its view (what the scene renders through it) stands where the tracking
+    // camera stands, with its lens: a GL view looks along its frame's -z with
+    // +y up, so the frame's axes are the camera's x, -y and -z.
+    oxel::sg::view_control& view = camera->get_current_view_control();
+    const double turn = tracked_turn_degrees * std::numbers::pi / 180.0;
+    oxel::math::matrix<3, 4, double> frame;
+    const double axes[3][3] = {{std::cos(turn), 0.0, -std::sin(turn)}, {0.0, -1.0, 0.0},
+                               {-std::sin(turn), 0.0, -std::cos(turn)}};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) frame(r, c) = axes[c][r];
+      frame(r, 3) = tracked_shift[r];
+    }
+    view.set_frame(frame);
+    view.set_view_fovy(2.0 * std::atan(60.0 / 160.0) * 180.0 / std::numbers::pi);
+    view.view_aspect_ratio_ref() = 4.0 / 3.0;
+    // The editor looks through the same view.
+    scene.sg_ui_.view_control = view;
+    oxel::sg::scene_state_key* state = scene.get_scene_presets().get_current_scene_preset();
+    ASSERT_NE(state, nullptr);
+    for (oxel::sg::primitive* p : {static_cast<oxel::sg::primitive*>(camera), projector, beacons,
+                                   static_cast<oxel::sg::primitive*>(surface)})
+      if (state->find_entry(p->get_id()) == nullptr)
+        state->add_entry({p->get_id(), p->get_animation_keys().current_id, -1});
+    // While it tracks the beacons the camera also gives its picture (video
+    // mode 2: the markers, with the picture on; the state's default, 7, has none).
+    state->find_entry(camera->get_id())->spd.input_settings.video_mode = 2;
+    shown.sg_ = &scene;
+    shown.update_screens();
+    oxel::show::sub_sequence* root = shown.find_sub_sequence_by_screen(-1);
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(surface->get_id());
+    ASSERT_TRUE(root != nullptr && screen != nullptr);
+    // The root composition: the camera grid, cropped (not resized) to the
+    // output's left part, over the surface's screen (its link).
+    const effect_layer grid = add_camera_grid_layer(*root);
+    ASSERT_NE(grid.clip, nullptr);
+    grid.clip->set_default_value(135, grid_kept);
+    grid.clip->set_default_value(141, 0.0);
+    root->linked_id = screen->id;
+    // The surface's screen: the silhouette of the capturing cameras' grid
+    // (drawn invisibly, its source) on the surface.
+    const effect_layer cameras = add_camera_grid_layer(*screen);
+    ASSERT_NE(cameras.clip, nullptr);
+    cameras.row->alpha = 0.0;
+    const effect_layer silhouette =
+        add_effect_layer(*screen, "lighting silhouette", {{oxel::media::fx::lighting_silhouette_fx::preview_mode_id, 0.0}});
+    ASSERT_NE(silhouette.clip, nullptr);
+    silhouette.clip->state.fs1 = cameras.row->id;
+    // Small compositions (an eighth of the output both ways), drawn over the whole output.
+    shown.set_screen_resolution(-1, 240, 135);
+    shown.set_screen_resolution(surface->get_id(), 240, 135);
+    ids = {camera->get_id(), projector->get_id()};
+  });
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  if (::testing::Test::HasFatalFailure()) return {-1, -1};
+  return ids;
 }
 
 // Reads the saved project's scene with its receiver in mode 0, so that this
@@ -496,6 +595,93 @@ void the_beacon_tracked_pose_reaches_the_saved_views(oxel::test::x_window_client
   EXPECT_LT(projector_miss, 0.001) << "and so does its projector's view";
 }
 
+struct screen_spot {
+  int x = 0;
+  int y = 0;
+};
+
+// What the screen showed at discs that blink (beacons lit by their codes):
+// which of them were seen white once, and the brightest channel seen at the
+// spots that stay dark.
+struct disc_looks {
+  std::vector<bool> lit;
+  int background = 0;
+};
+
+// Looks (bounded, about 12 s) until every disc was seen white.
+disc_looks look_at_blinking_discs(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                  unsigned long window, const std::vector<screen_spot>& discs,
+                                  const std::vector<screen_spot>& dark) {
+  const auto pixel = [&](const screen_spot& s) {
+    std::vector<std::uint8_t> p = x.capture(s.x, s.y, 1, 1);
+    if (p.size() != 3u) p.assign(3, 0);
+    return p;
+  };
+  disc_looks seen{std::vector<bool>(discs.size(), false), 0};
+  for (int look = 0; look < 60 && std::count(seen.lit.begin(), seen.lit.end(), false) > 0; ++look) {
+    x.raise(window);
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+      const std::vector<std::uint8_t> p = pixel(discs[i]);
+      seen.lit[i] = seen.lit[i] || *std::min_element(p.begin(), p.end()) > 200;
+    }
+    for (const screen_spot& s : dark) {
+      const std::vector<std::uint8_t> p = pixel(s);
+      seen.background = std::max(seen.background, static_cast<int>(*std::max_element(p.begin(), p.end())));
+    }
+    process.collect(200);
+  }
+  return seen;
+}
+
+// The output shows the camera grid's only cell: the tracking camera's
+// 160 x 120 picture over the whole 1920 x 1080 output, 12 x 9 output pixels
+// for each of the camera's. Each beacon's white disc stands where the
+// camera's pinhole (focal 160, centre (80, 60), y downwards) puts it, upright,
+// and beside each disc the picture is black.
+void the_camera_grid_shows_the_beacons_where_the_camera_sees_them(oxel::test::x_window_client& x,
+                                                                   oxel::test::child_process& process,
+                                                                   unsigned long window) {
+  std::vector<screen_spot> discs, beside;
+  for (const vector3& p : beacon_places) {
+    const vector3 seen = seen_by_the_moved_camera(p);
+    const double u = 80.0 + 160.0 * seen[0] / seen[2];
+    const double v = 60.0 + 160.0 * seen[1] / seen[2];
+    discs.push_back({static_cast<int>(u * 12.0), static_cast<int>(v * 9.0)});
+    // Twice the disc's radius to its left.
+    beside.push_back({static_cast<int>((u - 6.0) * 12.0), static_cast<int>(v * 9.0)});
+  }
+  const disc_looks seen = look_at_blinking_discs(x, process, window, discs, beside);
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    EXPECT_TRUE(seen.lit[i]) << "beacon " << 21 + i << "'s disc at (" << discs[i].x << ", " << discs[i].y << ")";
+  EXPECT_LT(seen.background, 60) << "the camera's picture is black beside its discs";
+}
+
+// Right of the camera grid the output shows the surface's screen: the
+// surface's texture space (u right, v up) over the whole output, each point
+// of the surface coloured by the camera's picture where the camera sees it.
+// A beacon's disc lands where the camera's ray through the beacon meets the
+// surface (the second beacon lies on it); around it the surface is black.
+void the_silhouette_puts_the_camera_picture_on_the_surface(oxel::test::x_window_client& x,
+                                                           oxel::test::child_process& process, unsigned long window) {
+  std::vector<screen_spot> discs, beside;
+  const vector3 eye(tracked_shift[0], tracked_shift[1], tracked_shift[2]);
+  for (const vector3& p : beacon_places) {
+    const vector3 met = eye + (p - eye) * ((surface_depth - eye[2]) / (p[2] - eye[2]));
+    const double u = met[0] + 0.5;
+    const double v = met[1] + 0.5;
+    if (u < grid_kept + 0.03) continue;  // under the grid
+    discs.push_back({static_cast<int>(u * 1920.0), static_cast<int>((1.0 - v) * 1080.0)});
+    // Four disc radii (0.04 m) away on the surface, both sides.
+    for (const double side : {-0.16, 0.16})
+      beside.push_back({static_cast<int>((u + side) * 1920.0), static_cast<int>((1.0 - v) * 1080.0)});
+  }
+  ASSERT_FALSE(discs.empty());
+  const disc_looks seen = look_at_blinking_discs(x, process, window, discs, beside);
+  for (std::size_t i = 0; i < discs.size(); ++i)
+    EXPECT_TRUE(seen.lit[i]) << "the surface's disc at (" << discs[i].x << ", " << discs[i].y << ")";
+  EXPECT_LT(seen.background, 60) << "the surface is black beside the disc";
+}
+
 }  // namespace
 
 TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
@@ -539,6 +725,8 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   // By then the splash is gone.
   EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
   the_beacon_tracked_pose_reaches_the_saved_views(x, *process, window, project(), tree_file, tracked);
+  the_camera_grid_shows_the_beacons_where_the_camera_sees_them(x, *process, window);
+  the_silhouette_puts_the_camera_picture_on_the_surface(x, *process, window);
   x.request_close(window);
   const auto result = process->finish(60000);
 
@@ -11013,12 +11201,22 @@ void the_camera_is_calibrated_on_the_cube(oxel::sg::primitive& camera, const oxe
   seen.set_prim_ref_id(cube.get_id());
 }
 
-// The distance from `truth` of the nearest centre of a projection saved in
-// the project (Ctrl+S), 1e9 when none. The save made before (the project and
-// the windows beside it) is put back: the later steps load it.
-double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::test::child_process& process,
-                                       unsigned long window, const std::string& project,
-                                       const oxel::test::slac_synthetic::vector3& truth) {
+// A projection saved in the project: its matrix, its centre, and the errors
+// its view's calibration holds.
+struct saved_projection {
+  // The model name of the primitive whose block opened last before it:
+  // the primitive of a key's view.
+  std::string owner;
+  oxel::math::matrix<4, 4, double> matrix;
+  oxel::test::slac_synthetic::vector3 centre;
+  double c_err = -1.0;
+  double p_err = -1.0;
+};
+
+// The projections saved in the project (Ctrl+S). The save made before (the
+// project and the windows beside it) is put back: the later steps load it.
+std::vector<saved_projection> saved_projections(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                unsigned long window, const std::string& project) {
   const std::string base = project + "/config/default_save";
   const std::string saved = base + ".vrx";
   std::vector<std::pair<std::string, std::string>> before;
@@ -11037,11 +11235,12 @@ double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::tes
   }
   const std::string content = oxel::test::read_file(saved);
   for (const auto& [path, text] : before) std::ofstream(path) << text;
-  double nearest = 1e9;
+  std::vector<saved_projection> found;
   for (std::size_t at = content.find("<affine_matrix>"); at != std::string::npos;
        at = content.find("<affine_matrix>", at + 1)) {
     std::istringstream numbers(content.substr(at + 15, 400));
-    oxel::math::matrix<4, 4, double> m;
+    saved_projection p;
+    oxel::math::matrix<4, 4, double>& m = p.matrix;
     for (int k = 0; k < 16; ++k) numbers >> m.data()[k];
     if (!numbers) continue;
     // The centre: where the rows of x, y and w all vanish.
@@ -11052,9 +11251,28 @@ double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::tes
     };
     const double d = det(0, 1, 2);
     if (std::abs(d) < 1e-12) continue;
-    const oxel::test::slac_synthetic::vector3 centre{-det(3, 1, 2) / d, -det(0, 3, 2) / d, -det(0, 1, 3) / d};
-    nearest = std::min(nearest, oxel::math::length(centre - truth));
+    p.centre = {-det(3, 1, 2) / d, -det(0, 3, 2) / d, -det(0, 1, 3) / d};
+    const std::size_t primitive = content.rfind("<model_name>", at);
+    if (primitive != std::string::npos) std::istringstream(content.substr(primitive + 12, 80)) >> p.owner;
+    // The view's errors follow its matrices in its calibration's block.
+    const std::size_t next = content.find("<affine_matrix>", at + 1);
+    for (const auto& [tag, value] : {std::pair{std::string("<c_err>"), &p.c_err}, std::pair{std::string("<p_err>"), &p.p_err}}) {
+      const std::size_t where = content.find(tag, at);
+      if (where != std::string::npos && where < next) std::istringstream(content.substr(where + tag.size(), 40)) >> *value;
+    }
+    found.push_back(p);
   }
+  return found;
+}
+
+// The distance from `truth` of the nearest centre of a projection saved in
+// the project (Ctrl+S), 1e9 when none.
+double nearest_saved_projection_centre(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                       unsigned long window, const std::string& project,
+                                       const oxel::test::slac_synthetic::vector3& truth) {
+  double nearest = 1e9;
+  for (const saved_projection& p : saved_projections(x, process, window, project))
+    nearest = std::min(nearest, oxel::math::length(p.centre - truth));
   return nearest;
 }
 
@@ -11205,11 +11423,47 @@ void make_the_acquisition_quick(oxel::calibration::slac_preset& state) {
   state.frame_exposure = 1;
 }
 
-// The simulated camera of the machine, 160 x 120, sees the whole 1920 x 1080
-// output of the projector: its pixel (x, y) shows output pixel (12 x, 9 y).
+// The projector whose output the camera above the case's projector watches:
+// it stands at the camera's centre, turned a little and wider, so whatever
+// surface it lights, the camera sees its output through one homography, and
+// its whole picture lies inside that output.
+oxel::test::slac_synthetic::pinhole watched_projector() {
+  const oxel::test::slac_synthetic::scene scene;
+  return {scene.camera_model.position, {0.05, -0.03, 0.0}, 0.92, 1.3};
+}
+
+// The homography from a pixel of the camera (width x height) to a pixel of
+// the 1920 x 1080 output of `projector`, two devices sharing one centre; both
+// with pixel centres at i + 0.5.
+std::array<double, 9> camera_to_output_homography(const oxel::test::slac_synthetic::pinhole& camera, int width,
+                                                  int height, const oxel::test::slac_synthetic::pinhole& projector) {
+  using vec3 = oxel::test::slac_synthetic::vector3;
+  // The ray of pixel (x, y, 1): the columns of `ray`.
+  const vec3 ray[3] = {camera.right * (1.0 / (camera.focal * width)),
+                       camera.down * (1.0 / (camera.focal * camera.aspect * height)),
+                       camera.forward - camera.right * (0.5 / camera.focal) -
+                           camera.down * (0.5 / (camera.focal * camera.aspect))};
+  // The output pixel of a ray: the rows of `pixel`.
+  const vec3 pixel[3] = {(projector.right * projector.focal + projector.forward * 0.5) * 1920.0,
+                         (projector.down * (projector.focal * projector.aspect) + projector.forward * 0.5) * 1080.0,
+                         projector.forward};
+  std::array<double, 9> h{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(r * 3 + c)] = oxel::math::dot(pixel[r], ray[c]);
+  for (double& v : h) v /= h[8];
+  return h;
+}
+
+// The simulated camera of the machine, 160 x 120, is the calibrated camera
+// of the scene; it sees the output of the projector of that id as
+// `watched_projector` would cast it.
 std::string watching_camera_script(const std::string& path, std::int32_t projector_id) {
-  std::ofstream(path) << "camera serial=1234 revision=21 width=160 height=120 output=" << projector_id
-                      << " h0=12 h4=9\n";
+  const std::array<double, 9> h = camera_to_output_homography(oxel::test::slac_synthetic::scene().camera_model, 160,
+                                                              120, watched_projector());
+  std::ofstream script(path);
+  script << "camera serial=1234 revision=21 width=160 height=120 output=" << projector_id << std::setprecision(17);
+  for (std::size_t i = 0; i < h.size(); ++i) script << " h" << i << "=" << h[i];
+  script << "\n";
   return "OXEL_SIMULATED_CAMERAS=" + path;
 }
 
@@ -11378,6 +11632,61 @@ void auto_calibration_run_stores_the_camera_pictures(oxel::test::x_window_client
       EXPECT_LT(changes[k], changes[k - 1]) << "axis " << axis << " bit " << k;
     EXPECT_EQ(changes[bits - 1], 1) << "axis " << axis << ": the coarsest bit splits the output once";
   }
+}
+
+// The run of the step before solves the projector from what the camera saw:
+// the console reports it solved, and the saved project holds the
+// projector's new calibration, with the error the console reported (mean
+// reprojection error, normalised image units) below 2 / 1024, no pose
+// correction, and a projection that casts the cube where `watched_projector`
+// does.
+void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                             unsigned long window, const std::string& project) {
+  namespace synthetic = oxel::test::slac_synthetic;
+  const std::size_t from = process.output().rfind("SLAC Start");
+  ASSERT_NE(from, std::string::npos) << "the run started";
+  const auto line_after = [&](const std::string& text) {
+    const std::size_t at = process.output().find(text, from);
+    return at == std::string::npos ? std::string()
+                                   : process.output().substr(at, process.output().find('\n', at) - at);
+  };
+  for (int look = 0; look < 40 && line_after("auto-calibrate").empty(); ++look) process.collect(250);
+  const std::string reported = "successfully auto-calibrated. Projection Error : ";
+  const std::string solved = line_after(reported);
+  ASSERT_FALSE(solved.empty()) << "the run solves the projector: " << line_after("auto-calibrate");
+  double error = -1.0;
+  std::istringstream(solved.substr(reported.size())) >> error;
+  EXPECT_GT(error, 0.0) << solved;
+  EXPECT_LT(error, 2.0) << solved;
+  std::vector<saved_projection> saved;
+  for (int attempt = 0; attempt < 3 && saved.empty(); ++attempt) saved = saved_projections(x, process, window, project);
+  const synthetic::pinhole truth = watched_projector();
+  const saved_projection* nearest = nullptr;
+  for (const saved_projection& p : saved)
+    if (p.owner == "Projector" && (nearest == nullptr || oxel::math::length(p.centre - truth.position) <
+                                                             oxel::math::length(nearest->centre - truth.position)))
+      nearest = &p;
+  ASSERT_NE(nearest, nullptr) << "the saved project holds the projector's views";
+  EXPECT_NEAR(nearest->c_err * 1024.0, error, 1e-3) << "the saved view holds the reported error";
+  EXPECT_EQ(nearest->p_err, 0.0) << "a solve leaves no pose correction";
+  // The spots are found in a 160 x 120 picture, where a camera pixel is
+  // 6.4 / 1024 of the width: the saved projection puts every rigid point of
+  // the cube's lit faces within 8 / 1024 of where the true projector casts
+  // it. The rays fix the centre across the view within 1 % of the scene's
+  // size; along the view, depth trades against focal length over a cube
+  // seen under 25 degrees, and 4 % of the distance is allowed.
+  double worst = 0.0;
+  for (const auto& point : synthetic::face_points()) {
+    const synthetic::vector3 expected = truth.project(point.position);
+    const synthetic::vector3 q = nearest->matrix.transform_point(point.position);
+    worst = std::max(worst, std::hypot(q[0] / q[2] - expected[0], q[1] / q[2] - expected[1]));
+  }
+  EXPECT_LT(worst * 1024.0, 8.0) << "the saved projection casts the cube as the watched projector does";
+  const synthetic::vector3 off = nearest->centre - truth.position;
+  const double along = oxel::math::dot(off, truth.forward);
+  const double across = oxel::math::length(off - truth.forward * along);
+  EXPECT_LT(std::abs(along), 0.04 * oxel::math::length(truth.position)) << "centre off along the view";
+  EXPECT_LT(across, 0.01 * synthetic::scene_size) << "centre off across the view";
 }
 
 // "Reconstruction" picked as the settings panel's "apply calibration mode"
@@ -11622,9 +11931,10 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     state.input_calib_mode = 3;
     state.calib_points_mode = 3;
     make_the_acquisition_quick(state);
-    // The camera and the projector solved from its pictures stand a few
-    // centimetres apart: their rays meet at well under the default 15
-    // degrees, which would leave every reconstructed point out.
+    // The projector the camera watches shares its centre (the camera's
+    // script maps its pixels by a homography): their rays meet at well
+    // under the default 15 degrees, which would leave every reconstructed
+    // point out.
     state.spws.min_ra = 0.0;
     // A stored acquisition of the projector by a camera view.
     state.slac_data_iter.emplace_back();
@@ -11941,6 +12251,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   compute_calibration_reports_its_end(x, *process, window, project(), tree_file, slac_base);
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);
+  the_run_solves_the_projector_it_watched(x, *process, window, project());
   compute_reconstruction_exports_the_point_model(x, *process, window, project(), tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);

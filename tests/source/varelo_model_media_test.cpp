@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -111,20 +115,143 @@ TEST(varelo_model_media, a_busy_auto_calibration_holds_the_media_tasks_until_it_
   EXPECT_FALSE(tasks.is_paused());
 }
 
+// An import lane part way through its copy. It goes on with the copy when
+// the test says so and then, as the real lane does between two chunks, waits
+// in pause steps while its task is paused; each pause step is one step the
+// test grants, so nothing here sleeps.
+class copying_lane : public oxel::media::media_task_executor {
+ public:
+  explicit copying_lane(std::int32_t category) : category_(category) {}
+  ~copying_lane() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    wait_until_finished();
+  }
+  std::int32_t get_category() const override { return category_; }
+  int execute(const std::shared_ptr<oxel::media::media_task>& task) override {
+    set_progress(40.0);
+    {
+      std::unique_lock lock(mutex_);
+      started_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return go_on_ || stopping_; });
+    }
+    while (task->get_state() == 2 && !is_stopping()) wait_while_paused();
+    return 0;
+  }
+  // Runs as the executors' pause wait: counts the step and holds it until
+  // the test grants one more.
+  void pause_step() {
+    std::unique_lock lock(mutex_);
+    ++pause_steps_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return granted_ >= pause_steps_ || stopping_; });
+  }
+  void go_on() { set([this] { go_on_ = true; }); }
+  void grant_step() { set([this] { ++granted_; }); }
+  // Bounded waits (5 s) for what the executor's thread does.
+  bool wait_started() { return wait_for([this] { return started_; }); }
+  bool wait_pause_steps(int count) { return wait_for([this, count] { return pause_steps_ >= count; }); }
+  int pause_steps() {
+    std::lock_guard lock(mutex_);
+    return pause_steps_;
+  }
+
+ private:
+  bool is_stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  }
+  template <typename Change>
+  void set(Change change) {
+    std::lock_guard lock(mutex_);
+    change();
+    changed_.notify_all();
+  }
+  template <typename Predicate>
+  bool wait_for(Predicate done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), done);
+  }
+
+  std::int32_t category_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool go_on_ = false;
+  bool stopping_ = false;
+  int pause_steps_ = 0;
+  int granted_ = 0;
+};
+
 // As wired: the engine's own busy flag; and each frame tells the engine that
-// this server owns its cameras.
+// this server owns its cameras. An import already copying when the run
+// starts is held in state 2 (paused) for every frame of the run, its lane
+// waiting in pause steps, and once the run ends it runs again and completes.
+// The manager's 100 ms timer is off: the test runs its periodic step.
 TEST(varelo_model_media, the_wired_check_follows_the_auto_calibration_engine) {
+  namespace media = oxel::media;
   auto& engine = *oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance();
   engine.set_local_mode(false);
+  engine.set_busy(false);
   oxel::varelo_model model;
-  oxel::media::media_task_manager& tasks = model.get_data().get_media_system().get_task_manager();
+  media::media_task_manager& tasks = model.get_data().get_media_system().get_task_manager();
+  tasks.set_timer_enabled(false);
+  auto import = std::make_shared<media::media_task_import>("/nowhere/take.mov", folder_content, 4000000, "");
+  ASSERT_GE(import->get_category(), 0);
+  ASSERT_LE(import->get_category(), 2) << "an import lane";
+  std::vector<std::unique_ptr<media::media_task_executor>> lanes;
+  lanes.push_back(std::make_unique<copying_lane>(import->get_category()));
+  auto& lane = static_cast<copying_lane&>(*lanes.front());
+  tasks.set_executors(std::move(lanes));
+  media::media_task_executor::set_pause_wait([&lane](int) { lane.pause_step(); });
+  struct pause_wait_back {
+    ~pause_wait_back() { oxel::media::media_task_executor::set_pause_wait(nullptr); }
+  } restore;
+
+  tasks.post_task(import);
+  model.timer_update();
+  tasks.run_periodic_step();
+  ASSERT_TRUE(lane.wait_started());
+  ASSERT_EQ(import->get_state(), 1) << "copying before the run";
+
   engine.set_busy(true);
   model.timer_update();
   EXPECT_TRUE(tasks.is_paused());
   EXPECT_TRUE(engine.is_local_mode());
+  EXPECT_EQ(lane.get_state(), media::media_task_executor::state_paused);
+  tasks.run_periodic_step();
+  EXPECT_EQ(import->get_state(), 2);
+  lane.go_on();  // the copy reaches its next chunk and finds the task paused
+  ASSERT_TRUE(lane.wait_pause_steps(1));
+  for (int frame = 0; frame < 3; ++frame) {
+    lane.grant_step();
+    ASSERT_TRUE(lane.wait_pause_steps(frame + 2)) << "still waiting, frame " << frame;
+    model.timer_update();
+    tasks.run_periodic_step();
+    EXPECT_EQ(import->get_state(), 2) << "frame " << frame;
+    EXPECT_EQ(lane.get_state(), media::media_task_executor::state_paused) << "frame " << frame;
+  }
+  EXPECT_TRUE(tasks.get_finished_tasks().empty());
+
   engine.set_busy(false);
   model.timer_update();
   EXPECT_FALSE(tasks.is_paused());
+  EXPECT_EQ(lane.get_state(), media::media_task_executor::state_running);
+  tasks.run_periodic_step();
+  EXPECT_EQ(import->get_state(), 1) << "running again";
+  const int steps = lane.pause_steps();
+  lane.grant_step();
+  lane.wait_until_finished();
+  EXPECT_EQ(lane.get_state(), media::media_task_executor::state_done);
+  EXPECT_EQ(lane.pause_steps(), steps) << "no pause step after the run";
+  tasks.run_periodic_step();
+  EXPECT_EQ(import->get_state(), 3);
+  EXPECT_EQ(import->get_progress(), 100.0);
+  EXPECT_TRUE(tasks.get_running_tasks().empty());
 }
 
 TEST(varelo_model_media, the_3d_editor_classifies_dropped_files_by_the_media_library) {

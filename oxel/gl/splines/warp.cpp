@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -14,9 +16,34 @@ namespace {
 // The last row and column of the grid evaluate just inside the last cell.
 double clamp_end(double t) { return t == 1.0 ? 1.0 - 0.0001 : t; }
 
+// The grid of a lattice at rest depends only on its counts and divisors.
+// Warps are made far more often than they are bent (every device key, view
+// and warping effect holds one, and a project load makes them all), so the
+// evaluated rest grids of the shapes made last are kept and copied.
+struct rest_grid {
+  int x_cp = 0;
+  int y_cp = 0;
+  int x_divisor = 0;
+  int y_divisor = 0;
+  std::vector<warp_grid_vertex> points;
+};
+constexpr std::size_t kept_rest_grids = 4;
+// Larger grids are evaluated each time rather than held for the process.
+constexpr std::size_t max_kept_rest_grid = std::size_t{1} << 16;
+
 warp::homography_function& homography_hook() {
   static warp::homography_function function;
   return function;
+}
+
+// One Catmull-Rom segment, as evaluate_spline() computes it, with the basis
+// read from a plain array.
+double spline_segment(const double (&b)[4][4], double t, double p0, double p1, double p2, double p3) {
+  const double c0 = b[0][0] * p0 + b[0][1] * p1 + b[0][2] * p2 + b[0][3] * p3;
+  const double c1 = b[1][0] * p0 + b[1][1] * p1 + b[1][2] * p2 + b[1][3] * p3;
+  const double c2 = b[2][0] * p0 + b[2][1] * p1 + b[2][2] * p2 + b[2][3] * p3;
+  const double c3 = b[3][0] * p0 + b[3][1] * p1 + b[3][2] * p2 + b[3][3] * p3;
+  return ((c3 * t + c2) * t + c1) * t + c0;
 }
 
 }  // namespace
@@ -102,9 +129,35 @@ void warp::resize_grid() {
 
 void warp::reset() {
   reset_control_points();
-  resize_grid();
-  update_grid();
+  set_rest_grid();
   dirty_ = true;
+}
+
+void warp::set_rest_grid() {
+  static std::mutex mutex;
+  static std::vector<rest_grid> kept;
+  resize_grid();
+  const auto same_shape = [this](const rest_grid& g) {
+    return g.x_cp == x_axis_cp_ && g.y_cp == y_axis_cp_ && g.x_divisor == x_divisor_ && g.y_divisor == y_divisor_;
+  };
+  {
+    std::lock_guard lock(mutex);
+    for (const rest_grid& g : kept)
+      if (same_shape(g)) {
+        grid_points_ = g.points;
+        return;
+      }
+  }
+  update_grid();
+  if (grid_points_.size() > max_kept_rest_grid) return;
+  std::lock_guard lock(mutex);
+  if (kept.size() == kept_rest_grids) kept.erase(kept.begin());
+  kept.push_back({x_axis_cp_, y_axis_cp_, x_divisor_, y_divisor_, grid_points_});
+}
+
+void warp::refresh_grid() {
+  if (grid_held_) grid_pending_ = true;
+  else update_grid();
 }
 
 double warp::evaluate_spline(double t, double p0, double p1, double p2, double p3) const {
@@ -126,12 +179,11 @@ warp::point warp::evaluate(double u, double v) const {
   const int columns = n + 2;
   double xs[4];
   double ys[4];
+  // The four rows and columns of the cell's neighbourhood lie in the lattice.
+  if (!OXEL_ASSERT(cx >= 0 && cx + 3 < x_axis_cp_ + 2 && cy >= 0 && cy + 3 < y_axis_cp_ + 2)) return {0.0, 0.0};
   for (int l = 0; l < 4; ++l) {
     const int posx_offset = cx + l;
     const int posy_offset = cy + l;
-    if (!OXEL_ASSERT(posx_offset < (x_axis_cp_ + 2)) || !OXEL_ASSERT(posx_offset >= 0) ||
-        !OXEL_ASSERT((posy_offset) < (y_axis_cp_ + 2)) || !OXEL_ASSERT((posy_offset) >= 0))
-      return {0.0, 0.0};
     const auto at = [&](int row, int column) -> const warp_control_point& {
       return control_points_[static_cast<std::size_t>(row * columns + column)];
     };
@@ -142,19 +194,57 @@ warp::point warp::evaluate(double u, double v) const {
 }
 
 void warp::update_grid() {
+  // The arithmetic of evaluate() for every vertex, in the same order, with
+  // each row's cell found once and the lattice read in place: a dense grid
+  // has up to millions of vertices.
   const double step_v = 1.0 / (grid_height_ - 1);
   const double step_u = 1.0 / (grid_width_ - 1);
-  for (int i = 0; i < grid_height_; ++i)
-    for (int j = 0; j < grid_width_; ++j) {
-      const double v = i * step_v;
-      const double u = j * step_u;
-      const point p = evaluate(u, v);
-      warp_grid_vertex& g = grid_points_[static_cast<std::size_t>(i * grid_width_ + j)];
-      g.x = static_cast<float>(p.x());
-      g.y = static_cast<float>(p.y());
-      g.u = static_cast<float>(clamp_end(u));
-      g.v = static_cast<float>(clamp_end(v));
+  const int n = x_axis_cp_;
+  const int m = y_axis_cp_;
+  const int columns = n + 2;
+  double basis[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) basis[r][k] = basis_(r, k);
+  const warp_control_point* const lattice = control_points_.data();
+  warp_grid_vertex* g = grid_points_.data();
+  for (int i = 0; i < grid_height_; ++i) {
+    const double row_v = i * step_v;
+    const double v = clamp_end(row_v);
+    const int cy = static_cast<int>((m - 1) * v);
+    const double fy = (m - 1) * v - cy;
+    const bool rows_inside = cy >= 0 && cy + 3 < m + 2;
+    // The four lattice rows around the cell.
+    const warp_control_point* const r0 = lattice + static_cast<std::ptrdiff_t>(rows_inside ? cy : 0) * columns;
+    const warp_control_point* const r1 = r0 + columns;
+    const warp_control_point* const r2 = r1 + columns;
+    const warp_control_point* const r3 = r2 + columns;
+    for (int j = 0; j < grid_width_; ++j, ++g) {
+      const double column_u = j * step_u;
+      const double u = clamp_end(column_u);
+      const int cx = static_cast<int>((n - 1) * u);
+      const double fx = (n - 1) * u - cx;
+      point p;
+      if (rows_inside && cx >= 0 && cx + 3 < columns) {
+        const int a = cx + 1;
+        const int b = cx + 2;
+        const double x0 = (1.0 - fx) * r0[a].x + fx * r0[b].x;
+        const double x1 = (1.0 - fx) * r1[a].x + fx * r1[b].x;
+        const double x2 = (1.0 - fx) * r2[a].x + fx * r2[b].x;
+        const double x3 = (1.0 - fx) * r3[a].x + fx * r3[b].x;
+        const double y0 = (1.0 - fy) * r1[cx].y + fy * r2[cx].y;
+        const double y1 = (1.0 - fy) * r1[cx + 1].y + fy * r2[cx + 1].y;
+        const double y2 = (1.0 - fy) * r1[cx + 2].y + fy * r2[cx + 2].y;
+        const double y3 = (1.0 - fy) * r1[cx + 3].y + fy * r2[cx + 3].y;
+        p = point(spline_segment(basis, fy, x0, x1, x2, x3), spline_segment(basis, fx, y0, y1, y2, y3));
+      } else {
+        p = evaluate(column_u, row_v);  // outside the lattice: its check reports it
+      }
+      g->x = static_cast<float>(p.x());
+      g->y = static_cast<float>(p.y());
+      g->u = static_cast<float>(u);
+      g->v = static_cast<float>(v);
     }
+  }
 }
 
 std::vector<warp_control_point> warp::resample(int x_resolution, int y_resolution) const {
@@ -198,9 +288,11 @@ void warp::set_grid_size(int columns, int rows, int x_divisor, int y_divisor, bo
     control_points_.resize(static_cast<std::size_t>((columns + 2) * (rows + 2)));
     reset_control_points();
     selected_point_ = -1;
+    set_rest_grid();
+  } else {
+    resize_grid();
+    refresh_grid();
   }
-  resize_grid();
-  update_grid();
   dirty_ = true;
 }
 
@@ -212,7 +304,7 @@ void warp::set_x_axis_control_points(int size) {
   x_divisor_ = std::max(1, x_size_ / size);
   y_divisor_ = std::max(1, y_size_ / y_axis_cp_);
   resize_grid();
-  update_grid();
+  refresh_grid();
   dirty_ = true;
 }
 
@@ -224,7 +316,7 @@ void warp::set_y_axis_control_points(int size) {
   x_divisor_ = std::max(1, x_size_ / x_axis_cp_);
   y_divisor_ = std::max(1, y_size_ / size);
   resize_grid();
-  update_grid();
+  refresh_grid();
   dirty_ = true;
 }
 
@@ -233,7 +325,7 @@ void warp::set_x_axis_divisor(int value) {
   if (value < 2) return;
   x_divisor_ = value;
   resize_grid();
-  update_grid();
+  refresh_grid();
   dirty_ = true;
 }
 
@@ -242,7 +334,7 @@ void warp::set_y_axis_divisor(int value) {
   if (value < 2) return;
   y_divisor_ = value;
   resize_grid();
-  update_grid();
+  refresh_grid();
   dirty_ = true;
 }
 

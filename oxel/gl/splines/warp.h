@@ -172,6 +172,11 @@ class warp {
  private:
   static bool call_homography(const std::array<point, 4>& from, const std::array<point, 4>& to, double h[9]);
   void resize_grid();
+  // Evaluates the grid, or marks it for one evaluation when the read that
+  // holds it ends (a read may change counts, divisors and points in turn).
+  void refresh_grid();
+  // The grid of the lattice at rest, for the current counts and divisors.
+  void set_rest_grid();
   int nearest_point(float x, float y) const;
   bool read_point_pairs(const std::string& text);
   void build_keystone_mesh(bool& built);
@@ -196,6 +201,8 @@ class warp {
   bool is_active_ = false;
   double last_radius_ = 0.0;
   bool dirty_ = true;
+  bool grid_held_ = false;
+  bool grid_pending_ = false;
   matrix4 mesh_matrix_;
   std::vector<std::uint32_t> mesh_indices_;
   gl_vertex_array<vertex_t2f_v2f> mesh_vertices_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -134,6 +135,91 @@ TEST(warp_grid, grid_size_takes_divisors_from_the_sizes_and_reset_makes_it_regul
   w.set_grid_size(2, 2, 7, 3, true);
   EXPECT_EQ(w.get_x_axis_divisor(), 7);
   EXPECT_EQ(w.get_grid_height(), 4);
+}
+
+// How many grid vertices differ from the surface at their parameters (the
+// last row and column just inside the lattice), compared bit for bit.
+int vertices_off_the_surface(const warp& w) {
+  const int width = w.get_grid_width();
+  const int height = w.get_grid_height();
+  if (w.get_grid_points().size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return -1;
+  int off = 0;
+  for (int i = 0; i < height; ++i)
+    for (int j = 0; j < width; ++j) {
+      const double u = j * (1.0 / (width - 1));
+      const double v = i * (1.0 / (height - 1));
+      const point p = w.evaluate(u, v);
+      const warp_grid_vertex& g = w.get_grid_points()[static_cast<std::size_t>(i * width + j)];
+      const float want_u = j == width - 1 ? 0.9999f : static_cast<float>(u);
+      const float want_v = i == height - 1 ? 0.9999f : static_cast<float>(v);
+      if (g.x != static_cast<float>(p.x()) || g.y != static_cast<float>(p.y()) || g.u != want_u || g.v != want_v)
+        ++off;
+    }
+  return off;
+}
+
+TEST(warp_grid, every_grid_vertex_is_the_surface_at_its_parameters) {
+  const auto bend = [](warp& w) {
+    for (int row = 0; row < w.get_y_axis_control_points(); ++row)
+      for (int column = 0; column < w.get_x_axis_control_points(); ++column) {
+        const point p = w.get_point(column, row);
+        w.set_point(column, row, {p.x() + 0.03 * ((row + 2 * column) % 3), p.y() - 0.02 * ((column + row) % 2)});
+      }
+  };
+  struct shape {
+    const char* what;
+    std::function<warp()> make;
+  };
+  const shape shapes[] = {
+      {"a new warp", [] { return warp(); }},
+      {"a bent 3 x 3", [] { return bent_warp(); }},
+      {"a bent 6 x 6",
+       [&] {
+         warp w;
+         w.set_grid_size(6, 6, 4, 3, true);
+         bend(w);
+         return w;
+       }},
+      {"a regular 6 x 6 made after a bent one",
+       [] {
+         warp w;
+         w.set_grid_size(6, 6, 4, 3, true);
+         return w;
+       }},
+      {"a bent 6 x 6 set back to rest",
+       [&] {
+         warp w;
+         w.set_grid_size(6, 6, 4, 3, true);
+         bend(w);
+         w.reset();
+         return w;
+       }},
+      {"a bent 3 x 3 resampled to 7 x 3", [] {
+         warp w = bent_warp();
+         w.set_x_axis_control_points(7);
+         return w;
+       }},
+      {"a block changing counts, divisors and points in one read", [&] {
+         warp bent;
+         bent.set_grid_size(5, 4, 7, 9, true);
+         bend(bent);
+         std::istringstream in(block_of(bent));
+         warp w;
+         warp::read(in, w);
+         EXPECT_EQ(w.get_grid_width(), 4 * 7 + 1);
+         EXPECT_EQ(w.get_grid_height(), 3 * 9 + 1);
+         EXPECT_EQ(w.get_point(2, 1).x(), bent.get_point(2, 1).x());
+         return w;
+       }}};
+  for (const shape& s : shapes) EXPECT_EQ(vertices_off_the_surface(s.make()), 0) << s.what;
+  // A regular lattice stays regular after another of its shape was bent.
+  const warp regular = shapes[3].make();
+  const warp reset = shapes[4].make();
+  EXPECT_EQ(regular.get_grid_points().size(), reset.get_grid_points().size());
+  for (std::size_t k = 0; k < regular.get_grid_points().size(); ++k) {
+    ASSERT_EQ(regular.get_grid_points()[k].x, reset.get_grid_points()[k].x) << k;
+    ASSERT_NEAR(regular.get_grid_points()[k].x, regular.get_grid_points()[k].u, 1e-6) << k;
+  }
 }
 
 TEST(warp_grid, the_gaussian_offset_and_the_line_moves) {

@@ -44,7 +44,7 @@ oglui_interface::~oglui_interface() {
   centre_when_sized_.clear();
   tooltip_ = nullptr;
   top_bar_ = bottom_bar_ = popup_ = nullptr;
-  background_menu_ = focus_item_ = hover_item_ = drop_target_ = menu_bar_ = nullptr;
+  background_menu_ = focus_item_ = hover_item_ = drop_target_ = menu_bar_ = press_target_ = nullptr;
   std::set<item*> deleted;
   for (item* doomed : owned)
     if (doomed && deleted.insert(doomed).second) delete doomed;
@@ -55,6 +55,7 @@ void oglui_interface::forget_item(item* it) {
   if (focus_item_ == it) focus_item_ = nullptr;
   if (hover_item_ == it) hover_item_ = nullptr;
   if (drop_target_ == it) drop_target_ = nullptr;
+  if (press_target_ == it) press_target_ = nullptr;
   if (popup_ == it) popup_ = nullptr;
   if (background_menu_ == it) background_menu_ = nullptr;
   if (menu_bar_ == it) menu_bar_ = nullptr;

@@ -428,6 +428,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void drag_message();
   bool navigation_message(const vector2i& raw);
   bool ordinary_message();
+  // The item that takes a pointer message found at `found`: the first one up
+  // its parents that does not forward pointer messages (a list row's press is
+  // its list's).
+  item* pointer_receiver(item* found) const;
   bool menu_message();
   void open_menu_at_pointer(container& menu);
   bool run_hot_key(int key);
@@ -514,6 +518,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   std::vector<mouse_event> unhandled_mouse_events_;
   // Whether the last press gave the focus to an item.
   bool press_hit_ = false;
+  // The item that took the last press (null: none), as `pointer_receiver`
+  // gives it; a double click over another item is a press of its own.
+  item* press_target_ = nullptr;
   // Phase of the last key message (1 first press, 2 repeat, 3 release) and its key.
   int key_phase_ = 3;
   int last_key_ = 0;

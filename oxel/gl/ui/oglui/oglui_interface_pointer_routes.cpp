@@ -31,6 +31,15 @@ void show_menu_bar(item* menu_bar) {
   if (container* bar = as_container(menu_bar)) bar->show();
 }
 
+// What a press picks: Alt+click the container itself, Ctrl+Alt+click the item.
+item_query press_query(const mouse_state& mouse) {
+  item_query query;
+  query.containers_only = mouse.alt && !mouse.ctrl;
+  query.descend = !mouse.alt || mouse.ctrl;
+  query.pointer_targets_only = true;
+  return query;
+}
+
 }  // namespace
 
 bool oglui_interface::wheel_message(const vector2i& raw, const vector2i& zoomed) {
@@ -97,13 +106,18 @@ bool oglui_interface::navigation_message(const vector2i& raw) {
 }
 
 bool oglui_interface::ordinary_message() {
+  // The window makes the second press of a quick pair a double click wherever
+  // it lands near the first one. Over another item than the one that took the
+  // first press it is that item's own press: a quick click on the neighbouring
+  // button is its click, not a double click of the first button. A list row
+  // rebuilt between the two presses still hands both to its list.
+  if (mouse_.state == mouse_action::double_click &&
+      pointer_receiver(find_item_at_pointer(press_query(mouse_), false)) != press_target_)
+    mouse_.state = mouse_action::press;
   if (mouse_.state == mouse_action::press) {
     press_hit_ = false;
-    item_query query;
-    query.containers_only = mouse_.alt && !mouse_.ctrl;
-    query.descend = !mouse_.alt || mouse_.ctrl;
-    query.pointer_targets_only = true;
-    item* pressed = find_item_at_pointer(query, true);
+    item* pressed = find_item_at_pointer(press_query(mouse_), true);
+    press_target_ = pointer_receiver(pressed);
     if (popup_ && !popup_->contains(pressed)) set_popup(nullptr);
     set_focus_item(pressed);
     press_hit_ = focus_item_ != nullptr;
@@ -134,6 +148,12 @@ bool oglui_interface::ordinary_message() {
     }
   }
   return consumed;
+}
+
+item* oglui_interface::pointer_receiver(item* found) const {
+  item* it = found;
+  while (it && it->forward_mouse_to_parent_ && it->get_parent()) it = it->get_parent();
+  return it;
 }
 
 bool oglui_interface::menu_message() {

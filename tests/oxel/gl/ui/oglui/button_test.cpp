@@ -12,6 +12,7 @@
 namespace oxel::oglui {
 namespace {
 
+using test::double_click;
 using test::drag;
 using test::event_recording_fixture;
 using test::fake_input;
@@ -49,10 +50,10 @@ class button_input : public event_recording_fixture {
     target->set_size(60, 20);
     target->set_string_id("go");
   }
-  int clicks() const {
+  int clicks(int id = 7) const {
     int count = 0;
     for (const event& e : events)
-      if (e.id == 7 && e.event_type == event_type::button_pressed) ++count;
+      if (e.id == id && e.event_type == event_type::button_pressed) ++count;
     return count;
   }
 
@@ -107,6 +108,32 @@ INSTANTIATE_TEST_SUITE_P(
                       pointer_path{"release_on_far_edges", {{110, 60}}, {110, 60}, true, 1},
                       pointer_path{"release_one_past_the_edge", {}, {111, 60}, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two quick clicks near each other come as a click and a double click: on
+// the button next to the first one the second is that button's own click.
+TEST_F(button_input, a_quick_click_on_the_neighbouring_button_is_its_click_and_a_double_click_clicks_twice) {
+  auto* next = new button("Stop", 8);
+  window->add_item(next);
+  next->set_position(115, 40);
+  next->set_size(60, 20);
+  ui().on_mouse_button(100, 50, 0, press);
+  ui().on_mouse_button(100, 50, 0, release);
+  ui().on_mouse_button(125, 50, 0, double_click);
+  EXPECT_TRUE(next->is_pressed());
+  EXPECT_EQ(next->get_press_position(), vector2i(125, 50));
+  EXPECT_FALSE(target->is_pressed());
+  ui().on_mouse_button(125, 50, 0, release);
+  EXPECT_EQ(clicks(7), 1);
+  EXPECT_EQ(clicks(8), 1);
+
+  events.clear();
+  ui().on_mouse_button(60, 50, 0, press);
+  ui().on_mouse_button(60, 50, 0, release);
+  ui().on_mouse_button(62, 51, 0, double_click);
+  ui().on_mouse_button(62, 51, 0, release);
+  EXPECT_EQ(clicks(7), 2) << "the double click presses the button again";
+  EXPECT_EQ(clicks(8), 0);
+}
 
 TEST_F(button_input, action_on_press_posts_on_the_press_and_nothing_on_the_release) {
   target->set_action_on_mouse_down(true);

@@ -20,6 +20,7 @@ using test::input_panel;
 using test::input_probe;
 using test::journal;
 using test::oglui_fixture;
+using test::pointer_seen;
 using test::press;
 using test::release;
 using test::ui;
@@ -97,6 +98,93 @@ INSTANTIATE_TEST_SUITE_P(
                       message_case{"wheel_away", 1, wheel_away, 5, 0},
                       message_case{"wheel_towards", 1, wheel_towards, 6, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window's double click is the second press of a quick pair, wherever
+// it lands near the first. On the item the first press went to (or again on
+// nothing) it stays a double click; over another item, the window's empty
+// part or outside every window it is that place's own press.
+struct second_click_case {
+  const char* name;
+  vector2i first;
+  vector2i second;
+  std::vector<int> a_states;
+  std::vector<int> b_states;
+  std::vector<int> window_states;
+  std::vector<int> application_states;
+  int focus_id;  // 0: none
+};
+
+void PrintTo(const second_click_case& c, std::ostream* os) { *os << c.name; }
+
+class second_click : public pointer_input, public ::testing::WithParamInterface<second_click_case> {};
+
+TEST_P(second_click, goes_to_the_item_under_the_pointer) {
+  const second_click_case& c = GetParam();
+  input_panel* w = window_at(1, {0, 0}, {120, 100});
+  input_probe* a = child_at(*w, 11, {20, 20}, {40, 20});
+  input_probe* b = child_at(*w, 12, {70, 20}, {40, 20});
+  ui().on_mouse_button(c.first.x(), c.first.y(), 0, press);
+  ui().on_mouse_button(c.first.x(), c.first.y(), 0, release);
+  ui().on_mouse_button(c.second.x(), c.second.y(), 0, double_click);
+  const item* focus = ui().get_focus_item();
+  ui().on_mouse_button(c.second.x(), c.second.y(), 0, release);
+  const auto states = [](const std::vector<pointer_seen>& seen) {
+    std::vector<int> out;
+    for (const pointer_seen& s : seen) out.push_back(s.state);
+    return out;
+  };
+  EXPECT_EQ(states(a->seen), c.a_states);
+  EXPECT_EQ(states(b->seen), c.b_states);
+  EXPECT_EQ(states(w->seen), c.window_states);
+  std::vector<int> application;
+  for (const mouse_event& m : unclaimed) application.push_back(m.state);
+  EXPECT_EQ(application, c.application_states);
+  EXPECT_EQ(focus ? focus->get_id() : 0, c.focus_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    places, second_click,
+    ::testing::Values(
+        second_click_case{"on_the_same_item", {50, 30}, {52, 31}, {0, 1, 4, 1}, {}, {}, {}, 11},
+        second_click_case{"on_the_neighbouring_item", {50, 30}, {80, 30}, {0, 1}, {0, 1}, {}, {}, 12},
+        second_click_case{"from_the_window_onto_an_item", {90, 60}, {90, 30}, {}, {0, 1}, {0, 1}, {}, 12},
+        second_click_case{"from_an_item_onto_the_window", {50, 30}, {50, 60}, {0, 1}, {}, {0, 1}, {}, 1},
+        second_click_case{"from_an_item_out_of_the_windows", {100, 30}, {125, 30}, {}, {0, 1}, {}, {0, 1}, 0},
+        second_click_case{"twice_outside_the_windows", {300, 200}, {303, 201}, {}, {}, {}, {0, 1, 4, 1}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A list rebuilds its rows when the first click selects one: the double
+// click over the new row is still the list's, and a row of another list is not.
+TEST_F(pointer_input, a_double_click_over_a_rebuilt_row_still_reaches_its_list) {
+  input_panel* w = window_at(1, {0, 0}, {300, 100});
+  auto* rows = new input_panel(2, {0, 0}, {100, 100});
+  w->add_item(rows);
+  rows->set_position(0, 0);
+  auto* others = new input_panel(3, {100, 0}, {100, 100});
+  w->add_item(others);
+  others->set_position(100, 0);
+  input_probe* first_row = child_at(*rows, 21, {0, 0}, {100, 20});
+  first_row->forward_to_parent(true);
+  input_probe* next_list_row = child_at(*others, 31, {0, 0}, {100, 20});
+  next_list_row->forward_to_parent(true);
+  ui().on_mouse_button(50, 10, 0, press);
+  ui().on_mouse_button(50, 10, 0, release);
+  rows->remove_item(first_row, true);
+  input_probe* rebuilt = child_at(*rows, 22, {0, 0}, {100, 20});
+  rebuilt->forward_to_parent(true);
+  ui().on_mouse_button(52, 11, 0, double_click);
+  ui().on_mouse_button(52, 11, 0, release);
+  ui().on_mouse_button(120, 11, 0, double_click);
+  ui().on_mouse_button(120, 11, 0, release);
+  const auto states = [](const std::vector<pointer_seen>& seen) {
+    std::vector<int> out;
+    for (const pointer_seen& s : seen) out.push_back(s.state);
+    return out;
+  };
+  EXPECT_EQ(states(rows->seen), (std::vector<int>{0, 1, 4, 1}));
+  EXPECT_EQ(states(others->seen), (std::vector<int>{0, 1})) << "the other list's row is a press";
+  EXPECT_EQ(states(next_list_row->seen), (std::vector<int>{0, 1}));
+}
 
 TEST_F(pointer_input, a_second_button_is_ignored_while_one_is_held_and_after_a_wheel_turn) {
   input_panel* w = window_at(1, {0, 0}, {300, 300});
