@@ -72,6 +72,9 @@ void structured_light_auto_calibration::extract_correspondences(std::int32_t pro
   const std::uint64_t first_id = static_cast<std::uint64_t>(projector_id + 1) * slac_point_id_range;
   std::map<std::uint64_t, std::uint64_t>& camera = set[view.input_id];
   std::map<std::uint64_t, std::uint64_t>& lit = set[projector_id];
+  // The camera's pixel indices count in its picture, whatever resolution
+  // the scene gives the camera.
+  if (has_map) camera_picture_sizes_[view.input_id] = {m.width, m.height};
 
   if (grid) {
     const auto samples = view.grid_samples.find(output_index);
@@ -140,11 +143,7 @@ bundle_adjustment_problem structured_light_auto_calibration::build_calibration_p
   bundle_adjustment_problem problem;
   if (current_state() == nullptr || scene_link_ == nullptr) return problem;
   for (const auto& [projector, set] : sets) {
-    std::map<std::int32_t, std::array<std::int32_t, 2>> sizes;
-    for (const auto& [device, pixels] : set) {
-      const slac_scene_device d = scene_link_->get_device(device);
-      if (is_device(d) && d.resolution[0] > 0 && d.resolution[1] > 0) sizes[device] = d.resolution;
-    }
+    const std::map<std::int32_t, std::array<std::int32_t, 2>> sizes = pixel_index_sizes(set);
     if (!with_observations) continue;
     for (const auto& [device, pixels] : set) {
       const auto size = sizes.find(device);
@@ -196,6 +195,7 @@ bool structured_light_auto_calibration::compute_correspondences(bool reconstruct
   if (scene_link_ == nullptr || preset == nullptr || preset->slac_data_iter.empty()) return false;
   device_interfaces_.clear();
   correspondence_sets_.clear();
+  camera_picture_sizes_.clear();
   const std::vector<slac_output> entries = get_output_entries();
   for (std::size_t j = 0; j < entries.size(); ++j) {
     if (!entries[j].ur) continue;
@@ -229,6 +229,22 @@ bool structured_light_auto_calibration::compute_correspondences(bool reconstruct
     calibration_problem_ = build_calibration_problem(correspondence_sets_, device_interfaces_, preset->spws.mvm == 1);
   }
   return !correspondence_sets_.empty();
+}
+
+std::map<std::int32_t, std::array<std::int32_t, 2>> structured_light_auto_calibration::pixel_index_sizes(
+    const slac_correspondence_set& set) const {
+  std::map<std::int32_t, std::array<std::int32_t, 2>> sizes;
+  if (scene_link_ == nullptr) return sizes;
+  for (const auto& [device, pixels] : set) {
+    const slac_scene_device d = scene_link_->get_device(device);
+    if (!is_device(d)) continue;
+    std::array<std::int32_t, 2> size = d.resolution;
+    if (d.type == slac_scene_device::camera_type)
+      if (const auto picture = camera_picture_sizes_.find(device); picture != camera_picture_sizes_.end())
+        size = picture->second;
+    if (size[0] > 0 && size[1] > 0) sizes[device] = size;
+  }
+  return sizes;
 }
 
 slac_correspondence_sets structured_light_auto_calibration::get_correspondence_sets() const {

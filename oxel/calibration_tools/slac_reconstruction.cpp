@@ -82,15 +82,8 @@ std::vector<math::vector<3, double>> structured_light_auto_calibration::reconstr
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::vector<math::vector<3, double>> points;
   if (current_state() == nullptr || scene_link_ == nullptr) return points;
-  for (const auto& [projector, set] : sets) {
-    std::map<std::int32_t, std::array<std::int32_t, 2>> sizes;
-    for (const auto& [id, pixels] : set) {
-      const slac_scene_device d = scene_link_->get_device(id);
-      if (d.type == slac_scene_device::camera_type || d.type == slac_scene_device::projector_type)
-        sizes[id] = d.resolution;
-    }
-    for (const auto& [id, point] : triangulate_output(set, interfaces, sizes)) points.push_back(point);
-  }
+  for (const auto& [projector, set] : sets)
+    for (const auto& [id, point] : triangulate_output(set, interfaces, pixel_index_sizes(set))) points.push_back(point);
   return points;
 }
 

@@ -563,6 +563,10 @@ class structured_light_auto_calibration {
   // The state at the current index, or null; callers hold the main mutex.
   slac_preset* current_state();
   const slac_preset* current_state() const;
+  // The (width, height) of each camera or projector of a set that its pixel
+  // indices count in: a camera's decoded picture once its correspondences
+  // were extracted, else the device's resolution in the scene.
+  std::map<std::int32_t, std::array<std::int32_t, 2>> pixel_index_sizes(const slac_correspondence_set& set) const;
 
   // Captures one camera picture into the view's frame and averages it into
   // its accumulator; whether the average of `frame_exposure` is complete.
@@ -652,6 +656,8 @@ class structured_light_auto_calibration {
   std::int32_t resolution_warning_ms_ = no_warning_yet;
   slac_correspondence_sets correspondence_sets_;
   slac_device_interfaces device_interfaces_;
+  // The picture size each camera's pixel indices were made with, by id.
+  std::map<std::int32_t, std::array<std::int32_t, 2>> camera_picture_sizes_;
   bundle_adjustment_problem calibration_problem_;
   // The capture's GL objects, made on the first capture (GL current).
   struct capture_objects;

@@ -11689,6 +11689,180 @@ void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxe
   EXPECT_LT(across, 0.01 * synthetic::scene_size) << "centre off across the view";
 }
 
+// "Reconstruction" picked as the settings panel's "apply calibration mode"
+// makes the state multi-view; "3D Reconstruction" opens the SLAC window
+// again, on the multi-view row of steps; the user takes the
+// "Reconstruction" step and clicks "Compute Reconstruction". The run's
+// stored pictures are decoded again and the camera's and the projector's
+// correspondences triangulated: the models folder gets the OBJ file named
+// after the scene state, a vertex line of three finite numbers per
+// reconstructed point and no faces; the scene gets one primitive of that
+// model (the project saved with Ctrl+S names it once); the window's
+// reconstruction preview draws the points. Delete and Enter on the model's
+// row of the primitive list remove it again, from the next save too.
+void compute_reconstruction_exports_the_point_model(oxel::test::x_window_client& x,
+                                                    oxel::test::child_process& process, unsigned long window,
+                                                    const std::string& project, const std::string& tree_file,
+                                                    int slac_base) {
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 24 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  const auto click = [&](const oxel::test::rectangle& r) {
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  // A busy program may miss a click: the item is clicked again while `done` does not hold.
+  const auto press = [&](int id, const std::function<bool(const oxel::test::item_tree&)>& done) {
+    bool held = done(oxel::test::item_tree::read(tree_file));
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      const oxel::test::shown_item* item = tree.find(id);
+      if (item == nullptr) break;
+      click(item->area);
+      held = done(tree_when(done));
+    }
+    return held;
+  };
+  const std::string saved = project + "/config/default_save.vrx";
+  // The scene state's name, which names the model.
+  const std::string state_text = oxel::test::read_file(saved);
+  const std::size_t name_at = state_text.find("<ssk_name>\n");
+  ASSERT_NE(name_at, std::string::npos) << "the saved project's scene state";
+  const std::string state_name =
+      state_text.substr(name_at + 11, state_text.find("\n</ssk_name>", name_at) - name_at - 11);
+  const std::string model_name = state_name + ".obj";
+
+  const auto multi_view = [&](const oxel::test::item_tree& t) {
+    return t.find(slac_base + 64, "Reconstruction") != nullptr;
+  };
+  const auto row_of = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* it = t.find_label("Reconstruction");
+    return it != nullptr && it->id != slac_base + 64 ? it : nullptr;
+  };
+  for (int attempt = 0; attempt < 3 && !multi_view(oxel::test::item_tree::read(tree_file)); ++attempt) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    if (row_of(tree) == nullptr) {
+      const oxel::test::shown_item* combo = tree.find(slac_base + 64);
+      ASSERT_NE(combo, nullptr) << "the \"apply calibration mode\" combo";
+      click(combo->area);
+      tree = tree_when([&](const oxel::test::item_tree& t) { return row_of(t) != nullptr; });
+    }
+    if (const oxel::test::shown_item* row = row_of(tree)) click(row->area);
+    tree_when(multi_view);
+  }
+  ASSERT_TRUE(multi_view(oxel::test::item_tree::read(tree_file))) << "the state reconstructs";
+  ASSERT_TRUE(press(slac_base + 35, [&](const oxel::test::item_tree& t) {
+    return t.find(slac_base + 80) != nullptr && t.find(slac_base + 131) != nullptr;
+  })) << "\"3D Reconstruction\" opens the SLAC window on the multi-view steps";
+  ASSERT_TRUE(press(slac_base + 111, shows(slac_base + 97))) << "the \"Reconstruction\" step";
+
+  const oxel::test::item_tree opened = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* preview = opened.find(slac_base + 107, "Reconstruction Preview");
+  ASSERT_NE(preview, nullptr) << "the reconstruction preview shows in the \"Reconstruction\" step";
+  const oxel::test::rectangle view = preview->area;
+  const std::vector<std::uint8_t> before = x.capture(view.x, view.y, view.width, view.height);
+  const std::string models = project + "/models";
+  const std::string obj = models + "/" + model_name;
+  std::error_code ignored;
+  fs::remove(obj, ignored);
+  EXPECT_TRUE(press(slac_base + 97, [&](const oxel::test::item_tree&) { return fs::exists(obj); }))
+      << "\"Compute Reconstruction\" writes " << obj;
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(models, ignored))
+    if (entry.path().extension() == ".obj") written.push_back(entry.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{model_name}) << "one model file, named after the scene state";
+
+  // The points: "v x y z" lines of finite numbers, spread out, no faces.
+  std::istringstream lines(oxel::test::read_file(obj));
+  std::string line;
+  int vertices = 0, faces = 0, unreadable = 0;
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  while (std::getline(lines, line)) {
+    if (line.rfind("f ", 0) == 0) ++faces;
+    if (line.rfind("v ", 0) != 0) continue;
+    ++vertices;
+    std::istringstream numbers(line.substr(2));
+    double p[3];
+    if (!(numbers >> p[0] >> p[1] >> p[2]) || !std::isfinite(p[0] + p[1] + p[2])) {
+      ++unreadable;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
+    }
+  }
+  EXPECT_GT(vertices, 100) << "the reconstructed points";
+  EXPECT_LE(vertices, 10000) << "at most the points a reconstruction keeps";
+  EXPECT_EQ(unreadable, 0) << "every vertex is three finite numbers";
+  EXPECT_EQ(faces, 0) << "a point model";
+  EXPECT_GT(std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]}), 0.1)
+      << "the points spread over the surface";
+
+  // The preview draws them: pixels change from the empty preview.
+  int changed = 0;
+  for (int look = 0; look < 12 && changed == 0; ++look) {
+    process.collect(250);
+    const std::vector<std::uint8_t> after = x.capture(view.x, view.y, view.width, view.height);
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) changed += after[i] != before[i] ? 1 : 0;
+  }
+  EXPECT_GT(changed, 0) << "the preview draws the model";
+
+  // The project saved with Ctrl+S: how many primitives of the model it holds.
+  const std::string tag = "<model_name>\n" + model_name + "\n</model_name>";
+  const auto saved_primitives = [&](std::size_t wanted) {
+    std::size_t primitives = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      fs::remove(saved, ignored);
+      x.send_chord(window, {"Control_L"}, "s");
+      for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+      const std::string content = oxel::test::read_file(saved);
+      primitives = 0;
+      for (std::size_t at = content.find(tag); at != std::string::npos; at = content.find(tag, at + 1)) ++primitives;
+      if (primitives == wanted) break;
+    }
+    return primitives;
+  };
+  EXPECT_EQ(saved_primitives(1), 1u) << "the scene holds one primitive of " << model_name;
+  // Ctrl+F4 closes the window under the pointer, out of the next steps' way.
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    x.send_chord(window, {"Control_L"}, "F4");
+    closed = tree_when([&](const oxel::test::item_tree& t) { return t.find(slac_base + 80) == nullptr; })
+                 .find(slac_base + 80) == nullptr;
+  }
+  EXPECT_TRUE(closed) << "the \"SLAC\" window closes";
+  // The model's row in the primitive list takes the keyboard; Delete asks,
+  // Enter deletes the model's primitive (the next steps study the scene
+  // without it).
+  const auto row = [&](const oxel::test::item_tree& t) { return t.find_label(model_name); };
+  const auto asks = [](const oxel::test::item_tree& t) {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.label.rfind("Deleting this primitive", 0) == 0) return true;
+    return false;
+  };
+  bool deleted = false;
+  for (int attempt = 0; attempt < 3 && !deleted; ++attempt) {
+    const oxel::test::item_tree tree = tree_when([&](const oxel::test::item_tree& t) { return row(t) != nullptr; });
+    const oxel::test::shown_item* listed = row(tree);
+    ASSERT_NE(listed, nullptr) << "the primitive list shows " << model_name;
+    if (!asks(tree)) {
+      click(listed->area);
+      x.send_chord(window, {}, "Delete");
+    }
+    if (asks(tree_when(asks))) x.send_chord(window, {}, "Return");
+    deleted = row(tree_when([&](const oxel::test::item_tree& t) { return row(t) == nullptr; })) == nullptr;
+  }
+  EXPECT_TRUE(deleted) << "Delete and Enter remove the model's primitive";
+  EXPECT_EQ(saved_primitives(0), 0u) << "the saved scene no longer holds it";
+}
+
 }  // namespace
 
 // A projector view saved with twelve active correspondences of a known
@@ -11757,6 +11931,11 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     state.input_calib_mode = 3;
     state.calib_points_mode = 3;
     make_the_acquisition_quick(state);
+    // The projector the camera watches shares its centre (the camera's
+    // script maps its pixels by a homography): their rays meet at well
+    // under the default 15 degrees, which would leave every reconstructed
+    // point out.
+    state.spws.min_ra = 0.0;
     // A stored acquisition of the projector by a camera view.
     state.slac_data_iter.emplace_back();
     state.slac_data_iter.back().name = "Cam";
@@ -12073,6 +12252,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);
   the_run_solves_the_projector_it_watched(x, *process, window, project());
+  compute_reconstruction_exports_the_point_model(x, *process, window, project(), tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
   const auto result = process->finish(60000);

@@ -181,6 +181,48 @@ TEST_F(plane_reconstruction, the_ray_tests_come_from_the_state) {
   EXPECT_TRUE(engine.reconstruct_model(sets, interfaces).empty());
 }
 
+// A camera's correspondences count its pixels in the picture it decoded:
+// the scene keeps its cameras at their default 1280 x 1024 while the
+// pictures are 640 x 480. Taken from Gaussian grid samples, the plane comes
+// back within the 6 mm a picture pixel spans on it, and the calibration
+// problem sees each point at its pixel's centre.
+TEST_F(plane_reconstruction, camera_pixels_count_in_the_decoded_picture_whatever_the_scene_resolution) {
+  constexpr std::int32_t picture_width = 640, picture_height = 480;
+  scene.primitives[0].resolution = scene.primitives[1].resolution = {1280, 1024};
+  slac_preset state = state_with("", -1);
+  state.pattern_mode = 0;
+  engine.set_presets({state}, 0);
+  slac_correspondence_sets extracted;
+  for (const std::int32_t camera : {camera_a, camera_b}) {
+    oxel::calibration::slac_preset_data view;
+    view.input_id = camera;
+    view.decoded_images[0].width = picture_width;
+    view.decoded_images[0].height = picture_height;
+    for (const auto& [point, on_plane] : truth) {
+      const std::uint64_t pixel = point - (projector + 1ull) * oxel::calibration::slac_point_id_range;
+      const double x = static_cast<double>(pixel % projector_width), y = static_cast<double>(pixel / projector_width);
+      const vector2 u = image_of(models[camera], on_plane);
+      view.grid_samples[0].push_back({u[0], u[1], (x + 0.5) / projector_width, 1.0 - (y + 0.5) / projector_height});
+    }
+    engine.extract_correspondences(projector, 0, view, extracted[projector]);
+  }
+  const std::vector<vector3> model = engine.reconstruct_model(extracted, interfaces);
+  ASSERT_EQ(model.size(), truth.size());
+  std::size_t i = 0;
+  for (const auto& [point, on_plane] : truth) EXPECT_LT(oxel::math::length(model[i++] - on_plane), 0.006) << point;
+
+  const oxel::calibration::bundle_adjustment_problem problem =
+      engine.build_calibration_problem(extracted, interfaces, true);
+  const auto seen = problem.observations.find(camera_a);
+  ASSERT_NE(seen, problem.observations.end());
+  ASSERT_EQ(seen->second.size(), truth.size());
+  for (const auto& [point, o] : seen->second) {
+    const vector2 u = image_of(models[camera_a], truth[point]);
+    EXPECT_NEAR(o.x, u[0], 0.5 / picture_width) << point;
+    EXPECT_NEAR(o.y, u[1], 0.5 / picture_height) << point;
+  }
+}
+
 class reconstruction_export : public oxel::oglui::test::event_recording_fixture {};
 
 TEST_F(reconstruction_export, the_model_goes_to_the_scene_and_its_path_to_the_result_event) {
