@@ -262,6 +262,11 @@ void fluid_solver::run(void* /*argument*/) {
   running_ = false;
 }
 
+fluid_solver::forces fluid_solver::read_forces() const {
+  std::lock_guard lock(mutex_);
+  return {density_weight_, deviation_weight_, viscosity_};
+}
+
 bool fluid_solver::stays_at_rest() const {
   const auto zero = [](const std::vector<float>& field) {
     return std::all_of(field.begin(), field.end(), [](float f) { return f == 0.0f; });
@@ -271,15 +276,7 @@ bool fluid_solver::stays_at_rest() const {
   // Every term of a step is then a finite factor times zero, as long as the
   // factors are finite and the implicit solves' divisors are at least 1.
   const float cells = static_cast<float>(n_) * static_cast<float>(n_);
-  float density_weight = 0;
-  float deviation_weight = 0;
-  float viscosity = 0;
-  {
-    std::lock_guard lock(mutex_);
-    density_weight = density_weight_;
-    deviation_weight = deviation_weight_;
-    viscosity = viscosity_;
-  }
+  const auto [density_weight, deviation_weight, viscosity] = read_forces();
   return std::isfinite(dt_) && dt_ >= 0 && std::isfinite(density_weight) && std::isfinite(deviation_weight) &&
          std::isfinite(dt_ * viscosity * cells) && viscosity >= 0 && std::isfinite(dt_ * diffusion_ * cells) &&
          diffusion_ >= 0;
@@ -311,15 +308,7 @@ void fluid_solver::velocity_step() {
   vorticity_confinement(n, u_.data(), v_.data(), curl_.data(), u_source_.data(), v_source_.data());
   add_source(n, u_.data(), u_source_.data(), dt_);
   add_source(n, v_.data(), v_source_.data(), dt_);
-  float density_weight = 0;
-  float deviation_weight = 0;
-  float viscosity = 0;
-  {
-    std::lock_guard lock(mutex_);
-    density_weight = density_weight_;
-    deviation_weight = deviation_weight_;
-    viscosity = viscosity_;
-  }
+  const auto [density_weight, deviation_weight, viscosity] = read_forces();
   buoyancy(n, density_.data(), density_weight, deviation_weight, v_source_.data());
   add_source(n, v_.data(), v_source_.data(), dt_);
   // The diffusion keeps plain copied walls; the projections set the no-through walls.

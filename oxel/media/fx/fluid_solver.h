@@ -83,6 +83,13 @@ class fluid_solver : public threading::thread {
   // Whether a step would leave every field at zero (the arrays and the
   // source all zero and the forces finite).
   bool stays_at_rest() const;
+  // The forces the caller sets, read under mutex_ for one step.
+  struct forces {
+    float density_weight = 0;
+    float deviation_weight = 0;
+    float viscosity = 0;
+  };
+  forces read_forces() const;
   void velocity_step();
   void density_step();
 
