@@ -46,6 +46,20 @@ double spline_segment(const double (&b)[4][4], double t, double p0, double p1, d
   return ((c3 * t + c2) * t + c1) * t + c0;
 }
 
+// The surface in the cell at column cx of the lattice rows r[0..3] around
+// it, at fractions fx and fy of the cell: x bends across the rows, y across
+// the columns.
+warp::point point_in_cell(const double (&b)[4][4], const warp_control_point* const (&r)[4], int cx, double fx,
+                          double fy) {
+  double xs[4];
+  double ys[4];
+  for (int l = 0; l < 4; ++l) {
+    xs[l] = (1.0 - fx) * r[l][cx + 1].x + fx * r[l][cx + 2].x;
+    ys[l] = (1.0 - fy) * r[1][cx + l].y + fy * r[2][cx + l].y;
+  }
+  return {spline_segment(b, fy, xs[0], xs[1], xs[2], xs[3]), spline_segment(b, fx, ys[0], ys[1], ys[2], ys[3])};
+}
+
 }  // namespace
 
 void warp::set_homography_function(homography_function function) { homography_hook() = std::move(function); }
@@ -177,20 +191,14 @@ warp::point warp::evaluate(double u, double v) const {
   const double fx = (n - 1) * u - cx;
   const double fy = (m - 1) * v - cy;
   const int columns = n + 2;
-  double xs[4];
-  double ys[4];
   // The four rows and columns of the cell's neighbourhood lie in the lattice.
   if (!OXEL_ASSERT(cx >= 0 && cx + 3 < x_axis_cp_ + 2 && cy >= 0 && cy + 3 < y_axis_cp_ + 2)) return {0.0, 0.0};
-  for (int l = 0; l < 4; ++l) {
-    const int posx_offset = cx + l;
-    const int posy_offset = cy + l;
-    const auto at = [&](int row, int column) -> const warp_control_point& {
-      return control_points_[static_cast<std::size_t>(row * columns + column)];
-    };
-    xs[l] = (1.0 - fx) * at(posy_offset, cx + 1).x + fx * at(posy_offset, cx + 2).x;
-    ys[l] = (1.0 - fy) * at(cy + 1, posx_offset).y + fy * at(cy + 2, posx_offset).y;
-  }
-  return {evaluate_spline(fy, xs[0], xs[1], xs[2], xs[3]), evaluate_spline(fx, ys[0], ys[1], ys[2], ys[3])};
+  double basis[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) basis[r][k] = basis_(r, k);
+  const warp_control_point* const first = control_points_.data() + static_cast<std::ptrdiff_t>(cy) * columns;
+  const warp_control_point* const rows[4] = {first, first + columns, first + 2 * columns, first + 3 * columns};
+  return point_in_cell(basis, rows, cx, fx, fy);
 }
 
 void warp::update_grid() {
@@ -214,31 +222,16 @@ void warp::update_grid() {
     const double fy = (m - 1) * v - cy;
     const bool rows_inside = cy >= 0 && cy + 3 < m + 2;
     // The four lattice rows around the cell.
-    const warp_control_point* const r0 = lattice + static_cast<std::ptrdiff_t>(rows_inside ? cy : 0) * columns;
-    const warp_control_point* const r1 = r0 + columns;
-    const warp_control_point* const r2 = r1 + columns;
-    const warp_control_point* const r3 = r2 + columns;
+    const warp_control_point* const first = lattice + static_cast<std::ptrdiff_t>(rows_inside ? cy : 0) * columns;
+    const warp_control_point* const rows[4] = {first, first + columns, first + 2 * columns, first + 3 * columns};
     for (int j = 0; j < grid_width_; ++j, ++g) {
       const double column_u = j * step_u;
       const double u = clamp_end(column_u);
       const int cx = static_cast<int>((n - 1) * u);
       const double fx = (n - 1) * u - cx;
-      point p;
-      if (rows_inside && cx >= 0 && cx + 3 < columns) {
-        const int a = cx + 1;
-        const int b = cx + 2;
-        const double x0 = (1.0 - fx) * r0[a].x + fx * r0[b].x;
-        const double x1 = (1.0 - fx) * r1[a].x + fx * r1[b].x;
-        const double x2 = (1.0 - fx) * r2[a].x + fx * r2[b].x;
-        const double x3 = (1.0 - fx) * r3[a].x + fx * r3[b].x;
-        const double y0 = (1.0 - fy) * r1[cx].y + fy * r2[cx].y;
-        const double y1 = (1.0 - fy) * r1[cx + 1].y + fy * r2[cx + 1].y;
-        const double y2 = (1.0 - fy) * r1[cx + 2].y + fy * r2[cx + 2].y;
-        const double y3 = (1.0 - fy) * r1[cx + 3].y + fy * r2[cx + 3].y;
-        p = point(spline_segment(basis, fy, x0, x1, x2, x3), spline_segment(basis, fx, y0, y1, y2, y3));
-      } else {
-        p = evaluate(column_u, row_v);  // outside the lattice: its check reports it
-      }
+      const point p = rows_inside && cx >= 0 && cx + 3 < columns
+                          ? point_in_cell(basis, rows, cx, fx, fy)
+                          : evaluate(column_u, row_v);  // outside the lattice: its check reports it
       g->x = static_cast<float>(p.x());
       g->y = static_cast<float>(p.y());
       g->u = static_cast<float>(u);
