@@ -3213,8 +3213,7 @@ void make_and_play_the_pulse_in_the_editor(oxel::test::x_window_client& x, oxel:
   x.send_chord(window, {"Control_L"}, "s");
   for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
   process.collect(100);
-  std::ifstream in(saved);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = oxel::test::read_file(saved);
   const std::size_t from = text.find("<graph>\n<name>\nGraph 1\n</name>\n<id> 1 </id>\n");
   ASSERT_NE(from, std::string::npos) << "Ctrl+S saves the new graph";
   const std::string graph = text.substr(from, text.find("\n</graph>\n", from) - from);
