@@ -79,7 +79,7 @@ void warp::read_cp_data(const std::string& text) {
   if (token != "<data>") {
     // Earlier versions wrote the interior points as "x y" pairs.
     if (read_point_pairs(text)) {
-      refresh_grid();
+      grid_stale_ = true;
       dirty_ = true;
     }
     return;
@@ -120,7 +120,7 @@ void warp::read_cp_data(const std::string& text) {
     WARP_CP_DATA_CHECK(token ==std::string( "</row>" ));
   }
   WARP_CP_DATA_CHECK(token == std::string( "</data>" ));
-  refresh_grid();
+  grid_stale_ = true;
   dirty_ = true;
 }
 
@@ -181,19 +181,6 @@ void warp::write(std::ostream& out, const warp& w) {
 
 void warp::read(std::istream& in, warp& w) {
   if (!xml_utils::read_open_tag(in, "warp")) return;
-  // Counts, divisors and points may each change the lattice: the grid is
-  // evaluated once, from what the whole block gave.
-  struct grid_hold {
-    warp& held;
-    explicit grid_hold(warp& w) : held(w) { held.grid_held_ = true; }
-    ~grid_hold() {
-      held.grid_held_ = false;
-      if (held.grid_pending_) {
-        held.grid_pending_ = false;
-        held.update_grid();
-      }
-    }
-  } hold(w);
   std::string token;
   // The divisors are applied again after the counts: a new count resets
   // them from the target sizes, and the saved ones must win.
