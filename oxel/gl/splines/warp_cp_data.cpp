@@ -17,13 +17,6 @@ constexpr const char* warp_source = "oxel/gl/splines/warp";
 // The most grid vertices a saved text may ask for (counts times divisors).
 constexpr long long max_grid_vertices = 1LL << 22;
 
-template <typename T>
-std::string number_text(T value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
 // An integer field "<tag> value </tag>"; false when no number was read.
 bool read_int_field(std::istream& in, const char* tag, int& value) {
   return xml_utils::read_field(in, tag, warp_source, __LINE__, value);
@@ -54,22 +47,25 @@ long long grid_vertices(int x_cp, int y_cp, int x_div, int y_div) {
 }  // namespace
 
 std::string warp::write_cp_data() const {
-  std::string text = " <data> ";
+  // One stream for the whole text: its numbers are written as a fresh
+  // stream writes them (default precision), without a stream per number.
+  std::ostringstream out;
+  out << " <data> ";
   const int columns = x_axis_cp_ + 2;
   for (int i = 0; i < y_axis_cp_ + 2; ++i) {
-    text += " <row> ";
+    out << " <row> ";
     for (int j = 0; j < columns; ++j) {
       const warp_control_point& p = control_points_[static_cast<std::size_t>(i * columns + j)];
-      text += " <elem> ";
-      text += " <x>\n" + number_text(p.x) + "\n</x> ";
-      text += " <y>\n" + number_text(p.y) + "\n</y> ";
-      text += " <sel>\n" + number_text(p.sel) + "\n</sel> ";
-      text += " </elem> ";
+      out << " <elem> ";
+      out << " <x>\n" << p.x << "\n</x> ";
+      out << " <y>\n" << p.y << "\n</y> ";
+      out << " <sel>\n" << p.sel << "\n</sel> ";
+      out << " </elem> ";
     }
-    text += " </row> ";
+    out << " </row> ";
   }
-  text += " </data> ";
-  return text;
+  out << " </data> ";
+  return out.str();
 }
 
 void warp::read_cp_data(const std::string& text) {
