@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -116,12 +118,27 @@ p2p_transfer::~p2p_transfer() {
   if (listener_ >= 0) ::close(listener_);
 }
 
+p2p_transfer::shared_file::~shared_file() {
+  if (fd >= 0) ::close(fd);
+}
+
+void p2p_transfer::close_pipe(link& l) {
+  for (int& end : l.pipe) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
+  l.pipe_bytes = 0;
+  l.chunk = {};
+}
+
 void p2p_transfer::close_link(link& l) {
   if (l.fd >= 0) ::close(l.fd);
   l.fd = -1;
   l.connected = false;
   l.in.clear();
   l.out.clear();
+  l.keep_buffered = false;
+  close_pipe(l);
 }
 
 std::string p2p_transfer::successor_of(const std::string& own, std::vector<std::string> peers) {
@@ -263,6 +280,8 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
   chunk_count_ = chunk_count;
   chunk_size_ = chunk_size;
   writer_ = std::move(writer);
+  source_file_.reset();
+  copy_file_.reset();
   written_ = 0;
   states_.assign(static_cast<std::size_t>(chunk_count), chunk_unseen);
   return set_clients(peers, wait_ms);
@@ -282,6 +301,8 @@ p2p_transfer::report p2p_transfer::set_clients(const std::vector<std::string>& a
       it = outgoing_.erase(it);
     } else {
       it->second.in.clear();
+      it->second.keep_buffered = false;
+      close_pipe(it->second);
       ++it;
     }
   }
@@ -370,6 +391,33 @@ bool p2p_transfer::send_chunk(std::uint64_t index, const char* bytes, std::uint6
   return true;
 }
 
+void p2p_transfer::set_files(int source, int copy) {
+  const auto kept = [](int fd) {
+    const int own = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    return own >= 0 ? std::make_shared<const shared_file>(own) : nullptr;
+  };
+  source_file_ = kept(source);
+  copy_file_ = kept(copy);
+}
+
+bool p2p_transfer::send_file_chunk(std::uint64_t index, std::uint64_t length) {
+  if (index >= chunk_count_ || length > chunk_size_ || !source_file_ || successor_.empty()) return false;
+  states_[static_cast<std::size_t>(index)] = chunk_sent;
+  send_file_to_successor(chunk_header(transfer_id_, index, length), source_file_, index * chunk_size_, length);
+  return true;
+}
+
+void p2p_transfer::send_file_to_successor(std::string header, const std::shared_ptr<const shared_file>& file,
+                                          std::uint64_t offset, std::uint64_t length) {
+  const auto found = accepted_.find(successor_);
+  if (found == accepted_.end() || found->second.fd < 0) return;
+  link& l = found->second;
+  l.out.parts.push_back({std::move(header), nullptr, 0, 0});
+  if (length > 0) l.out.parts.push_back({{}, file, offset, length});
+  l.out.parts.push_back({token(), nullptr, 0, 0});
+  flush(l);
+}
+
 void p2p_transfer::send_pieces(link& l, std::initializer_list<std::string_view> pieces) {
   if (!l.out.empty()) flush(l);
   if (l.fd < 0) return;
@@ -400,23 +448,76 @@ void p2p_transfer::send_pieces(link& l, std::initializer_list<std::string_view> 
     rest.append(piece.substr(taken));
     taken = 0;
   }
-  if (!rest.empty()) l.out.parts.push_back(std::move(rest));
+  if (!rest.empty()) l.out.parts.push_back({std::move(rest), nullptr, 0, 0});
 }
+
+namespace {
+
+// Blocks SIGPIPE for this thread while it lives, so that sending from a file
+// to a link its peer closed fails with EPIPE instead of ending the process;
+// a SIGPIPE raised meanwhile is taken before the mask is restored.
+class pipe_signal_blocked {
+ public:
+  pipe_signal_blocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~pipe_signal_blocked() {
+    if (raised_ && !was_pending_) {
+      const timespec none{};
+      sigtimedwait(&pipe_, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  void raised() { raised_ = true; }
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool was_pending_ = false;
+  bool raised_ = false;
+};
+
+}  // namespace
 
 bool p2p_transfer::flush(link& l) {
   bool moved = false;
+  std::unique_ptr<pipe_signal_blocked> blocked;
   while (l.fd >= 0 && !l.out.empty()) {
-    constexpr std::size_t most_parts = 16;
-    iovec parts[most_parts];
-    msghdr message{};
-    for (const std::string& part : l.out.parts) {
-      const std::size_t skip = message.msg_iovlen == 0 ? l.out.sent : 0;
-      parts[message.msg_iovlen].iov_base = const_cast<char*>(part.data() + skip);
-      parts[message.msg_iovlen].iov_len = part.size() - skip;
-      if (++message.msg_iovlen == most_parts) break;
+    const out_part& front = l.out.parts.front();
+    ssize_t sent = 0;
+    if (front.file) {
+      if (!blocked) blocked = std::make_unique<pipe_signal_blocked>();
+      off_t at = static_cast<off_t>(front.offset + l.out.sent);
+      sent = ::sendfile(l.fd, front.file->fd, &at, static_cast<std::size_t>(front.length) - l.out.sent);
+      if (sent < 0 && errno == EPIPE) blocked->raised();
+      if (sent == 0) {
+        log_error.begin_message("media") << "p2p : sending failed : the file ended before the chunk" << log_end;
+        close_link(l);
+        break;
+      }
+    } else {
+      constexpr std::size_t most_parts = 16;
+      iovec parts[most_parts];
+      msghdr message{};
+      int flags = MSG_NOSIGNAL;
+      for (const out_part& part : l.out.parts) {
+        if (part.file) {
+          flags |= MSG_MORE;  // the file's bytes follow at once
+          break;
+        }
+        const std::size_t skip = message.msg_iovlen == 0 ? l.out.sent : 0;
+        parts[message.msg_iovlen].iov_base = const_cast<char*>(part.bytes.data() + skip);
+        parts[message.msg_iovlen].iov_len = part.bytes.size() - skip;
+        if (++message.msg_iovlen == most_parts) break;
+      }
+      message.msg_iov = parts;
+      sent = ::sendmsg(l.fd, &message, flags);
     }
-    message.msg_iov = parts;
-    const ssize_t sent = ::sendmsg(l.fd, &message, MSG_NOSIGNAL);
     if (sent > 0) {
       moved = true;
       std::size_t left = static_cast<std::size_t>(sent);
@@ -543,13 +644,221 @@ void p2p_transfer::handle_messages(link& l) {
           states_[static_cast<std::size_t>(index)] = chunk_rejected;
       });
   l.in.consume(read);
+  if (read > 0) l.keep_buffered = false;
+}
+
+bool p2p_transfer::kernel_chunk_active(std::uint64_t index) const {
+  return std::any_of(outgoing_.begin(), outgoing_.end(),
+                     [index](const auto& entry) { return entry.second.chunk.active && entry.second.chunk.index == index; });
+}
+
+bool p2p_transfer::start_kernel_chunk(link& l) {
+  if (!copy_file_ || l.keep_buffered || l.chunk.active || l.fd < 0) return false;
+  const std::string_view in = l.in.view();
+  const std::string_view mark = token();
+  // The reader looks this far for a token that starts inside the header.
+  const std::size_t look = header_bytes - 1 + mark.size();
+  if (in.size() < look || in.substr(0, look).find(mark) != std::string_view::npos) return false;
+  const auto id = static_cast<std::int32_t>(get_le(in.data(), 4));
+  const std::uint64_t index = get_le(in.data() + 4, 8);
+  const std::uint64_t length = get_le(in.data() + 12, 8);
+  // Only a chunk of this transfer still to be written, whose bytes are not all here yet.
+  if (id != transfer_id_ || index >= chunk_count_ || length > chunk_size_ || length <= in.size() - header_bytes ||
+      states_[static_cast<std::size_t>(index)] == chunk_written || kernel_chunk_active(index))
+    return false;
+  if (l.pipe[0] < 0) {
+    if (::pipe2(l.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      l.pipe[0] = l.pipe[1] = -1;
+      return false;
+    }
+    ::fcntl(l.pipe[1], F_SETPIPE_SZ, 1 << 20);
+    const int capacity = ::fcntl(l.pipe[1], F_GETPIPE_SZ);
+    l.pipe_bytes = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+  }
+  // Pages in the pipe may be partly filled: a chunk takes at most half of it.
+  if (length > l.pipe_bytes / 2) return false;
+  const std::string_view first = in.substr(header_bytes);
+  if (!first.empty() && ::write(l.pipe[1], first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
+    close_pipe(l);
+    l.keep_buffered = true;
+    return false;
+  }
+  l.chunk.active = true;
+  l.chunk.header.assign(in.data(), header_bytes);
+  l.chunk.index = index;
+  l.chunk.length = length;
+  l.chunk.moved = first.size();
+  l.in.clear();
+  return true;
+}
+
+bool p2p_transfer::move_kernel_chunk(link& l) {
+  kernel_chunk& c = l.chunk;
+  bool moved = false;
+  while (l.fd >= 0 && c.active && c.moved < c.length) {
+    const ssize_t n = ::splice(l.fd, nullptr, l.pipe[1], nullptr, static_cast<std::size_t>(c.length - c.moved),
+                               SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (n > 0) {
+      c.moved += static_cast<std::uint64_t>(n);
+      moved = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Nothing more on the link yet, or the pipe is full: then the chunk
+      // goes on through memory.
+      pollfd p{l.fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+        return_kernel_chunk(l, 0);
+        return true;
+      }
+      break;
+    }
+    if (n < 0 && errno != ECONNRESET && errno != EPIPE) {
+      // The link cannot be spliced: this chunk and the rest go through memory.
+      log_warning.begin_message("media") << "p2p : receiving into the file failed : " << std::strerror(errno)
+                                         << log_end;
+      return_kernel_chunk(l, 0);
+      copy_file_.reset();
+      return true;
+    }
+    close_link(l);  // the peer closed the link
+  }
+  return moved;
+}
+
+void p2p_transfer::return_kernel_chunk(link& l, std::uint64_t written) {
+  kernel_chunk& c = l.chunk;
+  std::string message = c.header;
+  message.resize(header_bytes + static_cast<std::size_t>(c.moved));
+  bool whole = true;
+  // What was written is read back from the copy file, the rest from the pipe.
+  for (std::uint64_t at = 0; at < written && whole;) {
+    const ssize_t n = ::pread(copy_file_ ? copy_file_->fd : -1, message.data() + header_bytes + at,
+                              static_cast<std::size_t>(written - at), static_cast<off_t>(c.index * chunk_size_ + at));
+    whole = n > 0;
+    at += whole ? static_cast<std::uint64_t>(n) : 0;
+  }
+  for (std::uint64_t at = written; at < c.moved && whole;) {
+    const ssize_t n =
+        ::read(l.pipe[0], message.data() + header_bytes + at, static_cast<std::size_t>(c.moved - at));
+    whole = n > 0;
+    at += whole ? static_cast<std::uint64_t>(n) : 0;
+  }
+  if (!whole) {
+    log_error.begin_message("media") << "p2p : a chunk's bytes could not be read back : " << std::strerror(errno)
+                                     << log_end;
+    close_link(l);
+    return;
+  }
+  message.append(l.in.view());
+  c = {};
+  l.in.clear();
+  std::memcpy(l.in.reserve(message.size()), message.data(), message.size());
+  l.in.commit(message.size());
+  l.keep_buffered = true;
+}
+
+void p2p_transfer::finish_kernel_chunk(link& l) {
+  kernel_chunk& c = l.chunk;
+  const std::string_view mark = token();
+  if (l.in.view().substr(0, mark.size()) != mark) {
+    return_kernel_chunk(l, 0);  // no token after its bytes: the reader rejects it
+    return;
+  }
+  if (!copy_file_) {
+    return_kernel_chunk(l, 0);  // the file is no longer used: the writer writes it
+    return;
+  }
+  int& state = states_[static_cast<std::size_t>(c.index)];
+  const bool mine = state == chunk_sent;
+  const bool seen = state == chunk_written;
+  if (!seen) {
+    std::uint64_t written = 0;
+    off_t at = static_cast<off_t>(c.index * chunk_size_);
+    while (written < c.length) {
+      const ssize_t n = ::splice(l.pipe[0], nullptr, copy_file_->fd, &at, static_cast<std::size_t>(c.length - written),
+                                 SPLICE_F_MOVE);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::uint64_t>(n);
+    }
+    if (written < c.length) {
+      // The writer writes the chunk, or rejects it; the file is not used again for this transfer.
+      log_warning.begin_message("media") << "p2p : writing chunk " << c.index << " into the file failed : "
+                                         << std::strerror(errno) << log_end;
+      return_kernel_chunk(l, written);
+      copy_file_.reset();
+      return;
+    }
+    state = chunk_written;
+    ++written_;
+  } else {
+    // Written meanwhile from another link: its bytes are dropped.
+    char scrap[4096];
+    for (std::uint64_t left = c.length; left > 0;) {
+      const ssize_t n = ::read(l.pipe[0], scrap, static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof scrap)));
+      if (n <= 0) break;
+      left -= static_cast<std::uint64_t>(n);
+    }
+  }
+  l.in.consume(mark.size());
+  const std::string header = std::move(c.header);
+  const std::uint64_t index = c.index;
+  const std::uint64_t length = c.length;
+  c = {};
+  // Passed on from the file once written, unless it came back to the server that sent it.
+  if (!mine && !seen) send_file_to_successor(header, copy_file_, index * chunk_size_, length);
+}
+
+bool p2p_transfer::receive_into_copy(link& l) {
+  constexpr std::size_t most_per_read = 1 << 20;
+  const std::string_view mark = token();
+  // A pass takes up to four chunks from the link.
+  const std::uint64_t enough = 4 * (chunk_size_ + header_bytes + mark.size());
+  std::uint64_t taken = 0;
+  bool moved = false;
+  while (l.fd >= 0 && taken <= enough) {
+    if (l.chunk.active && l.chunk.moved < l.chunk.length) {
+      const std::uint64_t before = l.chunk.moved;
+      if (!move_kernel_chunk(l)) break;
+      moved = true;
+      taken += l.chunk.active ? l.chunk.moved - before : 0;
+      continue;
+    }
+    if (l.chunk.active && l.in.size() >= mark.size()) {
+      finish_kernel_chunk(l);
+      continue;
+    }
+    if (!l.chunk.active) {
+      handle_messages(l);
+      if (start_kernel_chunk(l)) continue;
+    }
+    // Between chunks only the token and the next header are read, so that
+    // the next chunk's bytes stay on the link for the kernel to move.
+    const std::size_t look = header_bytes - 1 + mark.size() + (l.chunk.active ? mark.size() : 0);
+    const std::size_t want = !l.keep_buffered && l.in.size() < look ? look - l.in.size() : most_per_read;
+    char* into = l.in.reserve(want);
+    const ssize_t got = ::recv(l.fd, into, want, 0);
+    if (got > 0) {
+      l.in.commit(static_cast<std::size_t>(got));
+      taken += static_cast<std::uint64_t>(got);
+      moved = true;
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    close_link(l);
+  }
+  if (l.fd >= 0 && !l.chunk.active) handle_messages(l);
+  return moved;
 }
 
 void p2p_transfer::take_chunk(std::string_view message) {
   const auto id = static_cast<std::int32_t>(get_le(message.data(), 4));
   const std::uint64_t index = get_le(message.data() + 4, 8);
   const std::uint64_t length = get_le(message.data() + 12, 8);
-  if (id != transfer_id_ || index >= chunk_count_) return;
+  // Bytes of that chunk are on their way into the file from another link.
+  if (id != transfer_id_ || index >= chunk_count_ || kernel_chunk_active(index)) return;
   int& state = states_[static_cast<std::size_t>(index)];
   const bool mine = state == chunk_sent;
   const bool seen = state == chunk_written;
@@ -564,6 +873,10 @@ bool p2p_transfer::update() {
   connect_links();
   bool moved = false;
   for (auto& [address, l] : outgoing_) {
+    if (copy_file_ || l.chunk.active) {
+      moved = receive_into_copy(l) || moved;
+      continue;
+    }
     moved = read_link(l) || moved;
     handle_messages(l);
   }
