@@ -433,6 +433,8 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   if (percentage >= 100.0 && !transfer.finish_sending(2000))
     log_warning.begin_message("media") << prefix << "' : the next server did not take the last chunks in time"
                                        << log_end;
+  // The files stay open no longer than what still waits to go out needs them.
+  transfer.set_files(-1, -1);
   if (percentage < 100.0) {
     if (state() == 4) return 1;
     return fail(task, prefix, "p2p transfer abort " + diagnostic);

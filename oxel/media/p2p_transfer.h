@@ -91,7 +91,8 @@ class p2p_transfer {
   // token follows it, and then sent on from `copy`; any other goes through
   // memory and the writer. The writer also writes a chunk the kernel could
   // not (it rejects it or writes it). Either may be -1; both are duplicated
-  // and kept until the next initialize.
+  // and kept until the next set_files or initialize, and while parts of
+  // them wait to go out.
   void set_files(int source, int copy);
   // Sends chunk `index` from the source file at its place there; false for
   // an index or a length out of range, and without a source file or a

@@ -495,12 +495,13 @@ struct played_peer {
   int from_server = -1;  // the test sends chunks here
   p2p_transfer::report ready;
 
-  bool link(std::int32_t id, std::uint64_t chunks, std::uint64_t chunk, p2p_transfer::chunk_writer writer) {
+  bool link(std::int32_t id, std::uint64_t chunks, std::uint64_t chunk, p2p_transfer::chunk_writer writer,
+            int receive_buffer = 0) {
     if (port == 0) return false;
     server = std::make_unique<p2p_transfer>("127.0.0.1", port);
     listener = listen_as_peer(port);
     if (listener < 0) return false;
-    to_server = link_to_server(port, 0x7f000002);
+    to_server = link_to_server(port, 0x7f000002, receive_buffer);
     const std::string hello = "127.0.0.2" + mark;
     if (::send(to_server, hello.data(), hello.size(), 0) != static_cast<ssize_t>(hello.size())) return false;
     std::thread setup([&] { ready = server->initialize(id, chunks, chunk, {"127.0.0.2"}, std::move(writer), 2000); });
@@ -642,6 +643,33 @@ TEST(p2p_transfer, a_source_file_that_ends_before_its_chunk_closes_the_link) {
   char byte = 0;
   EXPECT_EQ(::recv(peer.to_server, &byte, 1, MSG_DONTWAIT), 0) << "closed";
   EXPECT_EQ(log.count(ERROR, "the file ended before the chunk"), 1);
+}
+
+// The successor reads nothing, so a chunk's file bytes wait half sent; then
+// it ends its side and goes with bytes unread. Sending the rest from the file
+// fails on the link (a broken pipe), which is closed, and no signal ends the
+// process.
+TEST(p2p_transfer, a_successor_gone_while_a_file_chunk_waits_closes_the_link_and_the_process_lives) {
+  test::temp_folder folder;
+  constexpr std::uint64_t chunks = 48;
+  disk_file source(folder.file("source"), std::string(chunks * 65536, 's'));
+  played_peer peer;
+  memory_file unused;
+  ASSERT_TRUE(peer.link(15, chunks, 65536, unused.writer(), 4096)) << peer.ready.text;
+  peer.server->set_files(source.fd, -1);
+  for (std::uint64_t index = 0; index < chunks; ++index) ASSERT_TRUE(peer.server->send_file_chunk(index, 65536));
+  EXPECT_FALSE(peer.server->finish_sending(0));
+  ::shutdown(peer.to_server, SHUT_WR);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::close(peer.to_server);  // with bytes unread: the link is reset
+  peer.to_server = -1;
+  test::log_capture log;
+  for (int i = 0; i < 100 && log.count(ERROR, "sending failed") == 0; ++i) {
+    peer.server->update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(log.count(ERROR, "sending failed : Broken pipe"), 1);
+  EXPECT_TRUE(peer.server->finish_sending(0)) << "nothing waits on a closed link";
 }
 
 // A peer that never links: set-up gives up once 5 s of the clock have passed
