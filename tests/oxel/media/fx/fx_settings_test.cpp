@@ -254,9 +254,9 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
 template <typename effect>
 class recording : public effect {
  public:
-  fx_parameter get_parameter(int id) const override {
+  const fx_parameter* lookup_parameter(int id) const override {
     read_ids.push_back(id);
-    return effect::get_parameter(id);
+    return effect::lookup_parameter(id);
   }
   void set_parameter_value(int id, double value, bool apply) override {
     written_ids.push_back(id);
