@@ -19,8 +19,8 @@ using oxel::physics::cloth;
 
 // The cloths and curtains are kept from input to input: a curtain's cloths
 // are only made or ended when an input changes their number, and each is set
-// back to the defaults' text after the input. No input steps a cloth, so none
-// starts its worker or makes its grid unless a block asks for a new pin mode.
+// back to the defaults' text after the input. No input steps or draws a
+// cloth: none starts its worker, and few make their grid.
 struct default_cloth : cloth {
   default_cloth() : cloth(cloth::vector3(), 1.0, 1.0, 20, 20, 1) {}
 };
