@@ -83,27 +83,49 @@ multi_view_triangulation::point_map multi_view_triangulation::triangulate(
   for (auto& [id, position] : result) {
     if (cancel && cancel()) continue;
     const std::uint64_t point = id;
-    std::vector<double> x{position[0], position[1], position[2]};
-    LBFGS minimiser(detail::minimiser_parameters(7, 100, false));
-    minimiser.minimize(x, [&](const std::vector<double>& at, std::vector<double>& gradient) {
-      double value = 0.0;
-      gradient.assign(3, 0.0);
-      const vector3 p{at[0], at[1], at[2]};
+    // Calls `each(device, seen)` for every device that observed the point.
+    const auto for_each_observer = [&](auto&& each) {
       for (const auto& [device_id, device] : devices) {
         const auto seen = observations.find(device_id);
         if (seen == observations.end()) continue;
         const auto o = seen->second.find(point);
-        if (o == seen->second.end()) continue;
+        if (o != seen->second.end()) each(device, o->second);
+      }
+    };
+    const auto reprojection_error = [&](const std::vector<double>& at, std::vector<double>& gradient) {
+      double value = 0.0;
+      gradient.assign(3, 0.0);
+      const vector3 p{at[0], at[1], at[2]};
+      for_each_observer([&](const projection_model& device, const observation& o) {
         const vector2 u = device.project_with_jacobian(p, point_jacobian, model_jacobian, false);
-        const vector2 r = u - vector2{o->second.x, o->second.y};
-        const double w = o->second.variance > 0.0 ? 1.0 / o->second.variance : 1.0;
+        const vector2 r = u - vector2{o.x, o.y};
+        const double w = o.variance > 0.0 ? 1.0 / o.variance : 1.0;
         value += 0.5 * w * math::dot(r, r);
         for (int k = 0; k < 3; ++k)
           gradient[static_cast<std::size_t>(k)] += w * (point_jacobian(0, k) * r[0] + point_jacobian(1, k) * r[1]);
-      }
+      });
       return value;
-    });
-    position = {x[0], x[1], x[2]};
+    };
+    // The ray filters hold for the refined point as they did for its estimate.
+    const auto kept_by_the_filters = [&](const vector3& p) {
+      bool kept = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+      for_each_observer([&](const projection_model& device, const observation&) {
+        const double depth = (device.get_rotation().transform(p) + device.get_translation())[2];
+        const double length = math::length(p - device.get_center());
+        kept = kept && depth > 0.0 && min_ray_length <= length && length <= max_ray_length;
+      });
+      return kept;
+    };
+    std::vector<double> x{position[0], position[1], position[2]}, gradient;
+    const double start = reprojection_error(x, gradient);
+    LBFGS minimiser(detail::minimiser_parameters(7, 100, false));
+    minimiser.minimize(x, reprojection_error);
+    // Rays from nearly one centre leave the error almost flat along them, and
+    // the minimiser can run off along the ray (or end on a line-search trial
+    // point): such a point keeps its triangulated estimate.
+    const vector3 moved{x[0], x[1], x[2]};
+    const double end = reprojection_error(x, gradient);
+    if (kept_by_the_filters(moved) && end <= start) position = moved;
     ++refined;
     if (progress) progress(0.5 + 0.5 * static_cast<double>(refined) / static_cast<double>(result.size()));
   }

@@ -111,5 +111,47 @@ TEST(multi_view_triangulation, the_refinement_weighs_by_the_inverse_variance) {
   EXPECT_NEAR(light_b / heavy_a, 4.0, 0.4);
 }
 
+// Two devices whose centres stand a few centimetres apart (a camera beside
+// the projector it watches), with lens distortion and noisy pixels: many rays
+// barely meet, and the error is nearly flat along them.
+TEST(multi_view_triangulation, a_refined_point_stays_inside_the_ray_filters_of_its_estimate) {
+  std::uint64_t state = 12345;
+  const auto noise = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+  };
+  multi_view_triangulation t;
+  t.max_ray_length = 50.0;
+  std::size_t estimated = 0, returned = 0;
+  for (int trial = 0; trial < 16; ++trial) {
+    SCOPED_TRACE(trial);
+    const vector2 distortion(0.6 * noise(), 0.6 * noise());
+    const projection_model a(1.0, 1.2, 0.0, vector2(0.0, 0.0), distortion, math::rotation_y(0.0),
+                             vector3(0.0, 0.0, 4.0));
+    const projection_model b(1.0, 1.2, 0.0, vector2(0.0, 0.0), distortion, math::rotation_y(0.02 * noise()),
+                             vector3(0.05 * noise(), 0.05 * noise(), 4.0 + 0.05 * noise()));
+    std::vector<vector3> points;
+    for (int k = 0; k < 50; ++k) points.push_back({3.0 * noise(), 3.0 * noise(), 2.0 * noise()});
+    observation_map from_a = seen(a, points), from_b = seen(b, points);
+    const double amount = 0.02 * (trial % 10);
+    for (auto& [id, o] : from_b) {
+      o.x += amount * noise();
+      o.y += amount * noise();
+    }
+    estimated += t.triangulate_pair(from_a, from_b, a, b).size();
+    const auto kept = t.triangulate({{1, a}, {2, b}}, {{1, from_a}, {2, from_b}});
+    returned += kept.size();
+    for (const auto& [id, x] : kept) {
+      ASSERT_TRUE(std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])) << id;
+      for (const projection_model* device : {&a, &b}) {
+        EXPECT_LE(math::length(x - device->get_center()), t.max_ray_length) << id;
+        EXPECT_GT((device->get_rotation().transform(x) + device->get_translation())[2], 0.0) << id;
+      }
+    }
+  }
+  EXPECT_EQ(returned, estimated) << "every estimate is kept, refined or not";
+  EXPECT_GT(estimated, 400u);
+}
+
 }  // namespace
 }  // namespace oxel::calibration
