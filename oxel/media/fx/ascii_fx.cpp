@@ -130,6 +130,7 @@ void ascii_fx::write(std::ostream& out) const {
 }
 
 void ascii_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"colorize", [this](std::istream& s) { s >> colorize; }},
       {"font_height", [this](std::istream& s) { s >> font_height; }},

@@ -148,6 +148,7 @@ void equalize_fx::read(std::istream& in) {
       member = v != 0;
     };
   };
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"histogram", flag(histogram)},
       {"draw_histograms", flag(draw_histograms)},

@@ -66,6 +66,7 @@ void glass_fx::write(std::ostream& out) const {
 }
 
 void glass_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"glass_distortion_x", [this](std::istream& s) { s >> distortion_x; }},
       {"glass_blur_y", [this](std::istream& s) { s >> glass_blur; }},

@@ -208,6 +208,7 @@ void halftoning_fx::write(std::ostream& out) const {
 }
 
 void halftoning_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"sobel_distance", [this](std::istream& s) { s >> edge_distance; }},
       {"sobel_power", [this](std::istream& s) { s >> edge_power; }},

@@ -116,6 +116,7 @@ void pixelize_fx::write(std::ostream& out) const {
 }
 
 void pixelize_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"image_blend", [this](std::istream& s) { s >> image_blend; }},
       {"threshold", [this](std::istream& s) { s >> threshold; }},

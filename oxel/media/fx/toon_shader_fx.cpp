@@ -125,6 +125,7 @@ void toon_shader_fx::write(std::ostream& out) const {
 }
 
 void toon_shader_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"anisotropic_iteration", [this](std::istream& s) { s >> anisotropic_iteration; }},
       {"hsv_quantize", [this](std::istream& s) { detail::read_vector3(s, hsv_quantize); }},

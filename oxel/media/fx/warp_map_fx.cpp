@@ -88,6 +88,7 @@ void warp_map_fx::write(std::ostream& out) const {
 }
 
 void warp_map_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"warp_scale", [this](std::istream& s) { s >> warp_power; }},
       {"gradient_distance", [this](std::istream& s) { s >> warp_distance; }},
