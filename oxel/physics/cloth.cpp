@@ -70,6 +70,9 @@ cloth::constraint::constraint(particle* p1, particle* p2) : p1_(p1), p2_(p2) {
     rest_distance = math::length(p2_->position - p1_->position);
 }
 
+cloth::constraint::constraint(particle& p1, particle& p2)
+    : rest_distance(math::length(p2.position - p1.position)), p1_(&p1), p2_(&p2) {}
+
 void cloth::constraint::satisfy() {
   if (!OXEL_ASSERT(p1_ != nullptr && p2_ != nullptr, "p1_ != 0 && p2_ != 0")) return;
   const vector3 d = p2_->position - p1_->position;
@@ -90,7 +93,6 @@ cloth::cloth(const vector3& position_p, double cloth_width_p, double cloth_heigh
       position(position_p),
       frame_mode_(frame_mode) {
   build();
-  start(nullptr);
 }
 
 cloth::~cloth() {
@@ -130,6 +132,11 @@ void cloth::run(void* /*argument*/) {
 void cloth::request_step() {
   std::lock_guard lock(mutex_);
   step_requested_ = true;
+  // The worker waits for the lock before its first poll, which sees the request.
+  if (!worker_started_) {
+    worker_started_ = true;
+    start(nullptr);
+  }
 }
 
 bool cloth::is_step_requested() {
@@ -149,9 +156,10 @@ int cloth::get_frame_mode() {
 
 void cloth::step() {
   std::lock_guard lock(mutex_);
+  make_pending_grid();
   for (int i = 0; i < constraint_iterations; ++i)
-    for (constraint& c : constraints) c.satisfy();
-  for (particle& p : particles) {
+    for (constraint& c : constraints_) c.satisfy();
+  for (particle& p : particles_) {
     if (!p.movable) continue;
     const vector3 previous = p.position;
     p.position = p.position + (p.position - p.old_position) * (1.0 - damping) + p.acceleration * time_step_size_2;
@@ -164,29 +172,69 @@ void cloth::step() {
 
 void cloth::build() {
   std::lock_guard lock(mutex_);
-  const int w = num_particles_width;
-  const int h = num_particles_height;
-  constraints.clear();
+  pending_.width = num_particles_width;
+  pending_.height = num_particles_height;
+  pending_.cloth_width = cloth_width;
+  pending_.cloth_height = cloth_height;
+  pending_.position = position;
+  pending_.bottom_mass = bottom_mass;
+  pending_.frame_mode = frame_mode_;
+  pending_.mode_change_count = 0;
+  grid_pending_ = true;
+}
+
+void cloth::make_pending_grid() {
+  std::lock_guard lock(mutex_);
+  if (!grid_pending_) return;
+  grid_pending_ = false;
+  make_grid(pending_);
+  for (int i = 0; i < pending_.mode_change_count; ++i) {
+    const grid_settings::mode_change& change = pending_.mode_changes[static_cast<std::size_t>(i)];
+    pin_by_mode(change.mode, change.width, change.height, change.bottom_mass);
+  }
+  pending_.mode_change_count = 0;
+}
+
+std::size_t cloth::grid_size() const {
+  if (grid_pending_)
+    return static_cast<std::size_t>(pending_.width) * static_cast<std::size_t>(pending_.height);
+  return particles_.size();
+}
+
+std::vector<cloth::particle>& cloth::get_particles() {
+  make_pending_grid();
+  return particles_;
+}
+
+std::vector<cloth::constraint>& cloth::get_constraints() {
+  make_pending_grid();
+  return constraints_;
+}
+
+void cloth::make_grid(const grid_settings& settings) {
+  const int w = settings.width;
+  const int h = settings.height;
+  constraints_.clear();
   // Neighbours, diagonals and their second-step twins: reserved at once.
   const auto pairs = [](long long a, long long b) { return a > 0 && b > 0 ? a * b : 0; };
-  constraints.reserve(static_cast<std::size_t>(pairs(w - 1, h) + pairs(w, h - 1) + 2 * pairs(w - 1, h - 1) +
-                                               pairs(w - 2, h) + pairs(w, h - 2) + 2 * pairs(w - 2, h - 2)));
-  particles.clear();
-  particles.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  particles.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  constraints_.reserve(static_cast<std::size_t>(pairs(w - 1, h) + pairs(w, h - 1) + 2 * pairs(w - 1, h - 1) +
+                                                pairs(w - 2, h) + pairs(w, h - 2) + 2 * pairs(w - 2, h - 2)));
+  particles_.clear();
+  particles_.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  particles_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   // A single column or row lies on the grid's first line rather than dividing by zero.
-  const double across = w > 1 ? cloth_width / (w - 1) : 0.0;
-  const double down = h > 1 ? cloth_height / (h - 1) : 0.0;
+  const double across = w > 1 ? settings.cloth_width / (w - 1) : 0.0;
+  const double down = h > 1 ? settings.cloth_height / (h - 1) : 0.0;
   // The loops stay inside the grid: its nodes are addressed directly (a grid
   // of 200 x 200 makes some 300 000 constraints).
-  particle* const grid = particles.data();
+  particle* const grid = particles_.data();
   const auto at = [grid, w](int x, int y) { return grid + (static_cast<std::ptrdiff_t>(y) * w + x); };
-  const auto link = [this](particle* a, particle* b) { constraints.emplace_back(a, b); };
+  const auto link = [this](particle* a, particle* b) { constraints_.emplace_back(*a, *b); };
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
       particle& p = *at(x, y);
       p = particle();
-      p.position = position + vector3(x * across, y * down, 0.0);
+      p.position = settings.position + vector3(x * across, y * down, 0.0);
       p.old_position = p.position;
     }
   for (int x = 0; x < w; ++x)
@@ -207,20 +255,34 @@ void cloth::build() {
         link(at(x + 2, y), at(x, y + 2));
       }
     }
-  const int mode = frame_mode_;
-  frame_mode_ = -1;
-  set_frame_mode(mode);
+  // New particles are all free: no mode leaves them as they are.
+  if (settings.frame_mode != -1)
+    pin_by_mode(settings.frame_mode, w, h, settings.bottom_mass);
 }
 
 void cloth::set_frame_mode(int mode) {
   std::lock_guard lock(mutex_);
   if (mode == frame_mode_) return;
   frame_mode_ = mode;
-  for (particle& p : particles) p.movable = true;
-  const int w = num_particles_width;
-  const int h = num_particles_height;
+  // A grid still to be made takes the pins when it is made.
+  if (grid_pending_ && pending_.mode_change_count < static_cast<int>(pending_.mode_changes.size())) {
+    pending_.mode_changes[static_cast<std::size_t>(pending_.mode_change_count++)] = {
+        mode, num_particles_width, num_particles_height, bottom_mass};
+    return;
+  }
+  make_pending_grid();
+  pin_by_mode(mode, num_particles_width, num_particles_height, bottom_mass);
+}
+
+void cloth::pin_by_mode(int mode, int w, int h, double mass_of_bottom_rows) {
+  for (particle& p : particles_) p.movable = true;
+  const auto node = [&](int x, int y) -> particle* {
+    if (x < 0 || y < 0 || x >= w || y >= h) return nullptr;
+    const std::size_t index = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    return index < particles_.size() ? &particles_[index] : nullptr;
+  };
   const auto pin = [&](int x, int y) {
-    if (particle* p = get_particle(x, y)) p->movable = false;
+    if (particle* p = node(x, y)) p->movable = false;
   };
   switch (mode) {
     case 0:
@@ -232,7 +294,8 @@ void cloth::set_frame_mode(int mode) {
     case 1:
       for (int x = 0; x < w; ++x) pin(x, h - 1);
       for (int y = 0; y < std::min(2, h); ++y)
-        for (int x = 0; x < w; ++x) get_particle(x, y)->mass = bottom_mass;
+        for (int x = 0; x < w; ++x)
+          if (particle* p = node(x, y)) p->mass = mass_of_bottom_rows;
       break;
     case 2:
       for (int x = 0; x < w; ++x)
@@ -245,8 +308,9 @@ void cloth::set_frame_mode(int mode) {
 }
 
 cloth::particle* cloth::get_particle(long long index) {
-  if (index < 0 || index >= static_cast<long long>(particles.size())) return nullptr;
-  return &particles[static_cast<std::size_t>(index)];
+  make_pending_grid();
+  if (index < 0 || index >= static_cast<long long>(particles_.size())) return nullptr;
+  return &particles_[static_cast<std::size_t>(index)];
 }
 
 cloth::particle* cloth::get_particle(int x, int y) {
@@ -288,12 +352,14 @@ void cloth::add_wind_force(const vector3& wind) {
 void cloth::add_force(const vector3& force) {
   std::lock_guard lock(mutex_);
   const vector3 scaled = force * time_step_size_2;
-  for (particle& p : particles) p.add_force(scaled);
+  make_pending_grid();
+  for (particle& p : particles_) p.add_force(scaled);
 }
 
 void cloth::push_out_of_sphere(const vector3& centre, double radius) {
   std::lock_guard lock(mutex_);
-  for (particle& p : particles) {
+  make_pending_grid();
+  for (particle& p : particles_) {
     if (!p.movable) continue;
     const vector3 d = p.position - centre;
     const double distance = math::length(d);
@@ -307,7 +373,8 @@ void cloth::add_flow_force(const picture<3>& flow, double strength) {
   const int h = flow.height();
   if (w <= 0 || h <= 0 || flow.empty()) return;
   const std::uint8_t* bytes = flow.data();
-  for (particle& p : particles) {
+  make_pending_grid();
+  for (particle& p : particles_) {
     const double sx = w * p.position[0];
     const double sy = h * p.position[1];
     vector3 force;
@@ -336,7 +403,8 @@ void cloth::draw(gl::texture& texture, bool use_lighting) {
   std::lock_guard lock(mutex_);
   const int w = num_particles_width;
   const int h = num_particles_height;
-  for (particle& p : particles) p.accumulated_normal = vector3();
+  make_pending_grid();
+  for (particle& p : particles_) p.accumulated_normal = vector3();
   const auto add_normal = [&](particle* a, particle* b, particle* c) {
     const vector3 n = triangle_normal(a, b, c);
     const double length = math::length(n);
@@ -468,7 +536,7 @@ std::istream& cloth::read(std::istream& in) {
       std::abs(cloth_width - old_cloth_width) > geometry_tolerance ||
       std::abs(cloth_height - old_cloth_height) > geometry_tolerance || moved ||
       static_cast<std::size_t>(num_particles_width) * static_cast<std::size_t>(num_particles_height) !=
-          particles.size()) {
+          grid_size()) {
     // The line goes out in one write: the log's writer thread prints to the
     // console too, and could put its lines between the text and its end.
     std::cout << "CLOTH INIT LOAD\n" << std::flush;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <istream>
 #include <mutex>
@@ -19,9 +20,9 @@ namespace oxel::physics {
 // A rectangular mass-spring cloth: a grid of particles moved by Verlet steps
 // and held together by distance constraints, simulated on a worker thread of
 // its own ("cloth"). Its owner (the curtain effect) draws it, adds forces and
-// requests steps on the main thread; the worker runs one step per poll (every
-// 5 ms) after a request. One recursive lock serialises the step against
-// everything else done to the cloth.
+// requests steps on the main thread; the worker starts at the first request
+// and runs one step per poll (every 5 ms) after a request. One recursive lock
+// serialises the step against everything else done to the cloth.
 class cloth : public threading::thread {
  public:
   using vector3 = math::vector<3, double>;
@@ -57,6 +58,8 @@ class cloth : public threading::thread {
   // Keeps two particles of the cloth at their distance when it was made.
   struct constraint {
     constraint(particle* p1, particle* p2);
+    // Two particles of a grid being built: neither can be missing.
+    constraint(particle& p1, particle& p2);
     // Moves both (the movable ones) half the error towards the rest distance.
     void satisfy();
     double rest_distance = 0.0;
@@ -64,11 +67,11 @@ class cloth : public threading::thread {
     particle* p2_ = nullptr;
   };
 
-  // Sets the settings, builds the grid with the frame mode's pins and starts
-  // the worker. A count below 0 counts as 0.
+  // Sets the settings and builds the grid with the frame mode's pins; the
+  // worker starts at the first step request. A count below 0 counts as 0.
   cloth(const vector3& position, double cloth_width, double cloth_height, int num_particles_width,
         int num_particles_height, int frame_mode);
-  // Stops the worker and waits for it.
+  // Stops the worker, when it was started, and waits for it.
   ~cloth() override;
   cloth(const cloth&) = delete;
   cloth& operator=(const cloth&) = delete;
@@ -77,10 +80,12 @@ class cloth : public threading::thread {
   // grid), lit by GL light 1 when asked, after rebuilding the normals.
   virtual void draw(gl::texture& texture, bool use_lighting);
   // The worker runs one step at its next poll; several requests between two
-  // polls give one step.
+  // polls give one step. The first request starts the worker.
   virtual void request_step();
   // Rebuilds particles and constraints from the settings and pins them again
-  // by the frame mode.
+  // by the frame mode. The grid is made at its first use (a draw, a step, a
+  // force, a particle asked for) from the settings as they were at this
+  // call: a cloth rebuilt again or ended before that makes none.
   virtual void build();
   // 0 the four corners, 1 the top row (rows 0 and 1 get bottom_mass), 2 the
   // border; any other value pins nothing. The current mode changes nothing.
@@ -145,9 +150,11 @@ class cloth : public threading::thread {
   vector3 light_ambient{0.2, 0.2, 0.2};
   vector3 light_diffuse{0.8, 0.8, 0.8};
   vector3 light_specular{0.0, 0.0, 0.0};
-  // Particle (x, y) is element x + y * num_particles_width.
-  std::vector<particle> particles;
-  std::vector<constraint> constraints;
+  // The grid, made first when build left it to be made. Particle (x, y) is
+  // element x + y * num_particles_width; the references live until the next
+  // build is made.
+  std::vector<particle>& get_particles();
+  std::vector<constraint>& get_constraints();
 
  protected:
   void on_start() override {}
@@ -158,11 +165,47 @@ class cloth : public threading::thread {
   // particle or a degenerate triangle. The caller holds the lock.
   void add_wind_to_triangle(particle* p1, particle* p2, particle* p3, const vector3& force);
 
+  // The settings a build reads, as they were when it was asked for.
+  struct grid_settings {
+    int width = 0;
+    int height = 0;
+    double cloth_width = 1.0;
+    double cloth_height = 1.0;
+    vector3 position;
+    double bottom_mass = 1.0;
+    int frame_mode = -1;
+    // The frame modes set since, each with the grid counts and the bottom
+    // rows' mass it was set with: the grid replays them once made.
+    struct mode_change {
+      int mode;
+      int width;
+      int height;
+      double bottom_mass;
+    };
+    std::array<mode_change, 4> mode_changes{};
+    int mode_change_count = 0;
+  };
+  // Makes the grid a build asked for, if one is waiting; takes the lock.
+  void make_pending_grid();
+  void make_grid(const grid_settings& settings);
+  // Frees every particle, then pins those of the mode on a width x height grid.
+  void pin_by_mode(int mode, int width, int height, double mass_of_bottom_rows);
+  // The particles the grid has, or will have once made.
+  std::size_t grid_size() const;
+
+  std::vector<particle> particles_;
+  std::vector<constraint> constraints_;
+  bool grid_pending_ = false;
+  grid_settings pending_;
+
   std::recursive_mutex mutex_;
   int frame_mode_ = -1;
   bool step_requested_ = false;
   bool running_ = true;
   bool finished_ = false;
+  // A cloth that is never stepped (one read from a show and replaced, one of
+  // a curtain whose size is being edited) costs no thread.
+  bool worker_started_ = false;
   // Wakes the worker from its poll wait when the cloth is ended.
   std::condition_variable_any stop_;
   long long step_count_ = 0;

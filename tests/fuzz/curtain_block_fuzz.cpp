@@ -17,9 +17,10 @@ namespace {
 
 using oxel::physics::cloth;
 
-// The cloths and curtains keep their worker threads from input to input:
-// a curtain's cloths are only made or ended when an input changes their
-// number, and each is set back to the defaults' text after the input.
+// The cloths and curtains are kept from input to input: a curtain's cloths
+// are only made or ended when an input changes their number, and each is set
+// back to the defaults' text after the input. No input steps or draws a
+// cloth: none starts its worker, and few make their grid.
 struct default_cloth : cloth {
   default_cloth() : cloth(cloth::vector3(), 1.0, 1.0, 20, 20, 1) {}
 };
@@ -35,6 +36,9 @@ void read_twice(const std::string& text, Save save, Load load) {
   static kept again(save, load);
   std::istringstream in(text);
   load(in, first.get());
+  // A reader that finds no block of its kind puts the stream back at its
+  // start and leaves the object as it was: it still writes the fresh text.
+  if (in.tellg() == 0) return;
   std::ostringstream out;
   save(out, first.get());
   const std::string written = out.str();

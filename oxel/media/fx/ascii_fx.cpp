@@ -56,12 +56,12 @@ char ascii_fx::character_of(int red) const {
 }
 
 void ascii_fx::apply_parameters() {
-  colorize = static_cast<float>(get_parameter(ascii_colorize_id).value);
-  font_height = detail::to_int(get_parameter(ascii_font_height_id).value);
-  resolution = detail::to_int(get_parameter(ascii_resolution_id).value);
-  color_r = detail::to_int(get_parameter(ascii_red_id).value);
-  color_g = detail::to_int(get_parameter(ascii_green_id).value);
-  color_b = detail::to_int(get_parameter(ascii_blue_id).value);
+  colorize = static_cast<float>(get_parameter_value(ascii_colorize_id));
+  font_height = detail::to_int(get_parameter_value(ascii_font_height_id));
+  resolution = detail::to_int(get_parameter_value(ascii_resolution_id));
+  color_r = detail::to_int(get_parameter_value(ascii_red_id));
+  color_g = detail::to_int(get_parameter_value(ascii_green_id));
+  color_b = detail::to_int(get_parameter_value(ascii_blue_id));
 }
 
 void ascii_fx::store_parameters() {
@@ -130,6 +130,7 @@ void ascii_fx::write(std::ostream& out) const {
 }
 
 void ascii_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"colorize", [this](std::istream& s) { s >> colorize; }},
       {"font_height", [this](std::istream& s) { s >> font_height; }},

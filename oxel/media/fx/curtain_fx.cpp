@@ -178,7 +178,7 @@ void curtain_fx::spread_cloths() {
 
 void curtain_fx::apply_to_cloths(int id) {
   if (curtain_list_.empty()) return;
-  const double value = get_parameter(id).value;
+  const double value = get_parameter_value(id);
   for (const std::unique_ptr<cloth>& owned : curtain_list_) {
     cloth& c = *owned;
     std::lock_guard lock(c.get_mutex());
@@ -231,13 +231,13 @@ void curtain_fx::apply_to_cloths(int id) {
 }
 
 void curtain_fx::apply_parameters() {
-  const int size = static_cast<int>(get_parameter(cu_size_id).value);
+  const int size = static_cast<int>(get_parameter_value(cu_size_id));
   if (size != applied_curtain_size_) {
     set_curtain_size(size);
     resize_curtain_list();
     applied_curtain_size_ = size;
   }
-  frame_delay_ = static_cast<int>(get_parameter(cu_frame_delay_id).value);
+  frame_delay_ = static_cast<int>(get_parameter_value(cu_frame_delay_id));
 }
 
 void curtain_fx::store_parameters() {
@@ -315,8 +315,8 @@ void curtain_fx::draw_cloths(bool use_lighting, bool per_pixel) {
       fragment->set_parameter_3f(bf_specular, f(c.light_specular[0]), f(c.light_specular[1]),
                                  f(c.light_specular[2]));
     }
-    fragment->set_parameter_2f(bf_light_params, f(get_parameter(cu_light_shininess_id).value),
-                               f(get_parameter(cu_bump_map_id).value));
+    fragment->set_parameter_2f(bf_light_params, f(get_parameter_value(cu_light_shininess_id)),
+                               f(get_parameter_value(cu_bump_map_id)));
     fragment->bind();
     c.draw(picture, use_lighting);
     fragment->unbind();
@@ -334,19 +334,19 @@ void curtain_fx::render(int /*width*/, int /*height*/) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw_cloths(get_parameter(cu_use_lighting_id).value > 0.5, get_parameter(cu_fragment_lighting_id).value > 0.5);
+    draw_cloths(get_parameter_value(cu_use_lighting_id) > 0.5, get_parameter_value(cu_fragment_lighting_id) > 0.5);
     glDisable(GL_BLEND);
   }
   glDisable(GL_DEPTH_TEST);
-  if (static_cast<int>(get_parameter(cu_tracking_mode_id).value) != 0) simulate_blob_tracking();
+  if (static_cast<int>(get_parameter_value(cu_tracking_mode_id)) != 0) simulate_blob_tracking();
   else simulate_optical_flow();
 }
 
 void curtain_fx::simulate_optical_flow() {
-  const double gravity = get_parameter(cu_gravity_id).value;
-  const double wind_y = get_parameter(cu_wind_y_id).value;
-  const double wind_x = get_parameter(cu_wind_x_id).value;
-  const double strength = get_parameter(cu_blob_size_id).value;
+  const double gravity = get_parameter_value(cu_gravity_id);
+  const double wind_y = get_parameter_value(cu_wind_y_id);
+  const double wind_x = get_parameter_value(cu_wind_x_id);
+  const double strength = get_parameter_value(cu_blob_size_id);
   if (!singleton<fx_gl_registry>::exists()) return;
   const std::vector<light_fx*> buffers = singleton<fx_gl_registry>::get_instance()->find_by_name("picture_buffer_fx");
   if (buffers.empty() || buffers.front() == nullptr) return;
@@ -368,11 +368,11 @@ void curtain_fx::simulate_optical_flow() {
 }
 
 void curtain_fx::simulate_blob_tracking() {
-  const double gravity = get_parameter(cu_gravity_id).value;
-  const double wind_y = get_parameter(cu_wind_y_id).value;
-  const double wind_x = get_parameter(cu_wind_x_id).value;
-  const double radius = get_parameter(cu_blob_size_id).value;
-  const double wind_z = get_parameter(cu_wind_z_id).value;
+  const double gravity = get_parameter_value(cu_gravity_id);
+  const double wind_y = get_parameter_value(cu_wind_y_id);
+  const double wind_x = get_parameter_value(cu_wind_x_id);
+  const double radius = get_parameter_value(cu_blob_size_id);
+  const double wind_z = get_parameter_value(cu_wind_z_id);
   std::vector<vision::blob> list;
   if (external_blobs) {
     list = blobs;
@@ -411,7 +411,7 @@ void curtain_fx::read(std::istream& in) {
     return true;
   };
   const auto into = [&](const std::string& tag, int id, bool whole) {
-    double value = get_parameter(id).value;
+    double value = get_parameter_value(id);
     if (number(tag, value)) set_parameter_value(id, whole ? std::trunc(value) : value, false);
   };
   std::size_t cloth_blocks = 0;
@@ -482,7 +482,7 @@ void curtain_fx::read(std::istream& in) {
 void curtain_fx::write(std::ostream& out) const {
   out << '<' << get_class_name() << ">\n";
   const auto line = [&](const char* tag, int id) {
-    out << '<' << tag << "> " << fx_utils::savable(get_parameter(id).value) << " </" << tag << ">\n";
+    out << '<' << tag << "> " << fx_utils::savable(get_parameter_value(id)) << " </" << tag << ">\n";
   };
   line("curtain_size", cu_size_id);
   line("tracking_mode", cu_tracking_mode_id);

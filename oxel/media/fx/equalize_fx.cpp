@@ -40,9 +40,9 @@ void equalize_fx::free_gl() {
 }
 
 void equalize_fx::apply_parameters() {
-  histogram = get_parameter(histogram_id).value > 0.5;
-  draw_histograms = get_parameter(draw_histograms_id).value > 0.5;
-  strength = static_cast<float>(get_parameter(strength_id).value);
+  histogram = get_parameter_value(histogram_id) > 0.5;
+  draw_histograms = get_parameter_value(draw_histograms_id) > 0.5;
+  strength = static_cast<float>(get_parameter_value(strength_id));
 }
 
 void equalize_fx::store_parameters() {
@@ -148,6 +148,7 @@ void equalize_fx::read(std::istream& in) {
       member = v != 0;
     };
   };
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"histogram", flag(histogram)},
       {"draw_histograms", flag(draw_histograms)},

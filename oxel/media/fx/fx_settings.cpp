@@ -60,8 +60,11 @@ void setting_member::write(std::ostream& out) const {
 }
 
 void apply_parameter_pairs(const light_fx& fx, std::span<const parameter_pair> pairs) {
+  // What get_parameter gives for an id the effect lacks.
+  static const fx_parameter unknown("", -1, fx_parameter_type::slider, 0.0, 0.0, 1.0, 0.0, "");
   for (const parameter_pair& pair : pairs) {
-    const fx_parameter parameter = fx.get_parameter(pair.id);
+    const fx_parameter* found = fx.lookup_parameter(pair.id);
+    const fx_parameter& parameter = found != nullptr ? *found : unknown;
     double value = parameter.value;
     if (pair.held) value = held_to_range(fx, parameter, value);
     pair.member.set(value);

@@ -30,9 +30,9 @@ glass_fx::glass_fx() : light_fx(get_display_name(), "glass_fx", 1) {
 }
 
 void glass_fx::apply_parameters() {
-  distortion_x = get_parameter(distortion_id).value;
-  glass_blur = get_parameter(blur_id).value;
-  division = division_of(get_parameter(division_id).value);
+  distortion_x = get_parameter_value(distortion_id);
+  glass_blur = get_parameter_value(blur_id);
+  division = division_of(get_parameter_value(division_id));
 }
 
 void glass_fx::store_parameters() {
@@ -66,6 +66,7 @@ void glass_fx::write(std::ostream& out) const {
 }
 
 void glass_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"glass_distortion_x", [this](std::istream& s) { s >> distortion_x; }},
       {"glass_blur_y", [this](std::istream& s) { s >> glass_blur; }},

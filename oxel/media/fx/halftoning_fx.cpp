@@ -84,13 +84,13 @@ void halftoning_fx::free_gl() {
 }
 
 void halftoning_fx::apply_parameters() {
-  edge_distance = get_parameter(ht_edge_distance_id).value;
-  edge_power = get_parameter(ht_edge_power_id).value;
-  noise_threshold = get_parameter(ht_noise_threshold_id).value;
-  noise_scale = get_parameter(ht_noise_scale_id).value;
-  noise_frequency = get_parameter(ht_noise_frequency_id).value;
-  pattern = detail::to_int(get_parameter(ht_pattern_id).value);
-  noise_offset = get_parameter(ht_noise_offset_id).value > 0.5;
+  edge_distance = get_parameter_value(ht_edge_distance_id);
+  edge_power = get_parameter_value(ht_edge_power_id);
+  noise_threshold = get_parameter_value(ht_noise_threshold_id);
+  noise_scale = get_parameter_value(ht_noise_scale_id);
+  noise_frequency = get_parameter_value(ht_noise_frequency_id);
+  pattern = detail::to_int(get_parameter_value(ht_pattern_id));
+  noise_offset = get_parameter_value(ht_noise_offset_id) > 0.5;
 }
 
 void halftoning_fx::store_parameters() {
@@ -208,6 +208,7 @@ void halftoning_fx::write(std::ostream& out) const {
 }
 
 void halftoning_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"sobel_distance", [this](std::istream& s) { s >> edge_distance; }},
       {"sobel_power", [this](std::istream& s) { s >> edge_power; }},

@@ -78,10 +78,20 @@ void light_fx::set_parameter_string(int id, const std::string& text, bool apply)
   }
 }
 
-fx_parameter light_fx::get_parameter(int id) const {
+const fx_parameter* light_fx::lookup_parameter(int id) const {
   for (const fx_parameter& p : parameters_)
-    if (p.id == id) return p;
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+fx_parameter light_fx::get_parameter(int id) const {
+  if (const fx_parameter* p = lookup_parameter(id)) return *p;
   return fx_parameter("", -1, fx_parameter_type::slider, 0.0, 0.0, 1.0, 0.0, "");
+}
+
+double light_fx::get_parameter_value(int id) const {
+  const fx_parameter* p = lookup_parameter(id);
+  return p != nullptr ? p->value : 0.0;
 }
 
 void light_fx::set_parameter(int id, const fx_parameter& parameter) {

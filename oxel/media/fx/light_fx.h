@@ -105,7 +105,12 @@ class light_fx {
   // Only a text or label parameter takes the text.
   virtual void set_parameter_string(int id, const std::string& text, bool apply);
   // A copy; an unknown id gives an unnamed slider of id -1 over 0..1.
-  virtual fx_parameter get_parameter(int id) const;
+  fx_parameter get_parameter(int id) const;
+  // The parameter get_parameter copies, or null for an unknown id; the
+  // pointer lives until the list changes.
+  virtual const fx_parameter* lookup_parameter(int id) const;
+  // get_parameter(id).value without the copy (0 for an unknown id).
+  double get_parameter_value(int id) const;
   // Overwrites the parameter, keeping its id; no apply.
   virtual void set_parameter(int id, const fx_parameter& parameter);
   // Rebuilds combo entries that depend on the machine (devices, scene objects).

@@ -76,14 +76,15 @@ void light_fx::write(std::ostream& out) const {
 }
 
 void light_fx::read(std::istream& in) {
-  const std::string begin_tag = '<' + class_name_ + '>';
-  const std::string end_tag = "</" + class_name_ + '>';
   const std::istream::pos_type start = in.tellg();
   std::string token;
-  if (!(in >> token) || token != begin_tag) {
+  const bool begins = (in >> token) && token.size() == class_name_.size() + 2 && token.front() == '<' &&
+                      token.back() == '>' && token.compare(1, class_name_.size(), class_name_) == 0;
+  if (!begins) {
     rewind(in, start);
     return;
   }
+  const std::string end_tag = "</" + class_name_ + '>';
   bool first_block = true;
   while (in.good() && token != end_tag) {
     const std::istream::pos_type before = in.tellg();

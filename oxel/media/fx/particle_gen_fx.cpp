@@ -525,7 +525,7 @@ std::vector<parameter_pair> particle_gen_fx::parameter_pairs() {
 }
 
 void particle_gen_fx::apply_parameters() {
-  const double number = get_parameter(pg_particle_number_id).value;
+  const double number = get_parameter_value(pg_particle_number_id);
   if (number >= 0 && number <= max_particle_number) {
     particle_number_ = static_cast<int>(number);
   } else {

@@ -44,14 +44,14 @@ void pixelize_fx::free_gl() {
 }
 
 void pixelize_fx::apply_parameters() {
-  edge_color[0] = get_parameter(px_edge_red_id).value;
-  edge_color[1] = get_parameter(px_edge_green_id).value;
-  edge_color[2] = get_parameter(px_edge_blue_id).value;
-  image_blend = get_parameter(px_image_blend_id).value;
-  resolution[0] = get_parameter(px_resolution_x_id).value;
-  resolution[1] = get_parameter(px_resolution_y_id).value;
-  threshold = get_parameter(px_threshold_id).value;
-  sobel_distance = get_parameter(px_sobel_distance_id).value;
+  edge_color[0] = get_parameter_value(px_edge_red_id);
+  edge_color[1] = get_parameter_value(px_edge_green_id);
+  edge_color[2] = get_parameter_value(px_edge_blue_id);
+  image_blend = get_parameter_value(px_image_blend_id);
+  resolution[0] = get_parameter_value(px_resolution_x_id);
+  resolution[1] = get_parameter_value(px_resolution_y_id);
+  threshold = get_parameter_value(px_threshold_id);
+  sobel_distance = get_parameter_value(px_sobel_distance_id);
 }
 
 void pixelize_fx::store_parameters() {
@@ -116,6 +116,7 @@ void pixelize_fx::write(std::ostream& out) const {
 }
 
 void pixelize_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"image_blend", [this](std::istream& s) { s >> image_blend; }},
       {"threshold", [this](std::istream& s) { s >> threshold; }},

@@ -338,10 +338,10 @@ void stack_fx::set_parameter_value(int id, double value, bool apply) {
   if (const entry* e = entry_of(id, own_id)) e->fx->set_parameter_value(own_id, value, apply);
 }
 
-fx_parameter stack_fx::get_parameter(int id) const {
+const fx_parameter* stack_fx::lookup_parameter(int id) const {
   int own_id = -1;
-  if (const entry* e = entry_of(id, own_id)) return e->fx->get_parameter(own_id);
-  return fx_parameter("", -1, fx_parameter_type::slider, 0.0, 0.0, 1.0, 0.0, "");
+  if (const entry* e = entry_of(id, own_id)) return e->fx->lookup_parameter(own_id);
+  return nullptr;
 }
 
 void stack_fx::init_gl() {

@@ -75,7 +75,7 @@ class stack_fx : public light_fx {
   // A stack-wide id reaches the effect whose block of 100 holds it, as that
   // effect's id (the offset into the block); other ids reach nothing.
   void set_parameter_value(int id, double value, bool apply) override;
-  fx_parameter get_parameter(int id) const override;
+  const fx_parameter* lookup_parameter(int id) const override;
   // The first active effect of that name, or null.
   light_fx* find_fx(const std::string& name) const;
   // A volumetric stack draws into the 3D scene rather than into a picture:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "oxel/assert.h"
 #include "oxel/media/fx/fx_utils.h"
@@ -14,37 +16,36 @@ namespace {
 
 // The assertion entry of a close tag that was not found, naming the tag.
 void check_token(const std::string& token, const std::string& wanted) {
+  if (token == wanted) return;
   const std::string text = "token == ::std::string( \"" + wanted + "\" )";
-  report_assertion(token == wanted, text.c_str(), __FILE__, __LINE__, nullptr);
+  report_assertion(false, text.c_str(), __FILE__, __LINE__, nullptr);
 }
 
-}  // namespace
-
-bool read_record(std::istream& in, const std::string& class_name, const std::vector<record_field>& fields) {
-  return read_record(in, std::vector<std::string>{class_name}, fields);
+// Whether the token is `open` + name + `close` (open is "<" or "</").
+bool is_tag(const std::string& token, std::string_view open, const std::string& name) {
+  return token.size() == open.size() + name.size() + 1 && token.back() == '>' &&
+         token.compare(0, open.size(), open) == 0 && token.compare(open.size(), name.size(), name) == 0;
 }
 
-bool read_record(std::istream& in, const std::vector<std::string>& class_names,
-                 const std::vector<record_field>& fields) {
-  const auto is_one_of = [&class_names](const std::string& token, const char* open, const char* close) {
-    return std::any_of(class_names.begin(), class_names.end(), [&](const std::string& name) {
-      return token == open + name + close;
-    });
+bool read_record_of(std::istream& in, const std::string* names, std::size_t count,
+                    const std::vector<record_field>& fields) {
+  const auto is_one_of = [&](const std::string& token, std::string_view open) {
+    return std::any_of(names, names + count, [&](const std::string& name) { return is_tag(token, open, name); });
   };
   const std::istream::pos_type start = in.tellg();
   std::string token;
   in >> token;
-  if (!is_one_of(token, "<", ">")) {
+  if (!is_one_of(token, "<")) {
     in.clear();
     in.seekg(start);
     return false;
   }
   while (in.good()) {
-    if (is_one_of(token, "</", ">")) break;
+    if (is_one_of(token, "</")) break;
     token.clear();
     in >> token;
     for (const record_field& field : fields) {
-      if (token != "<" + field.tag + ">") continue;
+      if (!is_tag(token, "<", field.tag)) continue;
       field.read(in);
       token.clear();
       in >> token;
@@ -52,9 +53,30 @@ bool read_record(std::istream& in, const std::vector<std::string>& class_names,
       break;
     }
   }
-  const bool ended = is_one_of(token, "</", ">");
+  const bool ended = is_one_of(token, "</");
   OXEL_ASSERT(ended);
   return true;
+}
+
+}  // namespace
+
+bool read_record(std::istream& in, const std::string& class_name, const std::vector<record_field>& fields) {
+  return read_record_of(in, &class_name, 1, fields);
+}
+
+bool read_record(std::istream& in, const std::vector<std::string>& class_names,
+                 const std::vector<record_field>& fields) {
+  return read_record_of(in, class_names.data(), class_names.size(), fields);
+}
+
+bool record_starts(std::istream& in, const std::string& class_name) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  in >> token;
+  const bool starts = is_tag(token, "<", class_name);
+  in.clear();
+  in.seekg(start);
+  return starts;
 }
 
 void write_record_open(std::ostream& out, const std::string& class_name) { out << "<" << class_name << ">\n"; }

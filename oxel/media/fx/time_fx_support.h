@@ -27,6 +27,9 @@ struct record_field {
 // entry. False, with the stream back where it was, when the block does not
 // start here.
 bool read_record(std::istream& in, const std::string& class_name, const std::vector<record_field>& fields);
+// Whether "<class_name>" is the next token; the stream stays where it was
+// (a reader asks before it sets up its fields).
+bool record_starts(std::istream& in, const std::string& class_name);
 // The same for a block saved under any of `class_names` (an effect that was
 // renamed): it starts with one of their open tags and ends at the first of
 // their end tags, so a block opened under one name and closed under the other

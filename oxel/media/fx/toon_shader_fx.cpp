@@ -48,13 +48,13 @@ void toon_shader_fx::free_gl() {
 }
 
 void toon_shader_fx::apply_parameters() {
-  hsv_quantize[1] = get_parameter(toon_saturation_id).value;
-  hsv_quantize[2] = get_parameter(toon_v_quantize_id).value;
-  anisotropic_iteration = detail::to_int(get_parameter(toon_iteration_id).value);
-  edge_distance = static_cast<float>(get_parameter(toon_edge_distance_id).value);
-  edge_threshold = static_cast<float>(get_parameter(toon_edge_threshold_id).value);
-  sobel_power = static_cast<float>(get_parameter(toon_sobel_power_id).value);
-  edge_power = static_cast<float>(get_parameter(toon_edge_power_id).value);
+  hsv_quantize[1] = get_parameter_value(toon_saturation_id);
+  hsv_quantize[2] = get_parameter_value(toon_v_quantize_id);
+  anisotropic_iteration = detail::to_int(get_parameter_value(toon_iteration_id));
+  edge_distance = static_cast<float>(get_parameter_value(toon_edge_distance_id));
+  edge_threshold = static_cast<float>(get_parameter_value(toon_edge_threshold_id));
+  sobel_power = static_cast<float>(get_parameter_value(toon_sobel_power_id));
+  edge_power = static_cast<float>(get_parameter_value(toon_edge_power_id));
 }
 
 void toon_shader_fx::store_parameters() {
@@ -125,6 +125,7 @@ void toon_shader_fx::write(std::ostream& out) const {
 }
 
 void toon_shader_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"anisotropic_iteration", [this](std::istream& s) { s >> anisotropic_iteration; }},
       {"hsv_quantize", [this](std::istream& s) { detail::read_vector3(s, hsv_quantize); }},

@@ -149,7 +149,7 @@ transform_fx::transform_fx() : light_fx(get_display_name(), "transform_fx", 1) {
 
 void transform_fx::apply_parameters() {
   for (const parameter_row& row : parameter_rows) {
-    const double value = get_parameter(row.id).value;
+    const double value = get_parameter_value(row.id);
     if (row.setting != nullptr) this->*row.setting = value;
     else invert_of(*this, row.id) = value > 0.5;
   }

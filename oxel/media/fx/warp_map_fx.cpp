@@ -28,10 +28,10 @@ warp_map_fx::warp_map_fx() : light_fx(get_display_name(), "warp_map_fx", 2) {
 void warp_map_fx::free_gl() { feedback_texture.reset(); }
 
 void warp_map_fx::apply_parameters() {
-  warp_power = get_parameter(power_id).value;
-  warp_distance = get_parameter(distance_id).value;
-  warp_blend = get_parameter(blend_id).value;
-  use_warp_blend = get_parameter(use_blend_id).value > 0.5;
+  warp_power = get_parameter_value(power_id);
+  warp_distance = get_parameter_value(distance_id);
+  warp_blend = get_parameter_value(blend_id);
+  use_warp_blend = get_parameter_value(use_blend_id) > 0.5;
 }
 
 void warp_map_fx::store_parameters() {
@@ -88,6 +88,7 @@ void warp_map_fx::write(std::ostream& out) const {
 }
 
 void warp_map_fx::read(std::istream& in) {
+  if (!detail::record_starts(in, get_class_name())) return;
   const std::vector<detail::record_field> fields{
       {"warp_scale", [this](std::istream& s) { s >> warp_power; }},
       {"gradient_distance", [this](std::istream& s) { s >> warp_distance; }},

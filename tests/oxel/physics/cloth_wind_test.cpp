@@ -20,16 +20,16 @@ struct grid : cloth {
 // A cloth of 2 x 2 particles at the given positions (index x + 2 y) and masses.
 void place(cloth& c, const std::array<vector3, 4>& positions, const std::array<double, 4>& masses) {
   for (std::size_t i = 0; i < 4; ++i) {
-    c.particles[i].position = positions[i];
-    c.particles[i].mass = masses[i];
+    c.get_particles()[i].position = positions[i];
+    c.get_particles()[i].mass = masses[i];
   }
 }
 
-void expect_accelerations(const cloth& c, const std::vector<vector3>& expected) {
-  ASSERT_EQ(c.particles.size(), expected.size());
+void expect_accelerations(cloth& c, const std::vector<vector3>& expected) {
+  ASSERT_EQ(c.get_particles().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(c.particles[i].acceleration[k], expected[i][k], 1e-12) << "particle " << i << " axis " << k;
+      EXPECT_NEAR(c.get_particles()[i].acceleration[k], expected[i][k], 1e-12) << "particle " << i << " axis " << k;
 }
 
 constexpr std::array<double, 4> masses = {1.0, 2.0, 4.0, 0.5};
@@ -81,14 +81,14 @@ TEST(cloth_wind, triangle_at_an_angle_takes_the_part_of_the_wind_along_its_norma
 
 TEST(cloth_wind, grids_without_triangles_and_broken_triangles_add_nothing) {
   grid narrow(1, 3);
-  for (std::size_t i = 0; i < narrow.particles.size(); ++i)
-    narrow.particles[i].position = vector3(0, static_cast<double>(i), 0);
+  for (std::size_t i = 0; i < narrow.get_particles().size(); ++i)
+    narrow.get_particles()[i].position = vector3(0, static_cast<double>(i), 0);
   narrow.add_wind_force(vector3(0, 0, 1));
-  for (const auto& p : narrow.particles) EXPECT_EQ(p.acceleration, vector3());
+  for (const auto& p : narrow.get_particles()) EXPECT_EQ(p.acceleration, vector3());
 
   grid collapsed(2, 2, 0.0);  // every particle at the origin: no triangle has an area
   collapsed.add_wind_force(vector3(0, 0, 1));
-  for (const auto& p : collapsed.particles) EXPECT_EQ(p.acceleration, vector3());
+  for (const auto& p : collapsed.get_particles()) EXPECT_EQ(p.acceleration, vector3());
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   grid poisoned(2, 2);

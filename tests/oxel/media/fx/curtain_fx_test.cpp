@@ -61,7 +61,7 @@ TEST_F(curtain_fx_test, the_default_curtain_is_one_flat_cloth_that_gets_no_step_
   EXPECT_EQ(fx.get_kind(), 5);
   ASSERT_EQ(fx.get_cloths().size(), 1u);
   cloth& c = *fx.get_cloths()[0];
-  EXPECT_EQ(c.particles.size(), 400u);
+  EXPECT_EQ(c.get_particles().size(), 400u);
   EXPECT_EQ(c.get_frame_mode(), 1);
   EXPECT_EQ(fx.get_parameter(3).value, 1);
   EXPECT_EQ(fx.get_parameter(12).value, 20);
@@ -109,7 +109,7 @@ TEST_F(curtain_fx_test, blob_mode_pushes_the_particles_out_of_spheres_round_the_
     frame(fx, 16, 16);
     EXPECT_TRUE(c.is_step_requested());
     int pushed = 0;
-    for (const cloth::particle& p : c.particles) {
+    for (const cloth::particle& p : c.get_particles()) {
       const double d = math::length(p.position - vector3(bx, by, 0.0));
       EXPECT_FALSE(d > 1e-9 && d < 0.2 - 1e-9) << d;
       if (std::abs(d - 0.2) < 1e-9) ++pushed;
@@ -159,12 +159,12 @@ TEST_F(curtain_fx_test, the_panel_size_makes_cloths_with_the_current_settings_sp
   for (std::size_t i = 0; i < 3; ++i) {
     cloth& c = *fx.get_cloths()[i];
     EXPECT_NEAR(c.position[0], xs[i], 1e-12) << i;
-    EXPECT_NEAR(c.particles[0].position[0], xs[i], 1e-12) << i;
+    EXPECT_NEAR(c.get_particles()[0].position[0], xs[i], 1e-12) << i;
     EXPECT_EQ(c.damping, 0.3) << i;
     EXPECT_EQ(c.get_frame_mode(), 1) << i;
   }
   EXPECT_TRUE(panel_change(fx, 13, 8));
-  for (const auto& c : fx.get_cloths()) EXPECT_EQ(c->particles.size(), 160u);
+  for (const auto& c : fx.get_cloths()) EXPECT_EQ(c->get_particles().size(), 160u);
   // Out of range: 1 particle a side would divide by zero, the size by 30.
   EXPECT_TRUE(panel_change(fx, 13, 1));
   EXPECT_EQ(fx.get_cloths()[0]->num_particles_height, 8);
@@ -299,7 +299,7 @@ TEST_F(curtain_fx_test, settings_reach_the_cloths_under_their_lock_while_they_st
     std::lock_guard lock(c->get_mutex());
     EXPECT_EQ(c->num_particles_width, 6 + 10 % 3);
     EXPECT_EQ(c->num_particles_height, 6 + 11 % 3);
-    EXPECT_EQ(c->particles.size(), static_cast<std::size_t>(c->num_particles_width * c->num_particles_height));
+    EXPECT_EQ(c->get_particles().size(), static_cast<std::size_t>(c->num_particles_width * c->num_particles_height));
     EXPECT_DOUBLE_EQ(c->damping, 0.11);
   }
   EXPECT_TRUE(panel_change(fx, 12, 0));

@@ -23,6 +23,7 @@
 #include "oxel/media/fx/particle_gen_fx.h"
 #include "oxel/media/fx/smoke_fx.h"
 #include "oxel/media/fx/spot_tracker_fx.h"
+#include "oxel/media/fx/time_fx_support.h"
 #include "oxel/media/fx/sword_fx.h"
 #include "oxel/media/fx/wave_ripple_fx.h"
 #include "tests/support/log_capture.h"
@@ -254,9 +255,9 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
 template <typename effect>
 class recording : public effect {
  public:
-  fx_parameter get_parameter(int id) const override {
+  const fx_parameter* lookup_parameter(int id) const override {
     read_ids.push_back(id);
-    return effect::get_parameter(id);
+    return effect::lookup_parameter(id);
   }
   void set_parameter_value(int id, double value, bool apply) override {
     written_ids.push_back(id);
@@ -311,6 +312,28 @@ TEST(effect_settings_blocks, the_sync_keeps_its_order_and_leaving_reference_mode
     EXPECT_EQ(fx.selected_reference, r.chosen_after);
     EXPECT_EQ(fx.analysis_mode, r.to_mode) << "the new mode is kept after the test";
     EXPECT_EQ(fx.scale, 1.5);
+  }
+}
+
+// A record's reader asks whether its open tag comes next before it sets up
+// its fields: only the whole tag answers yes, and the stream never moves.
+TEST(effect_records, only_the_whole_open_tag_starts_a_record_and_asking_moves_nothing) {
+  const struct {
+    const char* text;
+    bool starts;
+  } rows[] = {{"<glow>\n<delay> 3 </delay>\n</glow>", true}, {"  \n <glow> </glow>", true},
+              {"<glow2> </glow2>", false}, {"<glo> </glo>", false},      {"</glow>", false},
+              {"glow", false},                            {"<glow", false},           {"", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::istringstream in(row.text);
+    EXPECT_EQ(detail::record_starts(in, "glow"), row.starts);
+    EXPECT_EQ(in.tellg(), std::istream::pos_type(0));
+    int delay = -1;
+    const std::vector<detail::record_field> fields{{"delay", [&delay](std::istream& s) { s >> delay; }}};
+    EXPECT_EQ(detail::read_record(in, "glow", fields), row.starts);
+    EXPECT_EQ(delay, row.starts && std::string(row.text).find("delay") != std::string::npos ? 3 : -1);
+    if (!row.starts) EXPECT_EQ(in.tellg(), std::istream::pos_type(0));
   }
 }
 
