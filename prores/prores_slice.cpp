@@ -45,7 +45,7 @@ struct coefficient_lane {
   const std::uint16_t* offsets;  // of the counter's coefficients from `first`
   int limit;                     // counter value past the last coefficient
   int n;      // counter: scan position * block count + block
-  std::uint32_t row;
+  std::size_t row;  // offset of the current class's row in the step table
 };
 
 // Reads the component's DC coefficients (the first coded as is, the others as
@@ -82,7 +82,7 @@ bool start_lane(coefficient_lane& lane, std::int16_t* first, const prores_coeffi
   lane.offsets = offsets.offset;
   lane.limit = offsets.coefficients_per_block << offsets.log2_block_count;
   lane.n = block_count;
-  lane.row = step_class(4, 2);
+  lane.row = std::size_t{step_class(4, 2)} << run_level_bits;
   return true;
 }
 
@@ -164,15 +164,12 @@ struct windowed_coefficient {
   return out;
 }
 
-// One AC coefficient of the lane, interleaved over the blocks by scan
-// position; false once the component ends.
-[[gnu::always_inline]] inline bool step_lane(coefficient_lane& lane, const std::uint32_t* table) {
-  using namespace prores_tables;
-  prores_bit_reader& r = lane.reader;
-  // Tops the window up without a branch on the bits left in it: the next
-  // eight bytes go in under the window's bits (any bits of them already there
-  // are the same stream bits), and the whole bytes below the window's 64th bit
-  // count as read. Near the component's end, the reader's own refill.
+// Tops the window up without a branch on the bits left in it: the next eight
+// bytes go in under the window's bits (any bits of them already there are the
+// same stream bits), and the whole bytes below the window's 64th bit count as
+// read, which leaves at least 56 loaded bits. Near the component's end, the
+// reader's own refill.
+[[gnu::always_inline]] inline void top_up(prores_bit_reader& r) {
   if (r.end - r.position >= 8) [[likely]] {
     std::uint64_t word;
     std::memcpy(&word, r.position, 8);
@@ -183,32 +180,83 @@ struct windowed_coefficient {
   } else if (r.valid < 32) {
     prores_detail::refill(r);
   }
+}
+
+// The coefficient of a step entry that holds no whole coefficient. Most hold
+// a short run's codeword: only the level is left, decoded here from the
+// window. The rest, and levels the loaded bits may not hold, take the
+// out-of-line readers.
+[[gnu::always_inline]] inline bool read_long_coefficient(coefficient_lane& lane, std::uint32_t e, std::uint32_t& run,
+                                                         std::int16_t& value) {
+  using namespace prores_tables;
+  prores_bit_reader& r = lane.reader;
+  top_up(r);
   const std::uint32_t bits = prores_bit_reader_peek(r);
   if (bits == 0) return false;
-  const std::uint32_t e = table[(lane.row << run_level_bits) + (bits >> (32 - run_level_bits))];
-  std::uint32_t run;
-  std::int16_t value;
-  if (step::length(e) != 0) [[likely]] {
-    // At most 10 bits: at least 32 stay in the window for the next step.
-    r.window <<= step::length(e);
-    r.valid -= static_cast<int>(step::length(e));
-    run = step::run(e);
-    value = step::level(e);
-    lane.row = step::next_class(e);
-  } else if (const windowed_coefficient w = read_long_codewords(r.window, r.valid, e); w.fits) [[likely]] {
+  if (const std::uint32_t run_length = step::run_length(e); run_length != 0) [[likely]] {
+    const std::uint32_t rest = static_cast<std::uint32_t>((r.window << run_length) >> 32);
+    if (rest != 0) [[likely]] {
+      const codeword level = decode_codeword(rest, step::level_codebook(e));
+      const int length = static_cast<int>(run_length) + level.length + 1;
+      if (level.length != 0 && length <= r.valid) [[likely]] {
+        if (level.value >= max_level) return false;  // a level over the largest
+        const std::uint32_t magnitude = level.value + 1;
+        const bool negative = ((r.window << (length - 1)) >> 63) != 0;
+        r.window <<= length;
+        r.valid -= length;
+        run = step::long_run(e);
+        value = static_cast<std::int16_t>(negative ? -static_cast<int>(magnitude) : static_cast<int>(magnitude));
+        lane.row = std::size_t{step_class(run, magnitude)} << run_level_bits;
+        return true;
+      }
+    }
+  }
+  if (const windowed_coefficient w = read_long_codewords(r.window, r.valid, e); w.fits) [[likely]] {
     if (!w.ok) return false;
     r.window <<= w.length;
     r.valid -= w.length;
     run = w.run;
     value = w.value;
-    lane.row = w.row;
-  } else {
-    const long_coefficient c = read_long_codewords(lane.reader, lane.row, bits);
-    if (!c.ok) return false;
-    run = c.run;
-    value = c.value;
-    lane.reader = c.reader;
-    lane.row = c.row;
+    lane.row = std::size_t{w.row} << run_level_bits;
+    return true;
+  }
+  const long_coefficient c =
+      read_long_codewords(lane.reader, static_cast<std::uint32_t>(lane.row >> run_level_bits), bits);
+  if (!c.ok) return false;
+  run = c.run;
+  value = c.value;
+  lane.reader = c.reader;
+  lane.row = std::size_t{c.row} << run_level_bits;
+  return true;
+}
+
+// One AC coefficient of the lane, interleaved over the blocks by scan
+// position; false once the component ends. The window is topped up when
+// `fresh`, else only when fewer than 32 loaded bits are left: after a top-up
+// two table steps (10 bits at most each) leave at least 36, so the loops top
+// up on every third step and skip the load on the chain of the other two.
+template <bool fresh>
+[[gnu::always_inline]] inline bool step_lane(coefficient_lane& lane, const std::uint32_t* table) {
+  using namespace prores_tables;
+  prores_bit_reader& r = lane.reader;
+  if constexpr (fresh) {
+    top_up(r);
+  } else if (r.valid < 32) [[unlikely]] {
+    top_up(r);
+  }
+  // Ten zero bits look up an entry of length 0 in every row: the check for
+  // the component's end (32 zero bits) is left to the long path.
+  const std::uint32_t e = table[lane.row + static_cast<std::size_t>(r.window >> (64 - run_level_bits))];
+  std::uint32_t run;
+  std::int16_t value;
+  if (step::length(e) != 0) [[likely]] {
+    r.window <<= step::length(e);
+    r.valid -= static_cast<int>(step::length(e));
+    run = step::run(e);
+    value = step::level(e);
+    lane.row = step::next_row(e);
+  } else if (!read_long_coefficient(lane, e, run, value)) {
+    return false;
   }
   // A run can carry the counter past the last position, not just onto it.
   const int n = lane.n + static_cast<int>(run);
@@ -218,18 +266,24 @@ struct windowed_coefficient {
   return true;
 }
 
+// Three steps of a lane, the first with a top-up; false once it ends.
+[[gnu::always_inline]] inline bool step_lane_3(coefficient_lane& lane, const std::uint32_t* table) {
+  return step_lane<true>(lane, table) && step_lane<false>(lane, table) && step_lane<false>(lane, table);
+}
+
 // Steps a lane to its component's end; the copy keeps its state in registers.
 void finish_lane(coefficient_lane& lane, const std::uint32_t* table) {
   coefficient_lane l = lane;
-  while (step_lane(l, table)) {
+  while (step_lane_3(l, table)) {
   }
   lane = l;
 }
 
-// The three components of a slice: luma in one lane, Cb then Cr in the other,
-// a coefficient of each in turn, so that the two chains of dependent table
-// loads overlap. Each component has bytes and coefficients of its own, so the
-// order gives the same coefficients as decoding them one after another.
+// The three components of a slice in two lanes, a coefficient of each lane in
+// turn, so that the two chains of dependent table loads overlap: luma and Cb
+// first, and Cr in whichever lane ends first. Each component has bytes and
+// coefficients of its own, so the order gives the same coefficients as
+// decoding them one after another.
 void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& header, std::int16_t* luma,
                        std::int16_t* chroma, const prores_coefficient_offsets& luma_offsets,
                        const prores_coefficient_offsets& chroma_offsets) {
@@ -244,10 +298,13 @@ void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& h
   bool c_live = start_lane(c, chroma, chroma_offsets);
   bool cr_left = true;
   for (;;) {
-    if (!c_live && cr_left) {
+    if (cr_left && !(y_live && c_live)) {
       cr_left = false;
-      prores_bit_reader_init(c.reader, cr_bytes, header.cr_size);
-      c_live = start_lane(c, chroma + chroma_offsets.coefficients_per_block, chroma_offsets);
+      const bool into_y = c_live;
+      coefficient_lane& lane = into_y ? y : c;
+      prores_bit_reader_init(lane.reader, cr_bytes, header.cr_size);
+      const bool live = start_lane(lane, chroma + chroma_offsets.coefficients_per_block, chroma_offsets);
+      (into_y ? y_live : c_live) = live;
       continue;
     }
     if (y_live && c_live) {
@@ -255,8 +312,14 @@ void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& h
       coefficient_lane a = y;
       coefficient_lane b = c;
       do {
-        y_live = step_lane(a, table);
-        c_live = step_lane(b, table);
+        y_live = step_lane<true>(a, table);
+        c_live = step_lane<true>(b, table);
+        if (!(y_live && c_live)) break;
+        y_live = step_lane<false>(a, table);
+        c_live = step_lane<false>(b, table);
+        if (!(y_live && c_live)) break;
+        y_live = step_lane<false>(a, table);
+        c_live = step_lane<false>(b, table);
       } while (y_live && c_live);
       // A lane that ended stops; the other goes on from where it is.
       y = a;
