@@ -279,61 +279,61 @@ void finish_lane(coefficient_lane& lane, const std::uint32_t* table) {
   lane = l;
 }
 
-// The three components of a slice in two lanes, a coefficient of each lane in
-// turn, so that the two chains of dependent table loads overlap: luma and Cb
-// first, and Cr in whichever lane ends first. Each component has bytes and
-// coefficients of its own, so the order gives the same coefficients as
-// decoding them one after another.
-void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& header, std::int16_t* luma,
-                       std::int16_t* chroma, const prores_coefficient_offsets& luma_offsets,
-                       const prores_coefficient_offsets& chroma_offsets) {
+// A component's coded bytes and where its coefficients go.
+struct coded_component {
+  const std::uint8_t* bytes;
+  int size;
+  std::int16_t* first;
+  const prores_coefficient_offsets* offsets;
+};
+
+// Readies `lane` for the next component of the queue that has coefficients
+// to read; false when none is left.
+bool start_next(coefficient_lane& lane, const coded_component* queue, int count, int& next) {
+  while (next < count) {
+    const coded_component& k = queue[next++];
+    prores_bit_reader_init(lane.reader, k.bytes, k.size);
+    if (start_lane(lane, k.first, *k.offsets)) return true;
+  }
+  return false;
+}
+
+// The components of one or two slices in two lanes, a coefficient of each
+// lane in turn, so that the two chains of dependent table loads overlap; a
+// lane that ends takes the next component of the queue, so that one lane
+// runs alone only for the last. Each component has bytes and coefficients of
+// its own, so the order gives the same coefficients as decoding them one
+// after another.
+void decode_components(const coded_component* queue, int count) {
   const std::uint32_t* table = prores_tables::step_table();
-  const std::uint8_t* cb_bytes = y_bytes + header.y_size;
-  const std::uint8_t* cr_bytes = cb_bytes + header.cb_size;
+  int next = 0;
   coefficient_lane y;
   coefficient_lane c;
-  prores_bit_reader_init(y.reader, y_bytes, header.y_size);
-  prores_bit_reader_init(c.reader, cb_bytes, header.cb_size);
-  bool y_live = start_lane(y, luma, luma_offsets);
-  bool c_live = start_lane(c, chroma, chroma_offsets);
-  bool cr_left = true;
-  for (;;) {
-    if (cr_left && !(y_live && c_live)) {
-      cr_left = false;
-      const bool into_y = c_live;
-      coefficient_lane& lane = into_y ? y : c;
-      prores_bit_reader_init(lane.reader, cr_bytes, header.cr_size);
-      const bool live = start_lane(lane, chroma + chroma_offsets.coefficients_per_block, chroma_offsets);
-      (into_y ? y_live : c_live) = live;
-      continue;
-    }
-    if (y_live && c_live) {
-      // Copies that never leave the loop, so their state stays in registers.
-      coefficient_lane a = y;
-      coefficient_lane b = c;
-      do {
-        y_live = step_lane<true>(a, table);
-        c_live = step_lane<true>(b, table);
-        if (!(y_live && c_live)) break;
-        y_live = step_lane<false>(a, table);
-        c_live = step_lane<false>(b, table);
-        if (!(y_live && c_live)) break;
-        y_live = step_lane<false>(a, table);
-        c_live = step_lane<false>(b, table);
-      } while (y_live && c_live);
-      // A lane that ended stops; the other goes on from where it is.
-      y = a;
-      c = b;
-    } else if (y_live) {
-      finish_lane(y, table);
-      y_live = false;
-    } else if (c_live) {
-      finish_lane(c, table);
-      c_live = false;
-    } else {
-      return;
-    }
+  bool y_live = start_next(y, queue, count, next);
+  bool c_live = start_next(c, queue, count, next);
+  while (y_live && c_live) {
+    // Copies that never leave the loop, so their state stays in registers.
+    coefficient_lane a = y;
+    coefficient_lane b = c;
+    do {
+      y_live = step_lane<true>(a, table);
+      c_live = step_lane<true>(b, table);
+      if (!(y_live && c_live)) break;
+      y_live = step_lane<false>(a, table);
+      c_live = step_lane<false>(b, table);
+      if (!(y_live && c_live)) break;
+      y_live = step_lane<false>(a, table);
+      c_live = step_lane<false>(b, table);
+    } while (y_live && c_live);
+    // A lane that ended takes the next component; the other goes on from
+    // where it is.
+    y = a;
+    c = b;
+    if (!y_live) y_live = start_next(y, queue, count, next);
+    if (!c_live) c_live = start_next(c, queue, count, next);
   }
+  if (y_live) finish_lane(y, table);
+  if (c_live) finish_lane(c, table);
 }
 
 }  // namespace
@@ -368,11 +368,49 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
   reader = lane.reader;
 }
 
-void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& job) {
-  const prores_picture_context& picture = *job.picture;
-  const prores_slice_header header = prores_parse_slice_header(job);
-  if (header.header_size == 0) return;
+namespace {
 
+// A slice between its entropy decode and its reconstruction.
+struct decoded_slice {
+  prores_slice_header header;
+  alignas(16) std::int16_t coefficients[max_slice_width * max_blocks_per_macroblock * 64];
+};
+
+int chroma_blocks_of(const prores_picture_context& picture) {
+  return picture.chroma_format == 3 ? 4 : 2;  // per component and macroblock
+}
+
+// Parses the slice's header, clears its coefficients and queues its three
+// components; false when the slice fails.
+bool queue_slice(decoded_slice& slice, prores_coefficient_offsets& luma_offsets,
+                 prores_coefficient_offsets& chroma_offsets, const prores_slice_job& job, coded_component* queue) {
+  const prores_picture_context& picture = *job.picture;
+  slice.header = prores_parse_slice_header(job);
+  const prores_slice_header& header = slice.header;
+  if (header.header_size == 0) return false;
+  const int width = job.width;
+  const int chroma_blocks = chroma_blocks_of(picture);
+  const int j = picture.coefficients_per_block;
+  const int log2_j = log2_of(j);
+  const int blocks_per_macroblock = 4 + 2 * chroma_blocks;
+  std::memset(slice.coefficients, 0, sizeof(std::int16_t) * blocks_per_macroblock * width * j);
+  prores_prepare_offsets(luma_offsets, log2_of(4 * width), j, log2_j, picture.scan);
+  prores_prepare_offsets(chroma_offsets, log2_of(chroma_blocks * width), j, log2_j + 1, picture.scan);
+  const std::uint8_t* y_bytes = job.data + header.header_size;
+  const std::uint8_t* cb_bytes = y_bytes + header.y_size;
+  std::int16_t* chroma = slice.coefficients + 4 * width * j;
+  queue[0] = {y_bytes, header.y_size, slice.coefficients, &luma_offsets};
+  queue[1] = {cb_bytes, header.cb_size, chroma, &chroma_offsets};
+  queue[2] = {cb_bytes + header.cb_size, header.cr_size, chroma + chroma_offsets.coefficients_per_block,
+              &chroma_offsets};
+  return true;
+}
+
+// The alpha plane, then the inverse transforms and the output kernel of
+// every macroblock.
+void reconstruct_slice(prores_slice_scratch& scratch, const decoded_slice& slice, const prores_slice_job& job) {
+  const prores_picture_context& picture = *job.picture;
+  const prores_slice_header& header = slice.header;
   if (header.scale != scratch.scale) {
     for (int i = 0; i < 64; ++i) {
       scratch.luma_matrix[i] = static_cast<std::int16_t>(header.scale * picture.luma_matrix[i]);
@@ -382,24 +420,18 @@ void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& 
   }
 
   const int width = job.width;
-  const int chroma_blocks = picture.chroma_format == 3 ? 4 : 2;  // per component and macroblock
+  const int chroma_blocks = chroma_blocks_of(picture);
   const int j = picture.coefficients_per_block;
-  const int log2_j = log2_of(j);
   const int blocks_per_macroblock = 4 + 2 * chroma_blocks;
-  alignas(16) std::int16_t coefficients[max_slice_width * max_blocks_per_macroblock * 64];
+  const std::int16_t* coefficients = slice.coefficients;
+  const std::int16_t* chroma = coefficients + 4 * width * j;
   alignas(16) std::int16_t samples[max_slice_width * max_blocks_per_macroblock * 64];
-  std::memset(coefficients, 0, sizeof(std::int16_t) * blocks_per_macroblock * width * j);
-
-  const std::uint8_t* y_bytes = job.data + header.header_size;
-  std::int16_t* chroma = coefficients + 4 * width * j;
-  prores_prepare_offsets(scratch.luma_offsets, log2_of(4 * width), j, log2_j, picture.scan);
-  prores_prepare_offsets(scratch.chroma_offsets, log2_of(chroma_blocks * width), j, log2_j + 1, picture.scan);
-  decode_components(y_bytes, header, coefficients, chroma, scratch.luma_offsets, scratch.chroma_offsets);
 
   // The alpha plane, at full resolution whatever the shifts.
   if (picture.alpha_decoder && job.alpha) {
     prores_bit_reader reader;
-    const std::uint8_t* alpha_bytes = y_bytes + header.y_size + header.cb_size + header.cr_size;
+    const std::uint8_t* alpha_bytes =
+        job.data + header.header_size + header.y_size + header.cb_size + header.cr_size;
     prores_bit_reader_init(reader, alpha_bytes, header.alpha_size);
     picture.alpha_decoder(reader, job.alpha, job.alpha_stride, 16 * width, job.rows << picture.vshift);
   }
@@ -417,7 +449,42 @@ void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& 
     }
     job.output_kernel(job.output + static_cast<std::ptrdiff_t>(k) * selection.bytes_per_macroblock, mb,
                       job.output_stride, job.rows, job.alpha ? job.alpha + k * alpha_step : nullptr,
-                      job.alpha_stride, picture.matrix_code,
-                      picture.extra);
+                      job.alpha_stride, picture.matrix_code, picture.extra);
   }
+}
+
+}  // namespace
+
+void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& job) {
+  decoded_slice slice;
+  coded_component queue[3];
+  if (!queue_slice(slice, scratch.luma_offsets[0], scratch.chroma_offsets[0], job, queue)) return;
+  decode_components(queue, 3);
+  reconstruct_slice(scratch, slice, job);
+}
+
+void prores_decode_slices(prores_slice_scratch& scratch, const prores_slice_job* jobs, int count) {
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    // Two slices' components in one queue: both lumas first, then the chroma
+    // components, so that the shorter ones fill in at the end.
+    decoded_slice slices[2];
+    coded_component parts[2][3];
+    bool live[2];
+    for (int s = 0; s < 2; ++s) {
+      live[s] = queue_slice(slices[s], scratch.luma_offsets[s], scratch.chroma_offsets[s], jobs[i + s], parts[s]);
+    }
+    coded_component queue[6];
+    int queued = 0;
+    for (int part = 0; part < 3; ++part) {
+      for (int s = 0; s < 2; ++s) {
+        if (live[s]) queue[queued++] = parts[s][part];
+      }
+    }
+    decode_components(queue, queued);
+    for (int s = 0; s < 2; ++s) {
+      if (live[s]) reconstruct_slice(scratch, slices[s], jobs[i + s]);
+    }
+  }
+  if (i < count) prores_decode_slice(scratch, jobs[i]);
 }
