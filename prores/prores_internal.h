@@ -75,6 +75,7 @@ struct prores_picture_context {
   int alpha_element_bytes;
   prores_alpha_decoder alpha_decoder;
   prores_idct_kernel idct;
+  prores_idct_kernel idct_pair;  // two blocks at once; null when there is none
   int precision;
   const prores_kernel_selection* selection;
   int matrix_code;

@@ -1,6 +1,8 @@
 // Slice decoding: the slice header, the entropy-coded coefficients of Y, Cb
 // and Cr, and the reconstruction of every macroblock into the output kernel.
 
+#include <cpuid.h>
+
 #include <bit>
 #include <cstring>
 
@@ -51,7 +53,8 @@ struct coefficient_lane {
 // Reads the component's DC coefficients (the first coded as is, the others as
 // differences) and readies the lane for its AC ones; false when the component
 // ends among its DC coefficients.
-bool start_lane(coefficient_lane& lane, std::int16_t* first, const prores_coefficient_offsets& offsets) {
+[[gnu::always_inline]] inline bool start_lane(coefficient_lane& lane, std::int16_t* first,
+                                             const prores_coefficient_offsets& offsets) {
   using namespace prores_tables;
   prores_bit_reader& reader = lane.reader;
   const int log2_block_distance = offsets.log2_block_distance;
@@ -272,7 +275,7 @@ template <bool fresh>
 }
 
 // Steps a lane to its component's end; the copy keeps its state in registers.
-void finish_lane(coefficient_lane& lane, const std::uint32_t* table) {
+[[gnu::always_inline]] inline void finish_lane(coefficient_lane& lane, const std::uint32_t* table) {
   coefficient_lane l = lane;
   while (step_lane_3(l, table)) {
   }
@@ -289,7 +292,8 @@ struct coded_component {
 
 // Readies `lane` for the next component of the queue that has coefficients
 // to read; false when none is left.
-bool start_next(coefficient_lane& lane, const coded_component* queue, int count, int& next) {
+[[gnu::always_inline]] inline bool start_next(coefficient_lane& lane, const coded_component* queue, int count,
+                                              int& next) {
   while (next < count) {
     const coded_component& k = queue[next++];
     prores_bit_reader_init(lane.reader, k.bytes, k.size);
@@ -304,7 +308,7 @@ bool start_next(coefficient_lane& lane, const coded_component* queue, int count,
 // runs alone only for the last. Each component has bytes and coefficients of
 // its own, so the order gives the same coefficients as decoding them one
 // after another.
-void decode_components(const coded_component* queue, int count) {
+[[gnu::always_inline]] inline void decode_components_body(const coded_component* queue, int count) {
   const std::uint32_t* table = prores_tables::step_table();
   int next = 0;
   coefficient_lane y;
@@ -334,6 +338,31 @@ void decode_components(const coded_component* queue, int count) {
   }
   if (y_live) finish_lane(y, table);
   if (c_live) finish_lane(c, table);
+}
+
+// The same code twice: for any x86-64 processor, and for those with BMI2 and
+// LZCNT, whose shifts by a register count take one operation instead of
+// three (two per coefficient: the window's consumption and its top-up) and
+// whose leading-zero count needs no test for zero.
+void decode_components_plain(const coded_component* queue, int count) { decode_components_body(queue, count); }
+[[gnu::target("bmi2,lzcnt")]] void decode_components_bmi2(const coded_component* queue, int count) {
+  decode_components_body(queue, count);
+}
+
+bool has_bmi2_and_lzcnt() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & (1u << 8)) == 0) return false;  // BMI2
+  if (__get_cpuid(0x80000001u, &a, &b, &c, &d) == 0) return false;
+  return (c & (1u << 5)) != 0;  // LZCNT
+}
+
+void decode_components(const coded_component* queue, int count) {
+  static const bool bmi2 = has_bmi2_and_lzcnt();
+  if (bmi2) {
+    decode_components_bmi2(queue, count);
+  } else {
+    decode_components_plain(queue, count);
+  }
 }
 
 }  // namespace
@@ -438,14 +467,16 @@ void reconstruct_slice(prores_slice_scratch& scratch, const decoded_slice& slice
 
   const prores_kernel_selection& selection = *picture.selection;
   const std::ptrdiff_t alpha_step = 16 * picture.alpha_element_bytes;
+  // Blocks two at a time where a kernel takes two (the counts are even).
+  const prores_idct_kernel idct = picture.idct_pair ? picture.idct_pair : picture.idct;
+  const int per_call = picture.idct_pair ? 2 : 1;
   for (int k = 0; k < width; ++k) {
     std::int16_t* mb = samples + k * blocks_per_macroblock * j;
-    for (int b = 0; b < 4; ++b) {
-      picture.idct(coefficients + (4 * k + b) * j, mb + b * j, picture.precision, scratch.luma_matrix);
+    for (int b = 0; b < 4; b += per_call) {
+      idct(coefficients + (4 * k + b) * j, mb + b * j, picture.precision, scratch.luma_matrix);
     }
-    for (int b = 0; b < 2 * chroma_blocks; ++b) {
-      picture.idct(chroma + (2 * chroma_blocks * k + b) * j, mb + (4 + b) * j, picture.precision,
-                   scratch.chroma_matrix);
+    for (int b = 0; b < 2 * chroma_blocks; b += per_call) {
+      idct(chroma + (2 * chroma_blocks * k + b) * j, mb + (4 + b) * j, picture.precision, scratch.chroma_matrix);
     }
     job.output_kernel(job.output + static_cast<std::ptrdiff_t>(k) * selection.bytes_per_macroblock, mb,
                       job.output_stride, job.rows, job.alpha ? job.alpha + k * alpha_step : nullptr,
