@@ -1,7 +1,8 @@
 // Fuzz entry point of the warp's control-point text: any bytes read as a
 // <cp_data> text into a 3 x 3 and into a 2 x 4 lattice, without a crash and
-// without a point that is not a number; what was read is written and read
-// again into a fresh lattice of the same size, which then holds the same points.
+// without a point that is not a number and with the grid of the points read;
+// what was read is written and read again into a fresh lattice of the same
+// size, which then holds the same points.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,10 @@ void read_and_round_trip(const std::string& text, int columns, int rows) {
   w.read_cp_data(text);
   for (const auto& p : w.get_control_points())
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) __builtin_trap();
+  // The grid of the points read, as the warp's first draw evaluates it.
+  const std::size_t vertices =
+      static_cast<std::size_t>(w.get_grid_width()) * static_cast<std::size_t>(w.get_grid_height());
+  if (w.get_grid_points().size() != vertices) __builtin_trap();
   oxel::gl::splines::warp again;
   again.set_grid_size(columns, rows, -1, -1, true);
   again.read_cp_data(w.write_cp_data());
