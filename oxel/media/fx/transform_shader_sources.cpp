@@ -1,5 +1,7 @@
 #include "oxel/media/fx/transform_shader_sources.h"
 
+#include <GL/glew.h>
+
 #include "oxel/gl/cg/color_correction_lite.h"
 
 namespace oxel::media::fx {
@@ -415,8 +417,8 @@ void transform_fp() {
 // runs every stage of a program whatever its settings, so this one is far
 // cheaper per pixel.
 const std::string neutral_blend_shader_source = LAYER_UNIFORMS R"glsl(
-void neutral_blend_fp() {
-  vertex_to_fragment IN = layer_input();
+// The layer's texel as the transform entry reads it at neutral settings.
+vec4 neutral_texel(vertex_to_fragment IN) {
   vec2 size = texture_size.xy;
   float x_min = crop_params.x;
   float x_max = crop_params.y;
@@ -440,13 +442,32 @@ void neutral_blend_fp() {
     inside = x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max;
   }
   vec4 texel = inside ? texture2DRect(texture, t) : vec4(0.0);
-  vec4 colour = vec4(saturate(texel.rgb), texel.a);
+  return vec4(saturate(texel.rgb), texel.a);
+}
+
+#ifdef ENTRY_neutral_blend_fp
+void neutral_blend_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec4 colour = neutral_texel(IN);
   if (texture_back_params.x > 0.0)
     colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
   else
     colour.rgb *= colour.a;
   gl_FragColor = IN.color * saturate(colour);
 }
+#endif
+
+// The background is the target's own pixel under the fragment, read from
+// and written to the one output.
+#ifdef ENTRY_neutral_blend_over_target_fp
+inout vec4 target_colour;
+void neutral_blend_over_target_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec4 colour = neutral_texel(IN);
+  colour.rgb = blend_func_custom(target_colour.rgb, colour.rgb);
+  target_colour = IN.color * saturate(colour);
+}
+#endif
 )glsl";
 
 #undef LAYER_UNIFORMS
@@ -566,6 +587,10 @@ std::array<gl::cg::fragment_program, blend_variant_count>& neutral_blend_program
   static std::array<gl::cg::fragment_program, blend_variant_count> programs;
   return programs;
 }
+std::array<gl::cg::fragment_program, blend_variant_count>& neutral_blend_over_target_programs() {
+  static std::array<gl::cg::fragment_program, blend_variant_count> programs;
+  return programs;
+}
 }  // namespace
 
 gl::cg::fragment_program& neutral_blend_program(blend_variant variant) {
@@ -574,6 +599,20 @@ gl::cg::fragment_program& neutral_blend_program(blend_variant variant) {
     program.load(color_correction_shader_library + transform_shader_header + blend_source(variant) +
                      neutral_blend_shader_source,
                  "neutral_blend_fp");
+  return program;
+}
+
+bool can_blend_over_target() {
+  static const bool supported = glewIsSupported("GL_EXT_shader_framebuffer_fetch") == GL_TRUE;
+  return supported;
+}
+
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant) {
+  gl::cg::fragment_program& program = neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)];
+  if (!program.is_loaded() && can_blend_over_target())
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n" + color_correction_shader_library +
+                     transform_shader_header + blend_source(variant) + neutral_blend_shader_source,
+                 "neutral_blend_over_target_fp");
   return program;
 }
 
@@ -612,6 +651,7 @@ void unload_layer_programs() {
   straight_program.unload();
   for (const variant_entry& v : variants()) v.program->unload();
   for (gl::cg::fragment_program& p : neutral_blend_programs()) p.unload();
+  for (gl::cg::fragment_program& p : neutral_blend_over_target_programs()) p.unload();
 }
 
 }  // namespace oxel::media::fx

@@ -74,6 +74,12 @@ gl::cg::fragment_program& transform_program(blend_variant variant);
 // program there, at a fraction of its cost. Compiled on the current GL
 // context on its first use.
 gl::cg::fragment_program& neutral_blend_program(blend_variant variant);
+// Whether the GL reads a target's own pixels in a program (framebuffer fetch).
+bool can_blend_over_target();
+// The same, blending over the bound target's own pixels in place of a
+// background copy; compiled on first use where the GL can read them (not
+// loaded elsewhere).
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant);
 
 // Compiles the 17 layer programs on the current GL context, once: nothing
 // when the normal transform program is loaded already.
