@@ -119,14 +119,15 @@ void layer_program(benchmark::State& state) {
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
   // Uncorrected, a variant reads the pixels below from the target itself
-  // where the GL can, as the show's layers do.
+  // where the GL can, as the show's layers do; the uniforms below have no pan
+  // and no resizing crop.
   const bool over_target = variant >= 0 && !corrected && oxel::media::fx::can_blend_over_target();
   const auto v = static_cast<blend_variant>(std::max(variant, 0));
   oxel::gl::cg::fragment_program& program =
       variant < 0   ? oxel::media::fx::straight_program
       : corrected   ? oxel::media::fx::transform_program(v)
-      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v)
-                    : oxel::media::fx::neutral_blend_program(v);
+      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true)
+                    : oxel::media::fx::neutral_blend_program(v, true);
   if (!program.is_loaded()) {
     state.SkipWithError("the layer program did not compile");
     return;

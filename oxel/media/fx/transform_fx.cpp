@@ -241,10 +241,13 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   last_over_target_ = blend_over_target && last_neutral_blend_ && is_shader_blend_mode(blend_mode) &&
                       media::fx::can_blend_over_target();
   if (last_over_target_) back = nullptr;
+  // The uniforms as the program gets them: no pan and no resizing crop let
+  // the neutral programs read the texel where it is interpolated.
+  const bool unpanned = f(crop_pan_x) == 0.0f && f(crop_pan_y) == 0.0f && f(crop_resize) <= 0.5f;
   gl::cg::fragment_program& program =
       last_straight_      ? straight_program
-      : last_over_target_ ? neutral_blend_over_target_program(blend_variant_of(blend_mode))
-      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode))
+      : last_over_target_ ? neutral_blend_over_target_program(blend_variant_of(blend_mode), unpanned)
+      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode), unpanned)
                             : transform_program(blend_variant_of(blend_mode));
   if (!program.is_loaded()) return;
 

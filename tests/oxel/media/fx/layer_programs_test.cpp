@@ -219,8 +219,10 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
     const auto full = draw(transform_program(variant), s, layer, &back);
     expect_reference(full, variant, s, in, name);
     // At neutral settings the neutral blend program draws the same pixels,
-    // with and without a background and through the resizing crop.
+    // with and without a background and through the resizing crop; so does
+    // its unpanned form without pan or resizing.
     EXPECT_EQ(draw(neutral_blend_program(variant), s, layer, &back), full) << name;
+    EXPECT_EQ(draw(neutral_blend_program(variant, true), s, layer, &back), full) << name << " unpanned";
     EXPECT_EQ(draw(neutral_blend_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}),
               draw(transform_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}))
         << name << " without a background";
@@ -230,7 +232,10 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
     // Over the target's own pixels: the same as over their copy (the bodies
     // are those above; two variants keep the compile time down).
     if (can_blend_over_target() && (variant == blend_variant::overlay || variant == blend_variant::luminosity))
-      EXPECT_EQ(draw_over_pixels(neutral_blend_over_target_program(variant), s, layer, back_texels), full) << name;
+      EXPECT_EQ(draw_over_pixels(neutral_blend_over_target_program(variant, variant == blend_variant::overlay), s,
+                                 layer, back_texels),
+                full)
+          << name;
   }
 }
 
