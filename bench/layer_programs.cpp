@@ -4,10 +4,11 @@
 //     layer over a background into an RGBA8 target, ended by glFinish.
 //     program -1 is the straight program (no background, no correction: the
 //     fast path), 0-15 the program a layer of that blend variant (normal,
-//     overlay, ... luminosity) draws with over the bound background: at
-//     corrected 0 the variant's neutral blend program, at corrected 1 (on:
-//     brightness, contrast and saturation) its transform program. Counters:
-//     "fps" and "Mpixel/s".
+//     overlay, ... luminosity) draws with over the background: at corrected 0
+//     the variant's neutral blend program, reading the background from the
+//     target itself where the GL can (else from the bound background), at
+//     corrected 1 (on: brightness, contrast and saturation) its transform
+//     program with the background bound. Counters: "fps" and "Mpixel/s".
 //   ffmpeg_blend/<mode>/<height>/<corrected>/<threads>: libavfilter's `blend`
 //     (all_mode of the same variant) on the same two frames, planar RGB with
 //     alpha; corrected 1 puts `eq` (brightness, contrast, saturation) on the
@@ -117,10 +118,16 @@ void layer_program(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
+  // Uncorrected, a variant reads the pixels below from the target itself
+  // where the GL can, as the show's layers do; the uniforms below have no pan
+  // and no resizing crop.
+  const bool over_target = variant >= 0 && !corrected && oxel::media::fx::can_blend_over_target();
+  const auto v = static_cast<blend_variant>(std::max(variant, 0));
   oxel::gl::cg::fragment_program& program =
-      variant < 0  ? oxel::media::fx::straight_program
-      : corrected ? oxel::media::fx::transform_program(static_cast<blend_variant>(variant))
-                   : oxel::media::fx::neutral_blend_program(static_cast<blend_variant>(variant));
+      variant < 0   ? oxel::media::fx::straight_program
+      : corrected   ? oxel::media::fx::transform_program(v)
+      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true)
+                    : oxel::media::fx::neutral_blend_program(v, true);
   if (!program.is_loaded()) {
     state.SkipWithError("the layer program did not compile");
     return;
@@ -132,6 +139,12 @@ void layer_program(benchmark::State& state) {
   oxel::bench::pixel_view(width, height);
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
+  const oxel::bench::plain_quad plain;
+  if (over_target) {
+    // The background in the target, blended over by every pass.
+    plain.draw(back, w, h, w, h);
+    glFinish();
+  }
   const auto pass = [&] {
     program.bind();
     set_layer_uniforms(program, width, height, layer, back, curves, variant >= 0, variant < 0 ? 1 : blend_mode_of(variant),
@@ -157,7 +170,6 @@ void layer_program(benchmark::State& state) {
                          static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   // The floor in the same run: the layer alone through a pass-through program
   // into the same target, as many passes.
-  const oxel::bench::plain_quad plain;
   const double floor_ms = plain.ready() ? oxel::bench::milliseconds_per(static_cast<int>(state.iterations()), [&] {
     plain.draw(layer, w, h, w, h);
     glFinish();
@@ -171,9 +183,8 @@ void layer_program(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
   state.counters["floor ms"] = floor_ms;
   state.counters["over floor"] = floor_ms > 0 ? ours_ms / floor_ms : 0.0;
-  state.SetLabel(std::string(variant < 0 ? "straight" : oxel::media::fx::blend_variant_name(
-                                                            static_cast<blend_variant>(variant))) +
-                 " LP_NUM_THREADS=" + lp_threads());
+  state.SetLabel(std::string(variant < 0 ? "straight" : oxel::media::fx::blend_variant_name(v)) +
+                 (over_target ? " over the target" : "") + " LP_NUM_THREADS=" + lp_threads());
 }
 
 // A two-input graph: [top][bottom] blend, with eq on the top input when

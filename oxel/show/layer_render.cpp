@@ -73,6 +73,38 @@ constexpr int not_supported_kind = 2;
 // Static menu entry "Disable RT splitting".
 constexpr int disable_rt_splitting_entry = 33;
 
+// Whether the bound target reads in a program as its 8-bit copy from (0, 0)
+// would: one framebuffer object read and drawn through colour attachment 0,
+// single-sampled and normalised 8-bit, the viewport on width x height from
+// its origin.
+bool target_matches_its_copy(int width, int height) {
+  GLint framebuffer = 0;
+  GLint read_framebuffer = 0;
+  GLint draw_buffer = 0;
+  GLint read_buffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
+  glGetIntegerv(GL_DRAW_BUFFER0, &draw_buffer);
+  glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+  if (framebuffer == 0 || read_framebuffer != framebuffer || draw_buffer != GL_COLOR_ATTACHMENT0 ||
+      read_buffer != GL_COLOR_ATTACHMENT0 || width <= 1 || height <= 1)
+    return false;
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != width || viewport[3] != height) return false;
+  GLint sample_buffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sample_buffers);
+  GLint bits[3] = {};
+  GLint kind = 0;
+  const GLenum sizes[3] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                           GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE};
+  for (int c = 0; c < 3; ++c)
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, sizes[c], &bits[c]);
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &kind);
+  return sample_buffers == 0 && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && kind == GL_UNSIGNED_NORMALIZED;
+}
+
 // Binds `fb` with `target` attached and the viewport over the whole texture.
 void attach(gl::framebuffer& fb, gl::texture& target) {
   fb.bind();
@@ -708,7 +740,14 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
   fx->set_input(0, picture);
   fx->set_input(2, second_input != nullptr ? *second_input : static_cast<const gl::texture&>(empty));
   const bool shader_blend = media::fx::transform_fx::is_shader_blend_mode(v.blend_mode);
-  if (shader_blend) {
+  const sub_picture_placement part = choose_sub_picture(clip, picture, player.get(), sub_picture);
+  // One placement over a whole single-sampled 8-bit target reads the pixels
+  // below in the program, as a copy of them would give.
+  fx->blend_over_target = shader_blend && !wrap && !part.active &&
+                          fx->can_blend_over_target(width, height, static_cast<float>(v.size_x),
+                                                    static_cast<float>(v.size_y)) &&
+                          target_matches_its_copy(width, height);
+  if (shader_blend && !fx->blend_over_target) {
     // The program blends against a copy of what is drawn already.
     GLint rect[4] = {0, 0, width, height};
     if (width <= 1 && height <= 1) glGetIntegerv(GL_VIEWPORT, rect);
@@ -717,7 +756,6 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
   } else {
     fx->set_input(1, empty);
   }
-  const sub_picture_placement part = choose_sub_picture(clip, picture, player.get(), sub_picture);
   const auto place = [&](double x) {
     if (clip.state.mm == clip_kind_cue) return;
     fx->apply(width, height, static_cast<float>(x), static_cast<float>(v.position_y), 0.0f,
@@ -742,6 +780,7 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
   // The effect is shared by every layer and outlives their pictures: it keeps
   // no handle on them between draws.
   for (int input = 0; input < 3; ++input) fx->set_input(input, empty);
+  fx->blend_over_target = false;
   glColor4d(1, 1, 1, 1);
   if (apply_blend) {
     glBlendEquation(GL_FUNC_ADD);

@@ -42,8 +42,9 @@ namespace detail {
 bool gl_ready();
 // The text the compiler gets for `entry`: a text naming its GLSL version gets
 // "#define ENTRY_<entry>" after that line; any other text is taken as written
-// for the Cg library: version 130, rectangle textures, the entry's define and
-// the library functions (saturate, lerp, frac, fmod, noise) come first.
+// for the Cg library: version 130, rectangle textures, the "#extension" lines
+// the text opens with, the entry's define and the library functions
+// (saturate, lerp, frac, fmod, noise) come first.
 std::string assemble_source(std::string_view source, std::string_view entry);
 // Binds an enabled sampler's texture to its unit; the active unit is kept.
 void bind_texture(const parameter& sampler);

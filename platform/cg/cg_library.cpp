@@ -116,8 +116,18 @@ std::string assemble_source(std::string_view source, std::string_view entry) {
     return std::string(source.substr(0, line_end + 1)) + entry_define +
            "#line 2\n" + std::string(source.substr(line_end + 1));
   }
-  return "#version 130\n#extension GL_ARB_texture_rectangle : enable\n" + entry_define +
-         library_text + "#line 1\n" + std::string(source);
+  // The "#extension" lines the text opens with go before the library, as
+  // GLSL wants them ahead of any code.
+  std::string extensions;
+  int line = 1;
+  while (source.substr(0, 10) == "#extension") {
+    const std::size_t line_end = source.find('\n');
+    extensions += std::string(source.substr(0, line_end)) + "\n";
+    source = line_end == std::string_view::npos ? std::string_view() : source.substr(line_end + 1);
+    ++line;
+  }
+  return "#version 130\n#extension GL_ARB_texture_rectangle : enable\n" + extensions + entry_define + library_text +
+         "#line " + std::to_string(line) + "\n" + std::string(source);
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cg/cg_internal.h"
 #include "platform/cg/uniform_declarations_internal.h"
 
 namespace platform::cg::detail {
@@ -108,6 +109,32 @@ TEST(cg_uniform_declarations, an_entry_sees_the_shared_uniforms_and_its_own_sect
 TEST(cg_uniform_declarations, entry_names_must_be_identifiers) {
   for (const char* good : {"main", "blend_fp", "_x1"}) EXPECT_TRUE(is_identifier(good)) << good;
   for (const char* bad : {"", "1st", "a b", "f();", "x-y"}) EXPECT_FALSE(is_identifier(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace platform::cg::detail
+
+namespace platform::cg::detail {
+namespace {
+
+// The "#extension" lines a text opens with go ahead of the library's code,
+// after the version; later lines keep their numbers.
+TEST(cg_assemble_source, opening_extension_lines_go_before_the_library) {
+  const std::string text = assemble_source("#extension GL_EXT_a : require\n#extension GL_EXT_b : enable\nvoid f_fp() {}\n", "f_fp");
+  const std::size_t a = text.find("#extension GL_EXT_a : require\n");
+  const std::size_t b = text.find("#extension GL_EXT_b : enable\n");
+  const std::size_t code = text.find("void f_fp()");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(code, std::string::npos);
+  EXPECT_EQ(text.rfind("#version 130\n", 0), 0u);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, text.find("#define ENTRY_f_fp"));
+  EXPECT_LT(text.find("saturate"), code) << "the library comes between";
+  EXPECT_GT(text.find("saturate"), b);
+  EXPECT_NE(text.find("#line 3\nvoid f_fp()"), std::string::npos);
+  // A text without them keeps line 1.
+  EXPECT_NE(assemble_source("void g_fp() {}\n", "g_fp").find("#line 1\nvoid g_fp()"), std::string::npos);
 }
 
 }  // namespace

@@ -215,6 +215,11 @@ bool transform_fx::has_neutral_settings(int width, int height, float size_x, flo
   return valid_input(get_inputs(), 2) == nullptr;
 }
 
+bool transform_fx::can_blend_over_target(int width, int height, float size_x, float size_y) const {
+  return is_shader_blend_mode(blend_mode) && has_neutral_settings(width, height, size_x, size_y) &&
+         media::fx::can_blend_over_target();
+}
+
 void transform_fx::apply(int width, int height, float centre_x, float centre_y, float centre_z, float offset_x,
                          float offset_y, float size_x, float size_y) {
   const auto& inputs = get_inputs();
@@ -233,9 +238,16 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const bool neutral = has_neutral_settings(w, h, size_x, size_y);
   last_straight_ = neutral && blend_mode < 10;
   last_neutral_blend_ = neutral && !last_straight_;
+  last_over_target_ = blend_over_target && last_neutral_blend_ && is_shader_blend_mode(blend_mode) &&
+                      media::fx::can_blend_over_target();
+  if (last_over_target_) back = nullptr;
+  // The uniforms as the program gets them: no pan and no resizing crop let
+  // the neutral programs read the texel where it is interpolated.
+  const bool unpanned = f(crop_pan_x) == 0.0f && f(crop_pan_y) == 0.0f && f(crop_resize) <= 0.5f;
   gl::cg::fragment_program& program =
-      last_straight_        ? straight_program
-      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode))
+      last_straight_      ? straight_program
+      : last_over_target_ ? neutral_blend_over_target_program(blend_variant_of(blend_mode), unpanned)
+      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode), unpanned)
                             : transform_program(blend_variant_of(blend_mode));
   if (!program.is_loaded()) return;
 
@@ -299,11 +311,18 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const float y0 = centre_y - size_y / 2;
   const float x1 = x0 + size_x;
   const float y1 = y0 + size_y;
-  // A straight draw of whole texels onto whole pixels samples them nearest.
-  const bool nearest = last_straight_ && source.get_target() == GL_TEXTURE_RECTANGLE &&
+  // A straight or neutral blend draw of whole texels onto whole pixels
+  // samples them nearest.
+  const bool nearest = (last_straight_ || last_neutral_blend_) && source.get_target() == GL_TEXTURE_RECTANGLE &&
                        maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
   std::array<GLint, 2> filters{};
   if (nearest) filters = source.set_filters({GL_NEAREST, GL_NEAREST});
+  // The programs read the background at pixel centres, which are its texel
+  // centres (clamped to its edge): nearest there reads what linear weighs.
+  const bool nearest_back = !last_straight_ && back != nullptr && back->get_target() == GL_TEXTURE_RECTANGLE &&
+                            back->get_id() != source.get_id();
+  std::array<GLint, 2> back_filters{};
+  if (nearest_back) back_filters = back->set_filters({GL_NEAREST, GL_NEAREST});
   // Rectangle textures take texel coordinates.
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
@@ -316,6 +335,7 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   glVertex3f(x0, y1, centre_z);
   glEnd();
   if (nearest) source.set_filters(filters);
+  if (nearest_back) back->set_filters(back_filters);
   glPopMatrix();
   program.unbind();
 }

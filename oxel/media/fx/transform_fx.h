@@ -67,13 +67,19 @@ class transform_fx : public light_fx {
   // straight program draws it; a shader blend mode then takes the variant's
   // neutral blend program.
   bool has_neutral_settings(int width, int height, float size_x, float size_y) const;
+  // Whether the next `apply` at that size can blend over the bound target's
+  // own pixels: a shader blend mode, neutral settings and a GL that reads a
+  // target's pixels in a program.
+  bool can_blend_over_target(int width, int height, float size_x, float size_y) const;
   // The down-filter factors per axis for drawing input 0 at that size; -1, -1
   // when downscaling_hq is off.
   void get_downscale_factors(int width, int height, float size_x, float size_y, float& fx, float& fy) const;
   // Whether the last `apply` drew with the straight program.
   bool last_apply_was_straight() const { return last_straight_; }
-  // Whether the last `apply` drew with a neutral blend program.
+  // Whether the last `apply` drew with a neutral blend program, and whether
+  // that blended over the target's own pixels.
   bool last_apply_was_neutral_blend() const { return last_neutral_blend_; }
+  bool last_apply_blended_over_target() const { return last_over_target_; }
 
   // The settings the parameters feed.
   double brightness = 0.0;
@@ -110,6 +116,9 @@ class transform_fx : public light_fx {
   bool disable_alpha_transfer = false;
   bool alpha_from_intensity = false;
   bool show_alpha = false;
+  // On: a shader blend mode at neutral settings blends over the bound
+  // target's own pixels rather than input 1 (see `can_blend_over_target`).
+  bool blend_over_target = false;
   // Box-filters a picture drawn smaller than its texture (up to 16 x 16 taps).
   bool downscaling_hq = false;
   bool curves_enabled = false;
@@ -119,6 +128,7 @@ class transform_fx : public light_fx {
  private:
   bool last_straight_ = false;
   bool last_neutral_blend_ = false;
+  bool last_over_target_ = false;
   // The curves map as uploaded for the program, refreshed on every apply
   // while curves are enabled.
   gl::texture_rectangle curves_texture_;

@@ -1,5 +1,7 @@
 #include "oxel/media/fx/transform_shader_sources.h"
 
+#include <GL/glew.h>
+
 #include "oxel/gl/cg/color_correction_lite.h"
 
 namespace oxel::media::fx {
@@ -415,8 +417,8 @@ void transform_fp() {
 // runs every stage of a program whatever its settings, so this one is far
 // cheaper per pixel.
 const std::string neutral_blend_shader_source = LAYER_UNIFORMS R"glsl(
-void neutral_blend_fp() {
-  vertex_to_fragment IN = layer_input();
+// The layer's texel as the transform entry reads it at neutral settings.
+vec4 neutral_texel(vertex_to_fragment IN) {
   vec2 size = texture_size.xy;
   float x_min = crop_params.x;
   float x_max = crop_params.y;
@@ -427,6 +429,13 @@ void neutral_blend_fp() {
   // transform entry finds them; one fetch for both ways.
   vec2 t;
   bool inside;
+#ifdef UNPANNED
+  // No pan and no resizing crop: the same texel at the interpolated
+  // coordinate itself, which the renderer reads faster.
+  t = IN.tex_coord_0;
+  vec2 n = t / size;
+  inside = x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max;
+#else
   if (crop_params_2.z > 0.5) {
     vec2 n = IN.tex_coord_0 / size;
     n.x = n.x * (x_max - x_min) + x_min;
@@ -439,14 +448,34 @@ void neutral_blend_fp() {
     vec2 n = t / size;
     inside = x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max;
   }
+#endif
   vec4 texel = inside ? texture2DRect(texture, t) : vec4(0.0);
-  vec4 colour = vec4(saturate(texel.rgb), texel.a);
+  return vec4(saturate(texel.rgb), texel.a);
+}
+
+#ifdef ENTRY_neutral_blend_fp
+void neutral_blend_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec4 colour = neutral_texel(IN);
   if (texture_back_params.x > 0.0)
     colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
   else
     colour.rgb *= colour.a;
   gl_FragColor = IN.color * saturate(colour);
 }
+#endif
+
+// The background is the target's own pixel under the fragment, read from
+// and written to the one output.
+#ifdef ENTRY_neutral_blend_over_target_fp
+inout vec4 target_colour;
+void neutral_blend_over_target_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec4 colour = neutral_texel(IN);
+  colour.rgb = blend_func_custom(target_colour.rgb, colour.rgb);
+  target_colour = IN.color * saturate(colour);
+}
+#endif
 )glsl";
 
 #undef LAYER_UNIFORMS
@@ -562,18 +591,40 @@ gl::cg::fragment_program& transform_program(blend_variant variant) {
 }
 
 namespace {
-std::array<gl::cg::fragment_program, blend_variant_count>& neutral_blend_programs() {
-  static std::array<gl::cg::fragment_program, blend_variant_count> programs;
+// Per variant, placed by pan and crop [0] and unpanned [1].
+using neutral_program_set = std::array<std::array<gl::cg::fragment_program, 2>, blend_variant_count>;
+neutral_program_set& neutral_blend_programs() {
+  static neutral_program_set programs;
+  return programs;
+}
+neutral_program_set& neutral_blend_over_target_programs() {
+  static neutral_program_set programs;
   return programs;
 }
 }  // namespace
 
-gl::cg::fragment_program& neutral_blend_program(blend_variant variant) {
-  gl::cg::fragment_program& program = neutral_blend_programs()[static_cast<std::size_t>(variant)];
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned) {
+  gl::cg::fragment_program& program = neutral_blend_programs()[static_cast<std::size_t>(variant)][unpanned ? 1 : 0];
   if (!program.is_loaded())
     program.load(color_correction_shader_library + transform_shader_header + blend_source(variant) +
-                     neutral_blend_shader_source,
+                     (unpanned ? "#define UNPANNED\n" : "") + neutral_blend_shader_source,
                  "neutral_blend_fp");
+  return program;
+}
+
+bool can_blend_over_target() {
+  static const bool supported = glewIsSupported("GL_EXT_shader_framebuffer_fetch") == GL_TRUE;
+  return supported;
+}
+
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned) {
+  gl::cg::fragment_program& program =
+      neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)][unpanned ? 1 : 0];
+  if (!program.is_loaded() && can_blend_over_target())
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n" + color_correction_shader_library +
+                     transform_shader_header + blend_source(variant) + (unpanned ? "#define UNPANNED\n" : "") +
+                     neutral_blend_shader_source,
+                 "neutral_blend_over_target_fp");
   return program;
 }
 
@@ -611,7 +662,9 @@ void load_layer_programs() {
 void unload_layer_programs() {
   straight_program.unload();
   for (const variant_entry& v : variants()) v.program->unload();
-  for (gl::cg::fragment_program& p : neutral_blend_programs()) p.unload();
+  for (neutral_program_set* set : {&neutral_blend_programs(), &neutral_blend_over_target_programs()})
+    for (auto& pair : *set)
+      for (gl::cg::fragment_program& p : pair) p.unload();
 }
 
 }  // namespace oxel::media::fx

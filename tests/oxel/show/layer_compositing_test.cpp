@@ -136,7 +136,13 @@ TEST_F(layer_compositing, fade_clip_alpha_and_layer_alpha_multiply) {
   expect_pixel(read_pixel(32, 32), {0.8 * 0.25 * 0.6, 0.4 * 0.25 * 0.6, 0.25 * 0.6, 0.25}, "mix alpha");
 }
 
-TEST_F(layer_compositing, shader_modes_blend_with_a_copy_of_the_destination) {
+// A shader mode blends in the program with the pixels below: read in place
+// where the GL reads a target's pixels in a program and one neutral placement
+// covers the whole 8-bit target, else from a copy of the destination.
+TEST_F(layer_compositing, shader_modes_blend_with_the_destination_in_place_or_copied) {
+  media::fx::transform_fx* fx = get_layer_transform_fx();
+  ASSERT_NE(fx, nullptr);
+  const bool in_place = media::fx::can_blend_over_target();
   make_picture({0.5, 0.5, 0.5, 1.0});
   // "Multiply + Mix Alpha 2" blends in GL: no destination copy.
   clip.values.blend_mode = 14;
@@ -145,19 +151,32 @@ TEST_F(layer_compositing, shader_modes_blend_with_a_copy_of_the_destination) {
   EXPECT_FALSE(row->destination_copy.is_valid());
   expect_pixel(read_pixel(32, 32), {0.2, 0.2, 0.2, 1.0}, "multiply + mix alpha 2");
 
-  // "Multiply + Mix Alpha" multiplies in the program against the copy.
+  // "Multiply + Mix Alpha" multiplies in the program.
   clip.values.blend_mode = 13;
   clear_to({0.4, 0.8, 0.2, 1.0});
   draw(1.0);
+  EXPECT_EQ(row->destination_copy.is_valid(), !in_place);
+  EXPECT_EQ(fx->last_apply_blended_over_target(), in_place);
+  expect_pixel(read_pixel(32, 32), {0.2, 0.4, 0.1, 1.0}, "multiply + mix alpha");
+  // Wrapped, the second placement must not read the first: against the copy.
+  clear_to({0.4, 0.8, 0.2, 1.0});
+  draw(1.0, canvas, canvas, true);
+  EXPECT_FALSE(fx->last_apply_blended_over_target());
   ASSERT_TRUE(row->destination_copy.is_valid());
   EXPECT_EQ(row->destination_copy.get_width(), canvas);
   EXPECT_EQ(row->destination_copy.get_height(), canvas);
-  expect_pixel(read_pixel(32, 32), {0.2, 0.4, 0.1, 1.0}, "multiply + mix alpha");
-  // Difference of 0.5 against the background.
+  expect_pixel(read_pixel(32, 32), {0.2, 0.4, 0.1, 1.0}, "multiply + mix alpha, wrapped");
+  // Difference of 0.5 against the background, with a correction (the
+  // transform program, against the copy) and without.
   clip.values.blend_mode = 20;
-  clear_to({0.9, 0.1, 0.5, 1.0});
-  draw(1.0);
-  expect_pixel(read_pixel(32, 32), {0.4, 0.4, 0.0, 1.0}, "difference");
+  for (const double gain : {1.0, 0.5}) {
+    clip.values.color_r = gain;
+    clear_to({0.9, 0.1, 0.5, 1.0});
+    draw(1.0);
+    EXPECT_EQ(fx->last_apply_blended_over_target(), in_place && gain == 1.0);
+    expect_pixel(read_pixel(32, 32), {std::abs(0.9 - 0.5 * gain), 0.4, 0.0, 1.0}, "difference, red gain " + std::to_string(gain));
+  }
+  clip.values.color_r = 1.0;
 
   // An output of 1 x 1 copies the whole viewport.
   row->destination_copy.reset();

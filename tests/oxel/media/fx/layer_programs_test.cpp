@@ -103,6 +103,23 @@ class layer_programs_test : public gl::test::shader_test {
     return target.read();
   }
 
+  // The same over a target that holds `below` rather than a background texture.
+  std::vector<rgba_f> draw_over_pixels(gl::cg::fragment_program& program, const layer_settings& s,
+                                       const rect_texture& layer, const std::vector<rgba_f>& below) {
+    shader_target target(size, size, false);
+    EXPECT_TRUE(target.complete());
+    std::vector<float> values;
+    for (const rgba_f& t : below) values.insert(values.end(), t.begin(), t.end());
+    glWindowPos2i(0, 0);
+    glDrawPixels(size, size, GL_RGBA, GL_FLOAT, values.data());
+    EXPECT_TRUE(program.is_loaded());
+    program.bind();
+    set_uniforms(program, s, layer.name(), layer.name(), layer.name(), curves_->name());
+    gl::test::draw_texel_quad(size, size);
+    program.unbind();
+    return target.read();
+  }
+
   test::curve_map curves() const {
     return [this](int i) {
       const rgba_f& t = curves_texels_[static_cast<std::size_t>(i)];
@@ -202,14 +219,23 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
     const auto full = draw(transform_program(variant), s, layer, &back);
     expect_reference(full, variant, s, in, name);
     // At neutral settings the neutral blend program draws the same pixels,
-    // with and without a background and through the resizing crop.
+    // with and without a background and through the resizing crop; so does
+    // its unpanned form without pan or resizing.
     EXPECT_EQ(draw(neutral_blend_program(variant), s, layer, &back), full) << name;
+    EXPECT_EQ(draw(neutral_blend_program(variant, true), s, layer, &back), full) << name << " unpanned";
     EXPECT_EQ(draw(neutral_blend_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}),
               draw(transform_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}))
         << name << " without a background";
     EXPECT_EQ(draw(neutral_blend_program(variant), resized, layer, &back),
               draw(transform_program(variant), resized, layer, &back))
         << name << " through the resizing crop";
+    // Over the target's own pixels: the same as over their copy (the bodies
+    // are those above; two variants keep the compile time down).
+    if (can_blend_over_target() && (variant == blend_variant::overlay || variant == blend_variant::luminosity))
+      EXPECT_EQ(draw_over_pixels(neutral_blend_over_target_program(variant, variant == blend_variant::overlay), s,
+                                 layer, back_texels),
+                full)
+          << name;
   }
 }
 

@@ -155,47 +155,60 @@ TEST_F(transform_fx_test, apply_places_a_half_size_picture_in_the_centre) {
 
 // A straight draw of whole texels onto whole pixels reads each texel as it
 // is; one off by half a pixel still weighs two neighbours; neither leaves the
-// picture's own filters changed.
+// picture's own filters changed. So for an overlay (mode 10) at neutral
+// settings over a background ramp, read at the pixel centres, whose filters
+// stay too.
 TEST_F(transform_fx_test, a_straight_draw_keeps_linear_weighting_and_the_pictures_filters) {
   const int w = 16;
   const int h = 8;
   const rect_texture picture(w, h, ramp_texels(w, h));
-  const auto set_linear = [&] {
-    glBindTexture(GL_TEXTURE_RECTANGLE, picture.name());
+  const rect_texture back(w, h, ramp_texels(w, h));
+  const auto set_linear = [](const rect_texture& t) {
+    glBindTexture(GL_TEXTURE_RECTANGLE, t.name());
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
   };
-  const auto filters = [&] {
+  const auto filters = [](const rect_texture& t) {
     GLint min = 0;
     GLint mag = 0;
-    glBindTexture(GL_TEXTURE_RECTANGLE, picture.name());
+    glBindTexture(GL_TEXTURE_RECTANGLE, t.name());
     glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, &min);
     glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, &mag);
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
     return std::pair{min, mag};
   };
-  set_linear();
+  set_linear(picture);
+  set_linear(back);
   struct row {
     const char* what;
     float shift;  // pixels to the right
     float red_at_x;  // the red expected in pixel x, in texels of the ramp
   };
-  for (const row& r : {row{"whole pixels", 0.0f, 0.5f}, row{"half a pixel off", 0.5f, 0.0f}}) {
-    SCOPED_TRACE(r.what);
-    shader_target target(w, h, false);
-    ASSERT_TRUE(target.complete());
-    fx.set_input(0, test::external_texture(picture.name(), w, h));
-    glColor4f(1, 1, 1, 1);
-    fx.apply(w, h, 0.5f + r.shift / static_cast<float>(w), 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_TRUE(fx.last_apply_was_straight());
-    const std::vector<rgba_f> pixels = target.read();
-    for (int x = 1; x < w; ++x)
-      EXPECT_NEAR(pixels[static_cast<std::size_t>(3 * w + x)][0], 255.0f * (static_cast<float>(x) + r.red_at_x) / w,
-                  1.0f)
-          << "pixel " << x;
-    EXPECT_EQ(filters(), (std::pair<GLint, GLint>{GL_LINEAR, GL_LINEAR}));
-  }
+  for (const bool overlay : {false, true})
+    for (const row& r : {row{"whole pixels", 0.0f, 0.5f}, row{"half a pixel off", 0.5f, 0.0f}}) {
+      SCOPED_TRACE(std::string(r.what) + (overlay ? ", overlay" : ""));
+      shader_target target(w, h, false);
+      ASSERT_TRUE(target.complete());
+      fx.blend_mode = overlay ? 10 : 1;
+      fx.set_input(0, test::external_texture(picture.name(), w, h));
+      if (overlay) fx.set_input(1, test::external_texture(back.name(), w, h));
+      glColor4f(1, 1, 1, 1);
+      fx.apply(w, h, 0.5f + r.shift / static_cast<float>(w), 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+      EXPECT_EQ(fx.last_apply_was_straight(), !overlay);
+      EXPECT_EQ(fx.last_apply_was_neutral_blend(), overlay);
+      const std::vector<rgba_f> pixels = target.read();
+      // Overlay over a background below one half: twice background x layer.
+      for (int x = 1; x < (overlay ? w / 2 : w); ++x) {
+        const float layer = (static_cast<float>(x) + r.red_at_x) / w;
+        const float below = (static_cast<float>(x) + 0.5f) / w;
+        EXPECT_NEAR(pixels[static_cast<std::size_t>(3 * w + x)][0], 255.0f * (overlay ? 2.0f * below * layer : layer),
+                    1.0f)
+            << "pixel " << x;
+      }
+      EXPECT_EQ(filters(picture), (std::pair<GLint, GLint>{GL_LINEAR, GL_LINEAR}));
+      EXPECT_EQ(filters(back), (std::pair<GLint, GLint>{GL_LINEAR, GL_LINEAR}));
+    }
 }
 
 TEST_F(transform_fx_test, down_filter_factors_follow_the_drawn_size_up_to_16) {
