@@ -3,9 +3,11 @@
 //   layer_program/<program>/<height>/<corrected>: one full-frame pass of a
 //     layer over a background into an RGBA8 target, ended by glFinish.
 //     program -1 is the straight program (no background, no correction: the
-//     fast path), 0-15 the transform program of that blend variant (normal,
-//     overlay, ... luminosity) with the background bound; corrected 1 turns
-//     on brightness, contrast and saturation. Counters: "fps" and "Mpixel/s".
+//     fast path), 0-15 the program a layer of that blend variant (normal,
+//     overlay, ... luminosity) draws with over the bound background: at
+//     corrected 0 the variant's neutral blend program, at corrected 1 (on:
+//     brightness, contrast and saturation) its transform program. Counters:
+//     "fps" and "Mpixel/s".
 //   ffmpeg_blend/<mode>/<height>/<corrected>/<threads>: libavfilter's `blend`
 //     (all_mode of the same variant) on the same two frames, planar RGB with
 //     alpha; corrected 1 puts `eq` (brightness, contrast, saturation) on the
@@ -116,8 +118,9 @@ void layer_program(benchmark::State& state) {
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
   oxel::gl::cg::fragment_program& program =
-      variant < 0 ? oxel::media::fx::straight_program
-                  : oxel::media::fx::transform_program(static_cast<blend_variant>(variant));
+      variant < 0  ? oxel::media::fx::straight_program
+      : corrected ? oxel::media::fx::transform_program(static_cast<blend_variant>(variant))
+                   : oxel::media::fx::neutral_blend_program(static_cast<blend_variant>(variant));
   if (!program.is_loaded()) {
     state.SkipWithError("the layer program did not compile");
     return;

@@ -6,12 +6,16 @@
 //   127.0.0.2 beside a plain TCP copy of the same bytes on loopback.
 // The "ratio" counters are import rate over reference rate (goal: 0.5 or
 // more for the local import, 0.8 for the ring hop, whose copies are checked
-// against the source's checksum). OXEL_BENCH_IMPORT_MB sets the local
+// against the source's checksum). The ring hop also gives the CPU time the
+// process spent in the hop and in the plain copy ("hop_cpu_ms",
+// "tcp_cpu_ms"): on a busy machine the rates follow the load, the CPU times
+// much less. OXEL_BENCH_IMPORT_MB sets the local
 // file size (1024 by default), OXEL_BENCH_RING_MB the ring's (256).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +44,16 @@ constexpr std::int32_t temp_folder_id = 92;
 
 double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// The CPU time of every thread of the process so far (user and system), in milliseconds.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 std::uint64_t megabytes_from(const char* variable, std::uint64_t fallback) {
@@ -214,6 +228,7 @@ void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
     return;
   }
   double ring_seconds = 0.0;
+  double ring_cpu_ms = 0.0;
   for (auto _ : state) {
     const std::string names[] = {"benchA", "benchB"};
     const std::string addresses[] = {"127.0.0.1", "127.0.0.2"};
@@ -235,11 +250,13 @@ void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
       tasks[i]->set_id(names[0] + "1");
     }
     int results[2] = {-1, -1};
+    const double cpu_start = process_cpu_ms();
     const auto start = clock_type::now();
     std::thread receiver([&] { results[1] = lanes[1]->import_file(*tasks[1], false, [] { return 1; }); });
     results[0] = lanes[0]->import_file(*tasks[0], false, [] { return 1; });
     receiver.join();
     ring_seconds = seconds_since(start);
+    ring_cpu_ms = process_cpu_ms() - cpu_start;
     if (results[0] != 0 || results[1] != 0) state.SkipWithError("the ring import failed");
     // Both servers' copies hold the source's bytes.
     const std::uint64_t expected = file_checksum(source);
@@ -247,8 +264,12 @@ void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
       if (file_checksum(work.path / copy / "payload.apk") != expected)
         state.SkipWithError((std::string("the copy in ") + copy + " differs from the source").c_str());
   }
+  const double tcp_cpu_start = process_cpu_ms();
   const double tcp_seconds = plain_tcp_copy_seconds(bytes);
+  const double tcp_cpu_ms = process_cpu_ms() - tcp_cpu_start;
   const double megabytes = static_cast<double>(bytes) / 1e6;
+  state.counters["hop_cpu_ms"] = ring_cpu_ms;
+  state.counters["tcp_cpu_ms"] = tcp_cpu_ms;
   state.counters["hop_MBps"] = megabytes / ring_seconds;
   state.counters["tcp_MBps"] = megabytes / tcp_seconds;
   state.counters["ratio"] = tcp_seconds / ring_seconds;

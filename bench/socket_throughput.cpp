@@ -1,7 +1,7 @@
 // Packet rates on the loopback interface, one sender and one receiver: the
 // framework's marker-framed TCP peer link (256-byte packets, and messages of
-// 64 KiB and 1 MiB) and its datagram socket, each beside plain sockets moving
-// the same bytes. The "ratio" counters are framework rate over plain rate
+// 64 KiB and 1 MiB queued as shared texts, and copied) and its datagram
+// socket, each beside plain sockets moving the same bytes. The "ratio" counters are framework rate over plain rate
 // (goal: above 0.8); the large messages also show the rate over plain sockets
 // held to the link's fixed call and buffer sizes ("ratio_to_fixed_sizes").
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,21 +136,30 @@ constexpr std::size_t large_total_bytes = 64 << 20;
 
 struct large_rates {
   double framework = 0.0;
+  double framework_copied = 0.0;
   double plain = 0.0;
   double plain_framework_sizes = 0.0;
 };
 
-double framework_tcp_large_rate(std::size_t size) {
+// With `shared`, every message is queued as one shared text, as a cluster
+// queues one frame on every link; otherwise each is copied into the queue.
+double framework_tcp_large_rate(std::size_t size, bool shared = true) {
   framework_link link;
   oxel::socket::tcp_server& server = link.server;
   oxel::socket::tcp_client& client = link.client;
   std::string message(size, '\0');
   for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>(i * 13 + (i >> 10));
+  const auto shared_message = std::make_shared<const std::string>(message);
   const int count = static_cast<int>(large_total_bytes / size);
   std::vector<oxel::socket::peer_socket::shared_text> received;
   // The server takes what arrived every millisecond, so its peer queue never fills.
   const auto start = clock_type::now();
-  for (int queued = 0; queued < count; ++queued) client.queue_line(message);
+  for (int queued = 0; queued < count; ++queued) {
+    if (shared)
+      client.queue_line(shared_message);
+    else
+      client.queue_line(message);
+  }
   for (int spin = 0; spin < 2000000 && static_cast<int>(received.size()) < count; ++spin) {
     for (auto& text : server.take_received_texts()) received.push_back(std::move(text));
     if (static_cast<int>(received.size()) < count) std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -204,11 +214,15 @@ void BM_peer_link_large_messages(benchmark::State& state) {
   large_rates rates;
   for (auto _ : state) {
     rates.framework = framework_tcp_large_rate(size);
+    rates.framework_copied = framework_tcp_large_rate(size, false);
     rates.plain = plain_tcp_large_rate(size);
     rates.plain_framework_sizes = plain_tcp_large_rate(size, true);
   }
-  if (rates.framework == 0.0) state.SkipWithError("messages were lost or changed on the way");
+  if (rates.framework == 0.0 || rates.framework_copied == 0.0)
+    state.SkipWithError("messages were lost or changed on the way");
   state.counters["framework_MBps"] = rates.framework / 1e6;
+  // The same messages, each copied into the client's queue by the caller.
+  state.counters["framework_copied_MBps"] = rates.framework_copied / 1e6;
   state.counters["plain_MBps"] = rates.plain / 1e6;
   state.counters["ratio"] = rates.plain > 0 ? rates.framework / rates.plain : 0;
   // The same plain sockets held to the link's sizes: what is left for the framework's own code.

@@ -1,3 +1,6 @@
+#include <array>
+#include <cstddef>
+
 #include "oxel/assert.h"
 #include "oxel/xml_stream.h"
 
@@ -5,22 +8,41 @@ namespace oxel {
 
 xml_stream_ptr xml_stream::create(const std::string& tag) { return std::make_shared<xml_stream>(tag); }
 
+namespace {
+
+// The bytes a text value cannot hold as they are: the controls, DEL, the
+// markup characters and the escape character itself.
+constexpr std::array<bool, 256> text_escaped_bytes = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0; b < 0x20; ++b) table[b] = true;
+  for (const char b : {'\x7f', '%', '<', '>', '&'}) table[static_cast<unsigned char>(b)] = true;
+  return table;
+}();
+
+}  // namespace
+
 std::string xml_stream::encode_text(const std::string& text) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  // The bytes between two escaped ones go over as one run: undo steps
-  // encode whole primitives' texts.
-  std::size_t plain = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const auto byte = static_cast<unsigned char>(text[k]);
-    if (byte >= 0x20 && byte != 0x7f && byte != '%' && byte != '<' && byte != '>' && byte != '&') continue;
-    out.append(text, plain, k - plain);
-    const char code[] = {'%', digits[byte >> 4], digits[byte & 0xf]};
-    out.append(code, sizeof code);
-    plain = k + 1;
+  // Undo steps encode whole primitives' and scenes' texts, where every line
+  // end and tag is escaped: the size is counted first and the text written
+  // in one pass, a table lookup per byte.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t escapes = 0;
+  for (std::size_t k = 0; k < size; ++k) escapes += text_escaped_bytes[bytes[k]] ? 1 : 0;
+  std::string out(size + 2 * escapes, '\0');
+  char* o = out.data();
+  for (std::size_t k = 0; k < size; ++k) {
+    const unsigned char byte = bytes[k];
+    if (text_escaped_bytes[byte]) {
+      o[0] = '%';
+      o[1] = digits[byte >> 4];
+      o[2] = digits[byte & 0xf];
+      o += 3;
+    } else {
+      *o++ = static_cast<char>(byte);
+    }
   }
-  out.append(text, plain, std::string::npos);
   return out;
 }
 

@@ -59,6 +59,7 @@ void fill_picture(prores_picture_context& p, const frame_plan& plan, const prore
   p.alpha_element_bytes = alpha.element_bytes;
   p.alpha_decoder = alpha.decoder;
   p.idct = prores_select_idct_kernel(plan.hshift, plan.vshift);
+  p.idct_pair = prores_select_idct_pair_kernel(plan.hshift, plan.vshift);
   p.precision = prores_detail::format_info(selection.kernel_format).precision;
   p.selection = &selection;
   p.matrix_code = prores_colour_matrix_code(h.matrix_coefficients, h.height);

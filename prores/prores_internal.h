@@ -75,6 +75,7 @@ struct prores_picture_context {
   int alpha_element_bytes;
   prores_alpha_decoder alpha_decoder;
   prores_idct_kernel idct;
+  prores_idct_kernel idct_pair;  // two blocks at once; null when there is none
   int precision;
   const prores_kernel_selection* selection;
   int matrix_code;
@@ -132,8 +133,9 @@ struct alignas(16) prores_slice_scratch {
   std::int16_t luma_matrix[64];
   std::int16_t chroma_matrix[64];
   int scale;  // the quantiser scale the matrices were built for, 0 = none
-  prores_coefficient_offsets luma_offsets;
-  prores_coefficient_offsets chroma_offsets;
+  // Of the two slices decoded together.
+  prores_coefficient_offsets luma_offsets[2];
+  prores_coefficient_offsets chroma_offsets[2];
 };
 
 // A worker's row buffer: 16 rows, grown when a job needs wider rows.
@@ -182,6 +184,9 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
                                 int coefficients_per_block, int log2_block_distance,
                                 const std::uint8_t* scan);
 void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& job);
+// The slices of a row job, two at a time: their components share the two
+// lanes of the entropy decode.
+void prores_decode_slices(prores_slice_scratch& scratch, const prores_slice_job* jobs, int count);
 
 // Output selection (output_stage.cpp).
 prores_alpha_info prores_select_alpha_decoder(int alpha_type, std::uint32_t pixel_format, bool skip_alpha);

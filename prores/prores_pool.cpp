@@ -228,7 +228,7 @@ void prores_run_row_job(prores_worker_context& worker, const prores_row_job& job
     offset += slice.width;
   }
   worker.scratch.scale = 0;
-  for (int i = 0; i < job.slice_count; ++i) prores_decode_slice(worker.scratch, job.first_slice[i]);
+  prores_decode_slices(worker.scratch, job.first_slice, job.slice_count);
   if (selection.store_fence == 1) _mm_sfence();
   prores_finish_job(selection, worker.intermediate.data, worker.intermediate.row_bytes, worker.alpha.data,
                     worker.alpha.row_bytes, job.output_row, picture.output_stride, picture.width >> picture.hshift,

@@ -14,6 +14,12 @@ using prores_idct_kernel = int (*)(const std::int16_t* coefficients, std::int16_
 // The vector kernel for a shift pair (hshift, vshift), each 0 or 1.
 prores_idct_kernel prores_select_idct_kernel(int hshift, int vshift);
 
+// A kernel of the same form for two consecutive blocks (the second's
+// coefficients and samples 64 entries after the first's), giving what the
+// one-block kernel gives for each; null when the processor or the shift pair
+// has none.
+prores_idct_kernel prores_select_idct_pair_kernel(int hshift, int vshift);
+
 namespace prores_kernels {
 
 // Plain reference kernels, the definition the vector ones are tested against.

@@ -1,6 +1,7 @@
 #include "oxel/media/media_task_executor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -307,7 +308,8 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   if (made.code == 2) return fail(task, prefix, "Create temp folder " + made.message);
   folder_cleanup cleanup(temp_folder);
   const std::string temp_path = temp_folder + "/" + destination_name;
-  const int out = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Read as well: the chunks written here are sent on from it.
+  const int out = ::open(temp_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return fail(task, prefix, "Unable to open the temporary destination file " + temp_path);
   struct closer {
     int fd;
@@ -343,6 +345,24 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
         return true;
       });
   if (ready.code != 0) return fail(task, prefix, "Unable to initialize p2p transfer manager" + ready.text);
+  // The kernel moves the chunks between the files and the links. The source
+  // goes that way when it holds every chunk the task names; each chunk then
+  // takes what the file holds, as a read would.
+  std::uint64_t source_bytes = 0;
+  int source_fd = -1;
+  if (local && !transfer.get_successor().empty()) {
+    source_fd = ::open(source_path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat facts {};
+    if (source_fd >= 0 && ::fstat(source_fd, &facts) == 0 && static_cast<std::uint64_t>(facts.st_size) >= size) {
+      source_bytes = static_cast<std::uint64_t>(facts.st_size);
+    } else if (source_fd >= 0) {
+      ::close(source_fd);
+      source_fd = -1;
+    }
+  }
+  bool send_from_file = source_fd >= 0;
+  transfer.set_files(source_fd, out);
+  if (source_fd >= 0) ::close(source_fd);
 
   std::vector<char> buffer(static_cast<std::size_t>(chunk));
   std::uint64_t queued = 0;
@@ -370,7 +390,16 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
       congested = in_flight > 80;
     }
     bool moved = false;
-    if (!congested && local && queued < chunk_count) {
+    if (!congested && send_from_file && queued < chunk_count) {
+      const std::uint64_t at = queued * chunk;
+      if (transfer.send_file_chunk(queued, std::min(chunk, source_bytes - at))) {
+        ++queued;
+        moved = true;
+      } else {
+        send_from_file = false;  // read from here on
+        source.seekg(static_cast<std::streamoff>(at));
+      }
+    } else if (!congested && local && queued < chunk_count) {
       source.read(buffer.data(), static_cast<std::streamsize>(chunk));
       const std::streamsize got = source.gcount();
       if (got > 0) {
@@ -404,6 +433,8 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   if (percentage >= 100.0 && !transfer.finish_sending(2000))
     log_warning.begin_message("media") << prefix << "' : the next server did not take the last chunks in time"
                                        << log_end;
+  // The files stay open no longer than what still waits to go out needs them.
+  transfer.set_files(-1, -1);
   if (percentage < 100.0) {
     if (state() == 4) return 1;
     return fail(task, prefix, "p2p transfer abort " + diagnostic);

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -15,37 +17,17 @@
 #include <memory>
 
 #include "oxel/log_stream.h"
-#include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/p2p_transfer_internal.h"
 #include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::media {
+
+using detail::chunk_header;
+using detail::get_le;
+using detail::token;
+
 namespace {
-
-const std::string& token() {
-  static const std::string value = helper_message::message_terminator;
-  return value;
-}
-
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-// The 20 bytes before a chunk's bytes.
-std::string chunk_header(std::int32_t transfer_id, std::uint64_t index, std::uint64_t length) {
-  std::string header;
-  header.reserve(p2p_transfer::header_bytes);
-  put_le(header, static_cast<std::uint32_t>(transfer_id), 4);
-  put_le(header, index, 8);
-  put_le(header, length, 8);
-  return header;
-}
-
-std::uint64_t get_le(const char* in, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
-  return value;
-}
 
 bool set_non_blocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL, 0);
@@ -122,6 +104,8 @@ void p2p_transfer::close_link(link& l) {
   l.connected = false;
   l.in.clear();
   l.out.clear();
+  l.keep_buffered = false;
+  close_pipe(l);
 }
 
 std::string p2p_transfer::successor_of(const std::string& own, std::vector<std::string> peers) {
@@ -263,6 +247,8 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
   chunk_count_ = chunk_count;
   chunk_size_ = chunk_size;
   writer_ = std::move(writer);
+  source_file_.reset();
+  copy_file_.reset();
   written_ = 0;
   states_.assign(static_cast<std::size_t>(chunk_count), chunk_unseen);
   return set_clients(peers, wait_ms);
@@ -282,6 +268,8 @@ p2p_transfer::report p2p_transfer::set_clients(const std::vector<std::string>& a
       it = outgoing_.erase(it);
     } else {
       it->second.in.clear();
+      it->second.keep_buffered = false;
+      close_pipe(it->second);
       ++it;
     }
   }
@@ -400,23 +388,76 @@ void p2p_transfer::send_pieces(link& l, std::initializer_list<std::string_view> 
     rest.append(piece.substr(taken));
     taken = 0;
   }
-  if (!rest.empty()) l.out.parts.push_back(std::move(rest));
+  if (!rest.empty()) l.out.parts.push_back({std::move(rest), nullptr, 0, 0});
 }
+
+namespace {
+
+// Blocks SIGPIPE for this thread while it lives, so that sending from a file
+// to a link its peer closed fails with EPIPE instead of ending the process;
+// a SIGPIPE raised meanwhile is taken before the mask is restored.
+class pipe_signal_blocked {
+ public:
+  pipe_signal_blocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~pipe_signal_blocked() {
+    if (raised_ && !was_pending_) {
+      const timespec none{};
+      sigtimedwait(&pipe_, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  void raised() { raised_ = true; }
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool was_pending_ = false;
+  bool raised_ = false;
+};
+
+}  // namespace
 
 bool p2p_transfer::flush(link& l) {
   bool moved = false;
+  std::unique_ptr<pipe_signal_blocked> blocked;
   while (l.fd >= 0 && !l.out.empty()) {
-    constexpr std::size_t most_parts = 16;
-    iovec parts[most_parts];
-    msghdr message{};
-    for (const std::string& part : l.out.parts) {
-      const std::size_t skip = message.msg_iovlen == 0 ? l.out.sent : 0;
-      parts[message.msg_iovlen].iov_base = const_cast<char*>(part.data() + skip);
-      parts[message.msg_iovlen].iov_len = part.size() - skip;
-      if (++message.msg_iovlen == most_parts) break;
+    const out_part& front = l.out.parts.front();
+    ssize_t sent = 0;
+    if (front.file) {
+      if (!blocked) blocked = std::make_unique<pipe_signal_blocked>();
+      off_t at = static_cast<off_t>(front.offset + l.out.sent);
+      sent = ::sendfile(l.fd, front.file->fd, &at, static_cast<std::size_t>(front.length) - l.out.sent);
+      if (sent < 0 && errno == EPIPE) blocked->raised();
+      if (sent == 0) {
+        log_error.begin_message("media") << "p2p : sending failed : the file ended before the chunk" << log_end;
+        close_link(l);
+        break;
+      }
+    } else {
+      constexpr std::size_t most_parts = 16;
+      iovec parts[most_parts];
+      msghdr message{};
+      int flags = MSG_NOSIGNAL;
+      for (const out_part& part : l.out.parts) {
+        if (part.file) {
+          flags |= MSG_MORE;  // the file's bytes follow at once
+          break;
+        }
+        const std::size_t skip = message.msg_iovlen == 0 ? l.out.sent : 0;
+        parts[message.msg_iovlen].iov_base = const_cast<char*>(part.bytes.data() + skip);
+        parts[message.msg_iovlen].iov_len = part.bytes.size() - skip;
+        if (++message.msg_iovlen == most_parts) break;
+      }
+      message.msg_iov = parts;
+      sent = ::sendmsg(l.fd, &message, flags);
     }
-    message.msg_iov = parts;
-    const ssize_t sent = ::sendmsg(l.fd, &message, MSG_NOSIGNAL);
     if (sent > 0) {
       moved = true;
       std::size_t left = static_cast<std::size_t>(sent);
@@ -543,13 +584,15 @@ void p2p_transfer::handle_messages(link& l) {
           states_[static_cast<std::size_t>(index)] = chunk_rejected;
       });
   l.in.consume(read);
+  if (read > 0) l.keep_buffered = false;
 }
 
 void p2p_transfer::take_chunk(std::string_view message) {
   const auto id = static_cast<std::int32_t>(get_le(message.data(), 4));
   const std::uint64_t index = get_le(message.data() + 4, 8);
   const std::uint64_t length = get_le(message.data() + 12, 8);
-  if (id != transfer_id_ || index >= chunk_count_) return;
+  // Bytes of that chunk are on their way into the file from another link.
+  if (id != transfer_id_ || index >= chunk_count_ || kernel_chunk_active(index)) return;
   int& state = states_[static_cast<std::size_t>(index)];
   const bool mine = state == chunk_sent;
   const bool seen = state == chunk_written;
@@ -564,6 +607,10 @@ bool p2p_transfer::update() {
   connect_links();
   bool moved = false;
   for (auto& [address, l] : outgoing_) {
+    if (copy_file_ || l.chunk.active) {
+      moved = receive_into_copy(l) || moved;
+      continue;
+    }
     moved = read_link(l) || moved;
     handle_messages(l);
   }

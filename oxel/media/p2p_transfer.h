@@ -83,6 +83,21 @@ class p2p_transfer {
   // Writes the chunk here (no peers) or sends it to the successor; false for
   // an index or a length out of range.
   bool send_chunk(std::uint64_t index, const char* bytes, std::uint64_t length);
+  // Files whose bytes the kernel moves to and from the links, so that a
+  // chunk's bytes do not pass through this process: `source`, which
+  // send_file_chunk sends from, and `copy`, the file the writer writes. A
+  // chunk that arrives whole in order (its header, then its bytes, then the
+  // token) is moved from the link into `copy` at its place, counted once the
+  // token follows it, and then sent on from `copy`; any other goes through
+  // memory and the writer. The writer also writes a chunk the kernel could
+  // not (it rejects it or writes it). Either may be -1; both are duplicated
+  // and kept until the next set_files or initialize, and while parts of
+  // them wait to go out.
+  void set_files(int source, int copy);
+  // Sends chunk `index` from the source file at its place there; false for
+  // an index or a length out of range, and without a source file or a
+  // successor (send_chunk does it then).
+  bool send_file_chunk(std::uint64_t index, std::uint64_t length);
   // Receives, writes and forwards what the peers sent, and sends what waits;
   // true when any bytes came in or went out.
   bool update();
@@ -136,9 +151,25 @@ class p2p_transfer {
     std::size_t end_ = 0;
   };
 
+  // A descriptor shared by the parts that send from it; closed with the last.
+  struct shared_file {
+    int fd = -1;
+    explicit shared_file(int f) : fd(f) {}
+    ~shared_file();
+    shared_file(const shared_file&) = delete;
+    shared_file& operator=(const shared_file&) = delete;
+  };
+  // What goes out: bytes from memory, or `length` bytes of a file from `offset`.
+  struct out_part {
+    std::string bytes;
+    std::shared_ptr<const shared_file> file;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    std::size_t size() const { return file ? static_cast<std::size_t>(length) : bytes.size(); }
+  };
   // Bytes waiting to go out on a link, in order; the first part is sent up to `sent`.
   struct send_queue {
-    std::deque<std::string> parts;
+    std::deque<out_part> parts;
     std::size_t sent = 0;
     bool empty() const { return parts.empty(); }
     void clear() {
@@ -147,11 +178,26 @@ class p2p_transfer {
     }
   };
 
+  // A chunk whose bytes go from a link through `pipe` into the copy file.
+  struct kernel_chunk {
+    bool active = false;
+    std::string header;
+    std::uint64_t index = 0;
+    std::uint64_t length = 0;
+    std::uint64_t moved = 0;  // of its bytes, into the pipe
+  };
+
   struct link {
     int fd = -1;
     receive_buffer in;
     send_queue out;
     bool connected = false;
+    kernel_chunk chunk;
+    int pipe[2] = {-1, -1};
+    std::size_t pipe_bytes = 0;  // the pipe's capacity
+    // The message at the head of `in` is read from memory (it came back
+    // from the kernel path); cleared when the reader takes bytes.
+    bool keep_buffered = false;
   };
 
   // A link accepted but not yet named by its first bytes.
@@ -176,7 +222,23 @@ class p2p_transfer {
   void take_chunk(std::string_view message);
   bool write_chunk(std::uint64_t index, const char* bytes, std::uint64_t length);
   void send_to_successor(std::initializer_list<std::string_view> pieces);
+  void send_file_to_successor(std::string header, const std::shared_ptr<const shared_file>& file,
+                              std::uint64_t offset, std::uint64_t length);
   void close_link(link& l);
+  // The receiving side with a copy file: reads a link, moving whole chunks
+  // through the kernel; true when bytes came in.
+  bool receive_into_copy(link& l);
+  // Starts the kernel path for the chunk whose header heads `in`, when it can take it.
+  bool start_kernel_chunk(link& l);
+  // Moves the chunk's bytes from the socket into the pipe; true when some moved.
+  bool move_kernel_chunk(link& l);
+  // With the token read after the chunk's bytes: writes, counts and passes it on.
+  void finish_kernel_chunk(link& l);
+  // Puts the chunk back into `in` as it arrived (`written` of its bytes
+  // already in the copy file, the rest in the pipe), for the reader.
+  void return_kernel_chunk(link& l, std::uint64_t written);
+  bool kernel_chunk_active(std::uint64_t index) const;
+  void close_pipe(link& l);
 
   std::string endpoint_;
   std::string address_;
@@ -193,6 +255,8 @@ class p2p_transfer {
   std::vector<int> states_;
   std::uint64_t written_ = 0;
   chunk_writer writer_;
+  std::shared_ptr<const shared_file> source_file_;
+  std::shared_ptr<const shared_file> copy_file_;
   std::function<void(int)> client_wait_;
 };
 

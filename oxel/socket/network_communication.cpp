@@ -463,10 +463,11 @@ void network_communication::send_message(std::int32_t id, const std::string& tex
              ERROR);
     return;
   }
-  const std::string frame = build_frame(get_local_host(), id, text);
-  if (frame.size() > tcp_client::receive_buffer_limit) {
+  // One frame is shared by every link's queue.
+  const auto frame = std::make_shared<const std::string>(build_frame(get_local_host(), id, text));
+  if (frame->size() > tcp_client::receive_buffer_limit) {
     log_root("network_communication : a message of channel " + std::to_string(id) + " of " +
-                 std::to_string(frame.size()) + " bytes is longer than a link carries; not sent",
+                 std::to_string(frame->size()) + " bytes is longer than a link carries; not sent",
              ERROR);
     return;
   }

@@ -142,19 +142,27 @@ bool peer_socket::receive_pass() {
     marker = marker_;
     limit = queue_limit_;
   }
-  // With a marker the bytes are read straight after the unfinished packet.
-  std::string unframed;
-  std::string& into = marker.empty() ? unframed : state.pending;
-  const std::size_t before = into.size();
-  if (receive_bytes(into) < 0) check_error(get_last_socket_error());
-  const bool received = into.size() > before;
   std::vector<std::string> packets;
-  if (received && marker.empty()) {
-    packets.push_back(std::move(unframed));
-  } else if (received) {
-    detail::split_result result = detail::split_appended(state, before, {marker, max_packet_size, true});
-    packets = std::move(result.packets);
-    for (std::size_t i = 0; i < result.oversized; ++i)
+  bool received = false;
+  if (marker.empty()) {
+    std::string unframed;
+    if (receive_bytes(unframed) < 0) check_error(get_last_socket_error());
+    received = !unframed.empty();
+    if (received) packets.push_back(std::move(unframed));
+  } else {
+    // The bytes are read straight after the unfinished packet and cut after
+    // each read, so a large packet is complete in the memory it was read into.
+    std::size_t oversized = 0;
+    const detail::split_rules rules{marker, max_packet_size, true};
+    // The sink is told of state.pending, the text being received into.
+    const auto cut = [&](std::string&, std::size_t old_size) {
+      received = true;
+      detail::split_result result = detail::split_appended(state, old_size, rules);
+      for (std::string& packet : result.packets) packets.push_back(std::move(packet));
+      oversized += result.oversized;
+    };
+    if (receive_bytes(state.pending, cut) < 0) check_error(get_last_socket_error());
+    for (std::size_t i = 0; i < oversized; ++i)
       warn("receive - packet larger than " + std::to_string(max_packet_size) + " bytes dropped.");
   }
   {

@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <thread>
 
+#include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
@@ -152,7 +154,9 @@ void SOCKET::reset() {
   create_handle();
 }
 
-int SOCKET::receive_bytes(std::string& text) {
+int SOCKET::receive_bytes(std::string& text) { return receive_bytes(text, block_sink()); }
+
+int SOCKET::receive_bytes(std::string& text, const block_sink& sink) {
   std::lock_guard lock(socket_mutex_);
   std::size_t gathered = 0;
   for (;;) {
@@ -173,7 +177,9 @@ int SOCKET::receive_bytes(std::string& text) {
     }
     const ssize_t n = ::recv(handle_, transfer_buffer_.data(), ask, 0);
     if (n > 0) {
+      const std::size_t old_size = text.size();
       text.append(transfer_buffer_.data(), static_cast<std::size_t>(n));
+      if (sink) sink(text, old_size);
       gathered += static_cast<std::size_t>(n);
       if (gathered >= receive_limit_per_call) break;
       continue;
@@ -202,20 +208,54 @@ int SOCKET::receive_bytes(std::string& text) {
   return static_cast<int>(text.size());
 }
 
-int SOCKET::send_piece(const char* data, std::size_t length) {
+namespace {
+
+// The iovecs of bytes [from, from + length) of the parts joined; their count.
+int gather(std::span<const std::string_view> parts, std::size_t from, std::size_t length,
+           iovec (&out)[SOCKET::max_joined_parts]) {
+  int count = 0;
+  for (const std::string_view part : parts) {
+    if (length == 0) break;
+    if (from >= part.size()) {
+      from -= part.size();
+      continue;
+    }
+    const std::size_t take = std::min(part.size() - from, length);
+    out[count++] = {const_cast<char*>(part.data() + from), take};
+    length -= take;
+    from = 0;
+  }
+  return count;
+}
+
+// One send call of the bytes; a single block goes through send itself.
+ssize_t send_gathered(int handle, const iovec* blocks, int count, int flags) {
+  if (count == 0) return ::send(handle, nullptr, 0, flags);
+  if (count == 1) return ::send(handle, blocks[0].iov_base, blocks[0].iov_len, flags);
+  msghdr message{};
+  message.msg_iov = const_cast<iovec*>(blocks);
+  message.msg_iovlen = static_cast<std::size_t>(count);
+  return ::sendmsg(handle, &message, flags);
+}
+
+}  // namespace
+
+int SOCKET::send_piece(std::span<const std::string_view> parts, std::size_t from, std::size_t length) {
   const auto failed = [this] {
     // Linux reports a never-connected stream as a broken pipe; the layer calls it not connected.
     if (record_socket_error() == socket_error::pipe && !connected_)
       set_last_socket_error(socket_error::not_connected);
     return -1;
   };
+  iovec blocks[max_joined_parts];
   if (socket_mode_ == non_blocking_mode) {
-    const ssize_t n = ::send(handle_, data, length, MSG_NOSIGNAL);
+    const ssize_t n = send_gathered(handle_, blocks, gather(parts, from, length, blocks), MSG_NOSIGNAL);
     return n < 0 ? failed() : static_cast<int>(n);
   }
   std::size_t sent = 0;
   while (sent < length) {
-    const ssize_t n = ::send(handle_, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const int count = gather(parts, from + sent, length - sent, blocks);
+    const ssize_t n = send_gathered(handle_, blocks, count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
@@ -229,11 +269,13 @@ int SOCKET::send_piece(const char* data, std::size_t length) {
   return static_cast<int>(sent);
 }
 
-int SOCKET::send_span(const char* data, std::size_t length, std::size_t piece, bool wait) {
+int SOCKET::send_span(std::span<const std::string_view> parts, std::size_t piece, bool wait) {
   std::lock_guard lock(socket_mutex_);
+  std::size_t length = 0;
+  for (const std::string_view part : parts) length += part.size();
   std::size_t total = 0;
   do {
-    const int n = send_piece(data + total, std::min(piece, length - total));
+    const int n = send_piece(parts, total, std::min(piece, length - total));
     if (n < 0) {
       // A full send buffer is waited for, but never longer than the stall limit.
       if (get_last_socket_error() == socket_error::would_block) {
@@ -246,6 +288,11 @@ int SOCKET::send_span(const char* data, std::size_t length, std::size_t piece, b
     total += static_cast<std::size_t>(n);
   } while (total < length);
   return static_cast<int>(total);
+}
+
+int SOCKET::send_span(const char* data, std::size_t length, std::size_t piece, bool wait) {
+  const std::string_view part(data, length);
+  return send_span(std::span(&part, 1), piece, wait);
 }
 
 int SOCKET::send_raw(const char* data, std::size_t length) {
@@ -266,6 +313,19 @@ int SOCKET::send_bytes(std::string_view text) {
   const int result = send_raw(text.data(), text.size());
   if (result < 0) handle_send_failure();
   return result;
+}
+
+int SOCKET::send_joined(std::span<const std::string_view> parts, bool in_one_piece) {
+  if (!OXEL_ASSERT(parts.size() <= max_joined_parts, "too many parts for one joined send")) return -1;
+  const auto send = [&](std::size_t piece) {
+    std::lock_guard lock(socket_mutex_);
+    const int result = send_span(parts, piece, true);
+    if (result < 0) handle_send_failure();
+    return result;
+  };
+  if (in_one_piece) return send(std::numeric_limits<std::size_t>::max());
+  monitoring::profiler_scope section("send_bytes");
+  return send(transfer_buffer_size);
 }
 
 int SOCKET::send_line(const std::string& text) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +46,26 @@ class SOCKET : public loggable {
   virtual void reset();
   void close();
 
+  // Told after each block a receive appends to the text, with the text's size
+  // before that block; it may take bytes out of the text (a splitter cutting
+  // packets as they complete).
+  using block_sink = std::function<void(std::string& text, std::size_t old_size)>;
+  // Most texts one joined send takes.
+  static constexpr std::size_t max_joined_parts = 4;
+
   // Appends what is waiting to `text`; see the source for the result rules.
   int receive_bytes(std::string& text);
+  // The same, telling `sink` after each block; its result is the length of
+  // the text left when nothing more is waiting.
+  int receive_bytes(std::string& text, const block_sink& sink);
   int send_raw(const char* data, std::size_t length);
   int send_bytes(std::string_view text);
   // Sends the text followed by one line feed.
   int send_line(const std::string& text);
+  // Sends the parts as send_bytes sends their joined bytes (or, `in_one_piece`,
+  // as send_line sends its line), with the same calls and results, without
+  // joining them first. At most max_joined_parts parts.
+  int send_joined(std::span<const std::string_view> parts, bool in_one_piece);
 
   int get_receive_buffer_size();
   int get_send_buffer_size();
@@ -105,8 +121,11 @@ class SOCKET : public loggable {
   // is waited for (when `wait`) up to the stall limit. The bytes sent, or the
   // negative result of a failing call when none went out.
   int send_span(const char* data, std::size_t length, std::size_t piece, bool wait);
-  // Sends once, or in blocking mode until done or stalled; the result of the last call.
-  int send_piece(const char* data, std::size_t length);
+  // The same for the joined bytes of the parts.
+  int send_span(std::span<const std::string_view> parts, std::size_t piece, bool wait);
+  // Sends once, or in blocking mode until done or stalled; the result of the
+  // last call. `from` and `length` count in the joined bytes of the parts.
+  int send_piece(std::span<const std::string_view> parts, std::size_t from, std::size_t length);
 
   mutable std::recursive_mutex socket_mutex_;
   handle_type handle_ = invalid_handle;

@@ -128,9 +128,12 @@ void tcp_client::set_max_failed_attempts(int count) {
   max_failed_attempts_ = count;
 }
 
-void tcp_client::queue_line(const std::string& text) {
+void tcp_client::queue_line(const std::string& text) { queue_line(std::make_shared<const std::string>(text)); }
+
+void tcp_client::queue_line(shared_text text) {
+  if (!text) text = std::make_shared<const std::string>();
   std::lock_guard lock(client_mutex_);
-  outgoing_.push_back(text + terminator_);
+  outgoing_.push_back(std::move(text));
   if (outgoing_.size() <= outgoing_limit) return;
   outgoing_.pop_front();
   if (overflow_report_->should_report(timing::get_system_time_ms()))
@@ -148,7 +151,7 @@ std::vector<std::string> tcp_client::take_received_lines(bool clear) {
 
 int tcp_client::queued_count() const {
   std::lock_guard lock(client_mutex_);
-  return static_cast<int>(outgoing_.size()) + (in_flight_.empty() ? 0 : 1);
+  return static_cast<int>(outgoing_.size()) + (in_flight_ ? 1 : 0);
 }
 
 bool tcp_client::is_connecting() const {
@@ -264,7 +267,7 @@ void tcp_client::step() {
     if (!up) {
       // Lines queued while the link is down are discarded.
       outgoing_.clear();
-      in_flight_.clear();
+      in_flight_.reset();
       in_flight_sent_ = 0;
     }
   }
@@ -286,43 +289,57 @@ void tcp_client::send_messages(std::size_t count, const std::string& host, int p
   // only in part goes on from where it stopped at the next pass. One pass
   // sends no more than was queued when it began, so receiving keeps its turn.
   for (;;) {
-    std::string line;
-    bool whole_line = false;
-    std::string_view bytes;
+    shared_text text;
+    bool in_one_piece = false;
     {
       std::lock_guard lock(client_mutex_);
-      if (in_flight_.empty()) {
+      if (!in_flight_) {
         if (count == 0 || outgoing_.empty()) return;
         --count;
-        line = std::move(outgoing_.front());
+        in_flight_ = std::move(outgoing_.front());
         outgoing_.pop_front();
-        whole_line = line_mode_;
-        if (whole_line)
-          in_flight_ = line + '\n';
-        else
-          in_flight_ = std::move(line);
+        in_flight_line_feed_ = line_mode_;
         in_flight_sent_ = 0;
+        in_one_piece = line_mode_;
       }
-      // Only this thread changes the message in flight, so its bytes are
-      // sent in place, outside the lock.
-      bytes = std::string_view(in_flight_).substr(in_flight_sent_);
+      text = in_flight_;
     }
-    if (!send_part(bytes, whole_line ? &line : nullptr, host, port)) return;
+    if (!send_part(text, in_one_piece, host, port)) return;
   }
 }
 
-bool tcp_client::send_part(std::string_view bytes, const std::string* line, const std::string& host, int port) {
-  const int sent = line ? socket_.send_line(*line) : socket_.send_bytes(bytes);
+bool tcp_client::send_part(const shared_text& text, bool in_one_piece, const std::string& host, int port) {
+  // The text, its terminator and the line feed go out as their joined bytes
+  // would, from where the last try stopped; only this thread changes the
+  // message in flight, so they are sent outside the lock.
+  std::string_view parts[3];
+  std::size_t count = 0;
+  std::size_t left = 0;
+  {
+    std::lock_guard lock(client_mutex_);
+    std::size_t skip = in_flight_sent_;
+    const std::string_view whole[3] = {*text, terminator_, in_flight_line_feed_ ? "\n" : ""};
+    for (const std::string_view part : whole) {
+      if (skip >= part.size()) {
+        skip -= part.size();
+        continue;
+      }
+      parts[count++] = part.substr(skip);
+      left += part.size() - skip;
+      skip = 0;
+    }
+  }
+  const int sent = socket_.send_joined(std::span<const std::string_view>(parts, count), in_one_piece);
   std::lock_guard lock(client_mutex_);
-  if (sent >= static_cast<int>(bytes.size())) {
-    in_flight_.clear();
+  if (sent >= static_cast<int>(left)) {
+    in_flight_.reset();
     in_flight_sent_ = 0;
     socket_.set_packet_in_progress(false);
     return true;
   }
   // Nothing went out: the message stays first in line for the next pass (the
   // broken check after the sends resets a link that failed).
-  if (sent <= 0 || in_flight_.empty()) return false;
+  if (sent <= 0 || !in_flight_) return false;
   // The peer takes data slower than it is queued: the rest of this message
   // waits for the next pass, and no probe may land inside it meanwhile.
   in_flight_sent_ += static_cast<std::size_t>(sent);

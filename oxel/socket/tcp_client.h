@@ -50,9 +50,14 @@ class tcp_client : public threading::thread {
   // After this many failed attempts in a row the thread stops; 0 or less: never.
   void set_max_failed_attempts(int count);
 
+  using shared_text = std::shared_ptr<const std::string>;
+
   // Queues the text followed by the terminator; dropped when the link is down at send time.
   // A peer that reads slowly gets every line, in order: what it did not take waits.
   void queue_line(const std::string& text);
+  // The same without a copy: the text is sent from the caller's block, which
+  // may be queued on several clients at once. A null text counts as empty.
+  void queue_line(shared_text text);
   std::vector<std::string> take_received_lines(bool clear);
   int queued_count() const;
 
@@ -80,9 +85,9 @@ class tcp_client : public threading::thread {
   void step();
   // Sends up to `count` queued messages in order; what a stalled peer did not take stays queued.
   void send_messages(std::size_t count, const std::string& host, int port);
-  // Sends `bytes` (through send_line of `line` when given, which adds the final
-  // line feed); false when not all of it went out.
-  bool send_part(std::string_view bytes, const std::string* line, const std::string& host, int port);
+  // Sends what is left of the message in flight, as one piece when `in_one_piece`
+  // (a whole line's first try, as send_line sends it); false when not all of it went out.
+  bool send_part(const shared_text& text, bool in_one_piece, const std::string& host, int port);
   // A connection ended inside a message: it is sent whole on the next one (caller holds the client lock).
   void restart_message_in_flight();
   void broken_check();
@@ -98,10 +103,13 @@ class tcp_client : public threading::thread {
   std::string terminator_;
   std::string receive_buffer_;  // received bytes not yet split
   bool discarding_ = false;     // skipping an oversized message up to its terminator
-  std::deque<std::string> outgoing_;
-  // The bytes of the message being sent (first in line, before the outgoing
-  // queue) and how many of them went out.
-  std::string in_flight_;
+  // Texts queued without their terminator, which is sent after each.
+  std::deque<shared_text> outgoing_;
+  // The message being sent (first in line, before the outgoing queue): its
+  // text, whether a line feed follows its terminator, and how many of its
+  // bytes went out.
+  shared_text in_flight_;
+  bool in_flight_line_feed_ = false;
   std::size_t in_flight_sent_ = 0;
   std::deque<std::string> received_lines_;
   int port_;

@@ -111,16 +111,24 @@ std::vector<std::uint32_t> build_step_table() {
         const int length = e.length + 1;
         std::uint32_t& entry = table[((static_cast<std::size_t>(r) * step_level_classes + l) << run_level_bits) + next];
         if (e.length == 0 || length > run_level_bits || e.run > 63) {
-          // Decoded one by one: the entry names the class's two codebooks.
+          // Decoded one by one: the entry names the class's two codebooks,
+          // and the run when its codeword lies within the looked-up bits.
           entry = (std::uint32_t{codebooks[step_run_books[r]]} << 16) |
                   (std::uint32_t{codebooks[step_level_books[l]]} << 24);
+          const std::uint32_t bits = next << (32 - run_level_bits);
+          if (bits != 0) {
+            const codeword run = decode_codeword(bits, codebooks[step_run_books[r]]);
+            if (run.length != 0 && run.length <= run_level_bits && run.value < 256) {
+              entry |= (static_cast<std::uint32_t>(run.length) << 4) | (run.value << 8);
+            }
+          }
           continue;
         }
         const bool negative = ((next >> (run_level_bits - length)) & 1) != 0;
         const int magnitude = e.level_minus_one + 1;
         const auto value = static_cast<std::uint16_t>(negative ? -magnitude : magnitude);
-        entry = static_cast<std::uint32_t>(length) | (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 4) |
-                (std::uint32_t{e.run} << 10) | (std::uint32_t{value} << 16);
+        entry = static_cast<std::uint32_t>(length) | (std::uint32_t{e.run} << 4) |
+                (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 10) | (std::uint32_t{value} << 16);
       }
     }
   }

@@ -87,10 +87,16 @@ const run_level_entry* run_level_table();
 // next 10 stream bits gives, packed in 32 bits: bits 0-3 the bits the run
 // codeword, the level codeword and the sign take together (0 when they need
 // more than 10 bits: then the codewords are decoded one by one), bits 4-9
-// the class that follows, bits 10-15 the run, bits 16-31 the signed level;
+// the run, bits 10-15 the class that follows (so that the entry masked is
+// the next row's offset), bits 16-31 the signed level;
 // an entry of length 0 holds the class's run codebook in bits 16-23 and its
-// level codebook in bits 24-31.
+// level codebook in bits 24-31, and when the run codeword lies within the 10
+// bits and its run is under 256, that codeword's length in bits 4-7 and the
+// run in bits 8-15 (bits 4-7 are 0 otherwise): high-bitrate slices code most
+// coefficients as a short run and a long level, which then leaves only the
+// level to decode.
 // One load per coefficient, with the next row read straight from the entry.
+// The entry of 10 zero bits has length 0 in every row.
 inline constexpr int step_run_classes = 6;
 inline constexpr int step_level_classes = 6;
 // The codebook positions of the classes.
@@ -98,11 +104,14 @@ inline constexpr std::uint8_t step_run_books[step_run_classes] = {0, 1, 2, 5, 6,
 inline constexpr std::uint8_t step_level_books[step_level_classes] = {0, 1, 2, 5, 8, 9};
 struct step {
   static std::uint32_t length(std::uint32_t e) { return e & 15; }
-  static std::uint32_t next_class(std::uint32_t e) { return (e >> 4) & 63; }
-  static std::uint32_t run(std::uint32_t e) { return (e >> 10) & 63; }
+  static std::uint32_t next_class(std::uint32_t e) { return (e >> 10) & 63; }
+  static std::uint32_t next_row(std::uint32_t e) { return e & (63u << 10); }
+  static std::uint32_t run(std::uint32_t e) { return (e >> 4) & 63; }
   static std::int16_t level(std::uint32_t e) { return static_cast<std::int16_t>(e >> 16); }
   static std::uint8_t run_codebook(std::uint32_t e) { return static_cast<std::uint8_t>(e >> 16); }
   static std::uint8_t level_codebook(std::uint32_t e) { return static_cast<std::uint8_t>(e >> 24); }
+  static std::uint32_t run_length(std::uint32_t e) { return (e >> 4) & 15; }
+  static std::uint32_t long_run(std::uint32_t e) { return (e >> 8) & 255; }
 };
 namespace detail {
 constexpr std::uint8_t class_of(const std::uint8_t* books, int position) {
@@ -122,12 +131,27 @@ inline constexpr auto level_classes = [] {
     classes[level] = class_of(step_level_books, level_codebook_positions[level]);
   return classes;
 }();
+
+// The same classes packed four bits each in one word, read with a shift.
+inline constexpr std::uint64_t packed_run_classes = [] {
+  std::uint64_t packed = 0;
+  for (int run = 0; run < 16; ++run) packed |= std::uint64_t{run_classes[run]} << (4 * run);
+  return packed;
+}();
+inline constexpr std::uint64_t packed_level_classes = [] {
+  std::uint64_t packed = 0;
+  for (int level = 0; level < 10; ++level) packed |= std::uint64_t{level_classes[level]} << (4 * level);
+  return packed;
+}();
+static_assert(step_run_classes <= 16 && step_level_classes <= 16);
 }  // namespace detail
 
 // The class after a coefficient of this run and level magnitude.
 inline std::uint32_t step_class(std::uint32_t run, std::uint64_t level) {
-  return static_cast<std::uint32_t>(detail::run_classes[run > 15 ? 15 : run] * step_level_classes +
-                                    detail::level_classes[level > 9 ? 9 : level]);
+  const unsigned r = run > 15 ? 15 : run;
+  const unsigned l = level > 9 ? 9 : static_cast<unsigned>(level);
+  return static_cast<std::uint32_t>(((detail::packed_run_classes >> (4 * r)) & 15) * step_level_classes +
+                                    ((detail::packed_level_classes >> (4 * l)) & 15));
 }
 const std::uint32_t* step_table();
 

@@ -22,9 +22,11 @@ extern "C" int OXEL_FUZZ_ENTRY(calibration_paste)(const std::uint8_t* data, std:
   // As plain clipboard text, and as the text of the box's answer.
   const std::string from_clipboard = oxel::sg::detail::calibration_preset_clipboard_text(oxel::make_text_record(bytes));
   // A clipboard text that is the bytes themselves would paste the same text
-  // twice: the second round would repeat every call of the first.
+  // twice: the second round would repeat every call of the first. An empty
+  // one (bytes that are no preset) is the paste of nothing, the same for
+  // every input: libFuzzer's empty input pastes it.
   std::vector<std::string> texts{bytes};
-  if (from_clipboard != bytes) texts.push_back(from_clipboard);
+  if (!from_clipboard.empty() && from_clipboard != bytes) texts.push_back(from_clipboard);
   for (const std::string& text : texts) {
     for (const int mode : {oxel::sg::sg_animation_key_interface::paste_merge,
                            oxel::sg::sg_animation_key_interface::paste_replace}) {

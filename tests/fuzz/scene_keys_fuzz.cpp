@@ -11,12 +11,17 @@
 #include <string>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/gl/splines/warp.h"
 #include "oxel/sg/primitive_animation_key.h"
 #include "oxel/sg/view_control.h"
 #include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
+
+// Grids up to this many vertices are evaluated per input; the reader allows
+// far larger ones, whose evaluation is the same arithmetic many times over.
+constexpr std::size_t max_evaluated_grid = 4096;
 
 void check_calibration(const oxel::calibration::calibration_3d_interface& c) {
   if (c.points_3d.size() != c.pixels.size() || c.points_3d.size() != c.is_active.size()) std::abort();
@@ -44,6 +49,12 @@ extern "C" int OXEL_FUZZ_ENTRY(scene_keys)(const std::uint8_t* data, std::size_t
     for (const oxel::sg::view_control& view : key.get_views()) check_calibration(view.get_calib_interface());
     key.get_current_fix_data();
     key.get_visibility_ids(true);
+    // The warp's grid is evaluated when drawn: a grid of a modest size is
+    // evaluated here as a draw would, the largest ones only counted.
+    const oxel::gl::splines::warp& twister = key.get_twister();
+    const std::size_t vertices =
+        static_cast<std::size_t>(twister.get_grid_width()) * static_cast<std::size_t>(twister.get_grid_height());
+    if (vertices <= max_evaluated_grid && twister.get_grid_points().size() != vertices) std::abort();
     std::stringstream out;
     key.write(out);
     oxel::sg::projector_animation_key again("State Key", -1);

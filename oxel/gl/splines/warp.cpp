@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -15,21 +14,6 @@ namespace {
 
 // The last row and column of the grid evaluate just inside the last cell.
 double clamp_end(double t) { return t == 1.0 ? 1.0 - 0.0001 : t; }
-
-// The grid of a lattice at rest depends only on its counts and divisors.
-// Warps are made far more often than they are bent (every device key, view
-// and warping effect holds one, and a project load makes them all), so the
-// evaluated rest grids of the shapes made last are kept and copied.
-struct rest_grid {
-  int x_cp = 0;
-  int y_cp = 0;
-  int x_divisor = 0;
-  int y_divisor = 0;
-  std::vector<warp_grid_vertex> points;
-};
-constexpr std::size_t kept_rest_grids = 4;
-// Larger grids are evaluated each time rather than held for the process.
-constexpr std::size_t max_kept_rest_grid = std::size_t{1} << 16;
 
 warp::homography_function& homography_hook() {
   static warp::homography_function function;
@@ -81,7 +65,6 @@ warp::warp()
 
 warp::warp(const warp& other)
     : control_points_(other.control_points_),
-      grid_points_(other.grid_points_),
       basis_(other.basis_),
       last_x_(other.last_x_),
       last_y_(other.last_y_),
@@ -98,12 +81,16 @@ warp::warp(const warp& other)
       y_size_(other.y_size_),
       is_active_(other.is_active_),
       last_radius_(other.last_radius_),
-      dirty_(true) {}
+      dirty_(true),
+      grid_stale_(other.grid_stale_) {
+  if (!grid_stale_) grid_points_ = other.grid_points_;
+}
 
 warp& warp::operator=(const warp& other) {
   if (this == &other) return *this;
   control_points_ = other.control_points_;
-  grid_points_ = other.grid_points_;
+  grid_stale_ = other.grid_stale_;
+  if (!grid_stale_) grid_points_ = other.grid_points_;
   basis_ = other.basis_;
   last_x_ = other.last_x_;
   last_y_ = other.last_y_;
@@ -137,41 +124,13 @@ void warp::reset_control_points() {
 void warp::resize_grid() {
   grid_width_ = (x_axis_cp_ - 1) * x_divisor_ + 1;
   grid_height_ = (y_axis_cp_ - 1) * y_divisor_ + 1;
-  // The vector keeps its storage when the grid shrinks and grows in place.
-  grid_points_.resize(static_cast<std::size_t>(grid_width_) * static_cast<std::size_t>(grid_height_));
+  grid_stale_ = true;
 }
 
 void warp::reset() {
   reset_control_points();
-  set_rest_grid();
-  dirty_ = true;
-}
-
-void warp::set_rest_grid() {
-  static std::mutex mutex;
-  static std::vector<rest_grid> kept;
   resize_grid();
-  const auto same_shape = [this](const rest_grid& g) {
-    return g.x_cp == x_axis_cp_ && g.y_cp == y_axis_cp_ && g.x_divisor == x_divisor_ && g.y_divisor == y_divisor_;
-  };
-  {
-    std::lock_guard lock(mutex);
-    for (const rest_grid& g : kept)
-      if (same_shape(g)) {
-        grid_points_ = g.points;
-        return;
-      }
-  }
-  update_grid();
-  if (grid_points_.size() > max_kept_rest_grid) return;
-  std::lock_guard lock(mutex);
-  if (kept.size() == kept_rest_grids) kept.erase(kept.begin());
-  kept.push_back({x_axis_cp_, y_axis_cp_, x_divisor_, y_divisor_, grid_points_});
-}
-
-void warp::refresh_grid() {
-  if (grid_held_) grid_pending_ = true;
-  else update_grid();
+  dirty_ = true;
 }
 
 double warp::evaluate_spline(double t, double p0, double p1, double p2, double p3) const {
@@ -201,10 +160,13 @@ warp::point warp::evaluate(double u, double v) const {
   return point_in_cell(basis, rows, cx, fx, fy);
 }
 
-void warp::update_grid() {
+void warp::evaluate_grid() const {
   // The arithmetic of evaluate() for every vertex, in the same order, with
   // each row's cell found once and the lattice read in place: a dense grid
-  // has up to millions of vertices.
+  // has up to millions of vertices. The vector keeps its storage when the
+  // grid shrinks and grows in place.
+  grid_points_.resize(static_cast<std::size_t>(grid_width_) * static_cast<std::size_t>(grid_height_));
+  grid_stale_ = false;
   const double step_v = 1.0 / (grid_height_ - 1);
   const double step_u = 1.0 / (grid_width_ - 1);
   const int n = x_axis_cp_;
@@ -281,11 +243,8 @@ void warp::set_grid_size(int columns, int rows, int x_divisor, int y_divisor, bo
     control_points_.resize(static_cast<std::size_t>((columns + 2) * (rows + 2)));
     reset_control_points();
     selected_point_ = -1;
-    set_rest_grid();
-  } else {
-    resize_grid();
-    refresh_grid();
   }
+  resize_grid();
   dirty_ = true;
 }
 
@@ -297,7 +256,6 @@ void warp::set_x_axis_control_points(int size) {
   x_divisor_ = std::max(1, x_size_ / size);
   y_divisor_ = std::max(1, y_size_ / y_axis_cp_);
   resize_grid();
-  refresh_grid();
   dirty_ = true;
 }
 
@@ -309,7 +267,6 @@ void warp::set_y_axis_control_points(int size) {
   x_divisor_ = std::max(1, x_size_ / x_axis_cp_);
   y_divisor_ = std::max(1, y_size_ / size);
   resize_grid();
-  refresh_grid();
   dirty_ = true;
 }
 
@@ -318,7 +275,6 @@ void warp::set_x_axis_divisor(int value) {
   if (value < 2) return;
   x_divisor_ = value;
   resize_grid();
-  refresh_grid();
   dirty_ = true;
 }
 
@@ -327,7 +283,6 @@ void warp::set_y_axis_divisor(int value) {
   if (value < 2) return;
   y_divisor_ = value;
   resize_grid();
-  refresh_grid();
   dirty_ = true;
 }
 
@@ -357,7 +312,7 @@ void warp::apply_gaussian_offset(float dx, float dy, float radius) {
         p.y += dy;
       }
   }
-  update_grid();
+  grid_stale_ = true;
   dirty_ = true;
 }
 
@@ -392,7 +347,7 @@ void warp::move_selected_lines_to(float x, float y) {
       if (row_moves[static_cast<std::size_t>(i)]) p.y += dy;
       if (column_moves[static_cast<std::size_t>(j)]) p.x += dx;
     }
-  update_grid();
+  grid_stale_ = true;
   dirty_ = true;
 }
 
@@ -477,7 +432,7 @@ void warp::set_point(int column, int row, const point& p) {
   warp_control_point& c = control_points_[static_cast<std::size_t>(index_of(column, row))];
   c.x = static_cast<float>(p.x());
   c.y = static_cast<float>(p.y());
-  update_grid();
+  grid_stale_ = true;
   dirty_ = true;
 }
 

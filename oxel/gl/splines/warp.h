@@ -62,7 +62,8 @@ class warp {
 
   // 3 x 3 control points, divisors 10, target sizes 128, nothing selected.
   warp();
-  // Copies are rebuilt before their first draw.
+  // Copies are rebuilt before their first draw; a grid not yet evaluated is
+  // not copied.
   warp(const warp& other);
   warp& operator=(const warp& other);
 
@@ -70,7 +71,7 @@ class warp {
   int get_y_axis_control_points() const { return y_axis_cp_; }
   int get_x_axis_divisor() const { return x_divisor_; }
   int get_y_axis_divisor() const { return y_divisor_; }
-  // Grid vertices per row (W) and rows (H).
+  // Grid vertices per row (W) and rows (H), known before the grid is evaluated.
   int get_grid_width() const { return grid_width_; }
   int get_grid_height() const { return grid_height_; }
 
@@ -92,8 +93,6 @@ class warp {
   // A lattice of that many interior points (and its border ring at rest)
   // following the current surface; empty below 2 x 2.
   std::vector<warp_control_point> resample(int x_resolution, int y_resolution) const;
-  // Re-evaluates every grid vertex from the control points.
-  void update_grid();
   // The surface at (u, v), 0 to 1.
   point evaluate(double u, double v) const;
   // One Catmull-Rom segment between p1 and p2 at t (0 to 1).
@@ -145,7 +144,13 @@ class warp {
   // The index in the lattice of interior point (column, row).
   int index_of(int column, int row) const { return (row + 1) * (x_axis_cp_ + 2) + column + 1; }
   std::vector<std::int32_t> get_selected_points() const;
-  const std::vector<warp_grid_vertex>& get_grid_points() const { return grid_points_; }
+  // The grid is evaluated when first asked for after a change (a draw, a
+  // check), not by each change: reads and copies of warps that are never
+  // drawn evaluate nothing.
+  const std::vector<warp_grid_vertex>& get_grid_points() const {
+    if (grid_stale_) evaluate_grid();
+    return grid_points_;
+  }
   int get_selected_point() const { return selected_point_; }
   int get_selected_row_line() const { return selected_row_line_; }
   int get_selected_column_line() const { return selected_column_line_; }
@@ -171,19 +176,19 @@ class warp {
 
  private:
   static bool call_homography(const std::array<point, 4>& from, const std::array<point, 4>& to, double h[9]);
+  // The grid's width and height from the counts and divisors; the grid is
+  // evaluated again when next asked for.
   void resize_grid();
-  // Evaluates the grid, or marks it for one evaluation when the read that
-  // holds it ends (a read may change counts, divisors and points in turn).
-  void refresh_grid();
-  // The grid of the lattice at rest, for the current counts and divisors.
-  void set_rest_grid();
+  // Every grid vertex from the control points, into the grid's storage.
+  void evaluate_grid() const;
   int nearest_point(float x, float y) const;
   bool read_point_pairs(const std::string& text);
   void build_keystone_mesh(bool& built);
   void build_grid_mesh();
 
   std::vector<warp_control_point> control_points_;
-  std::vector<warp_grid_vertex> grid_points_;
+  // Evaluated from the lattice on demand (get_grid_points).
+  mutable std::vector<warp_grid_vertex> grid_points_;
   matrix4 basis_;
   float last_x_ = 0.0f;
   float last_y_ = 0.0f;
@@ -201,8 +206,7 @@ class warp {
   bool is_active_ = false;
   double last_radius_ = 0.0;
   bool dirty_ = true;
-  bool grid_held_ = false;
-  bool grid_pending_ = false;
+  mutable bool grid_stale_ = true;
   matrix4 mesh_matrix_;
   std::vector<std::uint32_t> mesh_indices_;
   gl_vertex_array<vertex_t2f_v2f> mesh_vertices_;

@@ -17,13 +17,6 @@ constexpr const char* warp_source = "oxel/gl/splines/warp";
 // The most grid vertices a saved text may ask for (counts times divisors).
 constexpr long long max_grid_vertices = 1LL << 22;
 
-template <typename T>
-std::string number_text(T value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
 // An integer field "<tag> value </tag>"; false when no number was read.
 bool read_int_field(std::istream& in, const char* tag, int& value) {
   return xml_utils::read_field(in, tag, warp_source, __LINE__, value);
@@ -54,22 +47,25 @@ long long grid_vertices(int x_cp, int y_cp, int x_div, int y_div) {
 }  // namespace
 
 std::string warp::write_cp_data() const {
-  std::string text = " <data> ";
+  // One stream for the whole text: its numbers are written as a fresh
+  // stream writes them (default precision), without a stream per number.
+  std::ostringstream out;
+  out << " <data> ";
   const int columns = x_axis_cp_ + 2;
   for (int i = 0; i < y_axis_cp_ + 2; ++i) {
-    text += " <row> ";
+    out << " <row> ";
     for (int j = 0; j < columns; ++j) {
       const warp_control_point& p = control_points_[static_cast<std::size_t>(i * columns + j)];
-      text += " <elem> ";
-      text += " <x>\n" + number_text(p.x) + "\n</x> ";
-      text += " <y>\n" + number_text(p.y) + "\n</y> ";
-      text += " <sel>\n" + number_text(p.sel) + "\n</sel> ";
-      text += " </elem> ";
+      out << " <elem> ";
+      out << " <x>\n" << p.x << "\n</x> ";
+      out << " <y>\n" << p.y << "\n</y> ";
+      out << " <sel>\n" << p.sel << "\n</sel> ";
+      out << " </elem> ";
     }
-    text += " </row> ";
+    out << " </row> ";
   }
-  text += " </data> ";
-  return text;
+  out << " </data> ";
+  return out.str();
 }
 
 void warp::read_cp_data(const std::string& text) {
@@ -79,7 +75,7 @@ void warp::read_cp_data(const std::string& text) {
   if (token != "<data>") {
     // Earlier versions wrote the interior points as "x y" pairs.
     if (read_point_pairs(text)) {
-      refresh_grid();
+      grid_stale_ = true;
       dirty_ = true;
     }
     return;
@@ -120,7 +116,7 @@ void warp::read_cp_data(const std::string& text) {
     WARP_CP_DATA_CHECK(token ==std::string( "</row>" ));
   }
   WARP_CP_DATA_CHECK(token == std::string( "</data>" ));
-  refresh_grid();
+  grid_stale_ = true;
   dirty_ = true;
 }
 
@@ -181,19 +177,6 @@ void warp::write(std::ostream& out, const warp& w) {
 
 void warp::read(std::istream& in, warp& w) {
   if (!xml_utils::read_open_tag(in, "warp")) return;
-  // Counts, divisors and points may each change the lattice: the grid is
-  // evaluated once, from what the whole block gave.
-  struct grid_hold {
-    warp& held;
-    explicit grid_hold(warp& w) : held(w) { held.grid_held_ = true; }
-    ~grid_hold() {
-      held.grid_held_ = false;
-      if (held.grid_pending_) {
-        held.grid_pending_ = false;
-        held.update_grid();
-      }
-    }
-  } hold(w);
   std::string token;
   // The divisors are applied again after the counts: a new count resets
   // them from the target sizes, and the saved ones must win.

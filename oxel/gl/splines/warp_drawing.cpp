@@ -58,13 +58,14 @@ void warp::build_keystone_mesh(bool& built) {
 void warp::build_grid_mesh() {
   const auto w = static_cast<std::uint32_t>(grid_width_);
   const auto h = static_cast<std::uint32_t>(grid_height_);
+  const std::vector<warp_grid_vertex>& grid = get_grid_points();
   mesh_vertices_.allocate(w * h, GL_STREAM_DRAW);
   if (vertex_t2f_v2f* v = mesh_vertices_.map_buffer()) {
-    for (std::size_t k = 0; k < grid_points_.size(); ++k) {
-      v[k].s = grid_points_[k].u;
-      v[k].t = grid_points_[k].v;
-      v[k].x = grid_points_[k].x;
-      v[k].y = grid_points_[k].y;
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+      v[k].s = grid[k].u;
+      v[k].t = grid[k].v;
+      v[k].x = grid[k].x;
+      v[k].y = grid[k].y;
     }
   }
   mesh_vertices_.unmap_buffer();

@@ -195,11 +195,15 @@ void transform_fx::get_downscale_factors(int width, int height, float size_x, fl
 }
 
 bool transform_fx::uses_straight_program(int width, int height, float size_x, float size_y) const {
+  return blend_mode < 10 && has_neutral_settings(width, height, size_x, size_y);
+}
+
+bool transform_fx::has_neutral_settings(int width, int height, float size_x, float size_y) const {
   for (const parameter_row& row : parameter_rows) {
     if (row.id == crop_resize_id) continue;
     if (!near(setting_of(*this, row), get_parameter(row.id).default_value)) return false;
   }
-  if (blend_mode >= 10 || curves_enabled) return false;
+  if (curves_enabled) return false;
   float fx = 0.0f;
   float fy = 0.0f;
   get_downscale_factors(width, height, size_x, size_y, fx, fy);
@@ -226,9 +230,13 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   float down_x = -1.0f;
   float down_y = -1.0f;
   get_downscale_factors(w, h, size_x, size_y, down_x, down_y);
-  last_straight_ = uses_straight_program(w, h, size_x, size_y);
+  const bool neutral = has_neutral_settings(w, h, size_x, size_y);
+  last_straight_ = neutral && blend_mode < 10;
+  last_neutral_blend_ = neutral && !last_straight_;
   gl::cg::fragment_program& program =
-      last_straight_ ? straight_program : transform_program(blend_variant_of(blend_mode));
+      last_straight_        ? straight_program
+      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode))
+                            : transform_program(blend_variant_of(blend_mode));
   if (!program.is_loaded()) return;
 
   if (curves_enabled) {

@@ -63,11 +63,17 @@ class transform_fx : public light_fx {
   // The program the next `apply` at that size would take: true for the
   // straight program (nothing to correct, crop, filter or blend in the shader).
   bool uses_straight_program(int width, int height, float size_x, float size_y) const;
+  // Whether every setting but the blend mode leaves the picture as the
+  // straight program draws it; a shader blend mode then takes the variant's
+  // neutral blend program.
+  bool has_neutral_settings(int width, int height, float size_x, float size_y) const;
   // The down-filter factors per axis for drawing input 0 at that size; -1, -1
   // when downscaling_hq is off.
   void get_downscale_factors(int width, int height, float size_x, float size_y, float& fx, float& fy) const;
   // Whether the last `apply` drew with the straight program.
   bool last_apply_was_straight() const { return last_straight_; }
+  // Whether the last `apply` drew with a neutral blend program.
+  bool last_apply_was_neutral_blend() const { return last_neutral_blend_; }
 
   // The settings the parameters feed.
   double brightness = 0.0;
@@ -112,6 +118,7 @@ class transform_fx : public light_fx {
 
  private:
   bool last_straight_ = false;
+  bool last_neutral_blend_ = false;
   // The curves map as uploaded for the program, refreshed on every apply
   // while curves are enabled.
   gl::texture_rectangle curves_texture_;

@@ -408,6 +408,47 @@ void transform_fp() {
 }
 )glsl";
 
+// A layer at neutral settings over its background: no crop, pan or soft
+// edge, no colour correction, no down-filter and the texel's own alpha, so of
+// the transform entry only the crop window's test, the clamp and the blend
+// remain. At those settings both entries give the same picture; the renderer
+// runs every stage of a program whatever its settings, so this one is far
+// cheaper per pixel.
+const std::string neutral_blend_shader_source = LAYER_UNIFORMS R"glsl(
+void neutral_blend_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec2 size = texture_size.xy;
+  float x_min = crop_params.x;
+  float x_max = crop_params.y;
+  float y_max = crop_params.z;
+  float y_min = crop_params.w;
+  vec2 pan = crop_params_2.xy;
+  // The texel's place and whether it lies in the crop window, as the
+  // transform entry finds them; one fetch for both ways.
+  vec2 t;
+  bool inside;
+  if (crop_params_2.z > 0.5) {
+    vec2 n = IN.tex_coord_0 / size;
+    n.x = n.x * (x_max - x_min) + x_min;
+    n.y = n.y * (y_max - y_min) + y_min;
+    n -= pan;
+    t = n * size;
+    inside = t.x >= 0.0 && t.x < size.x && t.y >= 0.0 && t.y < size.y;
+  } else {
+    t = IN.tex_coord_0 + pan * size;
+    vec2 n = t / size;
+    inside = x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max;
+  }
+  vec4 texel = inside ? texture2DRect(texture, t) : vec4(0.0);
+  vec4 colour = vec4(saturate(texel.rgb), texel.a);
+  if (texture_back_params.x > 0.0)
+    colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+  else
+    colour.rgb *= colour.a;
+  gl_FragColor = IN.color * saturate(colour);
+}
+)glsl";
+
 #undef LAYER_UNIFORMS
 
 const std::string color_correction_shader_source = R"glsl(
@@ -520,6 +561,22 @@ gl::cg::fragment_program& transform_program(blend_variant variant) {
   return *variants()[static_cast<std::size_t>(variant)].program;
 }
 
+namespace {
+std::array<gl::cg::fragment_program, blend_variant_count>& neutral_blend_programs() {
+  static std::array<gl::cg::fragment_program, blend_variant_count> programs;
+  return programs;
+}
+}  // namespace
+
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant) {
+  gl::cg::fragment_program& program = neutral_blend_programs()[static_cast<std::size_t>(variant)];
+  if (!program.is_loaded())
+    program.load(color_correction_shader_library + transform_shader_header + blend_source(variant) +
+                     neutral_blend_shader_source,
+                 "neutral_blend_fp");
+  return program;
+}
+
 blend_variant blend_variant_of(int blend_mode) {
   switch (blend_mode) {
     case 10: return blend_variant::overlay;
@@ -554,6 +611,7 @@ void load_layer_programs() {
 void unload_layer_programs() {
   straight_program.unload();
   for (const variant_entry& v : variants()) v.program->unload();
+  for (gl::cg::fragment_program& p : neutral_blend_programs()) p.unload();
 }
 
 }  // namespace oxel::media::fx

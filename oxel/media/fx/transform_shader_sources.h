@@ -29,6 +29,7 @@ extern const std::string blend_source_saturation;
 extern const std::string blend_source_luminosity;
 extern const std::string straight_shader_source;
 extern const std::string transform_shader_source;
+extern const std::string neutral_blend_shader_source;
 extern const std::string color_correction_shader_source;
 extern const std::string color_correction_lite_source;
 extern const std::string swap_uv_3d_shader_source;
@@ -68,12 +69,17 @@ extern gl::cg::fragment_program transform_program_saturation;
 extern gl::cg::fragment_program transform_program_luminosity;
 
 gl::cg::fragment_program& transform_program(blend_variant variant);
+// The variant's program for a layer at neutral settings (as the straight
+// program needs them) over a background: the same picture as the transform
+// program there, at a fraction of its cost. Compiled on the current GL
+// context on its first use.
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant);
 
 // Compiles the 17 layer programs on the current GL context, once: nothing
 // when the normal transform program is loaded already.
 void load_layer_programs();
-// Unloads the 17 programs (before their GL context goes); the next load
-// compiles them again.
+// Unloads the 17 programs and the neutral blend programs (before their GL
+// context goes); the next load compiles them again.
 void unload_layer_programs();
 
 }  // namespace oxel::media::fx

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -103,6 +104,46 @@ TEST(prores_idct, vector_kernels_equal_the_reference_on_random_blocks) {
               << "seed " << seed << " shape (" << hshift << "," << vshift << ") precision " << precision
               << " trial " << trial;
         }
+      }
+    }
+  }
+}
+
+// The two-block kernel: each block as the reference makes it, with blocks of
+// different magnitudes side by side so that a mix-up between them shows.
+TEST(prores_idct, pair_kernel_equals_the_reference_on_each_block) {
+  const prores_idct_kernel pair = prores_select_idct_pair_kernel(0, 0);
+  for (int hshift = 0; hshift < 2; ++hshift) {
+    for (int vshift = 0; vshift < 2; ++vshift) {
+      if (hshift + vshift > 0) EXPECT_EQ(prores_select_idct_pair_kernel(hshift, vshift), nullptr);
+    }
+  }
+  if (pair == nullptr) GTEST_SKIP() << "no two-block kernel on this processor";
+  const prores_idct_kernel slow = prores_kernels::reference_idct_kernel(0, 0);
+  const unsigned seed = 130;
+  std::mt19937 random(seed);
+  for (int precision : {8, 10, 13}) {
+    for (int trial = 0; trial < 300; ++trial) {
+      alignas(16) std::int16_t coefficients[128];
+      alignas(16) std::int16_t samples[128];
+      block matrix, expected[2];
+      for (int half = 0; half < 2; ++half) {
+        const int range = (trial + half) % 3 == 0 ? 64 : ((trial + half) % 3 == 1 ? 2048 : 32767);
+        std::uniform_int_distribution<int> coefficient(-range, range);
+        for (int i = 0; i < 64; ++i) coefficients[64 * half + i] = static_cast<std::int16_t>(coefficient(random));
+      }
+      std::uniform_int_distribution<int> entry(trial % 5 == 0 ? -32768 : 1, trial % 5 == 0 ? 32767 : 1024);
+      for (auto& m : matrix.v) m = static_cast<std::int16_t>(entry(random));
+      for (int half = 0; half < 2; ++half) {
+        block in;
+        std::copy(coefficients + 64 * half, coefficients + 64 * half + 64, in.v);
+        slow(in.v, expected[half].v, precision, matrix.v);
+      }
+      EXPECT_EQ(pair(coefficients, samples, precision, matrix.v), 14 - precision);
+      for (int half = 0; half < 2; ++half) {
+        ASSERT_EQ(std::vector<std::int16_t>(samples + 64 * half, samples + 64 * half + 64),
+                  std::vector<std::int16_t>(expected[half].v, expected[half].v + 64))
+            << "seed " << seed << " precision " << precision << " trial " << trial << " block " << half;
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/gl/splines/warp.h"
 #include "oxel/log_level.h"
@@ -220,6 +221,81 @@ TEST(warp_grid, every_grid_vertex_is_the_surface_at_its_parameters) {
     ASSERT_EQ(regular.get_grid_points()[k].x, reset.get_grid_points()[k].x) << k;
     ASSERT_NEAR(regular.get_grid_points()[k].x, regular.get_grid_points()[k].u, 1e-6) << k;
   }
+}
+
+// The grid is evaluated when asked for: each change after an evaluation
+// must give the grid of the changed lattice, in the checks and in the mesh.
+TEST(warp_grid, the_grid_asked_for_after_each_change_is_the_changed_surface) {
+  warp bent;
+  bent.set_grid_size(4, 3, 5, 6, true);
+  bent.set_point(2, 1, {0.8, 0.35});
+  const std::string bent_block = block_of(bent);
+  struct change {
+    const char* what;
+    std::function<void(warp&)> apply;
+  };
+  const change changes[] = {
+      {"a point set", [](warp& w) { w.set_point(1, 1, {0.6, 0.4}); }},
+      {"a gaussian move",
+       [](warp& w) {
+         w.select_nearest_point(0.0f, 0.0f, false);
+         w.move_selection_to(0.1f, 0.05f, 0.7f);
+       }},
+      {"a line move",
+       [](warp& w) {
+         w.select_nearest_line(1.0f, 0.5f, 1);
+         w.move_selected_lines_to(0.9f, -1.0f);
+       }},
+      {"a divisor", [](warp& w) { w.set_x_axis_divisor(6); }},
+      {"a count following the surface", [](warp& w) { w.set_y_axis_control_points(5); }},
+      {"a grid size following the surface", [](warp& w) { w.set_grid_size(4, 4, 3, 4, false); }},
+      {"older point pairs",
+       [](warp& w) {
+         std::string pairs;
+         for (int k = 0; k < 16; ++k) pairs += std::to_string(0.1 + 0.05 * k) + " " + std::to_string(0.02 * k) + " ";
+         w.read_cp_data(pairs);
+       }},
+      {"a block read",
+       [&](warp& w) {
+         std::istringstream in(bent_block);
+         warp::read(in, w);
+       }},
+      {"a reset", [](warp& w) { w.reset(); }},
+      {"a regular grid size", [](warp& w) { w.set_grid_size(3, 5, 4, 2, true); }}};
+  warp w;
+  std::vector<warp_grid_vertex> before = w.get_grid_points();
+  for (const change& c : changes) {
+    c.apply(w);
+    ASSERT_EQ(vertices_off_the_surface(w), 0) << c.what;
+    const std::vector<warp_grid_vertex>& now = w.get_grid_points();
+    bool moved = now.size() != before.size();
+    for (std::size_t k = 0; !moved && k < now.size(); ++k) moved = now[k].x != before[k].x || now[k].y != before[k].y;
+    EXPECT_TRUE(moved) << c.what << " left the grid as it was";
+    before = now;
+  }
+  // A copy of a warp whose grid was not asked for since it changed, and an
+  // assignment over an evaluated grid, give the grid of the lattice copied.
+  w.set_point(0, 0, {0.1, 0.1});
+  const warp copy(w);
+  warp assigned = bent;
+  EXPECT_FALSE(assigned.get_grid_points().empty());
+  assigned = w;
+  EXPECT_EQ(vertices_off_the_surface(copy), 0);
+  EXPECT_EQ(vertices_off_the_surface(assigned), 0);
+  EXPECT_EQ(copy.get_grid_points().size(), w.get_grid_points().size());
+  // The mesh drawn after a change is the changed grid.
+  w.update_buffers(0.0);
+  w.set_point(1, 2, {0.45, 0.7});
+  w.update_buffers(0.0);
+  const std::vector<warp_grid_vertex>& grid = w.get_grid_points();
+  ASSERT_EQ(w.mesh_vertices().get_size(), grid.size());
+  const vertex_t2f_v2f* v = w.mesh_vertices().map_buffer();
+  ASSERT_NE(v, nullptr);
+  std::size_t off = 0;
+  for (std::size_t k = 0; k < grid.size(); ++k)
+    if (v[k].x != grid[k].x || v[k].y != grid[k].y || v[k].s != grid[k].u || v[k].t != grid[k].v) ++off;
+  w.mesh_vertices().unmap_buffer();
+  EXPECT_EQ(off, 0u);
 }
 
 TEST(warp_grid, the_gaussian_offset_and_the_line_moves) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,8 +18,12 @@
 
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/p2p_transfer.h"
+#include "oxel/log_manager.h"
 #include "oxel/timing/clock.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace oxel::media {
 namespace {
@@ -379,6 +384,292 @@ TEST(p2p_transfer, a_successor_that_reads_late_gets_every_chunk_in_order) {
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
   for (int fd : {to_server, from_server, peer_listener}) ::close(fd);
+}
+
+// A file on disk that a server reads its chunks from or writes them to.
+struct disk_file {
+  int fd = -1;
+  int writes = 0;  // by the writer, the way through memory
+  disk_file(const std::string& path, const std::string& bytes = {}) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!bytes.empty() && ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ~disk_file() { ::close(fd); }
+  p2p_transfer::chunk_writer writer() {
+    return [this](std::uint64_t offset, const char* data, std::size_t length) {
+      ++writes;
+      return ::pwrite(fd, data, length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+    };
+  }
+  std::string bytes() const {
+    std::string all(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    return ::pread(fd, all.data(), all.size(), 0) == static_cast<ssize_t>(all.size()) ? all : std::string();
+  }
+};
+
+// Patterned bytes with the token planted inside chunks and across the first boundary.
+std::string patterned_source(std::size_t size, std::uint64_t chunk) {
+  std::string source(size, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131) >> 3);
+  for (std::size_t at : {std::size_t{100}, std::size_t{chunk - 20}, std::size_t{5 * chunk + 7}})
+    if (at + mark.size() <= size) source.replace(at, mark.size(), mark);
+  return source;
+}
+
+// The sender's chunks go from its source file, and every server's from its
+// copy, through the kernel: each copy ends byte for byte the source, written
+// without the writer, and the sender counts a chunk once all wrote it.
+TEST(p2p_transfer, three_servers_move_a_file_from_disk_to_disk_through_the_kernel) {
+  const int port = free_ring_port();
+  ASSERT_NE(port, 0);
+  const std::vector<std::string> endpoints = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  // Chunks that start and end inside pages.
+  const std::uint64_t chunk = 200000;
+  const std::string source = patterned_source(3 * 1024 * 1024 + 123, chunk);
+  const std::uint64_t chunks = (source.size() + chunk - 1) / chunk;
+  test::temp_folder folder;
+  disk_file original(folder.file("source"), source);
+  ASSERT_GE(original.fd, 0);
+  std::vector<std::unique_ptr<disk_file>> copies;
+  std::vector<std::unique_ptr<p2p_transfer>> servers;
+  for (int i = 0; i < 3; ++i) {
+    copies.push_back(std::make_unique<disk_file>(folder.file("copy" + std::to_string(i))));
+    servers.push_back(std::make_unique<p2p_transfer>(endpoints[i], port));
+    ASSERT_TRUE(servers.back()->is_listening());
+  }
+  std::vector<p2p_transfer::report> reports(3);
+  {
+    std::vector<std::thread> setup;
+    for (int i = 0; i < 3; ++i)
+      setup.emplace_back([&, i] {
+        std::vector<std::string> peers;
+        for (int j = 0; j < 3; ++j)
+          if (j != i) peers.push_back(endpoints[j]);
+        reports[i] = servers[i]->initialize(77, chunks, chunk, peers, copies[i]->writer(), 3000);
+        servers[i]->set_files(i == 0 ? original.fd : -1, copies[i]->fd);
+      });
+    for (auto& t : setup) t.join();
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(reports[i].code, 0) << reports[i].text;
+  EXPECT_FALSE(servers[1]->send_file_chunk(0, chunk)) << "no source file there";
+
+  std::atomic<bool> done{false};
+  std::vector<std::thread> receivers;
+  for (int i = 1; i < 3; ++i)
+    receivers.emplace_back([&, i] {
+      while (!done) {
+        if (!servers[i]->update()) servers[i]->wait(1);
+      }
+    });
+  std::uint64_t next = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (servers[0]->get_written_count() < chunks && std::chrono::steady_clock::now() < deadline) {
+    if (next < chunks && next - servers[0]->get_written_count() < 100) {
+      ASSERT_TRUE(servers[0]->send_file_chunk(next, std::min<std::uint64_t>(chunk, source.size() - next * chunk)));
+      ++next;
+    }
+    if (!servers[0]->update()) servers[0]->wait(1);
+  }
+  EXPECT_FALSE(servers[0]->send_file_chunk(chunks, 1));
+  EXPECT_FALSE(servers[0]->send_file_chunk(0, chunk + 1));
+  done = true;
+  for (auto& t : receivers) t.join();
+  ASSERT_EQ(servers[0]->get_written_count(), chunks);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(servers[i]->get_written_count(), chunks) << i;
+    EXPECT_TRUE(copies[i]->bytes() == source) << i;
+    EXPECT_EQ(copies[i]->writes, 0) << i;
+  }
+}
+
+// A server and the peer 127.0.0.2 the test plays, which sends to it and
+// reads what it passes on; the server writes into a copy file.
+struct played_peer {
+  int port = free_ring_port();
+  std::unique_ptr<p2p_transfer> server;
+  int listener = -1;
+  int to_server = -1;    // the server passes chunks on here
+  int from_server = -1;  // the test sends chunks here
+  p2p_transfer::report ready;
+
+  bool link(std::int32_t id, std::uint64_t chunks, std::uint64_t chunk, p2p_transfer::chunk_writer writer,
+            int receive_buffer = 0) {
+    if (port == 0) return false;
+    server = std::make_unique<p2p_transfer>("127.0.0.1", port);
+    listener = listen_as_peer(port);
+    if (listener < 0) return false;
+    to_server = link_to_server(port, 0x7f000002, receive_buffer);
+    const std::string hello = "127.0.0.2" + mark;
+    if (::send(to_server, hello.data(), hello.size(), 0) != static_cast<ssize_t>(hello.size())) return false;
+    std::thread setup([&] { ready = server->initialize(id, chunks, chunk, {"127.0.0.2"}, std::move(writer), 2000); });
+    from_server = ::accept(listener, nullptr, nullptr);
+    setup.join();
+    // The server's own link names it first.
+    std::string named(9 + mark.size(), '\0');
+    return ready.code == 0 && ::recv(from_server, named.data(), named.size(), MSG_WAITALL) ==
+                                  static_cast<ssize_t>(named.size());
+  }
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::send(from_server, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    for (int i = 0; i < 5; ++i) {
+      server->update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // What the server passed on: `size` bytes, or less when it closes the
+  // link or rests 2 s; then whether more follows within 20 ms.
+  std::string passed_on(std::size_t size) const {
+    std::string got;
+    char buffer[65536];
+    while (true) {
+      server->update();
+      pollfd q{to_server, POLLIN, 0};
+      if (::poll(&q, 1, got.size() < size ? 2000 : 20) <= 0) break;
+      const ssize_t n = ::recv(to_server, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  ~played_peer() {
+    for (int fd : {to_server, from_server, listener})
+      if (fd >= 0) ::close(fd);
+  }
+};
+
+// Chunks that come in pieces, one whose token is missing after its bytes
+// and one whose bytes hold the token: the file gets what the way through
+// memory would write, and what goes on is the same bytes as ever.
+TEST(p2p_transfer, chunks_moved_by_the_kernel_arrive_in_pieces_and_are_checked_for_their_token) {
+  constexpr std::uint64_t chunk = 100000;
+  test::temp_folder folder;
+  disk_file copy(folder.file("copy"));
+  played_peer peer;
+  ASSERT_TRUE(peer.link(12, 4, chunk, copy.writer())) << peer.ready.text;
+  peer.server->set_files(-1, copy.fd);
+  std::string source = patterned_source(4 * chunk, chunk);
+  source.replace(3 * chunk, mark.size(), mark);
+  const auto message = [&source](std::uint64_t index, std::uint64_t length) {
+    return p2p_transfer::build_chunk_message(12, index, source.data() + index * chunk, length);
+  };
+  // Chunk 0 in six pieces: inside the header, inside the bytes, inside the token.
+  const std::string first = message(0, chunk);
+  const std::size_t cuts[] = {0, 7, 45, 30000, chunk + 20, chunk + 30, first.size()};
+  for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) peer.send(first.substr(cuts[i], cuts[i + 1] - cuts[i]));
+  EXPECT_EQ(peer.server->get_chunk_state(0), p2p_transfer::chunk_written);
+  // Chunk 1 with one byte of its token changed: rejected, and reading goes on after the next token.
+  std::string broken = message(1, chunk);
+  broken[20 + chunk + 3] ^= 1;
+  peer.send(broken + "tail" + mark + message(2, chunk - 5));
+  // Chunk 3, short, whose first bytes are the token.
+  peer.send(message(3, 50));
+  EXPECT_EQ(peer.server->get_chunk_state(1), p2p_transfer::chunk_rejected);
+  EXPECT_EQ(peer.server->get_chunk_state(2), p2p_transfer::chunk_written);
+  EXPECT_EQ(peer.server->get_chunk_state(3), p2p_transfer::chunk_written);
+  EXPECT_EQ(peer.server->get_written_count(), 3u);
+  const std::string written = copy.bytes();
+  ASSERT_EQ(written.size(), 3 * chunk + 50);
+  EXPECT_TRUE(written.substr(0, chunk) == source.substr(0, chunk));
+  EXPECT_TRUE(written.substr(2 * chunk, chunk - 5) == source.substr(2 * chunk, chunk - 5));
+  EXPECT_TRUE(written.substr(3 * chunk) == source.substr(3 * chunk, 50));
+  const std::string expected = message(0, chunk) + message(2, chunk - 5) + message(3, 50);
+  EXPECT_TRUE(peer.passed_on(expected.size()) == expected);
+}
+
+// The copy file cannot grow past 1.5 chunks: chunk 1's write stops half way.
+// Its bytes come back from the file and the pipe to the writer, which
+// writes them as they arrived, or fails as well and the chunk is rejected and
+// not passed on; the rest goes through memory.
+TEST(p2p_transfer, a_chunk_the_kernel_cannot_write_goes_to_the_writer_whole) {
+  constexpr std::uint64_t chunk = 65536;
+  struct writer_case {
+    const char* what;
+    bool writer_works;
+  };
+  for (const writer_case c : {writer_case{"the writer writes it", true}, writer_case{"the writer fails too", false}}) {
+    SCOPED_TRACE(c.what);
+    test::temp_folder folder;
+    disk_file copy(folder.file("copy"));
+    memory_file kept;
+    played_peer peer;
+    ASSERT_TRUE(peer.link(13, 3, chunk,
+                          [&](std::uint64_t offset, const char* bytes, std::size_t length) {
+                            return c.writer_works && kept.writer()(offset, bytes, length);
+                          }))
+        << peer.ready.text;
+    peer.server->set_files(-1, copy.fd);
+    const std::string source = patterned_source(3 * chunk, chunk);
+    const auto message = [&source](std::uint64_t index) {
+      return p2p_transfer::build_chunk_message(13, index, source.data() + index * chunk, chunk);
+    };
+    test::log_capture log;
+    {
+      test::file_size_limit limit(chunk + chunk / 2);
+      peer.send(message(0) + message(1) + message(2));
+    }
+    EXPECT_EQ(log.count(WARNING, "into the file failed"), 1);
+    EXPECT_EQ(peer.server->get_chunk_state(0), p2p_transfer::chunk_written);
+    EXPECT_TRUE(copy.bytes().substr(0, chunk) == source.substr(0, chunk));
+    if (c.writer_works) {
+      EXPECT_EQ(peer.server->get_written_count(), 3u);
+      EXPECT_TRUE(kept.bytes.substr(chunk) == source.substr(chunk));
+      const std::string expected = message(0) + message(1) + message(2);
+      EXPECT_TRUE(peer.passed_on(expected.size()) == expected);
+    } else {
+      EXPECT_EQ(peer.server->get_written_count(), 1u);
+      EXPECT_EQ(peer.server->get_chunk_state(1), p2p_transfer::chunk_rejected);
+      EXPECT_EQ(peer.server->get_chunk_state(2), p2p_transfer::chunk_rejected);
+      EXPECT_TRUE(peer.passed_on(message(0).size()) == message(0));
+    }
+  }
+}
+
+// A source file shorter than the chunk it is to send: the link is closed
+// after the header instead of carrying a message shorter than it says.
+TEST(p2p_transfer, a_source_file_that_ends_before_its_chunk_closes_the_link) {
+  test::temp_folder folder;
+  disk_file source(folder.file("source"), std::string(1000, 's'));
+  played_peer peer;
+  memory_file unused;
+  ASSERT_TRUE(peer.link(14, 2, 4096, unused.writer())) << peer.ready.text;
+  peer.server->set_files(source.fd, -1);
+  test::log_capture log;
+  ASSERT_TRUE(peer.server->send_file_chunk(0, 4096));
+  const std::string got = peer.passed_on(p2p_transfer::header_bytes + 4096 + mark.size());
+  EXPECT_EQ(got.size(), p2p_transfer::header_bytes + 1000);
+  char byte = 0;
+  EXPECT_EQ(::recv(peer.to_server, &byte, 1, MSG_DONTWAIT), 0) << "closed";
+  EXPECT_EQ(log.count(ERROR, "the file ended before the chunk"), 1);
+}
+
+// The successor reads nothing, so a chunk's file bytes wait half sent; then
+// it ends its side and goes with bytes unread. Sending the rest from the file
+// fails on the link (a broken pipe), which is closed, and no signal ends the
+// process.
+TEST(p2p_transfer, a_successor_gone_while_a_file_chunk_waits_closes_the_link_and_the_process_lives) {
+  test::temp_folder folder;
+  constexpr std::uint64_t chunks = 48;
+  disk_file source(folder.file("source"), std::string(chunks * 65536, 's'));
+  played_peer peer;
+  memory_file unused;
+  ASSERT_TRUE(peer.link(15, chunks, 65536, unused.writer(), 4096)) << peer.ready.text;
+  peer.server->set_files(source.fd, -1);
+  for (std::uint64_t index = 0; index < chunks; ++index) ASSERT_TRUE(peer.server->send_file_chunk(index, 65536));
+  EXPECT_FALSE(peer.server->finish_sending(0));
+  ::shutdown(peer.to_server, SHUT_WR);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::close(peer.to_server);  // with bytes unread: the link is reset
+  peer.to_server = -1;
+  test::log_capture log;
+  for (int i = 0; i < 100 && log.count(ERROR, "sending failed") == 0; ++i) {
+    peer.server->update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(log.count(ERROR, "sending failed : Broken pipe"), 1);
+  EXPECT_TRUE(peer.server->finish_sending(0)) << "nothing waits on a closed link";
 }
 
 // A peer that never links: set-up gives up once 5 s of the clock have passed

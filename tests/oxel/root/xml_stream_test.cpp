@@ -197,6 +197,27 @@ TEST(xml_stream_text_encoding, escaped_bytes_become_percent_codes_and_decode_bac
   }
   // A '%' without two hex digits after it stays as it is.
   EXPECT_EQ(xml_stream::decode_text("%4 %zz %"), "%4 %zz %");
+  // Every byte value between two plain letters: the controls, DEL and
+  // "%<>&" become their code, every other byte stays, and all decode back.
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += std::string("a") + static_cast<char>(b);
+  const std::string encoded = xml_stream::encode_text(every_byte);
+  std::size_t at = 0;
+  for (int b = 0; b < 256; ++b) {
+    ASSERT_LT(at, encoded.size());
+    ASSERT_EQ(encoded[at++], 'a') << b;
+    const bool escaped = b < 0x20 || b == 0x7f || b == '%' || b == '<' || b == '>' || b == '&';
+    if (escaped) {
+      static constexpr char digits[] = "0123456789ABCDEF";
+      const std::string code{'%', digits[b >> 4], digits[b & 0xf]};
+      ASSERT_EQ(encoded.substr(at, 3), code) << b;
+      at += 3;
+    } else {
+      ASSERT_EQ(static_cast<unsigned char>(encoded[at++]), b) << b;
+    }
+  }
+  EXPECT_EQ(at, encoded.size());
+  EXPECT_EQ(xml_stream::decode_text(encoded), every_byte);
 }
 
 TEST(xml_stream_building, estimate_counts_texts_spare_capacity_and_children) {

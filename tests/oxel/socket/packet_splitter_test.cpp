@@ -126,6 +126,36 @@ TEST(packet_splitter, skipping_keeps_memory_bounded_and_finds_a_split_marker) {
   EXPECT_EQ(feed(state, {M.substr(0, 20), M.substr(20) + "next" + M}, peer_rules(40)), packets{"next"});
 }
 
+// Packets of 64 KiB and more, with small ones between, as blocks of a socket's
+// reads bring them: each read's bytes are split at once. A packet that fills
+// the buffer it was read into leaves with that buffer, so what must hold is
+// the bytes and the order, and that no packet keeps much more memory than
+// its bytes.
+TEST(packet_splitter, large_packets_cut_as_each_read_arrives_are_intact_and_in_order) {
+  const std::size_t sizes[] = {70000, 70000, 3, 200000, 65536, 0, 300000, 66000, 131072, 99999};
+  std::string stream;
+  packets expected;
+  for (std::size_t k = 0; k < std::size(sizes); ++k) {
+    std::string packet(sizes[k], '\0');
+    for (std::size_t i = 0; i < packet.size(); ++i) packet[i] = static_cast<char>('a' + (i * 7 + k * 5 + i / 4099) % 26);
+    stream += packet + M;
+    expected.push_back(packet);
+  }
+  for (const std::size_t read : {std::size_t{7168}, std::size_t{1000}, std::size_t{100003}, stream.size()}) {
+    split_state state;
+    packets got;
+    for (std::size_t at = 0; at < stream.size(); at += read) {
+      const split_result r = split_packets(state, std::string_view(stream).substr(at, read), peer_rules(1 << 20));
+      for (const std::string& packet : r.packets) {
+        EXPECT_LE(packet.capacity(), packet.size() + packet.size() / 2 + 8192 + M.size()) << "read " << read;
+        got.push_back(packet);
+      }
+    }
+    EXPECT_TRUE(got == expected) << "read " << read << ": " << got.size() << " packets";
+    EXPECT_EQ(state.pending, "");
+  }
+}
+
 TEST(packet_splitter, random_chunking_never_changes_the_packets) {
   const unsigned seed = 20240611;
   std::mt19937 random(seed);

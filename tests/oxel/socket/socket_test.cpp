@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
@@ -175,6 +177,29 @@ TEST(socket_base, long_send_arrives_complete_and_in_order) {
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
   EXPECT_EQ(link.near->send_raw(data.data(), data.size()), static_cast<int>(data.size()));
   EXPECT_EQ(test::read_bytes(link.far.get(), data.size()), data);
+}
+
+TEST(socket_base, joined_send_gives_the_joined_bytes_of_its_parts) {
+  std::string long_part(2 * SOCKET::transfer_buffer_size - 3, '\0');
+  for (std::size_t i = 0; i < long_part.size(); ++i) long_part[i] = static_cast<char>(i * 11 + i / 509);
+  struct case_row {
+    std::vector<std::string_view> parts;
+    bool in_one_piece;
+  };
+  // Parts that end inside a piece and pieces that end inside a part, empty
+  // parts, nothing at all, each sent in pieces and in one piece.
+  const case_row rows[] = {
+      {{long_part, "TERMINATOR", "\n"}, false}, {{long_part, "TERMINATOR", "\n"}, true},
+      {{"", "ab", "", "c"}, false},              {{}, false},
+      {{"x", long_part}, true},
+  };
+  adopted_link link = adopt_loopback_connection();
+  for (const case_row& row : rows) {
+    std::string joined;
+    for (const std::string_view part : row.parts) joined += part;
+    EXPECT_EQ(link.near->send_joined(row.parts, row.in_one_piece), static_cast<int>(joined.size()));
+    if (!joined.empty()) EXPECT_TRUE(test::read_bytes(link.far.get(), joined.size()) == joined) << row.parts.size();
+  }
 }
 
 class socket_stalled_peer : public ::testing::TestWithParam<int> {};

@@ -67,6 +67,45 @@ TEST(tcp_client, line_mode_adds_a_line_feed_after_the_terminator) {
   EXPECT_EQ(test::read_bytes(server.get(), 5), "ON\r\n\n");
 }
 
+// One shared text queued on two clients, one in line mode, between copied
+// lines: each far end gets every line whole and in order, the shared one
+// included; the text is longer than one send piece and not a multiple of it.
+TEST(tcp_client, a_shared_text_goes_out_whole_and_in_order_among_copied_lines_on_every_client) {
+  std::string body(3 * SOCKET::transfer_buffer_size + 100, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 5 + i / 331) % 26);
+  const auto shared = std::make_shared<const std::string>(body);
+  test::raw_fd listener = test::listen_on_loopback();
+  const int port = test::local_port_of(listener.get());
+  struct far_end {
+    std::unique_ptr<tcp_client> client;
+    test::raw_fd accepted;
+    bool line_mode;
+  };
+  far_end ends[2];
+  for (int k = 0; k < 2; ++k) {
+    // One at a time, so each accepted end is known to be its client's.
+    ends[k].client = std::make_unique<tcp_client>("127.0.0.1", port, CRLF);
+    ends[k].accepted = accept_within(listener.get());
+    ends[k].line_mode = k == 1;
+    ASSERT_TRUE(ends[k].accepted);
+    ASSERT_TRUE(test::wait_until([&] { return ends[k].client->is_connected(); }));
+    ends[k].client->set_line_mode(ends[k].line_mode);
+  }
+  for (far_end& end : ends) {
+    end.client->queue_line("before");
+    end.client->queue_line(shared);
+    end.client->queue_line(tcp_client::shared_text());
+    end.client->queue_line("after");
+  }
+  for (far_end& end : ends) {
+    const std::string line_end = CRLF + (end.line_mode ? "\n" : "");
+    const std::string expected = "before" + line_end + body + line_end + line_end + "after" + line_end;
+    const std::string got = test::read_bytes(end.accepted.get(), expected.size());
+    EXPECT_TRUE(got == expected) << "line mode " << end.line_mode << ": " << got.size() << " of " << expected.size();
+  }
+  EXPECT_TRUE(test::wait_until([&] { return shared.use_count() == 1; })) << "a sent text is let go";
+}
+
 TEST(tcp_client, a_pending_disconnect_reports_the_link_down_at_once) {
   test::raw_fd listener = test::listen_on_loopback();
   tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);

@@ -79,12 +79,16 @@ TEST(prores_tables, context_codebooks_follow_the_adaptation_rules) {
 // takes the sign bit too, its level carries the sign, and its next class
 // gives the codebooks the adaptation rules pick after that run and level;
 // every class row has entries, and only codewords over 10 bits are left out.
+// Those entries hold the run when its codeword lies within the 10 bits, and
+// the bits 0000000000 (where the component's end is looked up) are one.
 TEST(prores_tables, step_table_agrees_with_decoding_and_the_adaptation_rules) {
   const std::uint32_t* table = step_table();
   for (int c = 0; c < step_run_classes * step_level_classes; ++c) {
     const int r = step_run_books[c / step_level_classes];
     const int l = step_level_books[c % step_level_classes];
+    ASSERT_EQ(step::length(table[static_cast<std::uint32_t>(c) << 10]), 0u) << "class " << c;
     int usable = 0;
+    int runs_only = 0;
     for (std::uint32_t next = 1; next < 1024; ++next) {
       const std::uint32_t e = table[(static_cast<std::uint32_t>(c) << 10) + next];
       const std::uint32_t bits = next << 22;
@@ -95,6 +99,15 @@ TEST(prores_tables, step_table_agrees_with_decoding_and_the_adaptation_rules) {
       const int length = run.length + level.length + 1;
       if (run.length == 0 || level.length == 0 || length > 10) {
         ASSERT_EQ(step::length(e), 0u) << "class " << c << " bits " << next;
+        ASSERT_EQ(step::run_codebook(e), codebooks[r]);
+        ASSERT_EQ(step::level_codebook(e), codebooks[l]);
+        if (run.length == 0 || run.length > 10) {
+          ASSERT_EQ(step::run_length(e), 0u) << "class " << c << " bits " << next;
+        } else {
+          ++runs_only;
+          ASSERT_EQ(step::run_length(e), static_cast<std::uint32_t>(run.length)) << "class " << c << " bits " << next;
+          ASSERT_EQ(step::long_run(e), run.value) << "class " << c << " bits " << next;
+        }
         continue;
       }
       ++usable;
@@ -104,12 +117,14 @@ TEST(prores_tables, step_table_agrees_with_decoding_and_the_adaptation_rules) {
       const int magnitude = static_cast<int>(level.value) + 1;
       ASSERT_EQ(step::level(e), negative ? -magnitude : magnitude);
       const std::uint32_t following = step::next_class(e);
+      ASSERT_EQ(step::next_row(e), following << 10);
       ASSERT_EQ(codebooks[step_run_books[following / step_level_classes]],
                 codebooks[run_codebook_position(run.value)]);
       ASSERT_EQ(codebooks[step_level_books[following % step_level_classes]],
                 codebooks[level_codebook_position(static_cast<std::uint32_t>(magnitude))]);
     }
     EXPECT_GT(usable, 0) << "class " << c;
+    EXPECT_GT(runs_only, 0) << "class " << c;
   }
 }
 

@@ -192,9 +192,24 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
   s.texture_back_params = {size, size, 0};
   const test::layer_inputs in{sampler(layer_texels, size, size), sampler(layer_texels, size, size),
                               sampler(back_texels, size, size), curves()};
+  layer_settings no_back = s;
+  no_back.texture_back_params = {0, 0, 0};
+  layer_settings resized = s;
+  resized.crop_params_2[2] = 1;
   for (int v = 0; v < blend_variant_count; ++v) {
     const auto variant = static_cast<blend_variant>(v);
-    expect_reference(draw(transform_program(variant), s, layer, &back), variant, s, in, blend_variant_name(variant));
+    const std::string name = blend_variant_name(variant);
+    const auto full = draw(transform_program(variant), s, layer, &back);
+    expect_reference(full, variant, s, in, name);
+    // At neutral settings the neutral blend program draws the same pixels,
+    // with and without a background and through the resizing crop.
+    EXPECT_EQ(draw(neutral_blend_program(variant), s, layer, &back), full) << name;
+    EXPECT_EQ(draw(neutral_blend_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}),
+              draw(transform_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}))
+        << name << " without a background";
+    EXPECT_EQ(draw(neutral_blend_program(variant), resized, layer, &back),
+              draw(transform_program(variant), resized, layer, &back))
+        << name << " through the resizing crop";
   }
 }
 

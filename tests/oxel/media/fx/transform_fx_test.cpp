@@ -70,20 +70,25 @@ TEST_F(transform_fx_test, the_straight_program_is_kept_until_a_setting_leaves_it
     const char* what;
     void (*change)(transform_fx&);
     bool straight;
+    bool neutral_blend;
   };
   const row rows[] = {
-      {"a new effect in mode 1", [](transform_fx&) {}, true},
-      {"hue 0.0005", [](transform_fx& f) { f.hue = 0.0005; }, true},
-      {"hue 0.002", [](transform_fx& f) { f.hue = 0.002; }, false},
-      {"crop_resize alone", [](transform_fx& f) { f.crop_resize = 1.0; }, true},
-      {"perspective alone", [](transform_fx& f) { f.perspective = 40.0; }, false},
-      {"blend mode -1", [](transform_fx& f) { f.blend_mode = -1; }, true},
-      {"blend mode 9", [](transform_fx& f) { f.blend_mode = 9; }, true},
-      {"blend mode 10", [](transform_fx& f) { f.blend_mode = 10; }, false},
-      {"curves", [](transform_fx& f) { f.curves_enabled = true; }, false},
-      {"alpha contrast 1.01", [](transform_fx& f) { f.alpha_contrast = 1.01; }, false},
-      {"show alpha", [](transform_fx& f) { f.show_alpha = true; }, false},
-      {"inverted red", [](transform_fx& f) { f.invert_r = true; }, false},
+      {"a new effect in mode 1", [](transform_fx&) {}, true, false},
+      {"hue 0.0005", [](transform_fx& f) { f.hue = 0.0005; }, true, false},
+      {"hue 0.002", [](transform_fx& f) { f.hue = 0.002; }, false, false},
+      {"crop_resize alone", [](transform_fx& f) { f.crop_resize = 1.0; }, true, false},
+      {"perspective alone", [](transform_fx& f) { f.perspective = 40.0; }, false, false},
+      {"blend mode -1", [](transform_fx& f) { f.blend_mode = -1; }, true, false},
+      {"blend mode 9", [](transform_fx& f) { f.blend_mode = 9; }, true, false},
+      {"blend mode 10", [](transform_fx& f) { f.blend_mode = 10; }, false, true},
+      {"blend mode 25 with crop_resize", [](transform_fx& f) { f.blend_mode = 25; f.crop_resize = 1.0; }, false, true},
+      {"blend mode 10 with hue 0.002", [](transform_fx& f) { f.blend_mode = 10; f.hue = 0.002; }, false, false},
+      {"blend mode 12 with curves", [](transform_fx& f) { f.blend_mode = 12; f.curves_enabled = true; }, false, false},
+      {"blend mode 21 with show alpha", [](transform_fx& f) { f.blend_mode = 21; f.show_alpha = true; }, false, false},
+      {"curves", [](transform_fx& f) { f.curves_enabled = true; }, false, false},
+      {"alpha contrast 1.01", [](transform_fx& f) { f.alpha_contrast = 1.01; }, false, false},
+      {"show alpha", [](transform_fx& f) { f.show_alpha = true; }, false, false},
+      {"inverted red", [](transform_fx& f) { f.invert_r = true; }, false, false},
   };
   const std::vector<rgba_f> plain = draw_over(size, picture, size);
   for (const row& r : rows) {
@@ -94,6 +99,7 @@ TEST_F(transform_fx_test, the_straight_program_is_kept_until_a_setting_leaves_it
     shader_target target(size, size, false);
     fresh.apply(size, size, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(fresh.last_apply_was_straight(), r.straight) << r.what;
+    EXPECT_EQ(fresh.last_apply_was_neutral_blend(), r.neutral_blend) << r.what;
     if (std::string(r.what) == "perspective alone")
       EXPECT_EQ(target.read(), plain) << "perspective changes no pixel by itself";
   }
