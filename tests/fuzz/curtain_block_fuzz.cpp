@@ -19,8 +19,9 @@ using oxel::physics::cloth;
 
 // The cloths and curtains are kept from input to input: a curtain's cloths
 // are only made or ended when an input changes their number, and each is set
-// back to the defaults' text after the input. No input steps or draws a
-// cloth: none starts its worker, and few make their grid.
+// back to the defaults' text after the input. No input steps a cloth, so
+// none starts its worker; the grid of the cloth read is made, those of a
+// curtain's cloths are not.
 struct default_cloth : cloth {
   default_cloth() : cloth(cloth::vector3(), 1.0, 1.0, 20, 20, 1) {}
 };
@@ -29,8 +30,23 @@ void load_cloth(std::istream& in, default_cloth& c) { c.read(in); }
 void save_curtain(std::ostream& out, oxel::media::fx::curtain_fx& c) { c.write(out); }
 void load_curtain(std::istream& in, oxel::media::fx::curtain_fx& c) { c.read(in); }
 
+// A cloth makes its grid when it is first drawn or stepped: the grid of what
+// was read is made here, as the first frame would, and held to the bounds.
+void make_grid(cloth& c) {
+  constexpr std::size_t bound = static_cast<std::size_t>(cloth::max_particles) * cloth::max_particles;
+  if (c.get_particles().size() > bound) oxel::fuzz::fail("a cloth's grid outgrows its bounds");
+}
+void make_read_grid(default_cloth& c) { make_grid(c); }
+// A curtain's cloths read their blocks as the cloth above does: their grids
+// are left to be made.
+void count_cloths(oxel::media::fx::curtain_fx& c) {
+  const std::size_t count = c.get_cloths().size();
+  if (count == 0 || count > static_cast<std::size_t>(oxel::media::fx::curtain_fx::max_curtain_size))
+    oxel::fuzz::fail("a curtain's cloths outnumber its bounds");
+}
+
 template <class T, class Save, class Load>
-void read_twice(const std::string& text, Save save, Load load) {
+void read_twice(const std::string& text, Save save, Load load, void (*check)(T&)) {
   using kept = oxel::fuzz::reused<T, Save, Load>;
   static kept first(save, load);
   static kept again(save, load);
@@ -39,6 +55,7 @@ void read_twice(const std::string& text, Save save, Load load) {
   // A reader that finds no block of its kind puts the stream back at its
   // start and leaves the object as it was: it still writes the fresh text.
   if (in.tellg() == 0) return;
+  check(first.get());
   std::ostringstream out;
   save(out, first.get());
   const std::string written = out.str();
@@ -54,7 +71,7 @@ void read_twice(const std::string& text, Save save, Load load) {
 extern "C" int OXEL_FUZZ_ENTRY(curtain_block)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  read_twice<default_cloth>(text, &save_cloth, &load_cloth);
-  read_twice<oxel::media::fx::curtain_fx>(text, &save_curtain, &load_curtain);
+  read_twice<default_cloth>(text, &save_cloth, &load_cloth, &make_read_grid);
+  read_twice<oxel::media::fx::curtain_fx>(text, &save_curtain, &load_curtain, &count_cloths);
   return 0;
 }

@@ -4,10 +4,12 @@
 // toon), of the glass, warp map and equalize filters, of the GPU fluid and of
 // the smoke and of the particle generator (its base block: the particle number
 // sizes its pool), as one parameter block and as a warp grid, without a crash;
-// what was read is written and read again. The effects are made once and set
-// back to their defaults after every input.
+// what was read is written and read again. The effects that hold threads,
+// grids or pools are made once and set back to their defaults after every
+// input; the others are made anew after an input that they read.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -61,20 +63,46 @@ void read_twice(const std::string& text) {
   again.set_back();
 }
 
+// The same for the effects that are only a list of parameters: after a read
+// that found its block each is made anew, which costs less than reading its
+// defaults' text, and sets it back whole even where a read of full blocks
+// replaced its parameter list (the compact defaults match none of them).
+template <typename Fx>
+void read_twice_made_anew(const std::string& text) {
+  static std::optional<Fx> first(std::in_place);
+  static std::optional<Fx> again(std::in_place);
+  static const std::string fresh = [] {
+    std::ostringstream out;
+    oxel::media::fx::write_fx(out, &*first);
+    return out.str();
+  }();
+  std::istringstream in(text);
+  oxel::media::fx::read_fx(in, &*first);
+  if (in.tellg() == 0) return;
+  std::ostringstream out;
+  oxel::media::fx::write_fx(out, &*first);
+  const std::string written = out.str();
+  first.emplace();
+  if (written == fresh) return;
+  std::istringstream back(written);
+  oxel::media::fx::read_fx(back, &*again);
+  again.emplace();
+}
+
 }  // namespace
 
 extern "C" int OXEL_FUZZ_ENTRY(effect_block)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  read_twice<oxel::media::fx::transform_fx>(text);
-  read_twice<full_block_fx>(text);
-  read_twice<oxel::media::fx::ascii_fx>(text);
-  read_twice<oxel::media::fx::halftoning_fx>(text);
-  read_twice<oxel::media::fx::pixelize_fx>(text);
-  read_twice<oxel::media::fx::toon_shader_fx>(text);
-  read_twice<oxel::media::fx::glass_fx>(text);
-  read_twice<oxel::media::fx::warp_map_fx>(text);
-  read_twice<oxel::media::fx::equalize_fx>(text);
+  read_twice_made_anew<oxel::media::fx::transform_fx>(text);
+  read_twice_made_anew<full_block_fx>(text);
+  read_twice_made_anew<oxel::media::fx::ascii_fx>(text);
+  read_twice_made_anew<oxel::media::fx::halftoning_fx>(text);
+  read_twice_made_anew<oxel::media::fx::pixelize_fx>(text);
+  read_twice_made_anew<oxel::media::fx::toon_shader_fx>(text);
+  read_twice_made_anew<oxel::media::fx::glass_fx>(text);
+  read_twice_made_anew<oxel::media::fx::warp_map_fx>(text);
+  read_twice_made_anew<oxel::media::fx::equalize_fx>(text);
   read_twice<oxel::media::fx::gpgpu_fluid_fx>(text);
   read_twice<oxel::media::fx::smoke_fx>(text);
   read_twice<oxel::media::fx::particle_gen_fx>(text);
