@@ -88,7 +88,8 @@ class input_device_manager : public notifier, public io::io_module {
   // A slot for every tracking camera without one, at the end of the next scan.
   void request_optitrack_devices();
   // A slot for every tracking camera the camera library lists and no slot
-  // holds yet, at once; the number added.
+  // holds yet, at once; the number added. A slot that holds a listed camera
+  // but is not open (read before the library was on) is started.
   int add_tracking_cameras();
   // Announces the slots (`refresh_notification`).
   void refresh();

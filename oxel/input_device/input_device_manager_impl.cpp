@@ -202,16 +202,25 @@ void input_device_manager::request_optitrack_devices() {
 int input_device_manager::add_tracking_cameras() {
   const std::vector<std::string> names = singleton<device::optitrack>::get_instance()->get_camera_names();
   int added = 0;
+  int connected = 0;
   std::lock_guard lock(module_mutex_);
   for (const std::string& name : names) {
     const io::io_device_info camera{tracking_camera_kind, "", name, ""};
-    if (find_device(camera)) continue;
+    if (const std::shared_ptr<input_device> kept = find_device(camera)) {
+      // A slot the project read before the library was on could not reach
+      // its camera then: it connects now, with the slot's own settings.
+      if (!kept->is_open()) {
+        kept->start();
+        if (kept->is_open()) ++connected;
+      }
+      continue;
+    }
     const int slot = next_generate_slot_id_++;
     add_input_device(slot);
     set_input_device(slot, camera, false);
     ++added;
   }
-  if (added > 0) send_notification_text(this, refresh_notification);
+  if (added > 0 || connected > 0) send_notification_text(this, refresh_notification);
   return added;
 }
 

@@ -109,20 +109,45 @@ void frame::rasterize(int width, int height, int pitch, int bits_per_pixel, std:
   const double sy = static_cast<double>(height_) / height;
   if (picture_ && picture_->width > 0 && picture_->height > 0 &&
       picture_->bgra.size() >= static_cast<std::size_t>(picture_->width) * static_cast<std::size_t>(picture_->height) * 4u) {
-    const double* h = picture_->homography;
-    for (int py = 0; py < height; ++py)
-      for (int px = 0; px < width; ++px) {
+    // Every pixel of every frame: the picture's fields are read once, and
+    // each row's share of the homography is taken once per row.
+    const picture_source& source = *picture_;
+    const double* h = source.homography;
+    const std::uint8_t* pixels = source.bgra.data();
+    const auto picture_width = static_cast<std::size_t>(source.width);
+    const double right = source.width;
+    const double bottom = source.height;
+    const bool grey = bytes == 1 || grayscale_;
+    for (int py = 0; py < height; ++py) {
+      const double cy = (py + 0.5) * sy;
+      const double u_row = h[1] * cy;
+      const double v_row = h[4] * cy;
+      const double w_row = h[7] * cy;
+      std::uint8_t* p = buffer + static_cast<std::size_t>(py) * static_cast<std::size_t>(pitch);
+      for (int px = 0; px < width; ++px, p += bytes) {
         const double cx = (px + 0.5) * sx;
-        const double cy = (py + 0.5) * sy;
-        const double w = h[6] * cx + h[7] * cy + h[8];
+        const double w = h[6] * cx + w_row + h[8];
         if (w == 0.0) continue;
-        const double u = (h[0] * cx + h[1] * cy + h[2]) / w;
-        const double v = (h[3] * cx + h[4] * cy + h[5]) / w;
-        if (u < 0.0 || v < 0.0 || u >= picture_->width || v >= picture_->height) continue;
-        const std::uint8_t* s = &picture_->bgra[(static_cast<std::size_t>(v) * static_cast<std::size_t>(picture_->width) +
-                                                 static_cast<std::size_t>(u)) * 4u];
-        put(px, py, s[0], s[1], s[2]);
+        const double u = (h[0] * cx + u_row + h[2]) / w;
+        const double v = (h[3] * cx + v_row + h[5]) / w;
+        if (u < 0.0 || v < 0.0 || u >= right || v >= bottom) continue;
+        const std::uint8_t* c =
+            pixels + (static_cast<std::size_t>(v) * picture_width + static_cast<std::size_t>(u)) * 4u;
+        if (grey) {
+          const auto level = static_cast<std::uint8_t>((c[0] * 29 + c[1] * 150 + c[2] * 77) >> 8);
+          if (bytes == 1) {
+            p[0] = level;
+            continue;
+          }
+          p[0] = p[1] = p[2] = level;
+        } else {
+          p[0] = c[0];
+          p[1] = c[1];
+          p[2] = c[2];
+        }
+        p[3] = 255;
       }
+    }
   }
   for (const marker_object& o : objects_) {
     const double r = o.radius;

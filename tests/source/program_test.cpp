@@ -43,6 +43,7 @@
 #include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/lighting_silhouette_fx.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
+#include "oxel/media/fx/rt_slac_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/media_playlist.h"
@@ -67,6 +68,8 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/device/optitrack_settings.h"
+#include "oxel/input_device/input_device.h"
 #include "oxel/io/artnet.h"
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
@@ -11862,6 +11865,183 @@ void compute_reconstruction_exports_the_point_model(oxel::test::x_window_client&
   EXPECT_EQ(saved_primitives(0), 0u) << "the saved scene no longer holds it";
 }
 
+// The live structured-light scan of the case's output: the top layer shows
+// the stripe patterns over the whole output, each held `frames_per_pattern`
+// frames; below it (covered) a layer takes the tracking camera's picture,
+// which watches that output, and a second instance of the effect decodes it
+// and reconstructs the scene's points into the library model "rt_recon".
+// The camera's picture lags the shown pattern by a few frames: the decoder
+// takes each pattern's picture `live_scan_latency` frames after it shows.
+constexpr int frames_per_pattern = 4;
+constexpr int live_scan_latency = 3;
+std::vector<stack_step> live_scan_pattern_step() {
+  using fx = oxel::media::fx::rt_slac_fx;
+  return {{"rt_slac", {{fx::frame_skip_id, frames_per_pattern}, {fx::latency_id, live_scan_latency}}}};
+}
+void add_live_scan_layers(oxel::show::sequence& shown) {
+  using fx = oxel::media::fx::rt_slac_fx;
+  oxel::show::sub_sequence& root = *shown.sub_sequences.front();
+  oxel::show::layer* camera = root.add_layer(false);
+  auto picture = camera->create_container(camera->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
+  picture->duration = oxel::timing::time(0);
+  picture->state.ii = 0;
+  const effect_layer scan = add_effect_layer(root, "rt_slac",
+                                             {{fx::frame_skip_id, frames_per_pattern},
+                                              {fx::latency_id, live_scan_latency},
+                                              {fx::analysis_id, 1.0},
+                                              {fx::reconstruction_id, 1.0}});
+  ASSERT_NE(scan.clip, nullptr);
+  scan.clip->state.fs1 = camera->id;
+  // A small composition, drawn over the whole output.
+  shown.set_screen_resolution(-1, 240, 135);
+}
+
+// The object that shows the live scan's model.
+void add_live_scan_object(oxel::sg::scene_graph& scene) {
+  oxel::sg::primitive* scan = scene.add_primitive("Object", nullptr);
+  ASSERT_NE(scan, nullptr);
+  scan->set_model_name(oxel::media::fx::rt_slac_fx::reconstruction_model, false);
+  scan->set_label("Live Scan");
+}
+
+// The project's input slot 0 is the machine's tracking camera in the
+// grayscale video mode: its frames carry the picture it sees (the object
+// modes give the markers alone, drawn on black).
+void the_tracking_camera_gives_its_picture(const std::string& project) {
+  oxel::device::optitrack_settings grayscale;
+  grayscale.mode = 1;
+  std::ostringstream section;
+  section << "<Input_Devices>\n<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n\t<type> "
+          << oxel::input_device::tracking_camera_kind << " </type>\n<name>\nOptiTrack - 1234\n</name>\n"
+          << "<optitrack_v2>\n<camera_settings>\n";
+  oxel::device::write_optitrack_settings(section, grayscale);
+  section << "\n</camera_settings>\n</optitrack_v2>\n</input_device>\n"
+          << "\t<next_generate_slot_id> 1 </next_generate_slot_id>\n</input_device_manager>\n</Input_Devices>\n";
+  const std::string path = project + "/config/default_save.io";
+  std::string io = fs::exists(path) ? oxel::test::read_file(path) : "\n<io_module_interface>\n</io_module_interface>\n";
+  const std::size_t from = io.find("<Input_Devices>");
+  if (from != std::string::npos) {
+    const std::size_t to = io.find("</Input_Devices>", from);
+    ASSERT_NE(to, std::string::npos) << io;
+    io.erase(from, to + 16 - from);
+    io.insert(from, section.str());
+  } else {
+    const std::size_t end = io.rfind("</io_module_interface>");
+    ASSERT_NE(end, std::string::npos) << io;
+    io.insert(end, section.str());
+  }
+  std::ofstream(path, std::ios::binary) << io;
+}
+
+// The live scan fills its model: "Export Model" from the row of the object
+// that shows it writes the model's points, all finite. The camera's picture,
+// decoded at the scan's 240 x 135 with every fourth pixel taken, gives
+// 60 x 33 rays; those that see a decoded stripe and meet its light plane
+// make the points. The scan makes its model again each frame: it is
+// exported again (bounded) while it holds too few.
+void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                   unsigned long window, const std::string& project, const std::string& tree_file) {
+  const auto click = [&](int px, int py, int button = 1) {
+    x.send_pointer(window, px, py, button, 0);
+    x.send_pointer(window, px, py, button, 2);
+  };
+  const auto wait_for = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 60 && !held; ++look) {
+      process.collect(100);
+      held = done();
+    }
+    return held;
+  };
+  // A shown item of that label (a row of the primitive list when `row`).
+  const auto item_at = [&](const std::string& label, bool row = false) {
+    std::optional<oxel::test::rectangle> found;
+    wait_for([&] {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      for (const oxel::test::shown_item& it : tree.items())
+        if (it.label == label && (!row || (it.area.x < 100 && it.area.right() <= 300))) found = it.area;
+      return found.has_value();
+    });
+    return found;
+  };
+  const auto dialog_open = [&] { return file_dialog_name_pixels(x, true) > 600; };
+  // The file dialog opens on the project's folder.
+  const std::string file = project + "/scan.obj";
+  std::string stage;
+  const std::optional<oxel::test::rectangle> row = item_at("Live Scan", true);
+  ASSERT_TRUE(row.has_value()) << "the live scan's object in the primitive list";
+  const auto export_model = [&] {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    for (int attempt = 0; attempt < 3 && !fs::exists(file); ++attempt) {
+      // The row is selected (the export takes the selection), and its menu
+      // opens at the pointer. The first attempt goes by the menu's layout,
+      // seen drawn on the screen; later ones by the shown items.
+      const int px = 40;
+      const int py = row->centre_y();
+      const oxel::test::rectangle laid_sub{px + 2, py + 46, 120, 16};
+      const oxel::test::rectangle laid_entry{px + 126, py + 100, 120, 16};
+      const auto look = [&](const oxel::test::rectangle& r) { return x.capture(r.x, r.y, r.width, r.height); };
+      const auto drawn = [&](const oxel::test::rectangle& r) {
+        const std::vector<std::uint8_t> before = look(r);
+        return [&, r, before] {
+          for (int tries = 0; tries < 30; ++tries) {
+            if (look(r) != before) return true;
+            process.collect(100);
+          }
+          return false;
+        };
+      };
+      const auto menu_drawn = drawn(laid_sub);
+      const auto entry_drawn = drawn(laid_entry);
+      click(px, py);
+      click(px, py, 3);
+      stage += " attempt";
+      std::optional<oxel::test::rectangle> sub;
+      std::optional<oxel::test::rectangle> entry;
+      if (attempt == 0) {
+        if (menu_drawn()) sub = laid_sub;
+        if (sub) x.send_pointer(window, sub->centre_x(), sub->centre_y(), 1, 1);
+        if (sub && entry_drawn()) entry = laid_entry;
+      } else {
+        sub = item_at("Export");
+        if (sub) x.send_pointer(window, sub->centre_x(), sub->centre_y(), 1, 1);
+        if (sub) entry = item_at("Export Model");
+      }
+      if (sub) stage += " menu";
+      if (entry) click(entry->centre_x(), entry->centre_y());
+      if (!entry || !wait_for(dialog_open)) {
+        x.send_chord(window, {}, "Escape");
+        continue;
+      }
+      stage += " dialog";
+      // The name, then "Export": the window takes them in that order.
+      for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
+      click(1125, 719);  // "Export"
+      if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
+      wait_for([&] { return fs::exists(file); });
+    }
+  };
+  int points = 0;
+  int finite = 0;
+  for (int round = 0; round < 3 && points <= 100; ++round) {
+    export_model();
+    points = 0;
+    finite = 0;
+    std::istringstream lines(oxel::test::read_file(file));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string tag;
+      double v[3] = {};
+      if (!(fields >> tag) || tag != "v") continue;
+      ++points;
+      if (fields >> v[0] >> v[1] >> v[2] && std::isfinite(v[0] + v[1] + v[2])) ++finite;
+    }
+  }
+  EXPECT_GT(points, 100) << "the model holds the scan's points (steps done:" << stage << ")";
+  EXPECT_EQ(finite, points) << "every point is three finite numbers";
+}
+
 }  // namespace
 
 // A projector view saved with twelve active correspondences of a known
@@ -11891,7 +12071,12 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   }
   std::int32_t slac_projector_id = -1;
   std::string scene_state_id;
-  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
+  // The scene's screens would keep the root composition, the live scan's, from
+  // rendering: the project renders it all the same (the static menu entry,
+  // saved with it).
+  constexpr int force_root_rendering = 23;
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, live_scan_pattern_step(), std::nullopt, [&](oxel::sg::scene_graph& sg) {
     // The camera of the stored acquisition, the projector below it.
     oxel::sg::primitive* camera = sg.add_primitive("Camera", nullptr);
     ASSERT_NE(camera, nullptr);
@@ -11916,6 +12101,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     ASSERT_NE(cube, nullptr);
     the_camera_is_calibrated_on_the_cube(*camera, *cube);
     scene_state_id = std::to_string(sg.get_scene_presets().get_current_scene_preset()->id);
+    add_live_scan_object(sg);
     // The device list's second row.
     ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
     // The view stands where the projection puts the device, as a solved
@@ -11942,10 +12128,13 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
         oxel::calibration::slac_output("", projector->get_id(), -1, {1920, 1080}, true)};
     slac_projector_id = projector->get_id();
     oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({state}, 0);
-  });
+  }, false, add_live_scan_layers);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
   oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({}, 0);
   if (HasFatalFailure()) return;
   write_stored_slac_acquisition(project(), scene_state_id, slac_projector_id);
+  the_tracking_camera_gives_its_picture(project());
+  if (HasFatalFailure()) return;
   // The view's block loses its projection and the matrices derived from it.
   const std::string saved = project() + "/config/default_save.vrx";
   std::string text;
@@ -12247,6 +12436,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     sliding = tree_shows([&](const oxel::test::item_tree& t) { return t.find(slac_base + 23) != nullptr; });
   }
   EXPECT_TRUE(sliding) << "the sliding pattern shows \"Total Resolution\"";
+  the_live_scan_fills_its_model(x, *process, window, project(), tree_file);
   compute_calibration_reports_its_end(x, *process, window, project(), tree_file, slac_base);
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);

@@ -315,6 +315,36 @@ TEST_F(tracking_camera_device, without_the_camera_library_a_saved_slot_keeps_its
       << saved.str();
 }
 
+// A project is read before the program switches the library on: its camera
+// slot connects when the manager adds the listed cameras, takes no second
+// slot, tells the editor, and the camera gets the slot's video mode.
+TEST_F(tracking_camera_device, a_slot_read_before_the_library_is_on_connects_with_its_settings_once_cameras_are_added) {
+  ASSERT_TRUE(lib::load_script("camera serial=641\n", nullptr));
+  std::istringstream project("<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n\t<type> 7 </type>\n"
+                             "<name>\nOptiTrack - 641\n</name>\n<optitrack_v2>\n<camera_settings>\n"
+                             " <optitrack_settings>\n <mode> 1 </mode>\n </optitrack_settings>\n\n</camera_settings>\n"
+                             "</optitrack_v2>\n</input_device>\n</input_device_manager>\n");
+  input_device_manager& devices = input_device_manager::instance();
+  devices.read_xml(project);
+  auto* camera_device = as_optitrack_input_device(devices.get_input_device(0).get());
+  ASSERT_NE(camera_device, nullptr);
+  EXPECT_FALSE(camera_device->is_open()) << "the library is off";
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  refresh_counter refreshes;
+  EXPECT_EQ(devices.add_tracking_cameras(), 0) << "the camera has its slot";
+  EXPECT_EQ(devices.get_input_devices().size(), 1u);
+  EXPECT_TRUE(camera_device->is_open());
+  EXPECT_EQ(refreshes.count, 1);
+  lib::camera* camera = lib::manager::get_camera(lib::manager::camera_list()[0].uid);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->video_type(), 1) << "the slot's grayscale mode";
+  EXPECT_EQ(camera_device->get_camera_settings().rate, 30);
+  // Added again: the open slot is left as it is, and nothing is told.
+  EXPECT_EQ(devices.add_tracking_cameras(), 0);
+  EXPECT_TRUE(camera_device->is_open());
+  EXPECT_EQ(refreshes.count, 1);
+}
+
 // The camera's page: its items and ranges, slider values of whole-number
 // fields truncated, and the presets' "Save" (confirmed) and "Load".
 class tracking_camera_panel : public tracking_camera_device {
