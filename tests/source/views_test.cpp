@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,6 +95,19 @@ TEST_F(views_test, each_frame_renders_the_show_once_inside_its_section) {
   model.attach_show(nullptr);
 }
 
+// Calls of the show's render section in every thread's tree. Other threads
+// of the process may measure sections of their own meanwhile.
+static int show_render_calls(const oxel::monitoring::profiler_snapshot& snapshot) {
+  int calls = 0;
+  using oxel::monitoring::profiler_row;
+  const std::function<void(const profiler_row&)> walk = [&](const profiler_row& row) {
+    if (row.name == "show_interface::render") calls += row.call_count;
+    for (const auto& child : row.children) walk(child);
+  };
+  for (const auto& [thread, root] : snapshot) walk(root);
+  return calls;
+}
+
 // While a run shows what the camera sees, the acquisition has the main view
 // to itself: its step runs there, the show does not render. Otherwise the
 // editor's frame steps the run, once per frame either way.
@@ -111,11 +125,12 @@ TEST_F(views_test, a_running_acquisition_takes_the_main_view_over_while_it_shows
   const int steps = slac.get_acquisition_step_count();
   view.draw(true);
   EXPECT_EQ(slac.get_acquisition_step_count(), steps + 1);
-  EXPECT_TRUE(profiler->take_snapshot().empty()) << "the show did not render";
+  const int before = show_render_calls(profiler->take_snapshot());
+  EXPECT_EQ(before, 0) << "the show did not render";
   slac.set_camera_display(false, 0.0f);
   view.draw(true);
   EXPECT_EQ(slac.get_acquisition_step_count(), steps + 2) << "the editor's frame steps it";
-  EXPECT_FALSE(profiler->take_snapshot().empty());
+  EXPECT_GT(show_render_calls(profiler->take_snapshot()), before);
   slac.set_busy(false);
   view.draw(true);
   EXPECT_EQ(slac.get_acquisition_step_count(), steps + 2) << "no run, no step";
