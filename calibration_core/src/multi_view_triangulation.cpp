@@ -18,6 +18,14 @@ using vector3 = math::vector<3, double>;
 
 constexpr double pi = 3.141592653589793;
 
+// The ray filters' test of one device: the point lies in front of it, at a
+// distance from its centre within the limits.
+bool in_front_within(const projection_model& device, const vector3& x, double min_length, double max_length) {
+  const double depth = (device.get_rotation().transform(x) + device.get_translation())[2];
+  const double length = math::length(x - device.get_center());
+  return depth > 0.0 && min_length <= length && length <= max_length;
+}
+
 }  // namespace
 
 multi_view_triangulation::point_map multi_view_triangulation::triangulate_pair(const observation_map& a,
@@ -37,11 +45,9 @@ multi_view_triangulation::point_map multi_view_triangulation::triangulate_pair(c
     vector3 x;
     const double residual = ray_midpoint({centre_a, da}, {centre_b, db}, x);
     if (!(residual <= max_residual)) continue;
-    const double depth_a = (model_a.get_rotation().transform(x) + model_a.get_translation())[2];
-    const double depth_b = (model_b.get_rotation().transform(x) + model_b.get_translation())[2];
-    if (!(depth_a > 0.0 && depth_b > 0.0)) continue;
-    const double la = math::length(x - centre_a), lb = math::length(x - centre_b);
-    if (!(min_ray_length <= la && la <= max_ray_length && min_ray_length <= lb && lb <= max_ray_length)) continue;
+    if (!in_front_within(model_a, x, min_ray_length, max_ray_length) ||
+        !in_front_within(model_b, x, min_ray_length, max_ray_length))
+      continue;
     out[id] = x;
   }
   return out;
@@ -110,9 +116,7 @@ multi_view_triangulation::point_map multi_view_triangulation::triangulate(
     const auto kept_by_the_filters = [&](const vector3& p) {
       bool kept = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
       for_each_observer([&](const projection_model& device, const observation&) {
-        const double depth = (device.get_rotation().transform(p) + device.get_translation())[2];
-        const double length = math::length(p - device.get_center());
-        kept = kept && depth > 0.0 && min_ray_length <= length && length <= max_ray_length;
+        kept = kept && in_front_within(device, p, min_ray_length, max_ray_length);
       });
       return kept;
     };
