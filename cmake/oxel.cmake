@@ -58,8 +58,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # compute-heavy areas. Those, OXEL_OPTIMISED_AREAS, keep the build type's flags.
 set(OXEL_OPTIMISED_AREAS prores prores_kernels prores_tables oxel_video oxel_picture
   oxel_math oxel_font oxel_calibration_core platform_cg platform_cuda cuda_kernels CACHE STRING "Areas the sanitizer build still optimises")
+# A libFuzzer build is the other way round: it compiles once and then runs
+# the readers for hours, so every area keeps the build type's flags.
 set(OXEL_UNOPTIMISED_AREA_FLAGS)
-if(OXEL_SANITIZE)
+if(OXEL_SANITIZE AND NOT OXEL_LIBFUZZER)
   set(OXEL_UNOPTIMISED_AREA_FLAGS -O0)
 endif()
 # OXEL_OPTIMISED_SOURCES (paths from the checkout) are the hot spots of the

@@ -106,8 +106,13 @@ class xml_stream {
  private:
   struct reader;
 
-  // An element read from the first tag of `line`, consuming further lines up to its closing tag.
+ public:
+  // An element read from the first tag of `line`, consuming further lines
+  // up to its closing tag. Public for std::make_shared (one allocation per
+  // element); only the reader can make a `reader`.
   xml_stream(std::string& line, reader& source, int depth);
+
+ private:
 
   int parse_tag(std::string& line);
   void parse_attributes(const std::string& text);

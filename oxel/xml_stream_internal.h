@@ -18,8 +18,8 @@ enum xml_line_kind : int {
 // its first character that is not in `skipped` lies between the two.
 int classify_xml_line(const std::string& line, const char* skipped = " <");
 
-// True, and `end` just past it, when the line begins with `close_tag` with
-// nothing but blanks or '<' before it.
-bool starts_with_close_tag(const std::string& line, const std::string& close_tag, std::size_t& end);
+// True, and `end` just past it, when the line begins with the closing tag
+// of `tag` ("</tag>") with nothing but blanks or '<' before it.
+bool starts_with_close_tag(const std::string& line, const std::string& tag, std::size_t& end);
 
 }  // namespace oxel::detail

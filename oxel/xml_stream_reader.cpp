@@ -20,12 +20,15 @@ int classify_xml_line(const std::string& line, const char* skipped) {
   return xml_open_tag;
 }
 
-bool starts_with_close_tag(const std::string& line, const std::string& close_tag, std::size_t& end) {
+bool starts_with_close_tag(const std::string& line, const std::string& tag, std::size_t& end) {
   if (line.size() < 4) return false;
   const std::size_t first = line.find_first_not_of(" <");
-  if (first == std::string::npos || first == 0 || line[first - 1] != '<') return false;
-  if (line.compare(first - 1, close_tag.size(), close_tag) != 0) return false;
-  end = first - 1 + close_tag.size();
+  if (first == std::string::npos || first == 0 || line[first - 1] != '<' || line[first] != '/') return false;
+  // "</", the name, '>': compared in place, as the reader asks it of every line.
+  const std::size_t name = first + 1;
+  const std::size_t close = name + tag.size();
+  if (close >= line.size() || line.compare(name, tag.size(), tag) != 0 || line[close] != '>') return false;
+  end = close + 1;
   return true;
 }
 
@@ -36,11 +39,10 @@ struct xml_stream::reader {
   std::istream& in;
   bool abandoned = false;
 
-  // The next line, or an empty one when the stream has ended.
-  std::string next_line() {
-    std::string line;
+  // Reads the next line into `line`, empty when the stream has ended; the
+  // line's storage is kept from one line to the next.
+  void next_line(std::string& line) {
     if (!std::getline(in, line)) line.clear();
-    return line;
   }
 };
 
@@ -50,8 +52,9 @@ xml_stream::xml_stream(const std::string& tag) : tag_(tag) {
 
 xml_stream::xml_stream(std::istream& in, bool stop_after_root) {
   reader source{in};
+  std::string line;
   for (;;) {
-    std::string line = source.next_line();
+    source.next_line(line);
     if (in && detail::classify_xml_line(line) == detail::xml_not_a_tag) {
       header_ += line;
       continue;
@@ -109,18 +112,17 @@ void xml_stream::parse_attributes(const std::string& text) {
 }
 
 void xml_stream::build(std::string& line, reader& source, int depth) {
-  const std::string close_tag = "</" + tag_ + ">";
   bool building_done = false;
   for (int pass = 0; !source.abandoned; ++pass) {
     std::size_t close_end = 0;
-    if (detail::starts_with_close_tag(line, close_tag, close_end)) {
+    if (detail::starts_with_close_tag(line, tag_, close_end)) {
       line.erase(0, close_end);
       building_done = true;
       break;
     }
     if (!source.in && line.empty()) break;
     if (line.empty()) {
-      line = source.next_line();
+      source.next_line(line);
       // The end of the stream is no line: it adds nothing to the value.
       if (pass > 0 && source.in && detail::classify_xml_line(line) == detail::xml_not_a_tag)
         value_ += "\n";
@@ -136,7 +138,7 @@ void xml_stream::build(std::string& line, reader& source, int depth) {
         line.clear();
         return;
       }
-      add_child(xml_stream_ptr(new xml_stream(line, source, depth + 1)));
+      add_child(std::make_shared<xml_stream>(line, source, depth + 1));
       continue;
     }
     if (!extract_value(line)) {

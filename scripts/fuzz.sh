@@ -45,17 +45,27 @@ fi
 build="$repo/build/fuzz"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-# A build folder configured with another compiler is configured again.
-if [[ -f "$build/CMakeCache.txt" ]] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-$llvm\$" "$build/CMakeCache.txt"; then
+# The framework is built with the coverage hooks too (fuzzer-no-link), so
+# libFuzzer is guided by the parsers' branches, not only the entry point's;
+# the functions tests/fuzz/coverage_ignore.txt names are left without them.
+# Neither ninja nor ccache sees that file, only the compile lines: its
+# digest joins them as an unused macro, so that a changed list compiles
+# everything again instead of keeping objects built with the old one.
+ignore="$repo/tests/fuzz/coverage_ignore.txt"
+ignore_digest=$(sha256sum "$ignore" | cut -c1-16)
+coverage_flags="-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$ignore -DOXEL_COVERAGE_IGNORE_DIGEST=$ignore_digest"
+# A build folder configured with another compiler or other coverage flags is
+# configured again.
+if [[ -f "$build/CMakeCache.txt" ]] &&
+  { ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-$llvm\$" "$build/CMakeCache.txt" ||
+    ! grep -qF "CMAKE_CXX_FLAGS:STRING=$coverage_flags" "$build/CMakeCache.txt"; }; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  # The framework is built with the coverage hooks too (fuzzer-no-link), so
-  # libFuzzer is guided by the parsers' branches, not only the entry point's.
   cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang-$llvm -DCMAKE_CXX_COMPILER=clang++-$llvm \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
+    -DCMAKE_CXX_FLAGS="$coverage_flags" -DCMAKE_C_FLAGS="$coverage_flags" \
     "${launcher[@]}" -DOXEL_SANITIZE=ON -DOXEL_LIBFUZZER=ON \
     -DOXEL_BUILD_TESTS=ON -DOXEL_BUILD_BENCH=OFF >/dev/null
 fi

@@ -33,6 +33,12 @@ inline void silence_log() {
   (void)silenced;
 }
 
+// Whether a read took a block from the stream: the readers leave a stream
+// that does not open their block where it was, at its start. An entry point
+// writes and reads again only a record that read something; one that read
+// nothing is the record as it was made, the same for every input.
+inline bool read_a_block(std::istream& in) { return in.tellg() != std::streampos(0); }
+
 // One object kept for every input and set back, after each, to the state
 // its own saved text gives. Building the effects, scenes and simulations
 // afresh for every input costs far more than reading it (worker threads

@@ -3,7 +3,8 @@
 // LED processor key, must neither crash nor hang. Whatever the text holds, a
 // calibration's three correspondence lists end with one length and its
 // current point inside them (or 0), a key set's current key is one of its
-// keys or none, and each record writes out and reads back again.
+// keys or none, and each record that read a block writes out and reads back
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,43 +50,49 @@ extern "C" int OXEL_FUZZ_ENTRY(scene_keys)(const std::uint8_t* data, std::size_t
     for (const oxel::sg::view_control& view : key.get_views()) check_calibration(view.get_calib_interface());
     key.get_current_fix_data();
     key.get_visibility_ids(true);
-    // The warp's grid is evaluated when drawn: a grid of a modest size is
-    // evaluated here as a draw would, the largest ones only counted.
-    const oxel::gl::splines::warp& twister = key.get_twister();
-    const std::size_t vertices =
-        static_cast<std::size_t>(twister.get_grid_width()) * static_cast<std::size_t>(twister.get_grid_height());
-    if (vertices <= max_evaluated_grid && twister.get_grid_points().size() != vertices) std::abort();
-    std::stringstream out;
-    key.write(out);
-    oxel::sg::projector_animation_key again("State Key", -1);
-    again.read(out);
-    if (again.get_view_count() != key.get_view_count()) std::abort();
+    if (oxel::fuzz::read_a_block(in)) {
+      // The warp's grid is evaluated when drawn: a grid of a modest size is
+      // evaluated here as a draw would, the largest ones only counted.
+      const oxel::gl::splines::warp& twister = key.get_twister();
+      const std::size_t vertices =
+          static_cast<std::size_t>(twister.get_grid_width()) * static_cast<std::size_t>(twister.get_grid_height());
+      if (vertices <= max_evaluated_grid && twister.get_grid_points().size() != vertices) std::abort();
+      std::stringstream out;
+      key.write(out);
+      oxel::sg::projector_animation_key again("State Key", -1);
+      again.read(out);
+      if (again.get_view_count() != key.get_view_count()) std::abort();
+    }
   }
   {
     oxel::calibration::calibration_3d_interface calibration;
     std::istringstream in(text);
     calibration.read(in);
     check_calibration(calibration);
-    write_and_read_again(calibration);
+    if (oxel::fuzz::read_a_block(in)) write_and_read_again(calibration);
   }
   {
     oxel::sg::primitive_animation_key_set keys;
     std::istringstream in(text);
     keys.read(in);
     keys.get_current_key();
-    keys.add_key("");
-    if (keys.get_current_key() == nullptr) std::abort();
-    write_and_read_again(keys);
+    if (oxel::fuzz::read_a_block(in)) {
+      keys.add_key("");
+      if (keys.get_current_key() == nullptr) std::abort();
+      write_and_read_again(keys);
+    }
   }
   {
     oxel::sg::view_control view;
     std::istringstream in(text);
     view.load_xml(in);
     check_calibration(view.get_calib_interface());
-    std::stringstream out;
-    view.save_xml(out);
-    oxel::sg::view_control again;
-    again.load_xml(out);
+    if (oxel::fuzz::read_a_block(in)) {
+      std::stringstream out;
+      view.save_xml(out);
+      oxel::sg::view_control again;
+      again.load_xml(out);
+    }
   }
   {
     oxel::sg::led_processor_animation_key key("State Key", -1);
@@ -93,11 +100,13 @@ extern "C" int OXEL_FUZZ_ENTRY(scene_keys)(const std::uint8_t* data, std::size_t
     key.read(in);
     key.get_current_quad();
     key.get_current_primitive_id();
-    std::stringstream out;
-    key.write(out);
-    oxel::sg::led_processor_animation_key again("State Key", -1);
-    again.read(out);
-    if (again.get_quad_count() != key.get_quad_count()) std::abort();
+    if (oxel::fuzz::read_a_block(in)) {
+      std::stringstream out;
+      key.write(out);
+      oxel::sg::led_processor_animation_key again("State Key", -1);
+      again.read(out);
+      if (again.get_quad_count() != key.get_quad_count()) std::abort();
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz entry point of the scene's <sg> section: any bytes read as the
-// section must neither crash nor hang, and whatever was read is written as
-// one <sg> section that reads again without handing out an id twice.
+// section must neither crash nor hang, and a section that was read is
+// written as one <sg> section that reads again without handing out an id
+// twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,27 +13,33 @@
 #include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
 
+namespace {
+
+// The scene's readers print to the console: for one input it goes to a
+// buffer that is dropped.
+struct console_capture {
+  std::ostringstream text;
+  std::streambuf* previous = std::cout.rdbuf(text.rdbuf());
+  ~console_capture() { std::cout.rdbuf(previous); }
+};
+
+}  // namespace
+
 extern "C" int OXEL_FUZZ_ENTRY(scene_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
-  static std::ostringstream console;
-  console.str("");
-  std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
-  {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    {
-      oxel::sg::scene_graph scene;
-      std::istringstream in(text);
-      scene.read_xml(in);
-      std::ostringstream out;
-      scene.write_xml(out);
-      const std::string written = out.str();
-      if (written.rfind("<sg>\n", 0) != 0) std::abort();
-      oxel::sg::scene_graph again;
-      std::istringstream back(written);
-      again.read_xml(back);
-      if (again.get_next_primitive_id() < scene.get_next_primitive_id()) std::abort();
-    }
-  }
-  std::cout.rdbuf(previous);
+  const console_capture console;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  oxel::sg::scene_graph scene;
+  std::istringstream in(text);
+  scene.read_xml(in);
+  if (!oxel::fuzz::read_a_block(in)) return 0;
+  std::ostringstream out;
+  scene.write_xml(out);
+  const std::string written = out.str();
+  if (written.rfind("<sg>\n", 0) != 0) std::abort();
+  oxel::sg::scene_graph again;
+  std::istringstream back(written);
+  again.read_xml(back);
+  if (again.get_next_primitive_id() < scene.get_next_primitive_id()) std::abort();
   return 0;
 }

@@ -126,6 +126,25 @@ TEST(xml_stream_lines, line_kinds) {
   for (const auto& [line, kind] : cases) EXPECT_EQ(detail::classify_xml_line(line), kind) << line;
 }
 
+// The element's closing tag, found in place: only "</name>" whole, after
+// nothing but blanks and '<', and `end` just past its '>'.
+TEST(xml_stream_lines, closing_tag_of_an_element) {
+  struct row {
+    const char* line;
+    bool closes;
+    std::size_t end;
+  };
+  const row rows[] = {
+      {"</ab>", true, 5},      {"  </ab> rest", true, 7}, {"<</ab>", true, 6},   {"</ab>x</c>", true, 5},
+      {"</abc>", false, 0},    {"</a>", false, 0},        {"</ab", false, 0},    {"</ab >", false, 0},
+      {"<ab>", false, 0},      {"x</ab>", false, 0},      {"< /ab>", false, 0},  {"", false, 0}};
+  for (const row& r : rows) {
+    std::size_t end = 0;
+    EXPECT_EQ(detail::starts_with_close_tag(r.line, "ab", end), r.closes) << r.line;
+    if (r.closes) EXPECT_EQ(end, r.end) << r.line;
+  }
+}
+
 TEST(xml_stream_writing, one_tag_per_line_and_reads_back_to_the_same_tree) {
   const xml_stream_ptr root = xml_stream::make_shared(std::string("<a>1<b>x\ny</b><c/></a>"), true);
   EXPECT_EQ(root->to_string(), "<a>\n1\n<b>\nx\ny\n</b>\n<c>\n</c>\n</a>\n");
