@@ -54,7 +54,7 @@ void read_twice(const std::string& text, Save save, Load load, void (*check)(T&)
   load(in, first.get());
   // A reader that finds no block of its kind puts the stream back at its
   // start and leaves the object as it was: it still writes the fresh text.
-  if (in.tellg() == 0) return;
+  if (!oxel::fuzz::read_a_block(in)) return;
   check(first.get());
   std::ostringstream out;
   save(out, first.get());

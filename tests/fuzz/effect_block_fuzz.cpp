@@ -52,7 +52,7 @@ void read_twice(const std::string& text) {
   oxel::media::fx::read_fx(in, &first.get());
   // A reader that finds no block of its kind puts the stream back at its
   // start and leaves the effect as it was: it still writes the fresh text.
-  if (in.tellg() == 0) return;
+  if (!oxel::fuzz::read_a_block(in)) return;
   std::ostringstream out;
   oxel::media::fx::write_fx(out, &first.get());
   const std::string written = out.str();
@@ -78,7 +78,7 @@ void read_twice_made_anew(const std::string& text) {
   }();
   std::istringstream in(text);
   oxel::media::fx::read_fx(in, &*first);
-  if (in.tellg() == 0) return;
+  if (!oxel::fuzz::read_a_block(in)) return;
   std::ostringstream out;
   oxel::media::fx::write_fx(out, &*first);
   const std::string written = out.str();
@@ -110,7 +110,7 @@ extern "C" int OXEL_FUZZ_ENTRY(effect_block)(const std::uint8_t* data, std::size
     oxel::media::fx::fx_parameter p("", -1, oxel::media::fx::fx_parameter_type::slider, 0, 0, 1, 0, "");
     std::istringstream in(text);
     oxel::media::fx::fx_utils::read_parameter(p, in);
-    if (in.tellg() != 0) {
+    if (oxel::fuzz::read_a_block(in)) {
       std::ostringstream out;
       oxel::media::fx::fx_utils::write_parameter(p, out);
     }

@@ -12,22 +12,13 @@
 #include "oxel/sg/scene_graph.h"
 #include "tests/fuzz/fuzz_entry.h"
 #include "tests/fuzz/fuzz_support.h"
-
-namespace {
-
-// The scene's readers print to the console: for one input it goes to a
-// buffer that is dropped.
-struct console_capture {
-  std::ostringstream text;
-  std::streambuf* previous = std::cout.rdbuf(text.rdbuf());
-  ~console_capture() { std::cout.rdbuf(previous); }
-};
-
-}  // namespace
+#include "tests/support/cout_capture.h"
 
 extern "C" int OXEL_FUZZ_ENTRY(scene_section)(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
-  const console_capture console;
+  // The scene's readers print to the console: for one input it goes to a
+  // buffer that is dropped.
+  const oxel::test::cout_capture console;
   const std::string text(reinterpret_cast<const char*>(data), size);
   oxel::sg::scene_graph scene;
   std::istringstream in(text);
