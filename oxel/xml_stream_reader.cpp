@@ -84,13 +84,17 @@ int xml_stream::parse_tag(std::string& line) {
     begin = open + 2;
     if (line[close - 1] == '?') end = close - 1;
   }
-  std::string name = end > begin ? line.substr(begin, end - begin) : std::string();
-  const std::size_t blank = name.find(' ');
+  // The name is taken into the tag in place: a copy would allocate once more
+  // per element.
+  if (end > begin)
+    tag_.assign(line, begin, end - begin);
+  else
+    tag_.clear();
+  const std::size_t blank = tag_.find(' ');
   if (blank != std::string::npos) {
     parse_attributes(line.substr(begin + blank, close - (begin + blank)));
-    name.resize(blank);
+    tag_.resize(blank);
   }
-  tag_ = name;
   line.erase(0, close + 1);
   return kind;
 }

@@ -12,10 +12,15 @@ std::string get_open_tag_line(const std::string& tag) { return get_open_tag(tag)
 
 std::string get_close_tag_line(const std::string& tag) { return get_close_tag(tag) + "\n"; }
 
-bool read_open_tag(std::istream& in, const std::string& tag) {
+bool is_open_tag(std::string_view token, std::string_view tag) {
+  return token.size() == tag.size() + 2 && token.substr(1, tag.size()) == tag && token.front() == '<' &&
+         token.back() == '>';
+}
+
+bool read_open_tag(std::istream& in, std::string_view tag) {
   const std::istream::pos_type start = in.tellg();
   std::string token;
-  if (in >> token && token == get_open_tag(tag)) return true;
+  if (in >> token && is_open_tag(token, tag)) return true;
   if (start != std::istream::pos_type(-1)) {
     in.clear();
     in.seekg(start);

@@ -3,6 +3,7 @@
 #include <istream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -31,9 +32,14 @@ std::string to_xml_element(const std::string& tag, const T& value) {
   return get_open_tag_line(tag) + text.str() + "\n" + get_close_tag_line(tag);
 }
 
+// Whether `token` is "<" + tag + ">", compared in place: readers test every
+// token of a block against their tags, and building each tag costs an
+// allocation per test.
+bool is_open_tag(std::string_view token, std::string_view tag);
+
 // Reads one token and answers whether it is the opening tag of `tag`; when it
 // is not, the stream goes back to where it was, so optional sections can be probed.
-bool read_open_tag(std::istream& in, const std::string& tag);
+bool read_open_tag(std::istream& in, std::string_view tag);
 
 // Reads a one-line text value after its opening tag was taken as a token:
 // lines up to the first that is not empty; when that line is the closing tag

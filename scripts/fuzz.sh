@@ -25,6 +25,9 @@ if [[ ! -f "$repo/tests/fuzz/${name}_fuzz.cpp" ]]; then
   exit 2
 fi
 
+# The libraries the tree is configured with, as for the tests.
+bash "$here/setup.sh"
+
 # clang and its sanitizer and libFuzzer runtimes, from Debian's packages.
 # Debian 12's default clang (14) lacks what the tree uses (std::source_location
 # needs clang 16's builtin); its clang 16 packages build it.
@@ -54,10 +57,11 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 ignore="$repo/tests/fuzz/coverage_ignore.txt"
 ignore_digest=$(sha256sum "$ignore" | cut -c1-16)
 coverage_flags="-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$ignore -DOXEL_COVERAGE_IGNORE_DIGEST=$ignore_digest"
-# A build folder configured with another compiler or other coverage flags is
-# configured again.
+# A build folder configured with another compiler or other coverage flags, or
+# whose configuration stopped before writing its build file, is configured
+# again.
 if [[ -f "$build/CMakeCache.txt" ]] &&
-  { ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-$llvm\$" "$build/CMakeCache.txt" ||
+  { [[ ! -f "$build/build.ninja" ]] || ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-$llvm\$" "$build/CMakeCache.txt" ||
     ! grep -qF "CMAKE_CXX_FLAGS:STRING=$coverage_flags" "$build/CMakeCache.txt"; }; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
@@ -81,8 +85,11 @@ status=0
 (
   cd "$work"
   # A smaller quarantine than the default keeps the memory of a long run low
-  # and the freed blocks in cache; use-after-free is still caught.
-  ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  # and the freed blocks in cache; use-after-free is still caught. Every
+  # allocation records the stack that made it, for the report: five frames
+  # name the reader and cost far less to unwind and store than thirty. A
+  # finding replayed by hand (below) shows the whole stacks again.
+  ASAN_OPTIONS="quarantine_size_mb=32:malloc_context_size=5${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

@@ -69,7 +69,7 @@ void blending_parameters_data::read(std::istream& in) {
       continue;
     }
     for (const auto& [name, field] : fields) {
-      if (token != std::string("<") + name + ">") continue;
+      if (!xml_utils::is_open_tag(token, name)) continue;
       in >> this->*field;
       const std::string close = std::string("</") + name + ">";
       sg::xml::expect_close(in, close.c_str(), source);

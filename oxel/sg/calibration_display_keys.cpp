@@ -90,23 +90,23 @@ bool read_element(std::istream& in, const std::string& token, calibration_displa
       {&gradient_dst_color_key, &calibration_display_options::gradient_dst_color},
   };
   for (const flag_field& f : flags)
-    if (token == xml_utils::get_open_tag(f.tag)) return read_flag(in, f.tag, o.*f.field), true;
+    if (xml_utils::is_open_tag(token, f.tag)) return read_flag(in, f.tag, o.*f.field), true;
   for (const real_field& f : reals)
-    if (token == xml_utils::get_open_tag(f.tag)) return read_scalar(in, f.tag, o.*f.field), true;
+    if (xml_utils::is_open_tag(token, f.tag)) return read_scalar(in, f.tag, o.*f.field), true;
   for (const colour_field& f : colours)
-    if (token == xml_utils::get_open_tag(*f.tag)) return read_vector(in, *f.tag, o.*f.field), true;
+    if (xml_utils::is_open_tag(token, *f.tag)) return read_vector(in, *f.tag, o.*f.field), true;
   const std::pair<const std::string*, bool calibration_display_options::*> keyed_flags[] = {
       {&display_ident_text_key, &calibration_display_options::display_ident_text},
       {&display_ident_dot_key, &calibration_display_options::display_ident_dot},
       {&gradient_show_positions_key, &calibration_display_options::gradient_show_positions},
   };
   for (const auto& [tag, field] : keyed_flags)
-    if (token == xml_utils::get_open_tag(*tag)) return read_flag(in, *tag, o.*field), true;
-  if (token == xml_utils::get_open_tag(gradient_fuzzyness_key))
+    if (xml_utils::is_open_tag(token, *tag)) return read_flag(in, *tag, o.*field), true;
+  if (xml_utils::is_open_tag(token, gradient_fuzzyness_key))
     return read_scalar(in, gradient_fuzzyness_key, o.gradient_fuzzyness), true;
-  if (token == xml_utils::get_open_tag(gradient_src_pos_key))
+  if (xml_utils::is_open_tag(token, gradient_src_pos_key))
     return read_vector(in, gradient_src_pos_key, o.gradient_src_pos), true;
-  if (token == xml_utils::get_open_tag(gradient_dst_pos_key))
+  if (xml_utils::is_open_tag(token, gradient_dst_pos_key))
     return read_vector(in, gradient_dst_pos_key, o.gradient_dst_pos), true;
   const std::pair<const std::string*, int calibration_display_options::*> keyed_ints[] = {
       {&output_type_key, &calibration_display_options::output_type},
@@ -114,7 +114,7 @@ bool read_element(std::istream& in, const std::string& token, calibration_displa
       {&gradient_type_key, &calibration_display_options::gradient_type},
   };
   for (const auto& [tag, field] : keyed_ints)
-    if (token == xml_utils::get_open_tag(*tag)) return read_scalar(in, *tag, o.*field), true;
+    if (xml_utils::is_open_tag(token, *tag)) return read_scalar(in, *tag, o.*field), true;
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <string>
 
 #include "oxel/log_level.h"
 #include "oxel/xml_utils.h"
@@ -26,6 +27,35 @@ TEST(xml_utils_tags, element_is_three_lines_with_default_number_text) {
   EXPECT_EQ(xml_utils::to_xml_element("b", true), "<b>\n1\n</b>\n");
   EXPECT_EQ(xml_utils::to_xml_element<std::string>("t", "two words\nand a line"),
             "<t>\ntwo words\nand a line\n</t>\n");
+}
+
+// A token names the opening tag only as "<" + tag + ">", whole: the same
+// answer as comparing it with get_open_tag, which it replaces in readers.
+TEST(xml_utils_tags, a_token_is_an_opening_tag_only_when_it_is_the_whole_tag) {
+  struct row {
+    const char* token;
+    const char* tag;
+    bool opens;
+  };
+  const row rows[] = {
+      {"<a>", "a", true},
+      {"<blending_parameters_data>", "blending_parameters_data", true},
+      {"<>", "", true},
+      {"</a>", "a", false},
+      {"<a", "a", false},
+      {"a>", "a", false},
+      {"<b>", "a", false},
+      {"<ab>", "a", false},
+      {"<a>>", "a", false},
+      {"(a)", "a", false},
+      {"", "", false},
+      {"", "a", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.token) + " / " + r.tag);
+    EXPECT_EQ(xml_utils::is_open_tag(r.token, r.tag), r.opens);
+    EXPECT_EQ(xml_utils::is_open_tag(r.token, r.tag), r.token == xml_utils::get_open_tag(r.tag));
+  }
 }
 
 // Shows a case's input on one line, so test names stay readable.
