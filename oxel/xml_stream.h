@@ -113,7 +113,6 @@ class xml_stream {
   xml_stream(std::string& line, reader& source, int depth);
 
  private:
-
   int parse_tag(std::string& line);
   void parse_attributes(const std::string& text);
   void build(std::string& line, reader& source, int depth);
