@@ -96,6 +96,8 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
   // indefinite, and the diagonal scaling takes roots of negative numbers.
   std::vector<double> new_s(m > 0 ? n : 0), new_y(m > 0 ? n : 0);
   std::size_t pairs = 0;
+  // The values of the last `past` + 1 iterations, for the decrease test.
+  std::vector<double> past_values;
   std::vector<double> diagonal(p.diagonal_scaling ? n : 0, 1.0);
   std::vector<double> raw_direction(p.minimum_norm_combination ? n : 0);
   std::vector<double> final_direction(p.minimum_norm_combination ? n : 0);
@@ -237,6 +239,12 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
     const double gnorm = norm(g.data(), n, par);
     const double xnorm = norm(x.data(), n, par);
+    double step_norm = 0.0;
+    if (p.relative_step_tolerance > 0.0) {
+      for (std::size_t i = 0; i < n; ++i) step_norm += (x[i] - previous_x[i]) * (x[i] - previous_x[i]);
+      step_norm = std::sqrt(step_norm);
+    }
+    if (p.past > 0) past_values.push_back(f);
     ++k;
     const bool go_on = progress ? progress(IterationInfo{k, x, f, g, gnorm}) : true;
     result.iterations = k;
@@ -258,6 +266,19 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
     }
     if (gnorm < p.absolute_gradient_tolerance) {
       result.status = gradient_small;
+      break;
+    }
+    // A flat objective: the value no longer falls, or the steps no longer move.
+    if (p.past > 0 && past_values.size() > p.past) {
+      const double before = past_values[past_values.size() - 1 - p.past];
+      past_values.erase(past_values.begin());
+      if (before - f <= p.relative_decrease_tolerance * std::max(std::fabs(f), DBL_MIN)) {
+        result.status = value_flat;
+        break;
+      }
+    }
+    if (p.relative_step_tolerance > 0.0 && step_norm <= p.relative_step_tolerance * std::max(xnorm, 1.0)) {
+      result.status = step_small;
       break;
     }
     if (k > p.max_iterations) {
