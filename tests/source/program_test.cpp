@@ -12469,7 +12469,6 @@ TEST_F(program, auto_calibrate_without_a_camera_says_why) {
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  answer_the_camera_report(x, *process, window, tree_file);
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
   const std::string why =
       "Auto-Calibrate: nothing was started.\\nCould not auto-calibrate projector \"Projector\", no parent "
