@@ -49,7 +49,8 @@ homography_estimator::result homography_estimator::compute(const input& points) 
   result best;
   bool found = false;
   for (const std::vector<std::uint64_t>* seed : seeds) {
-    // A seed inside the largest set found grows to that set again.
+    // A seed inside the largest set found would most likely grow to that
+    // set again: it is skipped.
     if (found && std::all_of(seed->begin(), seed->end(), [&](std::uint64_t id) {
           return std::binary_search(best.inliers.begin(), best.inliers.end(), id);
         }))
