@@ -25,8 +25,8 @@ class network_communication;
 // clocks of the stations in step: the master (the first host of the
 // cluster's host list, or the server started with -freerun_master) sends its
 // clock every frame; the others follow it (state, sequence, frame rate and
-// time, see show::clock_follower). A master started while the others play
-// takes their time first.
+// time, see show::clock_follower), while at least one other server is
+// linked. A master started while the others play takes their time first.
 class cluster_transport {
  public:
   static constexpr const char* channel_name = "application_commands";

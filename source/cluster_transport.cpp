@@ -127,6 +127,7 @@ void cluster_transport::set_up_clock_network(show::show_interface& show) {
   clock.setup_network(clock.get_multicast_mode() != 0);
   clock.start_sync_listener();
   network_set_up_ = true;
+  opened_ms_ = timing::get_precise_time_ms();
   log_info.begin_message("") << "Cluster : show clock sync as the " << (clock.is_master() ? "master" : "follower")
                              << " on " << clock.get_sync_address() << " port " << clock.get_sync_port() << log_end;
 }
@@ -138,14 +139,15 @@ void cluster_transport::keep_clock(show::show_interface& show) {
     // Started with -freerun_master: the master whatever the host list says.
     forced_master_ = clock.is_master();
     first_update_ = false;
-    opened_ms_ = now_ms;
   }
   const std::vector<std::string> hosts = service_.get_hosts();
   cluster_id_ = cluster_id_of(hosts);
   const bool master = forced_master_ || is_master_of(hosts, service_.get_local_host());
   clock.set_master(master);
   clock.set_cluster_id(cluster_id_);
-  if (cluster_id_ == 0) return;
+  // Nothing to keep in step before another server is linked (and nothing is
+  // sent to nobody).
+  if (cluster_id_ == 0 || service_.get_connected_hosts().empty()) return;
   if (!network_set_up_) set_up_clock_network(show);
   const int sequence_id = show.get_show_data().sequence_iface.current_sequence_id;
   const double now_us = timing::get_precise_time_us();

@@ -564,6 +564,10 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
     const auto result = copy.process->finish(60000);
     ASSERT_FALSE(result.timed_out) << copy.name << "\n" << result.output;
     EXPECT_EQ(result.exit_code, 0) << copy.name << "\n" << result.errors;
-    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << copy.name << "\n" << result.output;
+    // The killed copy's connections were reset under alpha's feet: said, and nothing else is wrong.
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" - ERROR - ") != std::string::npos && line.find("recv() Failed") == std::string::npos)
+        ADD_FAILURE() << copy.name << ": " << line;
   }
 }

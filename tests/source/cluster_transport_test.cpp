@@ -169,10 +169,13 @@ TEST_F(cluster_commands, the_first_host_is_the_master_and_a_lone_server_has_no_c
   EXPECT_TRUE(cluster_transport::is_master_of({"here", "beta"}, "here"));
   EXPECT_FALSE(cluster_transport::is_master_of({"here", "beta"}, "beta"));
   EXPECT_FALSE(cluster_transport::is_master_of({}, "here"));
-  // The model's show clock takes its part on the first frame.
+  // The model's show clock takes its part on the first frame once linked.
   oxel::test::log_capture log;
   model_->get_cluster_transport()->update(&show_);
   const oxel::show::time_engine& clock = show_.get_show_data().master_clock;
+  EXPECT_FALSE(clock.is_sync_listener_running()) << "nobody to keep in step with yet";
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000));
+  model_->get_cluster_transport()->update(&show_);
   EXPECT_TRUE(clock.is_master());
   EXPECT_EQ(clock.get_cluster_id(), id);
   EXPECT_TRUE(clock.is_sync_listener_running());
