@@ -571,3 +571,91 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
         ADD_FAILURE() << copy.name << ": " << line;
   }
 }
+
+// A copy whose cluster port, transfer ports and network assistant port other
+// programs hold names each in one ERROR and never says it is linked, though
+// the other server, "delta", runs and links to it.
+TEST(cluster_program, a_copy_whose_ports_are_held_names_each_once_and_reports_no_link) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  oxel::test::temp_folder root;
+  std::set<int> taken;
+  // The ports another program holds: a TCP listener on the cluster port and
+  // on each transfer lane's, a UDP socket on the assistant's.
+  oxel::test::raw_fd held_cluster = oxel::test::listen_on_loopback();
+  oxel::test::raw_fd held_assistant = oxel::test::bind_udp_on_loopback(0);
+  ASSERT_TRUE(held_cluster && held_assistant);
+  server_ports gamma_ports;
+  gamma_ports.cluster = oxel::test::local_port_of(held_cluster.get());
+  gamma_ports.assistant = oxel::test::local_port_of(held_assistant.get());
+  gamma_ports.transfer = oxel::test::free_port_run(3, taken);
+  gamma_ports.helpers = oxel::test::free_port_run(10, taken);
+  ASSERT_TRUE(gamma_ports.transfer && gamma_ports.helpers);
+  std::vector<oxel::test::raw_fd> held_transfer;
+  for (int lane = 0; lane < 3; ++lane) {
+    oxel::test::raw_fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in at = oxel::test::loopback_address(gamma_ports.transfer + lane);
+    ASSERT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+    ASSERT_EQ(::listen(fd.get(), 4), 0);
+    held_transfer.push_back(std::move(fd));
+  }
+  server_ports delta_ports;
+  delta_ports.cluster = oxel::test::free_port_run(1, taken);
+  delta_ports.transfer = oxel::test::free_port_run(3, taken);
+  ASSERT_TRUE(delta_ports.cluster && delta_ports.transfer);
+  const std::vector<std::pair<std::string, server_ports>> servers = {{"gamma", gamma_ports}, {"delta", delta_ports}};
+
+  program_copy gamma;
+  gamma.name = "gamma";
+  gamma.ports = gamma_ports;
+  gamma.root = root.file("gamma");
+  fs::create_directories(gamma.project() + "/config");
+  std::ofstream(gamma.project() + "/config/network_config.dat") << cluster_config(servers, gamma_ports.assistant);
+  const std::string delta_config = root.file("delta.dat");
+  std::ofstream(delta_config) << cluster_config(servers, 0);
+  oxel::socket::network_communication delta(55504, delta_config);
+  delta.set_local_host("delta");
+  delta.enable_links(true);
+  delta.start(nullptr);
+
+  gamma.start();
+  ASSERT_TRUE(gamma.process->started());
+  gamma.window = wait_for_main_window(*gamma.process, x);
+  ASSERT_NE(gamma.window, 0u) << gamma.process->output();
+  // Bounded: until delta sees gamma's link come in, and gamma has tried every port.
+  const std::string cluster_line = "cannot listen on the cluster port " + std::to_string(gamma_ports.cluster);
+  const auto transfer_line = [&](int lane) {
+    return "p2p : cannot listen on 127.0.0.1:" + std::to_string(gamma_ports.transfer + lane);
+  };
+  const std::string assistant_line = "127.0.0.1:" + std::to_string(gamma_ports.assistant);
+  const auto tried_all = [&] {
+    const std::string& out = gamma.process->output();
+    for (int lane = 0; lane < 3; ++lane)
+      if (out.find(transfer_line(lane)) == std::string::npos) return false;
+    return out.find(cluster_line) != std::string::npos && out.find(assistant_line) != std::string::npos &&
+           delta.get_client_hosts() == std::vector<std::string>{"gamma"};
+  };
+  for (int look = 0; look < 600 && !tried_all(); ++look) gamma.process->collect(100);
+  EXPECT_TRUE(tried_all()) << gamma.process->output();
+  // A few more seconds of its links' upkeep: still no link, on either side.
+  for (int look = 0; look < 30; ++look) gamma.process->collect(100);
+  EXPECT_TRUE(delta.get_connected_hosts().empty());
+
+  x.request_close(gamma.window);
+  const auto result = gamma.process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find("the link to delta is connected"), std::string::npos) << result.output;
+  // One ERROR line for each held port, naming it.
+  const auto error_lines_with = [&](const std::string& text) {
+    int count = 0;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" - ERROR - ") != std::string::npos && line.find(text) != std::string::npos) ++count;
+    return count;
+  };
+  EXPECT_EQ(error_lines_with(cluster_line), 1) << result.output;
+  for (int lane = 0; lane < 3; ++lane) EXPECT_EQ(error_lines_with(transfer_line(lane)), 1) << lane;
+  // The assistant's: the datagram socket's line, whose next line names the address and port.
+  EXPECT_EQ(error_lines_with("SOCKET_UDP_V3::bind() : bind() Failed"), 1) << result.output;
+}
