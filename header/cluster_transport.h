@@ -74,7 +74,6 @@ class cluster_transport {
   std::int64_t opened_ms_ = 0;
   std::int64_t hold_until_ms_ = 0;
   bool master_joined_ = false;
-  std::uint32_t reports_taken_ = 0;
 };
 
 }  // namespace oxel

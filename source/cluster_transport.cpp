@@ -206,7 +206,6 @@ void cluster_transport::adopt(show::show_interface& show, const show::time_engin
   const show::clock_follower::step step = follower_.decide(clock, report, now_us);
   show::clock_follower::apply(clock, step, now_us);
   if (step.seek) show.on_time_set();
-  ++reports_taken_;
 }
 
 }  // namespace oxel
