@@ -17,7 +17,9 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_level.h"
 #include "oxel/media/p2p_transfer.h"
+#include "oxel/show/clock/show_clock_datagram.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/timing/clock.h"
 #include "oxel/socket/network_communication.h"
 #include "platform/os/machine.h"
 #include "tests/oxel/socket/loopback.h"
@@ -180,6 +182,29 @@ TEST_F(cluster_commands, the_first_host_is_the_master_and_a_lone_server_has_no_c
   EXPECT_EQ(clock.get_cluster_id(), id);
   EXPECT_TRUE(clock.is_sync_listener_running());
   EXPECT_EQ(log.count(oxel::INFO, "show clock sync as the master"), 1);
+
+  // A master just started, while beta plays at 42 s: it takes beta's time and plays on.
+  oxel::show::time_engine& own = show_.get_show_data().master_clock;
+  own.pause();
+  oxel::show::show_clock_datagram playing;
+  playing.sender_id = 99;
+  playing.sequence = 1;
+  playing.cluster_id = id;
+  playing.time_us = 42000000;
+  playing.play_speed = 1.0;
+  playing.flags = oxel::show::show_clock_datagram::flag_playing;
+  playing.frame_rate = 30000;
+  playing.sequence_id = show_.get_show_data().sequence_iface.current_sequence_id;
+  ASSERT_TRUE(own.accept_clock_datagram(playing.encode(), oxel::timing::get_precise_time_us()));
+  model_->get_cluster_transport()->update(&show_);
+  EXPECT_TRUE(own.is_running());
+  EXPECT_NEAR(own.get_current_time().get_usec(), 42e6, 0.5e6);
+  // Once only: a later report of beta's leaves the master's time alone.
+  playing.sequence = 2;
+  playing.time_us = 90000000;
+  ASSERT_TRUE(own.accept_clock_datagram(playing.encode(), oxel::timing::get_precise_time_us()));
+  model_->get_cluster_transport()->update(&show_);
+  EXPECT_LT(own.get_current_time().get_usec(), 60e6);
 }
 
 }  // namespace
