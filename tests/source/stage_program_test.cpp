@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,10 +221,12 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
   // tab and its primitive rows.
   struct texts {
     int main_menu = 0, editor_menu = 0, tab = 0, rows = 0;
+    bool editor_shown = false;
   };
   const auto read_texts = [&] {
     const item_tree tree = item_tree::read(tree_file());
     texts seen;
+    seen.editor_shown = tree.find_label("Modeling") != nullptr;
     seen.main_menu = text_pixels(x_, {0, 0, 620, 16});
     seen.editor_menu = text_pixels(x_, {0, 79, 360, 16});
     if (const auto* tab = tree.find_label("Modeling")) seen.tab = text_pixels(x_, tab->area);
@@ -238,8 +239,11 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
   const auto open_editor = [&](unsigned long window) {
     // A window left open at the last close opens again by itself, once the
     // interface is drawn.
-    wait_for_tree([](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr || t.find_label("Modeling") != nullptr; });
-    process_->collect(1000);
+    wait_for_tree([](const item_tree& t) {
+      return t.find(oxel::log_panel::widget_id) != nullptr || t.find_label("Modeling") != nullptr;
+    });
+    for (int look = 0; look < 12 && item_tree::read(tree_file()).find_label("Modeling") == nullptr; ++look)
+      process_->collect(250);
     if (item_tree::read(tree_file()).find_label("Modeling") == nullptr) x_.send_chord(window, {"Alt_L"}, "c");
     wait_for_tree([](const item_tree& t) { return t.find_label("Modeling") != nullptr; });
     for (int look = 0; look < 20; ++look) {
@@ -267,6 +271,7 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
     return seen;
   };
   const auto expect_texts = [](const texts& seen, const texts& reference, const char* when) {
+    EXPECT_TRUE(seen.editor_shown) << when << ": the 3D Scene window is shown";
     EXPECT_GE(seen.main_menu * 10, reference.main_menu * 9) << when << ": the main menu bar";
     EXPECT_GE(seen.editor_menu * 10, reference.editor_menu * 9) << when << ": the 3D Scene window's menu bar";
     EXPECT_GE(seen.tab * 10, reference.tab * 9) << when << ": the Modeling tab";
@@ -276,7 +281,9 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
   unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   open_editor(window);
-  wait_for_tree([](const item_tree& t) { return t.find_label("Plane") != nullptr && t.find_label("Projector") != nullptr; });
+  wait_for_tree([](const item_tree& t) {
+    return t.find_label("Plane") != nullptr && t.find_label("Projector") != nullptr;
+  });
   const texts textured = read_texts();
   shoot("textured");
   ASSERT_GT(textured.main_menu, 40) << "the main menu bar's texts";
