@@ -132,7 +132,8 @@ class views {
   // 10243) read as the width of one head.
   static int head_width(int projector_resolution_x);
   // The GL viewports of the layout's outputs, side by side from x_offset
-  // (window pixels, top-aligned in a window window_height high).
+  // (window pixels, top-aligned in a window window_height high), each with
+  // the scene primitive its output record links.
   static std::vector<oxel::sg::output_viewport> output_viewports(const projector_window_layout& layout, int x_offset,
                                                                  int window_height);
 

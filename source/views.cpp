@@ -198,7 +198,7 @@ std::vector<oxel::sg::output_viewport> views::output_viewports(const projector_w
     const int x = output->o_x >= 0 ? output->o_x : running_x;
     const int y = output->o_y >= 0 ? output->o_y : 0;
     running_x = std::max(running_x, x + w);
-    out.push_back({x_offset + x, window_height - y - h, w, h});
+    out.push_back({x_offset + x, window_height - y - h, w, h, output->linked_output});
   }
   return out;
 }
