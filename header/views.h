@@ -47,6 +47,8 @@ class varelo_view {
   void render_show();
   // The show's first output texture over (x, y, w, h).
   void draw_show_output(int x, int y, int w, int h);
+  // The 3D scene as the 3D editor renders it, over (x, 0, w, h).
+  void draw_scene(int x, int w, int h);
   // The show's first output texture; null when the show has no picture.
   oxel::gl::texture_rectangle* get_show_output() { return find_show_output(model_); }
   static oxel::gl::texture_rectangle* find_show_output(oxel::varelo_model* model);
