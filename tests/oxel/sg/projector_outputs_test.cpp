@@ -7,8 +7,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include "oxel/blending/blending_interface.h"
 
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
@@ -16,7 +19,10 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
+#include "oxel/picture/picture.h"
 #include "tests/oxel/sg/scene_drawing_support.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace oxel::sg {
 namespace {
@@ -198,6 +204,132 @@ TEST_F(projector_outputs, outputs_without_a_linked_projector_show_the_picture_si
   EXPECT_EQ(scene->sg_ui_.get_drawn_outputs(), 1);
   EXPECT_EQ(count(alone, [](const rgba& p) { return p[0] > 250 && p[1] < 5 && p[2] > 250; }), 64 * out_h)
       << "magenta where nothing was drawn";
+}
+
+// Two projectors 0.6 apart, 2 units in front of a white 2 x 2 plane, each
+// looking straight at it through a square 40 degree lens: they overlap on
+// x -0.43 .. 0.43. Their outputs stand side by side in a 128 x 64 target,
+// the left one's first; the masks are 64 x 64, one mask pixel per output
+// pixel.
+class blended_outputs : public drawing_fixture {
+ protected:
+  static constexpr int side = 64;
+  static constexpr double lens_degrees = 40.0;
+  static constexpr double apart = 0.6;
+
+  void SetUp() override {
+    drawing_fixture::SetUp();
+    if (HasFatalFailure()) return;
+    make_target(2 * side, side);
+    std::filesystem::create_directories("config");
+    singleton<model_library>::get_instance()->create_builtin_model("Plane", 27);
+    auto* plane = dynamic_cast<object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    plane->set_scale({2.0, 2.0, 1.0}, false);
+    const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+    frame.create(4, 4, white.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+    plane->set_texture(frame, math::quad::make_unit());
+    scene.get_scene_presets().add_scene_preset("blend");
+    for (const double x : {-apart / 2.0, apart / 2.0}) {
+      auto* device = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+      ASSERT_NE(device, nullptr);
+      device->set_translation({x, 0.0, distance}, false);
+      device->look_at({x, 0.0, 0.0});
+      view_control& view = device->get_current_view_control();
+      view.view_fovy = lens_degrees;
+      view.view_aspect_ratio = 1.0;
+      view.add_visibility_id(plane->get_id());
+      devices.push_back(device);
+    }
+    blending::blending_tools& o = scene.get_scene_presets().get_blending().options;
+    o.enable_blending = true;
+    o.blending_type = 6;
+    o.mask_width = o.mask_height = side;
+  }
+  void TearDown() override {
+    frame = gl::texture_rectangle();
+    drawing_fixture::TearDown();
+  }
+  // "Compute Mask", then the scene's update that hands the masks out.
+  void compute_masks() {
+    scene.get_scene_presets().compute_blending_masks();
+    scene.update();
+  }
+  std::vector<rgba> outputs() {
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.sg_ui_.render_outputs(
+        {{0, 0, side, side, devices[0]->get_id()}, {side, 0, side, side, devices[1]->get_id()}}, nullptr);
+    return read_all();
+  }
+  // The pixel of projector k (0 left, 1 right) that lights the plane point
+  // (x, y): its column and row from the bottom left.
+  static std::array<int, 2> pixel_of(int k, double x, double y) {
+    const double half = distance * std::tan(lens_degrees * pi / 360.0);
+    const double centre = k == 0 ? -apart / 2.0 : apart / 2.0;
+    return {static_cast<int>((x - centre) / half * side / 2.0 + side / 2.0),
+            static_cast<int>(y / half * side / 2.0 + side / 2.0)};
+  }
+  // Output k's level (red) at its pixel for the plane point.
+  int level(const std::vector<rgba>& pixels, int k, double x, double y) const {
+    const std::array<int, 2> p = pixel_of(k, x, y);
+    return at(pixels, p[0] + k * side, p[1])[0];
+  }
+  // The light of an output's level through the default blend curve (its
+  // gamma 2.2): one where a projector lights the plane alone.
+  static double light(int level) { return std::pow(level / 255.0, 2.2); }
+
+  // Before the scene: the blending's console lines go there.
+  test::cout_capture console;
+  test::working_folder folder;
+  scene_graph scene;
+  std::vector<projector*> devices;
+  gl::texture_rectangle frame;
+};
+
+TEST_F(blended_outputs, in_the_overlap_each_outputs_mask_fades_so_that_both_give_one_projectors_light) {
+  scene.get_scene_presets().get_blending().options.show_blending_debug = true;
+  compute_masks();
+  for (projector* device : devices) ASSERT_TRUE(device->mask_texture.is_valid());
+  // Blending Debug: each output shows its mask as grey, as written into
+  // config/mask_N.ppm (the file's first row the mask's top).
+  std::array<picture<3>, 2> written;
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(picture<3>::load_ppm("config/mask_" + std::to_string(k) + ".ppm", written[static_cast<std::size_t>(k)]))
+        << k;
+    ASSERT_EQ(written[static_cast<std::size_t>(k)].width(), side);
+  }
+  const std::vector<rgba> masks = outputs();
+  const auto file_level = [&](int k, double x, double y) {
+    const std::array<int, 2> p = pixel_of(k, x, y);
+    return static_cast<int>(written[static_cast<std::size_t>(k)].get_value(p[0], side - 1 - p[1]));
+  };
+  for (const double x : {-0.3, -0.1, 0.0, 0.15, 0.3}) {
+    SCOPED_TRACE(x);
+    const int a = level(masks, 0, x, 0.1), b = level(masks, 1, x, 0.1);
+    EXPECT_NEAR(a + b, 255, 16) << a << " + " << b;
+    EXPECT_GT(a, 12);
+    EXPECT_GT(b, 12);
+    EXPECT_NEAR(file_level(0, x, 0.1), a, 3) << "the left mask's file";
+    EXPECT_NEAR(file_level(1, x, 0.1), b, 3) << "the right mask's file";
+  }
+  EXPECT_GT(level(masks, 0, -0.1, 0.0), level(masks, 0, 0.3, 0.0)) << "the left one fades towards its right edge";
+  EXPECT_NEAR(level(masks, 0, -0.8, 0.0), 255, 8) << "the left one alone";
+  EXPECT_NEAR(level(masks, 1, 0.8, 0.0), 255, 8) << "the right one alone";
+
+  // Without the debug display the outputs show the white plane through
+  // their masks: in the overlap the two lights add up to one projector's.
+  scene.get_scene_presets().get_blending().options.show_blending_debug = false;
+  const std::vector<rgba> lit = outputs();
+  for (const double x : {-0.3, -0.1, 0.0, 0.15, 0.3}) {
+    SCOPED_TRACE(x);
+    const int a = level(lit, 0, x, 0.1), b = level(lit, 1, x, 0.1);
+    EXPECT_NEAR(light(a) + light(b), 1.0, 0.08) << a << " + " << b;
+    EXPECT_LT(a, 250);
+    EXPECT_LT(b, 250);
+  }
+  EXPECT_NEAR(level(lit, 0, -0.8, 0.0), 255, 4) << "the left one alone";
+  EXPECT_NEAR(level(lit, 1, 0.8, -0.2), 255, 4) << "the right one alone";
 }
 
 }  // namespace
