@@ -1,0 +1,223 @@
+// Runs the program on a 3D stage and looks at what a user sees: the main
+// view's canvas modes with the 3D scene, and the projectors' outputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header/varelo_model.h"
+#include "oxel/media/media.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
+#include "tests/source/paused_project.h"
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using colour = std::array<int, 3>;
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+
+// The clip's frame: 160 x 90, the body colour with a mark colour square of
+// 40 x 30 in its top left corner (not symmetric either way).
+constexpr int clip_width = 160, clip_height = 90;
+constexpr colour body_colour{0, 0, 140};
+constexpr colour mark_colour{230, 0, 230};
+constexpr int mark_width = 40, mark_height = 30;
+
+colour clip_texel(int x, int y_from_top) {
+  return x < mark_width && y_from_top < mark_height ? mark_colour : body_colour;
+}
+
+// The clip as an MP4 file of 25 such frames.
+bool write_marked_clip(const std::string& path) {
+  const std::string raw = path + ".rgb";
+  {
+    std::ofstream out(raw, std::ios::binary);
+    for (int frame = 0; frame < 25; ++frame)
+      for (int y = 0; y < clip_height; ++y)
+        for (int x = 0; x < clip_width; ++x)
+          for (const int c : clip_texel(x, y)) out.put(static_cast<char>(c));
+  }
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s " +
+                              std::to_string(clip_width) + "x" + std::to_string(clip_height) + " -r 25 -i '" + raw +
+                              "' -c:v libx264 -pix_fmt yuv444p -qp 0 '" + path + "' > /dev/null 2>&1";
+  const bool made = std::system(command.c_str()) == 0;
+  fs::remove(raw);
+  return made && fs::exists(path);
+}
+
+// The marked clip in the project's media library and as a clip of the
+// sub-sequence's new layer, over the whole length of the show.
+void add_marked_clip(oxel::varelo_model& model, oxel::show::sub_sequence& part) {
+  oxel::media::media item = oxel::media::media::make_named("marks.mp4");
+  item.create_property(oxel::media::media_property_directory);
+  item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+  model.get_data().get_media_system().get_media_library().add_media(item);
+  oxel::show::layer* row = part.add_layer(false);
+  auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+  clip->state.mn2 = "marks.mp4";
+  clip->duration = oxel::timing::time(0);
+}
+
+bool near(const std::vector<std::uint8_t>& screen, int x, int y, const colour& want, int tolerance = 30) {
+  const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+  if (i + 2 >= screen.size()) return false;
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(screen[i + c] - want[static_cast<std::size_t>(c)]) > tolerance) return false;
+  return true;
+}
+
+struct area {
+  int x, y, width, height;
+};
+
+// The share of the area's pixels that show the colour.
+double share_of(const std::vector<std::uint8_t>& screen, const area& a, const colour& c) {
+  int n = 0;
+  for (int y = a.y; y < a.y + a.height; ++y)
+    for (int x = a.x; x < a.x + a.width; ++x) n += near(screen, x, y, c) ? 1 : 0;
+  return static_cast<double>(n) / (a.width * a.height);
+}
+
+// How many of the area's pixels differ (by more than 12 in a channel: the grid is faint) between two screens.
+int changed_pixels(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, const area& a) {
+  if (before.size() != after.size()) return 0;
+  int n = 0;
+  for (int y = a.y; y < a.y + a.height; ++y)
+    for (int x = a.x; x < a.x + a.width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) differs = differs || std::abs(before[i + c] - after[i + c]) > 12;
+      n += differs ? 1 : 0;
+    }
+  return n;
+}
+
+// The program with a bounded wait for what the screen shows.
+class stage_program : public oxel::test::program_fixture {
+ protected:
+  // Starts the program and waits for its main window; 0 when it never came.
+  unsigned long start_program() {
+    process_ = start({"-no_splash"});
+    const unsigned long window =
+        oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+    if (window != 0) {
+      x_.focus(window);
+      x_.raise(window);
+    }
+    return window;
+  }
+  // Waits (bounded: 80 looks of at most 250 ms) until the screen passes `done`.
+  std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
+    std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);
+    for (int look = 0; look < 80 && !done(screen); ++look) {
+      process_->collect(250);
+      screen = x_.capture(0, 0, screen_width, screen_height);
+    }
+    return screen;
+  }
+  void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
+                   screen_width, screen_height);
+  }
+  // Closes the main window and checks that the program ended well.
+  void finish(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+
+  oxel::test::x_window_client x_;
+  std::unique_ptr<oxel::test::child_process> process_;
+};
+
+// The editor's background behind the 3D scene (its grey 0.2).
+constexpr colour scene_background{51, 51, 51};
+
+}  // namespace
+
+// The main view shows the interface over its canvas: at the start the
+// root's clip full size; F11 steps to the 3D scene full size ("3D"), then to
+// the clip on the left half and the scene on the right ("Split"). A drag
+// with the left button on the canvas where the scene shows turns the 3D
+// view (the grid and axes move), in both modes; the clip's half stays.
+TEST_F(stage_program, f11_shows_the_3d_scene_full_size_and_beside_the_show_and_a_drag_on_it_turns_the_view) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/content");
+  ASSERT_TRUE(write_marked_clip(project() + "/content/marks.mp4"));
+  oxel::test::write_paused_project(project(), [](oxel::varelo_model& model, oxel::show::sequence& s) {
+    model.get_local_station().ui.draw_canvas_view = true;
+    add_marked_clip(model, *s.sub_sequences.front());
+  });
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  // Points of the canvas that no window of the interface covers, in the
+  // left and the right half.
+  // Areas of the canvas that no window of the interface covers, in the
+  // left and the right half.
+  const area left{500, 500, 400, 400}, right{1400, 500, 400, 400};
+  const auto full = [&](const colour& l, const colour& r) {
+    return [&, l, r](const std::vector<std::uint8_t>& s) {
+      return share_of(s, left, l) > 0.8 && share_of(s, right, r) > 0.8;
+    };
+  };
+  auto screen = wait_for_screen(full(body_colour, body_colour));
+  shoot("canvas_full");
+  EXPECT_TRUE(full(body_colour, body_colour)(screen)) << "the clip full size";
+
+  // A left drag of 150 pixels across the scene's part: the scene's
+  // drawing there changes, as the view turns.
+  const auto drag_turns_the_view = [&](const area& on, const std::string& what) {
+    const std::vector<std::uint8_t> before = x_.capture(0, 0, screen_width, screen_height);
+    const int cx = on.x + on.width / 2, cy = on.y + on.height / 2;
+    x_.send_pointer(window, cx, cy, 1, 0);
+    for (int step = 1; step <= 5; ++step) x_.send_pointer(window, cx + 30 * step, cy + 10 * step, 1, 1);
+    x_.send_pointer(window, cx + 150, cy + 50, 1, 2);
+    const auto moved = [&](const std::vector<std::uint8_t>& s) { return changed_pixels(before, s, on) > 400; };
+    const std::vector<std::uint8_t> after = wait_for_screen(moved);
+    shoot(what);
+    EXPECT_TRUE(moved(after)) << what << ": " << changed_pixels(before, after, on) << " pixels changed";
+    return after;
+  };
+
+  // "3D": the scene over the whole canvas.
+  x_.send_chord(window, {}, "F11");
+  screen = wait_for_screen(full(scene_background, scene_background));
+  shoot("canvas_3d");
+  EXPECT_TRUE(full(scene_background, scene_background)(screen)) << "the scene full size";
+  screen = drag_turns_the_view(right, "canvas_3d_turned");
+  EXPECT_GT(share_of(screen, left, scene_background), 0.5) << "still the scene";
+
+  // "Split": the clip on the left, the scene on the right.
+  x_.send_chord(window, {}, "F11");
+  screen = wait_for_screen(full(body_colour, scene_background));
+  shoot("canvas_split");
+  EXPECT_TRUE(full(body_colour, scene_background)(screen)) << "the clip beside the scene";
+  screen = drag_turns_the_view(right, "canvas_split_turned");
+  EXPECT_GT(share_of(screen, left, body_colour), 0.99) << "the clip's half stays";
+
+  // "Full" again.
+  x_.send_chord(window, {}, "F11");
+  screen = wait_for_screen(full(body_colour, body_colour));
+  EXPECT_TRUE(full(body_colour, body_colour)(screen)) << "the clip full size again";
+  finish(window);
+}
