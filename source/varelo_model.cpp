@@ -42,6 +42,8 @@
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/string_utils.h"
@@ -460,7 +462,20 @@ void varelo_model::update_projector_filter() {
 }
 
 void varelo_model::update_render_screens() {
-  // The show renders every screen until the scene's screens exist.
+  // Every geometry primitive of the scene is a screen this station shows:
+  // its timeline plays, and so does the chain of timelines it is linked to
+  // (the root among them). Timelines of screens the scene no longer holds
+  // stay still. Cameras, projectors, moving lights and LED processors carry
+  // no picture.
+  if (show_ == nullptr || data_ == nullptr) return;
+  std::vector<int> screens;
+  sg::scene_graph& scene = data_->get_scene_graph();
+  for (const std::int32_t id : scene.get_primitive_ids()) {
+    const sg::primitive* p = scene.get_primitive(id);
+    if (p == nullptr || p->is_type_of(sg::virtual_camera_type) || p->is_type_of(sg::led_processor_type)) continue;
+    screens.push_back(id);
+  }
+  show_->get_sequence_interface().set_active_screens(screens);
 }
 
 void varelo_model::set_foreign_window_backend(foreign_window_backend* backend) {

@@ -33,11 +33,13 @@ int clip_under(const layer& row, const timing::time& t, const timing::time& show
   return -1;
 }
 
-// True when the sequence has a sub-sequence of a screen of the scene: its
-// root is then shown through screens, not by itself.
+// True when a screen the scene shows has a sub-sequence: the root is then
+// shown through screens, not by itself. The timelines of screens the scene
+// does not hold (a project read before its scene, a removed object) stay
+// inactive and leave the root playing.
 bool shows_root_through_screens(const sequence& seq) {
   for (const sub_sequence* part : seq.sub_sequences)
-    if (part->screen_id != -1) return true;
+    if (part->screen_id != -1 && part->active && !part->hidden_by_scene) return true;
   return false;
 }
 

@@ -375,8 +375,10 @@ void sequence::render(const timing::time& t, double speed) {
     sg::object* object = sg_ != nullptr ? sg_->get_object_primitive(s->screen_id) : nullptr;
     if (object != nullptr) {
       const bool shadow = object->get_blend_mode() == sg::blending_shadow_projection;
-      forced_empty = object->get_display_mode() == sg::display_projection_surface || shadow ||
-                     !(object->get_visibility() > 0.0);
+      // The scene's numbering of display modes, the one its files store: a
+      // projection surface (0) carries its screen's picture, a decorative
+      // object (1) none.
+      forced_empty = object->is_decorative() || shadow || !(object->get_visibility() > 0.0);
       if (shadow) s->empty_clear_colour = {0.6f, 0.0f, 0.0f, 1.0f};
       s->screen_split = object->get_splitting() ? object->get_splitting_quad() : math::quad::make_unit();
       if (object->get_use_alpha()) format = GL_RGBA;

@@ -11,7 +11,11 @@
 
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
@@ -230,6 +234,44 @@ TEST_F(model_test, station_operations) {
       EXPECT_EQ(varelo_model::get_clip_kind_name(kind), "") << kind;
     }
   }
+}
+
+// Before each show frame the scene's geometry primitives become the screens
+// that play: the plane's and the object's timelines, and the root they are
+// linked to; projectors, cameras and LED processors hold no picture, and a
+// timeline of an object no longer in the scene stays still.
+TEST_F(model_test, the_scene_geometry_is_given_to_the_show_as_its_active_screens) {
+  oxel::show::show_interface show;
+  model->attach_show(&show);
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  oxel::sg::primitive* plane = scene.add_primitive("Plane", nullptr);
+  oxel::sg::primitive* object = scene.add_primitive("Object", nullptr);
+  ASSERT_TRUE(plane != nullptr && object != nullptr);
+  std::vector<int> others;
+  for (const char* kind : {"Projector", "Virtual Camera", "LED Processor"}) {
+    oxel::sg::primitive* p = scene.add_primitive(kind, nullptr);
+    ASSERT_NE(p, nullptr) << kind;
+    others.push_back(p->get_id());
+  }
+  oxel::show::sequence* current = show.get_sequence_interface().get_current_sequence();
+  ASSERT_NE(current, nullptr);
+  current->update_screens();
+  oxel::show::sub_sequence* root = current->find_sub_sequence_by_screen(-1);
+  ASSERT_NE(root, nullptr);
+  // Timelines of every kind, as a project read from a file may hold them.
+  for (const int id : others) current->add_sub_sequence(id);
+  oxel::show::sub_sequence* gone = current->add_sub_sequence(9999);
+  for (oxel::show::sub_sequence* part : current->sub_sequences) part->active = part->screen_id == 9999;
+  current->find_sub_sequence_by_screen(plane->get_id())->linked_id = root->id;
+
+  model->update_render_screens();
+  EXPECT_TRUE(root->active);
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(plane->get_id())->active);
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(object->get_id())->active);
+  for (const int id : others) EXPECT_FALSE(current->find_sub_sequence_by_screen(id)->active) << id;
+  EXPECT_FALSE(gone->active);
+  EXPECT_TRUE(current->has_unscreened_sub_sequence) << "the plane's link reaches the root";
+  model->attach_show(nullptr);
 }
 
 TEST_F(model_test, foreign_windows_are_kept_inside_the_controller_area) {

@@ -179,6 +179,43 @@ TEST_F(layer_activity_test, pass_only_proxies_offline_layers_and_the_root_of_a_s
   EXPECT_FALSE(on_screen->layer_flag);
 }
 
+// The screens the frame names active decide whether the root is shown
+// through them: a timeline of a screen the scene does not show (read from a
+// file before its object, or of a removed object) leaves the root playing.
+TEST_F(layer_activity_test, the_root_plays_until_a_screen_the_scene_shows_takes_it_over) {
+  layer* row = root->add_layer(false);
+  clip_on(row, 0.0, 10.0);
+  sub_sequence* screen = add_screen();
+  layer* on_screen = screen->add_layer(false);
+  clip_on(on_screen, 0.0, 10.0);
+  const struct {
+    const char* what;
+    std::vector<int> shown;
+    bool hidden_by_scene;
+    bool root_plays, screen_plays;
+  } cases[] = {
+      {"no screen shown", {}, false, true, false},
+      {"another screen shown", {12}, false, true, false},
+      {"the screen shown", {77}, false, false, true},
+      {"the screen shown but its object gone", {77}, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen->hidden_by_scene = c.hidden_by_scene;
+    data->sequence_iface.set_active_screens(c.shown);
+    seq->update_layer_activity(seconds(1.0), -1, false);
+    EXPECT_EQ(row->layer_flag, c.root_plays);
+    EXPECT_EQ(on_screen->layer_flag, c.screen_plays);
+  }
+  // A screen linked to the root shows it again.
+  screen->hidden_by_scene = false;
+  screen->linked_id = root->id;
+  data->sequence_iface.set_active_screens({77});
+  seq->update_layer_activity(seconds(1.0), -1, false);
+  EXPECT_TRUE(row->layer_flag);
+  EXPECT_TRUE(on_screen->layer_flag);
+}
+
 TEST_F(layer_activity_test, a_root_particle_system_renders_while_its_system_is_placed_on_an_active_screen) {
   sg::scene_graph scene;
   data->sequence_iface.set_scene_graph(&scene);

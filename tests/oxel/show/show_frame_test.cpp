@@ -735,10 +735,14 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
     std::vector<std::uint8_t> first_pixel;
   } cases[] = {
       // Screen outputs have no alpha channel: it reads back as 255.
-      {"decorative screen shows its layers", sg::display_decorative, sg::blending_use_in_blending, 1.0, 64, {120, 130, 140, 255}},
-      {"projection surface is one cleared pixel", sg::display_projection_surface, sg::blending_use_in_blending, 1.0, 1, {0, 0, 0, 255}},
-      {"shadow projection clears to dark red", sg::display_decorative, sg::blending_shadow_projection, 1.0, 1,
+      // The display modes as the scene stores them: 0 a projection surface, 1 decorative.
+      {"projection surface shows its layers", sg::display_projection_surface, sg::blending_use_in_blending, 1.0, 64,
+       {120, 130, 140, 255}},
+      {"decorative object is one cleared pixel", sg::display_decorative, sg::blending_use_in_blending, 1.0, 1, {0, 0, 0, 255}},
+      {"shadow projection clears to dark red", sg::display_projection_surface, sg::blending_shadow_projection, 1.0, 1,
        {153, 0, 0, 255}},
+      {"lighting surface shows its layers", sg::display_lighting_surface, sg::blending_use_in_blending, 1.0, 64,
+       {120, 130, 140, 255}},
       {"invisible object is one cleared pixel", sg::display_led_surface, sg::blending_blender, 0.0, 1, {0, 0, 0, 255}},
       {"blender shows its layers", sg::display_led_surface, sg::blending_blender, 0.5, 64, {120, 130, 140, 255}},
   };
