@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,9 @@
 
 #include "header/varelo_model.h"
 #include "oxel/media/media.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
@@ -220,4 +224,121 @@ TEST_F(stage_program, f11_shows_the_3d_scene_full_size_and_beside_the_show_and_a
   screen = wait_for_screen(full(body_colour, body_colour));
   EXPECT_TRUE(full(body_colour, body_colour)(screen)) << "the clip full size again";
   finish(window);
+}
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A plane 2 units high and 16 / 9 as wide at the origin, and a projector 2
+// units in front of it looking straight at it through a 16:9 lens of 2
+// atan(1 / 2) high: its view spans the plane exactly, unless it is turned to
+// the right by `turn` degrees. The station's output shows the projector;
+// the plane's own timeline holds the marked clip.
+void write_projected_plane_project(const std::string& project, double turn) {
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_marked_clip(project + "/content/marks.mp4"));
+  oxel::test::write_paused_project(project, [turn](oxel::varelo_model& model, oxel::show::sequence& s) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    auto* plane = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    plane->set_scale({2.0 * 16.0 / 9.0, 2.0, 1.0}, true);
+    auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+    ASSERT_NE(device, nullptr);
+    device->set_translation({0.0, 0.0, 2.0}, true);
+    device->look_at({2.0 * std::tan(turn * pi / 180.0), 0.0, 0.0});
+    oxel::sg::view_control& view = device->get_current_view_control();
+    view.view_fovy = 2.0 * std::atan(0.5) * 180.0 / pi;
+    view.view_aspect_ratio = 16.0 / 9.0;
+    model.get_local_station().get_output(0)->linked_output = device->get_id();
+    s.update_screens();
+    oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(plane->get_id());
+    ASSERT_NE(screen, nullptr);
+    add_marked_clip(model, *screen);
+  });
+}
+
+// The share of a grid of points over the screen (every 24 pixels, those
+// near the mark's edges left out) that show the clip's texel there.
+double share_like_the_clip(const std::vector<std::uint8_t>& screen) {
+  int alike = 0, looked = 0;
+  const int edge_x = mark_width * screen_width / clip_width, edge_y = mark_height * screen_height / clip_height;
+  for (int y = 12; y < screen_height; y += 24)
+    for (int x = 12; x < screen_width; x += 24) {
+      if (std::abs(x - edge_x) < 12 || std::abs(y - edge_y) < 12) continue;
+      ++looked;
+      alike += near(screen, x, y, clip_texel(x * clip_width / screen_width, y * clip_height / screen_height)) ? 1 : 0;
+    }
+  return static_cast<double>(alike) / looked;
+}
+
+// Where the projector turned to the right by `turn` degrees shows what the
+// untouched one shows at the output pixel (u, v) (from the top left): the
+// homography K R^T K^-1 of the two poses, K the output's pixel intrinsics
+// (focal 540 / tan(atan(1 / 2)) = 1080 pixels, centre in the middle).
+std::array<double, 2> turned_pixel(double u, double v, double turn) {
+  const double f = 1080.0, a = turn * pi / 180.0;
+  const double rx = (u - screen_width / 2.0) / f, ry = (screen_height / 2.0 - v) / f, rz = -1.0;
+  const double x2 = std::cos(a) * rx + std::sin(a) * rz, z2 = -std::sin(a) * rx + std::cos(a) * rz;
+  return {screen_width / 2.0 + f * x2 / -z2, screen_height / 2.0 - f * ry / -z2};
+}
+
+// The first column from `from` on in row y where the channel falls below
+// the level (half way between two colours: the middle of an edge the
+// texture's filtering blurs); -1 when none.
+int column_falling_below(const std::vector<std::uint8_t>& screen, int y, int channel, int level, int from) {
+  const auto value = [&](int x) { return screen[(static_cast<std::size_t>(y) * screen_width + x) * 3 + channel]; };
+  for (int x = std::max(from, 1); x < screen_width; ++x)
+    if (value(x) < level && value(x - 1) >= level) return x;
+  return -1;
+}
+
+}  // namespace
+
+// With the interface hidden (Tab), the station's output shows what its
+// projector projects: the plane that fills the projector's view, carrying
+// the clip of its own timeline, gives the clip's frame over the whole
+// output, its mark in the top left corner; with the projector turned by a
+// known angle, the mark's edge and the plane's edge land where the
+// homography of the two poses puts them, black beyond the plane.
+TEST_F(stage_program, the_output_linked_to_a_projector_shows_the_clip_on_the_plane_it_lights) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  for (const double turn : {0.0, 8.0}) {
+    SCOPED_TRACE(turn);
+    write_projected_plane_project(project(), turn);
+    if (HasFatalFailure()) return;
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    x_.send_chord(window, {}, "Tab");
+    if (turn == 0.0) {
+      const auto like_the_clip = [](const std::vector<std::uint8_t>& s) { return share_like_the_clip(s) > 0.97; };
+      const std::vector<std::uint8_t> screen = wait_for_screen(like_the_clip);
+      shoot("projector_output");
+      EXPECT_TRUE(like_the_clip(screen)) << share_like_the_clip(screen) << " of the points show the clip";
+    } else {
+      // The mark's right edge on its middle row (red falls from 230 to 0),
+      // and the plane's right edge on the output's middle row (blue falls
+      // from the body's 140 to black).
+      const double mark_row = mark_height * screen_height / clip_height / 2.0;
+      const std::array<double, 2> mark_edge = turned_pixel(mark_width * screen_width / clip_width, mark_row, turn);
+      const std::array<double, 2> plane_edge = turned_pixel(screen_width, screen_height / 2.0, turn);
+      const auto mark_edge_at = [&](const std::vector<std::uint8_t>& s) {
+        return column_falling_below(s, static_cast<int>(mark_edge[1]), 0, 115, 1);
+      };
+      const auto plane_edge_at = [&](const std::vector<std::uint8_t>& s) {
+        return column_falling_below(s, screen_height / 2, 2, 70, screen_width / 2);
+      };
+      const auto placed = [&](const std::vector<std::uint8_t>& s) {
+        return std::abs(mark_edge_at(s) - mark_edge[0]) <= 3 && std::abs(plane_edge_at(s) - plane_edge[0]) <= 3;
+      };
+      const std::vector<std::uint8_t> screen = wait_for_screen(placed);
+      shoot("projector_output_turned");
+      EXPECT_NEAR(mark_edge_at(screen), mark_edge[0], 3) << "the mark's right edge";
+      EXPECT_NEAR(plane_edge_at(screen), plane_edge[0], 3) << "the plane's right edge";
+      EXPECT_LT(plane_edge[0], screen_width - 100) << "the turn shows the plane's edge";
+      EXPECT_TRUE(near(screen, screen_width - 20, screen_height / 2, {0, 0, 0})) << "black beyond the plane";
+    }
+    finish(window);
+    if (HasFatalFailure()) return;
+  }
 }
