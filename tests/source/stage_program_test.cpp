@@ -11,11 +11,17 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "header/varelo_data.h"
 #include "header/varelo_model.h"
+#include "header/varelo_output.h"
+#include "oxel/blending/blending_interface.h"
 #include "oxel/media/media.h"
+#include "oxel/panels/log_panel.h"
+#include "oxel/picture/picture.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -23,6 +29,7 @@
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sub_sequence.h"
+#include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -341,4 +348,207 @@ TEST_F(stage_program, the_output_linked_to_a_projector_shows_the_clip_on_the_pla
     finish(window);
     if (HasFatalFailure()) return;
   }
+}
+
+namespace {
+
+// Two projectors 2 units apart, 2 units in front of a 5 x 2 plane, each
+// looking straight at it through a 16:9 lens 40 degrees high (1.29 units
+// to each side on the plane): they overlap on x -0.29 .. 0.29. The
+// station's two outputs, 960 x 540 side by side at the top of the window,
+// show them, the left one first. Blending "p-space v3.4 (GPU)" is on, with
+// "Blending Debug" as asked; the 3D Scene window opens on the Calibration
+// options' blending page. The plane's timeline holds the marked clip.
+constexpr double blend_apart = 2.0;
+constexpr double blend_lens_degrees = 40.0;
+constexpr int blend_output_width = 960, blend_output_height = 540;
+
+void write_blended_pair_project(const std::string& project, bool debug) {
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_marked_clip(project + "/content/marks.mp4"));
+  oxel::test::write_paused_project(project, [debug](oxel::varelo_model& model, oxel::show::sequence& s) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    scene.get_scene_presets().add_scene_preset("blend");
+    auto* plane = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    plane->set_scale({5.0, 2.0, 1.0}, true);
+    varelo_data& station = model.get_local_station();
+    station.auto_window_creation = false;
+    station.ui.custom_projector_resolution = true;
+    station.ui.controller_resolution_x = screen_width;
+    station.ui.controller_resolution_y = screen_height;
+    station.add_output();
+    for (int k = 0; k < 2; ++k) {
+      const double x = (k == 0 ? -0.5 : 0.5) * blend_apart;
+      auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+      ASSERT_NE(device, nullptr);
+      device->set_translation({x, 0.0, 2.0}, true);
+      device->look_at({x, 0.0, 0.0});
+      oxel::sg::view_control& view = device->get_current_view_control();
+      view.view_fovy = blend_lens_degrees;
+      view.view_aspect_ratio = 16.0 / 9.0;
+      view.add_visibility_id(plane->get_id());
+      varelo_output* output = station.get_output(k);
+      ASSERT_NE(output, nullptr);
+      output->c_width = blend_output_width;
+      output->c_height = blend_output_height;
+      output->o_x = k * blend_output_width;
+      output->o_y = 0;
+      output->linked_output = device->get_id();
+    }
+    oxel::blending::blending_tools& options = scene.get_scene_presets().get_blending().options;
+    options.enable_blending = true;
+    options.blending_type = 6;
+    options.show_blending_debug = debug;
+    scene.sg_ui_.task_mode = 1;
+    scene.sg_ui_.vcom = 2;
+    s.update_screens();
+    oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(plane->get_id());
+    ASSERT_NE(screen, nullptr);
+    add_marked_clip(model, *screen);
+  });
+}
+
+// The screen pixel of output k (0 left, 1 right) that lights the plane
+// point (x, y): column and row from the top left of the screen.
+std::array<int, 2> blend_pixel_of(int k, double x, double y) {
+  const double half_height = 2.0 * std::tan(blend_lens_degrees * pi / 360.0);
+  const double half_width = half_height * 16.0 / 9.0;
+  const double centre = (k == 0 ? -0.5 : 0.5) * blend_apart;
+  return {k * blend_output_width + static_cast<int>((1.0 + (x - centre) / half_width) * blend_output_width / 2.0),
+          static_cast<int>((1.0 - y / half_height) * blend_output_height / 2.0)};
+}
+
+int blue_at(const std::vector<std::uint8_t>& screen, const std::array<int, 2>& p) {
+  return screen[(static_cast<std::size_t>(p[1]) * screen_width + p[0]) * 3 + 2];
+}
+
+// Plane points where both project, and where each does alone (below the mark).
+constexpr double overlap_points[] = {-0.2, -0.1, 0.0, 0.1, 0.2};
+constexpr double blend_row = -0.3;
+
+}  // namespace
+
+// "Compute Mask" with "Blending Debug" on writes both projectors' masks
+// (config/mask_N.ppm) and each output shows its mask as grey: in the
+// overlap the two fade against each other and sum to one projector's level,
+// the files holding the same values; where a projector lights the plane
+// alone its mask is whole.
+TEST_F(stage_program, compute_mask_fades_both_projectors_outputs_so_that_the_overlap_gets_one_projectors_level) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_blended_pair_project(project(), true);
+  if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  // A loaded project computes its masks once: those files go before the
+  // button writes them again.
+  const std::array<std::string, 2> masks{project() + "/config/mask_0.ppm", project() + "/config/mask_1.ppm"};
+  for (int look = 0; look < 80 && !(fs::exists(masks[0]) && fs::exists(masks[1])); ++look) process_->collect(250);
+  process_->collect(500);
+  for (const std::string& mask : masks) fs::remove(mask);
+
+  // The 3D Scene window (Alt+C) with "Compute Mask" on its blending page.
+  constexpr int compute_mask_id = 120000000 + 500 + 47;
+  x_.send_chord(window, {"Alt_L"}, "c");
+  bool written = false;
+  for (int attempt = 0; attempt < 6 && !written; ++attempt) {
+    // The Logs window the start-up shows (Alt+L) would take the click.
+    const auto logs_shown = [&] {
+      return oxel::test::item_tree::read(tree_file).find(oxel::log_panel::widget_id) != nullptr;
+    };
+    if (logs_shown()) {
+      x_.send_chord(window, {"Alt_L"}, "l");
+      for (int look = 0; look < 40 && logs_shown(); ++look) process_->collect(250);
+    }
+    std::optional<oxel::test::rectangle> button;
+    for (int look = 0; look < 80 && !button; ++look) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = tree.find(compute_mask_id))
+        button = it->area;
+      else
+        process_->collect(250);
+    }
+    ASSERT_TRUE(button.has_value()) << "Compute Mask shows";
+    x_.send_pointer(window, button->centre_x(), button->centre_y(), 1, 0);
+    x_.send_pointer(window, button->centre_x(), button->centre_y(), 1, 2);
+    for (int look = 0; look < 20 && !written; ++look) {
+      process_->collect(250);
+      written = fs::exists(masks[0]) && fs::exists(masks[1]);
+    }
+  }
+  ASSERT_TRUE(written) << "Compute Mask wrote both masks";
+  process_->collect(500);  // the second file complete
+  std::array<oxel::picture<3>, 2> files;
+  for (int k = 0; k < 2; ++k) ASSERT_TRUE(oxel::picture<3>::load_ppm(masks[static_cast<std::size_t>(k)], files[static_cast<std::size_t>(k)]));
+  ASSERT_EQ(files[0].width(), 512);
+  ASSERT_EQ(files[1].height(), 512);
+  // The mask pixel of output k at the plane point (the file's first row the top).
+  const auto file_level = [&](int k, double x, double y) {
+    const std::array<int, 2> p = blend_pixel_of(k, x, y);
+    return static_cast<int>(files[static_cast<std::size_t>(k)].get_value((p[0] - k * blend_output_width) * 512 / blend_output_width,
+                                                                         p[1] * 512 / blend_output_height));
+  };
+
+  // The outputs, with the interface hidden (Tab).
+  x_.send_chord(window, {}, "Tab");
+  const auto grey_masks_shown = [&](const std::vector<std::uint8_t>& s) {
+    for (const double x : overlap_points) {
+      const int a = blue_at(s, blend_pixel_of(0, x, blend_row)), b = blue_at(s, blend_pixel_of(1, x, blend_row));
+      if (std::abs(a + b - 255) > 16) return false;
+    }
+    return true;
+  };
+  const std::vector<std::uint8_t> screen = wait_for_screen(grey_masks_shown);
+  shoot("blended_masks");
+  for (const double x : overlap_points) {
+    SCOPED_TRACE(x);
+    const int a = blue_at(screen, blend_pixel_of(0, x, blend_row)), b = blue_at(screen, blend_pixel_of(1, x, blend_row));
+    EXPECT_NEAR(a + b, 255, 16) << a << " + " << b;
+    EXPECT_GT(a, 20);
+    EXPECT_GT(b, 20);
+    EXPECT_NEAR(file_level(0, x, blend_row), a, 8) << "the left mask's file";
+    EXPECT_NEAR(file_level(1, x, blend_row), b, 8) << "the right mask's file";
+  }
+  EXPECT_GT(blue_at(screen, blend_pixel_of(0, -0.2, blend_row)), blue_at(screen, blend_pixel_of(0, 0.2, blend_row)))
+      << "the left one fades towards its right edge";
+  EXPECT_NEAR(blue_at(screen, blend_pixel_of(0, -1.5, blend_row)), 255, 8) << "the left one alone";
+  EXPECT_NEAR(blue_at(screen, blend_pixel_of(1, 1.5, blend_row)), 255, 8) << "the right one alone";
+  EXPECT_NEAR(file_level(0, -1.5, blend_row), 255, 8);
+  finish(window);
+}
+
+// Without the debug display the outputs show the clip on the plane through
+// the masks the loaded project computed: in the overlap the two
+// projectors' light (each output's level through the blend curve's gamma
+// 2.2) adds up to the light of one projector alone.
+TEST_F(stage_program, two_blended_projectors_outputs_give_the_overlap_one_projectors_light) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_blended_pair_project(project(), false);
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  x_.send_chord(window, {}, "Tab");
+  const double alone = body_colour[2];
+  const auto light = [&](int level) { return std::pow(level / alone, 2.2); };
+  const auto blended = [&](const std::vector<std::uint8_t>& s) {
+    for (const double x : overlap_points) {
+      const int a = blue_at(s, blend_pixel_of(0, x, blend_row)), b = blue_at(s, blend_pixel_of(1, x, blend_row));
+      if (std::abs(light(a) + light(b) - 1.0) > 0.1 || a > alone - 8 || b > alone - 8) return false;
+    }
+    return true;
+  };
+  const std::vector<std::uint8_t> screen = wait_for_screen(blended);
+  shoot("blended_outputs");
+  for (const double x : overlap_points) {
+    SCOPED_TRACE(x);
+    const int a = blue_at(screen, blend_pixel_of(0, x, blend_row)), b = blue_at(screen, blend_pixel_of(1, x, blend_row));
+    EXPECT_NEAR(light(a) + light(b), 1.0, 0.1) << a << " + " << b;
+    EXPECT_LT(a, alone - 8);
+    EXPECT_LT(b, alone - 8);
+  }
+  EXPECT_NEAR(blue_at(screen, blend_pixel_of(0, -1.5, blend_row)), alone, 8) << "the left one alone";
+  EXPECT_NEAR(blue_at(screen, blend_pixel_of(1, 1.5, blend_row)), alone, 8) << "the right one alone";
+  finish(window);
 }
