@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "oxel/blending/blending_interface.h"
+#include "oxel/gl/splines/warp.h"
 
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/singleton.h"
@@ -179,6 +181,28 @@ TEST_F(projector_outputs, a_turned_projector_moves_the_marks_where_the_homograph
   }
 }
 
+// The projector's warp redraws its output: untouched it keeps the picture,
+// its inner control points moved right take the marks with them.
+TEST_F(projector_outputs, the_projectors_warp_bends_its_output) {
+  gl::splines::warp& warp = device->get_current_projector_key()->get_twister();
+  warp.set_active(true);
+  const mark& middle = marks[2];
+  std::vector<rgba> pixels = output_of_projector();
+  std::array<double, 2> c = centre_of(pixels, middle.colour);
+  EXPECT_NEAR(c[0], middle.x, 1.0);
+  EXPECT_NEAR(c[1], middle.y, 1.0);
+  const int columns = warp.get_x_axis_control_points(), rows = warp.get_y_axis_control_points();
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      const gl::splines::warp::point p = warp.get_point(column, row);
+      warp.set_point(column, row, {p.x() + 0.08, p.y()});
+    }
+  pixels = output_of_projector();
+  c = centre_of(pixels, middle.colour);
+  EXPECT_GT(c[0], middle.x + 3.0) << "moved right";
+  EXPECT_NEAR(c[1], middle.y, 1.0);
+}
+
 TEST_F(projector_outputs, outputs_without_a_linked_projector_show_the_picture_side_by_side_with_one_that_has) {
   std::vector<std::uint8_t> green(4 * 4 * 4, 0);
   for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
@@ -199,6 +223,14 @@ TEST_F(projector_outputs, outputs_without_a_linked_projector_show_the_picture_si
   const rgba seen = at(pixels, 48, 27);
   EXPECT_NEAR(seen[0], middle[0], 12);
   EXPECT_NEAR(seen[2], middle[2], 12);
+  // The warp's pass clears what it redraws: only inside its own output.
+  device->get_current_projector_key()->get_twister().set_active(true);
+  const std::vector<rgba> warped =
+      outputs_of({{0, 0, 32, out_h, -1}, {32, 0, 32, out_h, device->get_id()}, {64, 0, 32, out_h, plane->get_id()}},
+                 &picture);
+  EXPECT_TRUE(is_green(at(warped, 31, 27)) && is_green(at(warped, 64, 27))) << "the neighbours keep the picture";
+  EXPECT_EQ(count(warped, is_green), count(pixels, is_green));
+  device->get_current_projector_key()->get_twister().set_active(false);
   // Without a picture only the projector's output is drawn; the rest stays as it was.
   const std::vector<rgba> alone = outputs_of({{0, 0, 32, out_h, -1}, {32, 0, 32, out_h, device->get_id()}}, nullptr);
   EXPECT_EQ(scene->sg_ui_.get_drawn_outputs(), 1);
