@@ -120,7 +120,7 @@ int changed_pixels(const std::vector<std::uint8_t>& before, const std::vector<st
 }
 
 // The program with a bounded wait for what the screen shows.
-class stage_program : public oxel::test::program_fixture {
+class projected_stage : public oxel::test::program_fixture {
  protected:
   // Starts the program and waits for its main window; 0 when it never came.
   unsigned long start_program() {
@@ -170,7 +170,7 @@ constexpr colour scene_background{51, 51, 51};
 // the clip on the left half and the scene on the right ("Split"). A drag
 // with the left button on the canvas where the scene shows turns the 3D
 // view (the grid and axes move), in both modes; the clip's half stays.
-TEST_F(stage_program, f11_shows_the_3d_scene_full_size_and_beside_the_show_and_a_drag_on_it_turns_the_view) {
+TEST_F(projected_stage, f11_shows_the_3d_scene_full_size_and_beside_the_show_and_a_drag_on_it_turns_the_view) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   fs::create_directories(project() + "/content");
   ASSERT_TRUE(write_marked_clip(project() + "/content/marks.mp4"));
@@ -308,7 +308,7 @@ int column_falling_below(const std::vector<std::uint8_t>& screen, int y, int cha
 // output, its mark in the top left corner; with the projector turned by a
 // known angle, the mark's edge and the plane's edge land where the
 // homography of the two poses puts them, black beyond the plane.
-TEST_F(stage_program, the_output_linked_to_a_projector_shows_the_clip_on_the_plane_it_lights) {
+TEST_F(projected_stage, the_output_linked_to_a_projector_shows_the_clip_on_the_plane_it_lights) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   for (const double turn : {0.0, 8.0}) {
     SCOPED_TRACE(turn);
@@ -434,7 +434,7 @@ constexpr double blend_row = -0.3;
 // overlap the two fade against each other and sum to one projector's level,
 // the files holding the same values; where a projector lights the plane
 // alone its mask is whole.
-TEST_F(stage_program, compute_mask_fades_both_projectors_outputs_so_that_the_overlap_gets_one_projectors_level) {
+TEST_F(projected_stage, compute_mask_fades_both_projectors_outputs_so_that_the_overlap_gets_one_projectors_level) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   write_blended_pair_project(project(), true);
   if (HasFatalFailure()) return;
@@ -523,7 +523,7 @@ TEST_F(stage_program, compute_mask_fades_both_projectors_outputs_so_that_the_ove
 // the masks the loaded project computed: in the overlap the two
 // projectors' light (each output's level through the blend curve's gamma
 // 2.2) adds up to the light of one projector alone.
-TEST_F(stage_program, two_blended_projectors_outputs_give_the_overlap_one_projectors_light) {
+TEST_F(projected_stage, two_blended_projectors_outputs_give_the_overlap_one_projectors_light) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   write_blended_pair_project(project(), false);
   if (HasFatalFailure()) return;
