@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -97,9 +98,49 @@ render_options in_colour(const std::array<double, 4>& colour) {
   return options;
 }
 
+// The textures bound on the first units and the active unit: the stage
+// programs bind their samplers' textures (depth set, tables, videos) on
+// units of their own, and the depth maps bind the depth set; the drawing
+// after the frame finds its units as it left them.
+class texture_unit_bindings {
+ public:
+  texture_unit_bindings() {
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active_);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    units_ = std::clamp(units, 0, max_units);
+    for (int unit = 0; unit < units_; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      for (std::size_t k = 0; k < targets.size(); ++k)
+        glGetIntegerv(bindings[k], &bound_[static_cast<std::size_t>(unit)][k]);
+    }
+    glActiveTexture(static_cast<GLenum>(active_));
+  }
+  ~texture_unit_bindings() {
+    for (int unit = 0; unit < units_; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      for (std::size_t k = 0; k < targets.size(); ++k)
+        glBindTexture(targets[k], static_cast<GLuint>(bound_[static_cast<std::size_t>(unit)][k]));
+    }
+    glActiveTexture(static_cast<GLenum>(active_));
+  }
+  texture_unit_bindings(const texture_unit_bindings&) = delete;
+  texture_unit_bindings& operator=(const texture_unit_bindings&) = delete;
+
+ private:
+  static constexpr int max_units = 16;
+  static constexpr std::array<GLenum, 3> targets{GL_TEXTURE_2D, GL_TEXTURE_RECTANGLE, GL_TEXTURE_3D};
+  static constexpr std::array<GLenum, 3> bindings{GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_RECTANGLE,
+                                                  GL_TEXTURE_BINDING_3D};
+  GLint active_ = GL_TEXTURE0;
+  int units_ = 0;
+  std::array<std::array<GLint, 3>, max_units> bound_{};
+};
+
 // The frame's states the pass changes besides the common ones.
 class projection_pass_states {
  private:
+  texture_unit_bindings textures_;
   detail::frame_states frame_;
   gl::state_keeper depth_test_{gl::graphic_state::depth_test};
   gl::state_keeper texture_2d_{gl::graphic_state::texture_2d};

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/sg/model_library.h"
@@ -491,6 +493,120 @@ TEST(beam_clock, counts_seconds_from_its_first_reading_and_restarts_after_2_to_t
   EXPECT_DOUBLE_EQ(clock.seconds(1000 + 16777216), 16777.216) << "not past the limit yet";
   EXPECT_EQ(clock.seconds(1001 + 16777216), 0.0) << "started again";
   EXPECT_DOUBLE_EQ(clock.seconds(2001 + 16777216), 1.0);
+}
+
+}  // namespace
+}  // namespace oxel::sg
+
+namespace oxel::sg {
+namespace {
+
+// The GL states a frame may change on its way, by name, so that a leak
+// names itself: the enables, masks, functions, bindings and texture units
+// the drawing after the scene (the toolkit's texts and widgets) relies on.
+std::vector<std::pair<std::string, std::vector<double>>> gl_state_snapshot() {
+  std::vector<std::pair<std::string, std::vector<double>>> states;
+  const auto integers = [&](const char* name, GLenum what, int count) {
+    std::vector<GLint> v(static_cast<std::size_t>(count));
+    glGetIntegerv(what, v.data());
+    states.emplace_back(name, std::vector<double>(v.begin(), v.end()));
+  };
+  const auto enabled = [&](const std::string& name, GLenum what) {
+    states.emplace_back(name, std::vector<double>{glIsEnabled(what) ? 1.0 : 0.0});
+  };
+  for (const auto& [name, what] : std::vector<std::pair<const char*, GLenum>>{
+           {"blend", GL_BLEND}, {"depth test", GL_DEPTH_TEST}, {"cull face", GL_CULL_FACE},
+           {"lighting", GL_LIGHTING}, {"alpha test", GL_ALPHA_TEST}, {"stencil test", GL_STENCIL_TEST},
+           {"scissor test", GL_SCISSOR_TEST}, {"polygon offset fill", GL_POLYGON_OFFSET_FILL},
+           {"polygon offset line", GL_POLYGON_OFFSET_LINE}, {"colour material", GL_COLOR_MATERIAL},
+           {"normalize", GL_NORMALIZE}, {"fog", GL_FOG}, {"clip plane 0", GL_CLIP_PLANE0}})
+    enabled(name, what);
+  GLboolean colour_mask[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
+  states.emplace_back("colour mask", std::vector<double>(colour_mask, colour_mask + 4));
+  GLboolean depth_mask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+  states.emplace_back("depth mask", std::vector<double>{depth_mask ? 1.0 : 0.0});
+  integers("depth function", GL_DEPTH_FUNC, 1);
+  integers("blend source", GL_BLEND_SRC_RGB, 1);
+  integers("blend destination", GL_BLEND_DST_RGB, 1);
+  integers("blend source alpha", GL_BLEND_SRC_ALPHA, 1);
+  integers("blend destination alpha", GL_BLEND_DST_ALPHA, 1);
+  integers("blend equation", GL_BLEND_EQUATION_RGB, 1);
+  integers("polygon mode", GL_POLYGON_MODE, 2);
+  integers("shade model", GL_SHADE_MODEL, 1);
+  integers("viewport", GL_VIEWPORT, 4);
+  integers("draw framebuffer", GL_DRAW_FRAMEBUFFER_BINDING, 1);
+  integers("read framebuffer", GL_READ_FRAMEBUFFER_BINDING, 1);
+  integers("draw buffer", GL_DRAW_BUFFER, 1);
+  integers("program", GL_CURRENT_PROGRAM, 1);
+  integers("program pipeline", GL_PROGRAM_PIPELINE_BINDING, 1);
+  integers("active texture", GL_ACTIVE_TEXTURE, 1);
+  integers("client active texture", GL_CLIENT_ACTIVE_TEXTURE, 1);
+  integers("array buffer", GL_ARRAY_BUFFER_BINDING, 1);
+  integers("element buffer", GL_ELEMENT_ARRAY_BUFFER_BINDING, 1);
+  integers("matrix mode", GL_MATRIX_MODE, 1);
+  GLint environment = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+  states.emplace_back("texture environment", std::vector<double>{static_cast<double>(environment)});
+  for (const auto& [name, what] : std::vector<std::pair<const char*, GLenum>>{
+           {"vertex array", GL_VERTEX_ARRAY}, {"normal array", GL_NORMAL_ARRAY},
+           {"colour array", GL_COLOR_ARRAY}, {"texture coordinate array", GL_TEXTURE_COORD_ARRAY}})
+    enabled(name, what);
+  GLint active = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  for (int unit = 0; unit < 8; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    const std::string u = "unit " + std::to_string(unit) + " ";
+    enabled(u + "texture 2D", GL_TEXTURE_2D);
+    enabled(u + "texture rectangle", GL_TEXTURE_RECTANGLE);
+    enabled(u + "texture 3D", GL_TEXTURE_3D);
+    integers((u + "2D binding").c_str(), GL_TEXTURE_BINDING_2D, 1);
+    integers((u + "rectangle binding").c_str(), GL_TEXTURE_BINDING_RECTANGLE, 1);
+    integers((u + "3D binding").c_str(), GL_TEXTURE_BINDING_3D, 1);
+    std::array<double, 16> texture_matrix{};
+    glMatrixMode(GL_TEXTURE);
+    glGetDoublev(GL_TEXTURE_MATRIX, texture_matrix.data());
+    glMatrixMode(GL_MODELVIEW);
+    states.emplace_back(u + "texture matrix", std::vector<double>(texture_matrix.begin(), texture_matrix.end()));
+  }
+  glActiveTexture(static_cast<GLenum>(active));
+  std::array<double, 4> colour{};
+  glGetDoublev(GL_CURRENT_COLOR, colour.data());
+  states.emplace_back("colour", std::vector<double>(colour.begin(), colour.end()));
+  return states;
+}
+
+// What the toolkit draws after the scene finds the states it left: the
+// projection and shadows frames, with a textured plane, a projector (its
+// depth map), an occluder and a lit LED wall, leave every state as it was.
+TEST_F(projection_pass, the_projection_and_shadows_frames_leave_every_gl_state_as_they_found_it) {
+  add_device("Projector", {0.0, 0.0, 3.0}, 20.0);
+  plane->set_texture(two_colour_texture(), math::quad::make_unit());
+  object* cube = add_cube({0.0, 0.0, 0.5}, 0.3);
+  cube->shadow_check = true;
+  object* wall = add_cube({1.5, 0.0, 0.0}, 0.5);
+  wall->display_mode = display_led_surface;
+  wall->set_texture(two_colour_texture(), math::quad::make_unit());
+  add_cube({0.0, 1.5, 1.0}, 0.1)->set_label("Key Light");
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4d(1.0, 1.0, 1.0, 1.0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const auto before = gl_state_snapshot();
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the states read";
+  for (const int mode : {sg_render_options::projection, sg_render_options::shadows}) {
+    options.rendering_mode = mode;
+    render();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "mode " << mode;
+    const auto after = gl_state_snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(after[i].second, before[i].second) << "mode " << mode << ": " << before[i].first;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+// Runs the program on a stage of a plane and a projector and looks at what a
+// user sees: the interface keeps its texts and widgets in every rendering
+// mode of the 3D Scene window, and a clip put where it plays is shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "header/varelo_model.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/panels/log_panel.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/singleton.h"
+#include "tests/source/item_tree.h"
+#include "tests/source/paused_project.h"
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+#include "tests/support/file_text.h"
+
+namespace fs = std::filesystem;
+
+namespace stage_support {
+
+using oxel::test::item_tree;
+using oxel::test::rectangle;
+using oxel::test::wait_for_window;
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+
+// The program on a project of its own, with the item tree it writes.
+class stage_program : public oxel::test::program_fixture {
+ protected:
+  void SetUp() override {
+    program_fixture::SetUp();
+    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+  }
+  std::string tree_file() const { return folder_.file("items.txt"); }
+  std::string saved_file() const { return project() + "/config/default_save.vrx"; }
+
+  unsigned long start_program() {
+    process_ = start({"-no_splash"});
+    const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+    if (window != 0) {
+      x_.focus(window);
+      x_.raise(window);
+    }
+    return window;
+  }
+  // Waits (bounded: 80 looks of at most 250 ms) until the tree passes `done`.
+  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
+    item_tree tree = item_tree::read(tree_file());
+    for (int look = 0; look < 80 && !done(tree); ++look) {
+      process_->collect(250);
+      tree = item_tree::read(tree_file());
+    }
+    return tree;
+  }
+  // The shown item with the label, once the tree holds it.
+  std::optional<oxel::test::shown_item> item_labelled(const std::string& label) {
+    const item_tree tree = wait_for_tree([&](const item_tree& t) { return t.find_label(label) != nullptr; });
+    const oxel::test::shown_item* it = tree.find_label(label);
+    if (it == nullptr) return std::nullopt;
+    return *it;
+  }
+  void click(unsigned long window, int x, int y) {
+    x_.send_pointer(window, x, y, 1, 0);
+    x_.send_pointer(window, x, y, 1, 2);
+  }
+  void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
+                   screen_width, screen_height);
+  }
+  // Saves the project (Ctrl+S) and returns what was written; empty when
+  // nothing came (bounded wait).
+  std::string save(unsigned long window) {
+    fs::remove(saved_file());
+    x_.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved_file()); ++look) process_->collect(250);
+    process_->collect(250);
+    return oxel::test::read_file(saved_file());
+  }
+  void finish(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+
+  oxel::test::x_window_client x_;
+  std::unique_ptr<oxel::test::child_process> process_;
+};
+
+}  // namespace stage_support
+
+namespace stage_support {
+
+// A projector 3 in front of the origin, looking at it through a square lens
+// of 20 degrees; the editor looks at the origin from 4 in front.
+oxel::sg::projector* add_projector(oxel::sg::scene_graph& scene) {
+  auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+  if (device == nullptr) return nullptr;
+  device->set_translation({0.0, 0.0, 3.0}, true);
+  device->look_at({0.0, 0.0, 0.0});
+  oxel::sg::view_control& view = device->get_current_view_control();
+  view.view_fovy = 20.0;
+  view.view_aspect_ratio = 1.0;
+  device->texture_projection_mix = 1.0;
+  device->beam_opacity = 0.0;
+  scene.sg_ui_.view_control.set_position({0.0, 0.0, 4.0});
+  scene.sg_ui_.view_control.aim_at({0.0, 0.0, 0.0});
+  return device;
+}
+
+// Adds a layer to the timeline whose FX Stack clip fills the picture with
+// a solid colour (opaque) from the show's start on; null when the effect is
+// missing.
+oxel::show::layer* add_solid_colour_layer(oxel::show::sub_sequence& part, const std::array<double, 3>& colour) {
+  oxel::show::layer* row = part.add_layer(false);
+  auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+  clip->duration = oxel::timing::time(0);
+  auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+  auto* entry = stack == nullptr ? nullptr : stack->add_fx("solid color");
+  if (entry == nullptr || entry->fx == nullptr) return nullptr;
+  clip->add_stack_fx_keyframes();
+  for (int k = 0; k < 4; ++k) {
+    const std::int64_t id = static_cast<std::int64_t>(entry->id) + 2 + k;
+    if (clip->default_keyframes.count(id) != 1u) return nullptr;
+    clip->default_keyframes[id].default_keyframe.d_value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
+  }
+  return row;
+}
+
+// The colour of the clip on the plane's own timeline.
+constexpr std::array<double, 3> plane_clip_colour{0.9, 0.5, 0.1};
+
+// A stage of a 2 x 2 plane at the origin, whose own timeline plays a solid
+// colour clip, and the projector; the editor in the rendering mode given
+// (3 textured, 1 projection, 2 shadows).
+void write_stage_project(const std::string& project, int rendering_mode) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::test::write_paused_project(project, [&](oxel::varelo_model& model, oxel::show::sequence& shown) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    auto* plane = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    plane->set_scale({2.0, 2.0, 1.0}, true);
+    ASSERT_NE(add_projector(scene), nullptr);
+    scene.deselect_all();
+    scene.sg_ui_.rendering_mode = rendering_mode;
+    shown.sg_ = &scene;
+    shown.update_screens();
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(plane->get_id());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(add_solid_colour_layer(*screen, plane_clip_colour), nullptr);
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+}  // namespace stage_support
+
+
+namespace stage_support {
+
+// Light text on the panels' dark greys: the pixels of an area brighter than
+// 150 in every channel.
+int text_pixels(oxel::test::x_window_client& x, const rectangle& area) {
+  const std::vector<std::uint8_t> pixels = x.capture(area.x, area.y, area.width, area.height);
+  int bright = 0;
+  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
+    bright += pixels[i] > 150 && pixels[i + 1] > 150 && pixels[i + 2] > 150 ? 1 : 0;
+  return bright;
+}
+
+}  // namespace stage_support
+
+// The interface keeps its texts and widgets in the 3D Scene window's
+// projection and shadows modes: the main menu bar, the window's menu bar,
+// its tabs and the rows of its primitive list show as much text after
+// View > "Projection Rendering" and View > "Shadows Rendering" as in the
+// textured mode, and so after a restart with the shadows mode saved.
+namespace stage_support {
+
+TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadows_modes_and_after_a_restart) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_stage_project(project(), 3);
+  if (HasFatalFailure()) return;
+  // The texts looked at: the main window's menu bar ("File" to "Help"), the
+  // 3D Scene window's ("Primitive" to "Options Panels"), its "Modeling"
+  // tab and its primitive rows.
+  struct texts {
+    int main_menu = 0, editor_menu = 0, tab = 0, rows = 0;
+  };
+  const auto read_texts = [&] {
+    const item_tree tree = item_tree::read(tree_file());
+    texts seen;
+    seen.main_menu = text_pixels(x_, {0, 0, 620, 16});
+    seen.editor_menu = text_pixels(x_, {0, 79, 360, 16});
+    if (const auto* tab = tree.find_label("Modeling")) seen.tab = text_pixels(x_, tab->area);
+    for (const char* row : {"Plane", "Projector"})
+      if (const auto* it = tree.find_label(row)) seen.rows += text_pixels(x_, it->area);
+    return seen;
+  };
+  // Opens the 3D Scene window and puts the Logs window that the start-up
+  // shows out of its way.
+  const auto open_editor = [&](unsigned long window) {
+    // A window left open at the last close opens again by itself, once the
+    // interface is drawn.
+    wait_for_tree([](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr || t.find_label("Modeling") != nullptr; });
+    process_->collect(1000);
+    if (item_tree::read(tree_file()).find_label("Modeling") == nullptr) x_.send_chord(window, {"Alt_L"}, "c");
+    wait_for_tree([](const item_tree& t) { return t.find_label("Modeling") != nullptr; });
+    for (int look = 0; look < 20; ++look) {
+      process_->collect(250);
+      const std::vector<std::uint8_t> close_button = x_.capture(754, 17, 12, 12);
+      if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
+        click(window, 760, 23);
+        break;
+      }
+    }
+    process_->collect(1000);
+  };
+  // Waits (bounded) until every text shows at least as much as `reference`
+  // less a tenth; the texts last seen.
+  const auto texts_as = [&](const texts& reference) {
+    texts seen = read_texts();
+    const auto kept = [&](const texts& s) {
+      return s.main_menu * 10 >= reference.main_menu * 9 && s.editor_menu * 10 >= reference.editor_menu * 9 &&
+             s.tab * 10 >= reference.tab * 9 && s.rows * 10 >= reference.rows * 9;
+    };
+    for (int look = 0; look < 20 && !kept(seen); ++look) {
+      process_->collect(250);
+      seen = read_texts();
+    }
+    return seen;
+  };
+  const auto expect_texts = [](const texts& seen, const texts& reference, const char* when) {
+    EXPECT_GE(seen.main_menu * 10, reference.main_menu * 9) << when << ": the main menu bar";
+    EXPECT_GE(seen.editor_menu * 10, reference.editor_menu * 9) << when << ": the 3D Scene window's menu bar";
+    EXPECT_GE(seen.tab * 10, reference.tab * 9) << when << ": the Modeling tab";
+    EXPECT_GE(seen.rows * 10, reference.rows * 9) << when << ": the primitive rows";
+  };
+
+  unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  open_editor(window);
+  wait_for_tree([](const item_tree& t) { return t.find_label("Plane") != nullptr && t.find_label("Projector") != nullptr; });
+  const texts textured = read_texts();
+  shoot("textured");
+  ASSERT_GT(textured.main_menu, 40) << "the main menu bar's texts";
+  ASSERT_GT(textured.editor_menu, 40) << "the 3D Scene window's menu bar";
+  ASSERT_GT(textured.tab, 20) << "the Modeling tab";
+  ASSERT_GT(textured.rows, 40) << "the primitive rows";
+  for (const auto& [entry, saved_mode] : {std::pair{"Projection Rendering", 1}, std::pair{"Shadows Rendering", 2}}) {
+    SCOPED_TRACE(entry);
+    // View, then the entry, once the open menu shows it.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+      click(window, 178, 87);
+      const std::optional<oxel::test::shown_item> item = item_labelled(entry);
+      if (!item) continue;
+      click(window, item->area.centre_x(), item->area.centre_y());
+      process_->collect(500);
+      chosen = save(window).find("<rendering_mode> " + std::to_string(saved_mode) + " </rendering_mode>") !=
+               std::string::npos;
+    }
+    ASSERT_TRUE(chosen) << "the saved editor is in the chosen mode";
+    const texts seen = texts_as(textured);
+    shoot(std::string("mode_") + std::to_string(saved_mode));
+    expect_texts(seen, textured, entry);
+  }
+  finish(window);
+  if (HasFatalFailure()) return;
+
+  // The shadows mode was saved with the project: the next start shows it,
+  // texts and all.
+  window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  open_editor(window);
+  ASSERT_NE(save(window).find("<rendering_mode> 2 </rendering_mode>"), std::string::npos);
+  const texts restarted = texts_as(textured);
+  shoot("restarted");
+  expect_texts(restarted, textured, "after the restart");
+  finish(window);
+}
+
+}  // namespace stage_support
