@@ -36,7 +36,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the test sources are compiled in batches.
+namespace projected_stage_support {
+
 
 using colour = std::array<int, 3>;
 
@@ -163,7 +165,6 @@ class projected_stage : public oxel::test::program_fixture {
 // The editor's background behind the 3D scene (its grey 0.2).
 constexpr colour scene_background{51, 51, 51};
 
-}  // namespace
 
 // The main view shows the interface over its canvas: at the start the
 // root's clip full size; F11 steps to the 3D scene full size ("3D"), then to
@@ -233,7 +234,6 @@ TEST_F(projected_stage, f11_shows_the_3d_scene_full_size_and_beside_the_show_and
   finish(window);
 }
 
-namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -300,7 +300,6 @@ int column_falling_below(const std::vector<std::uint8_t>& screen, int y, int cha
   return -1;
 }
 
-}  // namespace
 
 // With the interface hidden (Tab), the station's output shows what its
 // projector projects: the plane that fills the projector's view, carrying
@@ -350,7 +349,6 @@ TEST_F(projected_stage, the_output_linked_to_a_projector_shows_the_clip_on_the_p
   }
 }
 
-namespace {
 
 // Two projectors 2 units apart, 2 units in front of a 5 x 2 plane, each
 // looking straight at it through a 16:9 lens 40 degrees high (1.29 units
@@ -427,7 +425,6 @@ int blue_at(const std::vector<std::uint8_t>& screen, const std::array<int, 2>& p
 constexpr double overlap_points[] = {-0.2, -0.1, 0.0, 0.1, 0.2};
 constexpr double blend_row = -0.3;
 
-}  // namespace
 
 // "Compute Mask" with "Blending Debug" on writes both projectors' masks
 // (config/mask_N.ppm) and each output shows its mask as grey: in the
@@ -552,3 +549,5 @@ TEST_F(projected_stage, two_blended_projectors_outputs_give_the_overlap_one_proj
   EXPECT_NEAR(blue_at(screen, blend_pixel_of(1, 1.5, blend_row)), alone, 8) << "the right one alone";
   finish(window);
 }
+
+}  // namespace projected_stage_support

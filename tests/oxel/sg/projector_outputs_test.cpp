@@ -27,7 +27,8 @@
 #include "tests/support/temp_folder.h"
 
 namespace oxel::sg {
-namespace {
+// Named, not anonymous: the test sources are compiled in batches.
+namespace projector_outputs_support {
 
 using namespace drawing_test;
 
@@ -364,5 +365,5 @@ TEST_F(blended_outputs, in_the_overlap_each_outputs_mask_fades_so_that_both_give
   EXPECT_NEAR(level(lit, 1, 0.8, -0.2), 255, 4) << "the right one alone";
 }
 
-}  // namespace
+}  // namespace projector_outputs_support
 }  // namespace oxel::sg
