@@ -650,7 +650,8 @@ class sg_ui : public undoable_object, public notification_listener {
 
   // Draws each output area: an output linked to a projector of the scene
   // shows what that projector projects (the stage through its view, with
-  // its blend mask and warp); any other output shows the picture (nothing
+  // its blend mask and warp), one linked to an LED processor that
+  // processor's mapped output; any other output shows the picture (nothing
   // without a picture).
   void render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture);
   int get_drawn_outputs() const { return drawn_outputs_; }

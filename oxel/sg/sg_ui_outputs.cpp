@@ -1,9 +1,10 @@
-// The projector windows' outputs: each one shows what the projector it is
-// linked to projects, or else the show's picture.
+// The projector windows' outputs: each one shows what the projector or LED
+// processor it is linked to sends out, or else the show's picture.
 #include <GL/glew.h>
 
 #include "oxel/gl/texture.h"
 #include "oxel/sg/camera_view.h"
+#include "oxel/sg/led_processor.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
@@ -42,9 +43,11 @@ void sg_ui::render_outputs(const std::vector<output_viewport>& outputs, gl::text
   for (const output_viewport& o : outputs) {
     if (o.width < 1 || o.height < 1) continue;
     primitive* linked = sg_ != nullptr && o.linked_id >= 0 ? sg_->get_primitive(o.linked_id) : nullptr;
-    // A projector's output; an LED processor or an unknown id keeps the picture.
+    // A projector's or an LED processor's output; any other id keeps the picture.
     primitive* device = linked != nullptr && linked->type() == projector_type ? linked : nullptr;
-    if (device == nullptr && !has_picture) continue;
+    auto* processor = linked != nullptr && linked->type() == led_processor_type ? dynamic_cast<led_processor*>(linked)
+                                                                                : nullptr;
+    if (device == nullptr && processor == nullptr && !has_picture) continue;
     const output_area area(o);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -52,6 +55,9 @@ void sg_ui::render_outputs(const std::vector<output_viewport>& outputs, gl::text
       // The form of the projector previews: the textured stage on black,
       // the calibration display while it is enabled, no editor tools.
       render_camera_view(*this, device, o.width, o.height, true, false, 1.0, false);
+    } else if (processor != nullptr) {
+      // Its quads' pictures on their places, as its preview draws them.
+      draw_led_processor_view(*processor, o.width, o.height, true, 1.0f);
     } else {
       glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
       picture->draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);

@@ -1,6 +1,7 @@
 // The outputs of a projector window on a 96 x 54 target: an output linked
-// to a projector shows the textured stage through that projector, one that
-// links nothing the show's picture.
+// to a projector shows the textured stage through that projector, one
+// linked to an LED processor its quads, one that links nothing the show's
+// picture; and two blended projectors' outputs share their overlap.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "oxel/blending/blending_interface.h"
 #include "oxel/gl/splines/warp.h"
 
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
@@ -202,6 +205,26 @@ TEST_F(projector_outputs, the_projectors_warp_bends_its_output) {
   c = centre_of(pixels, middle.colour);
   EXPECT_GT(c[0], middle.x + 3.0) << "moved right";
   EXPECT_NEAR(c[1], middle.y, 1.0);
+}
+
+// An output linked to an LED processor shows its quads: the quad that maps
+// the plane's picture turned half way round over the whole output shows
+// the frame upside down and mirrored.
+TEST_F(projector_outputs, an_output_linked_to_an_led_processor_shows_its_mapped_quads) {
+  auto* processor = dynamic_cast<led_processor*>(scene->add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(key, nullptr);
+  led_processor_quad* quad = key->get_quad_count() > 0 ? key->get_quad(0) : key->add_quad(nullptr);
+  quad->prim = plane->get_id();
+  quad->orientation = 2;
+  const std::vector<rgba> pixels = outputs_of({{0, 0, out_w, out_h, processor->get_id()}}, nullptr);
+  EXPECT_EQ(scene->sg_ui_.get_drawn_outputs(), 1);
+  for (const mark& m : marks) {
+    const std::array<double, 2> c = centre_of(pixels, m.colour);
+    EXPECT_NEAR(c[0], out_w - m.x, 1.0) << m.x << ", " << m.y;
+    EXPECT_NEAR(c[1], out_h - m.y, 1.0) << m.x << ", " << m.y;
+  }
 }
 
 TEST_F(projector_outputs, outputs_without_a_linked_projector_show_the_picture_side_by_side_with_one_that_has) {
