@@ -369,7 +369,9 @@ void sequence::render(const timing::time& t, double speed) {
   }
 
   for (sub_sequence* s : sub_sequences) {
-    if (s == root || s->ite) continue;
+    // An inactive sub-sequence is one of a screen this station does not
+    // show (its object is not in the scene): it has nothing to render into.
+    if (s == root || s->ite || !s->active) continue;
     bool forced_empty = false;
     GLint format = GL_RGB;
     sg::object* object = sg_ != nullptr ? sg_->get_object_primitive(s->screen_id) : nullptr;

@@ -788,6 +788,31 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
   EXPECT_FALSE(wall->get_texture().is_valid());
 }
 
+// Only the screens the station shows render: the timeline of an object the
+// scene does not hold (read from a file before it, kept after its removal)
+// renders nothing and reports no missing resolution.
+TEST_F(show_frame_test, a_timeline_of_a_screen_not_shown_renders_nothing) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  screen_scene scene;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->sg_ = &scene.graph;
+  const auto wall = scene.add("Wall", 64, 32);
+  ASSERT_TRUE(current->update_screens());
+  sub_sequence* shown = current->find_sub_sequence_by_screen(wall->get_id());
+  sub_sequence* gone = current->add_sub_sequence(wall->get_id() + 40);
+  ASSERT_TRUE(shown != nullptr && gone != nullptr);
+  for (sub_sequence* part : {shown, gone}) {
+    row = part->add_layer(false);
+    add_media_clip("still", 0.0, 0.0);
+  }
+  const std::uint64_t before = reported_assertion_count();
+  data->sequence_iface.set_active_screens({wall->get_id()});
+  data->sequence_iface.render(seconds(1.0));
+  EXPECT_EQ(reported_assertion_count(), before) << "no resolution looked for";
+  EXPECT_EQ(shown->output_texture.get_width(), 64);
+  EXPECT_FALSE(gone->output_texture.is_valid());
+}
+
 TEST_F(show_frame_test, layers_at_alpha_zero_render_only_when_focused_or_used_as_a_source) {
   write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
   add_media_clip("still", 0.0, 0.0);
