@@ -47,6 +47,8 @@ class varelo_view {
   void render_show();
   // The show's first output texture over (x, y, w, h).
   void draw_show_output(int x, int y, int w, int h);
+  // The 3D scene as the 3D editor renders it, over (x, 0, w, h).
+  void draw_scene(int x, int w, int h);
   // The show's first output texture; null when the show has no picture.
   oxel::gl::texture_rectangle* get_show_output() { return find_show_output(model_); }
   static oxel::gl::texture_rectangle* find_show_output(oxel::varelo_model* model);
@@ -132,7 +134,8 @@ class views {
   // 10243) read as the width of one head.
   static int head_width(int projector_resolution_x);
   // The GL viewports of the layout's outputs, side by side from x_offset
-  // (window pixels, top-aligned in a window window_height high).
+  // (window pixels, top-aligned in a window window_height high), each with
+  // the scene primitive its output record links.
   static std::vector<oxel::sg::output_viewport> output_viewports(const projector_window_layout& layout, int x_offset,
                                                                  int window_height);
 

@@ -85,6 +85,12 @@ void varelo_view::draw_show_output(int x, int y, int w, int h) {
   glDisable(GL_TEXTURE_RECTANGLE);
 }
 
+void varelo_view::draw_scene(int x, int w, int h) {
+  glViewport(x, 0, w, h);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  model_->get_data().get_scene_graph().sg_ui_.render_scene(w, h, false, -1);
+}
+
 void varelo_view::draw(bool draw_canvas) {
   OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
   if (model_ == nullptr) return;
@@ -117,13 +123,18 @@ void varelo_view::draw(bool draw_canvas) {
   if (!draw_canvas) return;
   // The show's picture is drawn without the depth test (it neither reads nor
   // writes the depth), and the depth is cleared after it.
+  // Mode 1 is the show alone, 3 the 3D scene alone and 5 both, the scene on
+  // the right (the controller hands the pointer over the canvas in modes 3
+  // and 5 to the 3D view with the same split).
   const int mode = model_->get_canvas_view_mode();
   if (mode == 1) {
     draw_show_output(0, 0, width, height);
   } else if (mode == 5) {
     draw_show_output(0, 0, width / 2, height);
+    draw_scene(width / 2, width / 2, height);
+  } else if (mode == 3) {
+    draw_scene(0, width, height);
   }
-  // Modes 3 and the right half of 5 show the 3D scene, which does not exist yet.
   if (background_.width() > 0 && background_.height() > 0 && !background_texture_.is_valid()) {
     background_texture_.create(background_.width(), background_.height(), background_.data(),
                                GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
@@ -198,7 +209,7 @@ std::vector<oxel::sg::output_viewport> views::output_viewports(const projector_w
     const int x = output->o_x >= 0 ? output->o_x : running_x;
     const int y = output->o_y >= 0 ? output->o_y : 0;
     running_x = std::max(running_x, x + w);
-    out.push_back({x_offset + x, window_height - y - h, w, h});
+    out.push_back({x_offset + x, window_height - y - h, w, h, output->linked_output});
   }
   return out;
 }

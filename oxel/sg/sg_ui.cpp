@@ -135,17 +135,4 @@ std::array<double, 16> sg_ui::perspective_matrix(double fov_y_degrees, double as
   return m;
 }
 
-void sg_ui::render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture) {
-  drawn_outputs_ = 0;
-  if (picture == nullptr || !picture->is_valid()) return;
-  for (const output_viewport& o : outputs) {
-    glViewport(o.x, o.y, o.width, o.height);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    picture->draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
-    glDisable(GL_TEXTURE_RECTANGLE);
-    ++drawn_outputs_;
-  }
-}
-
 }  // namespace oxel::sg

@@ -108,12 +108,14 @@ struct projection_study_settings {
   void read(std::istream& in);
 };
 
-// One output area of a projector window, in window pixels (GL viewport).
+// One output area of a projector window, in window pixels (GL viewport),
+// and the scene primitive the output shows (-1 none).
 struct output_viewport {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
+  std::int32_t linked_id = -1;
 };
 
 // The 3D editor of the scene: the view it looks through (a virtual camera
@@ -646,7 +648,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // next token does not open it, it is given back and nothing changes.
   void read_data(std::istream& in);
 
-  // Draws the picture into each output area; nothing without a picture.
+  // Draws each output area: an output linked to a projector of the scene
+  // shows what that projector projects (the stage through its view, with
+  // its blend mask and warp), one linked to an LED processor that
+  // processor's mapped output; any other output shows the picture (nothing
+  // without a picture).
   void render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture);
   int get_drawn_outputs() const { return drawn_outputs_; }
 

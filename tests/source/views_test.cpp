@@ -4,10 +4,13 @@
 
 #include <GL/glew.h>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "header/varelo_controller.h"
@@ -395,6 +398,51 @@ TEST_F(window_picture_test, only_the_left_double_click_is_taken) {
     message.button = button;
     EXPECT_EQ(window->on_window_event(message), taken);
     platform::window::capture_mouse(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the canvas shows under the hidden interface, by canvas view mode: no
+// show is attached, so the show's part stays black; the 3D scene (a cube
+// before the editor's grey background) fills the whole view in mode 3 and
+// the right half in mode 5.
+TEST_F(window_picture_test, canvas_modes_three_and_five_draw_the_scene_full_size_and_beside_the_show) {
+  oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->set_ui_visible(false);
+  ASSERT_NE(model.get_data().get_scene_graph().add_primitive("Cube", nullptr), nullptr);
+  const auto is_background = [](const std::array<int, 3>& c) {
+    return std::abs(c[0] - 51) <= 2 && std::abs(c[1] - 51) <= 2 && std::abs(c[2] - 51) <= 2;
+  };
+  const auto is_black = [](const std::array<int, 3>& c) { return c[0] + c[1] + c[2] <= 6; };
+  // Pixels of the scene's drawing (neither background nor black) in the columns.
+  const auto drawn = [&](const std::vector<std::uint8_t>& p, int x0, int x1) {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = x0; x < x1; ++x) n += !is_background(at(p, x, y)) && !is_black(at(p, x, y)) ? 1 : 0;
+    return n;
+  };
+  struct row {
+    int mode;
+    bool left_scene, right_scene;
+  };
+  for (const row r : {row{1, false, false}, row{3, true, true}, row{5, false, true}}) {
+    SCOPED_TRACE(r.mode);
+    model.set_canvas_view_mode(r.mode);
+    const auto picture = frame();
+    for (const auto& [x, y, scene] : {std::tuple{2, 2, r.left_scene}, std::tuple{width / 2 - 3, height - 3, r.left_scene},
+                                      std::tuple{width / 2 + 2, 2, r.right_scene},
+                                      std::tuple{width - 3, height - 3, r.right_scene}}) {
+      EXPECT_EQ(is_background(at(picture, x, y)), scene) << x << ", " << y;
+      EXPECT_EQ(is_black(at(picture, x, y)), !scene) << x << ", " << y;
+    }
+    // The cube stands in the middle of the scene's part; the show's part
+    // has nothing of the scene.
+    if (r.mode == 3) EXPECT_GT(drawn(picture, width / 2 - 40, width / 2 + 40), 50) << "the middle of the view";
+    if (r.mode == 5) EXPECT_GT(drawn(picture, 3 * width / 4 - 40, 3 * width / 4 + 40), 50) << "the right half's middle";
+    if (!r.left_scene) EXPECT_EQ(drawn(picture, 0, width / 2), 0) << "the left half";
+    if (!r.right_scene) EXPECT_EQ(drawn(picture, width / 2, width), 0) << "the right half";
   }
 }
 
