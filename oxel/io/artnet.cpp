@@ -9,6 +9,8 @@
 #include <iostream>
 #include <thread>
 
+#include <net/if.h>
+
 #include "oxel/log_stream.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
@@ -31,8 +33,6 @@ artnet::artnet(bool server_enabled)
       changed_flags_(buffer_size),
       send_buffer_(buffer_size),
       send_flags_(universe_count, 0),
-      receive_socket_(1),
-      send_socket_(0),
       server_enabled_(server_enabled),
       clock_ms_(timing::get_system_time_ms_64) {
   number_texts_.reserve(channels_per_universe + 1);
@@ -222,7 +222,7 @@ void artnet::start(int adapter_id, int port) {
   adapter_id_ = adapter_id;
   // A start binds afresh: a bind that failed on a taken port is tried again,
   // and a node left without an adapter holds no port.
-  receive_socket_.reset();
+  socket_.close();
   socket::Socket::Adapter found;
   if (!singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(
           static_cast<std::uint32_t>(adapter_id), found)) {
@@ -231,9 +231,11 @@ void artnet::start(int adapter_id, int port) {
     return;
   }
   adapter_ = found;
-  receive_socket_.set_socket_shared(true);
-  receive_socket_.bind(port_, adapter_.address);
-  receive_socket_.set_receive_buffer_size(receive_buffer_bytes);
+  artnet_socket::interface_filter filter;
+  filter.address = adapter_.address;
+  filter.broadcast = adapter_.broadcast;
+  filter.index = adapter_.index > 0 ? adapter_.index : static_cast<int>(::if_nametoindex(adapter_.adapter_name.c_str()));
+  socket_.open(port_, filter, receive_buffer_bytes);
   log_info.begin_message("io.artnet") << "Receiving Artnet data on interface " << adapter_.address << ":" << port_
                                       << log_end;
   // Marked running before the worker exists, so that a stop that comes
@@ -298,18 +300,11 @@ void artnet::process() {
     }
   }
   if (enabled || always_receive) {
-    int port = 0;
-    std::string address;
-    {
-      std::lock_guard lock(node_mutex_);
-      port = port_;
-      address = adapter_.address;
-    }
     int handled = 0;
-    std::string datagram;
+    std::string datagram, source;
     for (; handled < datagrams_per_cycle; ++handled) {
-      if (receive_socket_.receive(datagram, port, "", 0, address) <= 0) break;
-      analyze_packet(datagram, receive_socket_.get_source_address());
+      if (!socket_.receive(datagram, source)) break;
+      analyze_packet(datagram, source);
     }
     if (handled > 0) apply_fixture_inputs();
   }

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "oxel/io/artnet_socket.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/io/dmx/dmx_value.h"
 #include "oxel/io/io_module.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/socket/network_adapter.h"
-#include "oxel/socket/socket_udp.h"
 #include "oxel/threading/thread.h"
 #include "oxel/timing/rate_counter.h"
 #include "oxel/zeroed_bytes.h"
@@ -295,8 +295,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   std::vector<int> flagged_universes_;
   std::map<int, std::map<int, dmx_value>> queued_writes_;  // main thread only
 
-  socket::SOCKET_UDP_V3 receive_socket_;
-  socket::SOCKET_UDP_V3 send_socket_;
+  // Receives and sends on the node's port (worker thread; opened by start).
+  artnet_socket socket_;
 
   std::uint8_t dmx_fill_ = 255;
   bool clear_request_ = false;

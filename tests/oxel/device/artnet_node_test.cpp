@@ -86,7 +86,7 @@ TEST(artnet_packets, are_built_byte_for_byte) {
   reply[24] = 0x54, reply[25] = 0x58;
   std::memcpy(reply.data() + 26, "Tavix - Varelo", 14);
   std::memcpy(reply.data() + 44, "Tavix - Varelo Show Media Server ", 33);
-  reply[173] = 1, reply[177] = 0xC5, reply[200] = 2;
+  reply[173] = 1, reply[174] = 0xC5, reply[200] = 2;  // one port, input and output
   EXPECT_EQ(as_bytes(artnet::build_poll_reply("10.0.0.5")), reply);
 
   bytes channels(512);
@@ -320,8 +320,12 @@ class loopback_adapter {
   socket::detail::system_query previous_;
 };
 
-test::raw_fd bind_udp(const char* address, int port) {
+// Peers share the port with the node, which binds it on every address;
+// a holder that does not share it keeps the node off the port.
+test::raw_fd bind_udp(const char* address, int port, bool shared = true) {
   test::raw_fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+  const int on = shared ? 1 : 0;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -405,7 +409,7 @@ TEST_F(artnet_loopback, polls_every_ten_seconds_and_answers_polls_where_asked) {
 // started is the node's at the next start on the same interface, and a start
 // without an adapter ("Art-Net disabled") lets it go.
 TEST_F(artnet_loopback, a_start_again_binds_a_port_let_go_and_a_start_without_adapter_frees_it) {
-  test::raw_fd holder = bind_udp("127.0.0.1", port_);
+  test::raw_fd holder = bind_udp("127.0.0.1", port_, false);
   ASSERT_TRUE(holder);
   start();
   send_to_node(peer_.get(), poll_datagram(1), port_);
@@ -415,7 +419,7 @@ TEST_F(artnet_loopback, a_start_again_binds_a_port_let_go_and_a_start_without_ad
   send_to_node(peer_.get(), poll_datagram(1), port_);
   EXPECT_EQ(next_datagram(peer_.get()).size(), 238u) << "the node answers on the port it took";
   node_->start(0, port_);
-  EXPECT_TRUE(bind_udp("127.0.0.1", port_)) << "an unbound node holds no port";
+  EXPECT_TRUE(bind_udp("127.0.0.1", port_, false)) << "an unbound node holds no port";
 }
 
 TEST_F(artnet_loopback, a_disabled_server_sends_nothing_but_answers_polls) {
