@@ -277,6 +277,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void build_viewer(oglui::container& viewer, int universe);
   void show_preview_universe(int universe);
   void store_received(std::size_t at, std::uint8_t value);
+  // The saved fill in either of its forms (artnet_saved_form.cpp).
+  void read_dmx_fill(std::istream& in);
 
   mutable std::recursive_mutex node_mutex_;
   mutable std::recursive_mutex fixture_mutex_;

@@ -33,6 +33,7 @@ artnet_socket::~artnet_socket() { close(); }
 void artnet_socket::close() {
   if (handle_ >= 0) ::close(handle_);
   handle_ = -1;
+  bound_ = false;
 }
 
 bool artnet_socket::open(int port, const interface_filter& filter, int receive_buffer_bytes) {
@@ -69,15 +70,19 @@ bool artnet_socket::open(int port, const interface_filter& filter, int receive_b
   local.sin_port = htons(static_cast<std::uint16_t>(port));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(handle_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    report("Art-Net socket: cannot bind port " + std::to_string(port));
-    close();
+    // Another program holds the port: nothing is received, and the node's
+    // packets still go out, from a port the system chooses.
+    log_error.begin_message("io.artnet") << "Art-Net socket: bind() Failed.\nIP : 0.0.0.0:" << port << " for "
+                                         << filter.address << "\nError: " << std::strerror(errno)
+                                         << "\nSending from another port, receiving nothing" << log_end;
     return false;
   }
+  bound_ = true;
   return true;
 }
 
 bool artnet_socket::receive(std::string& datagram, std::string& source_address) {
-  if (handle_ < 0) return false;
+  if (!bound_) return false;
   if (buffer_.size() != largest_datagram) buffer_.resize(largest_datagram);
   for (;;) {
     sockaddr_in source{};

@@ -28,9 +28,10 @@ class artnet_socket {
 
   // Binds afresh; false (and logged) when the port is taken or the address
   // is not an IPv4 address. Shared with other sockets that allow sharing.
+  // A socket whose port is taken receives nothing but still sends.
   bool open(int port, const interface_filter& filter, int receive_buffer_bytes);
   void close();
-  bool is_open() const { return handle_ >= 0; }
+  bool is_bound() const { return bound_; }
 
   // The next datagram kept by the filter, skipping the others and the node's
   // own; false when none is waiting.
@@ -43,6 +44,7 @@ class artnet_socket {
 
  private:
   int handle_ = -1;
+  bool bound_ = false;
   int port_ = 0;
   std::uint32_t address_ = 0;    // network order
   std::uint32_t broadcast_ = 0;  // network order, 0 when none
