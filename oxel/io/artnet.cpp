@@ -32,6 +32,8 @@ artnet::artnet(bool server_enabled)
       last_seen_(buffer_size),
       changed_flags_(buffer_size),
       send_buffer_(buffer_size),
+      received_listed_(universe_count, 0),
+      seen_listed_(universe_count, 0),
       send_flags_(universe_count, 0),
       server_enabled_(server_enabled),
       clock_ms_(timing::get_system_time_ms_64) {
@@ -325,17 +327,43 @@ void artnet::apply_fixture_inputs() {
 
 void artnet::reset_buffers() {
   std::lock_guard lock(node_mutex_);
+  // Only what was written since the last reset is cleared: a reset per
+  // project or per start must not rewrite four 16 MiB tables.
   {
     // Readers of the received values hold the fixture lock, and the worker's
     // writes the node lock: with both held, nothing else touches them.
     std::lock_guard fixtures(fixture_mutex_);
-    received_values_.clear();
+    for (const int u : received_universes_) {
+      const std::size_t at = static_cast<std::size_t>(u) * channels_per_universe;
+      std::memset(received_values_.data() + at, 0, channels_per_universe);
+      std::memset(changed_flags_.data() + at, 0, channels_per_universe);
+      received_listed_[static_cast<std::size_t>(u)] = 0;
+    }
+    received_universes_.clear();
   }
-  changed_flags_.clear();
-  std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
-  std::fill(send_flags_.begin(), send_flags_.end(), std::uint8_t{0});
+  if (!send_buffer_is_fill_ || send_buffer_fill_ != dmx_fill_) {
+    std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+    send_buffer_is_fill_ = true;
+    send_buffer_fill_ = dmx_fill_;
+  }
+  // A flag is set only on a universe listed since the worker last sent.
+  for (const int u : flagged_universes_) send_flags_[static_cast<std::size_t>(u)] = 0;
   flagged_universes_.clear();
   clear_request_ = true;
+}
+
+void artnet::list_received_universe(int universe) {
+  std::uint8_t& listed = received_listed_[static_cast<std::size_t>(universe)];
+  if (listed != 0) return;
+  listed = 1;
+  received_universes_.push_back(universe);
+}
+
+void artnet::list_seen_universe(int universe) {
+  std::uint8_t& listed = seen_listed_[static_cast<std::size_t>(universe)];
+  if (listed != 0) return;
+  listed = 1;
+  seen_universes_.push_back(universe);
 }
 
 void artnet::store_received(std::size_t at, std::uint8_t value) {
@@ -391,6 +419,7 @@ void artnet::update() {
     if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
       last_send_time_ = now;
       std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+      send_buffer_is_fill_ = false;
       for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
         if (fixture->get_type_string() == "panasonic_camera") continue;
         const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;

@@ -277,6 +277,11 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void build_viewer(oglui::container& viewer, int universe);
   void show_preview_universe(int universe);
   void store_received(std::size_t at, std::uint8_t value);
+  // Lists a universe whose received values (node lock held) or last-seen
+  // bytes (the worker's) a packet may change, once until the next reset, so
+  // that a reset clears only those.
+  void list_received_universe(int universe);
+  void list_seen_universe(int universe);
   // The saved fill in either of its forms (artnet_saved_form.cpp).
   void read_dmx_fill(std::istream& in);
 
@@ -292,6 +297,13 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   zeroed_bytes last_seen_;  // the worker's own
   zeroed_bytes changed_flags_;
   zeroed_bytes send_buffer_;
+  // The universes whose received values and changed flags were written since
+  // the last reset, and those whose last-seen bytes were (the worker's).
+  std::vector<int> received_universes_, seen_universes_;
+  std::vector<std::uint8_t> received_listed_, seen_listed_;
+  // The send buffer holds nothing but this fill since the last reset.
+  bool send_buffer_is_fill_ = false;
+  std::uint8_t send_buffer_fill_ = 0;
   std::vector<std::uint8_t> send_flags_;
   // The universes whose flag went from 0 to set since the worker last sent.
   std::vector<int> flagged_universes_;

@@ -158,7 +158,13 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     clear_request_ = false;
     receive_rate_.add(1.0);
   }
-  if (clear) std::fill(last_seen_.begin(), last_seen_.end(), std::uint8_t{0});
+  if (clear) {
+    for (const int u : seen_universes_) {
+      std::memset(last_seen_.data() + static_cast<std::size_t>(u) * channels_per_universe, 0, channels_per_universe);
+      seen_listed_[static_cast<std::size_t>(u)] = 0;
+    }
+    seen_universes_.clear();
+  }
   if (datagram.size() < dmx_header) {
     {
       std::lock_guard lock(node_mutex_);
@@ -177,6 +183,11 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     const std::uint8_t* data = bytes + dmx_header;
     const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
     const std::uint8_t* seen = last_seen_.data() + offset;
+    list_seen_universe(universe);
+    {
+      std::lock_guard lock(node_mutex_);
+      list_received_universe(universe);
+    }
     send_external_event([universe, data, length, seen](mapping::external_event_data& event) {
       return match_dmx_event(event, universe, data, length, seen);
     });

@@ -161,6 +161,37 @@ TEST_F(artnet_receiving, changed_channels_reach_the_values_and_the_mappings_once
   EXPECT_EQ(node.get_received_value(32767, 512), 0);
 }
 
+// A reset clears what packets and send ticks wrote, whatever universes they
+// were in, and a fill changed since the last reset reaches every universe.
+TEST_F(artnet_receiving, a_reset_clears_every_written_universe_and_the_send_buffer) {
+  artnet node;
+  const int universes[] = {0, 5, 4096, 32767};
+  for (const int u : universes) node.analyze_packet(dmx_datagram(u, bytes(512, static_cast<unsigned char>(u % 200 + 1))), "127.0.0.2");
+  node.set_server_enabled(true);
+  dmx::dmx_value v;
+  v.value = 0, v.max_value = 100, v.dmx_channel = 7;
+  node.queue_dmx_write(9, v);
+  node.update();
+  ASSERT_EQ(node.get_sent_value(9, 7), 0);
+  node.reset_buffers();
+  for (const int u : universes) {
+    SCOPED_TRACE(u);
+    for (const int c : {0, 255, 511}) {
+      EXPECT_EQ(node.get_received_value(u, c), 0);
+      EXPECT_FALSE(node.get_changed_flag(u, c));
+    }
+  }
+  EXPECT_EQ(node.get_sent_value(9, 7), 255) << "the send buffer holds the fill again";
+  // The same values after the reset are new again.
+  node.analyze_packet(dmx_datagram(4096, bytes(512, 4096 % 200 + 1)), "127.0.0.2");
+  EXPECT_TRUE(node.get_changed_flag(4096, 511));
+  EXPECT_EQ(node.get_received_value(4096, 511), 4096 % 200 + 1);
+
+  node.set_dmx_fill(17);
+  node.reset_buffers();
+  for (const int u : {0, 9, 20000, 32767}) EXPECT_EQ(node.get_sent_value(u, 100), 17) << u;
+}
+
 TEST_F(artnet_receiving, unusable_datagrams_change_nothing) {
   struct row {
     const char* what;
