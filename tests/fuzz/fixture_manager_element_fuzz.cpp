@@ -1,8 +1,11 @@
 // Fuzz entry point of the fixture manager's element of the project file
-// (fixtures, presets and templates): any bytes, read, written and read
-// again, must neither crash, assert nor hang.
+// (fixtures, presets and templates): any bytes, read, must neither crash,
+// assert nor hang, and what the manager then writes must read into a fresh
+// manager that writes the same text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -17,7 +20,15 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_manager_element)(const std::uint8_t* data
   manager.read_xml(in);
   std::ostringstream out;
   manager.write_xml(out);
+  oxel::io::dmx::artnet_fixture_manager fresh;
   std::istringstream again(out.str());
-  manager.read_xml(again);
+  fresh.read_xml(again);
+  std::ostringstream rewritten;
+  fresh.write_xml(rewritten);
+  if (rewritten.str() != out.str()) {
+    std::fprintf(stderr, "fixture_manager_element_fuzz: the element reads back differently from\n%s\nas\n%s\n",
+                 out.str().c_str(), rewritten.str().c_str());
+    std::abort();
+  }
   return 0;
 }

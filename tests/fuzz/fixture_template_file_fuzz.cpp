@@ -1,8 +1,11 @@
 // Fuzz entry point of the template file reader: any bytes, with either line
-// end, imported, written as a file's element and imported again, must
-// neither crash, assert nor hang.
+// end, imported, must neither crash, assert nor hang, and the template
+// written as a file's element must import into a fresh manager as a
+// template that writes the same text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -17,6 +20,15 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_template_file)(const std::uint8_t* data, 
       manager.import_template_text(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream out;
   imported->write_xml(out);
-  manager.import_template_text(out.str());
+  // Into a fresh manager, whose names clash with nothing.
+  oxel::io::dmx::artnet_fixture_manager fresh;
+  const oxel::io::dmx::fixture_template* again = fresh.import_template_text(out.str());
+  std::ostringstream rewritten;
+  if (again != nullptr) again->write_xml(rewritten);
+  if (rewritten.str() != out.str()) {
+    std::fprintf(stderr, "fixture_template_file_fuzz: the template reads back differently from\n%s\nas\n%s\n", out.str().c_str(),
+                 rewritten.str().c_str());
+    std::abort();
+  }
   return 0;
 }
