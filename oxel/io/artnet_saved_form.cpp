@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/io/artnet.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io {
 
@@ -133,15 +133,24 @@ std::ostream& artnet::write_xml(std::ostream& out) {
 
 namespace {
 
+constexpr const char* form_source = "oxel/io/artnet_saved_form";
+
+// A closing tag that is not the expected one is logged, and reading goes on
+// with the next token.
 void expect_closing(std::istream& in, const std::string& closing) {
   std::string token;
   in >> token;
-  OXEL_ASSERT(token == closing);
+  xml_utils::check_closing_tag(token, closing, form_source, __LINE__);
 }
 
+// A number, 0 when none is there; a word in its place is left for the
+// closing tag's check, so that reading goes on after it.
 long long read_value(std::istream& in, const std::string& closing) {
   long long value = 0;
-  in >> value;
+  if (!(in >> value) && !in.eof()) {
+    in.clear();
+    value = 0;
+  }
   expect_closing(in, closing);
   return value;
 }
@@ -221,7 +230,7 @@ std::istream& artnet::read_xml(std::istream& in) {
       expect_closing(in, "</dmx_fill>");
     }
   }
-  OXEL_ASSERT(token == ::std::string("</artnet>"));
+  xml_utils::check_closing_tag(token, "</artnet>", form_source, __LINE__);
   start(adapter_id, -1);
   return in;
 }

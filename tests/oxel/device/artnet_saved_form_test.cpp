@@ -150,6 +150,31 @@ TEST(artnet_saved_form, the_fill_reads_in_both_forms_and_writes_in_decimal) {
   }
 }
 
+// A wrong closing tag or a word in a number's place is logged once, and the
+// fields after it are still read.
+TEST(artnet_saved_form, a_damaged_field_is_logged_and_reading_goes_on) {
+  const std::string rows[] = {
+      "<server> 1 </ard>",
+      "<server> one </server>",
+      "<update_freq> 20 </freq>",
+  };
+  for (const std::string& damaged : rows) {
+    SCOPED_TRACE(damaged);
+    artnet node;
+    test::log_capture log;
+    std::istringstream in("<artnet> " + damaged + " <universe> 9 </universe> <usb_mode>\n1\n</usb_mode> </artnet> <next>");
+    node.read_xml(in);
+    EXPECT_EQ(log.count(ERROR, "unexpected closing tag"), 1);
+    EXPECT_EQ(node.get_preview_universe(), 9);
+    std::ostringstream out;
+    node.write_xml(out);
+    EXPECT_NE(out.str().find("<usb_mode>\n1\n</usb_mode>"), std::string::npos);
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, "<next>");
+  }
+}
+
 TEST(artnet_saved_form, the_io_file_holds_the_nodes_section_with_its_fixtures) {
   artnet node;
   node.get_fixture_manager().create_fixture("zap_yoke", "Yoke");
