@@ -20,9 +20,15 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_template_file)(const std::uint8_t* data, 
       manager.import_template_text(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream out;
   imported->write_xml(out);
-  // Into a fresh manager, whose names clash with nothing.
+  // As the export writes the file, every line ended with CR LF; into a
+  // fresh manager, whose names clash with nothing.
+  std::string file;
+  for (const char c : out.str()) {
+    if (c == '\n') file += '\r';
+    file += c;
+  }
   oxel::io::dmx::artnet_fixture_manager fresh;
-  const oxel::io::dmx::fixture_template* again = fresh.import_template_text(out.str());
+  const oxel::io::dmx::fixture_template* again = fresh.import_template_text(file);
   std::ostringstream rewritten;
   if (again != nullptr) again->write_xml(rewritten);
   if (rewritten.str() != out.str()) {
