@@ -8,8 +8,6 @@
 // which no saved id selects: the node never binds a port.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -79,11 +77,7 @@ extern "C" int OXEL_FUZZ_ENTRY(artnet_saved_form)(const std::uint8_t* data, std:
   std::istringstream again(once);
   second.get().read_xml(again);
   const std::string twice = written(second.get());
-  if (twice != once) {
-    std::fprintf(stderr, "artnet_saved_form_fuzz: the section reads back differently from\n%s\nas\n%s\n",
-                 once.c_str(), twice.c_str());
-    std::abort();
-  }
+  oxel::fuzz::fail_unless_same(once, twice, "the section");
   first.set_back(once);
   second.set_back(twice);
   return 0;

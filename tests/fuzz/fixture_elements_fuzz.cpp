@@ -4,8 +4,6 @@
 // read into a fresh one of its kind that writes the same text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,13 +36,6 @@ std::string written(T& object) {
   return out.str();
 }
 
-void expect_same(const std::string& first, const std::string& again, const char* what) {
-  if (first == again) return;
-  std::fprintf(stderr, "fixture_elements_fuzz: %s reads back differently from\n%s\nas\n%s\n", what, first.c_str(),
-               again.c_str());
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int OXEL_FUZZ_ENTRY(fixture_elements)(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +51,7 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_elements)(const std::uint8_t* data, std::
     const std::unique_ptr<oxel::io::dmx::artnet_fixture> fresh = make_kind(k);
     std::istringstream again(first);
     fresh->read_xml(again);
-    expect_same(first, written(*fresh), "a fixture");
+    oxel::fuzz::fail_unless_same(first, written(*fresh), "a fixture");
   }
   oxel::io::dmx::fixture_template kind(-1, "fixture");
   std::istringstream in(text);
@@ -69,6 +60,6 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_elements)(const std::uint8_t* data, std::
   oxel::io::dmx::fixture_template fresh(-1, "fixture");
   std::istringstream again(first);
   fresh.read_xml(again);
-  expect_same(first, written(fresh), "a template");
+  oxel::fuzz::fail_unless_same(first, written(fresh), "a template");
   return 0;
 }

@@ -4,8 +4,6 @@
 // manager that writes the same text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -25,10 +23,6 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_manager_element)(const std::uint8_t* data
   fresh.read_xml(again);
   std::ostringstream rewritten;
   fresh.write_xml(rewritten);
-  if (rewritten.str() != out.str()) {
-    std::fprintf(stderr, "fixture_manager_element_fuzz: the element reads back differently from\n%s\nas\n%s\n",
-                 out.str().c_str(), rewritten.str().c_str());
-    std::abort();
-  }
+  oxel::fuzz::fail_unless_same(out.str(), rewritten.str(), "the element");
   return 0;
 }

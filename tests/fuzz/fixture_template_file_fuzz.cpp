@@ -4,8 +4,6 @@
 // template that writes the same text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -31,10 +29,6 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_template_file)(const std::uint8_t* data, 
   const oxel::io::dmx::fixture_template* again = fresh.import_template_text(file);
   std::ostringstream rewritten;
   if (again != nullptr) again->write_xml(rewritten);
-  if (rewritten.str() != out.str()) {
-    std::fprintf(stderr, "fixture_template_file_fuzz: the template reads back differently from\n%s\nas\n%s\n", out.str().c_str(),
-                 rewritten.str().c_str());
-    std::abort();
-  }
+  oxel::fuzz::fail_unless_same(out.str(), rewritten.str(), "the template");
   return 0;
 }
