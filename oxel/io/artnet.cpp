@@ -367,6 +367,9 @@ void artnet::list_seen_universe(int universe) {
 }
 
 void artnet::store_received(std::size_t at, std::uint8_t value) {
+  // Listed with each store, under the same lock hold: a reset between two
+  // stores of one packet then still finds the universe.
+  list_received_universe(static_cast<int>(at / channels_per_universe));
   std::atomic_ref<std::uint8_t>(received_values_[at]).store(value, std::memory_order_relaxed);
   changed_flags_[at] = 1;
 }

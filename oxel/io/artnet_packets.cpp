@@ -184,10 +184,6 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
     const std::uint8_t* seen = last_seen_.data() + offset;
     list_seen_universe(universe);
-    {
-      std::lock_guard lock(node_mutex_);
-      list_received_universe(universe);
-    }
     send_external_event([universe, data, length, seen](mapping::external_event_data& event) {
       return match_dmx_event(event, universe, data, length, seen);
     });
