@@ -173,7 +173,8 @@ void artnet::read_dmx_fill(std::istream& in) {
   }
   const long value = std::stol(digits);
   if (value > 255) {
-    warn("DMX fill " + digits + " is outside 0..255; the fill stays " + std::to_string(get_dmx_fill()));
+    std::lock_guard lock(node_mutex_);
+    warn("DMX fill " + digits + " is outside 0..255; the fill stays " + std::to_string(dmx_fill_));
     return;
   }
   set_dmx_fill(static_cast<std::uint8_t>(value));
