@@ -26,6 +26,7 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/sg/mask_blending_worker_test.cpp
   oxel/graph/graph_midi_input_latch_test.cpp
   oxel/device/artnet_node_test.cpp
+  oxel/device/artnet_controller_test.cpp
   oxel/device/panasonic_camera_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
@@ -57,6 +58,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      # The Art-Net node's worker with its fixture list, without the fixture panel
      # and without its page (no toolkit here).
      ${PROJECT_SOURCE_DIR}/oxel/io/artnet.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_packets.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/artnet_socket.cpp
      ${PROJECT_SOURCE_DIR}/tests/support/artnet_without_toolkit.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/dmx_value.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp

@@ -145,7 +145,11 @@ void graph_module::read(std::istream& in) {
           read_number(in, token, "</id>", parameter_id, module_source, __LINE__);
         } else if (token == "<auto_parameter>") {
           if (auto_parameter* p = find_auto_parameter(parameter_id)) {
+            // The module made the parameter under its id: the saved copy's
+            // own id, whatever it holds, must not move it to another.
+            const int live_id = p->id;
             p->read(in);
+            p->id = live_id;
             on_editable_parameter_change(parameter_id);
             token.clear();
             in >> token;

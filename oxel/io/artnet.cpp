@@ -9,6 +9,8 @@
 #include <iostream>
 #include <thread>
 
+#include <net/if.h>
+
 #include "oxel/log_stream.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
@@ -30,9 +32,9 @@ artnet::artnet(bool server_enabled)
       last_seen_(buffer_size),
       changed_flags_(buffer_size),
       send_buffer_(buffer_size),
+      received_listed_(universe_count, 0),
+      seen_listed_(universe_count, 0),
       send_flags_(universe_count, 0),
-      receive_socket_(1),
-      send_socket_(0),
       server_enabled_(server_enabled),
       clock_ms_(timing::get_system_time_ms_64) {
   number_texts_.reserve(channels_per_universe + 1);
@@ -222,7 +224,7 @@ void artnet::start(int adapter_id, int port) {
   adapter_id_ = adapter_id;
   // A start binds afresh: a bind that failed on a taken port is tried again,
   // and a node left without an adapter holds no port.
-  receive_socket_.reset();
+  socket_.close();
   socket::Socket::Adapter found;
   if (!singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(
           static_cast<std::uint32_t>(adapter_id), found)) {
@@ -231,9 +233,11 @@ void artnet::start(int adapter_id, int port) {
     return;
   }
   adapter_ = found;
-  receive_socket_.set_socket_shared(true);
-  receive_socket_.bind(port_, adapter_.address);
-  receive_socket_.set_receive_buffer_size(receive_buffer_bytes);
+  artnet_socket::interface_filter filter;
+  filter.address = adapter_.address;
+  filter.broadcast = adapter_.broadcast;
+  filter.index = adapter_.index > 0 ? adapter_.index : static_cast<int>(::if_nametoindex(adapter_.adapter_name.c_str()));
+  socket_.open(port_, filter, receive_buffer_bytes);
   log_info.begin_message("io.artnet") << "Receiving Artnet data on interface " << adapter_.address << ":" << port_
                                       << log_end;
   // Marked running before the worker exists, so that a stop that comes
@@ -298,18 +302,11 @@ void artnet::process() {
     }
   }
   if (enabled || always_receive) {
-    int port = 0;
-    std::string address;
-    {
-      std::lock_guard lock(node_mutex_);
-      port = port_;
-      address = adapter_.address;
-    }
     int handled = 0;
-    std::string datagram;
+    std::string datagram, source;
     for (; handled < datagrams_per_cycle; ++handled) {
-      if (receive_socket_.receive(datagram, port, "", 0, address) <= 0) break;
-      analyze_packet(datagram, receive_socket_.get_source_address());
+      if (!socket_.receive(datagram, source)) break;
+      analyze_packet(datagram, source);
     }
     if (handled > 0) apply_fixture_inputs();
   }
@@ -330,20 +327,49 @@ void artnet::apply_fixture_inputs() {
 
 void artnet::reset_buffers() {
   std::lock_guard lock(node_mutex_);
+  // Only what was written since the last reset is cleared: a reset per
+  // project or per start must not rewrite four 16 MiB tables.
   {
     // Readers of the received values hold the fixture lock, and the worker's
     // writes the node lock: with both held, nothing else touches them.
     std::lock_guard fixtures(fixture_mutex_);
-    received_values_.clear();
+    for (const int u : received_universes_) {
+      const std::size_t at = static_cast<std::size_t>(u) * channels_per_universe;
+      std::memset(received_values_.data() + at, 0, channels_per_universe);
+      std::memset(changed_flags_.data() + at, 0, channels_per_universe);
+      received_listed_[static_cast<std::size_t>(u)] = 0;
+    }
+    received_universes_.clear();
   }
-  changed_flags_.clear();
-  std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
-  std::fill(send_flags_.begin(), send_flags_.end(), std::uint8_t{0});
+  if (!send_buffer_is_fill_ || send_buffer_fill_ != dmx_fill_) {
+    std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+    send_buffer_is_fill_ = true;
+    send_buffer_fill_ = dmx_fill_;
+  }
+  // A flag is set only on a universe listed since the worker last sent.
+  for (const int u : flagged_universes_) send_flags_[static_cast<std::size_t>(u)] = 0;
   flagged_universes_.clear();
   clear_request_ = true;
 }
 
+void artnet::list_received_universe(int universe) {
+  std::uint8_t& listed = received_listed_[static_cast<std::size_t>(universe)];
+  if (listed != 0) return;
+  listed = 1;
+  received_universes_.push_back(universe);
+}
+
+void artnet::list_seen_universe(int universe) {
+  std::uint8_t& listed = seen_listed_[static_cast<std::size_t>(universe)];
+  if (listed != 0) return;
+  listed = 1;
+  seen_universes_.push_back(universe);
+}
+
 void artnet::store_received(std::size_t at, std::uint8_t value) {
+  // Listed with each store, under the same lock hold: a reset between two
+  // stores of one packet then still finds the universe.
+  list_received_universe(static_cast<int>(at / channels_per_universe));
   std::atomic_ref<std::uint8_t>(received_values_[at]).store(value, std::memory_order_relaxed);
   changed_flags_[at] = 1;
 }
@@ -396,6 +422,7 @@ void artnet::update() {
     if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
       last_send_time_ = now;
       std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+      send_buffer_is_fill_ = false;
       for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
         if (fixture->get_type_string() == "panasonic_camera") continue;
         const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "oxel/io/artnet_socket.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/io/dmx/dmx_value.h"
 #include "oxel/io/io_module.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/socket/network_adapter.h"
-#include "oxel/socket/socket_udp.h"
 #include "oxel/threading/thread.h"
 #include "oxel/timing/rate_counter.h"
 #include "oxel/zeroed_bytes.h"
@@ -277,6 +277,13 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void build_viewer(oglui::container& viewer, int universe);
   void show_preview_universe(int universe);
   void store_received(std::size_t at, std::uint8_t value);
+  // Lists a universe whose received values (node lock held) or last-seen
+  // bytes (the worker's) a packet may change, once until the next reset, so
+  // that a reset clears only those.
+  void list_received_universe(int universe);
+  void list_seen_universe(int universe);
+  // The saved fill in either of its forms (artnet_saved_form.cpp).
+  void read_dmx_fill(std::istream& in);
 
   mutable std::recursive_mutex node_mutex_;
   mutable std::recursive_mutex fixture_mutex_;
@@ -290,13 +297,20 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   zeroed_bytes last_seen_;  // the worker's own
   zeroed_bytes changed_flags_;
   zeroed_bytes send_buffer_;
+  // The universes whose received values and changed flags were written since
+  // the last reset, and those whose last-seen bytes were (the worker's).
+  std::vector<int> received_universes_, seen_universes_;
+  std::vector<std::uint8_t> received_listed_, seen_listed_;
+  // The send buffer holds nothing but this fill since the last reset.
+  bool send_buffer_is_fill_ = false;
+  std::uint8_t send_buffer_fill_ = 0;
   std::vector<std::uint8_t> send_flags_;
   // The universes whose flag went from 0 to set since the worker last sent.
   std::vector<int> flagged_universes_;
   std::map<int, std::map<int, dmx_value>> queued_writes_;  // main thread only
 
-  socket::SOCKET_UDP_V3 receive_socket_;
-  socket::SOCKET_UDP_V3 send_socket_;
+  // Receives and sends on the node's port (worker thread; opened by start).
+  artnet_socket socket_;
 
   std::uint8_t dmx_fill_ = 255;
   bool clear_request_ = false;

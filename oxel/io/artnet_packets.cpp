@@ -71,8 +71,10 @@ std::vector<char> artnet::build_poll_reply(const std::string& address) {
   const std::string long_name = "Tavix - Varelo Show Media Server ";
   std::memcpy(packet.data() + 26, short_name.data(), short_name.size());
   std::memcpy(packet.data() + 44, long_name.data(), long_name.size());
+  // One port, in the first PortTypes byte: input and output of Art-Net
+  // data, so that a controller patching from the reply finds both.
   packet[173] = 1;
-  packet[177] = static_cast<char>(0xC5);
+  packet[174] = static_cast<char>(0xC5);
   packet[200] = 2;
   return packet;
 }
@@ -96,9 +98,8 @@ void artnet::log(const std::string& text) const {
 void artnet::send_poll() {
   log("Sending Artpoll");
   std::lock_guard lock(node_mutex_);
-  send_socket_.set_socket_shared(true);
   const std::vector<char> packet = build_poll();
-  send_socket_.send(packet.data(), poll_size, port_, adapter_.broadcast);
+  socket_.send(packet.data(), poll_size, adapter_.broadcast, port_);
 }
 
 void artnet::send_poll_reply(const std::string& destination, bool broadcast) {
@@ -107,7 +108,7 @@ void artnet::send_poll_reply(const std::string& destination, bool broadcast) {
   std::string line = "ArtPollReply local IP : ";
   for (int i = 10; i < 14; ++i) line += std::to_string(static_cast<unsigned char>(packet[i])) + ":";
   log(line);
-  send_socket_.send(packet.data(), poll_reply_size, port_, broadcast ? adapter_.broadcast : destination);
+  socket_.send(packet.data(), poll_reply_size, broadcast ? adapter_.broadcast : destination, port_);
 }
 
 void artnet::send_dmx(int universe, bool usb_driven) {
@@ -115,7 +116,7 @@ void artnet::send_dmx(int universe, bool usb_driven) {
   if (!usb_driven && universe >= 0 && universe < universe_count && !adapter_.broadcast.empty()) {
     const std::vector<char> packet =
         build_dmx(universe, send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe);
-    send_socket_.send(packet.data(), dmx_size, port_, adapter_.broadcast);
+    socket_.send(packet.data(), dmx_size, adapter_.broadcast, port_);
   }
   log("Sending DMX packet");
 }
@@ -156,10 +157,19 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     clear = clear_request_;
     clear_request_ = false;
     receive_rate_.add(1.0);
-    ++received_packets_;
   }
-  if (clear) std::fill(last_seen_.begin(), last_seen_.end(), std::uint8_t{0});
+  if (clear) {
+    for (const int u : seen_universes_) {
+      std::memset(last_seen_.data() + static_cast<std::size_t>(u) * channels_per_universe, 0, channels_per_universe);
+      seen_listed_[static_cast<std::size_t>(u)] = 0;
+    }
+    seen_universes_.clear();
+  }
   if (datagram.size() < dmx_header) {
+    {
+      std::lock_guard lock(node_mutex_);
+      ++received_packets_;
+    }
     log("ArtDmx too short, dropped");
     return;
   }
@@ -173,6 +183,7 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     const std::uint8_t* data = bytes + dmx_header;
     const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
     const std::uint8_t* seen = last_seen_.data() + offset;
+    list_seen_universe(universe);
     send_external_event([universe, data, length, seen](mapping::external_event_data& event) {
       return match_dmx_event(event, universe, data, length, seen);
     });
@@ -190,6 +201,8 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
   {
     std::lock_guard lock(node_mutex_);
     console = console_log_;
+    // Counted once its data are stored, so that a reader who sees the count sees them.
+    ++received_packets_;
   }
   if (console)
     log("ArtNet DMX message: Version: " + std::to_string(bytes[10] * 1000 + bytes[11]) +

@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/io/artnet.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io {
 
@@ -124,27 +124,61 @@ std::ostream& artnet::write_xml(std::ostream& out) {
   out << "<universes_monitored>\n" << universe_expression_ << "\n</universes_monitored>\n";
   out << "<usb_mode>\n" << (usb_mode_ ? 1 : 0) << "\n</usb_mode>\n";
   out << "<update_freq> " << update_frequency_ << " </update_freq>\n";
-  out << "<dmx_fill> " << static_cast<char>(dmx_fill_) << " </dmx_fill>\n";
+  // In decimal with two digits at least, so that the older form, one raw
+  // byte, stays distinct from it (a single character is always that byte).
+  out << "<dmx_fill> " << (dmx_fill_ < 10 ? "0" : "") << static_cast<int>(dmx_fill_) << " </dmx_fill>\n";
   out << "</artnet>\n";
   return out;
 }
 
 namespace {
 
+constexpr const char* form_source = "oxel/io/artnet_saved_form";
+
+// A closing tag that is not the expected one is logged, and reading goes on
+// with the next token.
 void expect_closing(std::istream& in, const std::string& closing) {
   std::string token;
   in >> token;
-  OXEL_ASSERT(token == closing);
+  xml_utils::check_closing_tag(token, closing, form_source, __LINE__);
 }
 
+// A number, 0 when none is there; a word in its place is left for the
+// closing tag's check, so that reading goes on after it.
 long long read_value(std::istream& in, const std::string& closing) {
   long long value = 0;
-  in >> value;
+  if (!(in >> value) && !in.eof()) {
+    in.clear();
+    value = 0;
+  }
   expect_closing(in, closing);
   return value;
 }
 
 }  // namespace
+
+void artnet::read_dmx_fill(std::istream& in) {
+  // One blank follows the tag; in the older form one raw byte comes next (a
+  // blank or a line end among them), in the newer one a decimal number of
+  // two digits at least.
+  if (in.peek() == ' ') in.get();
+  const int first = in.get();
+  if (first == std::char_traits<char>::eof()) return;
+  std::string digits(1, static_cast<char>(first));
+  if (first >= '0' && first <= '9')
+    while (digits.size() < 8 && in.peek() >= '0' && in.peek() <= '9') digits += static_cast<char>(in.get());
+  if (digits.size() == 1) {
+    set_dmx_fill(static_cast<std::uint8_t>(first));
+    return;
+  }
+  const long value = std::stol(digits);
+  if (value > 255) {
+    std::lock_guard lock(node_mutex_);
+    warn("DMX fill " + digits + " is outside 0..255; the fill stays " + std::to_string(dmx_fill_));
+    return;
+  }
+  set_dmx_fill(static_cast<std::uint8_t>(value));
+}
 
 std::istream& artnet::read_xml(std::istream& in) {
   const std::istream::pos_type before = in.tellg();
@@ -193,15 +227,11 @@ std::istream& artnet::read_xml(std::istream& in) {
     } else if (token == "<update_freq>") {
       set_update_frequency(static_cast<unsigned>(std::max(0LL, read_value(in, "</update_freq>"))));
     } else if (token == "<dmx_fill>") {
-      // The fill is one raw byte after the single blank that follows the
-      // tag, so a blank or a line end reads back as itself.
-      if (in.peek() == ' ') in.get();
-      const int fill = in.get();
-      if (fill != std::char_traits<char>::eof()) set_dmx_fill(static_cast<std::uint8_t>(fill));
+      read_dmx_fill(in);
       expect_closing(in, "</dmx_fill>");
     }
   }
-  OXEL_ASSERT(token == ::std::string("</artnet>"));
+  xml_utils::check_closing_tag(token, "</artnet>", form_source, __LINE__);
   start(adapter_id, -1);
   return in;
 }

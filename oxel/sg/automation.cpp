@@ -93,9 +93,15 @@ void automation::leave_group() {
   joined_group_ = false;
 }
 
-void automation::set_port(std::int32_t new_port) {
+bool automation::set_port(std::int32_t new_port) {
   const std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (!is_valid_port(new_port)) {
+    log_warning.begin_message("automation") << "stage automation: the port " << new_port << " is outside 0.."
+                                            << max_port << "; the port stays " << port << log_end;
+    return false;
+  }
   bind_port(new_port);
+  return true;
 }
 
 void automation::bind_port(std::int32_t new_port) {
@@ -340,6 +346,12 @@ void automation::read(std::istream& in) {
   // The values read are stored already: the network id selects its
   // interface, and the group and flag need no change of their own. Mode 0
   // receives nothing and binds nothing.
+  if (!is_valid_port(port)) {
+    const std::int32_t fallback = get_automation_default_port(mode);
+    log_warning.begin_message("automation") << "stage automation: the saved port " << port << " is outside 0.."
+                                            << max_port << "; port " << fallback << " is used" << log_end;
+    port = fallback;
+  }
   select_interface();
   if (mode != automation_mode_none) bind_port(port);
 }
@@ -402,7 +414,7 @@ bool automation::evaluate_data(mapping::external_event_data& event, const std::u
     return false;
   const std::int32_t bytes = size->value;
   if (bytes != 1 && bytes != 2 && bytes != 4 && bytes != 8) return false;
-  if (offset->value < 0 || static_cast<std::size_t>(offset->value) + static_cast<std::size_t>(bytes) >= length)
+  if (offset->value < 0 || static_cast<std::size_t>(offset->value) + static_cast<std::size_t>(bytes) > length)
     return false;
   std::uint64_t raw = 0;
   for (std::int32_t i = 0; i < bytes; ++i) raw = raw << 8 | block[static_cast<std::size_t>(offset->value + i)];

@@ -143,8 +143,11 @@ class automation : public mappable_object {
 
   // Outside mode 15 binds the socket to the port on every interface,
   // leaving and joining the multicast group around the bind when multicast
-  // is on (a failed join is logged); then stores the port.
-  void set_port(std::int32_t new_port);
+  // is on (a failed join is logged); then stores the port. A port outside
+  // 0..65535 is refused with a warning, and false.
+  static constexpr std::int32_t max_port = 65535;
+  static bool is_valid_port(long long p) { return p >= 0 && p <= max_port; }
+  bool set_port(std::int32_t new_port);
   std::int32_t get_port() const;
   bool get_multicast_enabled() const;
   // Only a change acts: on binds the port and joins the group, off leaves

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 #include "oxel/log_stream.h"
@@ -34,9 +35,22 @@ std::vector<double> xsi_numbers(const std::string& line, int count) {
   return values;
 }
 
-std::vector<std::int32_t> xsi_indices(const std::string& line, int count) {
+// Indices beyond this cannot be a list's (and added to a list's start they
+// stay within the int range).
+constexpr double max_xsi_index = (1 << 30) - 1;
+
+// The line's indices; none, with a warning, when one is not a number from
+// 0 to max_xsi_index.
+std::optional<std::vector<std::int32_t>> xsi_indices(const std::string& line, int count) {
   std::vector<std::int32_t> indices;
-  for (const double v : xsi_numbers(line, count)) indices.push_back(static_cast<std::int32_t>(v));
+  for (const double v : xsi_numbers(line, count)) {
+    if (!(v >= 0.0 && v <= max_xsi_index)) {
+      log_warning.begin_message(xsi_channel) << "XSI index " << v << " outside 0.." << max_xsi_index
+                                             << " refused: its line is dropped" << log_end;
+      return std::nullopt;
+    }
+    indices.push_back(static_cast<std::int32_t>(v));
+  }
   return indices;
 }
 
@@ -80,11 +94,12 @@ struct xsi_mesh_reader {
     std::string text;
     for (std::size_t f = 0; f < facets.size() && line(text); ++f) {
       if (facets[f] < 0) continue;
-      const std::vector<std::int32_t> indices = xsi_indices(text, face_size(sizes, f));
+      const std::optional<std::vector<std::int32_t>> indices = xsi_indices(text, face_size(sizes, f));
+      if (!indices) continue;
       mesh_model::element_circulator corner(model, model.get_mapped_index(facets[f]));
-      for (std::size_t k = 0; k < indices.size() && !corner.done(); ++k, corner.next()) {
-        if (normals) model.set_normal_index(*corner, normal_base + indices[k]);
-        else model.set_texcoord_index(*corner, texcoord_base + indices[k]);
+      for (std::size_t k = 0; k < indices->size() && !corner.done(); ++k, corner.next()) {
+        if (normals) model.set_normal_index(*corner, normal_base + (*indices)[k]);
+        else model.set_texcoord_index(*corner, texcoord_base + (*indices)[k]);
       }
     }
   }
@@ -100,8 +115,11 @@ struct xsi_mesh_reader {
   void read_face_list(int count, const std::vector<int>& sizes, const std::string& elements) {
     std::vector<std::int32_t> facets;
     std::string text;
-    for (int f = 0; f < count && line(text); ++f)
-      facets.push_back(add_face(xsi_indices(text, face_size(sizes, static_cast<std::size_t>(f)))));
+    for (int f = 0; f < count && line(text); ++f) {
+      const std::optional<std::vector<std::int32_t>> corners =
+          xsi_indices(text, face_size(sizes, static_cast<std::size_t>(f)));
+      facets.push_back(corners ? add_face(*corners) : -1);
+    }
     if (has(elements, "NORMAL")) {
       skip(1);
       read_corner_indices(facets, sizes, true);
@@ -151,6 +169,11 @@ struct xsi_mesh_reader {
         break;
       }
       in.get();
+      if (v < 0 || v > static_cast<long long>(max_xsi_index)) {
+        log_warning.begin_message(xsi_channel) << "XSI index " << v << " outside 0.." << max_xsi_index
+                                               << " refused: the strip ends before it" << log_end;
+        break;
+      }
       indices.push_back(static_cast<std::int32_t>(v));
     }
     return indices;

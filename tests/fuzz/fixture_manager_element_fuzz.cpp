@@ -1,6 +1,7 @@
 // Fuzz entry point of the fixture manager's element of the project file
-// (fixtures, presets and templates): any bytes, read, written and read
-// again, must neither crash, assert nor hang.
+// (fixtures, presets and templates): any bytes, read, must neither crash,
+// assert nor hang, and what the manager then writes must read into a fresh
+// manager that writes the same text.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -17,7 +18,11 @@ extern "C" int OXEL_FUZZ_ENTRY(fixture_manager_element)(const std::uint8_t* data
   manager.read_xml(in);
   std::ostringstream out;
   manager.write_xml(out);
+  oxel::io::dmx::artnet_fixture_manager fresh;
   std::istringstream again(out.str());
-  manager.read_xml(again);
+  fresh.read_xml(again);
+  std::ostringstream rewritten;
+  fresh.write_xml(rewritten);
+  oxel::fuzz::fail_unless_same(out.str(), rewritten.str(), "the element");
   return 0;
 }

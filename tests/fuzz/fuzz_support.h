@@ -78,4 +78,18 @@ class reused {
   std::string fresh_;
 };
 
+// Ends the process when a text read back writes another text: both texts go
+// to the error output whole (a text may hold zero bytes), the first after
+// "reads back differently from", the other after "as".
+inline void fail_unless_same(const std::string& first, const std::string& again, const char* what,
+                             std::source_location where = std::source_location::current()) {
+  if (first == again) return;
+  std::fprintf(stderr, "%s: %s reads back differently from\n", where.file_name(), what);
+  std::fwrite(first.data(), 1, first.size(), stderr);
+  std::fputs("\nas\n", stderr);
+  std::fwrite(again.data(), 1, again.size(), stderr);
+  std::fputs("\n", stderr);
+  std::abort();
+}
+
 }  // namespace oxel::fuzz

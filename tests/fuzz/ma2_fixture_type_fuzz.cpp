@@ -1,6 +1,7 @@
 // Fuzz entry point of the grandMA2 fixture type reader: any bytes read as a
-// fixture type document, and the template it gives written and read again,
-// must neither crash, assert nor hang.
+// fixture type document must neither crash, assert nor hang, and the
+// template it gives, written as a template file, must import into a fresh
+// manager as a template that writes the same text.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -18,6 +19,17 @@ extern "C" int OXEL_FUZZ_ENTRY(ma2_fixture_type)(const std::uint8_t* data, std::
   if (imported == nullptr) return 0;
   std::ostringstream out;
   imported->write_xml(out);
-  manager.import_template_text(out.str());
+  // As the export writes the file, every line ended with CR LF; into a
+  // fresh manager, whose names clash with nothing.
+  std::string file;
+  for (const char c : out.str()) {
+    if (c == '\n') file += '\r';
+    file += c;
+  }
+  oxel::io::dmx::artnet_fixture_manager fresh;
+  const oxel::io::dmx::fixture_template* again = fresh.import_template_text(file);
+  std::ostringstream rewritten;
+  if (again != nullptr) again->write_xml(rewritten);
+  oxel::fuzz::fail_unless_same(out.str(), rewritten.str(), "the template");
   return 0;
 }

@@ -7247,7 +7247,7 @@ constexpr const char* loopback_entry = "localhost : 127.0.0.1";
 // The output's " - ERROR - " lines but those of the node's receive bind on
 // the address the peer holds.
 std::vector<std::string> errors_but_the_held_port(const std::string& output) {
-  const std::string held = "SOCKET_UDP_V3::bind() : bind() Failed.\nIP : 127.0.0.1:6454";
+  const std::string held = "Art-Net socket: bind() Failed.\nIP : 0.0.0.0:6454";
   std::vector<std::string> other;
   for (std::size_t at = output.find(" - ERROR - "); at != std::string::npos; at = output.find(" - ERROR - ", at + 1)) {
     const std::size_t text = output.find(" : ", at);
@@ -8046,7 +8046,7 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(errors_but_the_held_port(result.output), std::vector<std::string>{}) << result.output;
-  EXPECT_NE(result.output.find("bind() Failed.\nIP : 127.0.0.1:6454"), std::string::npos)
+  EXPECT_NE(result.output.find("bind() Failed.\nIP : 0.0.0.0:6454"), std::string::npos)
       << "the node's receive bind on the held port";
 }
 

@@ -1,6 +1,7 @@
 // The <cp_data> text of the warp's control points and the <warp> block that
 // wraps it.
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -133,6 +134,18 @@ bool warp::read_point_pairs(const std::string& text) {
   if (pairs.empty()) return false;
   const int n = x_axis_cp_;
   const int m = y_axis_cp_;
+  // Worked on a copy: pairs near the float limit give infinite points, in
+  // the cast or in the border ring, and then the points stay as they were.
+  const std::vector<warp_control_point> kept = control_points_;
+  const auto refuse = [&] {
+    log_error.begin_message("xml") << warp_source << " : <cp_data> : older point pairs beyond the float range refused"
+                                   << log_end;
+    control_points_ = kept;
+    return false;
+  };
+  const auto fits_float = [](double v) { return std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()); };
+  for (const point& pair : pairs)
+    if (!fits_float(pair.x()) || !fits_float(pair.y())) return refuse();
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const int column = static_cast<int>(k) % n;
     const int row = static_cast<int>(k) / n;
@@ -156,6 +169,8 @@ bool warp::read_point_pairs(const std::string& text) {
     at(m + 1, j).x = 2.0f * at(m, j).x - at(m - 1, j).x;
     at(m + 1, j).y = 2.0f * at(m, j).y - at(m - 1, j).y;
   }
+  for (const warp_control_point& p : control_points_)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return refuse();
   return true;
 }
 

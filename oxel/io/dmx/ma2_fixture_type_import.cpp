@@ -1,6 +1,7 @@
 // A template built from a grandMA2 fixture type file: one control per
 // channel type, named and typed by its attribute, ranged by its channel
 // function, with the channel sets of its functions as predefined values.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -81,11 +82,15 @@ std::int32_t integer_of(const xml_stream& node) {
   return static_cast<std::int32_t>(parsed);
 }
 
+// Reals are kept within this bound, so that a range's width, and a level
+// scaled into it, stay finite numbers whatever a file says.
+constexpr double max_real_magnitude = 1e12;
+
 double real_of(const xml_stream& node) {
   std::istringstream in(node.get_value_text());
   double parsed = 0.0;
-  if (!(in >> parsed)) return 0.0;
-  return parsed;
+  if (!(in >> parsed) || std::isnan(parsed)) return 0.0;
+  return std::clamp(parsed, -max_real_magnitude, max_real_magnitude);
 }
 
 // The first element with the tag at or below `node`, depth first.

@@ -4,6 +4,7 @@
 // automation records and shows the live data of the bound axis; their
 // per-frame refresh and their events.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/stage_automation_plugins.h"
+#include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
@@ -258,7 +261,23 @@ bool sg_ui::apply_automation_receiver_event(oglui::event& e) {
     }
     case 1018: write([&](automation& r) { r.speed_threshold = e.d_value; }); return true;
     case 1019: write([&](automation& r) { r.sigma = e.d_value; }); return true;
-    case 88: a.set_port(std::atoi(e.s_value.c_str())); return true;
+    case 88: {
+      // The typed text must be a whole port number; anything else is
+      // refused, and the next refresh shows the port kept.
+      long long typed = -1;
+      const char* begin = e.s_value.data();
+      const char* end = begin + e.s_value.size();
+      const auto [stop, error] = std::from_chars(begin, end, typed);
+      if (error != std::errc() || stop != end || !automation::is_valid_port(typed)) {
+        // Qualified: the editor's files have a log_warning function of their own.
+        oxel::log_warning.begin_message("automation")
+            << "stage automation: the port \"" << e.s_value << "\" is not a port number in 0.." << automation::max_port
+            << "; the port stays " << a.get_port() << log_end;
+        return true;
+      }
+      a.set_port(static_cast<std::int32_t>(typed));
+      return true;
+    }
     case 1020: a.set_multicast_enabled(e.b_value); return true;
     case 1021: a.set_multicast_addr(e.s_value); return true;
     case 1023:

@@ -86,7 +86,7 @@ TEST(artnet_packets, are_built_byte_for_byte) {
   reply[24] = 0x54, reply[25] = 0x58;
   std::memcpy(reply.data() + 26, "Tavix - Varelo", 14);
   std::memcpy(reply.data() + 44, "Tavix - Varelo Show Media Server ", 33);
-  reply[173] = 1, reply[177] = 0xC5, reply[200] = 2;
+  reply[173] = 1, reply[174] = 0xC5, reply[200] = 2;  // one port, input and output
   EXPECT_EQ(as_bytes(artnet::build_poll_reply("10.0.0.5")), reply);
 
   bytes channels(512);
@@ -159,6 +159,37 @@ TEST_F(artnet_receiving, changed_channels_reach_the_values_and_the_mappings_once
   EXPECT_EQ(node.get_received_value(3, 0), 255);
   EXPECT_EQ(node.get_received_value(-1, 0), 0);
   EXPECT_EQ(node.get_received_value(32767, 512), 0);
+}
+
+// A reset clears what packets and send ticks wrote, whatever universes they
+// were in, and a fill changed since the last reset reaches every universe.
+TEST_F(artnet_receiving, a_reset_clears_every_written_universe_and_the_send_buffer) {
+  artnet node;
+  const int universes[] = {0, 5, 4096, 32767};
+  for (const int u : universes) node.analyze_packet(dmx_datagram(u, bytes(512, static_cast<unsigned char>(u % 200 + 1))), "127.0.0.2");
+  node.set_server_enabled(true);
+  dmx::dmx_value v;
+  v.value = 0, v.max_value = 100, v.dmx_channel = 7;
+  node.queue_dmx_write(9, v);
+  node.update();
+  ASSERT_EQ(node.get_sent_value(9, 7), 0);
+  node.reset_buffers();
+  for (const int u : universes) {
+    SCOPED_TRACE(u);
+    for (const int c : {0, 255, 511}) {
+      EXPECT_EQ(node.get_received_value(u, c), 0);
+      EXPECT_FALSE(node.get_changed_flag(u, c));
+    }
+  }
+  EXPECT_EQ(node.get_sent_value(9, 7), 255) << "the send buffer holds the fill again";
+  // The same values after the reset are new again.
+  node.analyze_packet(dmx_datagram(4096, bytes(512, 4096 % 200 + 1)), "127.0.0.2");
+  EXPECT_TRUE(node.get_changed_flag(4096, 511));
+  EXPECT_EQ(node.get_received_value(4096, 511), 4096 % 200 + 1);
+
+  node.set_dmx_fill(17);
+  node.reset_buffers();
+  for (const int u : {0, 9, 20000, 32767}) EXPECT_EQ(node.get_sent_value(u, 100), 17) << u;
 }
 
 TEST_F(artnet_receiving, unusable_datagrams_change_nothing) {
@@ -320,8 +351,12 @@ class loopback_adapter {
   socket::detail::system_query previous_;
 };
 
-test::raw_fd bind_udp(const char* address, int port) {
+// Peers share the port with the node, which binds it on every address;
+// a holder that does not share it keeps the node off the port.
+test::raw_fd bind_udp(const char* address, int port, bool shared = true) {
   test::raw_fd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+  const int on = shared ? 1 : 0;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -405,7 +440,7 @@ TEST_F(artnet_loopback, polls_every_ten_seconds_and_answers_polls_where_asked) {
 // started is the node's at the next start on the same interface, and a start
 // without an adapter ("Art-Net disabled") lets it go.
 TEST_F(artnet_loopback, a_start_again_binds_a_port_let_go_and_a_start_without_adapter_frees_it) {
-  test::raw_fd holder = bind_udp("127.0.0.1", port_);
+  test::raw_fd holder = bind_udp("127.0.0.1", port_, false);
   ASSERT_TRUE(holder);
   start();
   send_to_node(peer_.get(), poll_datagram(1), port_);
@@ -415,7 +450,7 @@ TEST_F(artnet_loopback, a_start_again_binds_a_port_let_go_and_a_start_without_ad
   send_to_node(peer_.get(), poll_datagram(1), port_);
   EXPECT_EQ(next_datagram(peer_.get()).size(), 238u) << "the node answers on the port it took";
   node_->start(0, port_);
-  EXPECT_TRUE(bind_udp("127.0.0.1", port_)) << "an unbound node holds no port";
+  EXPECT_TRUE(bind_udp("127.0.0.1", port_, false)) << "an unbound node holds no port";
 }
 
 TEST_F(artnet_loopback, a_disabled_server_sends_nothing_but_answers_polls) {

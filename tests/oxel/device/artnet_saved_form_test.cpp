@@ -85,7 +85,7 @@ TEST(artnet_saved_form, the_settings_and_the_fixtures_are_written_and_read_back)
       << text;
   EXPECT_NE(text.find("<universes_monitored>\n1, 3\n</universes_monitored>\n<usb_mode>\n1\n</usb_mode>\n"),
             std::string::npos);
-  EXPECT_NE(text.find(std::string("<dmx_fill> \xff </dmx_fill>\n")), std::string::npos) << "one raw byte";
+  EXPECT_NE(text.find("<dmx_fill> 255 </dmx_fill>\n"), std::string::npos) << "in decimal";
   EXPECT_EQ(text.find("port"), std::string::npos) << "the port is not saved";
 
   artnet read;
@@ -112,7 +112,7 @@ TEST(artnet_saved_form, a_fill_that_is_a_blank_reads_back_and_another_section_is
   node.read_xml(blank);
   std::ostringstream out;
   node.write_xml(out);
-  EXPECT_NE(out.str().find("<dmx_fill>   </dmx_fill>"), std::string::npos) << "fill 32";
+  EXPECT_NE(out.str().find("<dmx_fill> 32 </dmx_fill>"), std::string::npos) << "fill 32";
   EXPECT_EQ(node.get_send_period_ms(), 33);
 
   std::istringstream other("<midi> </midi>");
@@ -120,6 +120,59 @@ TEST(artnet_saved_form, a_fill_that_is_a_blank_reads_back_and_another_section_is
   std::string token;
   other >> token;
   EXPECT_EQ(token, "<midi>");
+}
+
+// Older projects hold the fill as one raw byte, newer ones in decimal with
+// two digits at least; a one-character value is always the raw byte.
+TEST(artnet_saved_form, the_fill_reads_in_both_forms_and_writes_in_decimal) {
+  struct row {
+    std::string value;  // between "<dmx_fill> " and " </dmx_fill>"
+    int fill;           // read; -1: refused, the fill stays at 255
+    const char* written;
+  };
+  const row rows[] = {
+      {"\xff", 255, "255"},  {std::string(1, '\0'), 0, "00"}, {"\n", 10, "10"}, {"\t", 9, "09"},
+      {"7", 55, "55"},        {"A", 65, "65"},                 {"255", 255, "255"}, {"00", 0, "00"},
+      {"07", 7, "07"},        {"128", 128, "128"},             {"256", -1, "255"},  {"99999999", -1, "255"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::PrintToString(r.value));
+    artnet node;
+    test::log_capture log;
+    std::istringstream in("<artnet> <dmx_fill> " + r.value + " </dmx_fill> <update_freq> 20 </update_freq> </artnet>");
+    node.read_xml(in);
+    EXPECT_EQ(node.get_dmx_fill(), r.fill < 0 ? 255 : r.fill);
+    EXPECT_EQ(log.count(WARNING, "DMX fill "), r.fill < 0 ? 1 : 0);
+    EXPECT_EQ(node.get_send_period_ms(), 50) << "reading goes on after the fill";
+    std::ostringstream out;
+    node.write_xml(out);
+    EXPECT_NE(out.str().find(std::string("<dmx_fill> ") + r.written + " </dmx_fill>\n"), std::string::npos) << out.str();
+  }
+}
+
+// A wrong closing tag or a word in a number's place is logged once, and the
+// fields after it are still read.
+TEST(artnet_saved_form, a_damaged_field_is_logged_and_reading_goes_on) {
+  const std::string rows[] = {
+      "<server> 1 </ard>",
+      "<server> one </server>",
+      "<update_freq> 20 </freq>",
+  };
+  for (const std::string& damaged : rows) {
+    SCOPED_TRACE(damaged);
+    artnet node;
+    test::log_capture log;
+    std::istringstream in("<artnet> " + damaged + " <universe> 9 </universe> <usb_mode>\n1\n</usb_mode> </artnet> <next>");
+    node.read_xml(in);
+    EXPECT_EQ(log.count(ERROR, "unexpected closing tag"), 1);
+    EXPECT_EQ(node.get_preview_universe(), 9);
+    std::ostringstream out;
+    node.write_xml(out);
+    EXPECT_NE(out.str().find("<usb_mode>\n1\n</usb_mode>"), std::string::npos);
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, "<next>");
+  }
 }
 
 TEST(artnet_saved_form, the_io_file_holds_the_nodes_section_with_its_fixtures) {

@@ -3,6 +3,8 @@
 // type documents.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -282,6 +284,34 @@ TEST(ma2_fixture_type_import, names_come_from_the_file_so_a_patch_type_finds_the
   EXPECT_GE(m.create_fixture_by_type_name("Wash 300@Mode 3", "", false), 0);
   ASSERT_EQ(m.fixtures.size(), 1u);
   EXPECT_EQ(m.fixtures[0]->fixture_template.controls.size(), 1u);
+}
+
+// Numbers near the double limit are kept within a bound, so that a range
+// as wide as the file says and a default scaled into it stay finite (a NaN
+// default would be saved as a text no reader takes back).
+TEST(ma2_fixture_type_import, huge_ranges_and_defaults_stay_finite) {
+  artnet_fixture_manager m;
+  const fixture_template* t = m.import_ma2_fixture_type(R"(<MA>
+<FixtureType name="x">
+<ChannelType attribute="Custom A" coarse="1" default="abc">
+<ChannelFunction from="1e308" to="-1e308" />
+</ChannelType>
+<ChannelType attribute="Custom B" coarse="2" default="128">
+<ChannelFunction from="-1e300" to="1e300" />
+</ChannelType>
+</FixtureType>
+</MA>
+)");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->controls.size(), 2u);
+  for (const auto& [key, control] : t->controls) {
+    SCOPED_TRACE(control.name);
+    EXPECT_TRUE(std::isfinite(control.min_value));
+    EXPECT_TRUE(std::isfinite(control.max_value));
+    EXPECT_TRUE(std::isfinite(control.value));
+    EXPECT_DOUBLE_EQ(control.min_value, -1e12);
+    EXPECT_DOUBLE_EQ(control.max_value, 1e12);
+  }
 }
 
 TEST(ma2_fixture_type_import, a_document_without_channel_types_adds_nothing) {

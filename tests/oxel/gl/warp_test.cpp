@@ -393,6 +393,31 @@ TEST(warp_cp_data, a_2_by_2_lattice_writes_the_exact_text_and_reads_it_back) {
   }
 }
 
+// Older pairs whose points, or the border ring continued from them, fall
+// outside the float range are refused whole: the points stay finite and as
+// they were.
+TEST(warp_cp_data, older_pairs_beyond_the_float_range_are_refused) {
+  const char* texts[] = {"0.1 3.33e38", "0.1 1e39", "-1e300 0", "0.1 0.2 0.3 -3.3e38"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    warp w;
+    w.set_grid_size(3, 3, -1, -1, true);
+    const std::vector<warp_control_point> before = w.get_control_points();
+    oxel::test::log_capture log;
+    w.read_cp_data(text);
+    EXPECT_EQ(log.count(ERROR, "older point pairs beyond the float range refused"), 1);
+    ASSERT_EQ(w.get_control_points().size(), before.size());
+    for (std::size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(w.get_control_points()[k].x, before[k].x) << k;
+      EXPECT_EQ(w.get_control_points()[k].y, before[k].y) << k;
+    }
+  }
+  warp w;
+  w.set_grid_size(3, 3, -1, -1, true);
+  w.read_cp_data("0.1 1e30");
+  EXPECT_FLOAT_EQ(w.get_control_points()[6].y, 1e30f) << "a large value whose ring stays finite is taken";
+}
+
 TEST(warp_cp_data, other_texts_change_nothing_and_extra_points_are_ignored) {
   const std::string one_point = " <row> <elem> <x>\n0.3\n</x> </elem> </row> </data> ";
   {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_base_module/graph_output_modules.h"
@@ -93,6 +94,48 @@ TEST(graph_persistence, a_graph_reads_back_to_the_same_text) {
   EXPECT_EQ(source->get_module_name(), "offset xyz");
   EXPECT_TRUE(source->find_slot(graph_module::parameter_slot_base + 1)->visibility);
   EXPECT_FALSE(source->find_slot(graph_module::parameter_slot_base)->visibility);
+}
+
+// A parameter is found by the id of its iter; the id inside its saved
+// element, whatever it holds, leaves the module's parameter where it is.
+TEST(graph_persistence, a_saved_parameters_own_id_does_not_move_the_live_parameter) {
+  graph g("g", 0);
+  auto* offset = static_cast<graph_numeric_source_module*>(
+      graph_manager::create_graph_module(g, graph_numeric_source_module::vec3_type, "offset"));
+  offset->set_value(0, 0.25f);
+  offset->set_value(2, 1.5f);
+  std::ostringstream out;
+  offset->write(out);
+  const std::string text = out.str();
+  const std::string inner = "<auto_parameter>\n<id>\n";
+  const std::size_t at = text.find(inner);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t end = text.find('\n', at + inner.size());
+  for (const std::string saved_id : {"9", "-1", "e", "2147483647"}) {
+    SCOPED_TRACE(saved_id);
+    std::string changed = text;
+    changed.replace(at + inner.size(), end - at - inner.size(), saved_id);
+    graph h("h", 0);
+    auto* read = static_cast<graph_numeric_source_module*>(
+        graph_manager::create_graph_module(h, graph_numeric_source_module::vec3_type, ""));
+    std::vector<int> ids;
+    for (const auto* p : read->get_auto_parameters()) ids.push_back(p->get_id());
+    std::istringstream in(changed);
+    {
+      test::expect_assertions assertions;  // an unreadable id reports its closing tag
+      read->read(in);
+    }
+    std::vector<int> after;
+    for (const auto* p : read->get_auto_parameters()) after.push_back(p->get_id());
+    EXPECT_EQ(after, ids);
+    if (saved_id != "e") {  // an unreadable id stops the stream: nothing after it is read
+      EXPECT_FLOAT_EQ(read->get_value(0), 0.25f);
+      EXPECT_FLOAT_EQ(read->get_value(2), 1.5f);
+      std::ostringstream again;
+      read->write(again);
+      EXPECT_EQ(again.str(), text);
+    }
+  }
 }
 
 TEST(graph_persistence, readers_skip_unknown_types_tags_and_refused_links) {

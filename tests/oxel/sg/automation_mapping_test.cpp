@@ -83,7 +83,7 @@ TEST(automation_mapping, a_new_mapping_observes_an_axis_position_and_shows_the_a
 }
 
 // The bytes from the offset form a big-endian integer when they lie inside
-// the block with a byte to spare (offset + size less than its length).
+// the block (offset + size at most its length), its last bytes among them.
 TEST(automation_mapping, data_blocks_give_big_endian_integers_of_the_chosen_size) {
   const struct {
     std::vector<std::uint8_t> block;
@@ -91,7 +91,10 @@ TEST(automation_mapping, data_blocks_give_big_endian_integers_of_the_chosen_size
     std::optional<double> value;
     const char* what;
   } cases[] = {
-      {{0, 0, 0, 0x12, 0x34}, 3, 2, std::nullopt, "3 + 2 is not less than 5"},
+      {{0, 0, 0, 0x12, 0x34}, 3, 2, 0x12 * 256.0 + 0x34, "the last two bytes of the block"},
+      {{0, 0, 0, 0x12, 0x34}, 4, 2, std::nullopt, "4 + 2 is more than 5"},
+      {{0x80}, 0, 1, 128.0, "a one-byte block"},
+      {{}, 0, 1, std::nullopt, "an empty block"},
       {{0, 0, 0, 0x12, 0x34, 0}, 3, 2, 0x12 * 256.0 + 0x34, "block[3] x 256 + block[4]"},
       {{0xFF, 0xFF, 0xFF, 0xFE, 0}, 0, 4, -2.0, "32 bits are signed"},
       {{0xFF, 0xFE, 0}, 0, 2, 65534.0, "16 bits are unsigned"},
@@ -251,8 +254,13 @@ TEST_F(automation_mapped_slider, the_echameleon_data_block_feeds_data_mappings) 
   EXPECT_EQ(matched.count(mapping_id), 0u) << "no axis named Lift 1";
   manager().update();
   // A block said to be 40 bytes long, of which the datagram holds 3: offset
-  // 1 and size 2 need a fourth.
+  // 1 and size 2 are its last two bytes; of 2 bytes, they need a third.
   receiver.decode(header + be32(40) + be32(1) + record + std::string("\x09\x01\x03", 3));
+  matched = manager().get_matched_mappings();
+  ASSERT_EQ(matched.count(data_mapping), 1u);
+  EXPECT_DOUBLE_EQ(matched.at(data_mapping), 259.0);
+  manager().update();
+  receiver.decode(header + be32(40) + be32(1) + record + std::string("\x09\x01", 2));
   EXPECT_TRUE(manager().get_matched_mappings().empty());
 }
 

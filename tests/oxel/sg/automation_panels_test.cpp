@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/io/artnet.h"
+#include "oxel/log_level.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
@@ -29,6 +30,8 @@
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/oxel/sg/editor_test_helpers.h"
 #include "tests/support/dmx_fixture.h"
+#include "tests/support/free_ports.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -116,6 +119,35 @@ TEST_F(device_panels, the_receiver_panel_follows_the_receivers_fields) {
   for (const auto& [value, on] : {std::pair{0.49, false}, std::pair{0.5, true}, std::pair{0.0, false}}) {
     send(1017, "", value);
     EXPECT_EQ(receiver.get_filter_parameter(6) > 0.5, on) << value;
+  }
+}
+
+// The port field takes whole numbers 0..65535 only; a refused text leaves
+// the receiver's port and socket as they were and the field shows the port.
+TEST_F(device_panels, the_port_field_refuses_what_is_not_a_port) {
+  automation& receiver = scene.get_automation();
+  const int free = test::free_port();
+  ASSERT_NE(free, 0);
+  const auto type = [&](const std::string& text) {
+    oglui::event e;
+    e.id = base + 88;
+    e.event_type = oglui::event_type::value_changed;
+    e.s_value = text;
+    return editor().process_event(e);
+  };
+  ASSERT_TRUE(type(std::to_string(free)));
+  ASSERT_EQ(receiver.get_port(), free);
+  ASSERT_NE(receiver.get_socket(), nullptr);
+  EXPECT_EQ(receiver.get_socket()->get_bound_port(), free);
+  for (const char* refused : {"70000", "65536", "-1", "", "12ab", "4464 ", "99999999999999999999"}) {
+    SCOPED_TRACE(refused);
+    test::log_capture log;
+    EXPECT_TRUE(type(refused)) << "the field's event is taken";
+    EXPECT_EQ(receiver.get_port(), free);
+    EXPECT_EQ(receiver.get_socket()->get_bound_port(), free);
+    EXPECT_EQ(log.count(WARNING, "is not a port number in 0..65535"), 1);
+    editor().update_oglui();
+    EXPECT_EQ(label_text(88), std::to_string(free));
   }
 }
 

@@ -47,6 +47,29 @@ TEST(automation_sockets, calbrin_stores_its_port_and_leaves_the_socket_alone) {
   EXPECT_EQ(receiver.get_protocol().protocol_name, "Calbrin");
 }
 
+// A port outside 0..65535 would bind a truncated one (70000 listened on 4464).
+TEST(automation_sockets, a_port_outside_the_port_range_is_refused_set_or_read) {
+  automation receiver;
+  receiver.set_port(0);
+  const int bound = receiver.get_socket()->get_bound_port();
+  for (const std::int32_t refused : {65536, 70000, -1}) {
+    SCOPED_TRACE(refused);
+    test::log_capture log;
+    EXPECT_FALSE(receiver.set_port(refused));
+    EXPECT_EQ(receiver.get_port(), 0);
+    EXPECT_EQ(receiver.get_socket()->get_bound_port(), bound) << "the socket is left as it was";
+    EXPECT_EQ(log.count(WARNING, "is outside 0..65535; the port stays 0"), 1);
+  }
+
+  // A saved port out of range gives way to the mode's own port.
+  automation loaded;
+  test::log_capture log;
+  std::istringstream in("<automation> <mode> 0 </mode> <port> 70000 </port> </automation>");
+  loaded.read(in);
+  EXPECT_EQ(loaded.get_port(), get_automation_default_port(automation_mode_none));
+  EXPECT_EQ(log.count(WARNING, "the saved port 70000 is outside 0..65535"), 1);
+}
+
 TEST(automation_sockets, multicast_changes_touch_the_socket_only_when_they_change_something) {
   automation receiver;
   receiver.set_network_id(loopback_id());

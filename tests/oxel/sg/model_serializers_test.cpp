@@ -204,6 +204,43 @@ TEST(xsi_files, polygon_lists_and_strips_become_faces) {
   for (std::int32_t f = 0; f < 3; ++f) EXPECT_GT(strip.get_facet_normal(f).z(), 0.0) << "all face alike, face " << f;
 }
 
+// An index that no list can hold (beyond the int range, or negative) is
+// refused with a warning: its face, or its corners' indices, are dropped.
+TEST(xsi_files, indices_outside_the_index_range_are_refused) {
+  const std::string shape =
+      "  SI_Mesh MSH-s {\n   SI_Shape SHP-s {\n    1,\n    \"ORDERED\",\n    3,\n    \"POSITION\",\n"
+      "    0,0,0,\n    1,0,0,\n    0,1,0,\n   }\n";
+  const auto triangles = [](const std::string& faces, const std::string& normals) {
+    return "   SI_TriangleList {\n    2,\n    \"NORMAL\",\n    \"mat\",\n\n" + faces + "\n" + normals + "   }\n";
+  };
+  struct row {
+    const char* what;
+    std::string list;
+    int faces;
+    std::vector<std::pair<int, int>> first_corners;  // of face 0
+  };
+  const row rows[] = {
+      {"a face index beyond the int range", triangles("    0,1,2,\n    0,4.4e62,2,\n", "    0,0,0,\n    0,0,0,\n"), 1,
+       {{0, -1}, {0, -1}, {0, -1}}},
+      {"a negative face index", triangles("    0,1,2,\n    -1,1,2,\n", "    0,0,0,\n    0,0,0,\n"), 1,
+       {{0, -1}, {0, -1}, {0, -1}}},
+      {"a normal index beyond the int range", triangles("    0,1,2,\n    0,2,1,\n", "    0,3e9,0,\n    0,0,0,\n"), 2,
+       {{-1, -1}, {-1, -1}, {-1, -1}}},  // no normal index set
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::temp_folder folder;
+    test::log_capture log;
+    mesh_model model;
+    ASSERT_TRUE(model_serializers::read_xsi(
+        write(folder, "i.xsi", "xsi 0360txt 0032\n\nSI_Model MDL-s {\n" + shape + r.list + "  }\n}\n"), model));
+    EXPECT_EQ(log.count(WARNING, "refused"), 1);
+    ASSERT_EQ(model.get_facet_count(), r.faces);
+    EXPECT_EQ(model.get_facet_vertices(0), (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_EQ(corner_indices(model, 0), r.first_corners);
+  }
+}
+
 TEST(xsi_files, a_wrong_version_or_a_cut_block_is_reported) {
   test::temp_folder folder;
   mesh_model model;
