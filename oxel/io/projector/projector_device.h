@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -47,6 +48,11 @@ struct projector_status {
   std::string password;  // in memory only: never written nor logged
   std::vector<projector_input> inputs;
   std::string input_name;
+  // The projector's last error reply to a command ("POWR ERR4 (projector
+  // failure)"); empty when it reports none.
+  std::string error;
+  // False once an awaited reply did not come in time, until the next reply.
+  bool answering = true;
 
   friend bool operator==(const projector_status& a, const projector_status& b);
 };
@@ -117,8 +123,13 @@ class projector_device : public io_device {
   int get_type_id() const { return get_device_info().type; }
   socket::tcp_client* get_client() const { return client.get(); }
 
+  // How long an awaited reply may take before the link counts as dead and is opened again.
+  void set_reply_timeout_ms(std::int64_t ms) { reply_timeout_ms_ = ms; }
+
   // The manager's permission to be connected.
   bool active = false;
+
+  static constexpr std::int64_t default_reply_timeout_ms = 5000;
 
  protected:
   // The common end of every update: when the gathered status differs from the
@@ -131,6 +142,14 @@ class projector_device : public io_device {
   static std::vector<std::string> split_messages(std::string chunk, const std::string& open,
                                                  const std::string& close);
   void log_feedback(const std::string& message) const;
+  // A request went out whose reply is due; each reply settles one.
+  void await_reply();
+  void reply_received();
+  // Forgets every awaited reply (the link was closed).
+  void forget_awaited_replies();
+  // When the oldest awaited reply is overdue: the device counts as not
+  // answering, and its link is closed and opened again. True when that happened.
+  bool reconnect_when_overdue();
   // The protocol's wrapper around the base record.
   void write_wrapped(std::ostream& out, const std::string& tag) const;
   // Reads a wrapper opened by one of `tags` and closed by any of them; false
@@ -145,6 +164,15 @@ class projector_device : public io_device {
   std::string specific_type;
   projector_status published_status;
   projector_status current_status;
+
+ private:
+  std::int64_t reply_timeout_ms_ = default_reply_timeout_ms;
+  int awaited_replies_ = 0;
+  std::int64_t awaited_since_ms_ = 0;  // when the oldest awaited reply became due
 };
+
+// What the page says of the link: "Connected", "Not Connected", and why a
+// projector is not working (no reply, a refused password, an error reply).
+std::string link_text(const projector_device& device);
 
 }  // namespace oxel::io::projector

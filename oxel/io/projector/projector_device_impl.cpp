@@ -4,6 +4,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/socket/tcp_client_garbage_collector.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::io::projector {
@@ -20,7 +21,8 @@ bool operator==(const projector_status& a, const projector_status& b) {
          a.light_output_min == b.light_output_min && a.light_output_max == b.light_output_max &&
          a.test_patterns == b.test_patterns && a.test_pattern == b.test_pattern && a.macros == b.macros &&
          a.authentication_required == b.authentication_required && a.login_accepted == b.login_accepted &&
-         a.user_name == b.user_name && a.password == b.password && a.inputs == b.inputs;
+         a.user_name == b.user_name && a.password == b.password && a.inputs == b.inputs && a.error == b.error &&
+         a.answering == b.answering;
 }
 
 const char* power_text(int power) {
@@ -62,6 +64,7 @@ void projector_device::connect() {
 }
 
 void projector_device::disconnect() {
+  forget_awaited_replies();
   if (client) socket::tcp_client_garbage_collector::get_instance()->collect(std::move(client));
   client.reset();
 }
@@ -220,6 +223,40 @@ std::vector<std::string> projector_device::split_messages(std::string chunk, con
     chunk.erase(0, last + close.size());
   }
   return messages;
+}
+
+void projector_device::await_reply() {
+  if (awaited_replies_++ == 0) awaited_since_ms_ = timing::get_system_time_ms_64();
+}
+
+void projector_device::reply_received() {
+  current_status.answering = true;
+  if (awaited_replies_ == 0) return;
+  // The next awaited reply is timed from now: a projector works through its requests in turn.
+  if (--awaited_replies_ > 0) awaited_since_ms_ = timing::get_system_time_ms_64();
+}
+
+void projector_device::forget_awaited_replies() { awaited_replies_ = 0; }
+
+bool projector_device::reconnect_when_overdue() {
+  if (awaited_replies_ == 0 || timing::get_system_time_ms_64() - awaited_since_ms_ <= reply_timeout_ms_) return false;
+  log_warning.begin_message("io.projector_device")
+      << "Projector " << tcp_address << " gave no reply within " << reply_timeout_ms_ << " ms: connecting again"
+      << log_end;
+  current_status.answering = false;
+  forget_awaited_replies();
+  disconnect();
+  connect();
+  return true;
+}
+
+std::string link_text(const projector_device& device) {
+  const projector_status& status = device.get_current_status();
+  if (status.authentication_required && !status.login_accepted) return "Not Connected: wrong password";
+  if (!device.is_connected()) return "Not Connected";
+  if (!status.answering) return "Connected, but no reply";
+  if (!status.error.empty()) return "Connected, error: " + status.error;
+  return "Connected";
 }
 
 void projector_device::log_feedback(const std::string& message) const {
