@@ -292,9 +292,12 @@ class ml_ostid_fixture : public artnet_fixture {
 // Its own timer thread sends the targets (absolute mode) or speeds computed
 // from the polled position (relative mode) and one queued control command
 // per tick, on the ticks in which the node has marked it driven.
+// A camera at the factory address of such cameras (a new one, or one saved
+// so) sends nothing until the user sets or confirms its address.
 class panasonic_camera : public artnet_fixture {
  public:
-  panasonic_camera(std::int32_t fixture_id = -1, std::string fixture_name = "", std::string camera_address = "192.168.0.10",
+  static constexpr const char* factory_address = "192.168.0.10";
+  panasonic_camera(std::int32_t fixture_id = -1, std::string fixture_name = "", std::string camera_address = factory_address,
                    int camera_port = 80);
   // A copy of the settings and of the driven flag with fresh run-time state;
   // its timer ticks every 1 ms and runs only when `start_timer` is set.
@@ -336,7 +339,9 @@ class panasonic_camera : public artnet_fixture {
     command_auto_iris_on = 15, command_auto_iris_off = 16, command_auto_focus_on = 17, command_auto_focus_off = 18
   };
 
+  // Also confirms the address, the same one included.
   void set_address(std::string a);
+  bool is_address_confirmed() const;
   void set_port(int p);
   void set_speed(double s);
   void set_falloff(double f);
@@ -397,6 +402,7 @@ class panasonic_camera : public artnet_fixture {
   double focus_ = 0.5, exposure_ = 0.0, gain_ = 0.0, iris_ = 1.0;
   bool ir_mode_ = false;
   bool artnet_driven_ = false;
+  bool address_confirmed_ = false;
   double current_pan_ = -1.0, current_tilt_ = -1.0, current_zoom_ = 0.0;
   std::vector<int> control_queue_;
   std::function<std::int64_t()> clock_;

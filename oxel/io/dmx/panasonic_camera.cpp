@@ -173,7 +173,7 @@ struct panasonic_camera::link {
 panasonic_camera::panasonic_camera(std::int32_t fixture_id, std::string fixture_name, std::string camera_address,
                                    int camera_port)
     : artnet_fixture(fixture_id, std::move(fixture_name), 0), address_(std::move(camera_address)), port_(camera_port),
-      link_(std::make_unique<link>(16)) {
+      address_confirmed_(address_ != factory_address), link_(std::make_unique<link>(16)) {
   add_pan_tilt_controls(-175.0, 175.0, -120.0, 120.0);
   link_->ticker.set_callback([this] { timer_update(); });
   link_->ticker.start_timer();
@@ -199,6 +199,7 @@ panasonic_camera::panasonic_camera(const panasonic_camera& other, bool start_tim
     iris_ = other.iris_;
     ir_mode_ = other.ir_mode_;
     artnet_driven_ = other.artnet_driven_;
+    address_confirmed_ = other.address_confirmed_;
   }
   link_->ticker.set_callback([this] { timer_update(); });
   if (start_timer) link_->ticker.start_timer();
@@ -219,6 +220,7 @@ bool panasonic_camera::copy_from(const artnet_fixture* other) {
   std::lock_guard lock(camera_mutex_);
   artnet_fixture::operator=(source);
   address_ = source.address_;
+  address_confirmed_ = source.address_confirmed_;
   port_ = source.port_;
   pan_ = source.pan_;
   tilt_ = source.tilt_;
@@ -258,6 +260,7 @@ OXEL_CAMERA_GET(double, get_exposure, exposure_)
 OXEL_CAMERA_GET(double, get_gain, gain_)
 OXEL_CAMERA_GET(bool, get_ir_mode, ir_mode_)
 OXEL_CAMERA_GET(int, get_rf, rf_)
+OXEL_CAMERA_GET(bool, is_address_confirmed, address_confirmed_)
 OXEL_CAMERA_GET(bool, is_artnet_driven, artnet_driven_)
 OXEL_CAMERA_GET(double, get_current_pan, current_pan_)
 OXEL_CAMERA_GET(double, get_current_tilt, current_tilt_)
@@ -273,13 +276,18 @@ OXEL_CAMERA_GET(std::vector<int>, get_control_queue, control_queue_)
 OXEL_CAMERA_SET(set_pan, double, pan_)
 OXEL_CAMERA_SET(set_tilt, double, tilt_)
 OXEL_CAMERA_SET(set_zoom, double, zoom_)
-OXEL_CAMERA_SET(set_address, std::string, address_)
 OXEL_CAMERA_SET(set_port, int, port_)
 OXEL_CAMERA_SET(set_speed, double, speed_)
 OXEL_CAMERA_SET(set_falloff, double, falloff_)
 OXEL_CAMERA_SET(set_extrapolation, double, extrapolation_)
 OXEL_CAMERA_SET(set_position_mode, int, position_mode_)
 #undef OXEL_CAMERA_SET
+
+void panasonic_camera::set_address(std::string address) {
+  std::lock_guard lock(camera_mutex_);
+  address_ = std::move(address);
+  address_confirmed_ = true;
+}
 
 void panasonic_camera::add_pan(double degrees) {
   std::lock_guard lock(camera_mutex_);
@@ -349,7 +357,8 @@ void panasonic_camera::timer_update() {
   int mode = 0;
   {
     std::lock_guard lock(camera_mutex_);
-    if (!artnet_driven_) return;
+    // Nothing leaves for an address no one named.
+    if (!artnet_driven_ || !address_confirmed_) return;
     mode = position_mode_;
   }
   if (mode == 1) {
@@ -571,7 +580,11 @@ std::istream& panasonic_camera::read_xml(std::istream& in) {
     else if (token == "<na_v2>") {
       if (auto text = detail::read_one_line(in, "</na_v2>")) name = *text;
     } else if (token == "<ip>") {
-      if (auto text = detail::read_one_line(in, "</ip>")) address_ = *text;
+      if (auto text = detail::read_one_line(in, "</ip>")) {
+        address_ = *text;
+        // A saved factory address is still no one's choice.
+        address_confirmed_ = address_ != factory_address;
+      }
     } else if (token == "<po>") port_ = read_number<int>(in, "</po>");
     else if (token == "<port>") port_ = read_number<int>(in, "</port>");
     else if (token == "<un>") read_number<int>(in, "</un>");
