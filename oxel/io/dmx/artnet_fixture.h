@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/io/dmx/fixture_template.h"
@@ -18,6 +20,8 @@ struct event;
 }  // namespace oxel::oglui
 
 namespace oxel::io::dmx {
+
+class http_request;
 
 // What a break of a fixture does with DMX.
 enum fixture_io_mode : int { io_mode_inactive = 0, io_mode_input = 1, io_mode_output = 2, io_mode_input_output = 3 };
@@ -380,6 +384,12 @@ class panasonic_camera : public artnet_fixture {
   // Milliseconds of the tick's time stamps; the system clock unless replaced.
   void set_clock(std::function<std::int64_t()> clock);
 
+  // What a position query's reply body ("aPC" and 8 hexadecimal digits)
+  // and a zoom query's ("gz" and 3) give: degrees of pan and tilt, and the
+  // zoom from 0 to 1; none when the body holds no such answer.
+  static std::optional<std::pair<double, double>> read_position_reply(const std::string& body);
+  static std::optional<double> read_zoom_reply(const std::string& body);
+
  private:
   struct link;
   void queue(int code);
@@ -391,6 +401,8 @@ class panasonic_camera : public artnet_fixture {
   void query_pan_tilt_position();
   void query_zoom_position();
   void send_next_control_command();
+  // Logs a failed request once, until a request of that channel succeeds.
+  void report_result(const http_request& request, bool& failing) const;
 
   mutable std::recursive_mutex camera_mutex_;
   std::string address_;
