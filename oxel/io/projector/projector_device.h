@@ -137,10 +137,15 @@ class projector_device : public io_device {
   void publish(bool& changed, bool request_on_connect = true);
   // Queues bytes on the client when there is one.
   void queue(const std::string& bytes);
-  // The messages of a chunk: each runs from `open` through the first `close`
-  // after it; parsing stops at a `close` with no `open` before it.
-  static std::vector<std::string> split_messages(std::string chunk, const std::string& open,
-                                                 const std::string& close);
+  // The messages that the bytes of this connection complete, `chunk` being
+  // the latest: each runs from `open` through the first `close` after it,
+  // however the reads cut them; bytes outside any message are skipped, and
+  // an unfinished message waits for the next chunk.
+  std::vector<std::string> take_messages(const std::string& chunk, const std::string& open, const std::string& close);
+  // The link ended: an unfinished message of it is dropped.
+  void forget_received_bytes() { received_bytes_.clear(); }
+  // The longest unfinished message kept.
+  static constexpr std::size_t unfinished_message_limit = 65536;
   void log_feedback(const std::string& message) const;
   // A request went out whose reply is due; each reply settles one.
   void await_reply();
@@ -169,6 +174,7 @@ class projector_device : public io_device {
   std::int64_t reply_timeout_ms_ = default_reply_timeout_ms;
   int awaited_replies_ = 0;
   std::int64_t awaited_since_ms_ = 0;  // when the oldest awaited reply became due
+  std::string received_bytes_;         // of the current link, after its last complete message
 };
 
 // What the page says of the link: "Connected", "Not Connected", and why a

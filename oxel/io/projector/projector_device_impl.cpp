@@ -212,19 +212,6 @@ void projector_device::queue(const std::string& bytes) {
   if (client) client->queue_line(bytes);
 }
 
-std::vector<std::string> projector_device::split_messages(std::string chunk, const std::string& open,
-                                                          const std::string& close) {
-  std::vector<std::string> messages;
-  for (;;) {
-    const std::size_t first = chunk.find(open);
-    const std::size_t last = chunk.find(close);
-    if (first == std::string::npos || last == std::string::npos || first >= last) break;
-    messages.push_back(chunk.substr(first, last + close.size() - first));
-    chunk.erase(0, last + close.size());
-  }
-  return messages;
-}
-
 void projector_device::await_reply() {
   if (awaited_replies_++ == 0) awaited_since_ms_ = timing::get_system_time_ms_64();
 }
@@ -257,6 +244,35 @@ std::string link_text(const projector_device& device) {
   if (!status.answering) return "Connected, but no reply";
   if (!status.error.empty()) return "Connected, error: " + status.error;
   return "Connected";
+}
+
+std::vector<std::string> projector_device::take_messages(const std::string& chunk, const std::string& open,
+                                                         const std::string& close) {
+  std::vector<std::string> messages;
+  received_bytes_ += chunk;
+  for (;;) {
+    const std::size_t first = received_bytes_.find(open);
+    if (first == std::string::npos) {
+      // Only what may still become the start of `open` is kept.
+      const std::size_t keep = std::min(received_bytes_.size(), open.size() - 1);
+      received_bytes_.erase(0, received_bytes_.size() - keep);
+      break;
+    }
+    const std::size_t last = received_bytes_.find(close, first + open.size());
+    if (last == std::string::npos) {
+      received_bytes_.erase(0, first);
+      break;
+    }
+    messages.push_back(received_bytes_.substr(first, last + close.size() - first));
+    received_bytes_.erase(0, last + close.size());
+  }
+  if (received_bytes_.size() > unfinished_message_limit) {
+    log_warning.begin_message("io.projector_device")
+        << "Projector " << tcp_address << " sent " << received_bytes_.size()
+        << " bytes of an unfinished message: dropped" << log_end;
+    received_bytes_.clear();
+  }
+  return messages;
 }
 
 void projector_device::log_feedback(const std::string& message) const {
