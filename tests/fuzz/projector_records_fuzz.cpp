@@ -38,7 +38,11 @@ extern "C" int OXEL_FUZZ_ENTRY(projector_records)(const std::uint8_t* data, std:
   const std::string first = read_and_write("<projector_device_manager>\n" + body);
   const std::string second = read_and_write(first);
   if (first != second) {
-    std::fprintf(stderr, "the record written does not read back:\n%s\n---\n%s\n", first.c_str(), second.c_str());
+    // Written whole: a text read from the input may hold zero bytes.
+    std::fputs("the record written does not read back:\n", stderr);
+    std::fwrite(first.data(), 1, first.size(), stderr);
+    std::fputs("\n---\n", stderr);
+    std::fwrite(second.data(), 1, second.size(), stderr);
     oxel::fuzz::fail("projector record round trip");
   }
   manager().delete_all_devices();

@@ -34,8 +34,15 @@ const char* power_text(int power) {
   }
 }
 
+namespace {
+
+// A name is saved as one line: a model name of several lines gives its first.
+std::string first_line(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+}  // namespace
+
 projector_device::projector_device(int device_id, io_device_info info)
-    : io_device(std::move(info)), id(device_id), name(get_model_name()) {}
+    : io_device(std::move(info)), id(device_id), name(first_line(get_model_name())) {}
 
 projector_device::~projector_device() { disconnect(); }
 
@@ -87,7 +94,7 @@ void projector_device::set_tcp_address_and_port(const std::string& address, int 
   client->set_port(tcp_port, true);
 }
 
-void projector_device::set_name(const std::string& text) { name = text.empty() ? get_model_name() : text; }
+void projector_device::set_name(const std::string& text) { name = first_line(text.empty() ? get_model_name() : text); }
 
 void projector_device::add_macro(const std::string& macro) {
   if (macro.empty()) return;
@@ -142,7 +149,7 @@ void projector_device::read_xml(std::istream& in) {
     } else if (token == "<name>") {
       std::string text;
       xml_utils::read_line_value(in, "name", text);
-      name = text.empty() ? get_model_name() : text;
+      name = text.empty() ? first_line(get_model_name()) : text;
     } else if (token == "<tcp_address>") {
       std::string text;
       xml_utils::read_line_value(in, "tcp_address", text);

@@ -58,6 +58,21 @@ TEST(projector_device, a_new_device_is_named_after_its_model_and_stays_unconnect
   EXPECT_EQ(device.get_name(), "Model X");
 }
 
+// A name is saved as one line: a model name of several lines (from a broken
+// record) names the device by its first line, which reads back the same.
+TEST(projector_device, a_model_name_of_several_lines_gives_a_one_line_name) {
+  pjlink_projector_device device(1, info(504, "PJLink\n</model_name>\nrest"));
+  EXPECT_EQ(device.get_name(), "PJLink");
+  device.set_name("");
+  EXPECT_EQ(device.get_name(), "PJLink");
+  std::ostringstream out;
+  device.write_xml(out);
+  pjlink_projector_device copy(2, info(504, "Other"));
+  std::istringstream in(out.str());
+  copy.read_xml(in);
+  EXPECT_EQ(copy.get_name(), "PJLink");
+}
+
 TEST(projector_device, macros_are_unique_and_non_empty_and_bad_indexes_are_logged) {
   plain_device device;
   oxel::test::log_capture log;
