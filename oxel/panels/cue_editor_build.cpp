@@ -273,6 +273,15 @@ void cue_interface::apply_view_mode() {
   update_cue_list_view();
   if (view_mode != 1) update_edit_view();
   layout_ui();
+  // The view's width is at least what its columns take with the skin's
+  // sizes, so that no row is cut.
+  w->update_layout();
+  const int needed = w->get_content_size().x();
+  if (needed > w->get_width()) {
+    w->set_min_size(needed, minimum_height);
+    w->set_size(needed, w->get_height());
+    layout_ui();
+  }
 }
 
 void cue_interface::layout_ui() {
