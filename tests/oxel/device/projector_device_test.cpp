@@ -381,9 +381,11 @@ TEST(pjlink_projector_device, a_refused_password_is_tried_again_after_a_growing_
     peer.close_all();
     const std::int64_t before = timing::get_system_time_ms_64();
     ASSERT_TRUE(test::drive(device, peer, [&] { return device.get_login_retry_time_ms() != 0; }));
+    const std::int64_t after = timing::get_system_time_ms_64();
+    // The refusal was read between `before` and `after`: the pause runs from then.
     const std::int64_t retry = device.get_login_retry_time_ms();
-    EXPECT_GE(retry - before, pause - 100) << "the pause after refusal " << pause;
-    EXPECT_LE(retry - before, pause + 1000) << "the pause after refusal " << pause;
+    EXPECT_GE(retry - before, pause) << "the pause after refusal " << pause;
+    EXPECT_LE(retry - after, pause) << "the pause after refusal " << pause;
     EXPECT_FALSE(device.get_published_status().login_accepted);
     EXPECT_EQ(link_text(device), "Not Connected: wrong password");
     ASSERT_TRUE(test::drive(device, peer, [&] { return attempts() > tried + 1; }));
