@@ -276,7 +276,10 @@ void cue_interface::apply_view_mode() {
   // The view's width is at least what its columns take with the skin's
   // sizes, so that no row is cut.
   w->update_layout();
-  const int needed = w->get_content_size().x();
+  int needed = 0;
+  for (const oglui::item* column : w->get_items())
+    if (column->is_visible()) needed = std::max(needed, column->get_position().x() + column->get_width());
+  needed += w->get_margin();
   if (needed > w->get_width()) {
     w->set_min_size(needed, minimum_height);
     w->set_size(needed, w->get_height());
