@@ -76,6 +76,10 @@ bool calibration_2d_interface::read_points_file(const std::string& path) {
     std::cerr << "error: \nunable to find file : " << path << std::endl;
     return false;
   }
+  return read_points(in, path);
+}
+
+bool calibration_2d_interface::read_points(std::istream& in, const std::string& name) {
   clear_points();
   long count = 0;
   bool valid = static_cast<bool>(in >> count) && count >= 0 && count <= max_file_points;
@@ -99,7 +103,7 @@ bool calibration_2d_interface::read_points_file(const std::string& path) {
     return true;
   }
   // A malformed file leaves no lists at odds with each other.
-  std::cerr << "error: \ninvalid file: " << path << std::endl;
+  std::cerr << "error: \ninvalid file: " << name << std::endl;
   clear_points();
   return false;
 }

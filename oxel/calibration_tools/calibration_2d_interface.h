@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class calibration_2d_interface {
   // cannot be opened (the points stay) or is short or malformed (the points
   // are emptied). A read file's pairs are fitted at once.
   bool read_points_file(const std::string& path);
+  // The same for a point file's text; `name` names it in the error line.
+  bool read_points(std::istream& in, const std::string& name);
   // At or above the count it becomes 0, below 0 the last point.
   void select_point(int index);
   int get_current_point() const { return current_point; }

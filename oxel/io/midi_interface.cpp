@@ -37,6 +37,14 @@ std::int64_t to_code(const time_code_fields& t) {
   return ((static_cast<std::int64_t>(t.hours) * 100 + t.minutes) * 100 + t.seconds) * 100 + t.frames;
 }
 
+// A channel message (status 0x80 to 0xEF) whose data bytes, where present, have the high bit clear.
+bool is_channel_message(const std::vector<unsigned char>& message) {
+  if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return false;
+  for (std::size_t i = 1; i < message.size() && i < 3; ++i)
+    if (message[i] >= 0x80) return false;
+  return true;
+}
+
 void log(const std::string& text, int level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "io.midi");
 }
@@ -73,9 +81,13 @@ bool midi_time_code::take_quarter_frame(unsigned char data) {
   const int shift = 4 * ((data >> 4) & 7);
   accumulator_ = (accumulator_ & ~(0xFu << shift)) | (static_cast<std::uint32_t>(data & 0x0F) << shift);
   if (data > 111) {
-    const std::int64_t frames = accumulator_ & 0xFF, seconds = (accumulator_ >> 8) & 0xFF,
-                       minutes = (accumulator_ >> 16) & 0xFF, hours = (accumulator_ >> 24) & 0x1F;
-    code_ = (minutes * 100 + hours * 10000 + seconds) * 100 + frames;
+    // The bits past each field's width carry nothing (the rate bits above the
+    // hours); a code out of range is a garbled one and changes nothing.
+    const time_code_fields t{static_cast<int>((accumulator_ >> 24) & 0x1F), static_cast<int>((accumulator_ >> 16) & 0x3F),
+                             static_cast<int>((accumulator_ >> 8) & 0x3F), static_cast<int>(accumulator_ & 0x1F),
+                             static_cast<int>((accumulator_ >> 29) & 0x03)};
+    if (!in_range(t)) return false;
+    code_ = to_code(t);
   }
   return true;
 }
@@ -224,7 +236,7 @@ void midi_interface::open_input(midi_input_device& input) {
       port,
       [this, target, port](const std::vector<unsigned char>& message) {
         target->receive(message);
-        if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+        if (!is_channel_message(message)) return;
         handle_input(port, message[0] & 0xF0, message[0] & 0x0F, message.size() > 1 ? message[1] : 0,
                      message.size() > 2 ? message[2] : 0);
       },
@@ -233,7 +245,7 @@ void midi_interface::open_input(midi_input_device& input) {
 }
 
 void midi_interface::dispatch_message(const std::vector<unsigned char>& message) {
-  if (message.empty() || message[0] < 0x80 || message[0] >= 0xF0) return;
+  if (!is_channel_message(message)) return;
   handle_input(-1, message[0] & 0xF0, message[0] & 0x0F, message.size() > 1 ? message[1] : 0,
                message.size() > 2 ? message[2] : 0);
 }

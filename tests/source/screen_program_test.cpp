@@ -1001,6 +1001,8 @@ class pjlink_projector {
     for (const std::string& c : commands_) all += c;
     return all;
   }
+  // From now on the power query gets the projector failure error.
+  void fail() { failing_ = true; }
 
  private:
   void serve() {
@@ -1022,7 +1024,7 @@ class pjlink_projector {
     }
   }
   std::string answer(const std::string& command) {
-    if (command == "%1POWR ?\r") return "%1POWR=" + std::to_string(power_) + "\r";
+    if (command == "%1POWR ?\r") return failing_ ? "%1POWR=ERR4\r" : "%1POWR=" + std::to_string(power_) + "\r";
     if (command == "%1AVMT ?\r") return "%1AVMT=30\r";
     if (command == "%1LAMP ?\r") return "%1LAMP=1500 1\r";
     if (command == "%1POWR 0\r" || command == "%1POWR 1\r") {
@@ -1034,6 +1036,7 @@ class pjlink_projector {
 
   oxel::io::projector::test::projector_peer peer_{"PJLINK 0\r"};
   int power_ = 1;
+  std::atomic<bool> failing_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> commands_;
   std::atomic<bool> stop_{false};
@@ -1193,6 +1196,13 @@ void screen_program::find_the_saved_projector_polled(unsigned long window, pjlin
   // The page may have shown the answer before the count was taken: the next poll comes all the same.
   for (int look = 0; look < 80 && projector.count("%1POWR ?\r") <= power_queries; ++look) process_->collect(250);
   EXPECT_GT(projector.count("%1POWR ?\r"), power_queries);
+  // A projector failure is shown as the device's error, not as a power state.
+  projector.fail();
+  const item_tree failed = wait_for_tree([](const item_tree& t) {
+    return projector_cell(t, connection_column_id, "Error") != nullptr;
+  });
+  EXPECT_NE(projector_cell(failed, connection_column_id, "Error"), nullptr) << "the failure is not shown";
+  EXPECT_NE(projector_cell(failed, power_column_id, "Off"), nullptr) << "the error reply is read as a state";
 }
 
 // The "DirectInput" page: its table's header row of six cells, side by side

@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/io/dmx/fixture_template.h"
@@ -18,6 +20,8 @@ struct event;
 }  // namespace oxel::oglui
 
 namespace oxel::io::dmx {
+
+class http_request;
 
 // What a break of a fixture does with DMX.
 enum fixture_io_mode : int { io_mode_inactive = 0, io_mode_input = 1, io_mode_output = 2, io_mode_input_output = 3 };
@@ -292,9 +296,12 @@ class ml_ostid_fixture : public artnet_fixture {
 // Its own timer thread sends the targets (absolute mode) or speeds computed
 // from the polled position (relative mode) and one queued control command
 // per tick, on the ticks in which the node has marked it driven.
+// A camera at the factory address of such cameras (a new one, or one saved
+// so) sends nothing until the user sets or confirms its address.
 class panasonic_camera : public artnet_fixture {
  public:
-  panasonic_camera(std::int32_t fixture_id = -1, std::string fixture_name = "", std::string camera_address = "192.168.0.10",
+  static constexpr const char* factory_address = "192.168.0.10";
+  panasonic_camera(std::int32_t fixture_id = -1, std::string fixture_name = "", std::string camera_address = factory_address,
                    int camera_port = 80);
   // A copy of the settings and of the driven flag with fresh run-time state;
   // its timer ticks every 1 ms and runs only when `start_timer` is set.
@@ -336,7 +343,9 @@ class panasonic_camera : public artnet_fixture {
     command_auto_iris_on = 15, command_auto_iris_off = 16, command_auto_focus_on = 17, command_auto_focus_off = 18
   };
 
+  // Also confirms the address, the same one included.
   void set_address(std::string a);
+  bool is_address_confirmed() const;
   void set_port(int p);
   void set_speed(double s);
   void set_falloff(double f);
@@ -375,6 +384,12 @@ class panasonic_camera : public artnet_fixture {
   // Milliseconds of the tick's time stamps; the system clock unless replaced.
   void set_clock(std::function<std::int64_t()> clock);
 
+  // What a position query's reply body ("aPC" and 8 hexadecimal digits)
+  // and a zoom query's ("gz" and 3) give: degrees of pan and tilt, and the
+  // zoom from 0 to 1; none when the body holds no such answer.
+  static std::optional<std::pair<double, double>> read_position_reply(const std::string& body);
+  static std::optional<double> read_zoom_reply(const std::string& body);
+
  private:
   struct link;
   void queue(int code);
@@ -386,6 +401,8 @@ class panasonic_camera : public artnet_fixture {
   void query_pan_tilt_position();
   void query_zoom_position();
   void send_next_control_command();
+  // Logs a failed request once, until a request of that channel succeeds.
+  void report_result(const http_request& request, bool& failing) const;
 
   mutable std::recursive_mutex camera_mutex_;
   std::string address_;
@@ -397,6 +414,7 @@ class panasonic_camera : public artnet_fixture {
   double focus_ = 0.5, exposure_ = 0.0, gain_ = 0.0, iris_ = 1.0;
   bool ir_mode_ = false;
   bool artnet_driven_ = false;
+  bool address_confirmed_ = false;
   double current_pan_ = -1.0, current_tilt_ = -1.0, current_zoom_ = 0.0;
   std::vector<int> control_queue_;
   std::function<std::int64_t()> clock_;

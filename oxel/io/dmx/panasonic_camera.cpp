@@ -1,15 +1,9 @@
 // The pan-tilt-zoom camera: its settings, its control queue, the request
 // channels over HTTP and the timer tick that drives them.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
+#include <optional>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -17,6 +11,8 @@
 
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/io/dmx/fixture_xml_internal.h"
+#include "oxel/io/dmx/http_request.h"
+#include "oxel/log_stream.h"
 #include "oxel/math/kalman_filter.h"
 #include "oxel/threading/timer.h"
 #include "oxel/timing/clock.h"
@@ -64,99 +60,6 @@ long hex_prefix(const std::string& text) {
 std::string ptz_path(const std::string& command) { return "/cgi-bin/aw_ptz?cmd=%23" + command + "&res=1"; }
 std::string cam_path(const std::string& command) { return "/cgi-bin/aw_cam?cmd=" + command + "&res=1"; }
 
-// One HTTP/1.1 GET on a non-blocking TCP connection, moved on by pump()
-// without ever waiting: connect, send, then (when a reply is wanted) gather
-// what arrives until the peer closes or the owner gives up.
-class http_request {
- public:
-  http_request() = default;
-  http_request(const http_request&) = delete;
-  http_request& operator=(const http_request&) = delete;
-  ~http_request() { close(); }
-
-  // Starts a request, abandoning one still under way; false when no
-  // connection could be started.
-  bool start(const std::string& host, int port, const std::string& path, bool want_reply) {
-    close();
-    want_reply_ = want_reply;
-    reply_.clear();
-    out_ = "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
-           "\r\nConnection: close\r\n\r\n";
-    sockaddr_in address{};
-    if (!resolve(host, port, address)) return false;
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return false;
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-      close();
-      return false;
-    }
-    pump();
-    return fd_ >= 0;
-  }
-
-  // Moves the request on as far as it goes now.
-  void pump() {
-    if (fd_ < 0) return;
-    if (!out_.empty()) {
-      pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, 0) <= 0) return;
-      int error = 0;
-      socklen_t size = sizeof error;
-      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return close();
-      const ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK) close();
-        return;
-      }
-      out_.erase(0, static_cast<std::size_t>(n));
-      if (!out_.empty()) return;
-      if (!want_reply_) return close();
-    }
-    char buffer[1024];
-    for (;;) {
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        reply_.append(buffer, static_cast<std::size_t>(n));
-        if (reply_.size() > 65536) return close();
-        continue;
-      }
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) peer_closed_ = true;
-      return;
-    }
-  }
-
-  bool is_open() const { return fd_ >= 0; }
-  bool peer_closed() const { return peer_closed_; }
-  const std::string& reply() const { return reply_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    peer_closed_ = false;
-    out_.clear();
-  }
-
- private:
-  static bool resolve(const std::string& host, int port, sockaddr_in& address) {
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-    address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return true;
-  }
-
-  int fd_ = -1;
-  bool want_reply_ = false;
-  bool peer_closed_ = false;
-  std::string out_;
-  std::string reply_;
-};
-
 }  // namespace
 
 // What only the timer thread touches, and the timer itself (last, so that
@@ -164,6 +67,8 @@ class http_request {
 struct panasonic_camera::link {
   explicit link(int period_ms) : ticker(period_ms) {}
   http_request control, pan_tilt, position_query, zoom, zoom_query;
+  // Per channel, in that order: its last request failed (reported once until one succeeds).
+  bool failing[5] = {false, false, false, false, false};
   math::kalman_filter filter;
   int last_pan_speed = -1, last_tilt_speed = -1, last_zoom_speed = -1;
   std::int64_t last_pan_tilt = 0, last_position_query = 0, last_zoom = 0, last_zoom_query = 0, last_control = 0;
@@ -173,7 +78,7 @@ struct panasonic_camera::link {
 panasonic_camera::panasonic_camera(std::int32_t fixture_id, std::string fixture_name, std::string camera_address,
                                    int camera_port)
     : artnet_fixture(fixture_id, std::move(fixture_name), 0), address_(std::move(camera_address)), port_(camera_port),
-      link_(std::make_unique<link>(16)) {
+      address_confirmed_(address_ != factory_address), link_(std::make_unique<link>(16)) {
   add_pan_tilt_controls(-175.0, 175.0, -120.0, 120.0);
   link_->ticker.set_callback([this] { timer_update(); });
   link_->ticker.start_timer();
@@ -199,6 +104,7 @@ panasonic_camera::panasonic_camera(const panasonic_camera& other, bool start_tim
     iris_ = other.iris_;
     ir_mode_ = other.ir_mode_;
     artnet_driven_ = other.artnet_driven_;
+    address_confirmed_ = other.address_confirmed_;
   }
   link_->ticker.set_callback([this] { timer_update(); });
   if (start_timer) link_->ticker.start_timer();
@@ -219,6 +125,7 @@ bool panasonic_camera::copy_from(const artnet_fixture* other) {
   std::lock_guard lock(camera_mutex_);
   artnet_fixture::operator=(source);
   address_ = source.address_;
+  address_confirmed_ = source.address_confirmed_;
   port_ = source.port_;
   pan_ = source.pan_;
   tilt_ = source.tilt_;
@@ -258,6 +165,7 @@ OXEL_CAMERA_GET(double, get_exposure, exposure_)
 OXEL_CAMERA_GET(double, get_gain, gain_)
 OXEL_CAMERA_GET(bool, get_ir_mode, ir_mode_)
 OXEL_CAMERA_GET(int, get_rf, rf_)
+OXEL_CAMERA_GET(bool, is_address_confirmed, address_confirmed_)
 OXEL_CAMERA_GET(bool, is_artnet_driven, artnet_driven_)
 OXEL_CAMERA_GET(double, get_current_pan, current_pan_)
 OXEL_CAMERA_GET(double, get_current_tilt, current_tilt_)
@@ -273,13 +181,18 @@ OXEL_CAMERA_GET(std::vector<int>, get_control_queue, control_queue_)
 OXEL_CAMERA_SET(set_pan, double, pan_)
 OXEL_CAMERA_SET(set_tilt, double, tilt_)
 OXEL_CAMERA_SET(set_zoom, double, zoom_)
-OXEL_CAMERA_SET(set_address, std::string, address_)
 OXEL_CAMERA_SET(set_port, int, port_)
 OXEL_CAMERA_SET(set_speed, double, speed_)
 OXEL_CAMERA_SET(set_falloff, double, falloff_)
 OXEL_CAMERA_SET(set_extrapolation, double, extrapolation_)
 OXEL_CAMERA_SET(set_position_mode, int, position_mode_)
 #undef OXEL_CAMERA_SET
+
+void panasonic_camera::set_address(std::string address) {
+  std::lock_guard lock(camera_mutex_);
+  address_ = std::move(address);
+  address_confirmed_ = true;
+}
 
 void panasonic_camera::add_pan(double degrees) {
   std::lock_guard lock(camera_mutex_);
@@ -345,11 +258,20 @@ std::int64_t panasonic_camera::now() const {
 
 void panasonic_camera::timer_update() {
   link& l = *link_;
-  for (http_request* r : {&l.control, &l.pan_tilt, &l.position_query, &l.zoom, &l.zoom_query}) r->pump();
+  http_request* const channels[5] = {&l.control, &l.pan_tilt, &l.position_query, &l.zoom, &l.zoom_query};
+  for (int c = 0; c < 5; ++c) {
+    http_request& r = *channels[c];
+    r.pump();
+    if (!r.is_open() || !r.is_done()) continue;
+    report_result(r, l.failing[c]);
+    // The queries read their replies themselves; the commands' replies say nothing more.
+    if (&r != &l.position_query && &r != &l.zoom_query) r.close();
+  }
   int mode = 0;
   {
     std::lock_guard lock(camera_mutex_);
-    if (!artnet_driven_) return;
+    // Nothing leaves for an address no one named.
+    if (!artnet_driven_ || !address_confirmed_) return;
     mode = position_mode_;
   }
   if (mode == 1) {
@@ -383,8 +305,7 @@ void panasonic_camera::send_absolute_pan_tilt() {
   link_->last_pan_tilt = t;
   link_->pan_tilt.start(address, port,
                         ptz_path("APC" + hex(32767.5 - pan * position_step, 4, 16) +
-                                 hex(21845.0 - tilt * position_step, 4, 16)),
-                        false);
+                                 hex(21845.0 - tilt * position_step, 4, 16)));
 }
 
 void panasonic_camera::send_absolute_zoom() {
@@ -402,7 +323,7 @@ void panasonic_camera::send_absolute_zoom() {
     current_zoom_ = zoom;
   }
   link_->last_zoom = t;
-  link_->zoom.start(address, port, ptz_path("AXZ" + hex(zoom * 2730.0 + 1365.0, 3, 16)), false);
+  link_->zoom.start(address, port, ptz_path("AXZ" + hex(zoom * 2730.0 + 1365.0, 3, 16)));
 }
 
 void panasonic_camera::send_pan_tilt_speed() {
@@ -431,7 +352,7 @@ void panasonic_camera::send_pan_tilt_speed() {
       std::pow(std::fabs((tilt - current_tilt) * 0.004166666666666667), falloff) * tilt_sign * 50.0 * speed + 50.0);
   if (pan_speed != l.last_pan_speed || tilt_speed != l.last_tilt_speed) {
     l.last_pan_tilt = t;
-    l.pan_tilt.start(address, port, ptz_path("PTS" + two_digits(pan_speed) + two_digits(tilt_speed)), false);
+    l.pan_tilt.start(address, port, ptz_path("PTS" + two_digits(pan_speed) + two_digits(tilt_speed)));
   }
   l.last_pan_speed = pan_speed;
   l.last_tilt_speed = tilt_speed;
@@ -454,39 +375,70 @@ void panasonic_camera::send_zoom_speed() {
     send_absolute_zoom();
   } else if (zoom_speed != l.last_zoom_speed) {
     l.last_zoom = t;
-    l.zoom.start(address, port, ptz_path("Z" + two_digits(zoom_speed)), false);
+    l.zoom.start(address, port, ptz_path("Z" + two_digits(zoom_speed)));
   }
   l.last_zoom_speed = zoom_speed;
 }
 
 namespace {
 
-// One step of a polled query: gives up a reply older than the limit, reads
-// a complete one (the marker and `digits` characters after it) into
-// `found`, and asks again once the channel's gap has passed.
+// One step of a polled query: reads a reply that came whole into `found`,
+// gives up one older than the limit, and asks again once the channel's gap
+// has passed.
 bool poll_query(http_request& r, std::int64_t& last_query, std::int64_t t, const std::string& address, int port,
-                const std::string& path, const std::string& marker, std::size_t digits, std::string& found) {
+                const std::string& path) {
   if (r.is_open()) {
-    if (t - last_query >= reply_limit_ms) {
-      r.close();
-      return false;
+    if (r.is_done()) {
+      const bool whole = r.succeeded();
+      if (!whole) r.close();
+      return whole;
     }
-    const std::string& reply = r.reply();
-    const std::size_t at = reply.find(marker);
-    if (at != std::string::npos && reply.size() - at - marker.size() >= digits) {
-      found = reply.substr(at + marker.size(), digits);
-      r.close();
-      return true;
-    }
-    // A reply may come in pieces (headers before the body); one that ended without the marker is done.
-    if (r.peer_closed()) r.close();
+    if (t - last_query >= reply_limit_ms) r.close();
     return false;
   }
-  if (t - last_query > channel_gap_ms && r.start(address, port, path, true)) last_query = t;
+  if (t - last_query > channel_gap_ms && r.start(address, port, path)) last_query = t;
   return false;
 }
 
+// The `digits` characters after the marker; none when the body holds no
+// marker followed by that many hexadecimal digits.
+std::optional<std::string> reply_digits(const std::string& body, const std::string& marker, std::size_t digits) {
+  const std::size_t at = body.find(marker);
+  if (at == std::string::npos || body.size() - at - marker.size() < digits) return std::nullopt;
+  const std::string found = body.substr(at + marker.size(), digits);
+  if (!std::all_of(found.begin(), found.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  return found;
+}
+
 }  // namespace
+
+std::optional<std::pair<double, double>> panasonic_camera::read_position_reply(const std::string& body) {
+  const std::optional<std::string> digits = reply_digits(body, "aPC", 8);
+  if (!digits) return std::nullopt;
+  const double p = static_cast<double>(hex_prefix(digits->substr(0, 4)));
+  const double q = static_cast<double>(hex_prefix(digits->substr(4, 4)));
+  return std::pair{std::trunc((270.0 - p * position_unit) * 10.0) * 0.1,
+                   std::trunc((180.0 - q * position_unit) * 10.0) * 0.1};
+}
+
+std::optional<double> panasonic_camera::read_zoom_reply(const std::string& body) {
+  const std::optional<std::string> digits = reply_digits(body, "gz", 3);
+  if (!digits) return std::nullopt;
+  const double z = static_cast<double>(hex_prefix(*digits));
+  return std::trunc((z - 1365.0) * 0.0003663003663003663 * 1000.0) * 0.001;
+}
+
+void panasonic_camera::report_result(const http_request& request, bool& failing) const {
+  if (request.succeeded()) {
+    failing = false;
+    return;
+  }
+  if (failing) return;
+  failing = true;
+  log_warning.begin_message("io.panasonic_camera")
+      << "Camera " << get_address() << ":" << get_port() << " : " << request.error() << log_end;
+}
 
 void panasonic_camera::query_pan_tilt_position() {
   std::string address;
@@ -498,12 +450,11 @@ void panasonic_camera::query_pan_tilt_position() {
   }
   link& l = *link_;
   const std::int64_t t = now();
-  std::string digits;
-  if (!poll_query(l.position_query, l.last_position_query, t, address, port, ptz_path("APC"), "aPC", 8, digits)) return;
-  const double p = static_cast<double>(hex_prefix(digits.substr(0, 4)));
-  const double q = static_cast<double>(hex_prefix(digits.substr(4, 4)));
-  const double pan = std::trunc((270.0 - p * position_unit) * 10.0) * 0.1;
-  const double tilt = std::trunc((180.0 - q * position_unit) * 10.0) * 0.1;
+  if (!poll_query(l.position_query, l.last_position_query, t, address, port, ptz_path("APC"))) return;
+  const std::optional<std::pair<double, double>> position = read_position_reply(l.position_query.body());
+  l.position_query.close();
+  if (!position) return;
+  const auto [pan, tilt] = *position;
   l.filter.set_order(2);
   math::kalman_filter::settings s = l.filter.get_settings();
   s.look_ahead = extrapolation;
@@ -525,11 +476,12 @@ void panasonic_camera::query_zoom_position() {
     address = address_, port = port_;
   }
   link& l = *link_;
-  std::string digits;
-  if (!poll_query(l.zoom_query, l.last_zoom_query, now(), address, port, ptz_path("GZ"), "gz", 3, digits)) return;
-  const double z = static_cast<double>(hex_prefix(digits));
+  if (!poll_query(l.zoom_query, l.last_zoom_query, now(), address, port, ptz_path("GZ"))) return;
+  const std::optional<double> zoom = read_zoom_reply(l.zoom_query.body());
+  l.zoom_query.close();
+  if (!zoom) return;
   std::lock_guard lock(camera_mutex_);
-  current_zoom_ = std::trunc((z - 1365.0) * 0.0003663003663003663 * 1000.0) * 0.001;
+  current_zoom_ = *zoom;
 }
 
 void panasonic_camera::send_next_control_command() {
@@ -556,7 +508,7 @@ void panasonic_camera::send_next_control_command() {
     }
   }
   link_->last_control = t;
-  link_->control.start(address, port, path, false);
+  link_->control.start(address, port, path);
 }
 
 // The element keeps reading what the earlier, shorter form wrote ("<port>"
@@ -571,7 +523,11 @@ std::istream& panasonic_camera::read_xml(std::istream& in) {
     else if (token == "<na_v2>") {
       if (auto text = detail::read_one_line(in, "</na_v2>")) name = *text;
     } else if (token == "<ip>") {
-      if (auto text = detail::read_one_line(in, "</ip>")) address_ = *text;
+      if (auto text = detail::read_one_line(in, "</ip>")) {
+        address_ = *text;
+        // A saved factory address is still no one's choice.
+        address_confirmed_ = address_ != factory_address;
+      }
     } else if (token == "<po>") port_ = read_number<int>(in, "</po>");
     else if (token == "<port>") port_ = read_number<int>(in, "</port>");
     else if (token == "<un>") read_number<int>(in, "</un>");

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/io/kalvex/ostrel_manager.h"
 #include "oxel/vision/lt_analyzer.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::io::kalvex {
 
@@ -24,23 +24,16 @@ std::istream& ostrel_manager::read_xml(std::istream& in) {
     if (start != std::streampos(-1)) in.seekg(start);
     return in;
   }
-  const auto read_value = [&](void (ostrel_manager::*set)(int)) {
+  // A value that does not read (logged, with a wrong closing tag) keeps the old one.
+  const auto read_value = [&](const char* tag, void (ostrel_manager::*set)(int)) {
     int value = 0;
-    if (in >> value)
-      (this->*set)(value);
-    else
-      in.clear();
+    if (xml_utils::read_field(in, tag, __FILE__, __LINE__, value)) (this->*set)(value);
   };
   while (in >> token && token != "</ostrel_mgr>") {
-    if (token == "<lt_code_length>") {
-      read_value(&ostrel_manager::set_lt_code_length);
-      in >> token;
-      OXEL_ASSERT(token == ::std::string("</lt_code_length>"));
-    } else if (token == "<lt_decoding_window>") {
-      read_value(&ostrel_manager::set_lt_decoding_window);
-      in >> token;
-      OXEL_ASSERT(token == ::std::string("</lt_decoding_window>"));
-    }
+    if (token == "<lt_code_length>")
+      read_value("lt_code_length", &ostrel_manager::set_lt_code_length);
+    else if (token == "<lt_decoding_window>")
+      read_value("lt_decoding_window", &ostrel_manager::set_lt_decoding_window);
   }
   return in;
 }

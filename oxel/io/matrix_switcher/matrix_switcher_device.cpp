@@ -176,9 +176,31 @@ std::vector<std::string> matrix_switcher_device::take_received() {
   return client ? client->take_received_lines(true) : std::vector<std::string>{};
 }
 
+std::vector<std::string> matrix_switcher_device::take_replies(const std::string& close) {
+  for (const std::string& entry : take_received()) received_bytes_ += entry;
+  std::vector<std::string> replies;
+  std::size_t start = 0;
+  for (std::size_t end = received_bytes_.find(close); end != std::string::npos;
+       end = received_bytes_.find(close, start)) {
+    std::string reply = received_bytes_.substr(start, end + close.size() - start);
+    start = end + close.size();
+    reply.erase(0, reply.find_first_not_of("\r\n"));
+    if (!reply.empty() && reply != close) replies.push_back(std::move(reply));
+  }
+  received_bytes_.erase(0, start);
+  if (received_bytes_.size() > unfinished_reply_limit) {
+    log_warning.begin_message("io.matrix_switcher")
+        << "Router " << ip_address << " sent " << received_bytes_.size() << " bytes of an unfinished reply: dropped"
+        << log_end;
+    received_bytes_.clear();
+  }
+  return replies;
+}
+
 bool matrix_switcher_device::connection_ready() {
   if (!is_connected()) {
     connection_seen = false;
+    received_bytes_.clear();  // an unfinished reply of the ended link
     return false;
   }
   if (!connection_seen) {

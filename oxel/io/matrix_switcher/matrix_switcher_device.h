@@ -119,6 +119,12 @@ class matrix_switcher_device : public io_device {
   void send(const std::string& text);
   // The entries the client received since the last call.
   std::vector<std::string> take_received();
+  // The replies that this link's bytes complete, however the reads cut
+  // them: each runs through the next `close` (kept), line ends before it
+  // taken off and empty ones dropped; what follows the last `close` waits
+  // for the next reads, up to `unfinished_reply_limit` bytes.
+  std::vector<std::string> take_replies(const std::string& close);
+  static constexpr std::size_t unfinished_reply_limit = 65536;
   // The common head of every kind's update: false when not connected (the
   // connection is then forgotten); on the first call of a connection, refresh.
   bool connection_ready();
@@ -128,6 +134,9 @@ class matrix_switcher_device : public io_device {
   void read_wrapped(std::istream& in, const std::string& tag);
 
   std::unique_ptr<socket::tcp_client> client;
+
+ private:
+  std::string received_bytes_;  // of the current link, after its last complete reply
 };
 
 }  // namespace oxel::io::matrix_switcher

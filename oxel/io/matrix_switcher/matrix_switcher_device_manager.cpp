@@ -24,6 +24,8 @@ constexpr const char* record_tag = "matrix_switcher_device_manager";
 constexpr const char* record_end = "</matrix_switcher_device_manager>";
 // A slot number in a file beyond this is refused: it would make that many routers.
 constexpr int max_slots = 1024;
+// Put before an address that an earlier slot uses already.
+const std::string in_use_mark = "*ALREADY IN USE* ";
 const std::pair<double, double> unset_display_size{-1.0, -1.0};
 
 // A modal box at the pointer with one "Ok" button (Enter chooses it).
@@ -224,12 +226,6 @@ std::istream& matrix_switcher_device_manager::read_xml(std::istream& in) {
           device->read_xml(in);
           in >> token;
           xml_utils::closes_as_expected(where, token, "</device>");
-          if (!device->ip_address.empty() && !is_ip_address_available(device->ip_address, slot)) {
-            device->set_ip_address("*ALREADY IN USE* " + device->ip_address);
-          } else {
-            device->connect();
-            device->apply_matrix_state();
-          }
         }
       }
       if (token != "</matrix_switcher_device>") xml_utils::report_missing_closing_tag(where, "</matrix_switcher_device>");
@@ -259,6 +255,19 @@ std::istream& matrix_switcher_device_manager::read_xml(std::istream& in) {
     }
   }
   if (token != record_end) xml_utils::report_missing_closing_tag(where, record_end);
+  // Duplicates are marked in slot order once every router is in place, as
+  // the record is written: whatever order the record listed them in, the
+  // first slot keeps the address. A text marked at an earlier load keeps its one mark.
+  for (int n = 0; n < get_slot_count(); ++n) {
+    matrix_switcher_device* device = get_device(n);
+    const bool marked = device->ip_address.rfind(in_use_mark, 0) == 0;
+    if (!device->ip_address.empty() && (marked || !is_ip_address_available(device->ip_address, n))) {
+      if (!marked) device->set_ip_address(in_use_mark + device->ip_address);
+    } else {
+      device->connect();
+      device->apply_matrix_state();
+    }
+  }
   update_ui();
   return in;
 }

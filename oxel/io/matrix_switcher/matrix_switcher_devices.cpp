@@ -97,7 +97,8 @@ lightware_dvi_matrix_device::lightware_dvi_matrix_device() : matrix_switcher_dev
 
 bool lightware_dvi_matrix_device::update() {
   if (!connection_ready()) return false;
-  const std::vector<std::string> entries = take_received();
+  // Replies are closed by their parenthesis.
+  const std::vector<std::string> entries = take_replies(")");
   for (const std::string& entry : entries) parse_reply(entry);
   return !entries.empty();
 }
@@ -189,7 +190,8 @@ evertz_sdi_matrix_device::evertz_sdi_matrix_device() : matrix_switcher_device(ro
 
 bool evertz_sdi_matrix_device::update() {
   if (!connection_ready()) return false;
-  const std::vector<std::string> entries = take_received();
+  // Replies are closed by a carriage return.
+  const std::vector<std::string> entries = take_replies(std::string(1, cr));
   for (const std::string& entry : entries) parse_reply(entry);
   return !entries.empty();
 }
@@ -234,7 +236,8 @@ blackmagic_sdi_matrix_device::blackmagic_sdi_matrix_device()
 
 bool blackmagic_sdi_matrix_device::update() {
   if (!connection_ready()) return false;
-  const std::vector<std::string> entries = take_received();
+  // Blocks are closed by an empty line.
+  const std::vector<std::string> entries = take_replies("\n\n");
   for (const std::string& entry : entries) parse_reply(entry);
   return !entries.empty();
 }
@@ -458,8 +461,9 @@ bool extron_fox_matrix_device::update() {
     last_keep_alive = now;
     send("Q");
   }
+  // Whole lines only: a line cut by the reads waits for its end.
   std::string text;
-  for (const std::string& entry : take_received()) text += entry;
+  for (const std::string& line : take_replies("\n")) text += line;
   return parse_replies(text);
 }
 

@@ -73,12 +73,13 @@ void barco_json_projector_device::update(bool& changed) {
     }
   } else {
     show_pending_ = false;
+    forget_received_bytes();
   }
   publish(changed);
 }
 
 void barco_json_projector_device::parse_chunk(const std::string& chunk) {
-  for (const std::string& message : split_messages(chunk, "\"jsonrpc\":", "}")) {
+  for (const std::string& message : take_messages(chunk, "\"jsonrpc\":", "}")) {
     log_feedback(message);
     const std::size_t at = message.find("\"id\":");
     if (at == std::string::npos || at + 5 >= message.size()) continue;

@@ -46,11 +46,13 @@ void christie_projector_device::update(bool& changed) {
   current_status.connected = is_connected();
   if (current_status.connected)
     for (const std::string& chunk : client->take_received_lines(true)) parse_chunk(chunk);
+  else
+    forget_received_bytes();
   publish(changed);
 }
 
 void christie_projector_device::parse_chunk(const std::string& chunk) {
-  for (const std::string& message : split_messages(chunk, "(", ")")) {
+  for (const std::string& message : take_messages(chunk, "(", ")")) {
     log_feedback(message);
     interpret(message);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <istream>
 #include <string>
 
 #include "oxel/io/projector/projector_device.h"
@@ -50,6 +51,9 @@ class panasonic_projector_device : public projector_device {
   void parse_chunk(const std::string& chunk);
   // The types file: the assets folder's "xml/panasonic_projector_types.xml".
   static std::string get_types_file_path();
+  // Takes the test patterns and inputs of this device's specific type from a
+  // types file's text, in place of those it had.
+  void read_types(std::istream& in);
 
   std::deque<queued_command> command_queue;
   std::int64_t last_greeting_time = 0;

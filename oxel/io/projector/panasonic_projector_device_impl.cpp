@@ -149,31 +149,35 @@ void panasonic_projector_device::set_login(const std::string& user_name, const s
   current_status.user_name = user_name;
   current_status.password = password;
   std::ifstream file(get_types_file_path());
-  if (!file) {
+  if (!file)
     log_warning.begin_message("") << "Failed to open panasonic supported types file." << log_end;
-  } else {
-    const xml_stream_ptr root = xml_stream::make_shared(file, true);
-    current_status.test_patterns.clear();
-    current_status.inputs.clear();
-    for (const xml_stream_ptr& model : root->find_children("projector")) {
-      if (child_text(*model, "type") != specific_type) continue;
-      if (const xml_stream_ptr patterns = model->find_child("patterns")) {
-        for (const xml_stream_ptr& pattern : patterns->get_children()) {
-          const auto& parts = pattern->get_children();
-          // A pattern needs its name and a decimal number.
-          if (parts.size() < 2) continue;
-          const std::string& number = parts[1]->get_value_text();
-          if (number.empty() || number.size() > 9 || !all_digits(number)) continue;
-          current_status.test_patterns.push_back({std::stoi(number), parts[0]->get_value_text()});
-        }
-      }
-      if (const xml_stream_ptr inputs = model->find_child("inputs"))
-        for (const xml_stream_ptr& input : inputs->get_children())
-          current_status.inputs.push_back({child_text(*input, "user"), child_text(*input, "command")});
-    }
-  }
+  else
+    read_types(file);
   command_queue.clear();
   queue_status_poll();
+}
+
+void panasonic_projector_device::read_types(std::istream& in) {
+  const xml_stream_ptr root = xml_stream::make_shared(in, true);
+  current_status.test_patterns.clear();
+  current_status.inputs.clear();
+  if (!root) return;
+  for (const xml_stream_ptr& model : root->find_children("projector")) {
+    if (child_text(*model, "type") != specific_type) continue;
+    if (const xml_stream_ptr patterns = model->find_child("patterns")) {
+      for (const xml_stream_ptr& pattern : patterns->get_children()) {
+        const auto& parts = pattern->get_children();
+        // A pattern needs its name and a decimal number.
+        if (parts.size() < 2) continue;
+        const std::string& number = parts[1]->get_value_text();
+        if (number.empty() || number.size() > 9 || !all_digits(number)) continue;
+        current_status.test_patterns.push_back({std::stoi(number), parts[0]->get_value_text()});
+      }
+    }
+    if (const xml_stream_ptr inputs = model->find_child("inputs"))
+      for (const xml_stream_ptr& input : inputs->get_children())
+        current_status.inputs.push_back({child_text(*input, "user"), child_text(*input, "command")});
+  }
 }
 
 std::string panasonic_projector_device::take_next_command(bool& not_ready) {

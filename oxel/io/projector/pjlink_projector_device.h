@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@ namespace oxel::io::projector {
 // carriage return, and replies "%1" command "=" value. A projector with its
 // security on greets with "PJLINK 1" and a random text; the first command of
 // that connection then carries the MD5 digest of that text and the password.
+//
+// Replies are read by their carriage return from the bytes of the connection,
+// however the reads cut them. "=OK" acknowledges a command and changes no
+// state; "=ERR1" to "=ERR4" become the device's error. A projector that gives
+// no greeting or reply in time is connected to again; one that refuses the
+// password ("PJLINK ERRA") is left alone for a pause that grows with each
+// refusal before it is tried again.
 class pjlink_projector_device : public projector_device {
  public:
   pjlink_projector_device(int id, io_device_info info) : projector_device(id, std::move(info)) {}
@@ -26,18 +34,40 @@ class pjlink_projector_device : public projector_device {
   void read_xml(std::istream& in) override;
   void write_xml(std::ostream& out) const override;
 
-  // Applies one received chunk to the current status.
+  // Applies bytes received on the current connection: every reply they
+  // complete changes the status, an unfinished one waits for the next bytes.
   void parse_chunk(const std::string& chunk);
+
+  // The pause after the first refused password; it doubles with each refusal
+  // in a row, up to 16 times this.
+  void set_first_login_pause_ms(std::int64_t ms) { first_login_pause_ms_ = ms; }
+  // When the client connects again after a refusal; 0 when it is not waiting.
+  std::int64_t get_login_retry_time_ms() const { return login_retry_ms_; }
+
+  // The longest reply kept while its carriage return has not come.
+  static constexpr std::size_t reply_limit = 1024;
+  static constexpr std::int64_t default_first_login_pause_ms = 2000;
 
  private:
   // Sends a command, behind the digest when it is the first after a secured greeting;
   // before the greeting commands wait for it.
   void send(const std::string& text);
+  // One reply without its carriage return; false when the rest of the bytes
+  // belong to no connection any more (the password was refused).
+  bool parse_line(const std::string& line);
+  void parse_value(const std::string& command, const std::string& value);
+  void refuse_login();
   void reset_link();
 
   bool greeted_ = false;
+  bool greeting_awaited_ = false;
   std::string digest_;
   std::vector<std::string> held_;
+  std::string pending_;  // bytes of the connection after its last carriage return
+  std::string error_command_;  // the command whose error reply is shown
+  int refusals_ = 0;     // refused passwords in a row
+  std::int64_t first_login_pause_ms_ = default_first_login_pause_ms;
+  std::int64_t login_retry_ms_ = 0;
 };
 
 }  // namespace oxel::io::projector

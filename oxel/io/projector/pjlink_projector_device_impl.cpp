@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "oxel/log_stream.h"
 #include "oxel/string_utils.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::io::projector {
 
@@ -16,81 +18,143 @@ constexpr std::size_t held_limit = 32;
 
 void pjlink_projector_device::update(bool& changed) {
   changed = false;
-  current_status.connected = is_connected();
-  if (!current_status.connected) {
-    reset_link();
-  } else {
-    for (const std::string& chunk : client->take_received_lines(true)) parse_chunk(chunk);
+  if (login_retry_ms_ != 0 && active && timing::get_system_time_ms_64() >= login_retry_ms_) {
+    login_retry_ms_ = 0;
+    connect();
   }
+  // What came before a link ended is read too: a projector refuses a password and hangs up.
+  if (client) {
+    const bool up = is_connected();
+    // A projector greets every connection first: its greeting is awaited like a reply.
+    if (up && !greeted_ && !greeting_awaited_) {
+      greeting_awaited_ = true;
+      await_reply();
+    }
+    for (const std::string& chunk : client->take_received_lines(true)) {
+      parse_chunk(chunk);
+      if (!client) break;  // the password was refused: the rest came on a closed link
+    }
+    if (!up) {
+      reset_link();
+    } else if (client && reconnect_when_overdue()) {
+      reset_link();
+    }
+  } else {
+    reset_link();
+  }
+  current_status.connected = is_connected();
   publish(changed);
 }
 
 void pjlink_projector_device::reset_link() {
   greeted_ = false;
+  greeting_awaited_ = false;
   digest_.clear();
   held_.clear();
+  pending_.clear();
+  forget_awaited_replies();
 }
 
 void pjlink_projector_device::parse_chunk(const std::string& chunk) {
-  std::string text = chunk;
-  // The greeting ("PJLINK 0", "PJLINK 1 <random>") and the refusal of a wrong
-  // digest ("PJLINK ERRA") are lines of their own: taken out, so that a reply
-  // behind them in the same chunk is read.
-  for (;;) {
-    const std::size_t at = text.find("PJLINK");
-    const std::size_t reply = text.find("%1");
-    const std::size_t end = at == std::string::npos ? std::string::npos : text.find('\r', at);
-    if (at == std::string::npos || end == std::string::npos || (reply != std::string::npos && reply < at)) break;
-    const std::string line = text.substr(at, end - at);
-    text.erase(at, end + 1 - at);
-    if (line.rfind("PJLINK ERRA", 0) == 0) {
-      current_status.login_accepted = false;
-    } else if (line.rfind("PJLINK 1 ", 0) == 0) {
-      current_status.authentication_required = true;
-      digest_ = string_utils::md5_hex(line.substr(9) + current_status.password);
-      greeted_ = true;
-    } else if (line.rfind("PJLINK 0", 0) == 0) {
-      current_status.authentication_required = false;
-      digest_.clear();
-      greeted_ = true;
+  pending_ += chunk;
+  std::size_t start = 0;
+  for (std::size_t end = pending_.find('\r'); end != std::string::npos; end = pending_.find('\r', start)) {
+    const std::string line = pending_.substr(start, end - start);
+    start = end + 1;
+    if (!parse_line(line)) {
+      pending_.clear();
+      return;
     }
   }
-  if (greeted_ && !held_.empty()) {
+  pending_.erase(0, start);
+  if (pending_.size() > reply_limit) {
+    log_warning.begin_message("io.projector_device")
+        << "Projector " << tcp_address << " sent " << pending_.size()
+        << " bytes without a carriage return: dropped" << log_end;
+    pending_.clear();
+  }
+}
+
+bool pjlink_projector_device::parse_line(const std::string& line) {
+  const std::size_t reply = line.find("%1");
+  const std::size_t greeting = line.find("PJLINK");
+  if (greeting != std::string::npos && (reply == std::string::npos || greeting < reply)) {
+    const std::string text = line.substr(greeting);
+    if (text.rfind("PJLINK ERRA", 0) == 0) {
+      refuse_login();
+      return false;
+    }
+    if (text.rfind("PJLINK 1 ", 0) == 0) {
+      current_status.authentication_required = true;
+      digest_ = string_utils::md5_hex(text.substr(9) + current_status.password);
+    } else if (text.rfind("PJLINK 0", 0) == 0) {
+      current_status.authentication_required = false;
+      digest_.clear();
+    } else {
+      return true;
+    }
+    greeted_ = true;
+    reply_received();
     std::vector<std::string> waiting;
     waiting.swap(held_);
     for (const std::string& command : waiting) send(command);
+    return true;
   }
-  for (const std::string& message : split_messages(text, "%1", "\r")) {
-    log_feedback(message);
-    current_status.login_accepted = true;
-    std::size_t p = message.find("AVMT=");
-    if (p != std::string::npos) {
-      if (p + 7 < message.size()) {
-        const std::string value = message.substr(p + 5, 2);
-        current_status.shutter_closed = value == "11" || value == "31";
-      }
-      continue;
-    }
-    p = message.find("POWR=");
-    if (p != std::string::npos) {
-      if (p + 6 < message.size()) {
-        const char value = message[p + 5];
-        current_status.power = value >= '0' && value <= '3' ? value - '0' : 0;
-      }
-      continue;
-    }
-    p = message.find("LAMP=");
-    if (p != std::string::npos && p + 6 < message.size()) {
-      std::istringstream pairs(message.substr(p + 5));
-      int hours = 0, on = 0;
-      int largest = 0;
-      if (pairs >> hours >> on) {
-        current_status.lamp1_hours = hours;
-        while (pairs >> hours >> on) largest = std::max(largest, hours);
-      }
-      current_status.lamp2_hours = largest;
-    }
+  if (reply == std::string::npos) return true;
+  const std::string message = line.substr(reply);
+  log_feedback(message);
+  if (message.size() < 7 || message[6] != '=') return true;
+  reply_received();
+  current_status.login_accepted = true;
+  refusals_ = 0;
+  parse_value(message.substr(2, 4), message.substr(7));
+  return true;
+}
+
+void pjlink_projector_device::parse_value(const std::string& command, const std::string& value) {
+  static const char* const error_meanings[] = {"undefined command", "out of parameter", "unavailable time",
+                                               "projector failure"};
+  if (value.size() == 4 && value.rfind("ERR", 0) == 0 && value[3] >= '1' && value[3] <= '4') {
+    current_status.error = command + " " + value + " (" + error_meanings[value[3] - '1'] + ")";
+    error_command_ = command;
+    log_warning.begin_message("io.projector_device")
+        << "Projector " << tcp_address << " reports " << current_status.error << log_end;
+    return;
   }
+  if (command == error_command_) {
+    current_status.error.clear();
+    error_command_.clear();
+  }
+  if (value == "OK") return;  // an acknowledgement: the state is read by the next query
+  if (command == "AVMT") {
+    if (value.size() >= 2) {
+      const std::string mute = value.substr(0, 2);
+      current_status.shutter_closed = mute == "11" || mute == "31";
+    }
+  } else if (command == "POWR") {
+    if (!value.empty()) current_status.power = value[0] >= '0' && value[0] <= '3' ? value[0] - '0' : 0;
+  } else if (command == "LAMP" && !value.empty()) {
+    std::istringstream pairs(value);
+    int hours = 0, on = 0;
+    int largest = 0;
+    if (pairs >> hours >> on) {
+      current_status.lamp1_hours = hours;
+      while (pairs >> hours >> on) largest = std::max(largest, hours);
+    }
+    current_status.lamp2_hours = largest;
+  }
+}
+
+void pjlink_projector_device::refuse_login() {
+  current_status.login_accepted = false;
+  const int doublings = std::min(refusals_, 4);
+  ++refusals_;
+  const std::int64_t pause = first_login_pause_ms_ << doublings;
+  login_retry_ms_ = timing::get_system_time_ms_64() + pause;
+  log_warning.begin_message("io.projector_device")
+      << "Projector " << tcp_address << " refused the password: trying again in " << pause << " ms" << log_end;
+  reset_link();
+  disconnect();
 }
 
 void pjlink_projector_device::send(const std::string& text) {
@@ -102,6 +166,7 @@ void pjlink_projector_device::send(const std::string& text) {
   // The challenge is answered once per connection.
   queue(digest_ + text);
   digest_.clear();
+  await_reply();
 }
 
 void pjlink_projector_device::request_status(int kind) {
@@ -130,14 +195,20 @@ void pjlink_projector_device::send_command(int kind) {
 }
 
 void pjlink_projector_device::send_text_command(int kind, const std::string& text) {
-  if (kind == 18) current_status.password = text;
+  if (kind == 18) set_login(current_status.user_name, text);
 }
 
 bool pjlink_projector_device::is_command_supported(int kind) const { return (kind >= 0 && kind <= 3) || kind == 18; }
 
 void pjlink_projector_device::set_login(const std::string& user_name, const std::string& password) {
+  const bool new_password = password != current_status.password;
   current_status.user_name = user_name;
   current_status.password = password;
+  // A refused projector waiting for its pause is tried at once with a new password.
+  if (new_password && login_retry_ms_ != 0) {
+    refusals_ = 0;
+    login_retry_ms_ = timing::get_system_time_ms_64();
+  }
 }
 
 void pjlink_projector_device::read_xml(std::istream& in) {

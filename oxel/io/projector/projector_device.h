@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -47,6 +48,11 @@ struct projector_status {
   std::string password;  // in memory only: never written nor logged
   std::vector<projector_input> inputs;
   std::string input_name;
+  // The projector's last error reply to a command ("POWR ERR4 (projector
+  // failure)"); empty when it reports none.
+  std::string error;
+  // False once an awaited reply did not come in time, until the next reply.
+  bool answering = true;
 
   friend bool operator==(const projector_status& a, const projector_status& b);
 };
@@ -117,8 +123,13 @@ class projector_device : public io_device {
   int get_type_id() const { return get_device_info().type; }
   socket::tcp_client* get_client() const { return client.get(); }
 
+  // How long an awaited reply may take before the link counts as dead and is opened again.
+  void set_reply_timeout_ms(std::int64_t ms) { reply_timeout_ms_ = ms; }
+
   // The manager's permission to be connected.
   bool active = false;
+
+  static constexpr std::int64_t default_reply_timeout_ms = 5000;
 
  protected:
   // The common end of every update: when the gathered status differs from the
@@ -126,11 +137,24 @@ class projector_device : public io_device {
   void publish(bool& changed, bool request_on_connect = true);
   // Queues bytes on the client when there is one.
   void queue(const std::string& bytes);
-  // The messages of a chunk: each runs from `open` through the first `close`
-  // after it; parsing stops at a `close` with no `open` before it.
-  static std::vector<std::string> split_messages(std::string chunk, const std::string& open,
-                                                 const std::string& close);
+  // The messages that the bytes of this connection complete, `chunk` being
+  // the latest: each runs from `open` through the first `close` after it,
+  // however the reads cut them; bytes outside any message are skipped, and
+  // an unfinished message waits for the next chunk.
+  std::vector<std::string> take_messages(const std::string& chunk, const std::string& open, const std::string& close);
+  // The link ended: an unfinished message of it is dropped.
+  void forget_received_bytes() { received_bytes_.clear(); }
+  // The longest unfinished message kept.
+  static constexpr std::size_t unfinished_message_limit = 65536;
   void log_feedback(const std::string& message) const;
+  // A request went out whose reply is due; each reply settles one.
+  void await_reply();
+  void reply_received();
+  // Forgets every awaited reply (the link was closed).
+  void forget_awaited_replies();
+  // When the oldest awaited reply is overdue: the device counts as not
+  // answering, and its link is closed and opened again. True when that happened.
+  bool reconnect_when_overdue();
   // The protocol's wrapper around the base record.
   void write_wrapped(std::ostream& out, const std::string& tag) const;
   // Reads a wrapper opened by one of `tags` and closed by any of them; false
@@ -145,6 +169,16 @@ class projector_device : public io_device {
   std::string specific_type;
   projector_status published_status;
   projector_status current_status;
+
+ private:
+  std::int64_t reply_timeout_ms_ = default_reply_timeout_ms;
+  int awaited_replies_ = 0;
+  std::int64_t awaited_since_ms_ = 0;  // when the oldest awaited reply became due
+  std::string received_bytes_;         // of the current link, after its last complete message
 };
+
+// What the page says of the link: "Connected", "Not Connected", and why a
+// projector is not working (no reply, a refused password, an error reply).
+std::string link_text(const projector_device& device);
 
 }  // namespace oxel::io::projector

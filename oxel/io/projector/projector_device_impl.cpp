@@ -4,6 +4,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/socket/tcp_client_garbage_collector.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::io::projector {
@@ -20,7 +21,8 @@ bool operator==(const projector_status& a, const projector_status& b) {
          a.light_output_min == b.light_output_min && a.light_output_max == b.light_output_max &&
          a.test_patterns == b.test_patterns && a.test_pattern == b.test_pattern && a.macros == b.macros &&
          a.authentication_required == b.authentication_required && a.login_accepted == b.login_accepted &&
-         a.user_name == b.user_name && a.password == b.password && a.inputs == b.inputs;
+         a.user_name == b.user_name && a.password == b.password && a.inputs == b.inputs && a.error == b.error &&
+         a.answering == b.answering;
 }
 
 const char* power_text(int power) {
@@ -32,8 +34,15 @@ const char* power_text(int power) {
   }
 }
 
+namespace {
+
+// A name is saved as one line: a model name of several lines gives its first.
+std::string first_line(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+}  // namespace
+
 projector_device::projector_device(int device_id, io_device_info info)
-    : io_device(std::move(info)), id(device_id), name(get_model_name()) {}
+    : io_device(std::move(info)), id(device_id), name(first_line(get_model_name())) {}
 
 projector_device::~projector_device() { disconnect(); }
 
@@ -62,6 +71,7 @@ void projector_device::connect() {
 }
 
 void projector_device::disconnect() {
+  forget_awaited_replies();
   if (client) socket::tcp_client_garbage_collector::get_instance()->collect(std::move(client));
   client.reset();
 }
@@ -84,7 +94,7 @@ void projector_device::set_tcp_address_and_port(const std::string& address, int 
   client->set_port(tcp_port, true);
 }
 
-void projector_device::set_name(const std::string& text) { name = text.empty() ? get_model_name() : text; }
+void projector_device::set_name(const std::string& text) { name = first_line(text.empty() ? get_model_name() : text); }
 
 void projector_device::add_macro(const std::string& macro) {
   if (macro.empty()) return;
@@ -139,7 +149,7 @@ void projector_device::read_xml(std::istream& in) {
     } else if (token == "<name>") {
       std::string text;
       xml_utils::read_line_value(in, "name", text);
-      name = text.empty() ? get_model_name() : text;
+      name = text.empty() ? first_line(get_model_name()) : text;
     } else if (token == "<tcp_address>") {
       std::string text;
       xml_utils::read_line_value(in, "tcp_address", text);
@@ -209,15 +219,65 @@ void projector_device::queue(const std::string& bytes) {
   if (client) client->queue_line(bytes);
 }
 
-std::vector<std::string> projector_device::split_messages(std::string chunk, const std::string& open,
-                                                          const std::string& close) {
+void projector_device::await_reply() {
+  if (awaited_replies_++ == 0) awaited_since_ms_ = timing::get_system_time_ms_64();
+}
+
+void projector_device::reply_received() {
+  current_status.answering = true;
+  if (awaited_replies_ == 0) return;
+  // The next awaited reply is timed from now: a projector works through its requests in turn.
+  if (--awaited_replies_ > 0) awaited_since_ms_ = timing::get_system_time_ms_64();
+}
+
+void projector_device::forget_awaited_replies() { awaited_replies_ = 0; }
+
+bool projector_device::reconnect_when_overdue() {
+  if (awaited_replies_ == 0 || timing::get_system_time_ms_64() - awaited_since_ms_ <= reply_timeout_ms_) return false;
+  log_warning.begin_message("io.projector_device")
+      << "Projector " << tcp_address << " gave no reply within " << reply_timeout_ms_ << " ms: connecting again"
+      << log_end;
+  current_status.answering = false;
+  forget_awaited_replies();
+  disconnect();
+  connect();
+  return true;
+}
+
+std::string link_text(const projector_device& device) {
+  const projector_status& status = device.get_current_status();
+  if (status.authentication_required && !status.login_accepted) return "Not Connected: wrong password";
+  if (!device.is_connected()) return "Not Connected";
+  if (!status.answering) return "Connected, but no reply";
+  if (!status.error.empty()) return "Connected, error: " + status.error;
+  return "Connected";
+}
+
+std::vector<std::string> projector_device::take_messages(const std::string& chunk, const std::string& open,
+                                                         const std::string& close) {
   std::vector<std::string> messages;
+  received_bytes_ += chunk;
   for (;;) {
-    const std::size_t first = chunk.find(open);
-    const std::size_t last = chunk.find(close);
-    if (first == std::string::npos || last == std::string::npos || first >= last) break;
-    messages.push_back(chunk.substr(first, last + close.size() - first));
-    chunk.erase(0, last + close.size());
+    const std::size_t first = received_bytes_.find(open);
+    if (first == std::string::npos) {
+      // Only what may still become the start of `open` is kept.
+      const std::size_t keep = std::min(received_bytes_.size(), open.size() - 1);
+      received_bytes_.erase(0, received_bytes_.size() - keep);
+      break;
+    }
+    const std::size_t last = received_bytes_.find(close, first + open.size());
+    if (last == std::string::npos) {
+      received_bytes_.erase(0, first);
+      break;
+    }
+    messages.push_back(received_bytes_.substr(first, last + close.size() - first));
+    received_bytes_.erase(0, last + close.size());
+  }
+  if (received_bytes_.size() > unfinished_message_limit) {
+    log_warning.begin_message("io.projector_device")
+        << "Projector " << tcp_address << " sent " << received_bytes_.size()
+        << " bytes of an unfinished message: dropped" << log_end;
+    received_bytes_.clear();
   }
   return messages;
 }

@@ -308,10 +308,17 @@ void projector_device_manager::update_ui() {
       r->set_custom_id(device.get_id());
     }
     if (oglui::label* address = cell(0, i)) address->set_label(device.get_tcp_address());
-    if (device.is_connected())
-      show_text(cell(1, i), "Ok", green);
-    else
+    // Why a projector is not working comes before its last known states.
+    if (status.authentication_required && !status.login_accepted)
+      show_text(cell(1, i), "Password", red);
+    else if (!device.is_connected())
       show_text(cell(1, i), "Failed", red);
+    else if (!status.answering)
+      show_text(cell(1, i), "No reply", red);
+    else if (!status.error.empty())
+      show_text(cell(1, i), "Error", orange);
+    else
+      show_text(cell(1, i), "Ok", green);
     switch (status.power) {
       case 0: show_text(cell(2, i), "Off", red); break;
       case 1: show_text(cell(2, i), "On", green); break;
@@ -379,7 +386,7 @@ void projector_device_manager::refresh_properties() {
   if (auto* l = dynamic_cast<oglui::label*>(ui->get_item(b + address_field, oglui::type_label)))
     l->set_editable(selected.size() == 1);
   text(port_field, std::to_string(device.get_tcp_port()));
-  text(status_label, device.is_connected() ? "Connected" : "Not Connected");
+  text(status_label, link_text(device));
   shown(connect_button, !device.is_connected());
   shown(power_on_button, device.is_command_supported(0));
   shown(power_off_button, device.is_command_supported(0));

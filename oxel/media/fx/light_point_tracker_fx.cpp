@@ -17,7 +17,6 @@
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/capture_origin.h"
 #include "oxel/singleton.h"
-#include "oxel/socket/host_info.h"
 #include "oxel/socket/socket_udp.h"
 
 namespace oxel::media::fx {
@@ -26,19 +25,15 @@ namespace {
 
 // What every instance shares: the address setting, the address broadcasts go
 // to and the two sockets, made on first use and kept until the program ends.
+// Until an address is named the points stay on this machine.
 struct light_point_network {
-  std::string listen_address = "192.168.0.255";
+  std::string listen_address = "127.0.0.1";
   std::string broadcast_address;  // empty until first needed
   std::unique_ptr<socket::SOCKET_UDP_V3> listening;
   std::unique_ptr<socket::SOCKET_UDP_V3> sending;
 
-  // The host's /24 broadcast address, the first time any instance needs one.
   void start() {
-    if (broadcast_address.empty()) {
-      char name[256] = {};
-      if (::gethostname(name, sizeof(name) - 1) == 0) broadcast_address = socket::host_info(name).get_broadcast();
-      if (broadcast_address.empty()) broadcast_address = listen_address;
-    }
+    if (broadcast_address.empty()) broadcast_address = listen_address;
     if (!listening) listening = std::make_unique<socket::SOCKET_UDP_V3>(socket::SOCKET::non_blocking_mode);
     if (!sending) sending = std::make_unique<socket::SOCKET_UDP_V3>(socket::SOCKET::non_blocking_mode);
   }

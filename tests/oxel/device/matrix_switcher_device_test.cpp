@@ -374,6 +374,13 @@ TEST(matrix_switcher_slots, the_record_round_trips_and_marks_a_duplicate_address
   EXPECT_EQ(read.get_device(0)->ip_address, "10.0.0.1");
   EXPECT_EQ(read.get_device(1)->ip_address, "*ALREADY IN USE* 10.0.0.1");
   EXPECT_EQ(read.get_display_size(0), (std::pair<double, double>{0, 300}));
+  // Saved and loaded again, the marked address keeps its one mark.
+  std::ostringstream again;
+  read.write_xml(again);
+  matrix_switcher_device_manager reread;
+  std::istringstream again_in(again.str());
+  reread.read_xml(again_in);
+  EXPECT_EQ(reread.get_device(1)->ip_address, "*ALREADY IN USE* 10.0.0.1");
   // Enabled: the marked router gets no client, so no host lookups.
   read.set_enabled(true);
   read.update();

@@ -439,5 +439,60 @@ TEST(extron_fox_matrix_device, a_tie_counter_past_the_rows_writes_nothing) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(extron.get_cell(i, o), 0) << i << "," << o;
 }
 
+
+// ---- replies cut by the reads ---------------------------------------------------
+
+// Sends the reply in two writes, the router reading the first before the
+// second is sent: the reply is read whole once its end came.
+void answer_in_two(matrix_switcher_device& router, projector_peer& peer, const std::string& text, std::size_t cut) {
+  peer.send(text.substr(0, cut));
+  ASSERT_TRUE(test::eventually([&] {
+    peer.pump();
+    return !router.get_client()->take_received_lines(false).empty();
+  }));
+  router.update();  // takes the first part
+  answer(router, peer, text.substr(cut));
+}
+
+TEST(matrix_switcher_replies, a_reply_cut_over_two_reads_is_read_whole) {
+  {
+    projector_peer peer;
+    blackmagic_sdi_matrix_device hub;
+    connect_to(hub, peer);
+    answer_in_two(hub, peer, "VIDEOHUB DEVICE:\nVideo inputs: 16\nVideo outputs: 8\n\nVIDEO OUTPUT ROUTING:\n0 5\n1 2\n\n", 34);
+    EXPECT_EQ(hub.get_input_count(), 16) << "the size label's number came in the second read";
+    EXPECT_EQ(hub.get_output_count(), 8);
+    EXPECT_EQ(hub.get_cell(5, 0), 1);
+    EXPECT_EQ(hub.get_cell(2, 1), 1);
+  }
+  {
+    projector_peer peer;
+    lightware_dvi_matrix_device lw;
+    connect_to(lw, peer);
+    answer_in_two(lw, peer, "(I:LIGHTWARE MX-FR9)\r\n(ALL 02 L01 M04 U03 0 0 0 0 0)\r\n", 31);
+    EXPECT_EQ(lw.get_input_count(), 9);
+    EXPECT_EQ(lw.get_cell(1, 0), 1);
+    EXPECT_EQ(lw.get_cell(0, 1), 3);
+    EXPECT_EQ(lw.get_cell(3, 2), 2);
+    EXPECT_EQ(lw.get_cell(2, 3), 4);
+  }
+  {
+    projector_peer peer;
+    evertz_sdi_matrix_device evertz;
+    connect_to(evertz, peer);
+    answer_in_two(evertz, peer, std::string(".UV003,005") + cr + "\n.UV004,007" + cr, 7);
+    EXPECT_EQ(evertz.get_cell(4, 2), 1);
+    EXPECT_EQ(evertz.get_cell(6, 3), 1) << "a reply after a line feed reads too";
+  }
+  {
+    projector_peer peer;
+    extron_fox_matrix_device extron;
+    connect_to(extron, peer);
+    answer_in_two(extron, peer, "V8X4 A1\r\n", 3);
+    EXPECT_EQ(extron.get_input_count(), 8);
+    EXPECT_EQ(extron.get_output_count(), 4);
+  }
+}
+
 }  // namespace
 }  // namespace oxel::io::matrix_switcher

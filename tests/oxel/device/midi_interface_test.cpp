@@ -94,6 +94,42 @@ TEST(midi_time_code_test, piece_zero_starts_a_code_afresh_and_other_messages_cha
   EXPECT_EQ(code.get_code(), 9);
 }
 
+// Garbled input: a run of quarter frames whose nibbles give no real code
+// names none, and a channel message with a data byte over 127 reaches no one.
+TEST(midi_time_code_test, a_garbled_run_or_message_changes_nothing) {
+  midi_time_code code;
+  for (const bytes& m : quarter_frames(1, 2, 3, 4, 3)) code.receive(m);
+  ASSERT_EQ(code.get_code(), 1020304);
+  struct run_case {
+    const char* what;
+    std::vector<bytes> run;
+  };
+  std::vector<bytes> all_ones;
+  for (int piece = 0; piece < 8; ++piece) all_ones.push_back({0xF1, static_cast<unsigned char>((piece << 4) | 0x0F)});
+  const run_case runs[] = {
+      {"every nibble 15", all_ones},
+      {"minute 60", quarter_frames(1, 60, 0, 0, 3)},
+      {"second 63", quarter_frames(1, 0, 63, 0, 3)},
+      {"hour 24", quarter_frames(24, 0, 0, 0, 3)},
+      {"frame 24 at 24 fps", quarter_frames(1, 0, 0, 24, 0)},
+  };
+  for (const run_case& r : runs) {
+    for (std::size_t i = 0; i + 1 < r.run.size(); ++i) code.receive(r.run[i]);
+    EXPECT_FALSE(code.receive(r.run.back())) << r.what;
+    EXPECT_EQ(code.get_code(), 1020304) << r.what;
+  }
+
+  midi_interface midi;
+  std::vector<std::pair<int, double>> heard;
+  const auto handle = midi.get_message_callbacks().add_callback(
+      [&](std::int32_t, unsigned char, unsigned char, unsigned char key, double value) { heard.push_back({key, value}); });
+  midi.dispatch_message({0x90, 0x40, 0x7F});
+  midi.dispatch_message({0x90, 0xC0, 0x10});
+  midi.dispatch_message({0xB0, 0x07, 0xFF});
+  midi.dispatch_message({0xF8});
+  EXPECT_EQ(heard, (std::vector<std::pair<int, double>>{{0x40, 127.0}}));
+}
+
 TEST(midi_interface_test, an_input_opens_when_its_code_is_first_asked_for_and_receives_only_its_own_port) {
   midi_interface midi;
   auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Clock A", "Clock B"});

@@ -153,10 +153,13 @@ TEST_F(midi_page, the_message_list_shows_received_and_sent_messages_and_keeps_th
   EXPECT_EQ(texts(0), (std::vector<std::string>{"IN", "1", "144", "3", "60", "100"}));
   EXPECT_EQ(texts(1), (std::vector<std::string>{"OUT", "3", "176", "1", "7", "9"}));
 
-  for (int i = 0; i < 130; ++i) ports->send(0, {0xB0, 1, static_cast<unsigned char>(i)});
+  // 130 messages, data bytes within 7 bits: the last is controller 2, value 1.
+  for (int i = 0; i < 130; ++i)
+    ports->send(0, {0xB0, static_cast<unsigned char>(1 + i / 128), static_cast<unsigned char>(i % 128)});
   midi.update();
   EXPECT_EQ(messages->get_item_count(), midi_interface::message_rows);
-  EXPECT_EQ(texts(midi_interface::message_rows - 1).back(), "129") << "the newest row is kept last";
+  EXPECT_EQ(texts(midi_interface::message_rows - 1), (std::vector<std::string>{"IN", "1", "176", "0", "2", "1"}))
+      << "the newest row is kept last";
 
   send(midi_interface::show_messages_toggle, oglui::event_type::value_changed, 0, false);
   ports->send(0, {0xB0, 1, 1});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
@@ -292,6 +293,26 @@ TEST(ostrel_records, beacon_settings_are_saved_and_read_back) {
   EXPECT_EQ(vision::get_lt_beacon_settings(), (std::pair<int, int>{12, 40}));
   singleton<ostrel_manager>::destroy_instance();
   EXPECT_EQ(vision::get_lt_beacon_settings(), (std::pair<int, int>{14, 32}));
+}
+
+// A value that does not read, or a wrong closing tag, is logged and keeps
+// the old value; the record is read on, with no assertion.
+TEST(ostrel_records, unreadable_beacon_settings_keep_their_values) {
+  ostrel_manager settings;
+  settings.set_lt_code_length(12);
+  settings.set_lt_decoding_window(40);
+  const std::uint64_t assertions = reported_assertion_count();
+  test::log_capture log;
+  std::istringstream in("<ostrel_mgr>\n<lt_code_length>\nabc\n</lt_code_length>\n<lt_decoding_window>\n33\n"
+                        "</lt_window>\n</ostrel_mgr>\n<next>");
+  settings.read_xml(in);
+  EXPECT_EQ(settings.get_lt_code_length(), 12) << "not a number: kept";
+  EXPECT_EQ(settings.get_lt_decoding_window(), 33);
+  EXPECT_EQ(reported_assertion_count(), assertions);
+  EXPECT_GE(log.count(WARNING) + log.count(ERROR), 2);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "<next>");
 }
 
 // The module's page in a window of a fresh toolkit.

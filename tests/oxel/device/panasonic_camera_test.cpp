@@ -443,4 +443,49 @@ TEST(panasonic_camera, the_element_reads_the_earlier_shorter_form_and_leaves_oth
 }
 
 }  // namespace
+
+// A new camera keeps the factory address until the user gives one: until
+// then it sends nothing, whatever drives it; the port alone does not count,
+// and a saved camera at that address is still unconfirmed when read back.
+TEST(panasonic_camera, a_camera_at_the_factory_address_sends_nothing_until_its_address_is_confirmed) {
+  artnet_fixture_manager fixtures;
+  auto* made = dynamic_cast<panasonic_camera*>(fixtures.find_fixture(fixtures.create_fixture("panasonic_camera", "Cam")));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->get_address(), "192.168.0.10");
+  EXPECT_FALSE(made->is_address_confirmed());
+  std::ostringstream saved;
+  made->write_xml(saved);
+  panasonic_camera read_back(0, "PAN 1", "127.0.0.1", 80);
+  std::istringstream in(saved.str());
+  read_back.read_xml(in);
+  EXPECT_EQ(read_back.get_address(), "192.168.0.10");
+  EXPECT_FALSE(read_back.is_address_confirmed());
+
+  http_peer peer;
+  panasonic_camera camera(*made, false);
+  std::int64_t clock_ms = 1'000'000;
+  camera.set_clock([&] { return clock_ms; });
+  camera.set_port(peer.port());
+  camera.set_position_mode(1);
+  camera.set_pan(30.0);
+  camera.set_focus(0.7);
+  for (int i = 0; i < 20; ++i) {
+    clock_ms += 140;
+    camera.update_artnet_driven();
+    camera.timer_update();
+  }
+  EXPECT_EQ(camera.get_current_pan(), -1.0) << "no position went out";
+  EXPECT_EQ(camera.get_control_queue().size(), 2u) << "the commands wait";
+  camera.set_address("127.0.0.1");
+  EXPECT_TRUE(camera.is_address_confirmed());
+  EXPECT_TRUE(test::eventually([&] {
+    clock_ms += 140;
+    camera.update_artnet_driven();
+    camera.timer_update();
+    peer.pump();
+    return !peer.targets("APC").empty();
+  }));
+  EXPECT_EQ(camera.get_current_pan(), 30.0);
+}
+
 }  // namespace oxel::io::dmx

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "oxel/log_level.h"
 #include "tests/oxel/device/projector_peer.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::io::projector {
@@ -53,6 +56,21 @@ TEST(projector_device, a_new_device_is_named_after_its_model_and_stays_unconnect
   EXPECT_EQ(device.kinds, (std::vector<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
   device.set_name("");
   EXPECT_EQ(device.get_name(), "Model X");
+}
+
+// A name is saved as one line: a model name of several lines (from a broken
+// record) names the device by its first line, which reads back the same.
+TEST(projector_device, a_model_name_of_several_lines_gives_a_one_line_name) {
+  pjlink_projector_device device(1, info(504, "PJLink\n</model_name>\nrest"));
+  EXPECT_EQ(device.get_name(), "PJLink");
+  device.set_name("");
+  EXPECT_EQ(device.get_name(), "PJLink");
+  std::ostringstream out;
+  device.write_xml(out);
+  pjlink_projector_device copy(2, info(504, "Other"));
+  std::istringstream in(out.str());
+  copy.read_xml(in);
+  EXPECT_EQ(copy.get_name(), "PJLink");
 }
 
 TEST(projector_device, macros_are_unique_and_non_empty_and_bad_indexes_are_logged) {
@@ -153,40 +171,64 @@ TEST(pjlink_projector_device, records_read_as_the_fields_say_and_other_tokens_st
 }
 
 // Replies fed straight to the parser; each row starts from a fresh status.
-TEST(pjlink_projector_device, replies_set_the_status_fields) {
+// The bytes of a row arrive in every split into two reads, and the status
+// must come out the same: a reply is read by its carriage return only.
+TEST(pjlink_projector_device, replies_set_the_status_fields_however_the_reads_cut_them) {
   struct reply_case {
     std::string chunk;
     int power, lamp1, lamp2;
     bool shutter_closed;
+    std::string error;
   };
   const reply_case cases[] = {
-      {"%1POWR=1\r%1AVMT=31\r", 1, -1, -1, true},
-      {"%1AVMT=21\r", 0, -1, -1, false},
-      {"%1AVMT=30\r", 0, -1, -1, false},
-      {"%1AVMT=11\r", 0, -1, -1, true},
-      {"%1POWR=3\r", 3, -1, -1, true},
-      {"%1POWR=ERR3\r", 0, -1, -1, true},
-      {"%1LAMP=1200 1\r", 0, 1200, 0, true},
-      {"%1LAMP=1200 1 800 0 950 1\r", 0, 1200, 950, true},
-      {"%1LAMP=ERR3\r", 0, -1, 0, true},
-      {"%1POWR=\r", 0, -1, -1, true},  // no value: nothing
-      {"POWR=1\r%1POWR=1\r", 0, -1, -1, true},  // a carriage return before any "%1" ends the chunk
-      {"PJLINK 0\r%1POWR=1\r", 1, -1, -1, true},  // the greeting line is taken out
+      {"%1POWR=1\r%1AVMT=31\r", 1, -1, -1, true, ""},
+      {"%1AVMT=21\r", 0, -1, -1, false, ""},
+      {"%1AVMT=30\r", 0, -1, -1, false, ""},
+      {"%1AVMT=11\r", 0, -1, -1, true, ""},
+      {"%1POWR=3\r", 3, -1, -1, true, ""},
+      {"%1LAMP=1200 1\r", 0, 1200, 0, true, ""},
+      {"%1LAMP=1200 1 800 0 950 1\r", 0, 1200, 950, true, ""},
+      {"%1POWR=\r", 0, -1, -1, true, ""},  // no value: nothing
+      {"POWR=1\r%1POWR=1\r", 1, -1, -1, true, ""},  // a stray line hides no reply
+      {"PJLINK 0\r%1POWR=1\r", 1, -1, -1, true, ""},  // nor does the greeting
+      // Acknowledgements change no state.
+      {"%1POWR=1\r%1AVMT=30\r%1POWR=OK\r%1AVMT=OK\r", 1, -1, -1, false, ""},
+      // Error replies are the device's error, never a state.
+      {"%1POWR=1\r%1AVMT=30\r%1POWR=ERR3\r", 1, -1, -1, false, "POWR ERR3 (unavailable time)"},
+      {"%1POWR=1\r%1AVMT=30\r%1AVMT=ERR4\r", 1, -1, -1, false, "AVMT ERR4 (projector failure)"},
+      {"%1POWR=ERR1\r", 0, -1, -1, true, "POWR ERR1 (undefined command)"},
+      {"%1AVMT=ERR2\r", 0, -1, -1, true, "AVMT ERR2 (out of parameter)"},
+      {"%1LAMP=700 1\r%1LAMP=ERR3\r", 0, 700, 0, true, "LAMP ERR3 (unavailable time)"},
+      // A good reply to the failing command clears its error; another command's does not.
+      {"%1POWR=ERR4\r%1POWR=1\r", 1, -1, -1, true, ""},
+      {"%1POWR=ERR4\r%1AVMT=30\r", 0, -1, -1, false, "POWR ERR4 (projector failure)"},
+      {"%1POWR=ERR4\r%1POWR=OK\r", 0, -1, -1, true, ""},
+      {"%1POWR=1", 0, -1, -1, true, ""},  // unfinished: waits for its carriage return
   };
   for (const reply_case& c : cases) {
-    pjlink_projector_device device(1, info(504, "PJLink"));
-    device.parse_chunk(c.chunk);
-    const projector_status& s = device.get_current_status();
-    EXPECT_EQ(s.power, c.power) << c.chunk;
-    EXPECT_EQ(s.lamp1_hours, c.lamp1) << c.chunk;
-    EXPECT_EQ(s.lamp2_hours, c.lamp2) << c.chunk;
-    EXPECT_EQ(s.shutter_closed, c.shutter_closed) << c.chunk;
+    for (std::size_t cut = 0; cut <= c.chunk.size(); ++cut) {
+      pjlink_projector_device device(1, info(504, "PJLink"));
+      device.parse_chunk(c.chunk.substr(0, cut));
+      device.parse_chunk(c.chunk.substr(cut));
+      const projector_status& s = device.get_current_status();
+      const std::string where = c.chunk + " cut at " + std::to_string(cut);
+      EXPECT_EQ(s.power, c.power) << where;
+      EXPECT_EQ(s.lamp1_hours, c.lamp1) << where;
+      EXPECT_EQ(s.lamp2_hours, c.lamp2) << where;
+      EXPECT_EQ(s.shutter_closed, c.shutter_closed) << where;
+      EXPECT_EQ(s.error, c.error) << where;
+    }
   }
+  // A reply cut over three reads, one byte at a time.
   pjlink_projector_device device(1, info(504, "PJLink"));
-  device.parse_chunk("%1LAMP=700 1\r");
-  device.parse_chunk("%1LAMP=ERR3\r");
-  EXPECT_EQ(device.get_current_status().lamp1_hours, 700) << "an error keeps lamp 1";
-  EXPECT_EQ(device.get_current_status().lamp2_hours, 0);
+  for (const char byte : std::string("%1POWR=2\r")) device.parse_chunk(std::string(1, byte));
+  EXPECT_EQ(device.get_current_status().power, 2);
+  // Bytes that never end are dropped at the limit, and the next reply reads.
+  oxel::test::log_capture log;
+  device.parse_chunk(std::string(pjlink_projector_device::reply_limit + 1, 'x'));
+  device.parse_chunk("%1POWR=3\r");
+  EXPECT_EQ(device.get_current_status().power, 3);
+  EXPECT_EQ(log.count(WARNING, "without a carriage return"), 1);
 }
 
 TEST(pjlink_projector_device, a_fresh_link_is_queried_and_commands_leave_raw) {
@@ -271,6 +313,93 @@ TEST(pjlink_projector_device, a_projector_that_never_answers_keeps_its_status_an
   EXPECT_TRUE(quiet.get_published_status().connected);
   EXPECT_EQ(quiet.get_published_status().power, 0);
   EXPECT_EQ(quiet.get_published_status().lamp1_hours, -1);
+}
+
+
+// Over a real connection: a reply cut by the sender into two writes, read
+// by the device in two updates, is read whole.
+TEST(pjlink_projector_device, a_reply_cut_over_two_reads_is_read_whole) {
+  projector_peer peer("PJLINK 0\r");
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  aim(device, peer);
+  std::size_t taken = 0;
+  EXPECT_EQ(receive(device, peer, 27, taken), "%1POWR ?\r%1AVMT ?\r%1LAMP ?\r");
+  peer.send("%1PO");
+  ASSERT_TRUE(oxel::test::eventually([&] { return !device.get_client()->take_received_lines(false).empty(); }));
+  bool changed = false;
+  device.update(changed);  // takes the first half
+  EXPECT_EQ(device.get_current_status().power, 0);
+  peer.send("WR=1\r");
+  EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().power == 1; }));
+}
+
+// A projector that accepts the connection and then stays silent (no
+// greeting, or no reply to a query) is shown as not answering and connected
+// to again; its first reply on the new connection clears that.
+TEST(pjlink_projector_device, a_silent_projector_is_shown_as_not_answering_and_connected_to_again) {
+  for (const std::string& greeting : {std::string(), std::string("PJLINK 0\r")}) {
+    projector_peer peer(greeting);
+    pjlink_projector_device device(1, info(504, "PJLink"));
+    device.set_reply_timeout_ms(200);
+    aim(device, peer);
+    EXPECT_TRUE(test::drive(device, peer, [&] { return !device.get_published_status().answering; })) << greeting;
+    EXPECT_EQ(link_text(device).find("no reply") != std::string::npos || !device.is_connected(), true)
+        << link_text(device);
+    EXPECT_TRUE(test::drive(device, peer, [&] { return peer.accepted() >= 2; })) << "connected again";
+    EXPECT_FALSE(device.get_published_status().answering) << "until a reply comes";
+    // The projector wakes up: it greets and answers the queries on the newest connection.
+    if (greeting.empty()) {
+      EXPECT_TRUE(test::drive(device, peer, [&] { return device.is_connected(); }));
+      peer.send("PJLINK 0\r");
+    }
+    EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().answering; })) << greeting;
+    EXPECT_EQ(link_text(device), "Connected");
+  }
+}
+
+// A refused password closes the link; the next try waits a pause that
+// doubles with each refusal, and the page's text says why. A new password
+// is tried at once.
+TEST(pjlink_projector_device, a_refused_password_is_tried_again_after_a_growing_pause) {
+  const std::string attempt = "5d8409bc1c3fa39749434aa3a5c38682%1POWR ?\r";  // digest of "JBMIAProjectorLink"
+  projector_peer peer("PJLINK 1 498e4a67\r");
+  pjlink_projector_device device(1, info(504, "PJLink"));
+  device.send_text_command(18, "JBMIAProjectorLink");
+  device.set_first_login_pause_ms(300);
+  aim(device, peer);
+  const auto attempts = [&] {
+    int n = 0;
+    for (std::size_t at = peer.received().find(attempt); at != std::string::npos;
+         at = peer.received().find(attempt, at + 1))
+      ++n;
+    return n;
+  };
+  for (const std::int64_t pause : {300, 600, 1200}) {
+    const int tried = attempts();
+    ASSERT_TRUE(test::drive(device, peer, [&] { return attempts() == tried + 1; }));
+    peer.send("PJLINK ERRA\r");
+    peer.close_all();
+    const std::int64_t before = timing::get_system_time_ms_64();
+    ASSERT_TRUE(test::drive(device, peer, [&] { return device.get_login_retry_time_ms() != 0; }));
+    const std::int64_t after = timing::get_system_time_ms_64();
+    // The refusal was read between `before` and `after`: the pause runs from then.
+    const std::int64_t retry = device.get_login_retry_time_ms();
+    EXPECT_GE(retry - before, pause) << "the pause after refusal " << pause;
+    EXPECT_LE(retry - after, pause) << "the pause after refusal " << pause;
+    EXPECT_FALSE(device.get_published_status().login_accepted);
+    EXPECT_EQ(link_text(device), "Not Connected: wrong password");
+    ASSERT_TRUE(test::drive(device, peer, [&] { return attempts() > tried + 1; }));
+    EXPECT_GE(timing::get_system_time_ms_64(), retry) << "no new try before the pause ended";
+  }
+  peer.send("PJLINK ERRA\r");
+  peer.close_all();
+  ASSERT_TRUE(test::drive(device, peer, [&] { return device.get_login_retry_time_ms() != 0; }));
+  device.send_text_command(18, "another");
+  EXPECT_LE(device.get_login_retry_time_ms(), timing::get_system_time_ms_64()) << "a new password waits for nothing";
+  EXPECT_TRUE(test::drive(device, peer, [&] { return device.is_connected() && device.get_login_retry_time_ms() == 0; }));
+  peer.send("%1POWR=1\r");
+  EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().login_accepted; }));
+  EXPECT_EQ(link_text(device), "Connected");
 }
 
 }  // namespace

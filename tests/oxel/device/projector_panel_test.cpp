@@ -139,6 +139,55 @@ TEST_F(projector_page, the_table_shows_each_status_in_its_colour) {
   EXPECT_EQ(rows()->get_list_item(0)->get_label(), "PJLink");
 }
 
+// Why a projector does not work is shown in its connection cell and in the
+// properties' status, instead of a state it never reported.
+TEST_F(projector_page, a_failing_projector_shows_why_in_its_row_and_status) {
+  test::projector_peer failing("PJLINK 0\r"), silent("PJLINK 0\r"), secured("PJLINK 1 498e4a67\r");
+  pjlink_projector_device& broken = add_pjlink("");
+  pjlink_projector_device& quiet = add_pjlink("");
+  pjlink_projector_device& locked = add_pjlink("");
+  quiet.set_reply_timeout_ms(200);
+  locked.send_text_command(18, "wrong");
+  test::aim(broken, failing);
+  test::aim(quiet, silent);
+  test::aim(locked, secured);
+  std::size_t taken = 0, locked_taken = 0;
+  test::receive(broken, failing, 27, taken);
+  test::receive(locked, secured, 41, locked_taken);
+  failing.send("%1POWR=1\r%1AVMT=30\r%1POWR=ERR4\r");
+  secured.send("PJLINK ERRA\r");
+  const auto step_all = [&] {
+    bool changed = false;
+    for (pjlink_projector_device* d : {&broken, &quiet, &locked}) d->update(changed);
+    failing.pump();
+    silent.pump();
+    secured.pump();
+  };
+  ASSERT_TRUE(oxel::test::eventually([&] {
+    step_all();
+    return !broken.get_current_status().error.empty() && !quiet.get_current_status().answering &&
+           !locked.get_current_status().login_accepted;
+  }));
+  manager->update_ui();
+  const oglui::color4 red{0.6, 0, 0, 1}, orange{0.6, 0.3, 0, 1};
+  EXPECT_EQ(cell(1, 0)->get_label(), "Error");
+  EXPECT_EQ(cell(1, 0)->get_text_colors(), orange);
+  EXPECT_EQ(cell(2, 0)->get_label(), "On") << "the error is not a power state";
+  EXPECT_EQ(cell(3, 0)->get_label(), "Open");
+  EXPECT_EQ(cell(1, 2)->get_label(), "Password");
+  EXPECT_EQ(cell(1, 2)->get_text_colors(), red);
+  // The silent one is connected to again meanwhile: "No reply" while connected, else "Failed".
+  EXPECT_TRUE(cell(1, 1)->get_label() == "No reply" || cell(1, 1)->get_label() == "Failed") << cell(1, 1)->get_label();
+  EXPECT_EQ(cell(1, 1)->get_text_colors(), red);
+  const std::pair<int, std::string> statuses[] = {
+      {0, "Connected, error: POWR ERR4 (projector failure)"}, {2, "Not Connected: wrong password"}};
+  for (const auto& [row, text] : statuses) {
+    rows()->set_selected_indices({row}, row);
+    manager->refresh_properties();
+    EXPECT_EQ(item<oglui::label>(pm::status_label, oglui::type_label)->get_label(), text);
+  }
+}
+
 TEST_F(projector_page, the_properties_follow_the_selection_and_mixed_types_disable_them) {
   manager->add_projector({506, "", "Barco", ""});
   manager->add_projector({506, "", "Barco", ""});

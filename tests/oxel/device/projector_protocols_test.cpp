@@ -98,17 +98,21 @@ TEST(christie_projector_device, replies_set_the_status_and_errors_are_logged) {
       {"(PWR!011)", 3, true, -1},
       {"(PWR!100)", 0, true, -1},
       {"(SHU!000)", 0, false, -1},
-      {")(PWR!001)", 0, true, -1},  // a stray ")" first: nothing
+      {")(PWR!001)", 1, true, -1},  // a stray ")" first hides no reply
       {"(HIS+LMP1!000 001 \"1234:56\")", 0, true, 1234},
       {"(LIF+LP1H!877)", 0, true, 877},
   };
-  for (const reply_case& c : cases) {
-    christie_projector_device device(1, info(christie_projector_device::m_series));
-    device.parse_chunk(c.chunk);
-    EXPECT_EQ(device.get_current_status().power, c.power) << c.chunk;
-    EXPECT_EQ(device.get_current_status().shutter_closed, c.shutter_closed) << c.chunk;
-    EXPECT_EQ(device.get_current_status().lamp1_hours, c.lamp1) << c.chunk;
-  }
+  // Each row in every split into two reads: a reply is read by its brackets only.
+  for (const reply_case& c : cases)
+    for (std::size_t cut = 0; cut <= c.chunk.size(); ++cut) {
+      christie_projector_device device(1, info(christie_projector_device::m_series));
+      device.parse_chunk(c.chunk.substr(0, cut));
+      device.parse_chunk(c.chunk.substr(cut));
+      const std::string where = c.chunk + " cut at " + std::to_string(cut);
+      EXPECT_EQ(device.get_current_status().power, c.power) << where;
+      EXPECT_EQ(device.get_current_status().shutter_closed, c.shutter_closed) << where;
+      EXPECT_EQ(device.get_current_status().lamp1_hours, c.lamp1) << where;
+    }
   christie_projector_device device(1, info(christie_projector_device::j_series));
   device.parse_chunk("(LHO!-310)(ZOM!12)(ITP!7)(SIN!2)");
   EXPECT_EQ(device.get_current_status().lens_shift_h, -310);
@@ -273,12 +277,21 @@ TEST(barco_json_projector_device, only_ids_0_and_1_are_read) {
       {"{\"jsonrpc\": \"2.0\", \"result\": \"Open\", \"id\": 111}", 0, true},
       {"{\"jsonrpc\": \"2.0\", \"result\": \"Open\", \"id\":", 0, true},
   };
-  for (const reply_case& c : cases) {
-    barco_json_projector_device device(1, info(507));
-    device.parse_chunk(c.chunk);
-    EXPECT_EQ(device.get_current_status().power, c.power) << c.chunk;
-    EXPECT_EQ(device.get_current_status().shutter_closed, c.shutter_closed) << c.chunk;
-  }
+  // Each row in every split into two reads.
+  for (const reply_case& c : cases)
+    for (std::size_t cut = 0; cut <= c.chunk.size(); ++cut) {
+      barco_json_projector_device device(1, info(507));
+      device.parse_chunk(c.chunk.substr(0, cut));
+      device.parse_chunk(c.chunk.substr(cut));
+      const std::string where = c.chunk + " cut at " + std::to_string(cut);
+      EXPECT_EQ(device.get_current_status().power, c.power) << where;
+      EXPECT_EQ(device.get_current_status().shutter_closed, c.shutter_closed) << where;
+    }
+  // The end of an unfinished reply, in a later read, completes it.
+  barco_json_projector_device device(1, info(507));
+  device.parse_chunk("{\"jsonrpc\": \"2.0\", \"result\": \"On\", \"id\":");
+  device.parse_chunk(" 0}");
+  EXPECT_EQ(device.get_current_status().power, 1);
   EXPECT_NE(barco_json_projector_device::make_command(13, 0).find("optics.zoom.stepforward"), std::string::npos);
 }
 
