@@ -23,9 +23,10 @@
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
 # OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
-# OXEL_PROGRAM_CASES_PER_SHARD.
+# OXEL_PROGRAM_CASES_PER_SHARD, OXEL_PORT_LOCK_RUNNER.
 # A test holding a suite named in OXEL_SUITE_LOCKS ("suite:lock", comma-separated)
-# takes that lock as well.
+# takes that lock as well; a lock "udp_port_<n>" or "tcp_port_<n>" also runs the
+# test under OXEL_PORT_LOCK_RUNNER, which holds port n for this machine's runs.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -84,12 +85,11 @@ macro(add_one name filter cases enabled suite_name)
   if("${suite_name}" IN_LIST program_suites AND OXEL_PRIVATE_DISPLAY_RUNNER)
     set(private_display TRUE)
   endif()
+  set(command "[==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==]")
   if(private_display)
-    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
-  else()
-    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+    set(command "[==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] ${command}")
   endif()
-  set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout}")
+  set(properties "")
   set(environment ${OXEL_ENVIRONMENT} ${shard_environment})
   if(environment)
     list(JOIN environment ";" environment)
@@ -128,10 +128,26 @@ macro(add_one name filter cases enabled suite_name)
     math(EXPR cost "${cases} * 6")
     string(APPEND properties " COST ${cost}")
   endif()
+  # A fixed port is also locked across the test runs of this machine
+  # (OXEL_PORT_LOCK_RUNNER, tests/support/hold_port_locks.sh), waiting at most
+  # the test's own time for another run to let it go.
+  set(fixed_ports)
+  foreach(lock IN LISTS locks)
+    if(lock MATCHES "^(udp|tcp)_port_([0-9]+)$")
+      list(APPEND fixed_ports ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(fixed_ports)
+    list(JOIN fixed_ports " " fixed_ports)
+    set(command "[==[${OXEL_PORT_LOCK_RUNNER}]==] ${timeout} ${fixed_ports} -- ${command}")
+    math(EXPR timeout "${timeout} * 2")
+  endif()
+  set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout} ${properties}")
   if(locks)
     # One bracket argument keeps the list whole.
     string(APPEND properties " RESOURCE_LOCK [==[${locks}]==]")
   endif()
+  string(APPEND text "add_test([==[${name}]==] ${command})\n")
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()
 # Suites of one program share a process, a dozen at a time: every process pays
