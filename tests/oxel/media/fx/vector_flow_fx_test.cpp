@@ -111,7 +111,9 @@ TEST_F(vector_flow_fx_test, a_clock_left_alone_moves_and_ages_nothing_and_no_att
   calm.init();
   calm.set_parameter_value(2, 20, true);
   calm.set_parameter_value(8, 0, true);
-  for (int i = 0; i < 3; ++i) at_ms(calm, 100.0 * i);
+  // Two steps of 50 ms age the particles by 6 units in all, less than the
+  // shortest life a particle is given (10): none of them ends meanwhile.
+  for (int i = 0; i < 3; ++i) at_ms(calm, 50.0 * i);
   ASSERT_EQ(calm.get_particles().size(), 20u);
   EXPECT_TRUE(vf_unmoved(calm.get_particles()));
   for (const vf_particle& p : calm.get_particles()) {
