@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shuffle_check.sh [-b build folder] [-s "seeds"] [-j jobs] [program...]
+# shuffle_check.sh [-b build folder] [-s "seeds"] [-j jobs] [-o log folder] [program...]
 # Checks that no test depends on the tests run before it: runs each test
 # program of a built test folder (default build/test, as scripts/test.sh
 # builds it) with all its suites in one process, in GoogleTest's shuffled
@@ -17,11 +17,13 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build/test"
 seeds="1 2 3"
 jobs=2
-while getopts "b:s:j:" option; do
+out=
+while getopts "b:s:j:o:" option; do
   case $option in
     b) build=$(cd "$OPTARG" && pwd) ;;
     s) seeds=$OPTARG ;;
     j) jobs=$OPTARG ;;
+    o) out=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
@@ -45,7 +47,7 @@ if (($#)); then
 else
   mapfile -t programs < <(cd "$build/bin" && ls test_* 2> /dev/null | grep -v '\.' | sort)
 fi
-out="$build/shuffle_check"
+out=${out:-$build/shuffle_check}
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -75,8 +77,8 @@ run_one() {
     {
       echo "$program ($label) failed with status $status; repeat with:"
       echo "  cd $work && $exe '--gtest_filter=$filter' ${order[*]}"
-      grep -E '^\[  FAILED  \] [^ ]+$' "$log" | sort -u
-      grep -m1 -E 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$log"
+      grep -aE '^\[  FAILED  \] [^ ]+$' "$log" | sort -u
+      grep -a -m1 -E 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$log"
       ((status == 124)) && echo "  (stopped after $run_seconds s)"
     } > "$out/$label.failed"
   fi
@@ -113,7 +115,13 @@ check_program() {
   for seed in $seeds; do
     run_one "$program" "$program.seed_$seed" "$seed" "*$negative"
     for suite in "${alone[@]}"; do
-      run_one "$program" "$program.$suite.seed_$seed" "$seed" "$suite.*"
+      local left_out=()
+      for case in "${own[@]}"; do
+        [[ ${case%%.*} == "$suite" ]] && left_out+=("$case")
+      done
+      local filter="$suite.*"
+      ((${#left_out[@]})) && filter+="-$(IFS=:; echo "${left_out[*]}")"
+      run_one "$program" "$program.$suite.seed_$seed" "$seed" "$filter"
     done
   done
   for case in "${own[@]}"; do
