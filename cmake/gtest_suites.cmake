@@ -22,10 +22,11 @@
 # or leave without an owner in between.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
-# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
+# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_SUITE_SECONDS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
 # OXEL_PROGRAM_CASES_PER_SHARD, OXEL_PORT_LOCK_RUNNER.
 # A test holding a suite named in OXEL_SUITE_LOCKS ("suite:lock", comma-separated)
-# takes that lock as well; a lock "udp_port_<n>" or "tcp_port_<n>" also runs the
+# takes that lock as well, and one named in OXEL_SUITE_SECONDS ("suite:seconds")
+# a time-out of at least those seconds; a lock "udp_port_<n>" or "tcp_port_<n>" also runs the
 # test under OXEL_PORT_LOCK_RUNNER, which holds port n for this machine's runs.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
@@ -43,6 +44,7 @@ string(REPLACE "," ";" program_suites "${OXEL_PROGRAM_SUITES}")
 string(REPLACE "," ";" alone_suites "${OXEL_ALONE_SUITES}")
 string(REPLACE "," ";" clipboard_suites "${OXEL_CLIPBOARD_SUITES}")
 string(REPLACE "," ";" suite_locks "${OXEL_SUITE_LOCKS}")
+string(REPLACE "," ";" suite_seconds "${OXEL_SUITE_SECONDS}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
@@ -81,6 +83,15 @@ macro(add_one name filter cases enabled suite_name)
   if(timeout GREATER OXEL_MAX_TIMEOUT)
     set(timeout ${OXEL_MAX_TIMEOUT})
   endif()
+  string(REPLACE "," ";" suites_of_test "${suite_name}")
+  foreach(pair IN LISTS suite_seconds)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 long_suite)
+    list(GET pair 1 seconds)
+    if("${long_suite}" IN_LIST suites_of_test AND seconds GREATER timeout)
+      set(timeout ${seconds})
+    endif()
+  endforeach()
   set(private_display FALSE)
   if("${suite_name}" IN_LIST program_suites AND OXEL_PRIVATE_DISPLAY_RUNNER)
     set(private_display TRUE)
@@ -99,7 +110,6 @@ macro(add_one name filter cases enabled suite_name)
     string(APPEND properties " DISABLED TRUE")
   endif()
   set(locks)
-  string(REPLACE "," ";" suites_of_test "${suite_name}")
   foreach(one IN LISTS suites_of_test)
     if("${one}" IN_LIST clipboard_suites)
       list(APPEND locks desktop_clipboard)
