@@ -22,10 +22,12 @@
 # or leave without an owner in between.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
-# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
-# OXEL_PROGRAM_CASES_PER_SHARD.
+# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_SUITE_SECONDS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
+# OXEL_PROGRAM_CASES_PER_SHARD, OXEL_PORT_LOCK_RUNNER.
 # A test holding a suite named in OXEL_SUITE_LOCKS ("suite:lock", comma-separated)
-# takes that lock as well.
+# takes that lock as well, and one named in OXEL_SUITE_SECONDS ("suite:seconds")
+# a time-out of at least those seconds; a lock "udp_port_<n>" or "tcp_port_<n>" also runs the
+# test under OXEL_PORT_LOCK_RUNNER, which holds port n for this machine's runs.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -42,6 +44,7 @@ string(REPLACE "," ";" program_suites "${OXEL_PROGRAM_SUITES}")
 string(REPLACE "," ";" alone_suites "${OXEL_ALONE_SUITES}")
 string(REPLACE "," ";" clipboard_suites "${OXEL_CLIPBOARD_SUITES}")
 string(REPLACE "," ";" suite_locks "${OXEL_SUITE_LOCKS}")
+string(REPLACE "," ";" suite_seconds "${OXEL_SUITE_SECONDS}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
@@ -80,16 +83,24 @@ macro(add_one name filter cases enabled suite_name)
   if(timeout GREATER OXEL_MAX_TIMEOUT)
     set(timeout ${OXEL_MAX_TIMEOUT})
   endif()
+  string(REPLACE "," ";" suites_of_test "${suite_name}")
+  foreach(pair IN LISTS suite_seconds)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 long_suite)
+    list(GET pair 1 seconds)
+    if("${long_suite}" IN_LIST suites_of_test AND seconds GREATER timeout)
+      set(timeout ${seconds})
+    endif()
+  endforeach()
   set(private_display FALSE)
   if("${suite_name}" IN_LIST program_suites AND OXEL_PRIVATE_DISPLAY_RUNNER)
     set(private_display TRUE)
   endif()
+  set(command "[==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==]")
   if(private_display)
-    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
-  else()
-    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+    set(command "[==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] ${command}")
   endif()
-  set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout}")
+  set(properties "")
   set(environment ${OXEL_ENVIRONMENT} ${shard_environment})
   if(environment)
     list(JOIN environment ";" environment)
@@ -99,7 +110,6 @@ macro(add_one name filter cases enabled suite_name)
     string(APPEND properties " DISABLED TRUE")
   endif()
   set(locks)
-  string(REPLACE "," ";" suites_of_test "${suite_name}")
   foreach(one IN LISTS suites_of_test)
     if("${one}" IN_LIST clipboard_suites)
       list(APPEND locks desktop_clipboard)
@@ -128,10 +138,26 @@ macro(add_one name filter cases enabled suite_name)
     math(EXPR cost "${cases} * 6")
     string(APPEND properties " COST ${cost}")
   endif()
+  # A fixed port is also locked across the test runs of this machine
+  # (OXEL_PORT_LOCK_RUNNER, tests/support/hold_port_locks.sh), waiting at most
+  # the test's own time for another run to let it go.
+  set(fixed_ports)
+  foreach(lock IN LISTS locks)
+    if(lock MATCHES "^(udp|tcp)_port_([0-9]+)$")
+      list(APPEND fixed_ports ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(fixed_ports)
+    list(JOIN fixed_ports " " fixed_ports)
+    set(command "[==[${OXEL_PORT_LOCK_RUNNER}]==] ${timeout} ${fixed_ports} -- ${command}")
+    math(EXPR timeout "${timeout} * 2")
+  endif()
+  set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout} ${properties}")
   if(locks)
     # One bracket argument keeps the list whole.
     string(APPEND properties " RESOURCE_LOCK [==[${locks}]==]")
   endif()
+  string(APPEND text "add_test([==[${name}]==] ${command})\n")
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()
 # Suites of one program share a process, a dozen at a time: every process pays

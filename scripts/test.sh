@@ -53,12 +53,13 @@ mark tsan_built
 ccache --show-stats 2>/dev/null | grep -Ei 'hit|miss' | head -4 || true
 
 # The leak checker's thread stop crashes now and then at the exit of processes
-# that drew through GL (the driver's threads); the test itself passed. A case
-# whose failure shows that crash runs once more. So does a failed case of the
-# suites that start the program and drive its window through the X server
-# (their waits are bounded, and a 2-core machine under the whole run can take
-# longer than a bound). Every other failure stands, and so does one that
-# fails again.
+# that drew through GL (the driver's threads) after every case passed. A test
+# whose output shows that crash and no failed case runs once more. So does a
+# failed case of the suites that start the program and drive its window
+# through the X server (their waits are bounded, and a machine under more load
+# than the whole run on two cores can take longer than a bound). Every other
+# failure stands, and so does one that fails again; the command names each
+# test that passed only when run again.
 crash_pattern='LeakSanitizer has encountered a fatal error|Tracer caught signal'
 program_pattern='^app/(program/[0-9]+|[a-z_]*program)$'
 retried_passes=()
@@ -67,9 +68,13 @@ cd "$build"
 with_display ctest --output-on-failure -j "$jobs" "$@" || status=$?
 if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   mapfile -t failed < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log)
+  # Only a test none of whose cases failed counts as the leak checker's crash.
   mapfile -t crashed < <(awk -v pattern="$crash_pattern" '
-    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
-    $0 ~ pattern && name != "" { print name }' Testing/Temporary/LastTest.log | sort -u)
+    function close_test() { if (name != "" && crash && !failed_case) print name }
+    /^[0-9]+\/[0-9]+ Test: / { close_test(); name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); crash = 0; failed_case = 0 }
+    /^\[  FAILED  \]/ { failed_case = 1 }
+    $0 ~ pattern { crash = 1 }
+    END { close_test() }' Testing/Temporary/LastTest.log | sort -u)
   retry=()
   other=0
   for name in "${failed[@]}"; do

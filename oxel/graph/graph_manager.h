@@ -17,9 +17,10 @@ namespace oxel::graph {
 class graph_manager {
  public:
   // Makes a module of one type with a name. Areas above the graph register
-  // the types they define, so the graph core knows none of them.
+  // the types they define, so the graph core knows none of them. Answers the
+  // creator it replaces (empty when there was none).
   using module_creator = std::function<std::unique_ptr<graph_module>(const std::string& name)>;
-  static void register_module_creator(int type, module_creator creator);
+  static module_creator register_module_creator(int type, module_creator creator);
 
   graph_manager() = default;
   ~graph_manager() { clear(); }

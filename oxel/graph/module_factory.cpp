@@ -26,16 +26,19 @@ creator_registry& registry() {
 
 }  // namespace
 
-void graph_manager::register_module_creator(int type, module_creator creator) {
+graph_manager::module_creator graph_manager::register_module_creator(int type, module_creator creator) {
   creator_registry& r = registry();
   const std::lock_guard<std::mutex> hold(r.lock);
-  r.creators[type] = std::move(creator);
+  module_creator& slot = r.creators[type];
+  std::swap(slot, creator);
+  return creator;
 }
 
-void set_particle_module_factory(particle_module_factory factory) {
+particle_module_factory set_particle_module_factory(particle_module_factory factory) {
   creator_registry& r = registry();
   const std::lock_guard<std::mutex> hold(r.lock);
-  r.particles = std::move(factory);
+  std::swap(r.particles, factory);
+  return factory;
 }
 
 std::unique_ptr<graph_module> create_module_object(int type_id, const std::string& module_name) {

@@ -17,7 +17,8 @@ std::unique_ptr<graph_module> create_module_object(int type_id, const std::strin
 
 // The particle system's factory: the module of a particle type id, or null
 // for an id it does not know. None (every particle id null) until installed.
+// Answers the factory it replaces.
 using particle_module_factory = std::function<std::unique_ptr<graph_module>(int type_id)>;
-void set_particle_module_factory(particle_module_factory factory);
+particle_module_factory set_particle_module_factory(particle_module_factory factory);
 
 }  // namespace oxel::graph

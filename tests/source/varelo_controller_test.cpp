@@ -40,8 +40,9 @@ namespace wm = window_message;
 // A keyboard whose modifier keys the test holds.
 class held_keys : public platform::os::input_backend {
  public:
-  held_keys() { platform::os::register_input_backend(this); }
-  ~held_keys() override { platform::os::register_input_backend(nullptr); }
+  // The backend it stands in for comes back after it.
+  held_keys() : previous_(platform::os::registered_input_backend()) { platform::os::register_input_backend(this); }
+  ~held_keys() override { platform::os::register_input_backend(previous_); }
   held_keys(const held_keys&) = delete;
   held_keys& operator=(const held_keys&) = delete;
 
@@ -64,6 +65,9 @@ class held_keys : public platform::os::input_backend {
   bool send_key(int, bool) override { return false; }
 
   platform::os::modifier_state state;
+
+ private:
+  platform::os::input_backend* previous_;
 };
 
 class controller_test : public ::testing::Test {

@@ -109,6 +109,9 @@ TEST_F(model_test, quit_is_stored_fades_to_black_and_acts_on_the_frame_after) {
 }
 
 TEST_F(model_test, timer_update_shows_its_sections_and_refreshes_the_state_every_200_ms) {
+  // A repository of its own: a section an earlier test left open would keep
+  // the frame's sections below it instead of at the top of the thread's tree.
+  oxel::singleton<oxel::monitoring::profiler_repository>::destroy_instance();
   auto* profiler = oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
   profiler->set_enabled(true);
   profiler->reset();

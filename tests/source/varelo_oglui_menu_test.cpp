@@ -43,6 +43,10 @@ oxel::oglui::oglui_interface& ui() { return *oxel::singleton<oxel::oglui::oglui_
 class menu_test : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The interface is the process's: events earlier tests posted and never
+    // delivered go now, before this test's menus post theirs.
+    ui().set_event_callback(nullptr);
+    ui().deliver_events();
     oxel::timing::set_time_source(clock.function());
     model = std::make_unique<oxel::varelo_model>();
     model->attach_show(&show);

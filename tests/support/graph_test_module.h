@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,15 +58,64 @@ class graph_test_module : public graph::graph_module {
   int type_;
 };
 
-// Makes test modules for a catalogue type id (a creator) or a particle type
-// id (the particle factory, which then makes test modules of every particle id).
+namespace detail {
+
+// Puts back, when a test ends, the creators and the particle factory it
+// replaced: the factory is process-wide, and a later test of the same process
+// that makes a module of that type expects its area's own module.
+class module_creator_restorer : public ::testing::EmptyTestEventListener {
+ public:
+  // The first replacement of a test keeps what was there before the test.
+  void replaced(int type, graph::graph_manager::module_creator previous) {
+    creators_.try_emplace(type, std::move(previous));
+  }
+  void replaced_particles(graph::particle_module_factory previous) {
+    if (!particles_) particles_ = std::move(previous);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (auto& [type, previous] : creators_) graph::graph_manager::register_module_creator(type, std::move(previous));
+    creators_.clear();
+    if (particles_) graph::set_particle_module_factory(std::move(*particles_));
+    particles_.reset();
+  }
+
+ private:
+  std::map<int, graph::graph_manager::module_creator> creators_;
+  std::optional<graph::particle_module_factory> particles_;
+};
+
+// GoogleTest owns and deletes the listener once the tests have run.
+inline module_creator_restorer& creator_restorer() {
+  static module_creator_restorer* const restorer = [] {
+    auto* made = new module_creator_restorer;
+    ::testing::UnitTest::GetInstance()->listeners().Append(made);
+    return made;
+  }();
+  return *restorer;
+}
+inline const bool creator_restorer_listening = (creator_restorer(), true);
+
+}  // namespace detail
+
+// A creator of a catalogue type for the running test only.
+inline void replace_module_creator(int type, graph::graph_manager::module_creator creator) {
+  detail::creator_restorer().replaced(type, graph::graph_manager::register_module_creator(type, std::move(creator)));
+}
+
+// The particle factory for the running test only.
+inline void replace_particle_module_factory(graph::particle_module_factory factory) {
+  detail::creator_restorer().replaced_particles(graph::set_particle_module_factory(std::move(factory)));
+}
+
+// Makes test modules, for the running test, for a catalogue type id (a
+// creator) or a particle type id (the particle factory, which then makes test
+// modules of every particle id).
 inline void register_test_module_type(int type) {
   if (type >= graph::first_particle_module_type && type <= graph::last_particle_module_type) {
-    graph::set_particle_module_factory([](int id) { return std::make_unique<graph_test_module>(id, ""); });
+    replace_particle_module_factory([](int id) { return std::make_unique<graph_test_module>(id, ""); });
     return;
   }
-  graph::graph_manager::register_module_creator(
-      type, [type](const std::string& n) { return std::make_unique<graph_test_module>(type, n); });
+  replace_module_creator(type, [type](const std::string& n) { return std::make_unique<graph_test_module>(type, n); });
 }
 
 // A new test module of that type in the graph, made the way every module

@@ -23,8 +23,7 @@ constexpr const char* invalid_type_message = "graph_manager::create_graph_module
 
 template <typename Module>
 void register_as(int type) {
-  graph_manager::register_module_creator(type,
-                                         [type](const std::string& n) { return std::make_unique<Module>(type, n); });
+  test::replace_module_creator(type, [type](const std::string& n) { return std::make_unique<Module>(type, n); });
 }
 
 std::vector<std::string> module_names(const graph& g) {
@@ -120,14 +119,14 @@ TEST(module_factory, ids_outside_the_catalogue_make_nothing_even_with_a_creator)
 }
 
 TEST(module_factory, particle_ids_come_from_the_particle_factory_alone) {
-  set_particle_module_factory({});
+  test::replace_particle_module_factory({});
   graph g("g", 0);
   register_as<test::graph_test_module>(100);
   {
     test::expect_assertions refused;
     EXPECT_EQ(graph_manager::create_graph_module(g, 100, ""), nullptr) << "no particle system: no module";
   }
-  set_particle_module_factory([](int id) -> std::unique_ptr<graph_module> {
+  test::replace_particle_module_factory([](int id) -> std::unique_ptr<graph_module> {
     if (id != 100) return nullptr;
     return std::make_unique<test::graph_test_module>(id, "");
   });
@@ -141,7 +140,6 @@ TEST(module_factory, particle_ids_come_from_the_particle_factory_alone) {
     test::expect_assertions refused;
     EXPECT_EQ(graph_manager::create_graph_module(g, 104, ""), nullptr) << "an id the particle factory does not know";
   }
-  set_particle_module_factory({});
   set_particle_type_texts({}, {});
 }
 

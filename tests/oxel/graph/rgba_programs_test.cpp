@@ -76,7 +76,18 @@ rgba_f varied(int x, int y, int seed) {
           level(x * 3 + y * 5 + seed * 7)};
 }
 
-class rgba_programs_test : public gl::test::shader_test {};
+class rgba_programs_test : public gl::test::shader_test {
+ protected:
+  // The shared programs belong to this test's GL context: a later test's
+  // modules would bind their dead names in another context instead of loading
+  // them again.
+  void TearDown() override {
+    combine_program.unload();
+    combine_with_conversion_program.unload();
+    split_program.unload();
+    shader_test::TearDown();
+  }
+};
 
 TEST_F(rgba_programs_test, entries_list_their_uniforms_in_the_modules_order) {
   const uniform_type rect = uniform_type::sampler_rect, f2 = uniform_type::float2;

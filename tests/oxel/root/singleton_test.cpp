@@ -23,12 +23,14 @@ struct counted_service {
 struct main_thread_service {};
 
 TEST(singleton, racing_threads_get_one_object_built_once) {
+  // The count is the process's: the other cases build the service too.
+  const int before = counted_service::constructions.load();
   std::vector<std::thread> threads;
   std::vector<counted_service*> seen(8);
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&seen, i] { seen[i] = singleton<counted_service>::get_instance(); });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(counted_service::constructions.load(), 1);
+  EXPECT_EQ(counted_service::constructions.load(), before + 1);
   for (auto* p : seen) EXPECT_EQ(p, seen[0]);
   singleton<counted_service>::destroy_instance();
 }

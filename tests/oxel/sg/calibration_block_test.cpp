@@ -339,6 +339,8 @@ TEST(calibration_pose_from_fixture, the_linked_fixtures_pan_and_tilt_turn_the_de
   unlinked.set_pose_transform(mat4::translation(1.0, 2.0, 3.0));
   unlinked.update_pose_from_fixture();
   EXPECT_EQ(unlinked.pose_transform, mat4::translation(1.0, 2.0, 3.0)) << "no linked fixture: the pose stays";
+  // The fixtures are the process's: the next test's lists would show them.
+  fixtures.clear();
 }
 
 }  // namespace

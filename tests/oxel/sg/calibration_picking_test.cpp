@@ -51,6 +51,8 @@ class calibration_picking : public ::testing::Test {
     projection = sg_ui::perspective_matrix(53.0, 1.0, 0.1, 100.0);
     scene.primary_manipulator_.set_scene_graph(&scene);
   }
+  // The fixtures a case adds are the process's: the next test's lists would show them.
+  void TearDown() override { singleton<io::artnet>::get_instance()->get_fixture_manager().clear(); }
   void make_device(const std::string& kind) {
     device = scene.add_primitive(kind, nullptr);
     ASSERT_NE(device, nullptr);

@@ -42,6 +42,8 @@ class property_panels : public oglui::test::oglui_fixture {
  protected:
   void SetUp() override {
     oglui_fixture::SetUp();
+    // The DMX fixtures are the process's: the panels list none but the test's own.
+    singleton<io::artnet>::get_instance()->get_fixture_manager().clear();
     ui().set_surface_size(1920, 1080);
     ui().set_event_callback([](oglui::event&) { return true; });
     editor().v3vwm = 1;

@@ -37,8 +37,11 @@ mouse_event pointer(int x, int y, int width, int height, int button, int state) 
 // A pointer and keyboard that keep what replay did to them.
 class recording_input : public platform::os::input_backend {
  public:
-  recording_input() { platform::os::register_input_backend(this); }
-  ~recording_input() override { platform::os::register_input_backend(nullptr); }
+  // The backend it stands in for comes back after it.
+  recording_input() : previous_(platform::os::registered_input_backend()) {
+    platform::os::register_input_backend(this);
+  }
+  ~recording_input() override { platform::os::register_input_backend(previous_); }
   recording_input(const recording_input&) = delete;
   recording_input& operator=(const recording_input&) = delete;
 
@@ -73,6 +76,9 @@ class recording_input : public platform::os::input_backend {
   int pointer_y = -1;
   platform::os::modifier_state modifiers;
   std::vector<std::pair<int, bool>> keys;
+
+ private:
+  platform::os::input_backend* previous_;
 };
 
 // A fake millisecond clock, a toolkit on this thread (the main thread) and

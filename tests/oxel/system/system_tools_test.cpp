@@ -60,12 +60,17 @@ class fake_input : public os::input_backend {
 
 class with_window_layer : public ::testing::Test {
  protected:
-  void SetUp() override { os::register_input_backend(&input_); }
+  // The backend it stands in for comes back after the test.
+  void SetUp() override {
+    previous_ = os::registered_input_backend();
+    os::register_input_backend(&input_);
+  }
   void TearDown() override {
-    os::register_input_backend(nullptr);
+    os::register_input_backend(previous_);
     win32::system_tools::destroy_instance();
   }
   fake_input input_;
+  os::input_backend* previous_ = nullptr;
 };
 
 }  // namespace

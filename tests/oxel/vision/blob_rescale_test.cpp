@@ -81,7 +81,15 @@ reference_case blob_case(std::string what, const picture& frame, float passed_th
 std::vector<rgba_f> flat(rgba_f value) { return std::vector<rgba_f>(frame_w * frame_h, value); }
 
 
-class blob_rescale_test : public gl::test::shader_test {};
+class blob_rescale_test : public gl::test::shader_test {
+ protected:
+  // The shared program belongs to this test's GL context: a later test would
+  // bind its dead name in another context instead of loading it again.
+  void TearDown() override {
+    blob_rescale_program.unload();
+    shader_test::TearDown();
+  }
+};
 
 TEST_F(blob_rescale_test, lists_its_uniforms_in_the_trackers_order) {
   expect_contract({&blob_rescale_shader_source,

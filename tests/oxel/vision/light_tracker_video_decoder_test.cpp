@@ -14,6 +14,7 @@
 
 #include "oxel/input_device/aja_input_device.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/vision/blob_rescale_shader.h"
 #include "tests/oxel/gl/shader_test_support.h"
 
 namespace oxel::vision {
@@ -149,7 +150,15 @@ void check_capture_channel_uploads() {
   input_device::aja_input_device::forget_boards();
 }
 
-class light_tracker_video_decoder_test : public gl::test::shader_test {};
+class light_tracker_video_decoder_test : public gl::test::shader_test {
+ protected:
+  // The decoder's shared program belongs to this test's GL context: a later
+  // test would bind its dead name in another context instead of loading it again.
+  void TearDown() override {
+    blob_rescale_program.unload();
+    shader_test::TearDown();
+  }
+};
 
 // A picture with a bright spot (its centre texel brightest, its ring less)
 // at each given texel.

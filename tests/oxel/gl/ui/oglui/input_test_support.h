@@ -15,8 +15,10 @@ namespace oxel::oglui::test {
 // the cursor shapes installed and keeps the cursor's display counter.
 class fake_input : public platform::os::input_backend {
  public:
-  fake_input() { platform::os::register_input_backend(this); }
-  ~fake_input() override { platform::os::register_input_backend(nullptr); }
+  // The backend it stands in for (the window system's, once a window was
+  // made) comes back after it: the tests after this one use it.
+  fake_input() : previous_(platform::os::registered_input_backend()) { platform::os::register_input_backend(this); }
+  ~fake_input() override { platform::os::register_input_backend(previous_); }
   fake_input(const fake_input&) = delete;
   fake_input& operator=(const fake_input&) = delete;
 
@@ -39,6 +41,7 @@ class fake_input : public platform::os::input_backend {
   int counter = 0;
 
  private:
+  platform::os::input_backend* previous_;
   platform::os::modifier_state state_;
 };
 

@@ -22,10 +22,12 @@ inline oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(
 // A keyboard whose modifier keys the test holds down.
 class held_keys : public platform::os::input_backend {
  public:
-  explicit held_keys(platform::os::modifier_state state) : state_(state) {
+  // The backend it stands in for comes back after it.
+  explicit held_keys(platform::os::modifier_state state)
+      : previous_(platform::os::registered_input_backend()), state_(state) {
     platform::os::register_input_backend(this);
   }
-  ~held_keys() override { platform::os::register_input_backend(nullptr); }
+  ~held_keys() override { platform::os::register_input_backend(previous_); }
   bool get_pointer_position(int&, int&) override { return false; }
   bool set_pointer_position(int, int) override { return false; }
   bool get_window_origin(platform::os::window_handle, int&, int&) override { return false; }
@@ -37,6 +39,7 @@ class held_keys : public platform::os::input_backend {
   bool send_key(int, bool) override { return false; }
 
  private:
+  platform::os::input_backend* previous_;
   platform::os::modifier_state state_;
 };
 

@@ -58,8 +58,11 @@ extern "C" {
 const char* test_block_journal() { return journal.c_str(); }
 void test_block_clear_journal() { journal.clear(); }
 
+// A new engine starts with the block's own values: the library stays loaded
+// between the tests of one process, and one test's edits are not the next's.
 int DemolitionCreate(const char* command) {
   note(std::string("create ") + command);
+  values.clear();
   return 1;
 }
 void DemolitionRelease() { note("release"); }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Checks that private_display.sh ends, saying why, whatever its server does:
+# it never comes up, it ends at once, it ends while the command runs; and
+# that the command's status is the script's when the server stays. A stand-in
+# Xvfb earlier in PATH plays the server.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# server <body>: the stand-in server's script; it keeps its pid in server.pid.
+server() {
+  printf '#!/usr/bin/env bash\necho $$ > %q/server.pid\n%s\n' "$work" "$1" > "$work/bin/Xvfb"
+  chmod +x "$work/bin/Xvfb"
+  rm -f "$work/server.pid"
+}
+
+# run <seconds allowed> <command...>: runs the script, keeping its status,
+# its messages and how long it took.
+run() {
+  local allowed=$1
+  shift
+  local started=$SECONDS
+  PATH="$work/bin:$PATH" OXEL_DISPLAY_START_SECONDS=2 timeout 60 bash "$here/private_display.sh" "$@" \
+    > "$work/out" 2> "$work/err"
+  status=$?
+  took=$((SECONDS - started))
+  ((took <= allowed)) || fail "took $took s, more than $allowed s: $(cat "$work/err")"
+}
+
+expect_message() {
+  grep -qF -- "$1" "$work/err" || fail "no message \"$1\" in: $(cat "$work/err")"
+}
+
+expect_gone() {
+  local what=$1 pid=$2
+  [[ -n $pid ]] || return 0
+  if kill -0 "$pid" 2> /dev/null; then
+    fail "the $what ($pid) still runs"
+    kill -KILL "$pid" 2> /dev/null
+  fi
+}
+
+# Never takes connections: given up after the bound, the server stopped.
+server 'exec sleep 600'
+run 10 true
+((status == 1)) || fail "a server that never came up gave status $status"
+expect_message "did not take connections within 2 s"
+expect_gone "server that never came up" "$(cat "$work/server.pid" 2> /dev/null)"
+
+# Ends at once: said at once, with what the server printed.
+server 'echo "cannot open the screen" >&2; exit 3'
+run 5 true
+((status == 1)) || fail "a server that ended at start gave status $status"
+expect_message "ended (status 3) before it took connections"
+expect_message "cannot open the screen"
+
+# Ends while the command runs: the command is stopped.
+server 'echo 99 >&3; sleep 1; echo "fatal IO error" >&2; exit 0'
+run 15 bash -c 'echo $$ > "$0"; exec sleep 600' "$work/command.pid"
+((status == 1)) || fail "a server that ended under the command gave status $status"
+expect_message "display server :99 ended (status 0) while the command ran"
+expect_message "fatal IO error"
+expect_gone "command" "$(cat "$work/command.pid" 2> /dev/null)"
+
+# Stays: the command runs on its display, its status is the script's, and the
+# server is stopped after it.
+server 'echo 42 >&3; exec sleep 600'
+run 10 bash -c '[[ $DISPLAY == :42 ]] && exit 7; exit 1'
+((status == 7)) || fail "the command's status 7 came back as $status"
+expect_gone "server after the command" "$(cat "$work/server.pid" 2> /dev/null)"
+
+if ((failures)); then
+  echo "$failures check(s) of private_display.sh failed"
+  exit 1
+fi
+echo "private_display.sh: every check passed"
