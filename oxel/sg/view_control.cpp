@@ -240,6 +240,11 @@ void view_control::push_gl_matrices(const matrix4& world, double aspect, const m
   const config_singleton* config = singleton<config_singleton>::get_instance();
   const double near_plane = config->get_gl_near_plane();
   const double far_plane = config->get_gl_far_plane();
+  // A solved calibration is the view's pose and lens: the frame follows it
+  // before anything is drawn through the view, whether the calibration was
+  // solved at load, by a command or by a tracked pose.
+  if (calib_interface.has_enough_active_points() && calib_interface.has_computed_calibration())
+    update_from_calibration(world);
   matrix34 m = math::affine_multiply(math::upper_rows(world), get_view_matrix());
 
   use_custom_matrix = calib_interface.has_enough_active_points();

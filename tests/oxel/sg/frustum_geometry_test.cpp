@@ -170,20 +170,26 @@ TEST_F(frustum_geometry, an_orthographic_view_gives_a_box_from_the_near_plane) {
   }
 }
 
-// A solved calibration draws through the calibration's matrices: the eye
-// is where its modelview puts the camera centre.
-TEST_F(frustum_geometry, a_solved_calibration_places_the_eye_by_its_modelview) {
+// A solved calibration draws through the calibration's matrices and from
+// its solved pose: the eye is the solved device centre, not the view's own
+// eye at (0, 0, 2), and the axis runs the way the device looks.
+TEST_F(frustum_geometry, a_solved_calibration_places_the_eye_at_the_solved_device) {
   set_active_points(4);
   calibration::calibration_3d_interface& c = view().get_calib_interface();
+  // A device at (0.5, 0, 3) looking along -z (device z is the world's -z).
+  const double focal = 1.0 / (2.0 * std::tan(0.4));
+  const math::matrix<3, 3, double> flip_z(1, 0, 0, 0, -1, 0, 0, 0, -1);
+  const calibration::projection_model device(1.0, focal, 0.0, {0.0, 0.0}, {0.0, 0.0}, flip_z,
+                                             frustum_vector{-0.5, 0.0, 3.0});  // t = -R c
+  c.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
   c.is_3D = true;
-  // A plain perspective projection (row-major) for the calibration.
-  const double f = 1.0 / std::tan(0.4);
-  c.affine_matrix = frustum_matrix(f, 0, 0, 0, 0, f, 0, 0, 0, 0, -1, -0.2, 0, 0, -1, 0);
   frustum_points points;
   ASSERT_TRUE(camera->compute_frustum(points));
   EXPECT_TRUE(view().use_custom_matrix);
-  expect_near_vector(points.apex, {0.0, 0.0, 2.0});
+  expect_near_vector(points.apex, {0.5, 0.0, 3.0});
+  expect_near_vector(view().get_position(), {0.5, 0.0, 3.0});
   EXPECT_NEAR(math::length(points.axis_end - points.apex), 0.5, 1e-6);
+  expect_near_vector(unit_axis(points), {0.0, 0.0, -1.0});
 }
 
 TEST_F(frustum_geometry, the_body_model_turns_for_portrait_and_while_uncalibrated) {
