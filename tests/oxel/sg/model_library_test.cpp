@@ -125,18 +125,18 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
   const double slant_across = 2.0 / std::sqrt(4.25), slant_up = 0.5 / std::sqrt(4.25);
   // Both cubes: outward normals, one per face, and the texture cross.
   const corner_rule cube_rule = [](const point& p, const point& n, const point& t, const std::string& w) {
-       EXPECT_NEAR(math::dot(p, n), 0.5, 1e-9) << "on the face " << w;
-       EXPECT_EQ(math::length(n), 1.0) << w;
-       double u = 0, v = 0.5 + p.y() / 3;
-       if (n.z() > 0.5) u = 0.12519 + 0.24962 * p.x();
-       if (n.x() > 0.5) u = 0.375 - 0.25 * p.z();
-       if (n.z() < -0.5) u = 0.625 - 0.25 * p.x();
-       if (n.x() < -0.5) u = 0.875 + 0.25 * p.z();
-       if (n.y() > 0.5) u = 0.375 - 0.25 * p.z(), v = 0.8333 - p.x() / 3;
-       if (n.y() < -0.5) u = 0.375 - 0.25 * p.z(), v = 0.1667 + p.x() / 3;
-       EXPECT_NEAR(t.x(), u, 1e-6) << w;
-       EXPECT_NEAR(t.y(), v, 1e-6) << w;
-     };
+    EXPECT_NEAR(math::dot(p, n), 0.5, 1e-9) << "on the face " << w;
+    EXPECT_EQ(math::length(n), 1.0) << w;
+    double u = 0, v = 0.5 + p.y() / 3;
+    if (n.z() > 0.5) u = 0.12519 + 0.24962 * p.x();
+    if (n.x() > 0.5) u = 0.375 - 0.25 * p.z();
+    if (n.z() < -0.5) u = 0.625 - 0.25 * p.x();
+    if (n.x() < -0.5) u = 0.875 + 0.25 * p.z();
+    if (n.y() > 0.5) u = 0.375 - 0.25 * p.z(), v = 0.8333 - p.x() / 3;
+    if (n.y() < -0.5) u = 0.375 - 0.25 * p.z(), v = 0.1667 + p.x() / 3;
+    EXPECT_NEAR(t.x(), u, 1e-6) << w;
+    EXPECT_NEAR(t.y(), v, 1e-6) << w;
+  };
   const std::vector<shape> shapes{
       {"Circle", 257, 480, {-1, -1, 0}, {1, 1, 0},
        [](const point& p, const point& n, const point& t, const std::string& w) {

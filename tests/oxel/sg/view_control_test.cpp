@@ -327,7 +327,8 @@ TEST_F(view_control_gl, a_solved_view_draws_at_its_solved_pose) {
   }
   // Eight points in space (a full solve) and the four of one face (a plane).
   const std::vector<std::size_t> all{0, 1, 2, 3, 4, 5, 6, 7}, face{0, 1, 2, 3};
-  for (const auto& [chosen, world] : {std::pair{all, mat4::identity()}, std::pair{all, mat4::translation(0.0, 1.0, 0.0)},
+  for (const auto& [chosen, world] : {std::pair{all, mat4::identity()},
+                                      std::pair{all, mat4::translation(0.0, 1.0, 0.0)},
                                       std::pair{face, mat4::identity()}}) {
     std::vector<vec3> chosen_points, chosen_image;
     for (std::size_t i : chosen) {
