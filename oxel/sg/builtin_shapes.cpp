@@ -177,38 +177,22 @@ void grid_face(builder& b, const point& o, const point& e1, const point& e2, int
     }
 }
 
-shape_tables make_inner_cube() {
-  builder b(true);
-  constexpr double low_v = -0.001089;
-  // Back wall z = -0.5, floor y = -0.5, left wall x = -0.5, each facing into the cube.
-  grid_face(b, {-0.5, -0.5, -0.5}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, 1, {0.0, 0.0, 1.0}, [&](const point& p) {
-    const double v = p.y() < 0.0 ? low_v : p.y() + 0.5;
-    return std::array<double, 2>{0.333 + 0.333 * (p.x() + 0.5), v};
-  });
-  grid_face(b, {-0.5, -0.5, -0.5}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 1, {0.0, 1.0, 0.0}, [&](const point& p) {
-    return std::array<double, 2>{0.666 + 0.334 * (0.5 - p.z()), 0.5 - p.x()};
-  });
-  grid_face(b, {-0.5, -0.5, -0.5}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, 1, {1.0, 0.0, 0.0}, [&](const point& p) {
-    const double v = p.y() < 0.0 && p.z() < 0.0 ? low_v : p.y() + 0.5;
-    return std::array<double, 2>{0.333 * (0.5 - p.z()), v};
-  });
-  return b.tables;
-}
-
-shape_tables make_closed_cube() {
+// The cube [-0.5, 0.5]^3 as six faces of n x n quads, vertices shared along
+// the edges, normals outward, the texture laid out as a cross.
+shape_tables make_cube(int n) {
   builder b(true);
   const auto side = [](double u, double v) { return std::array<double, 2>{u, v}; };
-  grid_face(b, {-0.5, -0.5, 0.5}, {1, 0, 0}, {0, 1, 0}, 8, {0, 0, 1},
+  grid_face(b, {-0.5, -0.5, 0.5}, {1, 0, 0}, {0, 1, 0}, n, {0, 0, 1},
             [&](const point& p) { return side(0.12519 + 0.24962 * p.x(), 0.5 + p.y() / 3.0); });
-  grid_face(b, {0.5, -0.5, -0.5}, {0, 0, 1}, {0, 1, 0}, 8, {1, 0, 0},
+  grid_face(b, {0.5, -0.5, -0.5}, {0, 0, 1}, {0, 1, 0}, n, {1, 0, 0},
             [&](const point& p) { return side(0.375 - 0.25 * p.z(), 0.5 + p.y() / 3.0); });
-  grid_face(b, {-0.5, -0.5, -0.5}, {1, 0, 0}, {0, 1, 0}, 8, {0, 0, -1},
+  grid_face(b, {-0.5, -0.5, -0.5}, {1, 0, 0}, {0, 1, 0}, n, {0, 0, -1},
             [&](const point& p) { return side(0.625 - 0.25 * p.x(), 0.5 + p.y() / 3.0); });
-  grid_face(b, {-0.5, -0.5, -0.5}, {0, 0, 1}, {0, 1, 0}, 8, {-1, 0, 0},
+  grid_face(b, {-0.5, -0.5, -0.5}, {0, 0, 1}, {0, 1, 0}, n, {-1, 0, 0},
             [&](const point& p) { return side(0.875 + 0.25 * p.z(), 0.5 + p.y() / 3.0); });
-  grid_face(b, {-0.5, 0.5, -0.5}, {1, 0, 0}, {0, 0, 1}, 8, {0, 1, 0},
+  grid_face(b, {-0.5, 0.5, -0.5}, {1, 0, 0}, {0, 0, 1}, n, {0, 1, 0},
             [&](const point& p) { return side(0.375 - 0.25 * p.z(), 0.8333 - p.x() / 3.0); });
-  grid_face(b, {-0.5, -0.5, -0.5}, {1, 0, 0}, {0, 0, 1}, 8, {0, -1, 0},
+  grid_face(b, {-0.5, -0.5, -0.5}, {1, 0, 0}, {0, 0, 1}, n, {0, -1, 0},
             [&](const point& p) { return side(0.375 - 0.25 * p.z(), 0.1667 + p.x() / 3.0); });
   return b.tables;
 }
@@ -225,7 +209,10 @@ shape_tables make_rings(const std::vector<double>& heights, const std::vector<do
   for (std::size_t k = 0; k < heights.size(); ++k)
     for (std::size_t j = 0; j < 32; ++j) {
       const double a = radians(11.25 * static_cast<double>(j));
-      rings[k][j] = b.vertex({radii[k] * std::cos(a), heights[k], radii[k] * std::sin(a)});
+      // A ring of radius 0 is one vertex (the cone's apex), so that the
+      // surface closes there instead of leaving flat triangles and a slit.
+      rings[k][j] = radii[k] == 0.0 && j > 0 ? rings[k][0]
+                                             : b.vertex({radii[k] * std::cos(a), heights[k], radii[k] * std::sin(a)});
     }
   for (std::size_t k = 0; k + 1 < rings.size(); ++k)
     for (std::size_t j = 0; j < 32; ++j) {
@@ -234,7 +221,7 @@ shape_tables make_rings(const std::vector<double>& heights, const std::vector<do
       const double mid = radians(11.25 * (static_cast<double>(j) + 0.5));
       const bool flip = b.quad_flipped(a, c, d, e, {std::cos(mid), 0.0, std::sin(mid)});
       ring_triangle(b, {a, c, d}, {normals[j], normals[n], normals[n]}, flip, v_from_height, false);
-      ring_triangle(b, {a, d, e}, {normals[j], normals[n], normals[j]}, flip, v_from_height, false);
+      if (d != e) ring_triangle(b, {a, d, e}, {normals[j], normals[n], normals[j]}, flip, v_from_height, false);
     }
   return b.tables;
 }
@@ -279,8 +266,8 @@ shape_tables make_pyramid() {
       rings[k][m] = b.vertex({p.x(), y, p.z()});
     }
   }
-  std::array<int, 4> apex{};
-  for (int& a : apex) a = b.vertex({0.0, 1.0, 0.0});
+  // One apex vertex, so that the four sides meet there without a slit.
+  const int apex = b.vertex({0.0, 1.0, 0.0});
   const auto side_normal = [&](std::size_t s) {
     const point mid = dirs[s] + dirs[(s + 1) % 4];
     return point{mid.x(), 0.25, mid.z()};
@@ -294,19 +281,13 @@ shape_tables make_pyramid() {
       ring_triangle(b, {a, c, d}, {ns, ns, ns}, flip, v_from_height, false);
       ring_triangle(b, {a, d, e}, {ns, ns, ns}, flip, v_from_height, false);
     }
-  bool top_flipped = false;
   for (std::size_t m = 0; m < 32; ++m) {
     const std::size_t n = (m + 1) % 32, s = m / 8;
     const int ns = normals[s];
-    const int a = rings[7][m], c = rings[7][n], p = apex[s];
-    top_flipped = math::dot(math::cross(b.position(c) - b.position(a), b.position(p) - b.position(a)), side_normal(s)) < 0.0;
-    ring_triangle(b, {a, c, p}, {ns, ns, ns}, top_flipped, v_from_height, false);
-  }
-  // The corner between two sides joins the two apex vertices, wound against
-  // the shared edges of its two neighbours.
-  for (std::size_t s = 0; s < 4; ++s) {
-    const int a = rings[7][8 * s], ns = normals[s];
-    ring_triangle(b, {a, apex[s], apex[(s + 3) % 4]}, {ns, ns, ns}, top_flipped, v_from_height, false);
+    const int a = rings[7][m], c = rings[7][n];
+    const bool flipped =
+        math::dot(math::cross(b.position(c) - b.position(a), b.position(apex) - b.position(a)), side_normal(s)) < 0.0;
+    ring_triangle(b, {a, c, apex}, {ns, ns, ns}, flipped, v_from_height, false);
   }
   return b.tables;
 }
@@ -474,12 +455,12 @@ shape_tables make_latlong_dome() {
 
 shape_tables make_shape(int id) {
   switch (id) {
-    case 0: return make_inner_cube();
+    case 0: return make_cube(1);
     case 5: return make_dome_z();
     case 9: return make_geodesic_dome();
     case 10: return make_latlong_dome();
     case 23: return make_cone();
-    case 24: return make_closed_cube();
+    case 24: return make_cube(8);
     case 25: return make_cylinder();
     case 26: return make_disc();
     case 27: return make_square();

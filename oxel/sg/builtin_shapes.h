@@ -16,9 +16,9 @@ struct shape_tables {
   std::vector<int> triangles;
 };
 
-// Shape ids with tables: 0 three inner faces of a cube, 5 dome about +Z,
+// Shape ids with tables: 0 closed cube of one quad per face (8 corners), 5 dome about +Z,
 // 9 geodesic dome about +Y, 10 latitude-longitude dome about +Y, 23 cone,
-// 24 closed cube, 25 cylinder, 26 disc, 27 square, 28 pyramid, 29 sphere.
+// 24 closed cube of 8 x 8 quads per face, 25 cylinder, 26 disc, 27 square, 28 pyramid, 29 sphere.
 // Any other id answers four empty tables. Built once, on first use.
 const shape_tables& get_shape_tables(int shape_id);
 

@@ -107,10 +107,13 @@ void virtual_camera::build_frustum_mesh(mesh_model& target) {
 }
 
 matrix4 virtual_camera::get_device_model_matrix() {
-  const view_control& view = get_current_view_control();
+  view_control& view = get_current_view_control();
+  // The body stands where the calibration puts the device, as its view does.
+  if (view.follows_calibration()) view.update_from_calibration(get_parent_world_matrix());
   matrix4 m = matrix4::from_3x4(view.get_view_matrix(), {0.0, 0.0, 0.0, 1.0});
   if (view.portrait_mode) m *= math::rotation4_z(std::numbers::pi / 2.0);
-  if (!view.get_calib_interface().has_enough_active_points()) m *= math::rotation4_y(std::numbers::pi);
+  if (!view.get_calib_interface().has_enough_active_points() && !view.follows_calibration())
+    m *= math::rotation4_y(std::numbers::pi);
   return m;
 }
 

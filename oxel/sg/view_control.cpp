@@ -225,9 +225,7 @@ void view_control::pan_by_distance(double amount) {
 
 void view_control::set_view_fovy(double degrees) {
   view_fovy = degrees;
-  if ((calib_interface.has_enough_active_points() && calib_interface.has_computed_calibration()) ||
-      calib_interface.is_manual_mode())
-    calib_interface.set_fovy(degrees);
+  if (follows_calibration() || calib_interface.is_manual_mode()) calib_interface.set_fovy(degrees);
 }
 
 double view_control::get_portrait_fovy() const {
@@ -240,9 +238,13 @@ void view_control::push_gl_matrices(const matrix4& world, double aspect, const m
   const config_singleton* config = singleton<config_singleton>::get_instance();
   const double near_plane = config->get_gl_near_plane();
   const double far_plane = config->get_gl_far_plane();
+  // A solved calibration is the view's pose and lens: the frame follows it
+  // before anything is drawn through the view, whether the calibration was
+  // solved at load, by a command or by a tracked pose.
+  if (follows_calibration()) update_from_calibration(world);
   matrix34 m = math::affine_multiply(math::upper_rows(world), get_view_matrix());
 
-  use_custom_matrix = calib_interface.has_enough_active_points();
+  use_custom_matrix = calib_interface.has_enough_active_points() || follows_calibration();
   if (use_custom_matrix) {
     const matrix4 projection = pre_projection * *calib_interface.set_depth_range(near_plane, far_plane);
     const matrix4 modelview = (-math::affine_inverse(m)).to_matrix4();
@@ -329,12 +331,15 @@ vector3 view_control::project_point(const vector3& p) const {
   return {viewport[0] + (x + 1.0) * 0.5 * viewport[2], viewport[1] + (y + 1.0) * 0.5 * viewport[3], (z + 1.0) * 0.5};
 }
 
+bool view_control::follows_calibration() const { return calib_interface.has_computed_calibration(); }
+
 void view_control::update_from_calibration(const matrix4& world) {
-  if (calib_interface.has_enough_active_points() && calib_interface.has_computed_calibration()) {
+  if (follows_calibration()) {
     double offset_x = 0.0, offset_y = 0.0, fovy = view_fovy, aspect = 1.0;
-    calib_interface.get_lens_parameters(offset_x, offset_y, fovy, aspect);
-    c_offset = {-offset_x, offset_y};
-    view_fovy = fovy;
+    if (calib_interface.get_lens_parameters(offset_x, offset_y, fovy, aspect)) {
+      c_offset = {-offset_x, offset_y};
+      view_fovy = fovy;
+    }
     const calibration::projection_model& model = calib_interface.device_model;
     const matrix34 d(model.get_rotation(), model.get_translation());
     const matrix34 r = math::upper_rows(calib_interface.pose_transform);

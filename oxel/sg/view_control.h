@@ -149,6 +149,11 @@ class view_control {
   // A world point through the captured matrices: window pixel x, y (GL's
   // origin at the bottom left) and the depth 0..1.
   vector3 project_point(const vector3& p) const;
+  // Whether the calibration holds a computed projection (solved from the
+  // correspondences, or given by a solver or a tracked device with none):
+  // then it, with its pose, is the view's pose and lens wherever the view
+  // is drawn or projected.
+  bool follows_calibration() const;
   // Pose and lens from the calibration, for the world matrix of the owner.
   void update_from_calibration(const matrix4& world);
   // Row-major projection and modelview that replace the lens while

@@ -12097,10 +12097,9 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
     add_live_scan_object(sg);
     // The device list's second row.
     ASSERT_NE(sg.add_primitive("LED Processor", nullptr), nullptr);
-    // The view stands where the projection puts the device, as a solved
-    // view does.
-    projector->get_current_view_control().set_frame(oxel::math::affine_inverse(
-        oxel::sg::view_control::matrix34(device.get_rotation(), device.get_translation())));
+    // The view keeps the frame it was made with: once solved at load it is
+    // drawn from the solved pose, which puts the cube in the middle of the
+    // Projector View.
     // A window wide enough for the Projector View beside the left column.
     sg.sg_ui_.view_size = {1500, 900};
     // The auto-calibration's state, which its settings panel shows.

@@ -14,6 +14,7 @@
 #include "oxel/math/rotation.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
@@ -170,20 +171,64 @@ TEST_F(frustum_geometry, an_orthographic_view_gives_a_box_from_the_near_plane) {
   }
 }
 
-// A solved calibration draws through the calibration's matrices: the eye
-// is where its modelview puts the camera centre.
-TEST_F(frustum_geometry, a_solved_calibration_places_the_eye_by_its_modelview) {
+// A solved calibration draws through the calibration's matrices and from
+// its solved pose: the eye is the solved device centre, not the view's own
+// eye at (0, 0, 2), and the axis runs the way the device looks.
+TEST_F(frustum_geometry, a_solved_calibration_places_the_eye_at_the_solved_device) {
   set_active_points(4);
   calibration::calibration_3d_interface& c = view().get_calib_interface();
+  // A device at (0.5, 0, 3) looking along -z (device z is the world's -z).
+  const double focal = 1.0 / (2.0 * std::tan(0.4));
+  const math::matrix<3, 3, double> flip_z(1, 0, 0, 0, -1, 0, 0, 0, -1);
+  const calibration::projection_model device(1.0, focal, 0.0, {0.0, 0.0}, {0.0, 0.0}, flip_z,
+                                             frustum_vector{-0.5, 0.0, 3.0});  // t = -R c
+  c.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
   c.is_3D = true;
-  // A plain perspective projection (row-major) for the calibration.
-  const double f = 1.0 / std::tan(0.4);
-  c.affine_matrix = frustum_matrix(f, 0, 0, 0, 0, f, 0, 0, 0, 0, -1, -0.2, 0, 0, -1, 0);
   frustum_points points;
   ASSERT_TRUE(camera->compute_frustum(points));
   EXPECT_TRUE(view().use_custom_matrix);
-  expect_near_vector(points.apex, {0.0, 0.0, 2.0});
+  expect_near_vector(points.apex, {0.5, 0.0, 3.0});
+  expect_near_vector(view().get_position(), {0.5, 0.0, 3.0});
   EXPECT_NEAR(math::length(points.axis_end - points.apex), 0.5, 1e-6);
+  expect_near_vector(unit_axis(points), {0.0, 0.0, -1.0});
+}
+
+// A new Camera whose key's view holds a computed projection and no
+// correspondences (a solver's or a tracked device's) looks from where that
+// projection and its tracked pose put it, and moves when the pose moves; it
+// no longer stays at its first eye (0, 0, 2) looking along -z.
+TEST_F(frustum_geometry, a_new_camera_follows_its_calibration_and_its_tracked_pose) {
+  auto* tracked = dynamic_cast<virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  ASSERT_NE(tracked, nullptr);
+  ASSERT_NE(tracked->get_current_projector_key(), nullptr);
+  view_control& view = tracked->get_current_view_control();
+  ASSERT_EQ(&view, tracked->get_current_projector_key()->get_current_view()) << "the key's view";
+  calibration::calibration_3d_interface& c = view.get_calib_interface();
+  // A device at (1, 0.5, 4) looking along -z, then tracked 0.5 along x.
+  const double focal = 1.0 / (2.0 * std::tan(0.4));
+  const math::matrix<3, 3, double> flip_z(1, 0, 0, 0, -1, 0, 0, 0, -1);
+  const calibration::projection_model device(1.25, focal, 0.0, {0.05, 0.0}, {0.0, 0.0}, flip_z,
+                                             frustum_vector{-1.0, 0.5, 4.0});  // t = -R c
+  c.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
+  c.is_3D = true;
+  const frustum_vector seen{0.2, 0.1, 0.0};
+  for (const double shift : {0.0, 0.5}) {
+    SCOPED_TRACE(testing::Message() << "tracked shift " << shift);
+    c.set_pose_transform(frustum_matrix::translation(-shift, 0.0, 0.0));
+    const frustum_vector eye{1.0 + shift, 0.5, 4.0};
+    frustum_points points;
+    ASSERT_TRUE(tracked->compute_frustum(points));
+    expect_near_vector(points.apex, eye);
+    EXPECT_LT(unit_axis(points).z(), -0.99) << "looking along -z through the image centre, off the lens axis";
+    expect_near_vector(frustum_vector(tracked->get_device_model_matrix().get_column3(3)), eye);
+    // A point through the view's matrices lands where the calibration
+    // projects it (0 to 1, y down).
+    view.capture_gl_matrices(tracked->get_parent_world_matrix());
+    const frustum_vector window = view.project_point(seen);
+    const frustum_vector image = c.project_point(seen, true, true);
+    EXPECT_NEAR(window.x() / 64.0, image.x(), 1e-6);
+    EXPECT_NEAR(1.0 - window.y() / 64.0, image.y(), 1e-6);
+  }
 }
 
 TEST_F(frustum_geometry, the_body_model_turns_for_portrait_and_while_uncalibrated) {

@@ -3,6 +3,7 @@
 // fit onto a point cloud, and the mesh warp onto a surface.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -186,6 +187,38 @@ TEST_F(model_alignment, a_meshed_target_comes_back_onto_a_point_cloud_reference)
   EXPECT_TRUE(send_row(sg_ui::align_to_geometry_row, target, reference, 0.5, 0.0));
   for (const vec3& corner : {vec3{0.5, 0.5, 0.5}, vec3{-0.5, -0.5, -0.5}, vec3{0.5, -0.5, 0.5}})
     expect_near(world(*target, corner), corner, 0.01, "the inverse of the cloud's fit brings the cube back");
+}
+
+// The built-in "Cube" is a whole box: the surface that Align and Warp sample
+// covers all six faces with outward normals, and a shifted Cube aligns back
+// onto a Cube reference.
+TEST_F(model_alignment, the_built_in_cube_is_sampled_on_six_faces_and_aligns_onto_a_cube) {
+  singleton<model_library>::get_instance()->reload();
+  primitive* reference = add("Cube", {0.0, 0.0, 0.0});
+  std::vector<vec3> points, normals;
+  ASSERT_TRUE(sg_ui::sample_object_surface(*reference, points, normals));
+  ASSERT_FALSE(points.empty());
+  std::array<int, 6> per_face{};  // +x, -x, +y, -y, +z, -z
+  int inward = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (int axis = 0; axis < 3; ++axis) {
+      const double x = points[i][axis];
+      if (std::abs(std::abs(x) - 0.5) < 1e-9) ++per_face[static_cast<std::size_t>(2 * axis + (x < 0 ? 1 : 0))];
+    }
+    if (math::dot(points[i], normals[i]) <= 0.0) ++inward;
+  }
+  for (std::size_t f = 0; f < per_face.size(); ++f)
+    EXPECT_GT(per_face[f], static_cast<int>(points.size() / 12)) << "face " << f;
+  EXPECT_EQ(inward, 0) << "every sampled normal points out of the box";
+
+  primitive* target = add("Cube", {0.0, 0.0, 0.0});
+  matrix4 shift = matrix4::identity();
+  shift(0, 3) = 0.06;
+  shift(2, 3) = -0.04;
+  target->set_pose_matrix(shift);
+  EXPECT_TRUE(send_row(sg_ui::align_to_geometry_row, target, reference, 0.5, 0.0));
+  for (const vec3& corner : {vec3{0.5, 0.5, 0.5}, vec3{-0.5, -0.5, -0.5}, vec3{0.5, -0.5, 0.5}})
+    expect_near(world(*target, corner), corner, 0.01, "the shifted Cube comes back onto the Cube");
 }
 
 double bump(double x, double y) { return 0.3 * std::exp(-2.0 * (x * x + y * y)); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,20 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
     corner_rule rule;
   };
   const double slant_across = 2.0 / std::sqrt(4.25), slant_up = 0.5 / std::sqrt(4.25);
+  // Both cubes: outward normals, one per face, and the texture cross.
+  const corner_rule cube_rule = [](const point& p, const point& n, const point& t, const std::string& w) {
+    EXPECT_NEAR(math::dot(p, n), 0.5, 1e-9) << "on the face " << w;
+    EXPECT_EQ(math::length(n), 1.0) << w;
+    double u = 0, v = 0.5 + p.y() / 3;
+    if (n.z() > 0.5) u = 0.12519 + 0.24962 * p.x();
+    if (n.x() > 0.5) u = 0.375 - 0.25 * p.z();
+    if (n.z() < -0.5) u = 0.625 - 0.25 * p.x();
+    if (n.x() < -0.5) u = 0.875 + 0.25 * p.z();
+    if (n.y() > 0.5) u = 0.375 - 0.25 * p.z(), v = 0.8333 - p.x() / 3;
+    if (n.y() < -0.5) u = 0.375 - 0.25 * p.z(), v = 0.1667 + p.x() / 3;
+    EXPECT_NEAR(t.x(), u, 1e-6) << w;
+    EXPECT_NEAR(t.y(), v, 1e-6) << w;
+  };
   const std::vector<shape> shapes{
       {"Circle", 257, 480, {-1, -1, 0}, {1, 1, 0},
        [](const point& p, const point& n, const point& t, const std::string& w) {
@@ -135,45 +150,15 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
          EXPECT_NEAR(t.x(), p.x() + 0.5, 1e-6) << w;
          EXPECT_NEAR(t.y(), p.y() + 0.5, 1e-6) << w;
        }},
-      {"Cube", 7, 6, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5},
-       [](const point& p, const point& n, const point& t, const std::string& w) {
-         const double low = -0.001089;
-         if (n == point{0, 0, 1}) {
-           EXPECT_EQ(p.z(), -0.5) << w;
-           EXPECT_NEAR(t.x(), 0.333 + 0.333 * (p.x() + 0.5), 1e-6) << w;
-           EXPECT_NEAR(t.y(), p.y() < 0 ? low : p.y() + 0.5, 1e-6) << w;
-         } else if (n == point{0, 1, 0}) {
-           EXPECT_EQ(p.y(), -0.5) << w;
-           EXPECT_NEAR(t.x(), 0.666 + 0.334 * (0.5 - p.z()), 1e-6) << w;
-           EXPECT_NEAR(t.y(), 0.5 - p.x(), 1e-6) << w;
-         } else {
-           ASSERT_EQ(n, (point{1, 0, 0})) << w;
-           EXPECT_EQ(p.x(), -0.5) << w;
-           EXPECT_NEAR(t.x(), 0.333 * (0.5 - p.z()), 1e-6) << w;
-           EXPECT_NEAR(t.y(), p.y() < 0 && p.z() < 0 ? low : p.y() + 0.5, 1e-6) << w;
-         }
-       }},
-      {"Cube Full", 386, 768, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5},
-       [](const point& p, const point& n, const point& t, const std::string& w) {
-         EXPECT_NEAR(math::dot(p, n), 0.5, 1e-9) << "on the face " << w;
-         EXPECT_EQ(math::length(n), 1.0) << w;
-         double u = 0, v = 0.5 + p.y() / 3;
-         if (n.z() > 0.5) u = 0.12519 + 0.24962 * p.x();
-         if (n.x() > 0.5) u = 0.375 - 0.25 * p.z();
-         if (n.z() < -0.5) u = 0.625 - 0.25 * p.x();
-         if (n.x() < -0.5) u = 0.875 + 0.25 * p.z();
-         if (n.y() > 0.5) u = 0.375 - 0.25 * p.z(), v = 0.8333 - p.x() / 3;
-         if (n.y() < -0.5) u = 0.375 - 0.25 * p.z(), v = 0.1667 + p.x() / 3;
-         EXPECT_NEAR(t.x(), u, 1e-6) << w;
-         EXPECT_NEAR(t.y(), v, 1e-6) << w;
-       }},
+      {"Cube", 8, 12, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, cube_rule},
+      {"Cube Full", 386, 768, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, cube_rule},
       {"Cylinder", 352, 640, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
        [](const point& p, const point& n, const point& t, const std::string& w) {
          EXPECT_NEAR(math::length(n - point{p.x(), 0, p.z()} * 2.0), 0.0, 1e-6) << w;
          expect_longitude(t.x(), p, 1.0, w);
          EXPECT_NEAR(t.y(), (p.y() + 1) / 2, 1e-6) << w;
        }},
-      {"Cone", 288, 512, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
+      {"Cone", 257, 480, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
        [&](const point& p, const point& n, const point& t, const std::string& w) {
          EXPECT_NEAR(n.y(), slant_up, 1e-6) << w;
          EXPECT_NEAR(std::hypot(n.x(), n.z()), slant_across, 1e-6) << w;
@@ -182,7 +167,7 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
          EXPECT_NEAR(angle_degrees({n.x(), 0, n.z()}, {p.x(), 0, p.z()}), 0.0, 1e-4) << w;
          expect_longitude(t.x(), p, 1.0, w);
        }},
-      {"Pyramid", 260, 484, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
+      {"Pyramid", 257, 480, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
        [](const point& p, const point& n, const point& t, const std::string& w) {
          const double s = std::sqrt(33.0);
          EXPECT_NEAR(std::abs(n.x()), 4 / s, 1e-6) << w;
@@ -268,6 +253,76 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
     ++nodes;
   }
   EXPECT_GT(nodes, 1000);
+}
+
+// Every built-in shape is whole: each facet has an area, its winding agrees
+// with the side its normals face, a closed shape has no border edge and
+// encloses a positive volume, and an open one is open only along its rims.
+TEST(model_library, built_in_shapes_are_whole) {
+  library()->reload();
+  struct shape {
+    const char* name;
+    bool closed;
+    std::function<point(const point&)> outward;    // where the facets face, at a point
+    std::function<bool(const point&)> on_rim;      // where an open shape may have border edges
+  };
+  const auto from_origin = [](const point& p) { return p; };
+  const auto from_axis = [](const point& p) { return point{p.x(), 0.0, p.z()}; };
+  const auto up_z = [](const point&) { return point{0.0, 0.0, 1.0}; };
+  const auto nowhere = [](const point&) { return false; };
+  const auto at_y = [](std::vector<double> ys) {
+    return [ys](const point& p) {
+      return std::any_of(ys.begin(), ys.end(), [&](double y) { return std::abs(p.y() - y) < 1e-6; });
+    };
+  };
+  const std::vector<shape> shapes{
+      {"Cube", true, from_origin, nowhere},
+      {"Cube Full", true, from_origin, nowhere},
+      {"Sphere", true, from_origin, nowhere},
+      {"Circle", false, up_z, [](const point& p) { return std::abs(math::length(p) - 1.0) < 1e-6; }},
+      {"Plane", false, up_z,
+       [](const point& p) { return std::abs(std::abs(p.x()) - 0.5) < 1e-6 || std::abs(std::abs(p.y()) - 0.5) < 1e-6; }},
+      {"Cylinder", false, from_axis, at_y({-1.0, 1.0})},
+      {"Cone", false, from_axis, at_y({-1.0})},
+      {"Pyramid", false, from_axis, at_y({-1.0})},
+      {"Hemisphere", false, [](const point& p) { return p - point{0, 0, -0.25}; },
+       [](const point& p) { return std::abs(p.z() + 0.25) < 1e-6; }},
+      {"Hemisphere ISO", false, [](const point& p) { return point{0, -0.25, 0} - p; }, at_y({-0.25})},
+      {"Hemisphere LOLLY", false, [](const point& p) { return point{0, -0.25, 0} - p; }, at_y({-0.25})},
+  };
+  for (const shape& s : shapes) {
+    const mesh_model* m = library()->find_model(s.name);
+    ASSERT_NE(m, nullptr) << s.name;
+    ASSERT_GT(m->get_facet_count(), 0) << s.name;
+    double volume = 0.0;
+    int wrong_way = 0, flat = 0;
+    for (std::int32_t f = 0; f < m->get_facet_count(); ++f) {
+      const std::vector<std::int32_t> v = m->get_facet_vertices(f);
+      ASSERT_EQ(v.size(), 3u) << s.name << " facet " << f;
+      const point a = m->get_vertex_position(v[0]), b = m->get_vertex_position(v[1]), c = m->get_vertex_position(v[2]);
+      const point twice_area = math::cross(point(b - a), point(c - a));
+      if (math::length(twice_area) / 2.0 <= 1e-9) ++flat;
+      if (math::dot(twice_area, s.outward((a + b + c) / 3.0)) <= 0.0) ++wrong_way;
+      volume += math::dot(a, math::cross(b, c)) / 6.0;
+    }
+    EXPECT_EQ(flat, 0) << s.name << ": facets without area";
+    EXPECT_EQ(wrong_way, 0) << s.name << ": facets facing the wrong way";
+    int border = 0, off_rim = 0;
+    for (std::int32_t h = 0; h < m->get_halfedge_count(); ++h) {
+      if (m->get_links(h).facet >= 0) continue;
+      ++border;
+      const point from = m->get_vertex_position(m->get_halfedge_vertex(h));
+      const point to = m->get_vertex_position(m->get_halfedge_vertex(h ^ 1));
+      if (!s.on_rim(from) || !s.on_rim(to)) ++off_rim;
+    }
+    if (s.closed) {
+      EXPECT_EQ(border, 0) << s.name << ": a closed shape has no border edge";
+      EXPECT_GT(volume, 0.0) << s.name << ": its normals point out";
+    } else {
+      EXPECT_GT(border, 0) << s.name;
+      EXPECT_EQ(off_rim, 0) << s.name << ": border edges away from the rim (a slit or a hole)";
+    }
+  }
 }
 
 TEST(model_library, each_library_holds_built_in_models_of_its_own) {

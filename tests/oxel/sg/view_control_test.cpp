@@ -9,6 +9,8 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "oxel/config_singleton.h"
 #include "oxel/io/artnet.h"
@@ -286,7 +288,9 @@ TEST_F(view_control_gl, a_point_drawn_through_the_view_lands_on_its_projected_pi
   EXPECT_NEAR(calibrated.get_gl_projection()[0], -3.0, 1e-6) << "the device's GL projection: x scaled by -2 f";
   EXPECT_NEAR(calibrated.get_gl_projection()[10], -(near_plane + far_plane) / (far_plane - near_plane), 1e-6)
       << "its depth terms for the configured planes";
-  EXPECT_NEAR(calibrated.get_gl_modelview()[14], 2.0, 1e-6) << "the negated inverse of the eye at (0, 0, 2)";
+  EXPECT_NEAR(calibrated.get_gl_modelview()[14], 0.0, 1e-6)
+      << "the solved device at the origin, not the view's old eye at (0, 0, 2)";
+  EXPECT_LT(distance_between(calibrated.get_position(), vec3{0.0, 0.0, 0.0}), 1e-9) << "the frame follows";
 
   // Portrait mode projects with the inverted aspect and the portrait fovy.
   view_control p;
@@ -297,6 +301,59 @@ TEST_F(view_control_gl, a_point_drawn_through_the_view_lands_on_its_projected_pi
   const double f = 1.0 / std::tan(p.get_portrait_fovy() * pi / 360.0);
   EXPECT_NEAR(proj[5], f, 1e-6) << "GL keeps single precision";
   EXPECT_NEAR(proj[0], f / (9.0 / 16.0), 1e-6);
+}
+
+// A view solved from correspondences whose image positions run 0 to 1 with
+// y down is drawn and projected from its solved pose: without any other
+// call, every point lands on its image position, whatever frame the view
+// had before, and the view stands where the device stood.
+TEST_F(view_control_gl, a_solved_view_draws_at_its_solved_pose) {
+  auto window = gl::test::make_current_window(0, 0, 64);
+  gl::test::offscreen_target target(64, 48);
+  ASSERT_TRUE(target.complete());
+  glViewport(0, 0, 64, 48);
+  const vec3 eye{0.6, 0.4, 3.5};
+  view_control device;
+  device.set_position(eye);
+  device.aim_at({0.1, 0.0, 0.0});
+  device.view_aspect_ratio = 64.0 / 48.0;
+  device.capture_gl_matrices(mat4::identity());
+  const std::vector<vec3> points{{-0.5, -0.5, -0.5}, {0.5, -0.5, -0.5}, {0.5, 0.5, -0.5}, {-0.5, 0.5, -0.5},
+                                 {-0.5, -0.5, 0.5},  {0.5, -0.5, 0.5},  {0.5, 0.5, 0.5},  {-0.4, 0.3, 0.6}};
+  std::vector<vec3> image;
+  for (const vec3& p : points) {
+    const vec3 w = device.project_point(p);
+    image.push_back({w.x() / 64.0, 1.0 - w.y() / 48.0, 1.0});
+  }
+  // Eight points in space (a full solve) and the four of one face (a plane).
+  const std::vector<std::size_t> all{0, 1, 2, 3, 4, 5, 6, 7}, face{0, 1, 2, 3};
+  for (const auto& [chosen, world] : {std::pair{all, mat4::identity()},
+                                      std::pair{all, mat4::translation(0.0, 1.0, 0.0)},
+                                      std::pair{face, mat4::identity()}}) {
+    std::vector<vec3> chosen_points, chosen_image;
+    for (std::size_t i : chosen) {
+      chosen_points.push_back(points[i]);
+      chosen_image.push_back(image[i]);
+    }
+    view_control solved;  // its frame is the default one, at (0, 0, 2)
+    solved.view_aspect_ratio = 64.0 / 48.0;
+    ASSERT_TRUE(solved.get_calib_interface().set_correspondences(
+        chosen_points, chosen_image, std::vector<bool>(chosen.size(), true), false, true, false));
+    ASSERT_TRUE(solved.get_calib_interface().has_computed_calibration());
+    solved.capture_gl_matrices(world);
+    for (std::size_t i : chosen) {
+      const vec3 w = solved.project_point(points[i]);
+      EXPECT_NEAR(w.x() / 64.0, image[i].x(), 1e-3) << i << " of " << chosen.size();
+      EXPECT_NEAR(1.0 - w.y() / 48.0, image[i].y(), 1e-3) << i << ": y runs down the image";
+      const vec3 c = solved.get_calib_interface().project_point(points[i], true, true);
+      EXPECT_NEAR(c.x(), image[i].x(), 1e-3) << i << ": the solved projection keeps the convention";
+      EXPECT_NEAR(c.y(), image[i].y(), 1e-3) << i;
+    }
+    // Four points of a plane fix the image of the plane, not the whole lens.
+    if (chosen.size() == all.size())
+      EXPECT_LT(distance_between(world.transform_point(solved.get_position()), eye), 1e-3)
+          << "the view stands at the solved pose";
+  }
 }
 
 }  // namespace
