@@ -620,7 +620,7 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   auto parsed = std::make_unique<Varelo::data>();
   parsed->set_local_station(data_->get_local_varelo());
   parsed->lock_state = data_->lock_state;
-  const bool whole = parsed->load(in);
+  const bool whole = parsed->load(in, path);
   if (whole) return parsed;
 
   std::istringstream config_text(config_before.str());
@@ -719,7 +719,14 @@ bool varelo_model::load(const std::string& path, bool skip_data) {
   }
   load_side_files(strip_at_last(path, extension));
   // The editor's view takes its saved size once the workspace is in place.
-  if (replaced) data_->get_scene_graph().sg_ui_.apply_view_size();
+  if (replaced) {
+    data_->get_scene_graph().sg_ui_.apply_view_size();
+    // The sections the load could not read are written back as read until
+    // their services change: what they write once the load is through is the
+    // mark of that.
+    capture_show();
+    data_->note_kept_sections_settled();
+  }
   return replaced;
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+// Finding where one tagged section of a saved text ends, so that a reader can
+// read each section from its own stream: a bad value, a missing closing tag or
+// a cut section then costs that section only, and its text can be kept and
+// written back as it was.
+namespace oxel::text_section {
+
+// Where a section ends in `text`.
+struct span {
+  // Just after the closing tag when `closed`; otherwise where the next
+  // section starts (or the end of the text).
+  std::size_t end = 0;
+  bool closed = false;
+};
+
+// The section `<tag>` whose opening tag ends at `body_at`. Tokens are the
+// blank-separated words of the text; a `<tag>` inside the section nests. When
+// no closing tag follows, the section ends before the first token, at nesting
+// 0, that is one of `next_tags` (the opening tags of the sections that may
+// follow and the enclosing closing tag), or at the end of the text.
+span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
+              const std::vector<std::string>& next_tags);
+
+// The text from `from` to `to` without the blanks at its end.
+std::string trimmed_end(const std::string& text, std::size_t from, std::size_t to);
+
+// The line (counted from 1) on which the character at `offset` stands.
+int line_at(const std::string& text, std::size_t offset);
+
+// Where a reader left the stream (its failure cleared): the offset it stopped
+// at, or the stream's end when it cannot tell. Leaves the stream cleared.
+std::size_t stop_offset(std::istream& in, std::size_t length);
+
+// Fails `outer` at the place where the reader of `inner`, a stream made of the
+// outer stream's text from `inner_start`, stopped, so that the section's
+// reader reports the line of the inner reader's first bad value.
+void fail_at(std::istream& outer, std::istream& inner, std::size_t inner_start, std::size_t inner_length);
+
+}  // namespace oxel::text_section
