@@ -84,4 +84,47 @@ void fail_at(std::istream& outer, std::istream& inner, std::size_t inner_start, 
   outer.setstate(std::ios::failbit);
 }
 
+namespace {
+
+struct dropped_values {
+  long long count = 0;
+  // The first value dropped since the latest watch began: its stream and place.
+  bool waiting_for_first = false;
+  const std::istream* first_stream = nullptr;
+  std::size_t first_offset = std::string::npos;
+};
+
+dropped_values& dropped() {
+  thread_local dropped_values values;
+  return values;
+}
+
+}  // namespace
+
+void note_unreadable_value(std::istream& in) {
+  dropped_values& values = dropped();
+  ++values.count;
+  if (!values.waiting_for_first) return;
+  values.waiting_for_first = false;
+  const std::istream::pos_type at = in.tellg();
+  values.first_stream = &in;
+  values.first_offset = at == std::istream::pos_type(-1) ? std::string::npos
+                                                          : static_cast<std::size_t>(static_cast<std::streamoff>(at));
+}
+
+unreadable_value_watch::unreadable_value_watch() : start_(dropped().count) {
+  dropped_values& values = dropped();
+  values.waiting_for_first = true;
+  values.first_stream = nullptr;
+  values.first_offset = std::string::npos;
+}
+
+bool unreadable_value_watch::any() const { return dropped().count != start_; }
+
+std::size_t unreadable_value_watch::first_offset_in(const std::istream& in) const {
+  const dropped_values& values = dropped();
+  if (!any() || values.first_stream != &in) return std::string::npos;
+  return values.first_offset;
+}
+
 }  // namespace oxel::text_section

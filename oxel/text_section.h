@@ -42,4 +42,23 @@ std::size_t stop_offset(std::istream& in, std::size_t length);
 // reader reports the line of the inner reader's first bad value.
 void fail_at(std::istream& outer, std::istream& inner, std::size_t inner_start, std::size_t inner_length);
 
+// Readers that drop a value they cannot read and go on (the field keeps its
+// previous value) say so here, so that the reader of the whole section can
+// tell that the section lost something and keep its text.
+void note_unreadable_value(std::istream& in);
+
+// Watches this thread's dropped values while a section is read.
+class unreadable_value_watch {
+ public:
+  unreadable_value_watch();
+  // A value was dropped since the watch began.
+  bool any() const;
+  // Where in `in` the first dropped value stood, when it was dropped from that
+  // stream; npos otherwise.
+  std::size_t first_offset_in(const std::istream& in) const;
+
+ private:
+  long long start_;
+};
+
 }  // namespace oxel::text_section

@@ -56,6 +56,14 @@ bool starts_with_show_element(const std::string& section_text) {
   return in >> first && first == "<show_interface>";
 }
 
+// Leaves the stream failed at the first value its reader dropped.
+void seek_to_dropped_value(std::istream& in, const oxel::text_section::unreadable_value_watch& watch) {
+  const std::size_t at = watch.first_offset_in(in);
+  in.clear();
+  if (at != std::string::npos) in.seekg(static_cast<std::streamoff>(at));
+  in.setstate(std::ios::failbit);
+}
+
 // The mapping manager takes the element inside the section; a section
 // without one changes nothing.
 bool read_mappings_section(std::istream& in) {
@@ -63,8 +71,10 @@ bool read_mappings_section(std::istream& in) {
   section_holder section("mappings");
   if (!section.read(in)) return false;
   std::istringstream text(section.get_text());
+  const oxel::text_section::unreadable_value_watch watch;
   oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->read(text);
-  if (!text.fail()) return true;
+  if (!text.fail() && !watch.any()) return true;
+  if (!text.fail()) seek_to_dropped_value(text, watch);
   oxel::text_section::fail_at(in, text, static_cast<std::size_t>(static_cast<std::streamoff>(start)),
                               section.get_text().size());
   return false;
@@ -77,8 +87,10 @@ bool data::read_cue_section(std::istream& in) {
   section_holder section("data_cue_interface");
   if (!section.read(in)) return false;
   std::istringstream text(section.get_text());
+  const oxel::text_section::unreadable_value_watch watch;
   oxel::singleton<oxel::cue_interface>::get_instance()->read(text);
-  if (!text.fail()) return true;
+  if (!text.fail() && !watch.any()) return true;
+  if (!text.fail()) seek_to_dropped_value(text, watch);
   oxel::text_section::fail_at(in, text, static_cast<std::size_t>(static_cast<std::streamoff>(start)),
                               section.get_text().size());
   return false;
@@ -230,6 +242,14 @@ const std::vector<std::string>& section_openings() {
   return openings;
 }
 
+// A section's text as a save writes it back: up to its closing tag and the
+// line end every writer puts after it; without its closing tag, up to the
+// next section, blank lines included.
+std::string section_as_read(const std::string& all, std::size_t open_at, const oxel::text_section::span& span) {
+  const std::string text = all.substr(open_at, span.end - open_at);
+  return span.closed ? text + "\n" : text;
+}
+
 bool is_section_tag(const std::string& tag) {
   const auto& tags = section_tags();
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
@@ -312,7 +332,7 @@ void data::write_kept_or_own(std::ostream& out, const std::string& tag) {
   }
   std::string own = section_text(tag);
   if (!kept->second.written_after_load || own == *kept->second.written_after_load) {
-    out << kept->second.text << "\n";
+    out << kept->second.text;
     return;
   }
   // Changed since the load: the service's own values replace the kept text.
@@ -406,10 +426,19 @@ bool data::load(std::istream& source, const std::string& file_name) {
     // A section without its closing tag is read as far as it goes.
     const std::string body = all.substr(body_at, span.end - body_at) + "\n";
     std::istringstream section(body);
+    const oxel::text_section::unreadable_value_watch watch;
     const bool read = read_section(tag, section, state);
+    if (watch.any() && !section.fail()) {
+      // A reader dropped a value it could not read and went on: the section
+      // lost that value all the same.
+      const std::size_t dropped_at = watch.first_offset_in(section);
+      section.clear();
+      section.seekg(static_cast<std::streamoff>(dropped_at == std::string::npos ? 0 : dropped_at));
+      section.setstate(std::ios::failbit);
+    }
     if (tag == "show_interface") {
       // The show reads its section later, once it is attached.
-      show_section_as_read = oxel::text_section::trimmed_end(all, open_at, span.end);
+      show_section_as_read = section_as_read(all, open_at, span);
       show_section_line = oxel::text_section::line_at(all, body_at);
     }
     const bool sound = !section.fail();
@@ -418,7 +447,7 @@ bool data::load(std::istream& source, const std::string& file_name) {
       const std::size_t bad_at = !sound ? body_at + stopped : span.end;
       const int bad_line = oxel::text_section::line_at(all, bad_at);
       if (kept_sections.count(tag) == 0) unread_order.push_back({tag, span.closed});
-      kept_sections[tag] = kept_section{oxel::text_section::trimmed_end(all, open_at, span.end), bad_line, std::nullopt};
+      kept_sections[tag] = kept_section{section_as_read(all, open_at, span), bad_line, std::nullopt};
     }
     in.clear();
     in.seekg(static_cast<std::streamoff>(span.end));

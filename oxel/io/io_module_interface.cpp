@@ -251,8 +251,13 @@ void io_module_interface::read_module_section(const module_section& section, int
   const oxel::text_section::span span = oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags);
   const std::string body = text.substr(body_at, span.end - body_at) + "\n";
   std::istringstream in(body);
+  const oxel::text_section::unreadable_value_watch watch;
   module.read_xml(in);
-  const bool took_nothing = !in.fail() && in.tellg() == 0;
+  // A reader that dropped a value it could not read went on: the section
+  // lost that value all the same.
+  const bool dropped = watch.any();
+  const std::size_t dropped_at = watch.first_offset_in(in);
+  const bool took_nothing = !dropped && !in.fail() && in.tellg() == 0;
   if (took_nothing) {
     // The reader took nothing: the section's text is kept as it stands, up
     // to its closing tag; cut short, nothing of it is kept.
@@ -262,8 +267,10 @@ void io_module_interface::read_module_section(const module_section& section, int
           text.substr(body_at, span.end - body_at - (section.file_tag.size() + 3)), false, std::nullopt};
     return;
   }
-  bool sound = !in.fail();
-  const std::size_t stopped = oxel::text_section::stop_offset(in, body.size());
+  bool sound = !in.fail() && !dropped;
+  const std::size_t stopped = dropped ? (dropped_at == std::string::npos ? 0 : dropped_at)
+                                      : oxel::text_section::stop_offset(in, body.size());
+  in.clear();
   std::string token;
   if (sound && span.closed) {
     in >> token;
@@ -280,9 +287,11 @@ void io_module_interface::read_module_section(const module_section& section, int
   log_error.begin_message("io") << source_name_ << ": the section <" << section.file_tag << "> could not be read ("
                                 << (span.closed ? "a value that cannot be read" : "no closing tag") << " on line "
                                 << line << "); its text is kept and written back unchanged" << log_end;
-  kept_sections_[offset] =
-      kept_section{oxel::text_section::trimmed_end(text, body_at - section.file_tag.size() - 2, span.end), true,
-                   std::nullopt};
+  // Kept as read; without its closing tag, up to the next section, less the
+  // line end that the next section writes itself.
+  std::string as_read = text.substr(body_at - section.file_tag.size() - 2, span.end - body_at + section.file_tag.size() + 2);
+  if (!span.closed && !as_read.empty() && as_read.back() == '\n') as_read.pop_back();
+  kept_sections_[offset] = kept_section{std::move(as_read), true, std::nullopt};
 }
 
 void io_module_interface::read_xml(std::istream& in) {

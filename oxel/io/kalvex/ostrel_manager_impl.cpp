@@ -2,6 +2,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/io/kalvex/ostrel_manager.h"
+#include "oxel/text_section.h"
 #include "oxel/vision/lt_analyzer.h"
 
 namespace oxel::io::kalvex {
@@ -26,10 +27,12 @@ std::istream& ostrel_manager::read_xml(std::istream& in) {
   }
   const auto read_value = [&](void (ostrel_manager::*set)(int)) {
     int value = 0;
-    if (in >> value)
+    if (in >> value) {
       (this->*set)(value);
-    else
+    } else {
       in.clear();
+      text_section::note_unreadable_value(in);
+    }
   };
   while (in >> token && token != "</ostrel_mgr>") {
     if (token == "<lt_code_length>") {
