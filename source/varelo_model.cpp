@@ -30,6 +30,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "header/varelo_media_setup.h"
 #include "oxel/media/media_categories.h"
@@ -827,6 +828,10 @@ void varelo_model::reset_project() {
     show_->get_time_line().time_current = timing::time(0);
   }
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
+  singleton<graph::graph_manager>::get_instance()->clear();
+  singleton<color_correction_interface>::get_instance()->clear();
+  // The auto-calibration holds one default state, as at start-up.
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_presets({calibration::slac_preset()}, 0);
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
   singleton<cue_interface>::get_instance()->remove_all_cues();
