@@ -196,7 +196,7 @@ container* create_general_page(oxel::varelo_model* model) {
 
 container* create_frame_rate_box() {
   auto* box = new widget("", frame_rate_box_id, true, false, true);
-  widget* rate = framed_box("", invalid_id);
+  widget* rate = framed_box("Frame rate", invalid_id);
   rate->set_margin(10);
   rate->set_min_size(160, 0);
   auto* rates = new combo("Frame rate", 10003038);
@@ -209,7 +209,7 @@ container* create_frame_rate_box() {
   rate->add_item(rates);
   box->add_item(rate);
 
-  widget* timeline = framed_box("", invalid_id);
+  widget* timeline = framed_box("Timeline", invalid_id);
   timeline->set_margin(5);
   timeline->set_spacing(4);
   set_content_width(*timeline, 160);

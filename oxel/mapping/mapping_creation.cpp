@@ -148,8 +148,7 @@ void mapping_manager::confirm_mapping(const mapping_data& mapping) {
   std::string text;
   if (local_conflict != nullptr) {
     text = "This LOCAL ITEM is already mapped.\n\n '" + mapping.local_event.name + "' with ID '" +
-           std::to_string(mapping.local_event.id);
-    if (!mapping.local_event.string_id.empty()) text += " - " + mapping.local_event.string_id;
+           local_id_text(mapping.local_event);
   } else {
     text = "This EXTERNAL DEVICE is already mapped.\n\n '" + mapping.external_device_type + "' with tag '" +
            mapping.external_event.get_tag_text();

@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "oxel/graph/auto_parameter_kinds.h"
 
@@ -73,6 +74,31 @@ std::string external_event_data::get_tag_text() const {
     if (!text.empty()) text += ", ";
     text += parameter->s_value + "=" + parameter->get_value_text();
   }
+  return text;
+}
+
+std::string readable_string_id(const std::string& string_id) {
+  if (string_id.find("</") == std::string::npos) return string_id;
+  static const std::pair<const char*, const char*> words[] = {{"sid", "Seq"},    {"ssid", "Sub"},   {"cid", "Clip"},
+                                                              {"modid", "FX"},   {"keyid", "Key"},  {"paramid", "Param"}};
+  std::istringstream in(string_id);
+  std::string token;
+  std::string text;
+  while (in >> token) {
+    if (token.size() > 3 && token.compare(0, 2, "</") == 0 && token.back() == '>') {
+      token = token.substr(2, token.size() - 3);
+      for (const auto& [tag, word] : words)
+        if (token == tag) token = word;
+    }
+    if (!text.empty()) text += ' ';
+    text += token;
+  }
+  return text;
+}
+
+std::string local_id_text(const local_event_data& local) {
+  std::string text = std::to_string(local.id);
+  if (!local.string_id.empty()) text += " - " + readable_string_id(local.string_id);
   return text;
 }
 

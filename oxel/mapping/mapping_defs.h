@@ -97,6 +97,13 @@ struct mapping_preset {
   std::int32_t next_generate_mapping_data_id = 0;
 };
 
+// The local item as the mapping lists and questions name it: its id, then
+// " - " and its string id when it has one. A string id in the tagged form
+// that names a clip's item ("</sid> 3 </ssid> 1 </cid> 5 ...") is shown by
+// the words of its tags ("Seq 3 Sub 1 Clip 5 ..."), never by the tags.
+std::string local_id_text(const local_event_data& local);
+std::string readable_string_id(const std::string& string_id);
+
 // The text forms of the four records. Each writer puts every tag on a line of
 // its own (reals and bools as the stream formats them). Each reader first looks
 // for the record's opening tag: without it the record and the stream position

@@ -64,12 +64,6 @@ oglui::slider* range_slider(int id, double min_value, double max_value, double v
   return s;
 }
 
-std::string local_id_text(const local_event_data& local) {
-  std::string text = std::to_string(local.id);
-  if (!local.string_id.empty()) text += " - " + local.string_id;
-  return text;
-}
-
 // Whether `token` followed by the id occurs in the text, ended by a character
 // that is not a digit or by the end of the text.
 bool holds_scope_token(const std::string& text, const std::string& token, std::int32_t id) {

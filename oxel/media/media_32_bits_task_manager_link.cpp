@@ -18,6 +18,8 @@
 #include "oxel/media/converter.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/media_utils.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/tcp_client.h"
 #include "oxel/string_utils.h"
@@ -68,6 +70,14 @@ bool fill_file_properties(media& item, const std::string& name, std::uint32_t fo
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder + name, error))
       if (entry.is_regular_file(error)) size += entry.file_size(error);
+  } else if (get_supported_extension_index(string_utils::get_extension(name)) == 1) {
+    // A clip of the program's own format weighs what its data and sound files weigh.
+    size = 0;
+    std::error_code error;
+    for (const std::string& file : own_clip_files(folder, name)) {
+      const std::uintmax_t bytes = std::filesystem::file_size(file, error);
+      if (!error) size += bytes;
+    }
   }
   item.create_property(media_property_name);
   item.set_property_value(media_property_name, name);

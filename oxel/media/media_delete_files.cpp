@@ -79,6 +79,26 @@ long long read_vcd_count(std::istream& info) {
   return -1;
 }
 
+std::vector<std::string> own_clip_files(const std::string& folder, const std::string& name) {
+  const std::string full = (fs::path(folder) / name).string();
+  std::vector<std::string> files = {full};
+  const long long count = vcd_count_of_file(full);
+  const std::string stem = string_utils::get_file_name(name, false);
+  std::error_code error;
+  std::vector<std::pair<long long, std::string>> data;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const long long index = data_file_index(entry.path().filename().string(), stem);
+    if (index < 0 || (count >= 0 && index >= count)) continue;
+    data.emplace_back(index, entry.path().string());
+  }
+  std::sort(data.begin(), data.end());
+  for (auto& [index, path] : data) files.push_back(std::move(path));
+  const std::string stem_path = (fs::path(folder) / stem).string();
+  for (const char* sound : {".aci", ".acd"})
+    if (fs::is_regular_file(stem_path + sound, error)) files.push_back(stem_path + sound);
+  return files;
+}
+
 bool delete_media_files(const media& item) {
   const std::string name = item.get_name();
   if (name.empty()) return refuse(name, "it has no name");
@@ -96,19 +116,15 @@ bool delete_media_files(const media& item) {
   const int index = get_supported_extension_index(string_utils::get_extension(name));
   const std::string full = (fs::path(folder_text) / name).string();
   if (index == 1) {
-    const long long count = vcd_count_of_file(full);
+    const std::vector<std::string> files = own_clip_files(folder_text, name);
+    // The info file first: a clip half deleted is no longer listed as whole.
     if (!remove_if_present(full)) return false;
-    const std::string stem = string_utils::get_file_name(name, false);
     bool all = true;
-    for (const auto& entry : fs::directory_iterator(folder_text, error)) {
-      const long long data = data_file_index(entry.path().filename().string(), stem);
-      if (data < 0 || (count >= 0 && data >= count)) continue;
-      all = remove_if_present(entry.path()) && all;
-    }
-    const std::string stem_path = (fs::path(folder_text) / stem).string();
+    for (std::size_t i = 1; i < files.size(); ++i) all = remove_if_present(files[i]) && all;
+    const std::string stem_path = (fs::path(folder_text) / string_utils::get_file_name(name, false)).string();
     all = remove_if_present(stem_path + ".aci") && all;
     all = remove_if_present(stem_path + ".acd") && all;
-    return all && !error;
+    return all;
   }
   if (index == 17 && fs::is_directory(fs::symlink_status(full, error))) {
     fs::remove_all(full, error);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace oxel::media {
 
@@ -22,6 +23,12 @@ std::string make_unique_name(const std::string& base, const std::function<bool(c
 
 // The position of the last '/' or '\' of the path; -1 when it holds neither.
 std::int64_t find_last_separator(const std::string& path);
+
+// The files of a clip of the program's own format (".vci") named `name` in
+// `folder`: the info file, then its numbered ".vcd" data files in order (below
+// the info file's <vcd_count> when it names one), then the ".aci" and ".acd"
+// sound beside it when they exist.
+std::vector<std::string> own_clip_files(const std::string& folder, const std::string& name);
 
 // Deletes every file of a media item from the folder registered under its
 // Directory: a clip of the program's own format (".vci") with the numbered

@@ -921,6 +921,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool show_grid = true;
   bool show_axis = true;
   bool snapshot_requested = false;
+  // The user chose "Auto Create Cameras": its next report is shown even when it adds nothing.
+  bool camera_report_requested = false;
   std::string snapshot_path;
   bool uv_export_requested = false;
   std::string uv_export_path;

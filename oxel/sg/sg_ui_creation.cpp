@@ -55,6 +55,7 @@ void sg_ui::run_creation_command(int c, oglui::event& e, bool undo_possible) {
   if (!e.network_event && e.string_id == "Auto Create Cameras") {
     // The manager gives every tracking camera a slot at the end of its next
     // scan; the cameras come with the refresh notification it then sends.
+    camera_report_requested = true;
     input_device::input_device_manager::instance().request_optitrack_devices();
     pending_primitive_names.clear();
   }

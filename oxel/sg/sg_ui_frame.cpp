@@ -271,11 +271,16 @@ void sg_ui::auto_create_cameras() {
     if (const auto* camera = dynamic_cast<const virtual_camera*>(p)) linked.insert(camera->linked_camera_data_id);
   std::string report = "Auto Create Cameras Results :\n";
   int added = 0;
+  int failed = 0;
   scene_state_key* preset = sg_->get_scene_presets().get_current_scene_preset();
   for (const auto& [id, device] : input_devices().get_input_devices()) {
     if (device == nullptr || linked.count(id) > 0 || device->get_kind() != input_device::tracking_camera_kind) continue;
     primitive* made = sg_->add_primitive("Camera", nullptr);
-    if (!is_camera(made)) continue;
+    if (!is_camera(made)) {
+      report += "No camera could be made for " + device->get_name() + "\n";
+      ++failed;
+      continue;
+    }
     auto* camera = static_cast<virtual_camera*>(made);
     camera->linked_camera_data_id = id;
     camera->get_current_view_control().use_custom_matrix = true;
@@ -289,6 +294,12 @@ void sg_ui::auto_create_cameras() {
         auto_calibration().apply_view_settings_to_device(1, &entry->spd, id);
   }
   if (added == 0) report += "No camera added to the scene.";
+  // Each refresh of the device list runs this: the box, which takes the keys
+  // until it is answered, opens only when there is something to report or
+  // the user asked for the creation.
+  const bool asked = camera_report_requested;
+  camera_report_requested = false;
+  if (added == 0 && failed == 0 && !asked) return;
   oglui::oglui_interface* ui = frame_toolkit();
   if (ui == nullptr) return;
   ui->dispatch_event(oglui::event(custom_item_type, ui_id_base + auto_camera_report_command));

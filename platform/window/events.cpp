@@ -12,9 +12,23 @@ namespace {
 
 // Messages made from one SDL event wait here (a key press can also type a character).
 std::deque<event> pending;
-// The modifiers of the key message last handed out, while it is current.
+// The modifiers of the message last handed out, until they are set on purpose.
 bool key_modifiers_valid = false;
 event key_modifiers;
+// The modifiers as the event stream has them at the event being translated:
+// each key event brings the state of its own moment, and every message made
+// after it carries that state, however far the window system has moved on by
+// the time the message is handled.
+bool stream_modifiers_known = false;
+Uint16 stream_modifiers = 0;
+
+void stamp_modifiers(event& e, Uint16 mod) {
+  e.ctrl = (mod & KMOD_CTRL) != 0;
+  e.shift = (mod & KMOD_SHIFT) != 0;
+  e.alt = (mod & KMOD_ALT) != 0;
+  e.left_alt = (mod & KMOD_LALT) != 0;
+  e.left_shift = (mod & KMOD_LSHIFT) != 0;
+}
 
 mouse_button button_of(Uint8 sdl_button) {
   switch (sdl_button) {
@@ -59,11 +73,9 @@ void add_characters(window_handle window, const char* text) {
 void translate_key(const SDL_KeyboardEvent& k, window_handle window) {
   event e;
   e.window = window;
-  e.ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
-  e.shift = (k.keysym.mod & KMOD_SHIFT) != 0;
-  e.alt = (k.keysym.mod & KMOD_ALT) != 0;
-  e.left_alt = (k.keysym.mod & KMOD_LALT) != 0;
-  e.left_shift = (k.keysym.mod & KMOD_LSHIFT) != 0;
+  stream_modifiers = k.keysym.mod;
+  stream_modifiers_known = true;
+  stamp_modifiers(e, k.keysym.mod);
   e.key = to_virtual_key(k.keysym.sym);
   if (e.key == 0) return;
   e.type = k.type == SDL_KEYDOWN ? event_type::key_down : event_type::key_up;
@@ -146,20 +158,31 @@ void translate(const SDL_Event& s) {
 
 bool poll_event(event& out) {
   SDL_Event s;
-  while (pending.empty() && SDL_PollEvent(&s) == 1) translate(s);
+  while (pending.empty() && SDL_PollEvent(&s) == 1) {
+    const std::size_t before = pending.size();
+    // A window that gains the focus learns the keys held meanwhile from the window system.
+    if (s.type == SDL_WINDOWEVENT && s.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) stream_modifiers_known = false;
+    translate(s);
+    if (!stream_modifiers_known) {
+      stream_modifiers = static_cast<Uint16>(SDL_GetModState());
+      stream_modifiers_known = true;
+    }
+    for (std::size_t i = before; i < pending.size(); ++i)
+      if (pending[i].type != event_type::key_down && pending[i].type != event_type::key_up)
+        stamp_modifiers(pending[i], stream_modifiers);
+  }
   if (pending.empty()) return false;
   out = pending.front();
   pending.pop_front();
-  if (out.type == event_type::key_down || out.type == event_type::key_up) {
-    key_modifiers = out;
-    key_modifiers_valid = true;
-  } else if (out.type != event_type::character) {
-    key_modifiers_valid = false;
-  }
+  key_modifiers = out;
+  key_modifiers_valid = true;
   return true;
 }
 
-void forget_key_message_modifiers() { key_modifiers_valid = false; }
+void forget_key_message_modifiers() {
+  key_modifiers_valid = false;
+  stream_modifiers_known = false;
+}
 
 bool get_key_message_modifiers(bool& ctrl, bool& alt, bool& shift, bool& left_alt, bool& left_shift) {
   if (!key_modifiers_valid) return false;

@@ -33,7 +33,7 @@ struct event {
   event_type type = event_type::none;
   window_handle window = nullptr;  // null when the window is not one of ours
   int key = 0;                     // Windows virtual-key code of key_down and key_up
-  bool ctrl = false;               // modifier keys held at a key event
+  bool ctrl = false;               // modifier keys held at the message's moment
   bool shift = false;
   bool alt = false;
   bool left_alt = false;           // the left keys among them (the lock chord's)
@@ -49,10 +49,11 @@ struct event {
 // Takes the next pending message; false when there is none. Also collects the
 // window system's new messages. Main thread only.
 bool poll_event(event& out);
-// The modifier keys as they were at the key message last taken by
-// poll_event (also for the character message that follows it); false once a
-// message of another kind was taken. The window system's own state runs ahead
-// of the messages not taken yet, so key handlers read this one.
+// The modifier keys as they were at the message last taken by poll_event
+// (a key message's own, a pointer message's those of the key messages before
+// it); false before the first message and after the modifiers were set on
+// purpose. The window system's own state runs ahead of the messages not
+// taken yet, so the handlers of key and pointer messages read this one.
 bool get_key_message_modifiers(bool& ctrl, bool& alt, bool& shift, bool& left_alt, bool& left_shift);
 // The modifiers were set on purpose: the window system's state holds from now on.
 void forget_key_message_modifiers();

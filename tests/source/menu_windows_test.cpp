@@ -251,6 +251,20 @@ TEST_F(menu_windows_test, settings_window_pages_and_general_controls) {
                                              "Reset Colors", "Override All Clips"};
   EXPECT_EQ(labels_of(colours, type_button), expected);
   EXPECT_EQ(colours->find_item_by_string_id(401, "19", type_button)->get_label(), "FX Graph");
+  // Every box of the pages that draws a title bar has a title in it.
+  std::vector<std::string> untitled;
+  std::vector<container*> open = {settings};
+  while (!open.empty()) {
+    container* c = open.back();
+    open.pop_back();
+    for (item* it : c->get_items())
+      if (auto* inner = dynamic_cast<container*>(it)) {
+        if (inner->get_type() == type_widget && inner->has_title_bar() && inner->get_label().empty())
+          untitled.push_back(std::to_string(inner->get_id()));
+        open.push_back(inner);
+      }
+  }
+  EXPECT_TRUE(untitled.empty()) << "boxes with an empty title bar: " << ::testing::PrintToString(untitled);
 
   auto* line = dynamic_cast<toggle*>(
       as_container(ui().get_item(mw::undo_box_id, type_widget))->find_item_by_string_id(602, "cue_list_editor", type_toggle));

@@ -11469,19 +11469,12 @@ std::string watching_camera_script(const std::string& path, std::int32_t project
   return "OXEL_SIMULATED_CAMERAS=" + path;
 }
 
-// The editor reports at start that it added no camera for the tracking
-// camera (the scene's camera is linked to it already); Enter answers the box.
-void answer_the_camera_report(oxel::test::x_window_client& x, oxel::test::child_process& process,
-                              unsigned long window, const std::string& tree_file) {
-  const std::string report = "Auto Create Cameras Results :\\nNo camera added to the scene.";
+// The scene's camera is linked to the tracking camera already: the start-up
+// scan adds none, and no report box opens over the work to take its keys.
+void expect_no_camera_report(oxel::test::child_process& process, const std::string& tree_file) {
   const auto boxed = [&] { return oxel::test::item_tree::read(tree_file).find_label("Information Box") != nullptr; };
-  for (int look = 0; look < 40 && !boxed(); ++look) process.collect(250);
-  EXPECT_NE(oxel::test::item_tree::read(tree_file).find_label(report), nullptr) << "the camera report";
-  for (int attempt = 0; attempt < 3 && boxed(); ++attempt) {
-    x.send_chord(window, {}, "Return");
-    for (int look = 0; look < 12 && boxed(); ++look) process.collect(250);
-  }
-  EXPECT_FALSE(boxed()) << "Enter answers the camera report";
+  for (int look = 0; look < 40 && !fs::exists(tree_file); ++look) process.collect(250);
+  EXPECT_FALSE(boxed()) << "a report box opened though no camera was added";
 }
 
 // The number of changes between bright and dark along one line of a
@@ -12158,7 +12151,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  answer_the_camera_report(x, *process, window, tree_file);
+  expect_no_camera_report(*process, tree_file);
   // The block of the saved view: solved, and its projection.
   bool solved = false;
   double worst = 1.0;
@@ -12187,6 +12180,8 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   }
   EXPECT_TRUE(solved) << "the saved view is solved";
   EXPECT_LT(worst, 2.0 / 1024.0) << "its projection reprojects the points";
+  // By now the scan has found the camera and run the creation.
+  expect_no_camera_report(*process, tree_file);
   // The Projector View's legend reads the solved view's error x 1024.
   ASSERT_GT(error, 0.0) << "the saved view holds its calibration error";
   char expected[64];

@@ -55,6 +55,8 @@ void sg_ui::build_oglui(std::int32_t base_id, const std::vector<std::int32_t>& d
     window->set_layer(0);
     window->set_bar_height(title_bar_height);
     window->set_resize_grip_size(resize_border);
+    // Its border drags resize it, as the other tool windows do.
+    window->set_resizable(true);
     // Ctrl+Alt+Shift with Left, Up or Right fits it to a screen.
     window->set_fit_button(true);
     window->set_accept_drops(true);

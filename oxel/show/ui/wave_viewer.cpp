@@ -93,7 +93,8 @@ void wave_viewer::draw(int x, int y, int w, int h, float alpha) {
     media::media_library* library = layer::get_media_library();
     if (!media_name.empty() && library != nullptr) {
       const media::media item = library->get_media(media_name);
-      if (!item.empty() && !load(base_of(media::get_media_path(item))))
+      // A clip without sound simply has no wave; one with sound should have one.
+      if (!item.empty() && item.get_audio_channels() != 0 && !load(base_of(media::get_media_path(item))))
         log_warning.begin_message("show.timeline") << "no sound wave for " << media_name << log_end;
     }
   }

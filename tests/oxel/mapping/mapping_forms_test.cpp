@@ -297,3 +297,30 @@ TEST(mapping_forms, a_missing_closing_tag_is_reported_and_reading_goes_on) {
   EXPECT_EQ(log.count(oxel::ERROR, "token == ::std::string( \"</id>\" )"), 1);
   EXPECT_DOUBLE_EQ(e.max_value, 0.0) << "the misplaced token was taken as the closing tag";
 }
+
+namespace {
+
+// The lists and questions name a local item by words, never by the tags of
+// the saved form its string id is written in.
+TEST(mapping_local_id_text, a_tagged_string_id_reads_as_words) {
+  struct row {
+    const char* string_id;
+    const char* text;
+  };
+  const row rows[] = {
+      {"", "4100"},
+      {"Art-Net", "4100 - Art-Net"},
+      {"</cid> 4 ", "4100 - Clip 4"},
+      {"</sid> 3 </ssid> 1 </cid> 5 ", "4100 - Seq 3 Sub 1 Clip 5"},
+      {"</sid> 3 </ssid> 1 </cid> 5 </modid> 2 </keyid> 9 </paramid> 7", "4100 - Seq 3 Sub 1 Clip 5 FX 2 Key 9 Param 7"},
+      {"</cid> 8 </other> 2", "4100 - Clip 8 other 2"},
+  };
+  for (const row& r : rows) {
+    local_event_data local;
+    local.id = 4100;
+    local.string_id = r.string_id;
+    EXPECT_EQ(oxel::mapping::local_id_text(local), r.text) << r.string_id;
+  }
+}
+
+}  // namespace

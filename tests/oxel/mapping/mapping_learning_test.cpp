@@ -272,7 +272,7 @@ TEST_F(learning_test, no_pairing_while_the_question_is_open) {
 
   auto* box = dynamic_cast<oxel::oglui::message_box*>(ui().get_modal_containers().back());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->get_message().rfind("This LOCAL ITEM is already mapped.\n\n 'Opacity' with ID '12 - </cid> 3 '", 0),
+  EXPECT_EQ(box->get_message().rfind("This LOCAL ITEM is already mapped.\n\n 'Opacity' with ID '12 - Clip 3'", 0),
             0u);
   box->on_button_2(oxel::oglui::event());  // "Yes"
   ui().deliver_events();

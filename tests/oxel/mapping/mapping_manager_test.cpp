@@ -282,7 +282,7 @@ TEST_F(mapping_manager_test, a_mapped_item_is_mapped_again_only_when_the_operato
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->get_title(), "Warning");
     EXPECT_EQ(box->get_message(),
-              "This LOCAL ITEM is already mapped.\n\n 'Opacity' with ID '12 - </cid> 3 '\n\n"
+              "This LOCAL ITEM is already mapped.\n\n 'Opacity' with ID '12 - Clip 3'\n\n"
               "Do you want to proceed with the mapping anyway ?");
     EXPECT_EQ(box->get_buttons()[0].key, 27);
     EXPECT_EQ(box->get_buttons()[1].key, 13);

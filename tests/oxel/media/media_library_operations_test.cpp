@@ -2,6 +2,8 @@
 // manager window, the item's file facts and the tasks' text helpers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <set>
 #include <string>
@@ -147,6 +149,29 @@ TEST(media_library_operations, file_properties_come_from_the_registered_folder_a
   EXPECT_EQ(item.get_property_value<std::uint64_t>(media_property_size), 5u);
   EXPECT_EQ(item.get_property_value<std::uint32_t>(media_property_directory), std::uint32_t{folder_id});
   EXPECT_TRUE(item.has_property(media_property_modification_date));
+  singleton<system::folder_registry>::get_instance()->unregister_folder(folder_id);
+}
+
+// A clip of the program's own format is listed by its small info file; its
+// size is that of its numbered data files and its sound, counted up to the
+// info file's own count.
+TEST(media_library_operations, an_own_format_clip_weighs_its_data_and_sound) {
+  constexpr std::int32_t folder_id = 94;
+  test::temp_folder folder;
+  { std::ofstream(folder.file("show.vci")) << "<vci_info>\n<vcd_count> 2 </vcd_count>\n</vci_info>\n"; }
+  { std::ofstream(folder.file("show0.vcd")) << std::string(1000, 'x'); }
+  { std::ofstream(folder.file("show1.vcd")) << std::string(300, 'x'); }
+  { std::ofstream(folder.file("show2.vcd")) << std::string(5000, 'x'); }  // beyond the count: not the clip's
+  { std::ofstream(folder.file("show.acd")) << std::string(40, 'x'); }
+  { std::ofstream(folder.file("other0.vcd")) << std::string(7000, 'x'); }
+  singleton<system::folder_registry>::get_instance()->set_folder(folder_id, folder.path() + "/");
+  const std::uintmax_t info = std::filesystem::file_size(folder.file("show.vci"));
+  media item;
+  ASSERT_TRUE(fill_file_properties(item, "show.vci", folder_id));
+  EXPECT_EQ(item.get_property_value<std::uint64_t>(media_property_size), info + 1000 + 300 + 40);
+  EXPECT_EQ(own_clip_files(folder.path(), "show.vci"),
+            (std::vector<std::string>{folder.file("show.vci"), folder.file("show0.vcd"), folder.file("show1.vcd"),
+                                      folder.file("show.acd")}));
   singleton<system::folder_registry>::get_instance()->unregister_folder(folder_id);
 }
 

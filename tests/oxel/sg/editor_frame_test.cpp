@@ -231,10 +231,10 @@ TEST_F(editor_frame, notifications_wait_for_the_frame_and_each_refresh_creates_t
   EXPECT_EQ(camera->linked_camera_data_id, 7);
   EXPECT_EQ(camera->get_label(), "OptiTrack Prime #M7");
   EXPECT_TRUE(camera->get_current_view_control().use_custom_matrix);
-  EXPECT_EQ(information_boxes(), (std::vector<std::string>{"Auto Create Cameras Results :\nOptiTrack Prime #M7\n",
-                                                           "Auto Create Cameras Results :\nNo camera added to the scene."}));
+  // The refresh that added nothing opens no box over the work.
+  EXPECT_EQ(information_boxes(), (std::vector<std::string>{"Auto Create Cameras Results :\nOptiTrack Prime #M7\n"}));
   const std::vector<oglui::event> reports = events_of(5000 + sg_ui::auto_camera_report_command);
-  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].type, sg_ui::custom_item_type);
   // The new camera's entry in the current preset gets its camera settings.
   const scene_animation_key_data* entry = scene->get_scene_presets().get_current_scene_preset()->find_entry(camera->get_id());
@@ -244,6 +244,13 @@ TEST_F(editor_frame, notifications_wait_for_the_frame_and_each_refresh_creates_t
   EXPECT_EQ(requests[0].kind, 1);
   EXPECT_EQ(requests[0].entry, &entry->spd);
   EXPECT_EQ(requests[0].input_device_id, 7);
+
+  // Asked for by the user, the report of a creation that added nothing opens.
+  editor->camera_report_requested = true;
+  input_device::input_device_manager::instance().refresh();
+  editor->process_notifications();
+  EXPECT_EQ(information_boxes().back(), "Auto Create Cameras Results :\nNo camera added to the scene.");
+  EXPECT_FALSE(editor->camera_report_requested) << "one report per request";
 }
 
 // ---- The auto-calibration service ----

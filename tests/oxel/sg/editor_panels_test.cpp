@@ -112,6 +112,7 @@ TEST_F(editor_panels, a_second_build_refills_the_one_window_with_the_same_ids) {
   EXPECT_EQ(first->get_position(), oglui::vector2i(0, 60));
   EXPECT_EQ(first->get_bar_size().y(), 18);
   EXPECT_EQ(first->get_resize_grip_size(), oglui::vector2i(18, 18));
+  EXPECT_TRUE(first->is_resizable()) << "its border resizes it";
   EXPECT_EQ(first->get_layer(), 0);
   oglui::item* old_root = item<oglui::item>(1102, oglui::type_widget);
   editor().build_oglui(base, {7, 8});

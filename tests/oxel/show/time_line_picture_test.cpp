@@ -17,6 +17,8 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/skin_style.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/log_level.h"
+#include "oxel/media/media_library.h"
 #include "oxel/picture/picture.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -31,6 +33,7 @@
 #include "tests/oxel/show/show_page_helpers.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::show {
@@ -265,6 +268,38 @@ TEST_F(time_line_picture_test, the_wave_panel_shows_the_selected_clips_part_of_i
   const std::array<int, 3> grid = rgb(at.x() + w / 4, at.y() + h / 4 + 3);
   EXPECT_EQ(grid[0], 0);
   EXPECT_GT(grid[1], 40) << "dark green grid";
+}
+
+// The wave panel of a selected clip whose media has no sound draws no wave
+// and says nothing; one whose sound has no overview is reported once.
+TEST_F(time_line_picture_test, a_clip_without_sound_has_no_wave_and_no_warning) {
+  data = std::make_unique<show_data>();
+  sequence* s = data->sequence_iface.get_current_sequence();
+  layer* row = s->sub_sequences.front()->add_layer(false);
+  auto clip = row->create_container(row->id, at_frame(0), clip_kind_media);
+  clip->duration = at_frame(30);
+  clip->selected = true;
+  media::media_library library;
+  media::media still = media::media::make_named("still.png");
+  library.add_media(still);
+  media::media song = media::media::make_named("song.mov");
+  song.create_property(media::media_property_audio);
+  song.set_property_value(media::media_property_audio, std::uint32_t{2});
+  library.add_media(song);
+  layer::set_media_library(&library);
+  wave_viewer wave;
+  wave.data = data.get();
+  const oxel::test::log_capture log;
+  clip->state.mn2 = "still.png";
+  wave.draw(0, 0, 64, 32, 1.0f);
+  wave.draw(0, 0, 64, 32, 1.0f);
+  EXPECT_TRUE(wave.samples.empty());
+  EXPECT_EQ(log.count(WARNING, "no sound wave"), 0) << "a picture has no sound";
+  clip->state.mn2 = "song.mov";
+  wave.draw(0, 0, 64, 32, 1.0f);
+  wave.draw(0, 0, 64, 32, 1.0f);
+  EXPECT_EQ(log.count(WARNING, "no sound wave for song.mov"), 1);
+  layer::set_media_library(nullptr);
 }
 
 }  // namespace

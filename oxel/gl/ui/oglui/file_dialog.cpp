@@ -26,6 +26,7 @@ oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
 
 int file_dialog::sort_mode = 0;
 file_dialog_view_settings file_dialog::view_settings;
+std::map<std::string, std::string> file_dialog::last_folders;
 
 file_dialog::file_dialog(const std::string& title, int id, bool blocks_shortcuts,
                          const message_box_button& confirm, const message_box_button& cancel,
@@ -33,15 +34,19 @@ file_dialog::file_dialog(const std::string& title, int id, bool blocks_shortcuts
                          int mode_p, const std::string& start_folder)
     : message_box(title, id, view_settings.position, blocks_shortcuts),
       mode(mode_p),
-      file_types_(file_types) {
+      file_types_(file_types),
+      kind_(title + "|" + std::to_string(mode_p)) {
   has_file_types_ = !file_types_.empty() && mode != choose_folder;
   drop_strings_accepted_ = {detail::file_browser_string, detail::folder_tree_string};
   computer_root_ = std::make_shared<file_browser_entry>(detail::computer_name, detail::computer_name,
                                                         true, 0, 0, "", 0, 0);
   network_root_ = std::make_shared<file_browser_entry>(detail::network_name, detail::network_name,
                                                        true, 0, 0, "", 0, 0);
-  const std::string start =
-      win32::is_directory(start_folder) ? start_folder : win32::get_current_directory();
+  const auto remembered = last_folders.find(kind_);
+  const std::string start = remembered != last_folders.end() && win32::is_directory(remembered->second)
+                                ? remembered->second
+                            : win32::is_directory(start_folder) ? start_folder
+                                                                : win32::get_current_directory();
   auto* content = new detail::view_widget("", false, true);
   content->set_scroll_modes(scroll_mode::when_needed, scroll_mode::never);
   build_view(content);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,9 @@ class file_dialog : public message_box {
   // The file list's order: 0/1 name, 2/3 date, 4/5 type, 6/7 size, ascending then descending.
   static int sort_mode;
   static file_dialog_view_settings view_settings;
+  // The folder each kind of dialog (its title and mode) was last confirmed in,
+  // for the rest of the session: the next dialog of that kind opens there.
+  static std::map<std::string, std::string> last_folders;
 
   // Shows the dialog's own one-button message "File browser".
   static void show_notice(const std::string& message);
@@ -203,6 +207,13 @@ class file_dialog : public message_box {
   void resize_column(int column, int movement);
   void update_toolbar();
   void on_confirm();
+  // Confirms the paths typed into the file name field (names in the current
+  // folder, relative or full paths; several joined by "|" when the mode opens
+  // several): a folder is entered, existing files are the result. False when
+  // the text names nothing that exists, so the caller may fall back.
+  bool confirm_typed_paths(const std::string& typed);
+  // A typed name as a path: full paths as they are, others below the current folder.
+  std::string typed_path(const std::string& name) const;
   // Chooses button `index` (0 to 3) with the result in its event's `s_value`.
   void press_button(int index, const std::string& result);
   void ui_focus(item* it);
@@ -278,6 +289,8 @@ class file_dialog : public message_box {
   std::shared_ptr<file_browser_entry> computer_root_;
   std::shared_ptr<file_browser_entry> network_root_;
   std::shared_ptr<file_browser_entry> current_folder_;
+  // This dialog's key in last_folders.
+  std::string kind_;
 };
 
 }  // namespace oxel::oglui

@@ -1,4 +1,6 @@
 // What the file dialog's buttons and keys do: confirming, importing, type-to-select.
+#include <algorithm>
+
 #include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/file_dialog_internal.h"
 #include "oxel/gl/ui/oglui/label.h"
@@ -50,13 +52,76 @@ void file_dialog::on_button_3(const event& e) {
 }
 
 void file_dialog::press_button(int index, const std::string& result) {
+  if (current_folder_ && win32::is_directory(current_folder_->get_path())) last_folders[kind_] = current_folder_->get_path();
   buttons_[static_cast<std::size_t>(index)].event.s_value = result;
   choose(index);
+}
+
+std::string file_dialog::typed_path(const std::string& name) const {
+  const bool full = name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':');
+  if (full || !current_folder_) return normalize_path(name);
+  return normalize_path(current_folder_->get_path() + "/" + name);
+}
+
+bool file_dialog::confirm_typed_paths(const std::string& typed) {
+  std::vector<std::string> names;
+  const std::vector<std::string> parts =
+      mode == open_files ? string_utils::split(typed, '|', false) : std::vector<std::string>{typed};
+  for (const std::string& part : parts) {
+    const std::string name = detail::trimmed(part);
+    if (!name.empty()) names.push_back(name);
+  }
+  if (names.empty()) return false;
+  // The field shows the selection: the selection answers, in the list's order.
+  std::vector<std::string> selected;
+  for (const entry_ptr& entry : selection_) selected.push_back(entry->name);
+  std::vector<std::string> sorted_names = names;
+  std::sort(sorted_names.begin(), sorted_names.end());
+  std::sort(selected.begin(), selected.end());
+  if (selected == sorted_names) return false;
+  if (names.size() == 1) {
+    const std::string path = typed_path(names[0]);
+    if (win32::is_directory(path)) {
+      if (mode == choose_folder) {
+        press_button(0, path);
+      } else {
+        open_folder(path, true);
+        if (file_name_field_) file_name_field_->set_label("");
+        ui_focus(overlay_list_);
+      }
+      return true;
+    }
+    if (mode == save_file) {
+      // A full or relative path names the file to save; a bare name is the
+      // path field's folder's, as before.
+      if (names[0].find_first_of("/\\") == std::string::npos) return false;
+      if (!win32::is_directory(path.substr(0, path.find_last_of('/')))) return false;
+      if (!win32::is_file(path)) {
+        press_button(0, path);
+        return true;
+      }
+      detail::ask("The file '" + path + "' already exists.\nDo you want to replace it?",
+                  {{"Yes", [this, path] { press_button(0, path); }, vk::enter}, {"No", nullptr, vk::escape}});
+      return true;
+    }
+  }
+  if (mode != open_file && mode != open_files) return false;
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    const std::string path = typed_path(name);
+    if (!win32::is_file(path)) return false;
+    paths.push_back(path);
+  }
+  press_button(0, string_utils::join(paths, '|'));
+  return true;
 }
 
 void file_dialog::on_confirm() {
   if (!overlay_list_) return;
   const std::string typed = file_name_field_ ? file_name_field_->get_label() : std::string();
+  // What the user typed wins over a selection the field no longer shows:
+  // the field's own edit event may not have reached the list yet.
+  if (!typed.empty() && confirm_typed_paths(typed)) return;
   switch (mode) {
     case open_file:
       if (selection_.size() == 1 && !selection_[0]->is_folder) {

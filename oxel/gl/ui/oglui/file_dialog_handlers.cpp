@@ -16,14 +16,14 @@ namespace {
 
 using entry_ptr = std::shared_ptr<file_browser_entry>;
 
-std::string trimmed(const std::string& text) {
+}  // namespace
+
+std::string detail::trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
-
-}  // namespace
 
 entry_ptr file_dialog::find_listed(int entry_id) const {
   if (!current_folder_) return nullptr;
@@ -86,7 +86,7 @@ void file_dialog::on_file_list_event(const event& e) {
 void file_dialog::on_file_name_event(const event& e) {
   if (!overlay_list_ || !column_lists_[0] || e.s_value == e.s_data) return;
   list* names = column_lists_[0];
-  const std::string typed = trimmed(e.s_value);
+  const std::string typed = detail::trimmed(e.s_value);
   if (mode == open_files) {
     std::vector<std::string> parts;
     std::string part;
@@ -95,7 +95,7 @@ void file_dialog::on_file_name_event(const event& e) {
         part += c;
         continue;
       }
-      parts.push_back(trimmed(part));
+      parts.push_back(detail::trimmed(part));
       part.clear();
     }
     std::vector<int> indices;
@@ -104,7 +104,7 @@ void file_dialog::on_file_name_event(const event& e) {
       const list_item* it = names->get_list_item(row);
       if (!it) continue;
       for (const std::string& wanted : parts)
-        if (trimmed(it->get_label()) == wanted) {
+        if (detail::trimmed(it->get_label()) == wanted) {
           indices.push_back(row);
           if (const entry_ptr entry = find_listed(it->get_custom_id())) selection_.push_back(entry);
           break;
@@ -116,7 +116,7 @@ void file_dialog::on_file_name_event(const event& e) {
   if (mode == save_file) return;
   for (int row = 0; row < names->get_row_count(); ++row) {
     const list_item* it = names->get_list_item(row);
-    if (!it || trimmed(it->get_label()) != typed) continue;
+    if (!it || detail::trimmed(it->get_label()) != typed) continue;
     const entry_ptr entry = find_listed(it->get_custom_id());
     if (!entry) continue;
     if (mode == open_file && entry->is_folder) {

@@ -84,6 +84,9 @@ bool matches_pattern(const std::string& file_name, const std::string& pattern);
 // Sorts entries in a sort mode (0 to 7); descending modes reverse the key.
 void sort_entries(std::vector<std::shared_ptr<file_browser_entry>>& entries, int sort_mode);
 
+// The text without the blanks and tabs around it.
+std::string trimmed(const std::string& text);
+
 // Type-to-select: updates the typed prefix for a key typed `elapsed_ms` after
 // the previous one; true when the key cycles through the entries with that letter.
 bool next_typed_prefix(std::string& prefix, char key, std::uint64_t elapsed_ms);

@@ -99,8 +99,12 @@ bool oglui_interface::on_mouse_button(int x, int y, int button, int action) {
   const vector2i p = mouse_.pointer;
   const bool wheel_action = action == mouse_action::wheel_forward || action == mouse_action::wheel_backward;
   const int b = button >= 0 && !wheel_action ? button : mouse_.button;
-  // While a button is held, the messages of any other button are ignored.
-  if (mouse_.state != mouse_action::release && mouse_.state != mouse_action::move && b != mouse_.button) return false;
+  // While a button is held (from its press or double click, through its
+  // drag, until its release), the messages of any other button are ignored.
+  // A wheel turn holds no button: a press right after one is never dropped.
+  const bool held = mouse_.state == mouse_action::press || mouse_.state == mouse_action::double_click ||
+                    mouse_.state == mouse_action::drag;
+  if (held && b != mouse_.button) return false;
   mouse_.button = b;
   switch (action) {
     case mouse_action::press:

@@ -164,6 +164,84 @@ TEST_F(file_dialog_result, a_name_that_matches_nothing_gives_one_notice) {
   EXPECT_EQ(notices(), (strings{"The file 'missing.txt' does not exist."}));
 }
 
+// A path typed into the file name field, confirmed by the button before the
+// field's own edit reached the list (as a click on "Open" does): what the
+// typed text names is the answer, wherever it lies.
+TEST_F(file_dialog_result, a_typed_path_that_exists_is_opened_whatever_the_listing) {
+  make_folder("sub");
+  make_folder("far");
+  make_file("clip.mov");
+  make_file("sub/deep.mov");
+  make_file("far/b.png");
+  make_file("a.png");
+  struct row {
+    int mode;
+    std::string typed;
+    std::string answer;  // empty: no answer
+    std::string folder;  // the current folder afterwards
+  };
+  const row rows[] = {
+      {file_dialog::open_file, "clip.mov", temp.file("clip.mov"), temp.path()},
+      {file_dialog::open_file, "  sub/deep.mov ", temp.file("sub/deep.mov"), temp.path()},
+      {file_dialog::open_file, temp.file("far/b.png"), temp.file("far/b.png"), temp.path()},
+      {file_dialog::open_file, "sub", "", temp.file("sub")},
+      {file_dialog::open_file, temp.file("far"), "", temp.file("far")},
+      {file_dialog::open_files, "a.png | " + temp.file("far/b.png"), temp.file("a.png") + "|" + temp.file("far/b.png"),
+       temp.path()},
+      {file_dialog::choose_folder, temp.file("far"), temp.file("far"), temp.path()},
+      {file_dialog::save_file, "sub/new.txt", temp.file("sub/new.txt"), temp.path()},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    events.clear();
+    file_dialog::last_folders.clear();
+    open(r.mode, {}, temp.path());
+    dialog->get_file_name_field()->set_label(r.typed);
+    dialog->on_button_1(event());
+    ui().deliver_events();
+    EXPECT_TRUE(notices().empty());
+    if (r.answer.empty()) {
+      EXPECT_TRUE(answers().empty());
+      EXPECT_EQ(dialog->get_current_folder()->get_path(), r.folder);
+      EXPECT_EQ(dialog->get_file_name_field()->get_label(), "");
+    } else {
+      EXPECT_EQ(answer().s_value, r.answer);
+    }
+    if (dialog->is_open()) dialog->choose(1);
+    ui().deliver_events();
+  }
+}
+
+TEST_F(file_dialog_result, a_typed_path_that_does_not_exist_is_named_in_the_notice) {
+  make_folder("sub");
+  open(file_dialog::open_file);
+  dialog->get_file_name_field()->set_label("sub/missing.mov");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_TRUE(answers().empty());
+  EXPECT_EQ(notices(), (strings{"The file 'sub/missing.mov' does not exist."}));
+}
+
+TEST_F(file_dialog_result, the_next_dialog_of_a_kind_opens_in_the_folder_the_last_was_confirmed_in) {
+  make_folder("shots");
+  make_file("shots/s1.png");
+  file_dialog::last_folders.clear();
+  open(file_dialog::open_file, {}, temp.path());
+  type_file_name("shots");
+  type_file_name("s1.png");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  ASSERT_EQ(answer().s_value, temp.file("shots/s1.png"));
+
+  open(file_dialog::open_file, {}, temp.path());
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.file("shots"));
+  dialog->choose(1);
+  ui().deliver_events();
+  // Another kind (here: another mode) keeps the folder its caller gives.
+  open(file_dialog::choose_folder, {}, temp.path());
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.path());
+}
+
 TEST(file_dialog_typing, the_typed_prefix_grows_cycles_and_restarts) {
   struct step {
     char key;

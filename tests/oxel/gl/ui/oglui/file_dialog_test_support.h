@@ -24,6 +24,7 @@ class open_file_dialog : public file_dialog {
   using file_dialog::file_dialog;
   using file_dialog::last_check_time_;
   using file_dialog::on_tree_event;
+  using message_box::choose;
 };
 
 // A temporary folder, a recording interface and the dialog opened on the folder.
@@ -34,6 +35,7 @@ class file_dialog_fixture : public menu_fixture {
     file_dialog::view_settings = file_dialog_view_settings();
     file_dialog::sort_mode = 0;
     file_dialog::bookmarks.clear();
+    file_dialog::last_folders.clear();
   }
   void TearDown() override {
     file_dialog::bookmarks.clear();

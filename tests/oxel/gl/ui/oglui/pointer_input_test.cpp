@@ -186,20 +186,25 @@ TEST_F(pointer_input, a_double_click_over_a_rebuilt_row_still_reaches_its_list) 
   EXPECT_EQ(states(next_list_row->seen), (std::vector<int>{0, 1}));
 }
 
-TEST_F(pointer_input, a_second_button_is_ignored_while_one_is_held_and_after_a_wheel_turn) {
+TEST_F(pointer_input, a_second_button_is_ignored_while_one_is_held_and_taken_right_after_a_wheel_turn) {
   input_panel* w = window_at(1, {0, 0}, {300, 300});
   input_probe* it = child_at(*w, 11, {0, 0}, {100, 100});
   ui().on_mouse_button(10, 10, 0, press);
-  EXPECT_FALSE(ui().on_mouse_button(10, 10, 2, press));
+  EXPECT_FALSE(ui().on_mouse_button(10, 10, 2, press)) << "the left button is held";
   EXPECT_FALSE(ui().on_mouse_button(10, 10, 2, release));
   ui().on_mouse_button(10, 10, 0, release);
   ui().on_mouse_button(10, 10, 1, wheel_away);
-  EXPECT_FALSE(ui().on_mouse_button(10, 10, 2, press)) << "the wheel left the state at 5 with the left button";
-  ui().on_mouse_move(11, 11);
-  EXPECT_TRUE(ui().on_mouse_button(11, 11, 2, press)) << "a plain move frees the buttons";
+  // A wheel turn holds no button: the right click after it, with no move
+  // between, is a right click (the timeline track's menu opens at once).
+  EXPECT_TRUE(ui().on_mouse_button(10, 10, 2, press)) << "the press after a wheel turn";
+  ui().on_mouse_button(10, 10, 2, release);
+  // A double click holds its button until its release.
+  ui().on_mouse_button(10, 10, 0, double_click);
+  EXPECT_FALSE(ui().on_mouse_button(10, 10, 2, press)) << "the left button of the double click is held";
+  ui().on_mouse_button(10, 10, 0, release);
   std::vector<int> states;
   for (const auto& s : it->seen) states.push_back(s.state * 10 + s.button);
-  EXPECT_EQ(states, (std::vector<int>{0, 10, 50, 2}));
+  EXPECT_EQ(states, (std::vector<int>{0, 10, 50, 2, 12, 40, 10}));
 }
 
 TEST_F(pointer_input, a_wheel_turn_climbs_from_the_item_to_the_first_parent_that_takes_it) {
