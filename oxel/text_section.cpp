@@ -52,17 +52,15 @@ span find_end(const std::string& text, std::size_t body_at, const std::string& t
   const std::size_t next = scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
     const std::size_t length = end - start;
     if (text.compare(start, length, open) == 0) ++depth;
+    if (depth > 0 && text.compare(start, length, close) == 0) {
+      --depth;
+      return false;
+    }
     if (depth != 0) return false;
     return std::any_of(next_tags.begin(), next_tags.end(),
                        [&](const std::string& next_tag) { return text.compare(start, length, next_tag) == 0; });
   });
   return {next == std::string::npos ? text.size() : next, false};
-}
-
-std::string trimmed_end(const std::string& text, std::size_t from, std::size_t to) {
-  to = std::min(to, text.size());
-  while (to > from && is_blank(text[to - 1])) --to;
-  return from < to ? text.substr(from, to - from) : std::string();
 }
 
 int line_at(const std::string& text, std::size_t offset) {

@@ -27,9 +27,6 @@ struct span {
 span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
               const std::vector<std::string>& next_tags);
 
-// The text from `from` to `to` without the blanks at its end.
-std::string trimmed_end(const std::string& text, std::size_t from, std::size_t to);
-
 // The line (counted from 1) on which the character at `offset` stands.
 int line_at(const std::string& text, std::size_t offset);
 

@@ -25,7 +25,11 @@ struct io_module_request;
 // project's ".io" file, one section per module tagged with its display name
 // (spaces as "_"). A module whose reader takes nothing of its section (one
 // that has no saved form yet) gets the section's text back unchanged when
-// the file is written again.
+// the file is written again. Each module reads its section from a copy of
+// that section's text: a section it cannot read (a bad value, no closing
+// tag) is reported with one ERROR naming the file, the section and the line,
+// the other modules read theirs, and the section is written back as read
+// until the module writes something else than it did after the load.
 class io_module_interface {
  public:
   // The toolkit's anonymous id: the panel is not built.
