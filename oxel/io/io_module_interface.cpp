@@ -13,9 +13,9 @@
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/io_module.h"
+#include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
-#include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/text_section.h"
 #include "oxel/xml_stream.h"
@@ -244,7 +244,7 @@ void io_module_interface::write_xml(std::ostream& out) const {
   out << "\n</io_module_interface>\n";
 }
 
-void io_module_interface::read_module_section(const module_section& section, int offset, io_module& module) {
+std::size_t io_module_interface::read_module_section(const module_section& section, int offset, io_module& module) {
   const std::string& text = *section.text;
   const std::size_t body_at = section.body_at;
   const std::string closing_tag = "</" + get_section_tag(module) + ">";
@@ -265,7 +265,7 @@ void io_module_interface::read_module_section(const module_section& section, int
     if (span.closed)
       kept_sections_[offset] = kept_section{
           text.substr(body_at, span.end - body_at - (section.file_tag.size() + 3)), false, std::nullopt};
-    return;
+    return span.end;
   }
   bool sound = !in.fail() && !dropped;
   const std::size_t stopped = dropped ? (dropped_at == std::string::npos ? 0 : dropped_at)
@@ -280,7 +280,7 @@ void io_module_interface::read_module_section(const module_section& section, int
   if (sound && span.closed) {
     // The module read its section: what was kept of an older one goes.
     kept_sections_.erase(offset);
-    return;
+    return span.end;
   }
   const std::size_t bad_at = body_at + (span.closed ? stopped : span.end - body_at);
   const int line = section.first_line + oxel::text_section::line_at(text, bad_at) - 1;
@@ -292,6 +292,7 @@ void io_module_interface::read_module_section(const module_section& section, int
   std::string as_read = text.substr(body_at - section.file_tag.size() - 2, span.end - body_at + section.file_tag.size() + 2);
   if (!span.closed && !as_read.empty() && as_read.back() == '\n') as_read.pop_back();
   kept_sections_[offset] = kept_section{std::move(as_read), true, std::nullopt};
+  return span.end;
 }
 
 void io_module_interface::read_xml(std::istream& in) {
@@ -347,9 +348,7 @@ void io_module_interface::read_xml(std::istream& in) {
                                       ? text.size()
                                       : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
       module_section section{&text, body_at, file_tag, next_tags, first_line};
-      read_module_section(section, offset, *module);
-      const oxel::text_section::span span = oxel::text_section::find_end(text, body_at, file_tag, next_tags);
-      rest.seekg(static_cast<std::streamoff>(span.end));
+      rest.seekg(static_cast<std::streamoff>(read_module_section(section, offset, *module)));
       break;
     }
   }

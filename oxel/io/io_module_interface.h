@@ -119,7 +119,8 @@ class io_module_interface {
     const std::vector<std::string>& next_tags;
     int first_line;
   };
-  void read_module_section(const module_section& section, int offset, io_module& module);
+  // Reads the module's section; where the section ends in the text.
+  std::size_t read_module_section(const module_section& section, int offset, io_module& module);
   // Records what each module whose section could not be read writes once
   // the load is through, to tell a later change from the load.
   void note_kept_sections_settled();

@@ -42,6 +42,8 @@ struct obj_data {
   // The lines (from 1) that could not be read, and those of the faces
   // dropped for an index out of range.
   std::vector<int> bad_lines;
+  // The "f" lines seen, read or not.
+  int face_lines = 0;
 
   // Reads "v", "vt", "vn" and "f" lines; every other line is skipped. A line
   // whose numbers cannot be read is skipped and noted; so is, once the file
@@ -54,9 +56,11 @@ struct obj_data {
 };
 
 // Skips the lines that cannot be read and the faces with an index out of
-// range, with one WARNING naming the file and the line each. A file with no
-// face left (or that cannot be opened) is not loaded: false, model untouched,
-// one ERROR naming the file (none when it cannot be opened).
+// range, with one WARNING naming the file and the line each. A file with
+// nothing left to show (no vertex, or faces of which none could be read) is
+// not loaded: false, model untouched, one ERROR naming the file; a file of
+// vertices only is a point cloud. False without a message when the file
+// cannot be opened.
 bool read_obj(const std::string& path, mesh_model& model);
 
 // ---- DXF and IGES ----

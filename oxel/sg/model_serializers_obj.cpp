@@ -86,6 +86,7 @@ bool obj_data::read_line(const std::string& line, int number) {
     }
     texcoords.push_back({u[0], v});
   } else if (token == "f") {
+    ++face_lines;
     obj_face face;
     face.line = number;
     std::string word;
@@ -136,8 +137,11 @@ bool read_obj(const std::string& path, mesh_model& model) {
     log_warning.begin_message("sg.models") << "OBJ file " << path << ": line " << line
                                            << " cannot be read (a number or an index out of range); it is skipped"
                                            << log_end;
-  if (data.faces.empty()) {
-    log_error.begin_message("sg.models") << "OBJ file " << path << " holds no face that can be read; not loaded"
+  // Faces of which none could be read leave nothing of the mesh; vertices
+  // without any face line are a point cloud.
+  const bool usable = !data.faces.empty() || (data.face_lines == 0 && !data.positions.empty());
+  if (!usable) {
+    log_error.begin_message("sg.models") << "OBJ file " << path << " holds nothing that can be read; not loaded"
                                          << log_end;
     return false;
   }

@@ -135,7 +135,7 @@ TEST(dxf_reader, faces_with_padded_codes_and_other_codes_before_the_corners_are_
 // a line cut short, an index or a corner missing, and a file with nothing
 // that can be read. A broken line or entity is skipped with one WARNING
 // naming the file and its line; the rest is read; a file with nothing left
-// is a failed load with one ERROR and an untouched model.
+// to show is a failed load with one ERROR and an untouched model.
 struct broken_model_case {
   const char* name;
   std::string text;
@@ -181,7 +181,9 @@ TEST(obj_reader, broken_lines_are_skipped_with_their_line_and_an_empty_result_fa
           {"a face of two corners", square + "f 1 2\nf 2 3 4\n", 1, 5},
           {"an index out of range", square + "f 1 2 3\nf 1 2 9\n", 1, 6},
           {"a normal line with a word", square + "vn 0 x 1\nf 1 2 3\n", 1, 5},
-          {"only vertices", square, -1, 0},
+          {"only vertices: a point cloud", square, 0, 0},
+          {"a word in a point cloud", "v 0 0 0\nv 1 x 0\nv 1 1 0\n", 0, 2},
+          {"only a broken vertex", "v a b c\n", -1, 1},
           {"nothing but words", "hello\nworld\n", -1, 0},
           {"an empty file", "", -1, 0},
           {"its only face broken", square + "f 1 / 2\n", -1, 5},
