@@ -47,8 +47,10 @@ bool read_corner(const std::string& word, obj_face& face) {
       continue;
     }
     if (parts[k].find_first_not_of("0123456789") != std::string::npos) return false;
+    // 0 is "not given" (the writer puts it for a corner without a texture
+    // index) and is not stored.
     std::istringstream number(parts[k]);
-    if (!(number >> values[k]) || values[k] == 0) return false;
+    if (!(number >> values[k])) return false;
   }
   keep_obj_index(face.positions, values[0]);
   keep_obj_index(face.texcoords, values[1]);

@@ -179,6 +179,7 @@ TEST(obj_reader, broken_lines_are_skipped_with_their_line_and_an_empty_result_fa
           {"a v line cut short", square + "v 2 2\nf 1 2 3\n", 1, 5},
           {"a word in a face", square + "f 1 2 three\nf 1 2 3\n", 1, 5},
           {"a face of two corners", square + "f 1 2\nf 2 3 4\n", 1, 5},
+          {"a texture index 0 is not given, not an error", square + "vt 0 0\nf 1/0 2/1 3/0\n", 1, 0},
           {"an index out of range", square + "f 1 2 3\nf 1 2 9\n", 1, 6},
           {"a normal line with a word", square + "vn 0 x 1\nf 1 2 3\n", 1, 5},
           {"only vertices: a point cloud", square, 0, 0},
