@@ -38,6 +38,9 @@ struct network_monitor_sources {
   // hosts whose TCP servers this station is connected to.
   std::vector<std::string> connected_clients;
   std::vector<std::string> connected_servers;
+  // The ports this station could not bind ("cluster port 55501", ...): its
+  // own row says so.
+  std::vector<std::string> port_problems;
   // The station record of a host name; null when it has none.
   std::function<const varelo_data*(const std::string&)> station_of;
   std::string local_version;

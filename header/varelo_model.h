@@ -60,6 +60,8 @@ class network_communication;
 
 // The network assistant's datagrams: what arrived since the last call, and a
 // reply to the assistant.
+class cluster_transport;
+
 class network_assistant_link {
  public:
   virtual ~network_assistant_link() = default;
@@ -261,6 +263,8 @@ class varelo_model : public undoable_object {
   // to the manager too. Nothing before open_cluster_communication.
   void update_media_servers();
   socket::network_communication* get_network_communication() const { return communication_.get(); }
+  // The forwarding and the show clock of the open cluster (null before).
+  cluster_transport* get_cluster_transport() const { return cluster_transport_.get(); }
 
   // Starts another program with its arguments (argv[0] first), never through a
   // shell; a test replaces it. False when it could not be started.
@@ -443,6 +447,8 @@ class varelo_model : public undoable_object {
   network_assistant_link* assistant_link_ = nullptr;
   std::unique_ptr<socket::network_communication> communication_;
   std::unique_ptr<network_assistant_link> own_assistant_link_;
+  // Made with the open cluster communication, and gone before it.
+  std::unique_ptr<cluster_transport> cluster_transport_;
   bool cluster_open_ = false;
   // The cluster communication, made on first use (with the value 55504).
   socket::network_communication& communication();

@@ -9,7 +9,7 @@ static_menu_entry table[] = {
     {22, "VFX realtime debug (Dev feat.)", false, false, false},
     {23, "Force Root Rendering", false, true, false},
     {24, "Vertex Tracking Shader", false, true, false},
-    {25, "Compute optimal Pose", false, false, false},
+    {25, "Compute optimal Pose", false, true, false},
     {26, "Controller Render Optimisation", false, true, false},
     {27, "RTC Discard Parent Points", false, true, false},
     {28, "Multicast UDP data", true, true, true},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "header/cluster_transport.h"
 #include "header/varelo_model.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_stream.h"
@@ -52,6 +53,9 @@ void varelo_model::open_cluster_communication() {
     real_time.listen("");
   }
   log_info.begin_message("") << "Cluster communication started as " << service.get_local_host() << log_end;
+  // The commands given here reach the other servers, theirs come here.
+  cluster_transport_ = std::make_unique<cluster_transport>(service, *this);
+  set_cluster_hook([transport = cluster_transport_.get()](const std::string& text) { transport->send(text); });
   wire_media_network();
 }
 

@@ -8,6 +8,7 @@
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
+#include "oxel/socket/network_communication.h"
 #include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
 
@@ -64,7 +65,12 @@ connection_look choose_connection(const network_monitor_sources& s, const std::s
                                   const varelo_data::system_state& state, bool has_record) {
   const bool client = contains(s.connected_clients, host);
   const bool server = contains(s.connected_servers, host);
-  if (host == s.local_host) return {"Localhost", "Local server", false, true};
+  if (host == s.local_host) {
+    if (s.port_problems.empty()) return {"Localhost", "Local server", false, true};
+    std::string unbound;
+    for (const std::string& port : s.port_problems) unbound += (unbound.empty() ? "" : ", ") + port;
+    return {"Ports", "Local server - cannot bind the " + unbound + " (held by another program)", true, true};
+  }
   if (!client && !server) return {"-", "Unable to connect in TCP (client and server)", false, false};
   if (has_record && state.version != s.local_version)
     return {"Version", "Varelo version mismatch - local = " + s.local_version + " - remote = " + state.version, true,
@@ -219,6 +225,15 @@ bool update_network_monitor(oxel::varelo_model* model) {
   sources.local_host = data.get_local_varelo();
   sources.hosts = hosts_provider() ? hosts_provider()() : std::vector<std::string>{sources.local_host};
   sources.station_of = [&data](const std::string& name) -> const varelo_data* { return data.find_varelo_data(name); };
+  // The links the cluster communication holds, and the ports it could not take.
+  if (const oxel::socket::network_communication* service = model->get_network_communication()) {
+    sources.connected_servers = service->get_connected_hosts();
+    sources.connected_clients = service->get_client_hosts();
+    // A link held both ways: the other's link to this server is up too.
+    for (const std::string& host : sources.connected_servers)
+      if (!contains(sources.connected_clients, host)) sources.connected_clients.push_back(host);
+    sources.port_problems = service->get_port_problems();
+  }
   const varelo_data* local = data.find_varelo_data(sources.local_host);
   sources.local_version = local != nullptr ? local->state.version : varelo_data().state.version;
   return update_network_monitor(sources);

@@ -9,6 +9,7 @@
 #include "header/crash_handling.h"
 #include "header/display_layout.h"
 #include "header/item_tree_seam.h"
+#include "header/time_readout_seam.h"
 #include "header/program_folders.h"
 #include "header/project_change.h"
 #include "header/single_instance_check.h"
@@ -151,6 +152,7 @@ void apply_test_seams(application& application) {
     oxel::singleton<oxel::config_singleton>::get_instance()->set_restart_on_thread_crash(true);
   install_project_change_test_seam(application.get_model());
   install_item_tree_test_seam(application.get_model());
+  install_time_readout_test_seam(application.get_model());
 }
 
 // The tracking cameras: the simulated cameras' script, the library switched

@@ -1,4 +1,5 @@
 #include "header/varelo_model.h"
+#include "header/cluster_transport.h"
 
 #include <GL/glew.h>
 
@@ -271,6 +272,10 @@ void varelo_model::timer_update() {
   {
     const monitoring::profiler_scope section("process_network_assistant_messages");
     process_network_assistant_messages();
+  }
+  {
+    const monitoring::profiler_scope section("cluster_transport");
+    if (cluster_transport_ != nullptr) cluster_transport_->update(show_);
   }
   {
     std::lock_guard lock(state_mutex_);

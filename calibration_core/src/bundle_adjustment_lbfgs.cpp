@@ -273,6 +273,13 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
     parameters.max_step = 1e20;
     parameters.relative_gradient_tolerance = 1e-7;
     parameters.absolute_gradient_tolerance = 1e-9;
+    // Observations of variance 1 scaled by 1 / N make a very flat objective
+    // whose gradient stays above the tolerances long after the value has
+    // settled: the run ends once ten iterations gain no more than this
+    // fraction, or a step no longer moves the parameters.
+    parameters.past = 10;
+    parameters.relative_decrease_tolerance = 1e-9;
+    parameters.relative_step_tolerance = 1e-12;
     parameters.history_size = 200;
     parameters.max_line_search_evaluations = 20;
     parameters.max_iterations = static_cast<std::uint32_t>(options_.max_iterations);

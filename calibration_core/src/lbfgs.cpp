@@ -91,6 +91,13 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
   const bool par = p.parallel;
   std::vector<double> d(n), g(n), previous_x(n), previous_g(n), x0(n);
   std::vector<double> s(m * n), y(m * n), rho(m), alpha(m);
+  // The newest step and gradient change, stored as a pair only when its
+  // curvature y.s is positive: any other pair makes the inverse Hessian
+  // indefinite, and the diagonal scaling takes roots of negative numbers.
+  std::vector<double> new_s(m > 0 ? n : 0), new_y(m > 0 ? n : 0);
+  std::size_t pairs = 0;
+  // The values of the last `past` + 1 iterations, for the decrease test.
+  std::vector<double> past_values;
   std::vector<double> diagonal(p.diagonal_scaling ? n : 0, 1.0);
   std::vector<double> raw_direction(p.minimum_norm_combination ? n : 0);
   std::vector<double> final_direction(p.minimum_norm_combination ? n : 0);
@@ -111,40 +118,49 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
     if (p.diagonal_scaling) for_each_index(n, par, [&](std::size_t i) { d[i] *= std::sqrt(diagonal[i]); });
   };
 
+  // The slot of the j-th stored pair, oldest first (head is the next slot to write).
+  auto pair_slot = [&](std::size_t j) { return (head + m - pairs + j) % m; };
+
   for (;;) {
-    const bool have_pairs = k > 0 && m > 0;
+    bool new_pair = false;
     if (k == 0) {
       f = evaluate(x, g);
     } else if (m > 0) {
-      double* sb = pair_s(head);
-      double* yb = pair_y(head);
       for_each_index(n, par, [&](std::size_t i) {
-        sb[i] = x[i] - previous_x[i];
-        yb[i] = g[i] - previous_g[i];
+        new_s[i] = x[i] - previous_x[i];
+        new_y[i] = g[i] - previous_g[i];
       });
-      rho[head] = 1.0 / dot(yb, sb, n, par);
+      const double ys = dot(new_y.data(), new_s.data(), n, par);
+      if (ys > 0.0 && std::isfinite(ys)) {
+        std::copy(new_s.begin(), new_s.end(), pair_s(head));
+        std::copy(new_y.begin(), new_y.end(), pair_y(head));
+        rho[head] = 1.0 / ys;
+        head = (head + 1) % m;
+        pairs = std::min(pairs + 1, m);
+        new_pair = true;
+      }
     }
+    const bool have_pairs = pairs > 0;
     for_each_index(n, par, [&](std::size_t i) { d[i] = -g[i]; });
 
     // First loop, newest pair first.
-    const bool ring_full = k > m;
-    const std::size_t c = have_pairs ? (ring_full ? m - 1 : k - 1) : 0;
     if (have_pairs) {
-      for (std::size_t j = c + 1; j-- > 0;) {
-        const std::size_t slot = ring_full ? (j + m + head - c) % m : j + head - c;
+      for (std::size_t j = pairs; j-- > 0;) {
+        const std::size_t slot = pair_slot(j);
         alpha[j] = rho[slot] * dot(pair_s(slot), d.data(), n, par);
         axpy(-alpha[j], pair_y(slot), d.data(), n, par);
       }
     }
 
-    // The initial matrix from the newest pair.
+    // The initial matrix from the newest pair; the diagonal takes each pair once.
     if (have_pairs) {
-      const double* sb = pair_s(head);
-      const double* yb = pair_y(head);
+      const std::size_t newest = pair_slot(pairs - 1);
+      const double* sb = pair_s(newest);
+      const double* yb = pair_y(newest);
       const double ys = dot(yb, sb, n, par);
       if (!p.diagonal_scaling) {
         gamma = ys / dot(yb, yb, n, par);
-      } else {
+      } else if (new_pair) {
         double sum_p = 0.0, sum_q = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
           sum_p += sb[i] * sb[i] / diagonal[i];
@@ -172,17 +188,20 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
       }
       // The point of least norm on the segment between the new direction and
       // the rescaled previous one.
-      if (k == 0) {
+      const double b = k == 0 ? 0.0 : dot(d.data(), d.data(), n, par);
+      const double bc = k == 0 ? 0.0 : dot(d.data(), raw_direction.data(), n, par);
+      const double q = k == 0 ? 0.0 : b / std::fabs(b - bc);
+      if (k == 0 || !std::isfinite(q)) {
+        // The first direction, or one that repeats the last (no rescaling
+        // factor exists): the combination starts again from it.
         raw_direction = d;
         final_direction = d;
       } else {
-        const double b = dot(d.data(), d.data(), n, par);
-        const double bc = dot(d.data(), raw_direction.data(), n, par);
         raw_direction = d;
-        const double q = b / std::fabs(b - bc);
         if (q != 1.0) scale(final_direction.data(), q, n, par);
         for_each_index(n, par, [&](std::size_t i) { d[i] -= final_direction[i]; });
-        double t = -dot(d.data(), final_direction.data(), n, par) / dot(d.data(), d.data(), n, par);
+        const double dd = dot(d.data(), d.data(), n, par);
+        double t = dd > 0.0 ? -dot(d.data(), final_direction.data(), n, par) / dd : 0.0;
         t = std::clamp(t, 0.0, 1.0);
         for_each_index(n, par, [&](std::size_t i) { d[i] = t * d[i] + final_direction[i]; });
         final_direction = d;
@@ -193,12 +212,11 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
     // Second loop, oldest pair first.
     if (have_pairs) {
-      for (std::size_t j = 0; j <= c; ++j) {
-        const std::size_t slot = ring_full ? (head + j + 1) % m : j;
+      for (std::size_t j = 0; j < pairs; ++j) {
+        const std::size_t slot = pair_slot(j);
         const double beta = rho[slot] * dot(pair_y(slot), d.data(), n, par);
         axpy(alpha[j] - beta, pair_s(slot), d.data(), n, par);
       }
-      head = (head + 1) % m;
     }
 
     previous_x = x;
@@ -221,6 +239,12 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
     const double gnorm = norm(g.data(), n, par);
     const double xnorm = norm(x.data(), n, par);
+    double step_norm = 0.0;
+    if (p.relative_step_tolerance > 0.0) {
+      for (std::size_t i = 0; i < n; ++i) step_norm += (x[i] - previous_x[i]) * (x[i] - previous_x[i]);
+      step_norm = std::sqrt(step_norm);
+    }
+    if (p.past > 0) past_values.push_back(f);
     ++k;
     const bool go_on = progress ? progress(IterationInfo{k, x, f, g, gnorm}) : true;
     result.iterations = k;
@@ -242,6 +266,19 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
     }
     if (gnorm < p.absolute_gradient_tolerance) {
       result.status = gradient_small;
+      break;
+    }
+    // A flat objective: the value no longer falls, or the steps no longer move.
+    if (p.past > 0 && past_values.size() > p.past) {
+      const double before = past_values[past_values.size() - 1 - p.past];
+      past_values.erase(past_values.begin());
+      if (before - f <= p.relative_decrease_tolerance * std::max(std::fabs(f), DBL_MIN)) {
+        result.status = value_flat;
+        break;
+      }
+    }
+    if (p.relative_step_tolerance > 0.0 && step_norm <= p.relative_step_tolerance * std::max(xnorm, 1.0)) {
+      result.status = step_small;
       break;
     }
     if (k > p.max_iterations) {

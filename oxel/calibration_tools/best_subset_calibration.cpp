@@ -1,7 +1,8 @@
 #include "oxel/calibration_tools/best_subset_calibration.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "oxel/assert.h"
@@ -18,10 +19,28 @@ using vector3 = calibration_3d_interface::vector3;
 
 constexpr int max_subset_size = 15;
 
-// The standard random shuffle on rand(): element i swaps with one drawn from 0 to i.
-void shuffle(std::vector<int>& ids) {
-  for (std::size_t i = 1; i < ids.size(); ++i)
-    std::swap(ids[i], ids[static_cast<std::size_t>(std::rand()) % (i + 1)]);
+
+// Every search draws from a generator of its own with one fixed seed: two
+// searches of one data set choose the same subsets, whatever else in the
+// process draws from rand().
+constexpr std::uint32_t subset_seed = 13u;
+thread_local std::uint64_t draws_of_last_search = 0;
+
+class subset_random {
+ public:
+  subset_random() { draws_of_last_search = 0; }
+  std::size_t below(std::size_t n) {
+    ++draws_of_last_search;
+    return static_cast<std::size_t>(engine_() % n);
+  }
+
+ private:
+  std::mt19937 engine_{subset_seed};
+};
+
+// The standard random shuffle: element i swaps with one drawn from 0 to i.
+void shuffle(std::vector<int>& ids, subset_random& random) {
+  for (std::size_t i = 1; i < ids.size(); ++i) std::swap(ids[i], ids[random.below(i + 1)]);
 }
 
 struct subset {
@@ -38,6 +57,8 @@ void solve_subset(calibration_3d_interface& work, subset& chosen, bool pose_only
 }
 
 }  // namespace
+
+std::uint64_t last_subset_search_draws() { return draws_of_last_search; }
 
 double compute_correspondence_error(calibration_3d_interface& calibration, const std::vector<vector3>& points,
                                     const std::vector<vector3>& pixels, bool with_pose, bool nearest) {
@@ -57,6 +78,7 @@ double compute_correspondence_error(calibration_3d_interface& calibration, const
 double find_best_calibration(calibration_3d_interface& calibration, const std::vector<vector3>& points,
                              const std::vector<vector3>& points_2d, const std::vector<bool>& active,
                              int iteration_budget, double error_threshold, double subset_fraction, bool pose_only) {
+  subset_random random;
   calibration_3d_interface work = calibration;
   std::vector<int> active_points_id;
   for (std::size_t i = 0; i < points.size(); ++i)
@@ -91,7 +113,7 @@ double find_best_calibration(calibration_3d_interface& calibration, const std::v
   for (int size = n; size >= n - m; --size) {
     const int trials = size == n ? 1 : trials_per_size;
     for (int trial = 0; trial < trials; ++trial) {
-      shuffle(active_points_id);
+      shuffle(active_points_id, random);
       const int count = std::min(size, max_subset_size);
       subset chosen = build_subset(active_points_id, count, true);
       solve_subset(work, chosen, pose_only);
@@ -119,6 +141,7 @@ double find_best_calibration(calibration_3d_interface& calibration, const std::v
 }
 
 double refine_calibration_by_subsets(calibration_3d_interface& calibration, int k, int trials) {
+  subset_random random;
   const std::vector<vector3> saved_points = calibration.points_3d;
   const std::vector<vector3> saved_pixels = calibration.pixels;
   const std::vector<bool> saved_active = calibration.is_active;
@@ -154,7 +177,7 @@ double refine_calibration_by_subsets(calibration_3d_interface& calibration, int 
   bool valid_seen = false;
   std::vector<int> best_order;
   for (int trial = 0; trial < trials; ++trial) {
-    shuffle(ids);
+    shuffle(ids, random);
     take(ids, static_cast<std::size_t>(k), false);
     const bool valid = calibration.has_computed_calibration();
     restore();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
@@ -8,8 +9,8 @@ namespace oxel::calibration {
 
 // Solves of a device from random subsets of its correspondences, which may
 // hold outliers: the subset whose solution fits all correspondences best
-// wins. Errors are in normalised image units; random draws come from the C
-// library's rand().
+// wins. Errors are in normalised image units; each search draws from its own
+// generator, seeded the same every time, so one data set gives one result.
 
 // The error of the calibration's projection (times its pose correction with
 // `with_pose`) over the given points and pixels, the pixels undistorted;
@@ -37,5 +38,8 @@ double find_best_calibration(calibration_3d_interface& calibration,
 // formerly active correspondences, the subset's k of them active. -1 when
 // fewer than k are active.
 double refine_calibration_by_subsets(calibration_3d_interface& calibration, int k, int trials);
+
+// The random draws the last search of this thread took.
+std::uint64_t last_subset_search_draws();
 
 }  // namespace oxel::calibration

@@ -686,12 +686,22 @@ void calibration_3d_interface::compute_pose_from_points(const std::vector<vector
     const double h = math::length(points[a] - centre);
     pixel_list[a][2] = 1.0;
     const vector3 r = unproject_pixel({pixel_list[a][0], pixel_list[a][1]}, 1.0, false, false);
-    targets.push_back(centre - math::normalized(r - centre) * h);
+    // A projection maps both halves of a ray onto one pixel: the target is
+    // taken on the point's side of the centre. The other side would turn the
+    // device half round, a pose mirrored through its centre that shows the
+    // same pixels.
+    vector3 direction = math::normalized(r - centre) * -1.0;
+    if (math::dot(direction, points[a] - centre) < 0.0) direction = direction * -1.0;
+    targets.push_back(centre + direction * h);
   }
   if (points.size() >= 3) {
     matrix3 rotation;
     vector3 translation;
-    if (math::find_rigid_transform(rotation, translation, points, targets))
+    // A proper rotation only: a fit of degenerate points that comes out as a
+    // reflection (or not finite) leaves the pose as it was.
+    const bool fitted = math::find_rigid_transform(rotation, translation, points, targets);
+    const double det = rotation.determinant();
+    if (fitted && std::isfinite(det) && det > 0.0 && std::isfinite(math::length(translation)))
       set_pose_transform(matrix34(rotation, translation).to_matrix4());
   } else if (!points.empty()) {
     vector3 t{0.0, 0.0, 0.0};

@@ -106,8 +106,9 @@ class calibration_3d_interface {
   // Deactivates the pair of correspondences whose removal lowers the error most.
   double clean_bad_point_pair();
   // The pose correction that carries the given world points onto the rays
-  // of their pixels (mirrored through the device centre); with
-  // `compute_pose_error` its error goes to p_err.
+  // of their pixels, each on the point's side of the device centre (never
+  // the pose mirrored through it); with `compute_pose_error` its error goes
+  // to p_err.
   void compute_pose_from_points(const std::vector<vector3>& points, std::vector<vector3>& pixel_list,
                                 bool compute_pose_error);
   void refine_pose_robust(const std::vector<vector3>& points, std::vector<vector3>& pixel_list, int trials);

@@ -2,6 +2,7 @@
 #include "oxel/calibration_tools/pt_packet.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
@@ -116,6 +117,29 @@ bool parse_pt_packet(std::string_view text, pt_packet& packet) {
   if (!closed) report_assertion(false, "token == \"</pt_packet>\"", packet_source, __LINE__, nullptr);
   packet = read;
   return true;
+}
+
+bool is_applicable_pose(const pt_packet& packet) {
+  // The text keeps six significant digits: a written rotation is orthonormal
+  // to about 1e-6.
+  constexpr double tolerance = 1e-4;
+  const math::matrix<4, 4, double>& m = packet.pt_m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (!std::isfinite(m(r, c))) return false;
+  if (!std::isfinite(packet.pe)) return false;
+  for (int c = 0; c < 4; ++c)
+    if (std::fabs(m(3, c) - (c == 3 ? 1.0 : 0.0)) > tolerance) return false;
+  for (int a = 0; a < 3; ++a)
+    for (int b = a; b < 3; ++b) {
+      double dot = 0.0;
+      for (int r = 0; r < 3; ++r) dot += m(r, a) * m(r, b);
+      if (std::fabs(dot - (a == b ? 1.0 : 0.0)) > tolerance) return false;
+    }
+  const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                     m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                     m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+  return det > 0.0;
 }
 
 }  // namespace oxel::calibration

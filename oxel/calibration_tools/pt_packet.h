@@ -31,4 +31,10 @@ std::string write_pt_packet(const pt_packet& packet);
 // reported and the values read are kept.
 bool parse_pt_packet(std::string_view text, pt_packet& packet);
 
+// True when the packet's pose can be applied to a view: every value finite,
+// the last row (0, 0, 0, 1) and the 3x3 block a rotation (orthonormal with
+// determinant +1, to the six significant digits the text carries), and the
+// error finite. A datagram holding "nan", "inf", a scale or a mirror fails.
+bool is_applicable_pose(const pt_packet& packet);
+
 }  // namespace oxel::calibration

@@ -179,6 +179,21 @@ void real_time_calibration::report_duplicates(const camera_entry& entry, const s
   singleton<log_manager>::get_instance()->add_message(text, INFO, "SLAC");
 }
 
+// A pose that is no rigid motion would turn the camera's view and every
+// projector below it into nonsense: it is dropped, and said at most once a
+// second however many arrive.
+void real_time_calibration::report_refused_pose(const pt_packet& packet) {
+  ++refusals_since_report_;
+  const std::int64_t now = now_ms();
+  if (last_refusal_report_ms_ != 0 && now - last_refusal_report_ms_ < duplicate_report_period_ms) return;
+  last_refusal_report_ms_ = now;
+  std::string text = "RT-calib - pose refused for camera " + std::to_string(packet.sg_id) +
+                     ": not a finite rotation and translation";
+  if (refusals_since_report_ > 1) text += " (multiple message x" + std::to_string(refusals_since_report_) + ")";
+  refusals_since_report_ = 0;
+  singleton<log_manager>::get_instance()->add_message(text, WARNING, "SLAC");
+}
+
 void real_time_calibration::compute() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   ++compute_count_;
@@ -252,7 +267,13 @@ void real_time_calibration::receive() {
     if (received < 1 || datagram.empty()) break;
     const monitoring::profiler_scope parse("RT-calib socket_receive - parse");
     pt_packet packet;
-    if (parse_pt_packet(datagram, packet)) packets[packet.sg_id] = packet;
+    if (!parse_pt_packet(datagram, packet)) continue;
+    if (!is_applicable_pose(packet)) {
+      const std::lock_guard<std::recursive_mutex> lock(mutex_);
+      report_refused_pose(packet);
+      continue;
+    }
+    packets[packet.sg_id] = packet;
   }
   if (packets.empty()) return;
   const std::lock_guard<std::recursive_mutex> lock(mutex_);

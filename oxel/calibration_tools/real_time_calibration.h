@@ -139,6 +139,7 @@ class real_time_calibration {
   void tick();
   std::vector<vision::light_tracker> read_lights(std::int32_t input_device) const;
   void report_duplicates(const camera_entry& entry, const std::vector<std::int32_t>& ids);
+  void report_refused_pose(const pt_packet& packet);
 
   mutable std::recursive_mutex mutex_;
   bool compute_locally_ = false;
@@ -152,6 +153,8 @@ class real_time_calibration {
   light_reader light_reader_;
   std::int64_t last_duplicate_report_ms_ = 0;
   int duplicates_since_report_ = 0;
+  std::int64_t last_refusal_report_ms_ = 0;
+  int refusals_since_report_ = 0;
   std::string destination_address_;
   int port_ = default_port;
   std::optional<std::string> listen_address_;

@@ -32,6 +32,13 @@ constexpr int report_last = 339;
 
 void log(const std::string& text) { singleton<log_manager>::get_instance()->add_message(text, INFO, "SLAC"); }
 
+// A typed number as the whole number it names, within 64 bits (NaN is 0).
+long long typed_integer(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double limit = 9.0e18;
+  return static_cast<long long>(std::clamp(value, -limit, limit));
+}
+
 // The whitespace-separated numbers of a string id ("12 34", "<view_id> 12 </view_id>").
 std::vector<long long> numbers_of(const std::string& text) {
   std::vector<long long> found;
@@ -165,9 +172,9 @@ bool structured_light_auto_calibration::on_panel_event(oglui::event& e) {
     case slac_panel_items::code_resolution_slider:
     case slac_panel_items::main_code_resolution:
       if (p != nullptr) {
-        const auto asked = static_cast<std::int32_t>(e.d_value);
-        log("SLAC Code_Resolution (pre compute) :  " + std::to_string(asked));
-        p->code_resolution = math::next_power_of_two(asked);
+        // A typed value may lie beyond the slider's range and an int's.
+        log("SLAC Code_Resolution (pre compute) :  " + std::to_string(typed_integer(e.d_value)));
+        p->code_resolution = math::next_power_of_two(e.d_value);
         log("SLAC Code_Resolution :  " + std::to_string(p->code_resolution));
       }
       rebuild();

@@ -108,6 +108,8 @@ class structured_light_auto_calibration {
   double calibrate_projector(calibration_3d_interface& camera, calibration_3d_interface& projector,
                              const slac_reference_object* object, slac_preset_data* entry, std::int32_t output_index,
                              const std::vector<const slac_reference_object*>& occluders);
+  // Why the last calibrate_projector gave -1 ("" after a solve).
+  std::string get_projector_failure() const;
 
   // ---- Projector solves of a state and the priors of a view ----
   // Every camera entry of the current state solves the projectors of all
@@ -588,6 +590,7 @@ class structured_light_auto_calibration {
   std::int32_t colour_channel_ = 3;
   std::int32_t frame_count_ = 0;
   std::string map_path_;
+  std::string projector_failure_;
   mutable std::recursive_mutex sender_mutex_;
   socket::SOCKET_UDP_V3 sender_socket_{0};
   socket::SOCKET_UDP_V3 command_socket_{0};

@@ -55,10 +55,19 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
   // The camera's view in the entry's scene-state key.
   std::vector<slac_scene_link::key_view> camera_views;
   if (!projector_entry) {
-    if (scene.get_device(entry.input_id).type != slac_scene_device::camera_type) return;
-    if (!scene.get_key_views(entry.input_id, entry.input_preset_id, true, camera_views) || camera_views.empty())
+    const std::string camera = "Could not auto-calibrate the projectors of camera \"" + entry.name + "\" : ";
+    if (scene.get_device(entry.input_id).type != slac_scene_device::camera_type) {
+      log_warning_line(camera + "it is no camera of the scene.");
       return;
-    if (camera_views.front().calibration == nullptr) return;
+    }
+    if (!scene.get_key_views(entry.input_id, entry.input_preset_id, true, camera_views) || camera_views.empty()) {
+      log_warning_line(camera + "its state key has no view.");
+      return;
+    }
+    if (camera_views.front().calibration == nullptr) {
+      log_warning_line(camera + "its view has no calibration.");
+      return;
+    }
   }
 
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -98,7 +107,11 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
       if (view_index < 0) view_index = scene.add_key_view(pj.id, output.projector_key_id);
       if (view_index < 0) continue;
       const slac_reference_object* object = scene.get_reference_object(reference, false);
-      if (object == nullptr) continue;
+      if (object == nullptr) {
+        log_warning_line("Projector \"" + pj.name + "\" was unable to auto-calibrate : camera \"" + entry.name +
+                         "\" has no reference object (set the Object Reference of its view).");
+        continue;
+      }
       scene.set_view_reference(pj.id, output.projector_key_id, view_index, reference);
       std::vector<const slac_reference_object*> occluders;
       for (const std::int32_t blocker : camera_views.front().blockers)
@@ -118,6 +131,8 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
     message << "Projector \"" << pj.name << "\" ";
     if (result < 0.0) {
       message << " was unable to auto-calibrate.";
+      const std::string why = get_projector_failure();
+      if (!why.empty()) message << " : " << why << ".";
       log_warning.begin_message("SLAC") << message.str() << log_end;
     } else {
       message << " successfully auto-calibrated. Projection Error : " << result * error_scale;

@@ -213,11 +213,22 @@ double structured_light_auto_calibration::calibrate_projector(
     calibration_3d_interface& camera, calibration_3d_interface& projector, const slac_reference_object* object,
     slac_preset_data* entry, std::int32_t output_index, const std::vector<const slac_reference_object*>& occluders) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!OXEL_ASSERT(entry != nullptr, "spd != 0")) return -1.0;
-  if (!OXEL_ASSERT(object != nullptr, "obj != 0")) return -1.0;
+  projector_failure_.clear();
+  const auto fail = [this](std::string why) {
+    projector_failure_ = std::move(why);
+    return -1.0;
+  };
+  if (!OXEL_ASSERT(entry != nullptr, "spd != 0")) return fail("no camera entry");
+  if (!OXEL_ASSERT(object != nullptr, "obj != 0")) return fail("no reference object");
   const slac_preset* current = current_state();
   slac_preset state = current != nullptr ? *current : slac_preset();
-  if (!state.async_mode && !entry->has_decoded_image(output_index)) return -1.0;
+  if (!state.async_mode && !entry->has_decoded_image(output_index))
+    return fail("camera \"" + entry->name + "\" has no decoded picture of output " + std::to_string(output_index));
+  const auto error_text = [](double normalised) {
+    std::ostringstream text;
+    text << normalised * error_scale;
+    return text.str();
+  };
 
   const decoded_image& image = entry->get_decoded_image(output_index);
   if (output_index >= 0 && static_cast<std::size_t>(output_index) < entry->stored_correspondences.size()) {
@@ -230,7 +241,8 @@ double structured_light_auto_calibration::calibrate_projector(
   if (state.input_calib_mode == projector_entry_mode) {
     const std::int32_t sensor_mode = state.lsd.light_sensor_mode;
     if (sensor_mode == 0) return 0.0;
-    if (sensor_mode == 1 || sensor_mode == 2) return -1.0;
+    if (sensor_mode == 1 || sensor_mode == 2)
+      return fail("light sensor mode " + std::to_string(sensor_mode) + " solves no projector");
   }
 
   // Retro-VIS: the camera itself is refined first from the reflectors the
@@ -321,10 +333,13 @@ double structured_light_auto_calibration::calibrate_projector(
       } else if (lists.count > 3) {
         if (solved.is_point_mode()) solved.compute_calibration();
       } else {
-        return -1.0;
+        return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
+                    "\", 4 needed");
       }
     }
-    if (!(max_error <= 0.0 || solved.compute_error() * error_scale < max_error || append)) return -1.0;
+    if (!(max_error <= 0.0 || solved.compute_error() * error_scale < max_error || append))
+      return fail("the error reached " + error_text(solved.compute_error()) + " px, above the limit of " +
+                  error_text(max_error / error_scale) + " px (" + std::to_string(lists.count) + " correspondences)");
     projector = solved;
   } else {
     const bool pose_only = state.apply_calib_mode == compute_pose_mode;
@@ -359,8 +374,18 @@ double structured_light_auto_calibration::calibrate_projector(
   }
 
   const double result = projector.compute_error();
-  if (max_error > 0.0 && result >= max_error / error_scale) return -1.0;
+  if (lists.count < 4 && result < 0.0)
+    return fail("too few correspondences: " + std::to_string(lists.count) + " seen by camera \"" + entry->name +
+                "\", 4 needed");
+  if (max_error > 0.0 && result >= max_error / error_scale)
+    return fail("the error reached " + error_text(result) + " px, above the limit of " +
+                error_text(max_error / error_scale) + " px");
   return result;
+}
+
+std::string structured_light_auto_calibration::get_projector_failure() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return projector_failure_;
 }
 
 }  // namespace oxel::calibration

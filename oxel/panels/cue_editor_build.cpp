@@ -273,6 +273,18 @@ void cue_interface::apply_view_mode() {
   update_cue_list_view();
   if (view_mode != 1) update_edit_view();
   layout_ui();
+  // The view's width is at least what its columns take with the skin's
+  // sizes, so that no row is cut.
+  w->update_layout();
+  int needed = 0;
+  for (const oglui::item* column : w->get_items())
+    if (column->is_visible()) needed = std::max(needed, column->get_position().x() + column->get_width());
+  needed += w->get_margin();
+  if (needed > w->get_width()) {
+    w->set_min_size(needed, minimum_height);
+    w->set_size(needed, w->get_height());
+    layout_ui();
+  }
 }
 
 void cue_interface::layout_ui() {

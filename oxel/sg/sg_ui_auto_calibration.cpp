@@ -9,6 +9,8 @@
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_manager.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -26,6 +28,37 @@ constexpr std::int32_t own_input_mode = 6;  // the projector is its own input
 
 void warn(const std::string& text) { singleton<log_manager>::get_instance()->add_message(text, WARNING, "SLAC"); }
 
+// Why a projector cannot be calibrated, logged and kept for the box shown
+// when the command starts nothing.
+struct refusals {
+  std::vector<std::string> lines;
+  void add(const std::string& text) {
+    warn(text);
+    lines.push_back(text);
+  }
+};
+
+bool scene_has_camera(scene_graph& scene) {
+  for (const primitive* p : scene.get_primitive_list())
+    if (p->type() == camera_type) return true;
+  return false;
+}
+
+// One box for a command that started nothing: what was wrong with each
+// device, and what the user can do about it.
+void report_nothing_started(scene_graph& scene, const std::vector<std::int32_t>& ids, const refusals& why) {
+  std::string advice;
+  if (ids.empty()) advice += "\nNo projector is ticked in the Projector View list: tick the ones to calibrate.";
+  if (!scene_has_camera(scene))
+    advice += "\nThe scene has no camera. A projector is calibrated through the camera it is the child of: add "
+              "the tracking cameras to the scene (a machine without one can simulate it, see the README), then "
+              "make each projector a child of the camera that sees its output.";
+  warn("Auto-Calibrate: nothing was started." + advice);
+  std::string text = "Auto-Calibrate: nothing was started.";
+  for (const std::string& line : why.lines) text += "\n" + line;
+  if (singleton<oglui::oglui_interface>::exists()) oglui::show_information_box(text + advice);
+}
+
 calibration::slac_output output_for(const virtual_camera& device, std::int32_t key_id) {
   const std::pair<int, int> r = device.get_projector_resolution();
   return calibration::slac_output("", device.get_id(), key_id, {r.first, r.second}, true);
@@ -41,12 +74,14 @@ void sg_ui::auto_calibrate(const std::vector<std::int32_t>& ids, bool append_cal
   std::vector<std::int32_t> cameras;
   std::vector<calibration::slac_preset_data> records;
   const calibration::slac_preset current = engine.get_current_preset();
+  refusals why;
+  if (preset == nullptr) why.add("Could not auto-calibrate: the scene has no current scene preset.");
   for (const std::int32_t id : preset != nullptr ? ids : std::vector<std::int32_t>{}) {
     primitive* p = sg_->get_primitive(id);
     if (p == nullptr) continue;
     scene_animation_key_data* entry = preset->find_entry(id);
     if (entry == nullptr) {
-      warn("Could not auto-calibrate display \"" + p->get_label() + "\", object not in scene preset.");
+      why.add("Could not auto-calibrate display \"" + p->get_label() + "\", object not in scene preset.");
       continue;
     }
     if (p->type() == camera_type) {
@@ -65,11 +100,11 @@ void sg_ui::auto_calibrate(const std::vector<std::int32_t>& ids, bool append_cal
     }
     primitive* parent = p->get_parent();
     if (parent == nullptr || parent == &sg_->get_root()) {
-      warn("Could not auto-calibrate projector \"" + p->get_label() + "\", no parent specified.");
+      why.add("Could not auto-calibrate projector \"" + p->get_label() + "\", no parent specified.");
       continue;
     }
     if (parent->type() != camera_type) {
-      warn("Could not auto-calibrate projector \"" + p->get_label() + "\", parent not camera.");
+      why.add("Could not auto-calibrate projector \"" + p->get_label() + "\", parent not camera.");
       continue;
     }
     auto grouped = std::find_if(records.begin(), records.end(),
@@ -80,7 +115,7 @@ void sg_ui::auto_calibrate(const std::vector<std::int32_t>& ids, bool append_cal
     }
     scene_animation_key_data* parent_entry = preset->find_entry(parent->get_id());
     if (parent_entry == nullptr) {
-      warn("Could not auto-calibrate projector \"" + p->get_label() + "\", parent not in Scene Preset.");
+      why.add("Could not auto-calibrate projector \"" + p->get_label() + "\", parent not in Scene Preset.");
       continue;
     }
     calibration::slac_preset_data record = parent_entry->spd;
@@ -94,6 +129,7 @@ void sg_ui::auto_calibrate(const std::vector<std::int32_t>& ids, bool append_cal
   }
   if (!cameras.empty()) engine.calibrate_cameras(cameras);
   if (!records.empty()) engine.start(records);
+  if (cameras.empty() && records.empty()) report_nothing_started(*sg_, ids, why);
   calibration_done_listener_ = std::shared_ptr<calibration::structured_light_auto_calibration::completion_handle>(
       engine.add_completion_listener([this](const std::vector<std::int32_t>& done) { on_calibration_done(done); }));
 }

@@ -35,6 +35,9 @@ constexpr std::uint32_t link_upkeep_ms = 1000;
 constexpr std::uint32_t resolve_retry_ms = 30000;
 constexpr std::uint32_t refusal_report_ms = 5000;
 constexpr std::size_t longest_sender = 255;
+constexpr std::uint32_t listen_retry_ms = 30000;
+// A host not heard for this long holds no link.
+constexpr std::uint32_t heard_fresh_ms = 5000;
 
 }  // namespace
 
@@ -112,6 +115,7 @@ void network_communication::run(void*) {
     if (!kept || now - last_upkeep >= link_upkeep_ms) {
       open_listener();
       update_links();
+      send_presence();
       last_upkeep = now;
       kept = true;
     }
@@ -123,7 +127,10 @@ void network_communication::run(void*) {
 void network_communication::open_listener() {
   {
     std::lock_guard lock(links_mutex_);
-    if (server_) return;
+    if (server_ && server_->get_listening_port() != 0) return;
+    // A port another program held is tried again now and then.
+    if (server_ && timing::get_system_time_ms() - listen_tried_ms_ < listen_retry_ms) return;
+    server_.reset();
   }
   std::string address;
   int port = 0;
@@ -139,10 +146,21 @@ void network_communication::open_listener() {
     }
   }
   auto server = std::make_unique<tcp_server>(port, address);
-  log_root("Network Communication V3 : listening for the cluster's links on " +
-               (address.empty() ? std::string("every interface") : address) + ", port " + std::to_string(port),
-           INFO);
+  const bool listening = server->get_listening_port() != 0;
   std::lock_guard lock(links_mutex_);
+  listen_tried_ms_ = timing::get_system_time_ms();
+  if (listening) {
+    log_root("Network Communication V3 : listening for the cluster's links on " +
+                 (address.empty() ? std::string("every interface") : address) + ", port " + std::to_string(port),
+             INFO);
+    unlistened_port_ = 0;
+  } else if (unlistened_port_ != port) {
+    // Said once: the others cannot reach this server, so it reports no link.
+    log_root("Network Communication V3 : cannot listen on the cluster port " + std::to_string(port) +
+                 " (another program holds it): this server holds no link to the others",
+             ERROR);
+    unlistened_port_ = port;
+  }
   server_ = std::move(server);
 }
 
@@ -305,7 +323,7 @@ void network_communication::update_links() {
 void network_communication::report_link_changes() {
   std::lock_guard links(links_mutex_);
   for (const auto& [host, link] : links_) {
-    const bool up = link->is_connected();
+    const bool up = holds_link(host, *link);
     if (up == (connected_reported_.count(host) != 0)) continue;
     if (up) {
       connected_reported_.insert(host);
@@ -375,8 +393,58 @@ std::vector<std::string> network_communication::get_connected_hosts() const {
   std::vector<std::string> connected;
   std::lock_guard lock(links_mutex_);
   for (const auto& [host, link] : links_)
-    if (link->is_connected()) connected.push_back(host);
+    if (holds_link(host, *link)) connected.push_back(host);
   return connected;
+}
+
+bool network_communication::holds_link(const std::string& host, const tcp_client& link) const {
+  if (unlistened_port_ != 0 || !link.is_connected()) return false;
+  std::lock_guard lock(state_mutex_);
+  const auto heard = heard_ms_.find(host);
+  return heard != heard_ms_.end() && timing::get_system_time_ms() - heard->second < heard_fresh_ms &&
+         heard_me_.count(host) != 0;
+}
+
+void network_communication::send_presence() {
+  std::string heard;
+  {
+    std::lock_guard lock(state_mutex_);
+    const std::uint32_t now = timing::get_system_time_ms();
+    for (const auto& [host, when] : heard_ms_)
+      if (now - when < heard_fresh_ms) heard += host + "\n";
+  }
+  send_message(presence_channel, heard);
+}
+
+std::vector<std::string> network_communication::get_client_hosts() const {
+  std::vector<std::string> addresses;
+  {
+    std::lock_guard lock(links_mutex_);
+    if (!server_ || unlistened_port_ != 0) return {};
+    addresses = server_->get_client_addresses();
+  }
+  std::vector<std::string> clients;
+  std::lock_guard lock(state_mutex_);
+  for (const std::string& host : hosts_) {
+    if (host == local_host_) continue;
+    const auto mapped = host_table_.find(host);
+    if (mapped != host_table_.end() &&
+        std::find(addresses.begin(), addresses.end(), mapped->second) != addresses.end())
+      clients.push_back(host);
+  }
+  return clients;
+}
+
+std::vector<std::string> network_communication::get_port_problems() const {
+  std::vector<std::string> problems;
+  {
+    std::lock_guard lock(links_mutex_);
+    if (unlistened_port_ != 0) problems.push_back("cluster port " + std::to_string(unlistened_port_));
+  }
+  std::lock_guard lock(state_mutex_);
+  if (unbound_assistant_port_ != 0)
+    problems.push_back("network assistant port " + std::to_string(unbound_assistant_port_));
+  return problems;
 }
 
 int network_communication::get_listening_port() const {
@@ -525,6 +593,18 @@ bool network_communication::deliver_frame(const std::string& from_address, const
                        (expected.empty() ? std::string("(unknown)") : expected));
     return false;
   }
+  if (id == presence_channel) {
+    std::lock_guard lock(state_mutex_);
+    heard_ms_[sender] = timing::get_system_time_ms();
+    std::istringstream lines(text);
+    bool me = false;
+    for (std::string line; std::getline(lines, line);) me = me || line == local_host_;
+    if (me)
+      heard_me_.insert(sender);
+    else
+      heard_me_.erase(sender);
+    return true;
+  }
   std::lock_guard dispatch(dispatch_mutex_);
   message_handler handler;
   {
@@ -542,8 +622,16 @@ std::vector<std::string> network_communication::get_network_assistant_messages()
   try {
     std::string text;
     // The companion tool runs on this machine, so only the loopback interface listens.
-    udp_->receive(text, get_network_assistant_port(), "", udp_->get_max_msg_size(), assistant_address);
+    const int port = get_network_assistant_port();
+    udp_->receive(text, port, "", udp_->get_max_msg_size(), assistant_address);
     messages.push_back(std::move(text));
+    // The socket layer has said why a port it could not bind failed (once);
+    // the service remembers it for the Network Monitor.
+    std::lock_guard lock(state_mutex_);
+    if (!assistant_port_checked_) {
+      assistant_port_checked_ = true;
+      if (port != 0 && udp_->get_local_port() != port) unbound_assistant_port_ = port;
+    }
   } catch (const std::exception& e) {
     log_root(std::string("Exception during network_communication::get_network_assistant_messages() : ") + e.what(),
              ERROR);

@@ -38,8 +38,13 @@ class tcp_server;
 // to the handler of its channel, on the service's thread, only when its
 // sender is a listed host other than this one and the frame came from that
 // host's address; anything else is dropped with a warning.
+// Every second each server sends on the presence channel the hosts it has
+// heard from lately (one per line); a link counts as held once its host has
+// been heard lately and says it heard this server, so a port that another
+// program holds on either side is never taken for a link.
 class network_communication : public threading::thread, public notifier {
  public:
+  static constexpr std::int32_t presence_channel = 0x53455250;  // "PRES"
   using message_handler = std::function<void(const std::string& message, const std::string& sender)>;
 
   static constexpr const char* notifier_name = "NETWORK_COMM";
@@ -89,8 +94,14 @@ class network_communication : public threading::thread, public notifier {
   // Links and listening start with the thread once enabled (off by default).
   void enable_links(bool on);
   bool are_links_enabled() const;
-  // The hosts whose link is connected now, in host order.
+  // The hosts whose link is connected now, in host order; none while this
+  // server cannot listen on its cluster port (no link to it is held).
   std::vector<std::string> get_connected_hosts() const;
+  // The hosts whose address has a link connected to this server's port.
+  std::vector<std::string> get_client_hosts() const;
+  // The ports this service could not take, as "cluster port N" and
+  // "network assistant port N", in that order; empty when it holds them.
+  std::vector<std::string> get_port_problems() const;
   // The port listened on for other servers' links; 0 when not listening.
   int get_listening_port() const;
   std::string lookup_name(const std::string& text) const;
@@ -155,6 +166,10 @@ class network_communication : public threading::thread, public notifier {
   void warn_refused_frame(const std::string& why);
   // Logs the links that connected or went down since the last call.
   void report_link_changes();
+  // Tells the linked hosts whom this server hears.
+  void send_presence();
+  // The link of the host is connected and both ends hear each other (links lock held).
+  bool holds_link(const std::string& host, const tcp_client& link) const;
 
   std::string config_file_;
   std::unique_ptr<SOCKET_UDP_V3> udp_;
@@ -167,6 +182,15 @@ class network_communication : public threading::thread, public notifier {
   // Hosts whose name did not resolve, with the time of the attempt (retried later).
   std::map<std::string, std::uint32_t> unresolved_;
   std::unique_ptr<tcp_server> server_;
+  // The cluster port that could not be listened on (0: none), and when it was last tried.
+  int unlistened_port_ = 0;
+  std::uint32_t listen_tried_ms_ = 0;
+  // The assistant port that could not be bound (0: none).
+  int unbound_assistant_port_ = 0;
+  bool assistant_port_checked_ = false;
+  // When each host was last heard, and the hosts that say they hear this server.
+  std::map<std::string, std::uint32_t> heard_ms_;
+  std::set<std::string> heard_me_;
   std::set<std::string> connected_reported_;
   // Held while a handler runs, so a handler removed is not running any more.
   mutable std::recursive_mutex dispatch_mutex_;

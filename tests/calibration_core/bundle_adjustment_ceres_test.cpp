@@ -189,11 +189,16 @@ TEST(bundle_adjustment_ceres, recovers_a_synthetic_scene) {
   const scene_test::scene s = make_scene(scene_settings{});
   bundle_adjustment_ceres adjuster(bundle_adjustment::options{});
   adjuster.solve(s.problem, s.start_devices, s.start_points);
+  // The noise puts the best fit itself some millimetres off the truth: the
+  // centres are held to the fit reached from the truth, which the noise alone decides.
+  bundle_adjustment_ceres from_truth(bundle_adjustment::options{});
+  from_truth.solve(s.problem, s.truth_devices, s.truth_points);
   for (const auto& [id, device] : adjuster.devices()) {
     SCOPED_TRACE(id);
     const pose_error e = error_of(device, s.truth_devices.at(id));
     EXPECT_LT(e.degrees, 0.1);
-    EXPECT_LT(e.centre, 0.005);
+    EXPECT_LT(length(device.get_center() - from_truth.devices().at(id).get_center()), 0.0005);
+    EXPECT_LT(error_of(from_truth.devices().at(id), s.truth_devices.at(id)).centre, 0.01);
     EXPECT_LT(e.focal, 0.005);
   }
   EXPECT_LT(scene_test::mean_reprojection_error(s.problem, adjuster.devices(), adjuster.points()), 1.2 / 1024);

@@ -1,4 +1,5 @@
 #include "oxel/calibration/bundle_adjustment_lbfgs.h"
+#include "oxel/calibration/bundle_adjustment_ceres.h"
 
 #include <gtest/gtest.h>
 
@@ -125,11 +126,17 @@ TEST(bundle_adjustment_lbfgs, recovers_a_synthetic_scene) {
   const scene_test::scene s = make_scene(scene_settings{});
   bundle_adjustment_lbfgs adjuster(bundle_adjustment::options{});
   adjuster.solve(s.problem, s.start_devices, s.start_points);
+  // The noise puts the best fit itself some millimetres off the truth: the
+  // centres are held to the fit reached from the truth, which the noise alone decides.
+  bundle_adjustment_lbfgs from_truth(bundle_adjustment::options{});
+  from_truth.solve(s.problem, s.truth_devices, s.truth_points);
   for (const auto& [id, device] : adjuster.devices()) {
     SCOPED_TRACE(id);
     const projection_model& truth = s.truth_devices.at(id);
+    const projection_model& best = from_truth.devices().at(id);
     EXPECT_LT(scene_test::rotation_angle_between(device.get_rotation(), truth.get_rotation()) * 180.0 / M_PI, 0.1);
-    EXPECT_LT(length(device.get_center() - truth.get_center()), 0.005);
+    EXPECT_LT(length(device.get_center() - best.get_center()), 0.0005);
+    EXPECT_LT(length(best.get_center() - truth.get_center()), 0.01);
     EXPECT_LT(std::fabs(device.get_focal() / truth.get_focal() - 1.0), 0.005);
   }
   EXPECT_LT(scene_test::mean_reprojection_error(s.problem, adjuster.devices(), adjuster.points()), 1.2 / 1024);
@@ -195,4 +202,32 @@ TEST(bundle_adjustment_lbfgs, points_not_optimised_keep_their_positions) {
 }
 
 }  // namespace
+// With observations of the default variance 1 the priors weigh as much as
+// the observations and the objective, scaled by 1 / N, is very flat: the
+// run still stops on its own and reaches the least-squares adjuster's fit.
+TEST(bundle_adjustment_lbfgs, observations_of_variance_one_reach_the_least_squares_adjusters_error) {
+  for (const std::uint64_t seed : {1u, 24u}) {
+    SCOPED_TRACE(seed);
+    scene_settings settings;
+    settings.seed = seed;
+    settings.devices = seed == 1 ? 4 : 5;
+    settings.observation_variance = 1.0;
+    const scene_test::scene s = make_scene(settings);
+    int iterations = 0;
+    bundle_adjustment::options options;
+    options.max_iterations = 1000;
+    options.progress = [&](double) { ++iterations; };
+    bundle_adjustment_lbfgs lbfgs(options);
+    lbfgs.solve(s.problem, s.start_devices, s.start_points);
+    bundle_adjustment_ceres ceres(bundle_adjustment::options{});
+    ceres.solve(s.problem, s.start_devices, s.start_points);
+    const double reached = scene_test::rms_reprojection_error(s.problem, lbfgs.devices(), lbfgs.points());
+    const double least_squares = scene_test::rms_reprojection_error(s.problem, ceres.devices(), ceres.points());
+    EXPECT_LT(reached, 1.01 * least_squares);
+    EXPECT_LT(iterations, 1000) << "stopped before the iteration limit";
+    EXPECT_GT(scene_test::rms_reprojection_error(s.problem, s.start_devices, s.start_points), 5.0 * reached)
+        << "the start was far off";
+  }
+}
+
 }  // namespace oxel::calibration

@@ -189,4 +189,20 @@ inline double mean_reprojection_error(const bundle_adjustment_problem& problem,
   return count ? sum / count : 0.0;
 }
 
+// The root mean square over every observation of the same distance.
+inline double rms_reprojection_error(const bundle_adjustment_problem& problem,
+                                     const bundle_adjustment::device_map& devices,
+                                     const bundle_adjustment::point_map& points) {
+  double sum = 0.0;
+  int count = 0;
+  for (const auto& [d, seen] : problem.observations) {
+    for (const auto& [p, o] : seen) {
+      const vector2 q = devices.at(d).project(points.at(p));
+      sum += (q[0] - o.x) * (q[0] - o.x) + (q[1] - o.y) * (q[1] - o.y);
+      ++count;
+    }
+  }
+  return count ? std::sqrt(sum / count) : 0.0;
+}
+
 }  // namespace oxel::calibration::scene_test

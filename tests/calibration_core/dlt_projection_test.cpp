@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -215,7 +216,13 @@ TEST(dlt_projection, the_smallest_value_wins_when_no_solution_sees_enough_points
     expected = -expected;
     expected(3, 3) = 1.0;
   }
-  EXPECT_THAT(found, is_near_matrix(expected, 1e-12));
+  // Entries near 1e14: the decomposition is exact to its rounding relative
+  // to the largest one, whichever the compiler's instruction order.
+  double largest = 0.0;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) largest = std::max(largest, std::fabs(expected(r, c)));
+  EXPECT_GT(largest, 1e13);
+  EXPECT_THAT(found, is_near_matrix(expected, 1e-12 * largest));
 }
 
 TEST(dlt_projection, lists_of_different_lengths_are_refused) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -152,6 +153,70 @@ TEST(homography_estimator, a_failed_ransac_leaves_the_identity_and_dbl_max) {
   EXPECT_EQ(r.homography, matrix3());
   EXPECT_EQ(r.error, DBL_MAX);
   EXPECT_TRUE(r.inliers.empty());
+}
+
+// ---- Planar correspondences with noise and outliers ----
+
+// 200 sources in the unit square seen through a perspective map, with
+// 0.5 pixel noise (of 1024) on the destinations; 30 % of them replaced by
+// destinations anywhere in the picture at least 20 pixels from the truth.
+struct noisy_plane {
+  homography_estimator::input input;
+  std::vector<std::uint64_t> true_inliers;
+};
+
+noisy_plane make_noisy_plane(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::normal_distribution<double> noise(0.0, 0.5 / 1024.0);
+  const matrix3 h(0.8 + 0.2 * unit(random), 0.1 * unit(random), 0.1, -0.05, 0.85 + 0.2 * unit(random), 0.05,
+                  0.2 * unit(random) - 0.1, 0.2 * unit(random) - 0.1, 1.0);
+  noisy_plane plane;
+  for (std::uint64_t id = 1; id <= 200; ++id) {
+    const vector2 source(unit(random), unit(random));
+    const vector2 truth = h.transform_homogeneous(source);
+    vector2 destination = truth + vector2(noise(random), noise(random));
+    if (unit(random) < 0.3) {
+      do destination = vector2(unit(random), unit(random));
+      while (math::distance(destination, truth) < 20.0 / 1024.0);
+    } else {
+      plane.true_inliers.push_back(id);
+    }
+    plane.input.source_points[id] = source;
+    plane.input.destination_points[id] = destination;
+  }
+  return plane;
+}
+
+// With the default 20 draws, and with ten times as many: every trial finds
+// exactly the true inliers, and its map fits them as well as the direct
+// fit on them does (the error within 10 %).
+TEST(homography_estimator, ransac_finds_the_inliers_of_a_noisy_plane_in_every_trial) {
+  for (const std::uint32_t draws : {20u, 200u}) {
+    SCOPED_TRACE(draws);
+    homography_estimator::options settings;
+    settings.use_ransac = true;
+    settings.ransac.max_iterations = draws;
+    const std::uint32_t trials = draws == 20 ? 200 : 20;
+    int found = 0;
+    for (std::uint32_t trial = 0; trial < trials; ++trial) {
+      SCOPED_TRACE(trial);
+      const noisy_plane plane = make_noisy_plane(trial);
+      std::srand(trial + 1);
+      homography_estimator estimator(settings);
+      const homography_estimator::result r = estimator.compute(plane.input);
+      const homography_estimator::result best = estimator.fit_direct(plane.true_inliers);
+      double sum = 0.0;
+      for (const std::uint64_t id : plane.true_inliers)
+        sum += math::distance(plane.input.destination_points.at(id),
+                              r.homography.transform_homogeneous(plane.input.source_points.at(id)));
+      const double error = sum / static_cast<double>(plane.true_inliers.size());
+      EXPECT_LE(error, 1.1 * best.error);
+      EXPECT_LT(best.error, 1.0 / 1024.0) << "the noise is half a pixel";
+      found += r.inliers == plane.true_inliers;
+    }
+    EXPECT_EQ(found, static_cast<int>(trials));
+  }
 }
 
 }  // namespace

@@ -281,6 +281,115 @@ TEST(lbfgs, every_accepted_step_meets_the_strong_wolfe_conditions) {
   }
 }
 
+// A rippled landscape of six variables with many valleys: the steps the
+// minimum-norm combination accepts often lower the curvature (y.s <= 0), and
+// near a minimum it repeats its last direction.
+double ripples(const std::vector<double>& x, std::vector<double>& g) {
+  const std::size_t n = x.size();
+  double f = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = x[i], b = x[(i + 1) % n];
+    f += std::cos(3.0 * a) * std::sin(2.0 * b) + 0.05 * a * a * a * a - a * a;
+    g[i] = -3.0 * std::sin(3.0 * a) * std::sin(2.0 * b) + 0.2 * a * a * a - 2.0 * a;
+  }
+  for (std::size_t i = 0; i < n; ++i) g[i] += 2.0 * std::cos(3.0 * x[(i + n - 1) % n]) * std::cos(2.0 * x[i]);
+  return f;
+}
+
+// Variant 2 stores no pair of non-positive curvature and never restarts
+// from a repeated direction's infinite rescaling: every run stays finite and
+// ends no higher than it began (before, three runs in four ended in NaN).
+TEST(lbfgs, the_combination_with_diagonal_scaling_stays_finite_on_a_non_convex_function) {
+  int runs_with_negative_curvature = 0;
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<double> x(6);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = 3.0 * std::sin(1.7 * seed + 2.3 * static_cast<double>(i));
+    std::vector<double> g(x.size());
+    const double start = ripples(x, g);
+    LBFGS::Parameters p(2);
+    p.max_iterations = 500;
+    std::vector<double> previous_x = x, previous_g = g;
+    bool negative_curvature = false;
+    const LBFGS::Result r = LBFGS(p).minimize(x, ripples, [&](const LBFGS::IterationInfo& info) {
+      double ys = 0.0;
+      for (std::size_t i = 0; i < info.x.size(); ++i)
+        ys += (info.x[i] - previous_x[i]) * (info.gradient[i] - previous_g[i]);
+      negative_curvature |= ys <= 0.0;
+      previous_x = info.x;
+      previous_g = info.gradient;
+      EXPECT_TRUE(std::isfinite(info.value)) << info.iteration;
+      return std::isfinite(info.value);
+    });
+    runs_with_negative_curvature += negative_curvature;
+    ASSERT_TRUE(std::isfinite(r.value)) << r.status;
+    for (const double v : x) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_LE(r.value, start);
+  }
+  EXPECT_GT(runs_with_negative_curvature, 10) << "the landscape shows the fault";
+}
+
+// A bowl on a large constant: the value is flat relative to its size long
+// before the gradient is small relative to x. The decrease test ends the run
+// after `past` iterations that gain nothing; the step test once a step no
+// longer moves x; both are off by default.
+TEST(lbfgs, flat_values_and_vanishing_steps_end_the_run_when_asked) {
+  const auto raised_bowl = [](const std::vector<double>& v, std::vector<double>& g) {
+    double f = 1e6;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const double w = 1.0 + static_cast<double>(i);
+      f += w * (v[i] - 1.0) * (v[i] - 1.0) * (v[i] - 1.0) * (v[i] - 1.0);
+      g[i] = 4.0 * w * (v[i] - 1.0) * (v[i] - 1.0) * (v[i] - 1.0);
+    }
+    return f;
+  };
+  const struct {
+    const char* name;
+    std::uint32_t past;
+    double decrease, step;
+    LBFGS::Status status;
+  } cases[] = {
+      {"off", 0, 0.0, 0.0, LBFGS::converged},
+      {"flat value", 5, 1e-9, 0.0, LBFGS::value_flat},
+      {"small step", 0, 0.0, 1e-3, LBFGS::step_small},
+  };
+  std::uint32_t iterations_off = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LBFGS::Parameters p(3);
+    p.past = c.past;
+    p.relative_decrease_tolerance = c.decrease;
+    p.relative_step_tolerance = c.step;
+    std::vector<double> x(8, 3.0);
+    std::vector<double> values;
+    std::vector<std::vector<double>> points;
+    const LBFGS::Result r = LBFGS(p).minimize(x, raised_bowl, [&](const LBFGS::IterationInfo& info) {
+      values.push_back(info.value);
+      points.push_back(info.x);
+      return true;
+    });
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.success);
+    for (const double v : x) EXPECT_NEAR(v, 1.0, 0.05);
+    if (c.status == LBFGS::converged) iterations_off = r.iterations;
+    if (c.status == LBFGS::value_flat) {
+      ASSERT_GT(values.size(), c.past);
+      EXPECT_LE(values[values.size() - 1 - c.past] - values.back(), c.decrease * values.back());
+      EXPECT_LT(r.iterations, iterations_off);
+    }
+    if (c.status == LBFGS::step_small) {
+      ASSERT_GE(points.size(), 2u);
+      double moved = 0.0, size = 0.0;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        moved += std::pow(points.back()[i] - points[points.size() - 2][i], 2);
+        size += x[i] * x[i];
+      }
+      EXPECT_LE(std::sqrt(moved), c.step * std::sqrt(size));
+      EXPECT_LT(r.iterations, iterations_off);
+    }
+  }
+}
+
 TEST(lbfgs, the_first_trial_step_has_unit_length) {
   for (const int number : {1, 3, 4}) {
     SCOPED_TRACE(number);

@@ -100,6 +100,42 @@ TEST_F(structured_light_decode, positions_read_from_hand_made_pictures) {
   EXPECT_EQ(decode_structured_light({5}, pictures, code).get_invalid(3, 0), 0.0f);
 }
 
+// The program is compiled once for the context and a size's target made
+// once: a second decode of either size compiles nothing and gives the same
+// result, a decode of another size in between changes nothing.
+TEST_F(structured_light_decode, the_program_is_compiled_once_and_kept_for_every_size) {
+  const binary_code code = make_code(16, binary_code::plain_stripes, 16);
+  const auto pictures_of = [](int width) {
+    std::vector<picture<3>> pictures = flat_pictures(10, width, 0);
+    for (int p = 0; p < width; ++p) {
+      const int column = p % 16, row = (3 * p) % 16;
+      for (int k = 0; k < 4; ++k) {
+        set_pixel(pictures[static_cast<std::size_t>(k)], p, gray_bit_set(k, column) ? 200 : 10);
+        set_pixel(pictures[static_cast<std::size_t>(4 + k)], p, gray_bit_set(k, row) ? 200 : 10);
+      }
+      set_pixel(pictures[8], p, 200);
+      set_pixel(pictures[9], p, 10);
+    }
+    return pictures;
+  };
+  const std::vector<picture<3>> small = pictures_of(5), large = pictures_of(9);
+  const decoded_image first = decode_structured_light({}, small, code);
+  ASSERT_FALSE(first.empty());
+  const std::uint64_t loads = structured_light_decode_program_loads();
+  ASSERT_GE(loads, 1u);
+  const decoded_image other = decode_structured_light({}, large, code);
+  const decoded_image again = decode_structured_light({}, small, code);
+  const decoded_image other_again = decode_structured_light({}, large, code);
+  EXPECT_EQ(structured_light_decode_program_loads(), loads) << "compiled once";
+  EXPECT_EQ(again.data, first.data);
+  EXPECT_EQ(other_again.data, other.data);
+  ASSERT_EQ(other.width, 9);
+  for (int p = 0; p < 9; ++p) {
+    EXPECT_FLOAT_EQ(other.get_x(p, 0), (p % 16 + 0.5f) / 16) << p;
+    EXPECT_FLOAT_EQ(other.get_y(p, 0), ((3 * p) % 16 + 0.5f) / 16) << p;
+  }
+}
+
 TEST_F(structured_light_decode, paired_bits_need_contrast_in_the_coarse_pairs_only) {
   // 64 positions in mode 2: 6 bits, 24 pictures of pairs; bits 4 and 5 are coarse (2b > 6).
   const binary_code code = make_code(64, binary_code::gray_inverted, 64);

@@ -6,8 +6,15 @@
 // transfer ring. Alpha shows its window: its File Manager is driven with
 // the pointer.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +45,7 @@
 #include "platform/os/machine.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/paused_project.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
@@ -79,6 +87,7 @@ struct program_copy {
   std::unique_ptr<oxel::test::child_process> process;
   unsigned long window = 0;
   bool shown = false;  // starts with its window shown, and writes its item tree
+  std::vector<std::string> extra_environment;
 
   std::string tree_file() const { return root + "/items.txt"; }
 
@@ -95,6 +104,7 @@ struct program_copy {
     std::vector<std::string> environment = {"OXEL_REGISTRY_FILE=" + root + "/registry.txt",
                                             "OXEL_INSTANCE_LOCK_DIR=" + root};
     if (shown) environment.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+    environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     process = std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment, root);
   }
 };
@@ -366,4 +376,293 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
   EXPECT_NE(beta_saved.find("alpha_only.png"), std::string::npos);
   EXPECT_NE(alpha_saved.find("beta_only.png"), std::string::npos);
   for (const std::string* saved : {&alpha_saved, &beta_saved}) EXPECT_NE(saved->find("shared.png"), std::string::npos);
+}
+
+namespace {
+
+// One line of a copy's time read-out: when (steady clock, microseconds) its
+// timeline showed which frame.
+struct readout {
+  std::int64_t stamp_us = 0;
+  std::int64_t frame = 0;
+};
+
+std::vector<readout> read_readouts(const std::string& path, std::size_t skip_lines = 0) {
+  std::ifstream in(path);
+  std::vector<readout> lines;
+  std::string line;
+  for (std::size_t n = 0; std::getline(in, line); ++n) {
+    readout r;
+    if (n >= skip_lines && std::istringstream(line) >> r.stamp_us >> r.frame) lines.push_back(r);
+  }
+  return lines;
+}
+
+std::size_t line_count(const std::string& path) {
+  std::ifstream in(path);
+  return static_cast<std::size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
+std::int64_t steady_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The frame a copy shows at `at_us`, from its read-outs of the 0.8 s before:
+// each says its time was within [frame, frame + 1) at its stamp, that is a
+// phase of the show against the clock; the mean phase of those that agree
+// with the newest (a start or a seek before it changes the phase), carried to
+// `at_us` at the show's rate, gives the frame then. Empty when too few agree.
+std::optional<std::int64_t> frame_at(const std::vector<readout>& lines, std::int64_t at_us, double fps) {
+  std::vector<double> phases;
+  for (const readout& r : lines)
+    if (r.stamp_us <= at_us && r.stamp_us >= at_us - 800000)
+      phases.push_back(static_cast<double>(r.frame) + 0.5 - static_cast<double>(r.stamp_us) * fps / 1e6);
+  if (phases.empty()) return std::nullopt;
+  const double newest = phases.back();
+  double sum = 0.0;
+  int count = 0;
+  for (const double phase : phases)
+    if (std::abs(phase - newest) <= 1.5) {
+      sum += phase;
+      ++count;
+    }
+  if (count < 2) return std::nullopt;
+  return static_cast<std::int64_t>(std::floor(sum / count + static_cast<double>(at_us) * fps / 1e6));
+}
+
+}  // namespace
+
+// Two copies, "alpha" (the master: the first of the host list) and "beta":
+// Space on beta plays both; over 20 s their timelines show frames at most one
+// apart; beta killed and started again joins the playing show in step.
+TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoins_playing) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  oxel::test::temp_folder root;
+  std::vector<std::pair<std::string, server_ports>> servers;
+  std::set<int> taken;
+  for (const char* name : {"alpha", "beta"}) {
+    server_ports ports;
+    ports.cluster = oxel::test::free_port_run(1, taken);
+    ports.transfer = oxel::test::free_port_run(3, taken);
+    ports.assistant = oxel::test::free_port_run(2, taken);
+    ports.helpers = oxel::test::free_port_run(10, taken);
+    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
+    servers.emplace_back(name, ports);
+  }
+  const int sync_port = oxel::test::free_port_run(1, taken);
+  ASSERT_NE(sync_port, 0);
+  std::vector<program_copy> copies(2);
+  for (int i = 0; i < 2; ++i) {
+    program_copy& copy = copies[static_cast<std::size_t>(i)];
+    copy.name = servers[static_cast<std::size_t>(i)].first;
+    copy.ports = servers[static_cast<std::size_t>(i)].second;
+    copy.root = root.file(copy.name);
+    copy.extra_environment = {"VARELO_TEST_TIME_READOUT=" + copy.root + "/time.txt",
+                              "VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port)};
+    fs::create_directories(copy.project() + "/content");
+    // A paused show of its own station.
+    platform::os::set_host_name(copy.name);
+    oxel::test::write_paused_project(copy.project(), [](oxel::varelo_model&, oxel::show::sequence&) {});
+    platform::os::set_host_name("");
+    if (HasFatalFailure()) return;
+    std::ofstream(copy.project() + "/config/network_config.dat") << cluster_config(servers, copy.ports.assistant);
+  }
+  const auto readouts = [&](const program_copy& copy, std::size_t skip = 0) {
+    return read_readouts(copy.root + "/time.txt", skip);
+  };
+  for (program_copy& copy : copies) {
+    copy.start();
+    ASSERT_TRUE(copy.process->started());
+  }
+  for (program_copy& copy : copies) {
+    copy.window = wait_for_main_window(*copy.process, x);
+    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
+  }
+  const auto collect_until = [&](const std::function<bool()>& done, int seconds) {
+    for (int look = 0; look < seconds * 10; ++look) {
+      if (done()) return true;
+      for (program_copy& copy : copies) copy.process->collect(50);
+    }
+    return done();
+  };
+  constexpr double fps = 30.0;
+  std::array<std::size_t, 2> skip = {0, 0};
+  // Playing: the copy's timeline has moved past `frames` frames.
+  const auto playing_past = [&](int i, std::int64_t frames) {
+    const auto lines = readouts(copies[static_cast<std::size_t>(i)], skip[static_cast<std::size_t>(i)]);
+    return !lines.empty() && lines.back().frame > frames && steady_us() - lines.back().stamp_us < 2000000;
+  };
+  // Both linked, both standing at frame 0.
+  ASSERT_TRUE(collect_until(
+      [&] {
+        for (program_copy& copy : copies)
+          if (copy.process->output().find("the link to") == std::string::npos) return false;
+        return true;
+      },
+      60))
+      << copies[0].process->output() << copies[1].process->output();
+  ASSERT_TRUE(collect_until([&] { return readouts(copies[0]).size() > 5 && readouts(copies[1]).size() > 5; }, 60));
+  EXPECT_FALSE(playing_past(0, 0) || playing_past(1, 0)) << "a copy plays before Space";
+
+  // Space on beta (the follower): both play.
+  program_copy& beta = copies[1];
+  bool both = false;
+  for (int attempt = 0; attempt < 3 && !both; ++attempt) {
+    x.focus(beta.window);
+    x.raise(beta.window);
+    x.send_chord(beta.window, {}, "space");
+    both = collect_until([&] { return playing_past(0, 15) && playing_past(1, 15); }, 20);
+  }
+  ASSERT_TRUE(both) << copies[0].process->output() << copies[1].process->output();
+
+  // Sampled every 250 ms over 20 s: the frames the two show at each moment.
+  const auto sample = [&](int seconds, std::int64_t& largest, int& samples) {
+    largest = 0;
+    samples = 0;
+    const std::int64_t end = steady_us() + seconds * 1000000LL;
+    while (steady_us() < end) {
+      for (program_copy& copy : copies) copy.process->collect(125);
+      const std::int64_t at = steady_us() - 100000;  // both have written the lines before it
+      const auto a = frame_at(readouts(copies[0], skip[0]), at, fps);
+      const auto b = frame_at(readouts(copies[1], skip[1]), at, fps);
+      if (!a || !b) continue;
+      ++samples;
+      largest = std::max(largest, std::abs(*a - *b));
+    }
+  };
+  std::int64_t largest = 0;
+  int samples = 0;
+  sample(20, largest, samples);
+  std::cout << "cluster_program: " << samples << " samples over 20 s, largest frame difference " << largest << "\n";
+  EXPECT_GE(samples, 20);
+  EXPECT_LE(largest, 1);
+
+  // Beta killed and started again: it joins the playing show, in step.
+  ASSERT_EQ(::kill(beta.process->pid(), SIGKILL), 0);
+  const auto killed = beta.process->finish(20000);
+  ASSERT_FALSE(killed.timed_out);
+  skip[1] = line_count(beta.root + "/time.txt");
+  beta.start();
+  ASSERT_TRUE(beta.process->started());
+  beta.window = wait_for_main_window(*beta.process, x);
+  ASSERT_NE(beta.window, 0u) << beta.process->output();
+  const std::int64_t alpha_frame = readouts(copies[0]).back().frame;
+  // Bounded: it plays from the cluster's time (not from its own frame 0) and in step.
+  ASSERT_TRUE(collect_until(
+      [&] {
+        const std::int64_t at = steady_us() - 100000;
+        const auto a = frame_at(readouts(copies[0]), at, fps);
+        const auto b = frame_at(readouts(beta, skip[1]), at, fps);
+        return playing_past(1, alpha_frame) && a && b && std::abs(*a - *b) <= 1;
+      },
+      30))
+      << beta.process->output();
+  std::int64_t largest_after = 0;
+  sample(5, largest_after, samples);
+  std::cout << "cluster_program: after the restart " << samples << " samples over 5 s, largest frame difference "
+            << largest_after << "\n";
+  EXPECT_GE(samples, 5);
+  EXPECT_LE(largest_after, 1);
+
+  for (program_copy& copy : copies) x.request_close(copy.window);
+  for (program_copy& copy : copies) {
+    const auto result = copy.process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << copy.name << "\n" << result.output;
+    EXPECT_EQ(result.exit_code, 0) << copy.name << "\n" << result.errors;
+    // The killed copy's connections were reset under alpha's feet: said, and nothing else is wrong.
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" - ERROR - ") != std::string::npos && line.find("recv() Failed") == std::string::npos)
+        ADD_FAILURE() << copy.name << ": " << line;
+  }
+}
+
+// A copy whose cluster port, transfer ports and network assistant port other
+// programs hold names each in one ERROR and never says it is linked, though
+// the other server, "delta", runs and links to it.
+TEST(cluster_program, a_copy_whose_ports_are_held_names_each_once_and_reports_no_link) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  oxel::test::temp_folder root;
+  std::set<int> taken;
+  // The ports another program holds: a TCP listener on the cluster port and
+  // on each transfer lane's, a UDP socket on the assistant's.
+  oxel::test::raw_fd held_cluster = oxel::test::listen_on_loopback();
+  oxel::test::raw_fd held_assistant = oxel::test::bind_udp_on_loopback(0);
+  ASSERT_TRUE(held_cluster && held_assistant);
+  server_ports gamma_ports;
+  gamma_ports.cluster = oxel::test::local_port_of(held_cluster.get());
+  gamma_ports.assistant = oxel::test::local_port_of(held_assistant.get());
+  gamma_ports.transfer = oxel::test::free_port_run(3, taken);
+  gamma_ports.helpers = oxel::test::free_port_run(10, taken);
+  ASSERT_TRUE(gamma_ports.transfer && gamma_ports.helpers);
+  std::vector<oxel::test::raw_fd> held_transfer;
+  for (int lane = 0; lane < 3; ++lane) {
+    oxel::test::raw_fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in at = oxel::test::loopback_address(gamma_ports.transfer + lane);
+    ASSERT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
+    ASSERT_EQ(::listen(fd.get(), 4), 0);
+    held_transfer.push_back(std::move(fd));
+  }
+  server_ports delta_ports;
+  delta_ports.cluster = oxel::test::free_port_run(1, taken);
+  delta_ports.transfer = oxel::test::free_port_run(3, taken);
+  ASSERT_TRUE(delta_ports.cluster && delta_ports.transfer);
+  const std::vector<std::pair<std::string, server_ports>> servers = {{"gamma", gamma_ports}, {"delta", delta_ports}};
+
+  program_copy gamma;
+  gamma.name = "gamma";
+  gamma.ports = gamma_ports;
+  gamma.root = root.file("gamma");
+  fs::create_directories(gamma.project() + "/config");
+  std::ofstream(gamma.project() + "/config/network_config.dat") << cluster_config(servers, gamma_ports.assistant);
+  const std::string delta_config = root.file("delta.dat");
+  std::ofstream(delta_config) << cluster_config(servers, 0);
+  oxel::socket::network_communication delta(55504, delta_config);
+  delta.set_local_host("delta");
+  delta.enable_links(true);
+  delta.start(nullptr);
+
+  gamma.start();
+  ASSERT_TRUE(gamma.process->started());
+  gamma.window = wait_for_main_window(*gamma.process, x);
+  ASSERT_NE(gamma.window, 0u) << gamma.process->output();
+  // Bounded: until delta sees gamma's link come in, and gamma has tried every port.
+  const std::string cluster_line = "cannot listen on the cluster port " + std::to_string(gamma_ports.cluster);
+  const auto transfer_line = [&](int lane) {
+    return "p2p : cannot listen on 127.0.0.1:" + std::to_string(gamma_ports.transfer + lane);
+  };
+  const std::string assistant_line = "127.0.0.1:" + std::to_string(gamma_ports.assistant);
+  const auto tried_all = [&] {
+    const std::string& out = gamma.process->output();
+    for (int lane = 0; lane < 3; ++lane)
+      if (out.find(transfer_line(lane)) == std::string::npos) return false;
+    return out.find(cluster_line) != std::string::npos && out.find(assistant_line) != std::string::npos &&
+           delta.get_client_hosts() == std::vector<std::string>{"gamma"};
+  };
+  for (int look = 0; look < 600 && !tried_all(); ++look) gamma.process->collect(100);
+  EXPECT_TRUE(tried_all()) << gamma.process->output();
+  // A few more seconds of its links' upkeep: still no link, on either side.
+  for (int look = 0; look < 30; ++look) gamma.process->collect(100);
+  EXPECT_TRUE(delta.get_connected_hosts().empty());
+
+  x.request_close(gamma.window);
+  const auto result = gamma.process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find("the link to delta is connected"), std::string::npos) << result.output;
+  // One ERROR line for each held port, naming it.
+  const auto error_lines_with = [&](const std::string& text) {
+    int count = 0;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" - ERROR - ") != std::string::npos && line.find(text) != std::string::npos) ++count;
+    return count;
+  };
+  EXPECT_EQ(error_lines_with(cluster_line), 1) << result.output;
+  for (int lane = 0; lane < 3; ++lane) EXPECT_EQ(error_lines_with(transfer_line(lane)), 1) << lane;
+  // The assistant's: the datagram socket's line, whose next line names the address and port.
+  EXPECT_EQ(error_lines_with("SOCKET_UDP_V3::bind() : bind() Failed"), 1) << result.output;
 }

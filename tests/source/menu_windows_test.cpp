@@ -29,10 +29,12 @@
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_manager.h"
@@ -520,6 +522,41 @@ TEST_F(station_page_test, output_control_keeps_selection_when_the_scene_reorders
   rows->set_selected_indices({}, -1);
   mw::update_output_control(model.get());
   EXPECT_FALSE(w->find_item(227, type_slider)->is_enabled()) << "no selection, no sliders";
+}
+
+}  // namespace
+
+namespace {
+
+// The lists-only Cue Editor and the Time Code window, built with the skin's
+// own sizes: each is as wide and tall as its content, so that no row of it
+// is cut by its window or its column.
+TEST_F(menu_windows_test, the_cue_editor_and_the_time_code_window_hold_their_items) {
+  oxel::cue_interface cues;
+  cues.build_ui(70000);
+  for (const int mode : {1, 0}) {
+    SCOPED_TRACE(mode == 1 ? "lists only" : "full view");
+    cues.view_mode = mode;
+    cues.apply_view_mode();
+    container* editor = cues.get_editor_widget();
+    ASSERT_NE(editor, nullptr);
+    editor->show();
+    const oxel::test::item_tree tree(describe_item_tree(ui()));
+    const int root = tree.index_of(tree.find(editor->get_id()));
+    ASSERT_GE(root, 0);
+    for (const std::string& outside : oxel::test::items_outside_their_parents(tree, root)) ADD_FAILURE() << outside;
+  }
+
+  oxel::show::time_code_interface codes;
+  codes.build_oglui(20000000);
+  container* window = ui().get_container(20000000 + oxel::show::time_code_interface::window_offset, 0);
+  ASSERT_NE(window, nullptr);
+  window->show();
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  const int root = tree.index_of(tree.find(window->get_id()));
+  ASSERT_GE(root, 0);
+  for (const std::string& outside : oxel::test::items_outside_their_parents(tree, root))
+    ADD_FAILURE() << "Time Code: " << outside;
 }
 
 }  // namespace

@@ -160,6 +160,18 @@ TEST_F(network_monitor_test, connection_cells_of_remote_hosts) {
   EXPECT_EQ(table->get_cell(1, 3).tooltip, "Varelo version mismatch - local = 9.1 - remote = 9.0");
 }
 
+TEST_F(network_monitor_test, the_local_row_names_the_ports_it_could_not_bind) {
+  sources.port_problems = {"cluster port 55501", "network assistant port 56503"};
+  fill_local();
+  EXPECT_EQ(table->get_cell(1, 0).text, "Ports");
+  EXPECT_EQ(table->get_cell(1, 0).style, mw::error_look);
+  EXPECT_EQ(table->get_cell(1, 0).tooltip,
+            "Local server - cannot bind the cluster port 55501, network assistant port 56503 (held by another "
+            "program)");
+  // Its own values are still shown.
+  EXPECT_NE(table->get_cell(2, 0).text, "-");
+}
+
 TEST_F(network_monitor_test, refreshes_at_most_every_100_ms_while_shown) {
   sources.hosts = {"a"};
   ui().set_ui_visible(true);

@@ -12444,6 +12444,62 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+// Without a camera, "Auto-Calibrate (Full)" in the Projector View's device
+// list starts nothing and says why in one box: the projector has no camera
+// above it, and the scene none at all.
+TEST_F(program, auto_calibrate_without_a_camera_says_why) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  constexpr int editor_base = 120000000;
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
+    auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+    ASSERT_NE(projector, nullptr);
+    sg.sg_ui_.task_mode = 1;
+    sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    sg.sg_ui_.view_size = {1500, 900};
+  });
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  const std::string why =
+      "Auto-Calibrate: nothing was started.\\nCould not auto-calibrate projector \"Projector\", no parent "
+      "specified.\\nThe scene has no camera. A projector is calibrated through the camera it is the child of: add "
+      "the tracking cameras to the scene (a machine without one can simulate it, see the README), then make each "
+      "projector a child of the camera that sees its output.";
+  const auto said = [&] { return oxel::test::item_tree::read(tree_file).find_label(why) != nullptr; };
+  // The projector's row, its menu (right button) and the menu's entry; a
+  // click the window did not take is given again.
+  for (int attempt = 0; attempt < 3 && !said(); ++attempt) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* list = tree.find(editor_base + 1113);
+    ASSERT_NE(list, nullptr) << "the device list";
+    const oxel::test::shown_item* row = tree.find_label("Projector", tree.index_of(list));
+    ASSERT_NE(row, nullptr) << "the projector's row";
+    x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
+    x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
+    std::optional<oxel::test::shown_item> full;
+    for (int look = 0; look < 12 && !full; ++look) {
+      const oxel::test::item_tree menu = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
+      else process->collect(250);
+    }
+    if (!full) continue;
+    x.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 0);
+    x.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 2);
+    for (int look = 0; look < 12 && !said(); ++look) process->collect(250);
+  }
+  EXPECT_TRUE(said()) << "the box says why nothing started";
+  EXPECT_EQ(process->output().find("SLAC Start"), std::string::npos) << "no run started";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 namespace {
 
 // A 16 x 16 clip of one red frame.

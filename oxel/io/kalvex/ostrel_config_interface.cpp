@@ -6,10 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "oxel/io/kalvex/ostrel_line_rate.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr const char* log_channel_name = "io.kalvex.ostrel";
 constexpr std::uint8_t start_byte = 0x7E;
 constexpr std::uint8_t escape_byte = 0x7D;
+// The longest pause between two bytes of one read.
+constexpr std::int64_t read_interval_timeout_ms = 2;
 
 void warn(const std::string& text) {
   singleton<log_manager>::get_instance()->add_message(text, WARNING, log_channel_name);
@@ -69,23 +73,31 @@ class serial_line {
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
-  // Waits with poll() for the whole count within the time-out; true when it all came.
-  bool read_data(std::uint8_t* buffer, std::size_t count, std::size_t& read, int timeout_ms) {
-    return transfer(buffer, count, read, timeout_ms, POLLIN);
+  // Waits with poll() for the whole count; true when it all came. The call
+  // ends at `total_ms`, or when no byte has come `first_byte_ms` after the
+  // start, or, once a byte came, `interval_ms` after the last one.
+  bool read_data(std::uint8_t* buffer, std::size_t count, std::size_t& read, std::int64_t total_ms,
+                 std::int64_t first_byte_ms, std::int64_t interval_ms) {
+    return transfer(buffer, count, read, total_ms, first_byte_ms, interval_ms, POLLIN);
   }
-  bool write_data(const std::uint8_t* buffer, std::size_t count, std::size_t& written, int timeout_ms) {
-    return transfer(const_cast<std::uint8_t*>(buffer), count, written, timeout_ms, POLLOUT);
+  bool write_data(const std::uint8_t* buffer, std::size_t count, std::size_t& written, std::int64_t total_ms) {
+    return transfer(const_cast<std::uint8_t*>(buffer), count, written, total_ms, total_ms, total_ms, POLLOUT);
   }
 
  private:
-  bool transfer(std::uint8_t* buffer, std::size_t count, std::size_t& done, int timeout_ms, short event) {
+  bool transfer(std::uint8_t* buffer, std::size_t count, std::size_t& done, std::int64_t total_ms,
+                std::int64_t first_byte_ms, std::int64_t interval_ms, short event) {
+    using clock = std::chrono::steady_clock;
     done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto start = clock::now();
+    const auto deadline = start + std::chrono::milliseconds(total_ms);
+    auto next_byte_deadline = std::min(deadline, start + std::chrono::milliseconds(first_byte_ms));
     while (done < count) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(next_byte_deadline - clock::now()).count();
+      if (left <= 0) return false;
       pollfd p{fd_, event, 0};
-      const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+      const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, std::numeric_limits<int>::max())));
       if (ready < 0) {
         if (errno == EINTR) continue;
         warn(std::string(event == POLLIN ? "read_data" : "write_data") + "() : GetLastError() returned : " +
@@ -102,6 +114,7 @@ class serial_line {
       }
       if (n == 0 && event == POLLIN) return false;
       done += static_cast<std::size_t>(n);
+      next_byte_deadline = std::min(deadline, clock::now() + std::chrono::milliseconds(interval_ms));
     }
     return true;
   }
@@ -327,9 +340,22 @@ void ostrel_config_interface::process_next_request() {
     warn("Could not open serial communication port " + port);
     return;
   }
-  // The total time-out of one call: a constant and a part per byte.
-  const auto rx_timeout = [&](std::size_t count) { return settings.rx_timeout_ms + 5 * settings.rx_timeout_ms * static_cast<int>(count); };
-  const auto tx_timeout = [&](std::size_t count) { return settings.tx_timeout_ms + 5 * settings.tx_timeout_ms * static_cast<int>(count); };
+  // The total time-out of one call: a constant and a part per byte, in
+  // 64 bits (10 s x 5 x 65535 bytes does not fit an int).
+  const auto total_timeout = [](std::int32_t constant_ms, std::size_t count) {
+    const std::int64_t constant = std::max<std::int32_t>(constant_ms, 0);
+    return constant + 5 * constant * static_cast<std::int64_t>(count);
+  };
+  const auto rx_timeout = [&](std::size_t count) { return total_timeout(settings.rx_timeout_ms, count); };
+  const auto tx_timeout = [&](std::size_t count) { return total_timeout(settings.tx_timeout_ms, count); };
+  // The first byte of the reply may take the whole read time-out. Once the
+  // reply has begun, a read waits at most the constant read time-out for its
+  // first byte and the interval time-out between bytes: a beacon that falls
+  // silent after announcing a long reply frees the worker at once.
+  const std::int64_t reply_wait_ms = std::max<std::int32_t>(settings.rx_timeout_ms, 0);
+  const auto read_reply = [&](std::uint8_t* buffer, std::size_t wanted, std::size_t& got) {
+    return line.read_data(buffer, wanted, got, rx_timeout(wanted), reply_wait_ms, read_interval_timeout_ms);
+  };
   pause(10);
   if (::tcflush(line.fd(), TCIOFLUSH) != 0) {
     warn("Could not purge serial communication resources on port " + port);
@@ -357,22 +383,22 @@ void ostrel_config_interface::process_next_request() {
       }
       pause(10);
       std::uint8_t byte = 0;
-      if (!line.read_data(&byte, 1, count, rx_timeout(1))) {
+      if (!line.read_data(&byte, 1, count, rx_timeout(1), rx_timeout(1), read_interval_timeout_ms)) {
         warn("Could not read data on COM port " + port);
         return;
       }
       std::uint8_t high = 0;
-      if (byte != start_byte || !line.read_data(&high, 1, count, rx_timeout(1))) {
+      if (byte != start_byte || !read_reply(&high, 1, count)) {
         warn("Invalid COM packet header on port " + port);
         return;
       }
       const auto unescaped = [&](std::uint8_t& b) {
         std::uint8_t next = 0;
-        if (b == escape_byte && line.read_data(&next, 1, count, rx_timeout(1))) b = unescape_byte(next);
+        if (b == escape_byte && read_reply(&next, 1, count)) b = unescape_byte(next);
       };
       unescaped(high);
       std::uint8_t low = 0;
-      if (!line.read_data(&low, 1, count, rx_timeout(1))) return;
+      if (!read_reply(&low, 1, count)) return;
       unescaped(low);
       const std::size_t length = static_cast<std::size_t>(high) * 256 + low;
       if (length == 0) {
@@ -380,7 +406,7 @@ void ostrel_config_interface::process_next_request() {
         return;
       }
       byte_string data(length, 0);
-      const bool whole = line.read_data(data.data(), length, count, rx_timeout(length));
+      const bool whole = read_reply(data.data(), length, count);
       data.resize(count);
       reply = data;
       if (!whole) return;
@@ -388,7 +414,7 @@ void ostrel_config_interface::process_next_request() {
       for (const std::uint8_t b : data) escapes += b == escape_byte;
       if (escapes > 0) {
         byte_string more(escapes, 0);
-        line.read_data(more.data(), escapes, count, rx_timeout(escapes));
+        read_reply(more.data(), escapes, count);
         more.resize(count);
         reply += more;
       }

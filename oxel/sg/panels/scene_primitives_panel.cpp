@@ -119,6 +119,8 @@ oglui::container* sg_ui::create_scene_primitives_panel() {
   tree->set_editable(true);
   tree->set_items_draggable(true);
   tree->set_allow_internal_drops(true);
+  // Ctrl on a drop makes the dragged primitives children of the row's.
+  tree->set_allow_child_drops(true);
   tree->set_items_size(220, tree->get_items_size().y());
   tree->set_min_size(240, tree->get_min_size().y());
   tree->set_max_size(240, tree->get_max_size().y());
@@ -201,6 +203,7 @@ void sg_ui::update_primitive_list() {
   // A filtered list is flat: its rows cannot be dragged into each other.
   tree->set_items_draggable(!flat);
   tree->set_allow_internal_drops(!flat);
+  tree->set_allow_child_drops(!flat);
   if (dirty) {
     dirty = false;
     tree->clear();

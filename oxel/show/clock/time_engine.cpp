@@ -51,16 +51,18 @@ time_engine::time_engine(int frame_rate, bool network_sync)
   singleton<log_manager>::get_instance()->add_message(line.str(), INFO, "show");
 }
 
-time_engine::~time_engine() = default;
+time_engine::~time_engine() { stop_sync_listener(); }
 
 timing::time time_engine::get_current_time(std::int64_t at_ms) const {
+  return get_time_at_us(at_ms != 0 ? static_cast<double>(at_ms) * 1000.0 : timing::get_precise_time_us());
+}
+
+timing::time time_engine::get_time_at_us(double now_us) const {
   std::lock_guard lock(mutex_);
-  double now_us = static_cast<double>(at_ms) * 1000.0;
-  if (now_us == 0.0) now_us = timing::get_precise_time_us();
   if (start_stamp_ == 0) return timing::time(0.0);
   timing::time result = base_time_;
-  if (play_speed_ != 0.0)
-    result = result + play_speed_ * (now_us - static_cast<double>(start_stamp_) * 1000.0);
+  const double speed = play_speed_ * (1.0 + sync_trim_);
+  if (speed != 0.0) result = result + speed * (now_us - static_cast<double>(start_stamp_) * 1000.0);
   if (static_cast<std::int64_t>(result.get_usec()) <= 0) return timing::time(0.0);
   return result;
 }

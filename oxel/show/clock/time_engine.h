@@ -1,14 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "oxel/date_time.h"
 #include "oxel/monitoring/value_history.h"
+#include "oxel/show/clock/show_clock_datagram.h"
 #include "oxel/timing/time.h"
 
 namespace oxel::socket {
@@ -36,6 +40,8 @@ class time_engine {
   // The clock at `at_ms` (precise milliseconds; 0 means now): 0 when never
   // started, else base time + speed x elapsed, never below 0.
   timing::time get_current_time(std::int64_t at_ms = 0) const;
+  // The same at a precise moment in microseconds.
+  timing::time get_time_at_us(double now_us) const;
   // Starts the clock at `value` from the precise stamp `stamp_ms` (0: now),
   // at the current speed.
   void set_time(const timing::time& value, std::int64_t stamp_ms = 0);
@@ -109,6 +115,46 @@ class time_engine {
   // log line; a second master is reported once. True when taken.
   bool accept_sync_datagram(std::string_view bytes);
 
+  // The catch-up of a follower: the clock runs at play speed x (1 + trim)
+  // from now on (continuing from its current time, so without a jump).
+  void set_sync_trim(double trim);
+  double get_sync_trim() const;
+  // The cluster this clock belongs to (0: none). Clock datagrams carry it,
+  // and only those of the same cluster are taken.
+  void set_cluster_id(std::uint32_t id);
+  std::uint32_t get_cluster_id() const;
+  // The clock datagram of this clock now, with the current sequence's id.
+  std::string make_clock_datagram(int sequence_id);
+  // On a clock of a cluster: sends the clock datagram where the table goes
+  // (marked as the master's on the master); the bytes sent, 0 when nothing
+  // was sent.
+  int send_clock(int sequence_id);
+  // The master's clock as it last arrived: the datagram and the precise
+  // moment (microseconds) it arrived.
+  struct master_report {
+    show_clock_datagram clock;
+    double arrival_us = 0.0;
+  };
+  // One received clock datagram, arrived at `arrival_us`: taken when it is
+  // valid, of this clock's cluster, from another clock, newer than the last
+  // of that sender, and either the master's (it stamps the synchronisation)
+  // or, on the master, another station's.
+  bool accept_clock_datagram(std::string_view bytes, double arrival_us);
+  // The master's report that arrived since the last call, if one did.
+  std::optional<master_report> take_master_report();
+  // On the master: the last report of another station since the last call.
+  std::optional<master_report> take_peer_report();
+  // A thread that takes every datagram as it arrives (so a clock report
+  // carries its true arrival moment); meanwhile receive_sync_datagrams
+  // leaves the socket to it. Stopped by the destructor.
+  void start_sync_listener();
+  // Answers whether it was running.
+  bool stop_sync_listener();
+  bool is_sync_listener_running() const;
+
+  // The port the next setup_network binds and sends to.
+  void set_sync_port(int port);
+
   // The sync port every new clock takes (60031; tests set 0).
   static void set_default_sync_port(int port);
   static int get_default_sync_port();
@@ -148,6 +194,18 @@ class time_engine {
   std::int64_t last_drop_report_ms_ = 0;
   std::string sync_destination_address_;
   int sync_destination_port_ = 0;
+  double sync_trim_ = 0.0;
+  std::uint32_t cluster_id_ = 0;
+  std::uint32_t clock_send_sequence_ = 0;
+  std::map<std::uint32_t, std::uint32_t> last_clock_sequence_by_sender_;
+  std::optional<master_report> master_report_;
+  std::optional<master_report> peer_report_;
+  std::thread listener_;
+  std::atomic<bool> listener_stop_{false};
+
+  void listen();
+  // Takes one datagram of either kind.
+  bool take_datagram(const std::string& bytes, double arrival_us);
 
  public:
   // Countdown flag and date, read and written by the effects that render a countdown.

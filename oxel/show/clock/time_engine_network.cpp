@@ -31,6 +31,15 @@ bool adapter_report_due() {
 void time_engine::reset_report_throttles() { last_adapter_report_ms = never_reported; }
 
 void time_engine::setup_network(bool multicast) {
+  // The listener reads the sockets replaced here: it pauses meanwhile.
+  const bool listening = stop_sync_listener();
+  struct listen_again {
+    time_engine& clock;
+    bool on;
+    ~listen_again() {
+      if (on) clock.start_sync_listener();
+    }
+  } again{*this, listening};
   std::lock_guard lock(mutex_);
   if (!network_sync_) return;
   send_socket_ = std::make_unique<socket::SOCKET_UDP_V3>(0);
@@ -168,12 +177,13 @@ int time_engine::receive_sync_datagrams() {
     std::lock_guard lock(mutex_);
     receiver = receive_socket_.get();
   }
-  if (receiver == nullptr || receiver->get_bound_port() < 0) return 0;
+  // While the listener runs, it takes the datagrams as they arrive.
+  if (receiver == nullptr || receiver->get_bound_port() < 0 || is_sync_listener_running()) return 0;
   int taken = 0;
   std::string bytes;
   for (int i = 0; i < max_datagrams_per_frame; ++i) {
     if (receiver->receive(bytes, receiver->get_bound_port(), "", 0, receiver->get_bound_address()) <= 0) break;
-    if (accept_sync_datagram(bytes)) ++taken;
+    if (take_datagram(bytes, timing::get_precise_time_us())) ++taken;
   }
   return taken;
 }

@@ -84,7 +84,8 @@ void time_code_interface::build_oglui(int id_base) {
   oglui::widget* row = inner("row");
   row->set_layout_mode(1);
   oglui::widget* column = inner("column");
-  column->set_size(160, column->get_height());
+  // 160 wide, as tall as its button and list.
+  column->set_min_size(160, 0);
   auto* add = new oglui::button("Add Time Code Parameters", id_base + add_offset);
   add->set_style(60);
   column->add_item(add);

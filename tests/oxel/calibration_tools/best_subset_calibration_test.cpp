@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/calibration/projection_model.h"
@@ -66,14 +67,6 @@ scene make_scene(unsigned seed, int count, double sigma, int outlier_every) {
   return s;
 }
 
-// How many rand() values the call drew: the generator is reseeded and
-// stepped until it gives the value that follows the call.
-long draws_of(unsigned seed, int after_call) {
-  std::srand(seed);
-  for (long k = 0; k < 100000; ++k)
-    if (std::rand() == after_call) return k;
-  return -1;
-}
 
 TEST(best_subset_calibration, subset_sizes_and_trials_follow_the_active_count) {
   const unsigned seed = 2411;
@@ -95,8 +88,11 @@ TEST(best_subset_calibration, subset_sizes_and_trials_follow_the_active_count) {
     calibration_3d_interface calibration;
     const test::log_capture log;
     std::srand(seed);
+    const int next_rand = std::rand();
+    std::srand(seed);
     const double error = find_best_calibration(calibration, s.xs, s.pixels, active, 100, 0.0, 0.2, false);
-    EXPECT_EQ(draws_of(seed, std::rand()), r.draws);
+    EXPECT_EQ(last_subset_search_draws(), static_cast<std::uint64_t>(r.draws));
+    EXPECT_EQ(std::rand(), next_rand) << "the search leaves the C library's generator alone";
     if (r.result_sign > 0) {
       EXPECT_GT(error, 0.0);
       EXPECT_TRUE(calibration.is_3D);
@@ -111,6 +107,26 @@ TEST(best_subset_calibration, subset_sizes_and_trials_follow_the_active_count) {
       EXPECT_TRUE(calibration.points_3d.empty());
     }
   }
+}
+
+// The subsets come from the search's own generator: two searches of one data
+// set give one result, whatever the C library's generator was seeded with.
+TEST(best_subset_calibration, two_searches_of_one_data_set_give_one_result) {
+  const scene s = make_scene(2415, 14, 1.0 / 1024.0, 4);
+  std::vector<std::pair<double, calibration_3d_interface::matrix4>> results;
+  for (const unsigned c_seed : {1u, 99u}) {
+    std::srand(c_seed);
+    calibration_3d_interface calibration;
+    const double error = find_best_calibration(calibration, s.xs, s.pixels, {}, 200, 0.0, 0.5, false);
+    ASSERT_GT(error, 0.0);
+    results.emplace_back(error, calibration.affine_matrix);
+    calibration_3d_interface refined;
+    refined.set_correspondences(s.xs, s.pixels, std::vector<bool>(14, true), false, true, false);
+    std::srand(c_seed + 7);
+    results.emplace_back(refine_calibration_by_subsets(refined, 8, 30), refined.affine_matrix);
+  }
+  EXPECT_EQ(results[0], results[2]);
+  EXPECT_EQ(results[1], results[3]);
 }
 
 TEST(best_subset_calibration, a_threshold_refuses_a_worse_best) {

@@ -345,7 +345,11 @@ TEST(calibration_3d_interface, cleaning_steps) {
   EXPECT_EQ(five.is_active, (std::vector<bool>{false, false, true, true, true}));
 }
 
-TEST(calibration_3d_interface, pose_from_points_on_their_rays_mirrors_through_the_centre) {
+// A projection shows a point and its mirror through the device centre at one
+// pixel: the pose fit takes the target on the point's side, so the points on
+// their own rays keep the pose in force instead of turning the device half
+// round (a rotation of determinant +1 that shows the same pixels).
+TEST(calibration_3d_interface, pose_from_points_on_their_rays_is_never_mirrored_through_the_centre) {
   const projection_model device = test_projector();
   const matrix4 truth = record_projection(device);
   std::mt19937_64 engine(5);
@@ -353,27 +357,32 @@ TEST(calibration_3d_interface, pose_from_points_on_their_rays_mirrors_through_th
   calibration_3d_interface c = record_of(xs, truth, true);
   ASSERT_TRUE(c.is_3D);
   const vector3 centre = c.get_position(false);
-  // One point: the pose is the translation onto its target, the point
-  // mirrored through the device centre.
+  // One point: the translation onto its target, which is the point itself.
   points one_pixel{pixel_of(truth, xs[0]) + vector3(0.0, 0.0, 5.0)};
   c.compute_pose_from_points({xs[0]}, one_pixel, true);
   EXPECT_EQ(one_pixel[0][2], 1.0);
-  EXPECT_LT(distance(c.pose_transform.transform_point(xs[0]), centre * 2.0 - xs[0]), 1e-6);
-  EXPECT_LT(distance(c.pose_inv.transform_point(centre * 2.0 - xs[0]), xs[0]), 1e-6);
-  // Many points: the rigid fit that best carries them there.
-  points pixels;
-  for (const vector3& x : xs) pixels.push_back(pixel_of(truth, x));
-  c.compute_pose_from_points(xs, pixels, true);
-  vector3 mean_target{0.0, 0.0, 0.0}, mean_point{0.0, 0.0, 0.0};
-  for (const vector3& x : xs) {
-    mean_target += c.pose_transform.transform_point(x);
-    mean_point += x;
+  EXPECT_LT(distance(c.pose_transform.transform_point(xs[0]), xs[0]), 1e-6);
+  EXPECT_LT(distance(c.pose_inv.transform_point(xs[0]), xs[0]), 1e-6);
+  // Three (a plane, which a half turn about its normal could map onto the
+  // mirrored targets exactly) and six points: the pose stays the identity.
+  for (const std::size_t count : {std::size_t{3}, std::size_t{6}}) {
+    SCOPED_TRACE(count);
+    const points some(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(count));
+    points pixels;
+    for (const vector3& x : some) pixels.push_back(pixel_of(truth, x));
+    c.set_pose_transform(matrix4::identity());
+    c.compute_pose_from_points(some, pixels, true);
+    for (const vector3& x : some) {
+      EXPECT_LT(distance(c.pose_transform.transform_point(x), x), 1e-6);
+      EXPECT_GT(dot(c.pose_transform.transform_point(x) - centre, x - centre), 0.0) << "in front, as the point";
+    }
+    const math::matrix<3, 3, double> rotation(c.pose_transform(0, 0), c.pose_transform(0, 1), c.pose_transform(0, 2),
+                                              c.pose_transform(1, 0), c.pose_transform(1, 1), c.pose_transform(1, 2),
+                                              c.pose_transform(2, 0), c.pose_transform(2, 1), c.pose_transform(2, 2));
+    EXPECT_NEAR(rotation.determinant(), 1.0, 1e-9);
+    EXPECT_NEAR(c.p_err, 0.0, 1e-6);
   }
-  const double n = static_cast<double>(xs.size());
-  EXPECT_LT(distance(mean_target / n, centre * 2.0 - mean_point / n), 1e-6) << "the centroids match";
-  EXPECT_GE(c.p_err, 0.0);
 }
-
 
 // A device moved and turned since its calibration: the refined pose carries
 // the points onto their pixels wherever the device went, from 4 pairs (the

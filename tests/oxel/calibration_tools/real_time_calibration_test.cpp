@@ -388,6 +388,76 @@ TEST_F(real_time_loopback, received_poses_go_to_the_scene_once_and_a_dropped_one
   rt_.set_scene_link(nullptr);
 }
 
+// A datagram of camera `sg_id` whose pose is the sixteen values of `pose`
+// as text, written by hand so that "nan" and "inf" reach the reader.
+std::string datagram_with_pose(std::int32_t sg_id, const std::string& pose, const std::string& pe = "0.5") {
+  return "<pt_packet>\n<sg_id> " + std::to_string(sg_id) + " </sg_id>\n<pak_id> 1 </pak_id>\n<vc_ref_id> 2 </vc_ref_id>\n<pt_m> " +
+         pose + " </pt_m>\n<pe> " + pe + " </pe>\n</pt_packet>\n";
+}
+
+struct pose_case {
+  const char* what;
+  std::string pose;
+  std::string pe;
+};
+
+const std::vector<pose_case>& unusable_poses() {
+  static const std::vector<pose_case> cases = {
+      {"a NaN value", "1 0 0 0.5 0 nan 0 0 0 0 1 0 0 0 0 1", "0.5"},
+      {"an infinite translation", "1 0 0 inf 0 1 0 0 0 0 1 0 0 0 0 1", "0.5"},
+      {"a negative infinity", "1 0 0 0 0 1 0 0 0 0 -inf 0 0 0 0 1", "0.5"},
+      {"a scale", "2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1", "0.5"},
+      {"a mirror", "-1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "0.5"},
+      {"a shear", "1 0.3 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "0.5"},
+      {"a projective last row", "1 0 0 0 0 1 0 0 0 0 1 0 0 0.2 0 1", "0.5"},
+      {"a NaN error", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "nan"},
+  };
+  return cases;
+}
+
+TEST(pt_packet, only_a_finite_rotation_and_translation_is_applicable) {
+  for (const pose_case& c : unusable_poses()) {
+    pt_packet read;
+    ASSERT_TRUE(parse_pt_packet(datagram_with_pose(3, c.pose, c.pe), read)) << c.what;
+    EXPECT_FALSE(is_applicable_pose(read)) << c.what;
+  }
+  // A rotation and translation survive their six-digit text.
+  pt_packet moved = packet_of(3, 0.5);
+  moved.pt_m = matrix4(math::rotation_z(0.7) * math::rotation_x(-1.1) * math::rotation_y(2.3), vector3(0.3, -2.5, 7.25));
+  pt_packet read;
+  ASSERT_TRUE(parse_pt_packet(write_pt_packet(moved), read));
+  EXPECT_TRUE(is_applicable_pose(read));
+  EXPECT_TRUE(is_applicable_pose(packet_of(4, 0.0))) << "the identity";
+}
+
+TEST_F(real_time_loopback, a_pose_that_is_no_rigid_motion_is_refused_with_one_warning_and_the_good_one_stays) {
+  test::log_capture log;
+  std::int64_t now = 5000;
+  rt_.set_clock([&now] { return now; });
+  fake_scene scene;
+  rt_.set_scene_link(&scene);
+  send(write_pt_packet(packet_of(3, 0.1)));
+  for (const pose_case& c : unusable_poses()) send(datagram_with_pose(3, c.pose, c.pe));
+  send(write_pt_packet(packet_of(8, 0.2)));
+  rt_.receive();
+  EXPECT_EQ(rt_.apply_received_poses(), 2);
+  ASSERT_EQ(scene.applied.size(), 2u) << "the refused poses never reach the scene";
+  EXPECT_EQ(scene.applied[0].sg_id, 3);
+  EXPECT_EQ(scene.applied[0].pe, 0.1) << "camera 3 keeps its last good pose";
+  EXPECT_EQ(scene.applied[0].pt_m, matrix4::identity());
+  EXPECT_EQ(log.count(WARNING, "RT-calib - pose refused for camera 3"), 1) << "one warning for the burst";
+
+  // The next warning, a second later, counts the ones it held back.
+  now += 1100;
+  send(datagram_with_pose(3, unusable_poses().front().pose));
+  rt_.receive();
+  EXPECT_EQ(rt_.apply_received_poses(), 0);
+  EXPECT_EQ(log.count(WARNING, "pose refused"), 2);
+  EXPECT_EQ(log.count(WARNING, "(multiple message x" + std::to_string(unusable_poses().size()) + ")"), 1);
+  rt_.set_scene_link(nullptr);
+  rt_.set_clock({});
+}
+
 // ---- The compute pass ----
 
 // The lights a camera at `pose` sees of the beacons (ids and normalised

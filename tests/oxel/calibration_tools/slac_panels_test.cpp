@@ -696,14 +696,16 @@ TEST_F(slac_panel_events, the_code_resolution_goes_up_to_a_power_of_two_and_the_
     double asked;
     std::int32_t stored;
   };
-  for (const resolution_case& c : {resolution_case{300, 512}, resolution_case{256, 256}, resolution_case{-4, 0}}) {
+  // A typed value beyond 2^30 is held to it instead of wrapping negative.
+  for (const resolution_case& c : {resolution_case{300, 512}, resolution_case{256, 256}, resolution_case{-4, 0},
+                                   resolution_case{1073741825.0, 1 << 30}, resolution_case{5.0e9, 1 << 30}}) {
     SCOPED_TRACE(c.asked);
     oxel::test::log_capture log;
     oglui::event e = event(22);
     e.d_value = c.asked;
     EXPECT_TRUE(send(e));
     EXPECT_EQ(state().code_resolution, c.stored);
-    EXPECT_EQ(log.count(oxel::INFO, "SLAC Code_Resolution (pre compute) :  " + std::to_string(int(c.asked))), 1);
+    EXPECT_EQ(log.count(oxel::INFO, "SLAC Code_Resolution (pre compute) :  " + std::to_string(static_cast<long long>(c.asked))), 1);
     EXPECT_EQ(log.count(oxel::INFO, "SLAC Code_Resolution :  " + std::to_string(c.stored)), 1);
   }
   oglui::event res = event(119);

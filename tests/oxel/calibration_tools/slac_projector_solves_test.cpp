@@ -66,6 +66,7 @@ class projector_solves : public ::testing::Test {
     state_.max_error = 5.0;
     state_.sl_window = 2;
     slac_preset_data entry;
+    entry.name = "C1";  // a view is named after its camera
     entry.input_id = camera_id;
     entry.input_preset_id = camera_key;
     entry.output_id_list = {slac_output("", projector_id, projector_key, {64, 48}, true)};
@@ -148,14 +149,18 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
     std::size_t views_after;
     int used_view;    // the view solved or refused, -1: the output is skipped
     const char* line;  // "succ", "fail", null: no line
+    const char* reason;  // the warning that names why, null: none
   };
   const road_case cases[] = {
-      {"the view of the camera's reference", {other_object_id, box_id}, box_id, true, false, 2, 1, "succ"},
-      {"a single view of no reference", {-1}, box_id, true, false, 1, 0, "succ"},
-      {"a single view of another reference", {other_object_id}, box_id, true, false, 2, 1, "succ"},
-      {"a reference naming no primitive", {other_object_id}, 99, true, false, 2, -1, nullptr},
-      {"no camera key", {-1}, box_id, false, false, 1, -1, nullptr},
-      {"three pairs", {-1}, box_id, true, true, 1, 0, "fail"},
+      {"the view of the camera's reference", {other_object_id, box_id}, box_id, true, false, 2, 1, "succ", nullptr},
+      {"a single view of no reference", {-1}, box_id, true, false, 1, 0, "succ", nullptr},
+      {"a single view of another reference", {other_object_id}, box_id, true, false, 2, 1, "succ", nullptr},
+      {"a reference naming no primitive", {other_object_id}, 99, true, false, 2, -1, nullptr,
+       "Projector \"P1\" was unable to auto-calibrate : camera \"C1\" has no reference object"},
+      {"no camera key", {-1}, box_id, false, false, 1, -1, nullptr,
+       "Could not auto-calibrate the projectors of camera \"C1\" : its state key has no view."},
+      {"three pairs", {-1}, box_id, true, true, 1, 0, "fail",
+       "was unable to auto-calibrate. : too few correspondences: 3 seen by camera \"C1\", 4 needed."},
   };
   for (const road_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,6 +192,7 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
     }
     EXPECT_EQ(log.count(oxel::INFO, solved_line), success ? 1 : 0);
     EXPECT_EQ(log.count(oxel::WARNING, failed_line), failure ? 1 : 0);
+    if (c.reason != nullptr) EXPECT_EQ(log.count(oxel::WARNING, c.reason), 1) << "the reason is named";
     if (failure) {
       EXPECT_TRUE(projector_view().calibration.points_3d.empty()) << "a refused solve keeps the old calibration";
     }

@@ -528,4 +528,15 @@ TEST(slac_power_of_two, next_power_of_two) {
   for (const auto& [n, expected] : cases) EXPECT_EQ(oxel::math::next_power_of_two(n), expected) << n;
 }
 
+TEST(slac_power_of_two, values_beyond_the_largest_power_are_held_to_it) {
+  constexpr std::int32_t largest = std::int32_t{1} << 30;
+  const std::vector<std::pair<std::int32_t, std::int32_t>> whole = {
+      {largest - 1, largest}, {largest, largest}, {largest + 1, largest}, {2147483647, largest}};
+  for (const auto& [n, expected] : whole) EXPECT_EQ(oxel::math::next_power_of_two(n), expected) << n;
+  const std::vector<std::pair<double, std::int32_t>> typed = {{0.5, 0},     {1.0, 1},         {300.7, 512},
+                                                              {3.0e9, largest}, {1.0e300, largest}, {-1.0e300, 0},
+                                                              {std::nan(""), 0}};
+  for (const auto& [v, expected] : typed) EXPECT_EQ(oxel::math::next_power_of_two(v), expected) << v;
+}
+
 }  // namespace

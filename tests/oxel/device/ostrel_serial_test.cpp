@@ -235,6 +235,49 @@ TEST(ostrel_exchange, failures_are_logged_and_queue_nothing) {
   }
 }
 
+// A beacon that announces a reply and falls silent part-way frees the worker
+// within the read time-out and the interval time-out, whatever length it
+// announced (the per-byte total for 65535 bytes at 10 s would be 91 hours,
+// and more than an int holds).
+TEST(ostrel_exchange, a_reply_that_falls_silent_frees_the_worker_within_the_read_time_out) {
+  struct silent_case {
+    const char* name;
+    bytes reply;
+    std::int32_t rx_timeout_ms;
+  };
+  const silent_case cases[] = {
+      {"silent after the length", of({0x7E, 0x00, 0x20}), 100},
+      {"silent after the start byte", of({0x7E}), 100},
+      {"silent after three of 65535 bytes", of({0x7E, 0xFF, 0xFF, 0x01, 0x00, 0x00}), 1000},
+      {"silent after three of 65535 bytes at the longest time-out", of({0x7E, 0xFF, 0xFF, 0x01, 0x00, 0x00}), 10000},
+      {"silent after an escape byte", of({0x7E, 0x00, 0x08, 0x01, 0x7D}), 100},
+  };
+  for (const silent_case& f : cases) {
+    SCOPED_TRACE(f.name);
+    pty_beacon beacon;
+    config c(false);
+    c.set_sleep([](int) {});
+    ostrel_serial_settings settings = c.get_serial_settings();
+    settings.rx_timeout_ms = f.rx_timeout_ms;
+    c.set_serial_settings(settings);
+    beacon.answer_with(f.reply);
+    c.send_command(beacon.path(), serial, true, false, false, false, false);
+    // The request is written at once; the time runs from the reply.
+    const auto start = std::chrono::steady_clock::now();
+    c.process_next_request();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(beacon.request().empty());
+    // The bound: the first byte's wait (600 ms at 100 ms) when the beacon
+    // answers late, then the read time-out and 2 ms; a loaded machine gets
+    // a second on top, far below the per-byte total of the long reply.
+    const std::int64_t bound_ms = f.rx_timeout_ms == 100 ? 600 + 100 + 2 + 1000 : 3000;
+    EXPECT_LT(took, bound_ms);
+    c.update();
+    EXPECT_TRUE(c.records.empty()) << "a cut reply is dropped";
+  }
+}
+
 TEST(ostrel_exchange, missing_ports_and_empty_requests_open_nothing) {
   config c(false);
   int sleeps = 0;

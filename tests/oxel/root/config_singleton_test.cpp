@@ -81,9 +81,11 @@ TEST_F(config_test, section_layout_and_saved_options) {
   for (const char* expected : {"<version> 1 </version>", "<zlib> 0 </zlib>", "<gl_near_plane> 0.1 </gl_near_plane>",
                             "<update_ids_ref_point_precision> 0.3 </update_ids_ref_point_precision>",
                             "<log_file_expiration> 10 </log_file_expiration>",
-                            "<Tex_Cache_Recycler> 1 </Tex_Cache_Recycler>", "<SLAC_Full_+_Clean> 0 </SLAC_Full_+_Clean>"})
+                            "<Tex_Cache_Recycler> 1 </Tex_Cache_Recycler>", "<SLAC_Full_+_Clean> 0 </SLAC_Full_+_Clean>",
+                            // The real-time calibration's refinement stays as the user set it.
+                            "<Compute_optimal_Pose> 0 </Compute_optimal_Pose>"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
-  for (int unsaved : {22, 25, 36, 38})
+  for (int unsaved : {22, 36, 38})
     EXPECT_EQ(text.find(config_singleton::get_static_menu_tag(unsaved)), std::string::npos) << unsaved;
   EXPECT_EQ(text.find("mipmap"), std::string::npos);
 }

@@ -18,6 +18,8 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/splines/warp.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -852,6 +854,8 @@ TEST_F(auto_calibration, a_parent_outside_the_preset_is_reported_and_mode_6_take
   editor().auto_calibrate({}, false);
   EXPECT_EQ(engine().get_start_count(), 0);
   EXPECT_EQ(engine().get_completion_listener_count(), 1u);
+  EXPECT_EQ(log.count(WARNING, "Auto-Calibrate: nothing was started.\nNo projector is ticked in the Projector View list"),
+            1);
 
   std::vector<calibration::slac_preset> states{engine().get_current_preset()};
   states[0].input_calib_mode = 6;
@@ -866,6 +870,37 @@ TEST_F(auto_calibration, a_parent_outside_the_preset_is_reported_and_mode_6_take
   events.clear();
   engine().notify_completion({alone->get_id()});
   ASSERT_EQ(sent(sg_ui::replicated_primitive_command).size(), 1u);
+}
+
+// A command that starts nothing says why in one box (and the log): each
+// refused projector's reason, and without any camera in the scene what to
+// add; a run that starts shows no box.
+TEST_F(auto_calibration, a_command_that_starts_nothing_says_why_in_a_box) {
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  const auto boxes = [&] {
+    std::vector<std::string> texts;
+    for (oglui::container* c : ui.get_modal_containers())
+      if (auto* box = dynamic_cast<oglui::message_box*>(c)) texts.push_back(box->get_message());
+    return texts;
+  };
+  const std::size_t before = boxes().size();
+  projector* alone = add_device("Projector");
+  alone->set_label("Solo");
+  const test::log_capture log;
+  editor().auto_calibrate({alone->get_id()}, false);
+  EXPECT_EQ(engine().get_start_count(), 0);
+  ASSERT_EQ(boxes().size(), before + 1);
+  const std::string shown = boxes().back();
+  EXPECT_NE(shown.find("Auto-Calibrate: nothing was started."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Could not auto-calibrate projector \"Solo\", no parent specified."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("The scene has no camera."), std::string::npos) << shown;
+  EXPECT_EQ(log.count(WARNING, "The scene has no camera."), 1);
+
+  projector* camera = add_device("Camera");
+  projector* under = add_under("Projector", camera);
+  editor().auto_calibrate({under->get_id()}, false);
+  EXPECT_EQ(engine().get_start_count(), 1);
+  EXPECT_EQ(boxes().size(), before + 1) << "a started run shows no box";
 }
 
 TEST_F(auto_calibration, clean_points_logs_the_three_scores_and_its_undo_restores_the_points) {

@@ -505,5 +505,49 @@ TEST_F(network_communication_test, two_services_on_loopback_exchange_messages_on
   EXPECT_EQ(log.count(ERROR, "holds the links' marker and cannot be sent"), 1);
 }
 
+// A server whose cluster port and assistant port another program holds says
+// so once, names them, and reports no link while the others cannot reach it;
+// its peer still sees its outgoing link.
+TEST_F(network_communication_test, ports_held_by_another_program_are_named_and_no_link_is_reported) {
+  test::raw_fd held_cluster = test::listen_on_loopback();
+  test::raw_fd held_assistant = test::bind_udp_on_loopback(0);
+  ASSERT_TRUE(held_cluster && held_assistant);
+  const int alpha_port = test::local_port_of(held_cluster.get());
+  const int assistant_port = test::local_port_of(held_assistant.get());
+  const int beta_port = free_loopback_port();
+  ASSERT_NE(beta_port, 0);
+  const std::string config = "<hosts_list> alpha beta </hosts_list> <host_addresses> alpha 127.0.0.1 " +
+                             std::to_string(alpha_port) + " 6201 beta 127.0.0.1 " + std::to_string(beta_port) +
+                             " 6202 </host_addresses>";
+  std::ofstream("config/alpha.dat") << config << " <network_assistant_port> " << assistant_port
+                                    << " </network_assistant_port>";
+  std::ofstream("config/beta.dat") << config;
+  test::log_capture log;
+  network_communication alpha(55504, "config/alpha.dat");
+  network_communication beta(55504, "config/beta.dat");
+  alpha.set_local_host("alpha");
+  beta.set_local_host("beta");
+  for (network_communication* service : {&alpha, &beta}) {
+    service->enable_links(true);
+    service->start(nullptr);
+  }
+  const std::string cluster_problem = "cluster port " + std::to_string(alpha_port);
+  ASSERT_TRUE(test::wait_until([&] { return !alpha.get_port_problems().empty(); }, 10000));
+  alpha.get_network_assistant_messages();
+  alpha.get_network_assistant_messages();
+  EXPECT_EQ(alpha.get_port_problems(),
+            (std::vector<std::string>{cluster_problem, "network assistant port " + std::to_string(assistant_port)}));
+  EXPECT_EQ(alpha.get_listening_port(), 0);
+  // Alpha's link to beta connects (beta sees it), yet alpha reports none.
+  ASSERT_TRUE(test::wait_until([&] { return beta.get_client_hosts() == std::vector<std::string>{"alpha"}; }, 15000));
+  EXPECT_TRUE(alpha.get_connected_hosts().empty());
+  EXPECT_TRUE(alpha.get_client_hosts().empty());
+  EXPECT_TRUE(beta.get_connected_hosts().empty());  // nothing listens for beta's link to alpha
+  EXPECT_TRUE(beta.get_port_problems().empty());
+  EXPECT_EQ(log.count(ERROR, "cannot listen on the cluster port " + std::to_string(alpha_port)), 1);
+  EXPECT_EQ(log.count(ERROR, ":" + std::to_string(assistant_port)), 1);  // the socket's own line, once
+  EXPECT_EQ(log.count(INFO, "the link to beta is connected"), 0);
+}
+
 }  // namespace
 }  // namespace oxel::socket

@@ -48,6 +48,8 @@ class homography_estimator {
 
   // Copies the maps (unless they are the estimator's own) and estimates from
   // the ids both hold. Fewer than 4 give the identity with error 0 and no inliers.
+  // With RANSAC the vote's winners and every successful consensus are grown
+  // to the inliers of their own fits; the largest set found is fitted.
   result compute(const input& points);
   // The direct linear transform on exactly these ids, which both maps must
   // hold (std::out_of_range otherwise).
@@ -58,6 +60,11 @@ class homography_estimator {
 
  private:
   bool is_inlier(std::uint64_t id, const matrix3& homography) const;
+  bool is_within(std::uint64_t id, const matrix3& homography, double threshold) const;
+  // Fits `seed`, then the candidates that lie near that fit, until the set
+  // repeats, within 4, 2 and then 1 times the inlier threshold; empty when
+  // it falls below four.
+  result refine(const std::vector<std::uint64_t>& seed, const std::vector<std::uint64_t>& candidates) const;
 
   options options_;
   input points_;

@@ -26,6 +26,13 @@ class LBFGS {
     double relative_gradient_tolerance = 1e-9;
     // Converged when norm(g) is below it.
     double absolute_gradient_tolerance = 1e-10;
+    // Converged when the value fell by no more than this fraction of its
+    // magnitude over the last `past` iterations; 0 switches the test off.
+    double relative_decrease_tolerance = 0.0;
+    std::uint32_t past = 0;
+    // Converged when an accepted step moved x by no more than this times
+    // max(norm(x), 1); 0 switches the test off.
+    double relative_step_tolerance = 0.0;
     // Stored correction pairs; 0 gives gradient directions.
     std::uint32_t history_size = 7;
     std::uint32_t max_line_search_evaluations = 20;
@@ -40,6 +47,8 @@ class LBFGS {
   enum Status : std::int32_t {
     converged = 0,       // relative gradient test
     gradient_small = 1,  // absolute gradient test
+    value_flat = 2,      // relative decrease test
+    step_small = 6,      // relative step test
     too_many_iterations = 3,
     line_search_failed = 4,
     empty = 5,

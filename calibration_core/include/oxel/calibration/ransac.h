@@ -133,8 +133,11 @@ class voting_ransac {
         is_inlier(std::move(is_inlier)) {}
 
   // False for too few candidates or winners, or a failing final fit; the
-  // model is then left as passed in.
-  bool estimate(const ids& candidates, M& model, ids& inliers, double& error) const {
+  // model is then left as passed in. `consensuses`, when given, receives
+  // every successful consensus (the sample first), in draw order.
+  bool estimate(const ids& candidates, M& model, ids& inliers, double& error,
+                std::vector<ids>* consensuses = nullptr) const {
+    if (consensuses != nullptr) consensuses->clear();
     inliers.clear();
     error = DBL_MAX;
     if (candidates.size() < min_points) return false;
@@ -151,6 +154,7 @@ class voting_ransac {
         if (is_inlier(id, candidate)) consensus.push_back(id);
       if (consensus.size() < min_inliers) continue;
       ++successes;
+      if (consensuses != nullptr) consensuses->push_back(consensus);
       for (const std::uint64_t id : consensus) ++votes[id];
     }
     for (const auto& [id, count] : votes)

@@ -50,7 +50,12 @@ extern const std::string structured_light_decode_fp;
 // that lacks a picture the decode reads, or holds one of another size than
 // picture 0 (an empty one too), gives an empty image and one WARNING on
 // channel "SLAC" naming that picture.
+// The program is compiled once per GL context and each picture size's
+// render target made once, then kept for the following decodes.
 decoded_image decode_structured_light(const decode_parameters& parameters, const std::vector<picture<3>>& pictures,
                                       const structured_light::binary_code& code);
+
+// How many times the decode program was compiled in this process.
+std::uint64_t structured_light_decode_program_loads();
 
 }  // namespace oxel::calibration

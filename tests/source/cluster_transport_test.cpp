@@ -1,0 +1,210 @@
+// The commands of one server reach the others of its cluster: what the model
+// forwards travels on the cluster channel, what another server forwards is
+// applied once as a remote event and not sent back; the master and the
+// cluster follow from the host list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "header/cluster_transport.h"
+#include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/log_level.h"
+#include "oxel/media/p2p_transfer.h"
+#include "oxel/show/clock/show_clock_datagram.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/timing/clock.h"
+#include "oxel/socket/network_communication.h"
+#include "platform/os/machine.h"
+#include "tests/oxel/socket/loopback.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using oxel::cluster_transport;
+
+int free_loopback_port() {
+  oxel::test::raw_fd probe = oxel::test::listen_on_loopback();
+  return probe ? oxel::test::local_port_of(probe.get()) : 0;
+}
+
+std::string event_text(int id, int i_value = 0) {
+  oxel::oglui::event e(0, id, i_value);
+  std::ostringstream text;
+  text << 1 << "\n";
+  oxel::oglui::event::write(text, e);
+  return text.str();
+}
+
+int event_id_of(const std::string& text) {
+  std::istringstream in(text);
+  int kind = 0;
+  oxel::oglui::event e;
+  if (!(in >> kind) || kind != 1 || !oxel::oglui::event::read(in, e)) return -1;
+  return e.id;
+}
+
+// The model of "here" and the test's own service "beta", linked on loopback.
+class cluster_commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path(folder_.path());
+    fs::create_directory("config");
+    // The show clocks' datagrams go to no fixed port.
+    setenv("VARELO_TEST_SYNC_PORT", "0", 1);
+    const int here_port = free_loopback_port();
+    const int beta_port = free_loopback_port();
+    std::ostringstream config;
+    config << "<hosts_list>\nhere\nbeta\n</hosts_list>\n<host_addresses>\nhere 127.0.0.1 " << here_port
+           << " 7001\nbeta 127.0.0.1 " << beta_port << " 7002\n</host_addresses>\n";
+    std::ofstream("config/network_config.dat") << config.str();
+    std::ofstream("beta_config.dat") << config.str();
+    platform::os::set_host_name("here");
+    model_ = std::make_unique<oxel::varelo_model>();
+    model_->attach_show(&show_);
+    model_->open_cluster_communication();
+    beta_ = std::make_unique<oxel::socket::network_communication>(55504, "beta_config.dat");
+    beta_->set_local_host("beta");
+    beta_->register_handler(channel(), [this](const std::string& text, const std::string& sender) {
+      std::lock_guard lock(mutex_);
+      if (sender == "here") received_.push_back(text);
+    });
+    beta_->enable_links(true);
+    beta_->start(nullptr);
+  }
+  void TearDown() override {
+    beta_.reset();
+    model_->attach_show(nullptr);
+    model_.reset();
+    unsetenv("VARELO_TEST_SYNC_PORT");
+    platform::os::set_host_name("");
+    fs::current_path(previous_);
+  }
+  static std::int32_t channel() {
+    return static_cast<std::int32_t>(oxel::media::transfer_hash(cluster_transport::channel_name));
+  }
+  std::vector<std::string> received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  bool linked() {
+    const auto here = model_->get_network_communication()->get_connected_hosts();
+    return here.size() == 1 && here.front() == "beta" && beta_->get_connected_hosts().size() == 1;
+  }
+  // beta sends a text; the model applies what arrived on its next frame.
+  void from_beta(const std::string& text) {
+    cluster_transport* transport = model_->get_cluster_transport();
+    const std::size_t before = transport->pending();
+    beta_->send_message(channel(), text);
+    ASSERT_TRUE(oxel::test::wait_until([&] { return transport->pending() > before; }));
+    transport->update(&show_);
+  }
+
+  oxel::test::temp_folder folder_;
+  fs::path previous_;
+  oxel::show::show_interface show_;
+  std::unique_ptr<oxel::varelo_model> model_;
+  std::unique_ptr<oxel::socket::network_communication> beta_;
+  std::mutex mutex_;
+  std::vector<std::string> received_;
+};
+
+TEST_F(cluster_commands, a_command_given_here_reaches_beta_and_becomes_the_shows_own_command) {
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000));
+  // Space on a paused show: it plays here, and beta is told the show's own play command.
+  show_.get_show_data().master_clock.pause();
+  oxel::oglui::event play(0, 10003064, 0);
+  model_->oglui_callback(play);
+  EXPECT_NE(show_.get_show_data().master_clock.get_play_speed(), 0.0);
+  ASSERT_TRUE(oxel::test::wait_until([&] { return !received().empty(); }));
+  EXPECT_EQ(event_id_of(received().front()), oxel::varelo_model::remote_offset + 20001015);
+  // A cue's own events stay here: every server runs its cues itself.
+  oxel::oglui::event cue(0, 10003064, 0);
+  cue.cue_trigger = true;
+  model_->oglui_callback(cue);
+  oxel::oglui::event pause(0, 10003064, 0);
+  model_->oglui_callback(pause);
+  ASSERT_TRUE(oxel::test::wait_until([&] { return received().size() >= 2; }));
+  EXPECT_EQ(event_id_of(received().at(1)), oxel::varelo_model::remote_offset + 20001015)
+      << "the second text is the pause after the cue's toggle (play again)";
+}
+
+TEST_F(cluster_commands, a_command_from_beta_is_applied_once_and_not_sent_back) {
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000));
+  // The frame rate chosen on beta: 25 frames per second here.
+  from_beta(event_text(oxel::varelo_model::remote_offset + 10003038, 10003044));
+  EXPECT_EQ(show_.get_show_data().master_clock.get_frame_rate(), 25000);
+  // beta's play: the show's own play command, run as a remote event.
+  from_beta(event_text(oxel::varelo_model::remote_offset + 20001015));
+  EXPECT_NE(show_.get_show_data().master_clock.get_play_speed(), 0.0);
+  // Nothing went back: the next text beta gets is the next command given here.
+  oxel::oglui::event local(0, 10003038, 10003046);
+  model_->oglui_callback(local);
+  ASSERT_TRUE(oxel::test::wait_until([&] { return !received().empty(); }));
+  EXPECT_EQ(event_id_of(received().front()), oxel::varelo_model::remote_offset + 10003038);
+  EXPECT_EQ(received().size(), 1u);
+
+  // A text that is no remote event, or not an event at all, changes nothing.
+  oxel::test::log_capture log;
+  from_beta(event_text(10003038, 10003044));
+  EXPECT_EQ(show_.get_show_data().master_clock.get_frame_rate(), 30000);
+  EXPECT_EQ(log.count(oxel::WARNING, "no remote event was dropped"), 1);
+  from_beta("1\n<oglui_event");
+  EXPECT_EQ(log.count(oxel::WARNING, "no remote event was dropped"), 2);
+}
+
+TEST_F(cluster_commands, the_first_host_is_the_master_and_a_lone_server_has_no_cluster) {
+  EXPECT_EQ(cluster_transport::cluster_id_of({}), 0u);
+  EXPECT_EQ(cluster_transport::cluster_id_of({"here"}), 0u);
+  const std::uint32_t id = cluster_transport::cluster_id_of({"here", "beta"});
+  EXPECT_NE(id, 0u);
+  EXPECT_NE(cluster_transport::cluster_id_of({"beta", "here"}), id);
+  EXPECT_TRUE(cluster_transport::is_master_of({"here", "beta"}, "here"));
+  EXPECT_FALSE(cluster_transport::is_master_of({"here", "beta"}, "beta"));
+  EXPECT_FALSE(cluster_transport::is_master_of({}, "here"));
+  // The model's show clock takes its part on the first frame once linked.
+  oxel::test::log_capture log;
+  model_->get_cluster_transport()->update(&show_);
+  const oxel::show::time_engine& clock = show_.get_show_data().master_clock;
+  EXPECT_FALSE(clock.is_sync_listener_running()) << "nobody to keep in step with yet";
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000));
+  model_->get_cluster_transport()->update(&show_);
+  EXPECT_TRUE(clock.is_master());
+  EXPECT_EQ(clock.get_cluster_id(), id);
+  EXPECT_TRUE(clock.is_sync_listener_running());
+  EXPECT_EQ(log.count(oxel::INFO, "show clock sync as the master"), 1);
+
+  // A master just started, while beta plays at 42 s: it takes beta's time and plays on.
+  oxel::show::time_engine& own = show_.get_show_data().master_clock;
+  own.pause();
+  oxel::show::show_clock_datagram playing;
+  playing.sender_id = 99;
+  playing.sequence = 1;
+  playing.cluster_id = id;
+  playing.time_us = 42000000;
+  playing.play_speed = 1.0;
+  playing.flags = oxel::show::show_clock_datagram::flag_playing;
+  playing.frame_rate = 30000;
+  playing.sequence_id = show_.get_show_data().sequence_iface.current_sequence_id;
+  ASSERT_TRUE(own.accept_clock_datagram(playing.encode(), oxel::timing::get_precise_time_us()));
+  model_->get_cluster_transport()->update(&show_);
+  EXPECT_TRUE(own.is_running());
+  EXPECT_NEAR(own.get_current_time().get_usec(), 42e6, 0.5e6);
+  // Once only: a later report of beta's leaves the master's time alone.
+  playing.sequence = 2;
+  playing.time_us = 90000000;
+  ASSERT_TRUE(own.accept_clock_datagram(playing.encode(), oxel::timing::get_precise_time_us()));
+  model_->get_cluster_transport()->update(&show_);
+  EXPECT_LT(own.get_current_time().get_usec(), 60e6);
+}
+
+}  // namespace
