@@ -13,6 +13,7 @@
 #include "header/varelo_data.h"
 #include "oxel/media/media_system.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/xml_stream.h"
 
 namespace oxel::show {
 class show_interface;
@@ -42,6 +43,19 @@ class data {
   // text reached "</data>" and the closing project token on a sound stream.
   // Prints "Varelo::load duration : ... sec".
   bool load(std::istream& in);
+  // The same, naming the file in what it reports. A section that cannot be
+  // read (a bad value, no closing tag) is reported with one ERROR naming the
+  // file, the section and the line; the other sections are read. The broken
+  // section's text is kept, and the next save writes it back unchanged
+  // unless its service would now write something else than it did when the
+  // load was through: then the user changed it, and the service's own
+  // values are written.
+  bool load(std::istream& in, const std::string& source_name);
+  // Records what each kept section's service writes now, as the state the
+  // load left it in; the model calls it once its load is through.
+  void note_kept_sections_settled();
+  // The sections the last load could not read, by tag.
+  std::vector<std::string> unreadable_sections() const;
 
   // Takes the show, the cue lists and the colour corrections of the plain
   // project file at the path and nothing else; an empty path asks for a file.
@@ -134,7 +148,40 @@ class data {
   friend void finish_older_calibration(data&, std::istream&, std::streampos, int);
   // The cue system's section, whose opening tag was just read: its text up to
   // the closing tag goes to the cue system; a section cut short changes nothing.
-  static void read_cue_section(std::istream& in);
+  static bool read_cue_section(std::istream& in);
+  // What the readers of the sections share during one load.
+  struct section_state {
+    int announced_stations = 0;
+    int calibration_preset_count = 0;
+    std::streampos station_map_position = -1;
+    oxel::xml_stream_ptr config_tree;
+  };
+  // Reads the section of the tag whose opening tag was read, from a stream of
+  // its text up to and with its closing tag. False, or the stream failed
+  // where reading stopped, when the section could not be read.
+  bool read_section(const std::string& tag, std::istream& in, section_state& state);
+  void write_section(std::ostream& out, const std::string& tag);
+  std::string section_text(const std::string& tag);
+  // Writes the kept text of a section the last load could not read, or the
+  // service's own section when there is none or the service changed.
+  void write_kept_or_own(std::ostream& out, const std::string& tag);
+  void write_varelo_data_list(std::ostream& out) const;
+
+  // A section the last load could not read: its text from the opening tag
+  // to the closing one as read, the line of the first bad value, and what
+  // its service wrote once the load was through.
+  struct kept_section {
+    std::string text;
+    int line = 0;
+    std::optional<std::string> written_after_load;
+  };
+  std::map<std::string, kept_section> kept_sections;
+  // The show section as read and the line its text starts on, kept until
+  // the show has read it (the show reads it only once it is attached).
+  std::string show_section_as_read;
+  int show_section_line = 0;
+  // The file the last load read, for what it reports.
+  std::string source_name = "project text";
   void convert_legacy_projector(varelo_data& station, varelo_output& output,
                                 const std::vector<multi_calibration_data>& sets);
 

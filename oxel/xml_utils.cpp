@@ -1,6 +1,7 @@
 #include "oxel/xml_utils.h"
 
 #include "oxel/log_stream.h"
+#include "oxel/text_section.h"
 
 namespace oxel::xml_utils {
 
@@ -111,6 +112,7 @@ bool skip_unreadable_value(std::istream& in, const std::string& tag) {
   // At the end of the stream there is nothing to skip: the closing-tag check reports it.
   if (in.bad() || in.eof()) return false;
   in.clear();
+  text_section::note_unreadable_value(in);
   std::string token;
   in >> token;
   log_error.begin_message("xml") << "xml_utils::read_close_tag : the value of " << get_open_tag(tag)

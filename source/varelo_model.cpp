@@ -31,6 +31,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "header/varelo_media_setup.h"
 #include "oxel/media/media_categories.h"
@@ -640,7 +641,7 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   auto parsed = std::make_unique<Varelo::data>();
   parsed->set_local_station(data_->get_local_varelo());
   parsed->lock_state = data_->lock_state;
-  const bool whole = parsed->load(in);
+  const bool whole = parsed->load(in, path);
   if (whole) return parsed;
 
   std::istringstream config_text(config_before.str());
@@ -739,7 +740,14 @@ bool varelo_model::load(const std::string& path, bool skip_data) {
   }
   load_side_files(strip_at_last(path, extension));
   // The editor's view takes its saved size once the workspace is in place.
-  if (replaced) data_->get_scene_graph().sg_ui_.apply_view_size();
+  if (replaced) {
+    data_->get_scene_graph().sg_ui_.apply_view_size();
+    // The sections the load could not read are written back as read until
+    // their services change: what they write once the load is through is the
+    // mark of that.
+    capture_show();
+    data_->note_kept_sections_settled();
+  }
   return replaced;
 }
 
@@ -840,6 +848,10 @@ void varelo_model::reset_project() {
     show_->get_time_line().time_current = timing::time(0);
   }
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
+  singleton<graph::graph_manager>::get_instance()->clear();
+  singleton<color_correction_interface>::get_instance()->clear();
+  // The auto-calibration holds one default state, as at start-up.
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_presets({calibration::slac_preset()}, 0);
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
   singleton<cue_interface>::get_instance()->remove_all_cues();

@@ -1,5 +1,6 @@
 #include "header/varelo_project_data.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
 
@@ -54,22 +56,44 @@ bool starts_with_show_element(const std::string& section_text) {
   return in >> first && first == "<show_interface>";
 }
 
+// Leaves the stream failed at the first value its reader dropped.
+void seek_to_dropped_value(std::istream& in, const oxel::text_section::unreadable_value_watch& watch) {
+  const std::size_t at = watch.first_offset_in(in);
+  in.clear();
+  if (at != std::string::npos) in.seekg(static_cast<std::streamoff>(at));
+  in.setstate(std::ios::failbit);
+}
+
 // The mapping manager takes the element inside the section; a section
 // without one changes nothing.
-void read_mappings_section(std::istream& in) {
+bool read_mappings_section(std::istream& in) {
+  const std::streampos start = in.tellg();
   section_holder section("mappings");
-  if (!section.read(in)) return;
+  if (!section.read(in)) return false;
   std::istringstream text(section.get_text());
+  const oxel::text_section::unreadable_value_watch watch;
   oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->read(text);
+  if (!text.fail() && !watch.any()) return true;
+  if (!text.fail()) seek_to_dropped_value(text, watch);
+  oxel::text_section::fail_at(in, text, static_cast<std::size_t>(static_cast<std::streamoff>(start)),
+                              section.get_text().size());
+  return false;
 }
 
 }  // namespace
 
-void data::read_cue_section(std::istream& in) {
+bool data::read_cue_section(std::istream& in) {
+  const std::streampos start = in.tellg();
   section_holder section("data_cue_interface");
-  if (!section.read(in)) return;
+  if (!section.read(in)) return false;
   std::istringstream text(section.get_text());
+  const oxel::text_section::unreadable_value_watch watch;
   oxel::singleton<oxel::cue_interface>::get_instance()->read(text);
+  if (!text.fail() && !watch.any()) return true;
+  if (!text.fail()) seek_to_dropped_value(text, watch);
+  oxel::text_section::fail_at(in, text, static_cast<std::size_t>(static_cast<std::streamoff>(start)),
+                              section.get_text().size());
+  return false;
 }
 
 data::data() = default;
@@ -97,10 +121,22 @@ void data::capture_show(oxel::show::show_interface& show) {
 }
 
 void data::apply_loaded_show(oxel::show::show_interface& show) {
+  bool show_unreadable = false;
   if (show_section_loaded) {
-    std::istringstream in(show_element_of(show_interface.get_text()));
+    const std::string element = show_element_of(show_interface.get_text());
+    std::istringstream in(element);
     oxel::show::read_show_section(in, show);
     show_section_loaded = false;
+    if (in.fail() && !show_section_as_read.empty()) {
+      const std::size_t stopped = oxel::text_section::stop_offset(in, element.size());
+      const int line = show_section_line + oxel::text_section::line_at(element, stopped) - 1;
+      oxel::log_error.begin_message("project")
+          << source_name << ": the section <show_interface> could not be read (a value that cannot be read on line "
+          << line << "); its text is kept and written back unchanged" << oxel::log_end;
+      kept_sections["show_interface"] = kept_section{show_section_as_read, line, std::nullopt};
+      show_unreadable = true;
+    }
+    show_section_as_read.clear();
   }
   if (const varelo_data* local = find_varelo_data(local_varelo)) {
     show.canvas_width = local->canvas_width;
@@ -115,6 +151,11 @@ void data::apply_loaded_show(oxel::show::show_interface& show) {
   loaded_max_sync_frame_diff.reset();
   loaded_max_audio_seek_time_offset.reset();
   show.refresh_panel_filter();
+  if (show_unreadable) {
+    // What the show would write now, to tell a later edit from the load.
+    capture_show(show);
+    kept_sections["show_interface"].written_after_load = section_text("show_interface");
+  }
 }
 
 namespace {
@@ -135,6 +176,7 @@ std::size_t find_token(const std::string& text, const std::string& token) {
 }  // namespace
 
 bool data::read_scene_section(std::istream& in) {
+  const std::streampos start = in.tellg();
   section_holder raw("scene_graph");
   if (!raw.read(in)) return false;
   const std::string& text = raw.get_text();
@@ -147,7 +189,8 @@ bool data::read_scene_section(std::istream& in) {
   }
   std::istringstream sg_text(text.substr(at));
   scene.read_xml(sg_text);
-  sg_text.clear();
+  const bool failed = sg_text.fail();
+  const std::size_t stopped = oxel::text_section::stop_offset(sg_text, text.size() - at);
   const std::streampos end = sg_text.tellg();
   scene_text_before = text.substr(0, at);
   scene_text_after = end == std::streampos(-1) ? std::string() : text.substr(at + static_cast<std::size_t>(end));
@@ -156,6 +199,12 @@ bool data::read_scene_section(std::istream& in) {
   // Projectors converted before the section was read went with the old scene.
   legacy_projector_ids.clear();
   scene_section_loaded = scene.has_read_presets();
+  if (failed) {
+    in.clear();
+    in.seekg(start + static_cast<std::streamoff>(at + stopped));
+    in.setstate(std::ios::failbit);
+    return false;
+  }
   return true;
 }
 
@@ -165,53 +214,166 @@ void data::write_scene_section(std::ostream& out) {
   out << scene_text_after << "</scene_graph>\n";
 }
 
+namespace {
+
+// The sections of the project text in the order a save writes them, then
+// those only older files hold.
+const std::vector<std::string>& section_tags() {
+  static const std::vector<std::string> tags = {
+      "version", "data_config_singleton", "varelo_data_map_size", "varelo_data_map_list", "selected_varelo",
+      "media_system", "data_cc_interface", "show_interface", "data_cue_interface", "slac_v2", "mappings",
+      "scene_graph", "undo_manager", "morvane_master", "local_network_id", "autocalib_master", "io_master",
+      "accurate_vsync", "vsync_fps",
+      // Older files only.
+      "media_input_manager", "calibration_presets_size", "calibration_presets_list", "automatic_window_creation"};
+  return tags;
+}
+
+// Where a section without its closing tag ends: before the next section or
+// the end of the project data.
+const std::vector<std::string>& section_openings() {
+  static const std::vector<std::string> openings = [] {
+    std::vector<std::string> all;
+    for (const std::string& tag : section_tags()) all.push_back("<" + tag + ">");
+    all.emplace_back("<data>");
+    all.emplace_back("</data>");
+    return all;
+  }();
+  return openings;
+}
+
+// A section's text as a save writes it back: up to its closing tag and the
+// line end every writer puts after it; without its closing tag, up to the
+// next section, blank lines included.
+std::string section_as_read(const std::string& all, std::size_t open_at, const oxel::text_section::span& span) {
+  const std::string text = all.substr(open_at, span.end - open_at);
+  return span.closed ? text + "\n" : text;
+}
+
+bool is_section_tag(const std::string& tag) {
+  const auto& tags = section_tags();
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+}  // namespace
+
+void data::write_section(std::ostream& out, const std::string& tag) {
+  if (tag == "version") {
+    write_text_value(out, "version", version_text);
+  } else if (tag == "data_config_singleton") {
+    out << "<data_config_singleton>\n";
+    oxel::singleton<oxel::config_singleton>::get_instance()->write_xml(out);
+    out << "</data_config_singleton>\n";
+  } else if (tag == "varelo_data_map_size") {
+    out << "<varelo_data_map_size> " << varelo_data_map.size() << " </varelo_data_map_size>\n";
+  } else if (tag == "varelo_data_map_list") {
+    write_varelo_data_list(out);
+  } else if (tag == "selected_varelo") {
+    write_text_value(out, "selected_varelo", selected_varelo);
+  } else if (tag == "media_system") {
+    out << "<media_system>\n";
+    media_system.write(out);
+    out << "\n</media_system>\n";
+  } else if (tag == "data_cc_interface") {
+    cc_interface.write(out);
+  } else if (tag == "show_interface") {
+    // The section holds the show's own element: two levels of the same tag.
+    if (starts_with_show_element(show_interface.get_text())) {
+      show_interface.write(out);
+    } else {
+      section_holder nested("show_interface");
+      nested.set_text("\n" + show_element_of(show_interface.get_text()) + "\n");
+      nested.write(out);
+    }
+  } else if (tag == "data_cue_interface") {
+    out << "<data_cue_interface>\n";
+    oxel::singleton<oxel::cue_interface>::get_instance()->write(out);
+    out << "\n</data_cue_interface>\n";
+  } else if (tag == "slac_v2") {
+    out << "<slac_v2>\n";
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->write_xml(out);
+    out << "\n</slac_v2>\n";
+  } else if (tag == "mappings") {
+    std::string mappings;
+    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
+    out << "<mappings>\n" << mappings << "\n</mappings>\n";
+  } else if (tag == "scene_graph") {
+    write_scene_section(out);
+  } else if (tag == "undo_manager") {
+    out << "<undo_manager>\n";
+    oxel::singleton<oxel::undo_manager>::get_instance()->write_xml(out);
+    out << "\n</undo_manager>\n";
+  } else if (tag == "morvane_master") {
+    write_text_value(out, "morvane_master", morvane_master);
+  } else if (tag == "local_network_id") {
+    write_value(out, "local_network_id", local_network_id);
+  } else if (tag == "autocalib_master") {
+    write_text_value(out, "autocalib_master", autocalib_master);
+  } else if (tag == "io_master") {
+    write_text_value(out, "io_master", io_master);
+  } else if (tag == "accurate_vsync") {
+    write_value(out, "accurate_vsync", accurate_vsync ? 1 : 0);
+  } else if (tag == "vsync_fps") {
+    write_value(out, "vsync_fps", vsync_fps);
+  }
+}
+
+std::string data::section_text(const std::string& tag) {
+  std::ostringstream out;
+  write_section(out, tag);
+  return out.str();
+}
+
+void data::write_kept_or_own(std::ostream& out, const std::string& tag) {
+  const auto kept = kept_sections.find(tag);
+  if (kept == kept_sections.end()) {
+    write_section(out, tag);
+    return;
+  }
+  std::string own = section_text(tag);
+  if (!kept->second.written_after_load || own == *kept->second.written_after_load) {
+    out << kept->second.text;
+    return;
+  }
+  // Changed since the load: the service's own values replace the kept text.
+  kept_sections.erase(kept);
+  out << own;
+}
+
+void data::note_kept_sections_settled() {
+  for (auto& [tag, kept] : kept_sections) kept.written_after_load = section_text(tag);
+}
+
+std::vector<std::string> data::unreadable_sections() const {
+  std::vector<std::string> tags;
+  for (const auto& entry : kept_sections) tags.push_back(entry.first);
+  return tags;
+}
+
 std::ostream& data::save(std::ostream& out) {
   oxel::duration_log trace("Varelo::save");
   out << magic_token << "\n<data>\n";
-  write_text_value(out, "version", version_text);
-  out << "<data_config_singleton>\n";
-  oxel::singleton<oxel::config_singleton>::get_instance()->write_xml(out);
-  out << "</data_config_singleton>\n";
-  write_varelo_data_map(out);
-  write_text_value(out, "selected_varelo", selected_varelo);
-  out << "<media_system>\n";
-  media_system.write(out);
-  out << "\n</media_system>\n";
-  cc_interface.write(out);
-  // The section holds the show's own element: two levels of the same tag.
-  out << "\n";
-  if (starts_with_show_element(show_interface.get_text())) {
-    show_interface.write(out);
-  } else {
-    section_holder nested("show_interface");
-    nested.set_text("\n" + show_element_of(show_interface.get_text()) + "\n");
-    nested.write(out);
+  for (const std::string& tag : section_tags()) {
+    if (tag == "media_input_manager") break;
+    // The show's section starts on a line of its own.
+    if (tag == "show_interface") out << "\n";
+    write_kept_or_own(out, tag);
   }
-  out << "<data_cue_interface>\n";
-  oxel::singleton<oxel::cue_interface>::get_instance()->write(out);
-  out << "\n</data_cue_interface>\n";
-  out << "<slac_v2>\n";
-  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->write_xml(out);
-  out << "\n</slac_v2>\n";
-  std::string mappings;
-  oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
-  out << "<mappings>\n" << mappings << "\n</mappings>\n";
-  write_scene_section(out);
-  out << "<undo_manager>\n";
-  oxel::singleton<oxel::undo_manager>::get_instance()->write_xml(out);
-  out << "\n</undo_manager>\n";
-  write_text_value(out, "morvane_master", morvane_master);
-  write_value(out, "local_network_id", local_network_id);
-  write_text_value(out, "autocalib_master", autocalib_master);
-  write_text_value(out, "io_master", io_master);
-  write_value(out, "accurate_vsync", accurate_vsync ? 1 : 0);
-  write_value(out, "vsync_fps", vsync_fps);
   out << "</data>\n" << magic_token << "\n";
   return out;
 }
 
-bool data::load(std::istream& in) {
+bool data::load(std::istream& in) { return load(in, "project text"); }
+
+bool data::load(std::istream& source, const std::string& file_name) {
   oxel::duration_log trace("Varelo::load");
+  // Each section is read from its own copy of its text, so that what stops
+  // its reader stops that section only.
+  const std::string all((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  std::istringstream in(all);
+  kept_sections.clear();
+  show_section_as_read.clear();
+  source_name = file_name;
   std::string line;
   project_text::read_line(in, line);
   if (line != magic_token) {
@@ -229,9 +391,8 @@ bool data::load(std::istream& in) {
   if (token != "<data>") return false;
 
   int nesting = 0;
-  int announced_stations = 0;
-  int calibration_preset_count = 0;
-  std::streampos station_map_position = -1;
+  section_state state;
+  std::vector<std::pair<std::string, bool>> unread_order;
   legacy_calibration = false;
   show_section_loaded = false;
   loaded_max_sync_frame_diff.reset();
@@ -240,8 +401,6 @@ bool data::load(std::istream& in) {
   legacy_counters.clear();
   scene_section_loaded = false;
   converted_preset_offset = 0;
-  oxel::xml_stream_ptr config_tree;
-  auto* config = oxel::singleton<oxel::config_singleton>::get_instance();
   while (in.good() && token != "</data>") {
     token.clear();
     in >> token;
@@ -253,72 +412,49 @@ bool data::load(std::istream& in) {
         in >> token;
       }
     }
-    if (token == "<varelo_data_map_size>") {
-      read_value(in, "varelo_data_map_size", announced_stations, "data");
-    } else if (token == "<varelo_data_map_list>") {
-      const auto after_token = in.tellg();
-      if (after_token != std::streampos(-1)) station_map_position = after_token - std::streamoff(token.size());
-      read_varelo_data_map(token, in, announced_stations);
-    } else if (token == "<version>") {
-      std::string version;
-      read_text_value(in, "version", version);
-      oxel::log_info.begin_message("project") << "Loading project from version : " << version << oxel::log_end;
-    } else if (token == "<data_config_singleton>") {
-      const auto position = in.tellg();
-      config_tree = oxel::xml_stream::make_shared(in, true);
-      in.clear();
-      in.seekg(position);
-      config->read_xml(in);
-      expect_close(in, "</data_config_singleton>", "data");
-    } else if (token == "<selected_varelo>") {
-      read_text_value(in, "selected_varelo", selected_varelo);
-    } else if (token == "<show_interface>") {
-      if (show_interface.read(in)) show_section_loaded = true;
-    } else if (token == "<media_input_manager>") {
-      media_input_manager.read(in);
-    } else if (token == "<data_cue_interface>") {
-      read_cue_section(in);
-    } else if (token == "<data_cc_interface>") {
-      cc_interface.read(in);
-    } else if (token == "<slac_v2>") {
-      oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->read_xml(in);
-      expect_close(in, "</slac_v2>", "data");
-    } else if (token == "<mappings>") {
-      read_mappings_section(in);
-    } else if (token == "<scene_graph>") {
-      read_scene_section(in);
-    } else if (token == "<calibration_presets_size>") {
-      read_value(in, "calibration_presets_size", calibration_preset_count, "data");
-    } else if (token == "<calibration_presets_list>") {
-      read_calibration_presets_section(in, calibration_preset_count);
-    } else if (token == "<automatic_window_creation>") {
-      bool automatic = true;
-      if (read_value(in, "automatic_window_creation", automatic, "data") || !in.fail()) {
-        if (varelo_data* local = get_local_varelo_data()) local->auto_window_creation = automatic;
-      }
-    } else if (token == "<undo_manager>") {
-      oxel::singleton<oxel::undo_manager>::get_instance()->read_xml(in);
-      expect_close(in, "</undo_manager>", "data");
-    } else if (token == "<morvane_master>") {
-      read_text_value(in, "morvane_master", morvane_master);
-    } else if (token == "<local_network_id>") {
-      read_value(in, "local_network_id", local_network_id, "data");
-    } else if (token == "<autocalib_master>") {
-      read_text_value(in, "autocalib_master", autocalib_master);
-    } else if (token == "<io_master>") {
-      read_text_value(in, "io_master", io_master);
-    } else if (token == "<accurate_vsync>") {
-      read_value(in, "accurate_vsync", accurate_vsync, "data");
-    } else if (token == "<vsync_fps>") {
-      read_value(in, "vsync_fps", vsync_fps, "data");
-    } else if (token == "<media_system>") {
-      media_system.read(in);
-      expect_close(in, "</media_system>", "data");
+    if (token.size() < 3 || token.front() != '<' || token.back() != '>' || token[1] == '/') continue;
+    const std::string tag = token.substr(1, token.size() - 2);
+    if (!is_section_tag(tag)) continue;
+    const std::streampos after_token = in.tellg();
+    // A text that ends with the opening tag leaves the stream at its end.
+    in.clear();
+    const std::size_t body_at =
+        after_token == std::streampos(-1) ? all.size() : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
+    const std::size_t open_at = body_at - token.size();
+    if (tag == "varelo_data_map_list") state.station_map_position = static_cast<std::streamoff>(open_at);
+    const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, tag, section_openings());
+    // A section without its closing tag is read as far as it goes.
+    const std::string body = all.substr(body_at, span.end - body_at) + "\n";
+    std::istringstream section(body);
+    const oxel::text_section::unreadable_value_watch watch;
+    const bool read = read_section(tag, section, state);
+    if (watch.any() && !section.fail()) {
+      // A reader dropped a value it could not read and went on: the section
+      // lost that value all the same.
+      const std::size_t dropped_at = watch.first_offset_in(section);
+      section.clear();
+      section.seekg(static_cast<std::streamoff>(dropped_at == std::string::npos ? 0 : dropped_at));
+      section.setstate(std::ios::failbit);
     }
+    if (tag == "show_interface") {
+      // The show reads its section later, once it is attached.
+      show_section_as_read = section_as_read(all, open_at, span);
+      show_section_line = oxel::text_section::line_at(all, body_at);
+    }
+    const bool sound = !section.fail();
+    const std::size_t stopped = oxel::text_section::stop_offset(section, body.size());
+    if (!read || !sound || !span.closed) {
+      const std::size_t bad_at = !sound ? body_at + stopped : span.end;
+      const int bad_line = oxel::text_section::line_at(all, bad_at);
+      if (kept_sections.count(tag) == 0) unread_order.push_back({tag, span.closed});
+      kept_sections[tag] = kept_section{section_as_read(all, open_at, span), bad_line, std::nullopt};
+    }
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(span.end));
   }
   const bool data_closed = check_close(token, "</data>", "data");
 
-  finish_older_calibration(*this, in, station_map_position, announced_stations);
+  finish_older_calibration(*this, in, state.station_map_position, state.announced_stations);
 
   // The show takes the local station's canvas size in apply_loaded_show.
   if (find_varelo_data(selected_varelo) == nullptr) selected_varelo = local_varelo;
@@ -333,20 +469,94 @@ bool data::load(std::istream& in) {
         << oxel::log_end;
   }
   const bool whole = data_closed && token_closed && !in.fail();
+  // One line per section that could not be read. A text refused as a whole
+  // is reported once, by the one who named the file.
+  for (const auto& [tag, closed] : unread_order) {
+    oxel::log_error.begin_message("project")
+        << (whole ? source_name : std::string("project text")) << ": the section <" << tag << "> could not be read ("
+        << (closed ? "a value that cannot be read" : "no closing tag") << " on line " << kept_sections[tag].line
+        << "); its text is kept and written back unchanged" << oxel::log_end;
+  }
 
   update_station_keys();
-  if (config_tree) {
+  if (const oxel::xml_stream_ptr& config_tree = state.config_tree) {
     double max_sync = 0.0;
     if (config_tree->get_value("max_sync_frame_diff", max_sync)) loaded_max_sync_frame_diff = max_sync;
     double audio_offset = 0.0;
     if (config_tree->get_value("max_audio_seek_time_offset", audio_offset))
       loaded_max_audio_seek_time_offset = audio_offset;
   }
+  note_kept_sections_settled();
   return whole;
+}
+
+bool data::read_section(const std::string& tag, std::istream& in, section_state& state) {
+  auto* config = oxel::singleton<oxel::config_singleton>::get_instance();
+  if (tag == "varelo_data_map_size") return read_value(in, "varelo_data_map_size", state.announced_stations, "data");
+  if (tag == "varelo_data_map_list") return read_varelo_data_map("<varelo_data_map_list>", in, state.announced_stations);
+  if (tag == "version") {
+    std::string version;
+    const bool read = read_text_value(in, "version", version);
+    oxel::log_info.begin_message("project") << "Loading project from version : " << version << oxel::log_end;
+    return read;
+  }
+  if (tag == "data_config_singleton") {
+    const auto position = in.tellg();
+    state.config_tree = oxel::xml_stream::make_shared(in, true);
+    in.clear();
+    in.seekg(position);
+    config->read_xml(in);
+    return expect_close(in, "</data_config_singleton>", "data");
+  }
+  if (tag == "selected_varelo") return read_text_value(in, "selected_varelo", selected_varelo);
+  if (tag == "show_interface") {
+    if (!show_interface.read(in)) return false;
+    show_section_loaded = true;
+    return true;
+  }
+  if (tag == "media_input_manager") return media_input_manager.read(in);
+  if (tag == "data_cue_interface") return read_cue_section(in);
+  if (tag == "data_cc_interface") return cc_interface.read(in);
+  if (tag == "slac_v2") {
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->read_xml(in);
+    return expect_close(in, "</slac_v2>", "data");
+  }
+  if (tag == "mappings") return read_mappings_section(in);
+  if (tag == "scene_graph") return read_scene_section(in);
+  if (tag == "calibration_presets_size")
+    return read_value(in, "calibration_presets_size", state.calibration_preset_count, "data");
+  if (tag == "calibration_presets_list") return read_calibration_presets_section(in, state.calibration_preset_count);
+  if (tag == "automatic_window_creation") {
+    bool automatic = true;
+    const bool read = read_value(in, "automatic_window_creation", automatic, "data");
+    if (read || !in.fail()) {
+      if (varelo_data* local = get_local_varelo_data()) local->auto_window_creation = automatic;
+    }
+    return read;
+  }
+  if (tag == "undo_manager") {
+    oxel::singleton<oxel::undo_manager>::get_instance()->read_xml(in);
+    return expect_close(in, "</undo_manager>", "data");
+  }
+  if (tag == "morvane_master") return read_text_value(in, "morvane_master", morvane_master);
+  if (tag == "local_network_id") return read_value(in, "local_network_id", local_network_id, "data");
+  if (tag == "autocalib_master") return read_text_value(in, "autocalib_master", autocalib_master);
+  if (tag == "io_master") return read_text_value(in, "io_master", io_master);
+  if (tag == "accurate_vsync") return read_value(in, "accurate_vsync", accurate_vsync, "data");
+  if (tag == "vsync_fps") return read_value(in, "vsync_fps", vsync_fps, "data");
+  if (tag == "media_system") {
+    media_system.read(in);
+    return expect_close(in, "</media_system>", "data");
+  }
+  return true;
 }
 
 void data::write_varelo_data_map(std::ostream& out) const {
   out << "<varelo_data_map_size> " << varelo_data_map.size() << " </varelo_data_map_size>\n";
+  write_varelo_data_list(out);
+}
+
+void data::write_varelo_data_list(std::ostream& out) const {
   out << "<varelo_data_map_list>\n";
   for (const auto& [key, station] : varelo_data_map) {
     out << "<varelo_data_map_list_iter>\n";

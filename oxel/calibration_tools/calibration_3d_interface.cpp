@@ -52,6 +52,17 @@ bool check_close(const std::string& token, const std::string& close) {
   return false;
 }
 
+// The next token is `close`: it is taken; otherwise the stream stays where it was.
+bool next_token_is(std::istream& in, const std::string& close) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  if (!(in >> token)) return false;
+  if (token == close) return true;
+  in.clear();
+  in.seekg(start);
+  return false;
+}
+
 void expect_close(std::istream& in, const std::string& close) {
   std::string token;
   in >> token;
@@ -1001,18 +1012,22 @@ bool calibration_3d_interface::read(std::istream& in) {
       expect_close(in, "</points_3d_size>");
     } else if (token == "<points_3d_list>" || token == "<pixels_list>") {
       std::vector<vector3>& list = token == "<points_3d_list>" ? points_3d : pixels;
-      for (long long i = 0; i < count && in; ++i) {
+      const std::string close = token == "<points_3d_list>" ? "</points_3d_list>" : "</pixels_list>";
+      // A list shorter than announced ends at its closing tag.
+      bool closed = false;
+      for (long long i = 0; i < count && in && !(closed = next_token_is(in, close)); ++i) {
         vector3 v;
         read_vector(in, v);
         if (in) list.push_back(v);
       }
-      expect_close(in, token == "<points_3d_list>" ? "</points_3d_list>" : "</pixels_list>");
+      if (!closed) expect_close(in, close);
     } else if (token == "<is_active_list>") {
-      for (long long i = 0; i < count && in; ++i) {
+      bool closed = false;
+      for (long long i = 0; i < count && in && !(closed = next_token_is(in, "</is_active_list>")); ++i) {
         int bit = 0;
         if (in >> bit) is_active.push_back(bit != 0);
       }
-      expect_close(in, "</is_active_list>");
+      if (!closed) expect_close(in, "</is_active_list>");
     } else if (token == "<pose_transform>") {
       read_matrix("</pose_transform>", pose);
       pose_read = true;
@@ -1118,13 +1133,19 @@ bool calibration_3d_interface::read(std::istream& in) {
     affine_inverse_matrix(3, 3) = 1.0;
   }
   if (points_3d.size() != pixels.size() || points_3d.size() != is_active.size()) {
-    // Lists that disagree cannot be matched up: all three are emptied, so
-    // that points can be added again.
-    points_3d.clear();
-    pixels.clear();
-    is_active.clear();
-    current_point = 0;
-  } else if (derived_missing && calibration_mode == 0) {
+    // Lists that disagree: the points they have in common are kept, the rest
+    // of each list goes, and the log says how much.
+    const std::size_t common = std::min({points_3d.size(), pixels.size(), is_active.size()});
+    log_warning.begin_message("calibration")
+        << "calibration record: " << points_3d.size() << " points, " << pixels.size() << " pixels and "
+        << is_active.size() << " activity flags do not match; the first " << common << " of each are kept, "
+        << points_3d.size() - common << " point(s), " << pixels.size() - common << " pixel(s) and "
+        << is_active.size() - common << " flag(s) are dropped" << log_end;
+    points_3d.resize(common);
+    pixels.resize(common);
+    is_active.resize(common);
+  }
+  if (derived_missing && calibration_mode == 0) {
     compute_calibration();
   }
   // A current point outside the list (negative included) becomes 0, last:

@@ -140,6 +140,9 @@ class graph {
   static std::int32_t take_id(std::int32_t& counter);
   // `saved`, raised above every module id (or link id) the graph holds.
   std::int32_t counter_above_read_ids(std::int32_t saved, bool modules) const;
+  // A module just read whose id another module of the graph holds gets the
+  // next id, with a WARNING.
+  void give_new_id_when_taken(graph_module& module);
   void append_module(std::unique_ptr<graph_module> module);
   void evaluate(float dt);
   // What an evaluation needs of the module and link lists, indexed; kept

@@ -9,6 +9,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/graph/graph.h"
+#include "oxel/log_stream.h"
 #include "oxel/xml_stream.h"
 #include "oxel/xml_utils.h"
 
@@ -263,6 +264,20 @@ void graph::write(std::ostream& out) const {
       << "\n</graph>\n";
 }
 
+void graph::give_new_id_when_taken(graph_module& module) {
+  const int read_id = module.get_module_id();
+  const bool taken = std::any_of(modules_.begin(), modules_.end(), [&](const std::unique_ptr<graph_module>& other) {
+    return other.get() != &module && other->get_module_id() == read_id;
+  });
+  if (!taken) return;
+  // A hand-edited file: two modules of one graph cannot share an id (links
+  // and selections name modules by it); the first keeps it.
+  module.set_module_id(take_id(next_module_id_));
+  log_warning.begin_message("graph") << "graph \"" << name_ << "\": two modules hold the id " << read_id
+                                     << "; the second, \"" << module.get_module_name() << "\", now has the id "
+                                     << module.get_module_id() << log_end;
+}
+
 std::int32_t graph::counter_above_read_ids(std::int32_t saved, bool modules) const {
   // Ids stay unique: a saved counter at or below an id the file holds would
   // hand that id out again.
@@ -300,6 +315,7 @@ void graph::read(std::istream& in) {
         module->read(in);
         module->update_all_parameters();
         next_module_id_ = counter_above_read_ids(next_module_id_, true);
+        give_new_id_when_taken(*module);
         lists_changed();
         if (position_of(in) == before) {
           skip_to(in, token, "</module_iter>");

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/gl/state_keeper.h"
@@ -28,7 +29,10 @@ constexpr const char* dirty_message = "DIRTY_NOTIFICATION_MESSAGE";
 // Reads a value after its opening tag and answers the token that follows (its closing tag).
 template <typename T>
 std::string read_value(std::istream& in, T& value) {
-  if (!(in >> value)) in.clear();
+  if (!(in >> value)) {
+    in.clear();
+    text_section::note_unreadable_value(in);
+  }
   std::string token;
   in >> token;
   return token;

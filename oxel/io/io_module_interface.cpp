@@ -13,9 +13,11 @@
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/io_module.h"
+#include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_stream.h"
 #include "oxel/xml_utils.h"
 
@@ -225,41 +227,72 @@ void io_module_interface::write_xml(std::ostream& out) const {
     std::ostringstream body;
     module->write_xml(body);
     const auto kept = kept_sections_.find(offset);
-    if (body.str().empty() && kept != kept_sections_.end())
-      out << "\n<" << tag << ">" << kept->second << "</" << tag << ">\n";
-    else
-      out << "\n<" << tag << ">\n" << body.str() << "\n</" << tag << ">\n";
+    if (kept != kept_sections_.end() && kept->second.unreadable) {
+      // Written back as read until the module writes something else than
+      // it did when the load was through: then it was changed.
+      if (!kept->second.written_after_load || body.str() == *kept->second.written_after_load) {
+        out << "\n" << kept->second.text << "\n";
+        continue;
+      }
+      kept_sections_.erase(kept);
+    } else if (body.str().empty() && kept != kept_sections_.end()) {
+      out << "\n<" << tag << ">" << kept->second.text << "</" << tag << ">\n";
+      continue;
+    }
+    out << "\n<" << tag << ">\n" << body.str() << "\n</" << tag << ">\n";
   }
   out << "\n</io_module_interface>\n";
 }
 
-void io_module_interface::read_module_section(std::istream& in, int offset, io_module& module,
-                                              const std::string& closing_tag) {
-  const std::streampos start = in.tellg();
+std::size_t io_module_interface::read_module_section(const module_section& section, int offset, io_module& module) {
+  const std::string& text = *section.text;
+  const std::size_t body_at = section.body_at;
+  const std::string closing_tag = "</" + get_section_tag(module) + ">";
+  const oxel::text_section::span span = oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags);
+  const std::string body = text.substr(body_at, span.end - body_at) + "\n";
+  std::istringstream in(body);
+  const oxel::text_section::unreadable_value_watch watch;
   module.read_xml(in);
+  // A reader that dropped a value it could not read went on: the section
+  // lost that value all the same.
+  const bool dropped = watch.any();
+  const std::size_t dropped_at = watch.first_offset_in(in);
+  const bool took_nothing = !dropped && !in.fail() && in.tellg() == 0;
+  if (took_nothing) {
+    // The reader took nothing: the section's text is kept as it stands, up
+    // to its closing tag; cut short, nothing of it is kept.
+    kept_sections_.erase(offset);
+    if (span.closed)
+      kept_sections_[offset] = kept_section{
+          text.substr(body_at, span.end - body_at - (section.file_tag.size() + 3)), false, std::nullopt};
+    return span.end;
+  }
+  bool sound = !in.fail() && !dropped;
+  const std::size_t stopped = dropped ? (dropped_at == std::string::npos ? 0 : dropped_at)
+                                      : oxel::text_section::stop_offset(in, body.size());
+  in.clear();
   std::string token;
-  if (!in || in.tellg() != start) {
+  if (sound && span.closed) {
+    in >> token;
+    sound = renamed_tag(token) == closing_tag;
+    if (!sound) check_closing(renamed_tag(token), closing_tag);
+  }
+  if (sound && span.closed) {
     // The module read its section: what was kept of an older one goes.
     kept_sections_.erase(offset);
-    in >> token;
-    check_closing(renamed_tag(token), closing_tag);
-    return;
+    return span.end;
   }
-  // The reader took nothing: the section's text is kept as it stands, up to
-  // its closing tag.
-  while (in >> token) {
-    if (renamed_tag(token) != closing_tag) continue;
-    const std::streampos after = in.tellg();
-    const std::streamoff length = (after - start) - static_cast<std::streamoff>(token.size());
-    std::string text(static_cast<std::size_t>(length), '\0');
-    in.seekg(start);
-    in.read(text.data(), length);
-    in.seekg(after);
-    kept_sections_[offset] = std::move(text);
-    return;
-  }
-  // Cut short: nothing of it is kept.
-  kept_sections_.erase(offset);
+  const std::size_t bad_at = body_at + (span.closed ? stopped : span.end - body_at);
+  const int line = section.first_line + oxel::text_section::line_at(text, bad_at) - 1;
+  log_error.begin_message("io") << source_name_ << ": the section <" << section.file_tag << "> could not be read ("
+                                << (span.closed ? "a value that cannot be read" : "no closing tag") << " on line "
+                                << line << "); its text is kept and written back unchanged" << log_end;
+  // Kept as read; without its closing tag, up to the next section, less the
+  // line end that the next section writes itself.
+  std::string as_read = text.substr(body_at - section.file_tag.size() - 2, span.end - body_at + section.file_tag.size() + 2);
+  if (!span.closed && !as_read.empty() && as_read.back() == '\n') as_read.pop_back();
+  kept_sections_[offset] = kept_section{std::move(as_read), true, std::nullopt};
+  return span.end;
 }
 
 void io_module_interface::read_xml(std::istream& in) {
@@ -270,25 +303,69 @@ void io_module_interface::read_xml(std::istream& in) {
     in.seekg(start);
     return;
   }
-  while (in >> token) {
-    if (token == "</io_module_interface>") return;
+  // Each module reads its section from its own copy of the text, so that
+  // what stops its reader stops that section only.
+  const std::streampos after_open = in.tellg();
+  int first_line = 1;
+  if (after_open != std::streampos(-1)) {
+    in.seekg(0);
+    std::string before(static_cast<std::size_t>(static_cast<std::streamoff>(after_open)), '\0');
+    in.read(before.data(), static_cast<std::streamsize>(before.size()));
+    first_line = oxel::text_section::line_at(before, before.size());
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream rest(text);
+  std::vector<std::string> next_tags = {"</io_module_interface>", "<I/O_Mapping>", "<UDP_Protocol>", "<Kalvex>"};
+  for (const auto& [offset, module] : registered_) next_tags.push_back("<" + get_section_tag(*module) + ">");
+  const auto finish = [&] {
+    rest.clear();
+    const std::streampos used = rest.tellg();
+    in.clear();
+    if (after_open != std::streampos(-1) && used != std::streampos(-1)) in.seekg(after_open + std::streamoff(used));
+  };
+  while (rest >> token) {
+    if (token == "</io_module_interface>") {
+      finish();
+      note_kept_sections_settled();
+      return;
+    }
     if (token == "<I/O_Mapping>") {
       // The mappings were once saved here; they are now the project's own.
-      const xml_stream_ptr root = xml_stream::make_shared_from_stream(in, true);
+      const xml_stream_ptr root = xml_stream::make_shared_from_stream(rest, true);
       if (root != nullptr) singleton<mapping::mapping_manager>::get_instance()->read_xml(*root);
-      in >> token;
+      rest >> token;
       check_closing(token, "</I/O_Mapping>");
       continue;
     }
+    const std::string file_tag = token.size() > 2 ? token.substr(1, token.size() - 2) : token;
     token = renamed_tag(token);
     for (const auto& [offset, module] : registered_) {
       const std::string tag = get_section_tag(*module);
       if (token != "<" + tag + ">") continue;
-      read_module_section(in, offset, *module, "</" + tag + ">");
+      const std::streampos after_token = rest.tellg();
+      rest.clear();
+      const std::size_t body_at = after_token == std::streampos(-1)
+                                      ? text.size()
+                                      : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
+      module_section section{&text, body_at, file_tag, next_tags, first_line};
+      rest.seekg(static_cast<std::streamoff>(read_module_section(section, offset, *module)));
       break;
     }
   }
   check_closing(token, "</io_module_interface>");
+  finish();
+  note_kept_sections_settled();
+}
+
+void io_module_interface::note_kept_sections_settled() {
+  for (auto& [offset, kept] : kept_sections_) {
+    if (!kept.unreadable) continue;
+    const auto module = registered_.find(offset);
+    if (module == registered_.end()) continue;
+    std::ostringstream body;
+    module->second->write_xml(body);
+    kept.written_after_load = body.str();
+  }
 }
 
 bool io_module_interface::load(const std::string& path) {
@@ -298,7 +375,9 @@ bool io_module_interface::load(const std::string& path) {
     return false;
   }
   std::istringstream in{std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
+  source_name_ = path;
   read_xml(in);
+  source_name_ = "I/O record";
   return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace oxel::oglui {
 class container;
@@ -22,7 +25,11 @@ struct io_module_request;
 // project's ".io" file, one section per module tagged with its display name
 // (spaces as "_"). A module whose reader takes nothing of its section (one
 // that has no saved form yet) gets the section's text back unchanged when
-// the file is written again.
+// the file is written again. Each module reads its section from a copy of
+// that section's text: a section it cannot read (a bad value, no closing
+// tag) is reported with one ERROR naming the file, the section and the line,
+// the other modules read theirs, and the section is written back as read
+// until the module writes something else than it did after the load.
 class io_module_interface {
  public:
   // The toolkit's anonymous id: the panel is not built.
@@ -102,15 +109,39 @@ class io_module_interface {
   static std::string get_section_tag(const io_module& module);
 
  private:
-  void read_module_section(std::istream& in, int offset, io_module& module, const std::string& closing_tag);
+  // A module's section in the record's text: its opening tag (as the file
+  // names it) ends at `body_at`; `next_tags` open the sections that may
+  // follow; `first_line` is the file's line the text starts on.
+  struct module_section {
+    const std::string* text;
+    std::size_t body_at;
+    std::string file_tag;
+    const std::vector<std::string>& next_tags;
+    int first_line;
+  };
+  // Reads the module's section; where the section ends in the text.
+  std::size_t read_module_section(const module_section& section, int offset, io_module& module);
+  // Records what each module whose section could not be read writes once
+  // the load is through, to tell a later change from the load.
+  void note_kept_sections_settled();
   // A top-level panel placed past the right edge of a narrower surface is
   // moved left once, at the first step that knows the surface's size.
   void keep_panel_on_surface();
 
   int oglui_base_id_ = no_panel_id;
   std::map<int, io_module*> registered_;
-  // The section text of modules whose reader took nothing, by offset.
-  std::map<int, std::string> kept_sections_;
+  // The section text of modules whose reader took nothing (between the
+  // tags), or whose section could not be read (with its tags, as read), by
+  // offset. A module that could not read its section and has changed since
+  // writes its own values, and the kept text goes; hence mutable.
+  struct kept_section {
+    std::string text;
+    bool unreadable = false;
+    std::optional<std::string> written_after_load;
+  };
+  mutable std::map<int, kept_section> kept_sections_;
+  // The file being read, for what the reader reports.
+  std::string source_name_ = "I/O record";
   oglui::tab_widget* io_modules_root_w_ = nullptr;
   bool place_on_surface_ = false;
 };

@@ -29,6 +29,8 @@ struct obj_face {
   std::vector<std::uint64_t> positions;
   std::vector<std::uint64_t> texcoords;
   std::vector<std::uint64_t> normals;
+  // The file's line (from 1) that held the face.
+  int line = 0;
 };
 
 // An OBJ file as parsed, before anything goes into a model.
@@ -37,23 +39,36 @@ struct obj_data {
   std::vector<std::array<double, 2>> texcoords;
   std::vector<mesh_model::point> normals;
   std::vector<obj_face> faces;
+  // The lines (from 1) that could not be read, and those of the faces
+  // dropped for an index out of range.
+  std::vector<int> bad_lines;
+  // The "f" lines seen, read or not.
+  int face_lines = 0;
 
-  // Reads "v", "vt", "vn" and "f" lines; every other line is skipped. True
-  // when every face index lies in its list.
+  // Reads "v", "vt", "vn" and "f" lines; every other line is skipped. A line
+  // whose numbers cannot be read is skipped and noted; so is, once the file
+  // is read, a face with an index outside its list. True when no line was
+  // skipped.
   bool parse(std::istream& in);
   bool is_valid() const;
-  void read_texcoord(std::istream& in);
-  void read_normal(std::istream& in);
-  void read_face(std::istream& in);
-  static void skip_line(std::istream& in);
+  // Reads one line without its line end; false when it cannot be read.
+  bool read_line(const std::string& line, int number);
 };
 
-// False (model empty, one WARNING naming the file) when an index is out of
-// range; false without a message when the file cannot be opened.
+// Skips the lines that cannot be read and the faces with an index out of
+// range, with one WARNING naming the file and the line each. A file with
+// nothing left to show (no vertex, or faces of which none could be read) is
+// not loaded: false, model untouched, one ERROR naming the file; a file of
+// vertices only is a point cloud. False without a message when the file
+// cannot be opened.
 bool read_obj(const std::string& path, mesh_model& model);
 
 // ---- DXF and IGES ----
 // POINT entities and 3DFACEs of an ASCII DXF file, turned from Z up to Y up.
+// Group code lines may carry blanks around the code, and other group codes
+// may come before and between a face's corners. An entity that cannot be
+// read is skipped with one WARNING naming the file and the line; a file with
+// no point or face left is not loaded (false, one ERROR naming the file).
 bool read_dxf(const std::string& path, mesh_model& model);
 // The point entities ("116,") of an IGES file as (x, z, -y); the origin is
 // skipped.

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "oxel/log_stream.h"
@@ -23,73 +26,100 @@ bool obj_indices_fit(const std::vector<std::uint64_t>& indices, std::size_t size
 
 }  // namespace
 
-void obj_data::skip_line(std::istream& in) {
-  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
+namespace {
 
-void obj_data::read_texcoord(std::istream& in) {
-  std::array<double, 2> t{};
-  in >> t[0] >> t[1];
-  texcoords.push_back(t);
-  skip_line(in);
-}
-
-void obj_data::read_normal(std::istream& in) {
-  double x = 0.0, y = 0.0, z = 0.0;
-  in >> x >> y >> z;
-  normals.push_back({x, y, z});
-}
-
-void obj_data::read_face(std::istream& in) {
-  obj_face face;
-  const auto skip_blanks = [&in] {
-    while (in.good() && (in.peek() == ' ' || in.peek() == '\t' || in.peek() == '\r')) in.get();
-  };
-  skip_blanks();
-  while (in.good() && in.peek() != '\n') {
-    // A comment ends the face; the next line is read as usual.
-    if (in.peek() == '#') {
-      skip_line(in);
-      break;
-    }
-    std::uint64_t index = 0;
-    if (!(in >> index)) break;
-    keep_obj_index(face.positions, index);
-    if (in.peek() == '/') {
-      in.get();
-      if (in.peek() != '/') {
-        std::uint64_t t = 0;
-        if (in >> t) keep_obj_index(face.texcoords, t);
-      }
-      if (in.good() && in.peek() == '/') {
-        in.get();
-        std::uint64_t n = 0;
-        if (in >> n) keep_obj_index(face.normals, n);
-      }
-    }
-    skip_blanks();
+// Reads one face corner "p", "p/t", "p//n" or "p/t/n"; false when a number
+// cannot be read.
+bool read_corner(const std::string& word, obj_face& face) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t slash = word.find('/'); slash != std::string::npos; slash = word.find('/', at)) {
+    parts.push_back(word.substr(at, slash - at));
+    at = slash + 1;
   }
-  faces.push_back(std::move(face));
+  parts.push_back(word.substr(at));
+  if (parts.size() > 3) return false;
+  std::uint64_t values[3] = {0, 0, 0};
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    // Only the texture index may be left out, between two slashes ("p//n").
+    if (parts[k].empty()) {
+      if (k != 1 || parts.size() != 3) return false;
+      continue;
+    }
+    if (parts[k].find_first_not_of("0123456789") != std::string::npos) return false;
+    // 0 is "not given" (the writer puts it for a corner without a texture
+    // index) and is not stored.
+    std::istringstream number(parts[k]);
+    if (!(number >> values[k])) return false;
+  }
+  keep_obj_index(face.positions, values[0]);
+  keep_obj_index(face.texcoords, values[1]);
+  keep_obj_index(face.normals, values[2]);
+  return true;
+}
+
+// Reads `count` numbers; the rest of the line may hold more (an OBJ "v" line
+// may carry a weight or a colour).
+template <std::size_t count>
+bool read_numbers(std::istringstream& in, std::array<double, count>& numbers) {
+  for (double& n : numbers)
+    if (!(in >> n)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool obj_data::read_line(const std::string& line, int number) {
+  // A comment ends the line.
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::string token;
+  if (!(in >> token)) return true;
+  if (token == "v" || token == "vn") {
+    std::array<double, 3> xyz{};
+    if (!read_numbers(in, xyz)) return false;
+    (token == "v" ? positions : normals).push_back({xyz[0], xyz[1], xyz[2]});
+  } else if (token == "vt") {
+    std::array<double, 1> u{};
+    if (!read_numbers(in, u)) return false;
+    double v = 0.0;
+    if (!(in >> v)) {
+      if (!in.eof()) return false;
+      v = 0.0;
+    }
+    texcoords.push_back({u[0], v});
+  } else if (token == "f") {
+    ++face_lines;
+    obj_face face;
+    face.line = number;
+    std::string word;
+    while (in >> word)
+      if (!read_corner(word, face)) return false;
+    if (face.positions.size() < 3) return false;
+    faces.push_back(std::move(face));
+  }
+  return true;
 }
 
 bool obj_data::parse(std::istream& in) {
-  std::string token;
-  while (in.good() && (in >> token)) {
-    if (token == "v") {
-      double x = 0.0, y = 0.0, z = 0.0;
-      in >> x >> y >> z;
-      positions.push_back({x, y, z});
-    } else if (token == "vt") {
-      read_texcoord(in);
-    } else if (token == "vn") {
-      read_normal(in);
-    } else if (token == "f") {
-      read_face(in);
-    } else {
-      skip_line(in);
-    }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!read_line(line, number)) bad_lines.push_back(number);
   }
-  return is_valid();
+  // Faces may only name what the file holds.
+  std::vector<obj_face> kept;
+  for (obj_face& face : faces) {
+    if (obj_indices_fit(face.positions, positions.size()) && obj_indices_fit(face.texcoords, texcoords.size()) &&
+        obj_indices_fit(face.normals, normals.size()))
+      kept.push_back(std::move(face));
+    else
+      bad_lines.push_back(face.line);
+  }
+  faces = std::move(kept);
+  std::sort(bad_lines.begin(), bad_lines.end());
+  return bad_lines.empty();
 }
 
 bool obj_data::is_valid() const {
@@ -104,9 +134,17 @@ bool read_obj(const std::string& path, mesh_model& model) {
   std::ifstream file(path);
   if (!file) return false;
   obj_data data;
-  if (!data.parse(file)) {
-    log_warning.begin_message("sg.models") << "OBJ file " << path << " has a face index out of range; not loaded"
+  data.parse(file);
+  for (const int line : data.bad_lines)
+    log_warning.begin_message("sg.models") << "OBJ file " << path << ": line " << line
+                                           << " cannot be read (a number or an index out of range); it is skipped"
                                            << log_end;
+  // Faces of which none could be read leave nothing of the mesh; vertices
+  // without any face line are a point cloud.
+  const bool usable = !data.faces.empty() || (data.face_lines == 0 && !data.positions.empty());
+  if (!usable) {
+    log_error.begin_message("sg.models") << "OBJ file " << path << " holds nothing that can be read; not loaded"
+                                         << log_end;
     return false;
   }
   for (const mesh_model::point& p : data.positions) model.add_vertex(p);

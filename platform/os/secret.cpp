@@ -55,31 +55,42 @@ bool write_all(int fd, const unsigned char* from, std::size_t size) {
   return true;
 }
 
-// The user's key; made (owner-only) when there is none. Two processes that
-// race for the first key agree: only one creation succeeds, the other reads it.
+// Reads the key at the path; none when there is no whole key there.
+std::optional<key_bytes> read_key(const std::string& path) {
+  key_bytes key{};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const bool read = read_all(fd, key.data(), key.size());
+  ::close(fd);
+  if (!read) return std::nullopt;
+  return key;
+}
+
+// The user's key; made (owner-only) when there is none. The new key is
+// written whole to a file of its own and then linked to the key's name, so
+// that the key file is never seen half written; two processes that race for
+// the first key agree: only one link succeeds, the other reads its key.
 std::optional<key_bytes> user_key() {
   if (sodium_init() < 0) return std::nullopt;
   const std::string folder = config_folder() + "/" + program_folder;
   ::mkdir(config_folder().c_str(), 0700);
   ::mkdir(folder.c_str(), 0700);
   const std::string path = folder + "/" + key_file_name;
-  key_bytes key{};
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    randombytes_buf(key.data(), key.size());
-    const bool written = write_all(fd, key.data(), key.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (written) return key;
-    ::unlink(path.c_str());
-    return std::nullopt;
-  }
-  if (errno != EEXIST) return std::nullopt;
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (std::optional<key_bytes> existing = read_key(path)) return existing;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return std::nullopt;
-  const bool read = read_all(fd, key.data(), key.size());
+  key_bytes key{};
+  randombytes_buf(key.data(), key.size());
+  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, key.data(), key.size()) && ::fsync(fd) == 0;
   ::close(fd);
-  if (!read) return std::nullopt;
-  return key;
+  const bool linked = written && ::link(temporary.c_str(), path.c_str()) == 0;
+  const int link_error = errno;
+  ::unlink(temporary.c_str());
+  if (linked) return key;
+  if (!written || link_error != EEXIST) return std::nullopt;
+  // Another process made the key first: its key is the user's.
+  return read_key(path);
 }
 
 }  // namespace

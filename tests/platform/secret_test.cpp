@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/os/secret.h"
 #include "tests/support/scoped_environment.h"
@@ -36,6 +39,36 @@ TEST(secret, sealed_values_open_only_with_the_key_that_made_them) {
   oxel::test::temp_folder other;
   const oxel::test::scoped_environment elsewhere("XDG_CONFIG_HOME", other.path());
   EXPECT_FALSE(unprotect_secret(sealed).has_value()) << "another user's key";
+}
+
+// Several sealers at once on a user without a key: each gets the one key
+// (none sees a key file half written and seals nothing), and every value
+// opens with it.
+TEST(secret, sealers_racing_for_the_first_key_all_seal_with_the_one_key) {
+  for (int round = 0; round < 20; ++round) {
+    oxel::test::temp_folder config;
+    const oxel::test::scoped_environment where("XDG_CONFIG_HOME", config.path());
+    constexpr int sealers = 8;
+    std::vector<std::string> sealed(sealers);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < sealers; ++i)
+      threads.emplace_back([&, i] {
+        ++ready;
+        while (ready.load() < sealers) std::this_thread::yield();
+        sealed[static_cast<std::size_t>(i)] = protect_secret("password " + std::to_string(i));
+      });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < sealers; ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", sealer " + std::to_string(i));
+      ASSERT_TRUE(is_protected_secret(sealed[static_cast<std::size_t>(i)]));
+      EXPECT_EQ(unprotect_secret(sealed[static_cast<std::size_t>(i)]), "password " + std::to_string(i));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(secret_key_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 32);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "header/program_folders.h"
 #include "tests/source/project_framing.h"
+#include "tests/source/section_damage.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
@@ -361,4 +362,70 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     EXPECT_NE(shadows.find("rehearsal"), std::string::npos) << shadows;
     EXPECT_EQ(shadows.find("<written_by_the_test/>"), std::string::npos) << shadows;
   }
+}
+
+// One damaged value in the project and one in the I/O record, as a hand edit
+// leaves them: the program starts with every other section, says which
+// sections it could not read, and the project it saves on close holds the
+// damaged sections as they were and every other section as before.
+TEST_F(project_program, a_damaged_section_costs_only_itself_through_start_up_and_close) {
+  using namespace oxel::test::section_damage;
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save";
+  // Runs the program on the project until its window is closed; its output.
+  const auto run_once = [&]() -> std::string {
+    std::set<int> taken;
+    const int helpers = oxel::test::free_port_run(10, taken);
+    EXPECT_NE(helpers, 0);
+    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
+                                                std::to_string(helpers)};
+    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
+    EXPECT_TRUE(process.started());
+    const unsigned long window = wait_for_main_window(process, x);
+    EXPECT_NE(window, 0u) << process.output();
+    if (window == 0) return process.output();
+    x.request_close(window);
+    const auto result = process.finish(60000);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    return result.output;
+  };
+  // The program's own files first: its I/O record holds every module.
+  run_once();
+  if (HasFailure()) return;
+  const std::string project_text = file_text(saved + ".vrx");
+  const std::string io_text = file_text(saved + ".io");
+  ASSERT_NE(io_text.find("\n<Art-Net>\n"), std::string::npos) << io_text;
+
+  const damage project_damage = damage_section(project_text, "slac_v2", true);
+  const damage io_damage = damage_section(io_text, "Art-Net", true);
+  ASSERT_TRUE(project_damage.ok);
+  ASSERT_TRUE(io_damage.ok);
+  std::ofstream(saved + ".vrx", std::ios::binary) << project_damage.text;
+  std::ofstream(saved + ".io", std::ios::binary) << io_damage.text;
+
+  const std::string output = run_once();
+  if (HasFailure()) return;
+  const auto lines_with = [&output](const std::string& part) {
+    int count = 0;
+    for (std::size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines_with("default_save.vrx: the section <slac_v2> could not be read (a value that cannot be read on line " +
+                       std::to_string(project_damage.line) + ")"),
+            1)
+      << output;
+  EXPECT_EQ(lines_with("default_save.io: the section <Art-Net> could not be read (a value that cannot be read on line " +
+                       std::to_string(io_damage.line) + ")"),
+            1)
+      << output;
+  EXPECT_EQ(lines_with("could not be read ("), 2) << "no other section is reported";
+
+  // Saved on close: the damaged sections as they were, the others as the
+  // program wrote them before (the show, the library, the scene among them).
+  EXPECT_EQ(without_undo_list(file_text(saved + ".vrx")), without_undo_list(project_damage.text));
+  EXPECT_EQ(file_text(saved + ".io"), io_damage.text);
 }

@@ -14,6 +14,7 @@
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/io/io_module_interface.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -271,6 +272,34 @@ TEST_F(project_sections_test, cues_follow_the_cue_system_and_a_damaged_file_leav
   // A new project has no cues.
   model->reset_project();
   EXPECT_TRUE(cues().cues.empty());
+}
+
+// Reset Project leaves every service a project fills as a new program run
+// has it.
+TEST_F(project_sections_test, reset_project_empties_every_service_of_the_project) {
+  oxel::test::cout_capture quiet;
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  graphs.create_graph();
+  graphs.create_graph();
+  cues().add_new_cue();
+  mappings().add_mapping(opacity_mapping("MIDI", 7));
+  oxel::calibration::slac_preset second;
+  second.name = "Multi-view State";
+  slac().set_presets({oxel::calibration::slac_preset(), second}, 1);
+  model->get_data().get_scene_graph().add_primitive("Projector", nullptr);
+  model->get_data().get_scene_graph().get_scene_presets().add_scene_preset("finale");
+  model->get_data().set_io_master("io station");
+  model->reset_project();
+  EXPECT_EQ(graphs.get_graph_count(), 0);
+  EXPECT_TRUE(cues().cues.empty());
+  EXPECT_EQ(mappings().get_mapping_count(), 0u);
+  ASSERT_EQ(slac().get_preset_count(), 1u);
+  EXPECT_EQ(slac().get_current_preset().name, oxel::calibration::slac_preset().name);
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  EXPECT_TRUE(scene.get_projection_primitives().empty());
+  EXPECT_EQ(scene.get_scene_presets().get_scene_preset_count(), 1);
+  EXPECT_EQ(model->get_data().get_io_master(), "");
 }
 
 TEST_F(project_sections_test, the_show_section_nests_the_show_element_and_reads_both_forms) {

@@ -134,9 +134,12 @@ std::unique_ptr<undo_action> graph_interface::make_delete_modules_action(int gra
       out << "<module_iter>\n<module_type_name>\n" << get_module_type_string(m->get_type())
           << "\n</module_type_name>\n";
       write_value(out, "module_id", id);
-      out << "<module>\n";
-      m->write(out);
-      out << "\n</module>\n\n</module_iter>\n";
+      // The module's text goes in as one encoded line, so that texts that
+      // look like tags (a String module's "<b>bold</b>") come back as they
+      // were, not as the element tree read from them.
+      std::ostringstream module_text;
+      m->write(module_text);
+      out << "<module>\n" << xml_stream::encode_text(module_text.str()) << "\n</module>\n\n</module_iter>\n";
       for (const graph::link& l : g->get_links_of_module(id)) all_removed.push_back(l);
     }
     write_links(out, "link_removed", all_removed);
@@ -193,11 +196,17 @@ void graph_interface::apply_action(const undo_action& action) {
         graph_module* m = g->create_module_by_type_name(type, "");
         const xml_stream_ptr saved = it->find_child("module");
         if (m == nullptr || !saved) continue;
-        if (const xml_stream_ptr text = saved->get_first_child()) {
-          std::istringstream in(text->to_string());
-          m->read(in);
-          m->update_all_parameters();
+        std::string text;
+        if (saved->get_children().empty()) {
+          text = xml_stream::decode_text(saved->get_value_text());
+        } else if (const xml_stream_ptr older = saved->get_first_child()) {
+          // Older records hold the module's text as elements.
+          text = older->to_string();
         }
+        if (text.empty()) continue;
+        std::istringstream in(text);
+        m->read(in);
+        m->update_all_parameters();
       }
     }
     remove_all(*g, p.added);

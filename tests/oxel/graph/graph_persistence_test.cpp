@@ -10,8 +10,10 @@
 #include "oxel/graph/graph_base_module/graph_output_modules.h"
 #include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/log_level.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/graph_module_types.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::graph {
 namespace {
@@ -157,6 +159,29 @@ TEST(graph_persistence, readers_skip_unknown_types_tags_and_refused_links) {
   ASSERT_EQ(g.get_links().size(), 1u) << "of two links into one single-link input the first loads";
   EXPECT_EQ(g.get_links()[0].link_id, 9);
   EXPECT_EQ(g.get_links()[0].src_module_id, 4);
+}
+
+TEST(graph_persistence, a_second_module_with_a_taken_id_gets_a_new_one_and_a_warning) {
+  // A hand-edited file: two modules with the id 7.
+  const std::string text = "<graph>\n<name>\nstage\n</name>\n" +
+                           module_iter("Texture Source", wrapped("graph_source_module", base_of(7, "first"))) +
+                           module_iter("Texture Output", wrapped("graph_output_module", base_of(7, "second"))) +
+                           module_iter("Texture Source", wrapped("graph_source_module", base_of(3, "third"))) +
+                           "<next_module_id> 8 </next_module_id>\n</graph>\n";
+  graph g("", 0);
+  std::istringstream in(text);
+  test::log_capture log;
+  g.read(in);
+  ASSERT_EQ(g.get_modules().size(), 3u);
+  EXPECT_EQ(g.get_modules()[0]->get_module_id(), 7) << "the first keeps its id";
+  const int given = g.get_modules()[1]->get_module_id();
+  EXPECT_NE(given, 7);
+  EXPECT_NE(given, 3);
+  EXPECT_EQ(g.get_modules()[2]->get_module_id(), 3);
+  EXPECT_GT(g.get_next_module_id(), given) << "the counter hands out none of them again";
+  EXPECT_EQ(log.count(WARNING, "two modules hold the id 7; the second, \"second\", now has the id " + std::to_string(given)),
+            1);
+  EXPECT_EQ(log.count(WARNING), 1);
 }
 
 TEST(graph_persistence, counters_end_above_every_id_read) {

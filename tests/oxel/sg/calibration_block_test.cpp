@@ -11,9 +11,11 @@
 #include "oxel/calibration/projection_model.h"
 #include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/io/artnet.h"
+#include "oxel/log_level.h"
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
 #include "tests/support/dmx_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::calibration {
 namespace {
@@ -133,7 +135,7 @@ TEST(calibration_block, older_forms_and_repairs) {
          return t;
        },
        [](const calibration_3d_interface& c) { return c.points_3d.empty() && c.pixels.empty() && c.is_active.empty(); }},
-      {"4 points and 3 pixels end empty, activity bits too",
+      {"4 points and 3 pixels keep the 3 they have in common, activity bits too",
        [](std::string t) {
          t.replace(t.find("<points_3d_size> 5"), 18, "<points_3d_size> 4");
          const auto pixels = t.find("<pixels_list>\n") + 14;
@@ -144,7 +146,10 @@ TEST(calibration_block, older_forms_and_repairs) {
        },
        [](const calibration_3d_interface& c) {
          calibration_3d_interface again = c;
-         return c.points_3d.empty() && c.pixels.empty() && c.is_active.empty() && again.add_point();
+         const calibration_3d_interface plain = five_points();
+         return c.points_3d.size() == 3 && c.pixels.size() == 3 && c.is_active.size() == 3 &&
+                c.points_3d[2] == plain.points_3d[2] && c.pixels[0] == plain.pixels[1] &&
+                c.is_active == std::vector<bool>{true, false, true} && again.add_point();
        }},
       {"<rev> 1 negates both device matrices keeping their corner 1",
        [](std::string t) {
@@ -208,6 +213,23 @@ TEST(calibration_block, older_forms_and_repairs) {
     std::string edited = r.edit(whole);
     EXPECT_TRUE(r.holds(read_text(edited))) << r.what;
   }
+}
+
+TEST(calibration_block, lists_that_disagree_keep_their_common_part_and_log_what_went) {
+  std::string text = block_of(five_points());
+  // Two activity flags fewer than points and pixels.
+  const auto flags = text.find("<is_active_list>\n") + 17;
+  text.erase(flags, 4);
+  test::log_capture log;
+  const calibration_3d_interface c = read_text(text);
+  const calibration_3d_interface plain = five_points();
+  EXPECT_EQ(c.points_3d,
+            std::vector<calibration_3d_interface::vector3>(plain.points_3d.begin(), plain.points_3d.begin() + 3));
+  EXPECT_EQ(c.pixels.size(), 3u);
+  EXPECT_EQ(c.is_active, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(log.count(WARNING, "5 points, 5 pixels and 3 activity flags do not match; the first 3 of each are kept, "
+                               "2 point(s), 2 pixel(s) and 0 flag(s) are dropped"),
+            1);
 }
 
 TEST(calibration_block, the_older_points_list_keeps_its_points) {

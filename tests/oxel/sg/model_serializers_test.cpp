@@ -94,14 +94,10 @@ TEST(dxf_reader, points_and_faces_turn_from_z_up_to_y_up) {
   const std::string text =
       "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nPOINT\r\n100\r\nAcDbPoint\r\n 10\r\n1\r\n 20\r\n2\r\n 30\r\n3\r\n"
       "0\r\n3DFACE\r\n8\r\nlayer\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n11\r\n1\r\n21\r\n0\r\n31\r\n0\r\n"
-      "12\r\n1\r\n22\r\n1\r\n32\r\n0\r\n13\r\n1\r\n23\r\n1\r\n33\r\n0\r\n0\r\n3DFACE\r\n8\r\nlayer\r\n"
-      " 10\r\n5\r\n20\r\n5\r\n30\r\n5\r\n0\r\nEOF\r\n";
+      "12\r\n1\r\n22\r\n1\r\n32\r\n0\r\n13\r\n1\r\n23\r\n1\r\n33\r\n0\r\n0\r\nEOF\r\n";
   mesh_model model;
-  {
-    test::expect_assertions padded_code;
-    ASSERT_TRUE(model_serializers::read_dxf(write(folder, "a.dxf", text), model));
-  }
-  ASSERT_EQ(model.get_element_count(), 5) << "the point, four corners of the first face, nothing of the padded one";
+  ASSERT_TRUE(model_serializers::read_dxf(write(folder, "a.dxf", text), model));
+  ASSERT_EQ(model.get_element_count(), 5) << "the point and four corners of the face";
   expect_near(model.get_vertex_position(0), {1.0, 3.0, -2.0}, 1e-12);
   ASSERT_EQ(model.get_facet_count(), 1);
   EXPECT_EQ(model.get_facet_vertices(0).size(), 4u) << "a repeated last corner is a vertex of its own";
@@ -112,6 +108,105 @@ TEST(dxf_reader, points_and_faces_turn_from_z_up_to_y_up) {
     EXPECT_FALSE(model_serializers::read_dxf(folder.file("missing.dxf"), model));
     EXPECT_EQ(out.text(), "error: \nunable to find file : " + folder.file("missing.dxf") + "\n");
   }
+}
+
+// A face as current CAD programs write it: codes right-aligned with leading
+// blanks, a handle, an owner, subclass markers and a layer before the
+// corners, and edge flags after them.
+TEST(dxf_reader, faces_with_padded_codes_and_other_codes_before_the_corners_are_read) {
+  test::temp_folder folder;
+  const std::string text =
+      "  0\nSECTION\n  2\nENTITIES\n  0\n3DFACE\n  5\n2F\n330\n1F\n100\nAcDbEntity\n  8\nwalls\n 62\n     1\n"
+      "100\nAcDbFace\n 10\n0.0\n 20\n0.0\n 30\n2.0\n 11\n4.0\n 21\n0.0\n 31\n2.0\n 12\n4.0\n 22\n3.0\n 32\n2.0\n"
+      " 13\n4.0\n 23\n3.0\n 33\n2.0\n 70\n     0\n  0\n3DFACE\n  8\n0\n 10\n1\n 20\n1\n 30\n1\n 11\n2\n 21\n1\n 31\n1\n"
+      " 12\n2\n 22\n2\n 32\n1\n  0\nENDSEC\n  0\nEOF\n";
+  mesh_model model;
+  test::log_capture log;
+  ASSERT_TRUE(model_serializers::read_dxf(write(folder, "cad.dxf", text), model));
+  EXPECT_EQ(log.count(WARNING), 0);
+  ASSERT_EQ(model.get_facet_count(), 2);
+  EXPECT_EQ(model.get_facet_vertices(0).size(), 4u);
+  EXPECT_EQ(model.get_facet_vertices(1).size(), 3u) << "a face of three corners";
+  expect_near(model.get_vertex_position(1), {4.0, 2.0, -0.0}, 1e-12);
+  expect_near(model.get_vertex_position(2), {4.0, 2.0, -3.0}, 1e-12);
+}
+
+// The same broken inputs for each model reader: a value that is not a number,
+// a line cut short, an index or a corner missing, and a file with nothing
+// that can be read. A broken line or entity is skipped with one WARNING
+// naming the file and its line; the rest is read; a file with nothing left
+// to show is a failed load with one ERROR and an untouched model.
+struct broken_model_case {
+  const char* name;
+  std::string text;
+  int faces;            // -1: the load fails
+  int warned_line;      // the line the one WARNING names; 0: none
+};
+
+void check_broken_cases(const char* extension, const std::vector<broken_model_case>& cases,
+                        bool (*read)(const std::string&, mesh_model&)) {
+  test::temp_folder folder;
+  for (const broken_model_case& c : cases) {
+    SCOPED_TRACE(std::string(extension) + ": " + c.name);
+    const std::string path = write(folder, std::string("broken") + extension, c.text);
+    test::log_capture log;
+    mesh_model model;
+    const bool loaded = read(path, model);
+    if (c.faces < 0) {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(model.get_element_count(), 0) << "a failed load leaves the model untouched";
+      EXPECT_EQ(log.count(ERROR, path), 1);
+    } else {
+      EXPECT_TRUE(loaded);
+      EXPECT_EQ(model.get_facet_count(), c.faces);
+      EXPECT_EQ(log.count(ERROR), 0);
+    }
+    if (c.warned_line == 0) {
+      EXPECT_EQ(log.count(WARNING), 0);
+    } else {
+      EXPECT_EQ(log.count(WARNING), 1);
+      EXPECT_EQ(log.count(WARNING, path + ": line " + std::to_string(c.warned_line) + " "), 1);
+    }
+  }
+}
+
+TEST(obj_reader, broken_lines_are_skipped_with_their_line_and_an_empty_result_fails) {
+  const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+  check_broken_cases(
+      ".obj",
+      {
+          {"a word for a number on a v line", "v 0 0 0\nv 1 zero 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n", 2, 2},
+          {"a v line cut short", square + "v 2 2\nf 1 2 3\n", 1, 5},
+          {"a word in a face", square + "f 1 2 three\nf 1 2 3\n", 1, 5},
+          {"a face of two corners", square + "f 1 2\nf 2 3 4\n", 1, 5},
+          {"a texture index 0 is not given, not an error", square + "vt 0 0\nf 1/0 2/1 3/0\n", 1, 0},
+          {"an index out of range", square + "f 1 2 3\nf 1 2 9\n", 1, 6},
+          {"a normal line with a word", square + "vn 0 x 1\nf 1 2 3\n", 1, 5},
+          {"only vertices: a point cloud", square, 0, 0},
+          {"a word in a point cloud", "v 0 0 0\nv 1 x 0\nv 1 1 0\n", 0, 2},
+          {"only a broken vertex", "v a b c\n", -1, 1},
+          {"nothing but words", "hello\nworld\n", -1, 0},
+          {"an empty file", "", -1, 0},
+          {"its only face broken", square + "f 1 / 2\n", -1, 5},
+      },
+      &model_serializers::read_obj);
+}
+
+TEST(dxf_reader, broken_entities_are_skipped_with_their_line_and_an_empty_result_fails) {
+  const std::string face = "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n";
+  check_broken_cases(
+      ".dxf",
+      {
+          {"a word for a coordinate", "0\n3DFACE\n10\n0\n20\nzero\n30\n0\n" + face + "0\nEOF\n", 1, 6},
+          {"a code that is not a number", "0\n3DFACE\n10\n0\nx20\n0\n" + face + "0\nEOF\n", 1, 5},
+          {"a face of two corners", "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n" + face + "0\nEOF\n", 1, 15},
+          {"a point with a word", "0\nPOINT\n100\nAcDbPoint\n10\n1\n20\ny\n30\n3\n" + face + "0\nEOF\n", 1, 8},
+          {"a face cut by the end of the file", face + "0\n3DFACE\n10\n1\n20\n1\n30\n1\n11\n2\n21\n2", 1, 32},
+          {"only broken faces", "0\n3DFACE\n10\n0\n20\nzero\n0\nEOF\n", -1, 6},
+          {"no entity", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", -1, 0},
+          {"an empty file", "", -1, 0},
+      },
+      &model_serializers::read_dxf);
 }
 
 TEST(iges_reader, point_entities_become_vertices_without_the_origin) {

@@ -284,6 +284,96 @@ TEST_F(graph_editor, an_added_module_is_one_undo_step_and_redo_brings_it_back_wh
   EXPECT_TRUE(g->get_modules().empty());
 }
 
+// A String module's text that looks like a tag comes back whole: after a
+// delete and its undo, and after the redo of an add, a paste and a
+// duplicate (each redo makes the module again from the undo record).
+TEST_F(graph_editor, texts_that_look_like_tags_come_back_whole_through_undo_and_redo) {
+  constexpr int string_module = 12;
+  const auto text_of = [this](int id) -> std::string {
+    const graph::graph_module* m = g->find_module_by_id(id);
+    return m == nullptr ? "<gone>" : m->get_auto_parameter_text(0)->text;
+  };
+  const auto newest = [this](const std::vector<int>& known) {
+    for (const graph::graph_module* m : g->get_modules())
+      if (std::find(known.begin(), known.end(), m->get_module_id()) == known.end()) return m->get_module_id();
+    return -1;
+  };
+  const std::vector<std::string> texts = {"<b>bold</b>", "<tag>", "a </module> b", "line\n</module_iter>"};
+  std::vector<int> ids;
+  for (const std::string& text : texts) {
+    graph::graph_module* m = add(string_module);
+    m->get_auto_parameter_text(0)->text = text;
+    ids.push_back(m->get_module_id());
+  }
+  panel.delete_modules(g, ids, {});
+  for (const int id : ids) EXPECT_EQ(text_of(id), "<gone>");
+  for (int round = 0; round < 2; ++round) {
+    undo().undo();
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(text_of(ids[i]), texts[i]) << "round " << round;
+    undo().redo();
+  }
+  undo().undo();
+
+  // Redo of an add: the module is made again from the record its undo wrote.
+  oglui::event e(oglui::type_list, b() + editor::add_node_list_offset, 0);
+  e.caller_id = string_module;
+  panel.add_module_from_panel(g, e);
+  const int added = newest(ids);
+  ASSERT_NE(added, -1);
+  g->find_module_by_id(added)->get_auto_parameter_text(0)->text = "<tag>";
+  undo().undo();
+  EXPECT_EQ(text_of(added), "<gone>");
+  undo().redo();
+  EXPECT_EQ(text_of(added), "<tag>");
+  ids.push_back(added);
+
+  // Duplicate and paste, undone and redone.
+  select_only(g->find_module_by_id(ids[0]));
+  panel.duplicate_modules(g->get_id());
+  const int duplicate = newest(ids);
+  ASSERT_NE(duplicate, -1);
+  undo().undo();
+  undo().redo();
+  EXPECT_EQ(text_of(duplicate), "<b>bold</b>");
+  ids.push_back(duplicate);
+  oglui::event copied(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+  copied.l_value = {ids[3]};
+  panel.copy_modules(g->get_id(), copied);
+  panel.paste_modules(g->get_id());
+  const int pasted = newest(ids);
+  ASSERT_NE(pasted, -1);
+  undo().undo();
+  EXPECT_EQ(text_of(pasted), "<gone>");
+  undo().redo();
+  EXPECT_EQ(text_of(pasted), texts[3]);
+}
+
+// An undo record of an older stack holds the module's text as elements: it is
+// still made again from it.
+TEST_F(graph_editor, a_delete_record_of_the_older_form_still_makes_its_module_again) {
+  constexpr int string_module = 12;
+  graph::graph_module* m = add(string_module);
+  m->get_auto_parameter_text(0)->text = "plain words";
+  m->set_position(30, 40);
+  const int id = m->get_module_id();
+  std::ostringstream module_text;
+  m->write(module_text);
+  const std::string record = "<delete_modules_action>\n<graph_id>\n" + std::to_string(g->get_id()) +
+                             "\n</graph_id>\n<module_iter>\n<module_type_name>\n" +
+                             graph::get_module_type_string(string_module) + "\n</module_type_name>\n<module_id>\n" +
+                             std::to_string(id) + "\n</module_id>\n<module>\n" + module_text.str() +
+                             "\n</module>\n\n</module_iter>\n\n</delete_modules_action>\n";
+  g->remove_module(m);
+  ASSERT_EQ(g->find_module_by_id(id), nullptr);
+  undo_action older(&panel, "delete_modules_action", "Delete graph node");
+  older.set_undo_data(xml_stream::make_shared(record, false));
+  panel.apply_action(older);
+  const graph::graph_module* back = g->find_module_by_id(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->get_auto_parameter_text(0)->text, "plain words");
+  EXPECT_EQ(back->get_position(), (std::array<int, 2>{30, 40}));
+}
+
 TEST_F(graph_editor, deleting_a_lone_module_bridges_its_links_and_undo_restores_them) {
   graph::graph_module* x = add(numeric_float);
   graph::graph_module* a = add(plus);
