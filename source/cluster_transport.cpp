@@ -142,7 +142,9 @@ void cluster_transport::keep_clock(show::show_interface& show) {
   }
   const std::vector<std::string> hosts = service_.get_hosts();
   cluster_id_ = cluster_id_of(hosts);
-  const bool master = forced_master_ || is_master_of(hosts, service_.get_local_host());
+  // A server alone is no cluster's master: it sends no clock nor free-run
+  // table to a network that no other server listens on.
+  const bool master = forced_master_ || (cluster_id_ != 0 && is_master_of(hosts, service_.get_local_host()));
   clock.set_master(master);
   clock.set_cluster_id(cluster_id_);
   // Nothing to keep in step before another server is linked (and nothing is
