@@ -2891,6 +2891,124 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
 
 namespace {
 
+// A project whose graph holds a "Numeric (float)" of 0.5 and an "Art-Net
+// Output", not linked, laid out as write_linked_graph_project lays out its
+// three modules (so the editor shows them at the same places); the editor
+// was saved 500 x 400.
+void write_unlinked_dmx_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Dimmer");
+    using oxel::graph::graph_manager;
+    oxel::graph::graph_module* value = graph_manager::create_graph_module(*g, 5, "");
+    oxel::graph::graph_module* dmx = graph_manager::create_graph_module(*g, 1111, "");
+    oxel::graph::graph_module* spare = graph_manager::create_graph_module(*g, 30, "");
+    ASSERT_TRUE(value != nullptr && dmx != nullptr && spare != nullptr);
+    value->get_auto_parameter_float(0)->value = 0.5f;
+    value->set_position(100, 40);
+    dmx->set_position(60, 120);
+    spare->set_position(140, 200);
+    add_unlinked_blob_graph(graphs);
+    graphs.select_graph_by_id(g->get_id());
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  const std::string file = project + "/config/default_save.vrx";
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string unsized = "<graph_interface>\n<graph_size>\n320 320\n</graph_size>";
+  const std::size_t at = text.find(unsized);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, unsized.size(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>");
+  std::ofstream(file) << text;
+}
+
+}  // namespace
+
+// In the FX Graph window (Alt+X) a left drag from the output of "Numeric
+// (float)" to the "Value" input that the "Art-Net Output" box shows links
+// them, and Ctrl+S saves the link with the project.
+TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_unlinked_dmx_graph_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  // The view's part of the screen: yellow where "Numeric" slots are drawn,
+  // light where boxes are.
+  const auto count = [&](bool yellow) {
+    const std::vector<std::uint8_t> rgb = x.capture(362, 57, 500, 340);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      n += yellow ? (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] < 90)
+                  : (rgb[i] > 60 && rgb[i + 1] > 60 && rgb[i + 2] > 60);
+    return n;
+  };
+  const int yellow_before = count(true);
+  bool drawn = false;
+  for (int attempt = 0; attempt < 2 && !drawn; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    for (int look = 0; look < 20 && !drawn; ++look) {
+      process->collect(250);
+      drawn = count(true) > yellow_before + 40 && count(false) > 400;
+    }
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  ASSERT_TRUE(drawn) << "the editor shows the graph's boxes and slots";
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto saved_text = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    process->collect(100);
+    std::ifstream file(saved);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  const std::string into_value = "<dst_slot_idx>\n1000000003\n</dst_slot_idx>";
+  const std::string shown_value = "<slot_iter>\n<id>\n1000000003\n</id>\n<visibility>\n1\n";
+  std::string text = saved_text();
+  EXPECT_EQ(text.find(into_value), std::string::npos) << "no link yet";
+  EXPECT_NE(text.find(shown_value), std::string::npos) << "the Value input is shown";
+  // The output slot of "Numeric (float)" at the middle of its box's bottom
+  // edge's first slot; the first (and only shown) input of "Art-Net Output"
+  // on its box's top edge.
+  const int from_x = 618, from_y = 221, to_x = 578, to_y = 275;
+  for (int attempt = 0; attempt < 3 && text.find(into_value) == std::string::npos; ++attempt) {
+    x.send_pointer(window, from_x, from_y, 1, 0);
+    for (int step = 1; step <= 4; ++step)
+      x.send_pointer(window, from_x + (to_x - from_x) * step / 5, from_y + (to_y - from_y) * step / 5, 1, 1);
+    x.send_pointer(window, to_x, to_y, 1, 2);
+    process->collect(300);
+    text = saved_text();
+  }
+  const std::size_t link = text.find(into_value);
+  ASSERT_NE(link, std::string::npos) << "the drag linked the number to the Value input";
+  EXPECT_NE(text.rfind("<src_slot_idx>\n0\n</src_slot_idx>", link), std::string::npos);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  std::ifstream in(saved);
+  const std::string closed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(closed.find(into_value), std::string::npos) << "the project saved on close keeps the link";
+}
+
+namespace {
+
 // The generated colour of write_generated_graph_project on its way to the
 // output: "Sin~" times a "Numeric Source (float)" ("*") drives the red of
 // the effect, and a "Composer" adds a second "solid color" Light Fx of

@@ -83,6 +83,13 @@ void graph_artnet_output_module_type::on_editable_parameter_change(int parameter
   value->refresh_state = auto_parameter::refresh_value;
 }
 
+std::vector<graph_slot> graph_artnet_output_module_type::get_parameter_slots(const auto_parameter& parameter) const {
+  std::vector<graph_slot> slots = graph_module::get_parameter_slots(parameter);
+  if (parameter.get_id() == 3)
+    for (graph_slot& s : slots) s.visibility = true;
+  return slots;
+}
+
 void graph_artnet_output_module_type::process(float /*dt*/) {
   const auto* universe = get_auto_parameter_int(0);
   const auto* channel = get_auto_parameter_int(1);

@@ -38,6 +38,8 @@ class graph_artnet_output_module_type : public graph_module {
   // A new "Min value" or "Max value" becomes the range of "Value" (the value
   // itself is left as it is).
   void on_editable_parameter_change(int parameter_id) override;
+  // The slot of "Value" is shown from the start: it is the module's input.
+  std::vector<graph_slot> get_parameter_slots(const auto_parameter& parameter) const override;
   void process(float dt) override;
   void read(std::istream& in) override { read_base(in, "graph_artnet_output_module_type"); }
   void write(std::ostream& out) const override { write_base(out, "graph_artnet_output_module_type"); }

@@ -55,7 +55,13 @@ void graph_float_mapper_module::process(float /*dt*/) {
     if (event.parameters.empty()) return false;
     const auto* choice = event.get_selection(event.parameters.begin()->first);
     if (choice == nullptr || choice->value != key) return false;
-    event.value = value;
+    // The mapping keeps only the value of a match and reads it within its
+    // own range: the value goes there as its share of Min Value..Max Value
+    // (equal bounds and an unset range take the number as it is).
+    const double share = high != low ? (value - low) / (high - low) : value;
+    event.value = event.rescale_max != event.rescale_min
+                      ? event.rescale_min + share * (event.rescale_max - event.rescale_min)
+                      : share;
     event.min_value = low;
     event.max_value = high;
     return true;

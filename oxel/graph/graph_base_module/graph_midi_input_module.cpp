@@ -1,5 +1,6 @@
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
 
+#include "oxel/graph/waiting_callback_handle.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/singleton.h"
 
@@ -41,7 +42,8 @@ void graph_midi_input_module::set_value(double value) {
 
 void graph_midi_input_module::process(float /*dt*/) {
   if (!subscription_)
-    subscription_ = singleton<io::midi_interface>::get_instance()->get_message_callbacks().add_callback(
+    subscription_ = waiting_callback_handle::add(
+        singleton<io::midi_interface>::get_instance()->get_message_callbacks(),
         [this](std::int32_t universe, unsigned char command, unsigned char channel, unsigned char key,
                double value) { on_midi_message(universe, command, channel, key, value); });
   bool triggered = false;

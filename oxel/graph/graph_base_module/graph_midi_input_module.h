@@ -41,6 +41,8 @@ class graph_midi_input_module : public graph_module {
   std::recursive_mutex mutex_;
   double latched_value_ = 0.0;
   bool new_value_ = true;
+  // Last, so that it goes first: its destruction waits for a message being
+  // latched on the input's thread.
   std::unique_ptr<callback_handle> subscription_;
 };
 

@@ -352,6 +352,11 @@ void graph_interface::update_graph_view() {
 }
 
 void graph_interface::update_module_panel() {
+  // The module the panel shows is the one the host's value queries read.
+  const graph* current = get_current_graph();
+  const std::vector<graph_module*> shown =
+      current != nullptr ? current->get_selected_modules() : std::vector<graph_module*>{};
+  select_module(shown.size() == 1 ? shown.front() : nullptr);
   auto* panel = oglui::as_container(find_item(module_panel_offset, oglui::type_widget));
   auto* header = oglui::as_container(find_item(module_header_offset, oglui::type_widget));
   auto* area = oglui::as_container(find_item(parameter_area_offset, oglui::type_widget));

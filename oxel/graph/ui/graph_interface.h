@@ -187,7 +187,9 @@ class graph_interface : public undoable_object {
   std::unique_ptr<undo_action> make_link_modules_action(int graph_id, const link_list& removed,
                                                         const link_list& added, const std::string& label);
 
-  // The module the host's value queries read (none until one is picked); not owned.
+  // The module the host's value queries read: the one module the module
+  // panel shows, set again at each of its updates (none while it shows none).
+  // Not owned.
   graph_module* get_selected_module() const { return selected_module_; }
   void select_module(graph_module* module) { selected_module_ = module; }
 

@@ -212,6 +212,11 @@ void graph_interface::move_link(graph* g, const oglui::event& e) {
     const std::vector<std::int32_t>& v = e.l_value;
     const graph::link old = make_link(v[0], v[1], v[2], v[3]);
     const graph::link wanted = make_link(v[4], v[5], v[6], v[7]);
+    // A new link's drag that ended on no slot that takes it changes nothing.
+    if (old.src_module_id < 0 && wanted.src_module_id < 0) {
+      update_graph_view();
+      return;
+    }
     g->remove_link(old.src_module_id, old.src_slot_idx, old.dst_module_id, old.dst_slot_idx);
     const graph::link* made = g->connect(wanted.src_module_id, wanted.src_slot_idx, wanted.dst_module_id, wanted.dst_slot_idx);
     if (made == nullptr && g->find_module_by_id(wanted.src_module_id) != nullptr &&

@@ -55,7 +55,7 @@ void particle_colorizer::update_editable_parameter(int parameter_id) {
   if (auto* c = dynamic_cast<auto_parameter_color_interpolation*>(p)) c->interpolator = color;
 }
 
-void particle_colorizer::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float step) {
+void particle_colorizer::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float step) {
   for (const auto& c : clusters) cuda_kernels::particle_colorizer_apply_entry_point(c, color, c.capacity, step);
 }
 

@@ -22,7 +22,7 @@ class particle_colorizer : public particle_processing_module {
   void create_auto_parameters() override;
   void on_editable_parameter_change(int parameter_id) override;
   void update_editable_parameter(int parameter_id) override;
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
 
   // Black at birth to white at death unless edited; `value` is not saved.
   cuda_kernels::float3_interpolator color;

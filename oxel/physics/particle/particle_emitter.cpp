@@ -63,29 +63,34 @@ bool particle_emitter::init_pool(std::int32_t count) {
   log_error.begin_message("Particle System")
       << "Unable to initialize the particle pool '" << get_module_name() << "' : VRAM is out of memory." << log_end;
   free_pool();
-  module_time_ = 0.0f;
+  module_time_ = 0.0;
   return false;
 }
 
-std::int32_t particle_emitter::births_for_step(float rate, float t, float dt) {
-  const std::int32_t most = static_cast<std::int32_t>(rate) + 1;
-  std::int32_t count = 0;
-  if (rate > 0.0f) count = static_cast<std::int32_t>(rate * t) - static_cast<std::int32_t>((t - dt) * rate);
+std::int32_t particle_emitter::births_for_step(float rate, double t, double dt) {
+  const std::int64_t most = static_cast<std::int64_t>(rate) + 1;
+  std::int64_t count = 0;
+  // Double precision and 64-bit counts: rate x time passes 2^31 after a few
+  // hours at the top rate, and a float time loses whole steps after a day.
+  if (rate > 0.0f) {
+    const double r = static_cast<double>(rate);
+    count = static_cast<std::int64_t>(std::trunc(r * t)) - static_cast<std::int64_t>(std::trunc((t - dt) * r));
+  }
   if (count < 0) count = 0;
   if (count > most) count = most;
-  return count;
+  return static_cast<std::int32_t>(count);
 }
 
-std::int32_t particle_emitter::seed_for_time(float t) {
+std::int32_t particle_emitter::seed_for_time(double t) {
   std::int64_t s = (static_cast<std::int64_t>(std::fabs(t)) + 1) % 2147483647;
   if (s == 0) s = 1;
   return static_cast<std::int32_t>(s * 48271 % 2147483647);
 }
 
-void particle_emitter::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) {
+void particle_emitter::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) {
   if (pool_.capacity != pool_size) {
     free_pool();
-    module_time_ = 0.0f;
+    module_time_ = 0.0;
     init_pool(pool_size);
   }
   if (pool_.capacity == 0) return;
@@ -112,7 +117,7 @@ void particle_emitter::apply(std::vector<cuda_kernels::particle_cluster>& cluste
 void particle_emitter::release() {
   particle_processing_module::release();
   free_pool();
-  module_time_ = 0.0f;
+  module_time_ = 0.0;
 }
 
 void particle_emitter::create_slots() {

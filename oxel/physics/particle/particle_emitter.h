@@ -33,15 +33,15 @@ class particle_emitter : public particle_processing_module {
   void create_auto_parameters() override;
   // Frees the pool and the counter; the next step allocates again.
   void release() override;
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
 
   // Allocates the pool; false for 0 slots, for a pool already there, and
   // when the device has no room (logged).
   bool init_pool(std::int32_t count);
   // The births a step from t - dt to t asks for at `rate`.
-  static std::int32_t births_for_step(float rate, float t, float dt);
+  static std::int32_t births_for_step(float rate, double t, double dt);
   // The seed of the step at time t.
-  static std::int32_t seed_for_time(float t);
+  static std::int32_t seed_for_time(double t);
 
   const cuda_kernels::particle_cluster& get_pool() const { return pool_; }
   bool is_pool_initialized() const { return is_pool_initialized_; }

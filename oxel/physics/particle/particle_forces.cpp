@@ -89,7 +89,7 @@ std::vector<particle_setting> particle_gravity_force::settings() {
   return {{particle_setting::point, "Gravity", 0, "gravity_force", &gravity_force, -2.0f, 2.0f}};
 }
 
-void particle_gravity_force::apply(cluster_list& clusters, float, float step) {
+void particle_gravity_force::apply(cluster_list& clusters, double, float step) {
   for (const auto& c : clusters) cuda_kernels::particle_gravity_force_apply_entry_point(c, gravity_force, c.capacity, step);
 }
 
@@ -97,7 +97,7 @@ std::vector<particle_setting> particle_friction_force::settings() {
   return {{particle_setting::real, "Friction", 0, "friction_force", &friction_force, -2.0f, 10.0f, {}, " "}};
 }
 
-void particle_friction_force::apply(cluster_list& clusters, float, float step) {
+void particle_friction_force::apply(cluster_list& clusters, double, float step) {
   for (const auto& c : clusters)
     cuda_kernels::particle_friction_force_apply_entry_point(c, friction_force, c.capacity, step);
 }
@@ -106,16 +106,17 @@ std::vector<particle_setting> particle_chaos_force::settings() {
   return {{particle_setting::point, "Chaos", 0, "chaos_force", &chaos_force, -1.0f, 1.0f}};
 }
 
-std::int32_t particle_chaos_force::ticks_for_step(float t, float step) {
-  const float rate = 29.999998f;
-  const float now = std::trunc(t * rate);
-  const float before = std::trunc((t - step) * rate);
-  const float ticks = now - before;
-  if (ticks == 0.0f) return 0;
-  return ticks == 1.0f ? 1 : 2;
+std::int32_t particle_chaos_force::ticks_for_step(double t, float step) {
+  // Double precision: a float clock stops ticking after a few days.
+  const double rate = static_cast<double>(29.999998f);
+  const double now = std::trunc(t * rate);
+  const double before = std::trunc((t - static_cast<double>(step)) * rate);
+  const double ticks = now - before;
+  if (ticks == 0.0) return 0;
+  return ticks == 1.0 ? 1 : 2;
 }
 
-void particle_chaos_force::apply(cluster_list& clusters, float module_time, float step) {
+void particle_chaos_force::apply(cluster_list& clusters, double module_time, float step) {
   const std::int32_t ticks = ticks_for_step(module_time, step);
   if (ticks == 0) return;
   for (const auto& c : clusters)
@@ -136,7 +137,7 @@ std::vector<particle_setting> particle_flow_field_force::settings() {
 
 void particle_flow_field_force::add_extra_inputs() { add_input(input_slots, particle_data_type::cuda_texture); }
 
-void particle_flow_field_force::apply(cluster_list& clusters, float, float step) {
+void particle_flow_field_force::apply(cluster_list& clusters, double, float step) {
   const cuda_kernels::particle_texture_data* texture = get_input_texture_data();
   if (texture == nullptr) return;
   for (const auto& c : clusters)
@@ -200,7 +201,7 @@ void particle_radial_force::read(std::istream& in) {
   });
 }
 
-void particle_radial_force::apply(cluster_list& clusters, float, float step) {
+void particle_radial_force::apply(cluster_list& clusters, double, float step) {
   if (data.force_data_mode == 1) {
     int x = 0;
     int y = 0;
@@ -237,7 +238,7 @@ void particle_vortex_force::write(std::ostream& out) const { write_base(out, "pa
 
 void particle_vortex_force::read(std::istream& in) { read_base(in, "particle_vortex_force"); }
 
-void particle_vortex_force::apply(cluster_list& clusters, float, float step) {
+void particle_vortex_force::apply(cluster_list& clusters, double, float step) {
   const auto_parameter_float3* center = get_auto_parameter_float3(0);
   const auto_parameter_float3* axis = get_auto_parameter_float3(3);
   const auto_parameter_float* strength = get_auto_parameter_float(6);

@@ -46,7 +46,7 @@ class particle_gravity_force : public particle_force {
   bool is_type(int t) const override { return t == get_type() || particle_force::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   cuda_kernels::float3 gravity_force{0.0f, -1.0f, 0.0f};
 
  protected:
@@ -60,7 +60,7 @@ class particle_friction_force : public particle_force {
   bool is_type(int t) const override { return t == get_type() || particle_force::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   float friction_force = 0.1f;
 
  protected:
@@ -77,9 +77,9 @@ class particle_chaos_force : public particle_force {
   bool is_type(int t) const override { return t == get_type() || particle_force::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   // The ticks a step from t - step to t crosses: 0, 1, or 2 for any other count.
-  static std::int32_t ticks_for_step(float t, float step);
+  static std::int32_t ticks_for_step(double t, float step);
   cuda_kernels::float3 chaos_force{1.0f, 1.0f, 1.0f};
 
  protected:
@@ -94,7 +94,7 @@ class particle_flow_field_force : public particle_force {
   bool is_type(int t) const override { return t == get_type() || particle_force::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   std::int32_t neighbor_distance = 1;
   float force_factor = 1.0f;
   cuda_kernels::float3 p1{0.0f, 0.0f, 0.0f};
@@ -116,7 +116,7 @@ class particle_radial_force : public particle_force {
   bool is_type(int t) const override { return t == get_type() || particle_force::is_type(t); }
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   // The epicentre for a pointer at (x, y) pixels of a width x height display.
   static cuda_kernels::float3 pointer_epicenter(int x, int y, int width, int height);
   cuda_kernels::particle_radial_force_data data;
@@ -138,7 +138,7 @@ class particle_vortex_force : public particle_force {
   void create_auto_parameters() override;
   void on_editable_parameter_change(int) override {}
   void update_editable_parameter(int) override {}
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
 
  protected:
   const char* class_name() const override { return "particle_vortex_force"; }

@@ -159,7 +159,7 @@ std::vector<particle_locator::setting> particle_point_locator::settings() {
   return {{setting::point, "Point", 0, "p", &p, -1.0f, 1.0f}};
 }
 
-void particle_point_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_point_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   for (const auto& c : clusters) cuda_kernels::particle_point_locator_locate_entry_point(c, p);
 }
 
@@ -167,7 +167,7 @@ std::vector<particle_locator::setting> particle_segment_locator::settings() {
   return {{setting::point, "Point 1", 0, "p1", &p1, -1.0f, 1.0f}, {setting::point, "Point 2", 3, "p2", &p2, -1.0f, 1.0f}};
 }
 
-void particle_segment_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_segment_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   for (const auto& c : clusters) cuda_kernels::particle_segment_locator_locate_entry_point(c, p1, p2);
 }
 
@@ -177,7 +177,7 @@ std::vector<particle_locator::setting> particle_plane_locator::settings() {
           {setting::point, "Point 3", 6, "p3", &p3, -1.0f, 1.0f}};
 }
 
-void particle_plane_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_plane_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   for (const auto& c : clusters) cuda_kernels::particle_plane_locator_locate_entry_point(c, {p1, p2, p3});
 }
 
@@ -191,7 +191,7 @@ void particle_texture_locator::add_extra_inputs() {
                            get_particle_data_type_name(particle_data_type::cuda_texture), "", false, true);
 }
 
-void particle_texture_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_texture_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   const cuda_kernels::particle_texture_data* data = get_input_texture_data();
   if (data == nullptr) return;
   for (const auto& c : clusters)
@@ -203,7 +203,7 @@ void particle_primitive_locator::add_extra_inputs() {
                            get_particle_data_type_name(particle_data_type::cuda_primitive), "", false, true);
 }
 
-void particle_primitive_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_primitive_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   const cuda_kernels::particle_texture_data* data = get_input_primitive_texture_data();
   const cuda_kernels::cuda_primitive* primitive = get_input_primitive();
   for (const auto& c : clusters) {
@@ -219,7 +219,7 @@ std::vector<particle_locator::setting> particle_sphere_locator::settings() {
           {setting::real, "Radius", 3, "radius", &radius, 0.0f, 10.0f, ""}};
 }
 
-void particle_sphere_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_sphere_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   for (const auto& c : clusters) cuda_kernels::particle_sphere_locator_locate_entry_point(c, center, radius);
 }
 
@@ -243,7 +243,7 @@ std::pair<int, int> particle_mouse_locator::display_size() {
   return size;
 }
 
-void particle_mouse_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float, float) {
+void particle_mouse_locator::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double, float) {
   int x = 0;
   int y = 0;
   win32::system_tools::get_instance()->get_cursor_position(x, y);

@@ -58,7 +58,7 @@ class particle_point_locator : public particle_locator {
   bool is_type(int t) const override { return t == get_type() || particle_locator::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   cuda_kernels::float3 p{0.5f, 0.5f, 0.0f};
 
  protected:
@@ -72,7 +72,7 @@ class particle_segment_locator : public particle_locator {
   bool is_type(int t) const override { return t == get_type() || particle_locator::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   cuda_kernels::float3 p1{0.0f, 0.5f, 0.0f};
   cuda_kernels::float3 p2{1.0f, 0.5f, 0.0f};
 
@@ -87,7 +87,7 @@ class particle_plane_locator : public particle_locator {
   bool is_type(int t) const override { return t == get_type() || particle_locator::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   cuda_kernels::float3 p1{0.0f, 1.0f, 0.0f};
   cuda_kernels::float3 p2{0.0f, 0.0f, 0.0f};
   cuda_kernels::float3 p3{1.0f, 1.0f, 0.0f};
@@ -107,7 +107,7 @@ class particle_texture_locator : public particle_locator {
   bool is_type(int t) const override { return t == get_type() || particle_locator::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   std::int32_t texture_mode = 0;
   float max_velocity = 1.0f;
 
@@ -123,7 +123,7 @@ class particle_primitive_locator : public particle_texture_locator {
   bool is_type(int t) const override {
     return t == particle_module_type::primitive_locator || particle_locator::is_type(t);
   }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
 
  protected:
   const char* class_name() const override { return "particle_primitive_locator"; }
@@ -136,7 +136,7 @@ class particle_sphere_locator : public particle_locator {
   bool is_type(int t) const override { return t == get_type() || particle_locator::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   cuda_kernels::float3 center{0.0f, 0.0f, 0.0f};
   float radius = 1.0f;
 
@@ -151,7 +151,7 @@ class particle_mouse_locator : public particle_locator {
   bool is_type(int t) const override { return t == get_type() || particle_locator::is_type(t); }
   void read(std::istream& in) override { read_settings(in); }
   void write(std::ostream& out) const override { write_settings(out); }
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   // The centre for a pointer at (x, y) pixels of a width x height display.
   static cuda_kernels::float3 pointer_point(int x, int y, int width, int height);
   // The first display's size, read once per process (1920 x 1080 when the

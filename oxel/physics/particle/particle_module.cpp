@@ -235,15 +235,15 @@ void particle_processing_module::process(float dt) {
     if (const auto* list = dynamic_cast<const particle_cluster_graph_data*>(in->value.get())) clusters = list->clusters;
   if (!is_type(particle_module_type::emitter) && !is_type(particle_module_type::locator))
     select_particles(clusters, dt);
-  const float t0 = module_time_;
+  const double t0 = module_time_;
   float step = dt;
   float time = 0.0f;
   const particle_processing_module* emitter = find_feeding_emitter();
   if (emitter != nullptr && emitter->read_time_input(time)) {
     module_time_ = time;
-    step = module_time_ - t0;
+    step = static_cast<float>(module_time_ - t0);
   } else {
-    module_time_ = t0 + dt;
+    module_time_ = t0 + static_cast<double>(dt);
   }
   // A jump of the clock moves nothing.
   if (std::fabs(module_time_ - t0) > 1.0f) step = 0.0f;
@@ -263,7 +263,7 @@ void particle_branch_module::read(std::istream& in) {
                         {{"<base>", [this](std::istream& s) { particle_processing_module::read(s); }}});
 }
 
-void particle_branch_module::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float /*module_time*/,
+void particle_branch_module::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double /*module_time*/,
                                    float step) {
   apply_branch(clusters, step, step);
   for (const std::int32_t id : {first_output, second_output})

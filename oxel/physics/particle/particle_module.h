@@ -81,7 +81,7 @@ class particle_processing_module : public particle_module {
   // Frees the device masks and empties the list; slot values stay.
   void release() override;
   // One step over the path's clusters.
-  virtual void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) = 0;
+  virtual void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) = 0;
   // Every processing class's step: the incoming clusters, the selection of
   // this module's path (not for emitters and locators), the module's clock,
   // apply, and the list as apply left it on output 1000001.
@@ -92,8 +92,8 @@ class particle_processing_module : public particle_module {
   // The first emitter of the graph with a path to this module; null when none.
   particle_processing_module* find_feeding_emitter() const;
 
-  float get_module_time() const { return module_time_; }
-  void set_module_time(float t) { module_time_ = t; }
+  double get_module_time() const { return module_time_; }
+  void set_module_time(double t) { module_time_ = t; }
   const std::uint32_t* get_mask_buffer() const { return mask_buffer_; }
   const std::vector<std::uint32_t>& get_masks() const { return masks_; }
 
@@ -102,7 +102,8 @@ class particle_processing_module : public particle_module {
   // from their cluster's owner to this module.
   void select_particles(const std::vector<cuda_kernels::particle_cluster>& clusters, float dt);
 
-  float module_time_ = 0.0f;
+  // Seconds; double so that a clock running for days still advances by a frame.
+  double module_time_ = 0.0;
   std::uint32_t* mask_buffer_ = nullptr;
   std::vector<std::uint32_t> masks_;
 };
@@ -119,7 +120,7 @@ class particle_branch_module : public particle_processing_module {
   void read(std::istream& in) override;
   void write(std::ostream& out) const override;
   // apply_branch, then a copy of the list on each output that exists.
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
   virtual void apply_branch(std::vector<cuda_kernels::particle_cluster>& clusters, float step,
                             float branch_step) = 0;
 

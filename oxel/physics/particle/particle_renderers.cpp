@@ -171,8 +171,8 @@ std::vector<std::int32_t> particle_renderer::cluster_offsets(
   return offsets;
 }
 
-void particle_renderer::apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) {
-  fill_vertex_buffer(clusters, module_time, step);
+void particle_renderer::apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) {
+  fill_vertex_buffer(clusters, static_cast<float>(module_time), step);
   graph::graph_slot* out = find_slot(1);
   sg::virtual_camera* camera = get_input_virtual_camera();
   if (camera == nullptr) {

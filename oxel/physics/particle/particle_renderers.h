@@ -35,7 +35,7 @@ class particle_renderer : public particle_processing_module {
   void create_slots() override;
   // Releases the vertex buffer and its registration.
   void release() override;
-  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, float module_time, float step) override;
+  void apply(std::vector<cuda_kernels::particle_cluster>& clusters, double module_time, float step) override;
 
   // A buffer for `count` particles (registered with the kernels); 0 or a
   // failure leaves none. The same count keeps the buffer.

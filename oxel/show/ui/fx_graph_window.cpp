@@ -286,6 +286,7 @@ void fx_graph_interface::import_graphs(const std::vector<std::string>& paths) {
   if (find_graph_list(ui_id_base + graph_list_offset) == nullptr) return;
   for (const std::string& path : paths)
     if (!path.empty()) graphs().import_graphs(path);
+  selected_rows.clear();  // the list then shows the selected graph: the last one imported
   center_graph_modules(true);
   if (oglui::oglui_interface* ui = toolkit_or_null()) {
     oglui::event imported(import_event_item_type, ui_id_base + imported_offset);

@@ -461,6 +461,33 @@ TEST_F(artnet_output, a_new_bound_becomes_the_range_of_value_and_leaves_the_valu
   EXPECT_EQ(value->max_value, 80.0f);
 }
 
+// The module's input is its "Value": shown from the start (the other
+// parameters' slots stay hidden), and a number linked there is what is sent.
+TEST_F(artnet_output, a_number_linked_to_its_shown_value_input_is_sent_on_the_channel) {
+  graph_module& out = output(6, 2, 1, 0, 0, 1);
+  std::vector<int> shown;
+  for (const graph_slot& s : out.input_slots)
+    if (s.visibility) shown.push_back(s.slot_id);
+  EXPECT_EQ(shown, (std::vector<int>{graph_module::parameter_slot_base + 3}));
+  graph_module& number = make(5);  // "Numeric (float)"
+  number.get_auto_parameter_float(0)->value = 0.5f;
+  number.on_editable_parameter_change(0);
+  ASSERT_NE(g.connect(number.get_module_id(), 0, out.get_module_id(), graph_module::parameter_slot_base + 3), nullptr);
+  g.reset();
+  g.update(false, 0.04f);
+  tick();
+  EXPECT_FLOAT_EQ(out.get_auto_parameter_float(3)->value, 0.5f);
+  EXPECT_EQ(node.get_sent_value(6, 1), 127) << "0.5 at 8 bits";
+
+  // Read back from its element, the slot keeps its state.
+  std::stringstream saved;
+  out.write(saved);
+  graph_module& back = make(1111);
+  for (graph_slot& s : back.input_slots) s.visibility = false;
+  back.read(saved);
+  EXPECT_TRUE(back.find_slot(graph_module::parameter_slot_base + 3)->visibility);
+}
+
 // ---- Capture devices ----
 
 TEST_F(device_modules, no_capture_device_gives_an_empty_texture_every_frame) {

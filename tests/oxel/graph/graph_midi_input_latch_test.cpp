@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "oxel/callback_list.h"
 #include "oxel/graph/graph_base_module/graph_midi_input_module.h"
+#include "oxel/graph/waiting_callback_handle.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/singleton.h"
 #include "platform/midi/midi_system.h"
@@ -94,6 +97,71 @@ TEST(midi_input_latch, a_note_on_is_published_on_the_next_step_and_triggers_once
     EXPECT_EQ(number_of(*m, 0), 100.0f);
     EXPECT_EQ(number_of(*m, 1), 0.0f);
   }
+  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
+}
+
+// The handle is destroyed on the main thread while its callback runs on
+// another: the destructor returns only after that call has finished, and the
+// callback is not called again.
+TEST(waiting_callback_handle, destruction_waits_for_the_running_call_and_ends_later_ones) {
+  callback_list<void(int)> list;
+  std::atomic<bool> entered{false};
+  std::atomic<bool> closing{false};
+  std::atomic<int> finished{0};
+  std::atomic<int> calls{0};
+  std::unique_ptr<callback_handle> handle = waiting_callback_handle::add(list, [&](int n) {
+    ++calls;
+    if (n != 1) return;
+    entered = true;
+    while (!closing) std::this_thread::yield();
+    // Still busy after the owner started destroying the handle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    finished = 1;
+  });
+  std::thread caller([&] { list.call(1); });
+  while (!entered) std::this_thread::yield();
+  closing = true;
+  handle.reset();
+  EXPECT_EQ(finished.load(), 1) << "the destructor returned while its callback ran";
+  caller.join();
+  list.call(2);
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(list.size(), 0u);
+}
+
+// Modules are destroyed while the input's thread keeps delivering: no call
+// reaches a destroyed module (the sanitizers report one that would).
+TEST(midi_input_latch, a_module_destroyed_while_messages_arrive_is_never_called_afterwards) {
+  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Faders"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  ASSERT_NE(midi.get_time_code(0), nullptr) << "the input opens";
+  std::atomic<bool> stop{false};
+  std::thread input([&] {
+    unsigned char v = 0;
+    while (!stop) ports->send(0, {0xB2, 7, static_cast<unsigned char>(++v % 128)});
+  });
+  for (int round = 0; round < 20; ++round) {
+    auto m = std::make_unique<graph_midi_input_module>("MIDI Input");
+    m->create_slots();
+    m->create_auto_parameters();
+    const int settings[] = {1, 176, 2, 7};
+    for (int id = 0; id < 4; ++id) m->get_auto_parameter_int(id)->value = settings[id];
+    m->process(0);
+    ASSERT_TRUE(m->is_subscribed());
+    m->process(0);  // past the first step, which always triggers
+    // Wait until messages reach this module, then destroy it amid them.
+    for (int tries = 0; tries < 100000 && number_of(*m, 1) != 1.0f; ++tries) {
+      std::this_thread::yield();
+      m->process(0);
+    }
+    EXPECT_EQ(number_of(*m, 1), 1.0f) << round;
+    m.reset();
+    EXPECT_EQ(midi.get_message_callbacks().size(), 0u);
+  }
+  stop = true;
+  input.join();
   midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{}));
 }
 

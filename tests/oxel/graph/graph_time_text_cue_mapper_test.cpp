@@ -317,6 +317,41 @@ TEST_F(mapper_modules, a_mapper_s_value_reaches_the_fx_graph_mappings_that_name_
   EXPECT_EQ(mappings().take_matched_mappings(), (std::map<std::int32_t, double>{{named_id, 0.75}}));
 }
 
+// "Min Value" and "Max Value" are the range the number is read in: the
+// mapping gets its share of that range, in the mapping's own range.
+TEST_F(mapper_modules, min_and_max_value_set_the_share_of_the_range_the_mapping_receives) {
+  graph* g = manager().create_graph();
+  graph_module& source = make(*g, 5);
+  graph_module& mapper = make(*g, 14, "Fader");
+  ASSERT_NE(g->connect(source.get_module_id(), 0, mapper.get_module_id(), 0), nullptr);
+  const int key = static_cast<graph_float_mapper_module&>(mapper).get_mapper_key();
+  mapping::mapping_data ranged;
+  ranged.external_device_type = "FX Graph";
+  ranged.external_event = static_cast<graph_float_mapper_module&>(mapper).get_default_external_event();
+  ranged.external_event.rescale_max = 10.0;
+  ranged.external_event.parameters[0] = make_mapper_choice_parameter(key);
+  const std::int32_t ranged_id = mappings().add_mapping(ranged);
+  mapping::mapping_data plain;
+  plain.external_device_type = "FX Graph";
+  plain.external_event.add_parameter(make_mapper_choice_parameter(key));
+  const std::int32_t plain_id = mappings().add_mapping(plain);
+  struct row {
+    float value, low, high;
+    double share;
+  };
+  for (const row& r : {row{3, 2, 4, 0.5}, row{0.25f, 0, 1, 0.25}, row{-50, -100, 100, 0.25}, row{7, 5, 5, 7}}) {
+    source.get_auto_parameter_float(0)->value = r.value;
+    mapper.get_auto_parameter_float(0)->value = r.low;
+    mapper.get_auto_parameter_float(1)->value = r.high;
+    g->reset();
+    g->update(false, 0.016f);
+    const std::map<std::int32_t, double> matched = mappings().take_matched_mappings();
+    ASSERT_EQ(matched.size(), 2u) << r.value;
+    EXPECT_DOUBLE_EQ(matched.at(plain_id), r.share) << r.value << " in " << r.low << ".." << r.high;
+    EXPECT_DOUBLE_EQ(matched.at(ranged_id), 10.0 * r.share) << r.value << " in " << r.low << ".." << r.high;
+  }
+}
+
 TEST_F(mapper_modules, a_saved_choice_survives_a_load_and_an_older_mapping_finds_its_module_by_name) {
   graph* g = manager().create_graph();
   graph_module& source = make(*g, 5);

@@ -217,6 +217,26 @@ TEST_F(fx_graph_window, export_appends_fxt_unless_the_path_holds_it_and_import_r
   EXPECT_EQ(graphs().get_graph_count(), 5) << "a cancelled dialog imports nothing";
 }
 
+// The list selects the graph an import brought (the last one read), not the
+// row that was selected before.
+TEST_F(fx_graph_window, after_an_import_the_list_selects_the_imported_graph) {
+  test::temp_folder folder;
+  name_graphs({"first", "second", "third"});
+  list().set_selected_indices({2}, 2);
+  panel.export_graphs(folder.file("third"));
+  oglui::event picked(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  picked.event_type = oglui::event_type::selection_changed;
+  picked.i_value = 0;
+  picked.l_value = {0};
+  EXPECT_TRUE(panel.oglui_callback(picked));
+  ASSERT_EQ(graphs().get_selected_graph()->get_name(), "first");
+  panel.import_graphs({folder.file("third.fxt")});
+  panel.update_oglui();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"first", "second", "third", "third"}));
+  EXPECT_EQ(graphs().get_selected_graph_index(), 3);
+  EXPECT_EQ(list().get_selection(), (std::vector<int>{3})) << "the imported graph's row";
+}
+
 TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_view) {
   graph::graph g("", 1);
   graph::graph_manager::create_graph_module(g, 78, "")->set_position(30, 40);

@@ -374,6 +374,41 @@ TEST_F(graph_editor, a_delete_record_of_the_older_form_still_makes_its_module_ag
   EXPECT_EQ(back->get_position(), (std::array<int, 2>{30, 40}));
 }
 
+// The module the value queries read is the one the module panel shows: the
+// only selected one, none for two or none, and none once it is deleted.
+TEST_F(graph_editor, the_selected_module_follows_the_panel_and_takes_the_value_it_is_given) {
+  graph::graph_module* renderer = add(graph::graph_module::blob_renderer_type, 0, 0);
+  graph::graph_module* other = add(numeric_float, 200, 0);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(panel.get_selected_module(), nullptr);
+  select_only(renderer);
+  EXPECT_EQ(panel.get_selected_module(), renderer);
+  panel.on_value(7.5);
+  EXPECT_FLOAT_EQ(renderer->get_auto_parameter_float(0)->value, 7.5f) << "a blob renderer takes it as its point size";
+  oglui::event both(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+  both.l_value = {renderer->get_module_id(), other->get_module_id()};
+  panel.select_modules(g, both);
+  EXPECT_EQ(panel.get_selected_module(), nullptr) << "two selected: the panel shows none";
+  panel.on_value(1.0);
+  EXPECT_FLOAT_EQ(renderer->get_auto_parameter_float(0)->value, 7.5f);
+  select_only(renderer);
+  panel.delete_modules(g, {renderer->get_module_id()}, {});
+  EXPECT_EQ(panel.get_selected_module(), nullptr);
+}
+
+// A drag of a new link that the view refused (it ended on no slot that
+// takes it) reports two empty links: nothing changes and no undo step is made.
+TEST_F(graph_editor, a_refused_new_link_changes_nothing_and_makes_no_undo_step) {
+  graph::graph_module* a = add(numeric_float, 0, 0);
+  graph::graph_module* c = add(plus, 0, 100);
+  link(a, 0, c, 0);
+  oglui::event refused(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+  refused.l_value = {-1, -1, -1, -1, -1, -1, -1, -1};
+  panel.move_link(g, refused);
+  EXPECT_EQ(links().size(), 1u);
+  EXPECT_EQ(undo().get_undo_count(), 0u);
+}
+
 TEST_F(graph_editor, deleting_a_lone_module_bridges_its_links_and_undo_restores_them) {
   graph::graph_module* x = add(numeric_float);
   graph::graph_module* a = add(plus);

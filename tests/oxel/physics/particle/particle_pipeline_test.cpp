@@ -101,6 +101,55 @@ TEST(particle_emitter, births_follow_rate_time_and_step_within_the_per_frame_cap
   EXPECT_EQ(particle_emitter::seed_for_time(-2.7f), 3 * 48271);
 }
 
+TEST(particle_emitter, births_stay_exact_after_hours_and_days_of_module_time) {
+  // rate x time passes 2^31 after 2.3 hours at the top rate: the counts must not wrap.
+  const double dt = 1.0 / 60.0;
+  const double ten_hours = 10.0 * 3600.0;
+  std::int64_t total = 0;
+  double t = ten_hours;
+  for (int i = 0; i < 60; ++i) {
+    t += dt;
+    const int n = particle_emitter::births_for_step(256000.0f, t, dt);
+    ASSERT_TRUE(n == 4266 || n == 4267) << i << " " << n;
+    total += n;
+  }
+  EXPECT_NEAR(static_cast<double>(total), 256000.0 * (t - ten_hours), 1.0);
+  EXPECT_EQ(particle_emitter::births_for_step(256000.0f, ten_hours + 0.5, 0.5), 128000);
+  EXPECT_EQ(particle_emitter::births_for_step(256000.0f, ten_hours + 2.0, 2.0), 256001);  // the per-step cap
+
+  // A day at 10,000 per second: a second of steps gives a second of births.
+  const double day = 24.0 * 3600.0;
+  total = 0;
+  t = day;
+  for (int i = 0; i < 60; ++i) {
+    t += dt;
+    total += particle_emitter::births_for_step(10000.0f, t, dt);
+  }
+  EXPECT_NEAR(static_cast<double>(total), 10000.0, 10.0);
+  EXPECT_EQ(particle_emitter::seed_for_time(day + 0.5), static_cast<std::int32_t>((86401LL * 48271) % 2147483647));
+}
+
+TEST_F(particle_pipeline, the_module_clock_still_advances_by_a_frame_and_births_follow_the_rate_after_days) {
+  auto* emitter = add<particle_emitter>(particle_module_type::emitter);
+  auto* point = add<particle_point_locator>(particle_module_type::point_locator);
+  emitter->pool_size = 8192;
+  emitter->rate = 10000.0f;
+  link(emitter, 1000001, point, 1000000);
+  step(1.0f / 64.0f);  // allocates the pool (which restarts the clock)
+  const double three_days = 3.0 * 24.0 * 3600.0;
+  emitter->set_module_time(three_days);
+  point->set_module_time(three_days);
+  const std::size_t before = alive_slots(emitter->get_pool()).size();
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 30; ++i) step(dt);
+  const double elapsed = 30.0 * static_cast<double>(dt);
+  EXPECT_NEAR(emitter->get_module_time() - three_days, elapsed, 1e-6);
+  EXPECT_NEAR(point->get_module_time() - three_days, elapsed, 1e-6);
+  // Half a second at 10,000 per second (lifetimes are a second or more: none died).
+  const double born = static_cast<double>(alive_slots(emitter->get_pool()).size() - before);
+  EXPECT_NEAR(born, 5000.0, 5.0);
+}
+
 TEST_F(particle_pipeline, a_pool_is_allocated_once_and_a_pool_past_the_budget_is_logged_each_frame) {
   particle_emitter emitter;
   EXPECT_FALSE(emitter.init_pool(0));
