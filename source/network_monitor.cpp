@@ -8,6 +8,7 @@
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
+#include "oxel/media/p2p_transfer.h"
 #include "oxel/socket/network_communication.h"
 #include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
@@ -234,6 +235,9 @@ bool update_network_monitor(oxel::varelo_model* model) {
       if (!contains(sources.connected_clients, host)) sources.connected_clients.push_back(host);
     sources.port_problems = service->get_port_problems();
   }
+  // The media transfer lanes' ports that another program holds.
+  for (const int port : oxel::media::p2p_transfer::get_unlistened_ports())
+    sources.port_problems.push_back("transfer port " + std::to_string(port));
   const varelo_data* local = data.find_varelo_data(sources.local_host);
   sources.local_version = local != nullptr ? local->state.version : varelo_data().state.version;
   return update_network_monitor(sources);

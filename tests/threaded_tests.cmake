@@ -64,7 +64,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_template.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_dmx_output.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/fixture_file_forms.cpp
      ${PROJECT_SOURCE_DIR}/oxel/io/dmx/artnet_fixture_manager_xml.cpp ${PROJECT_SOURCE_DIR}/oxel/io/artnet_saved_form.cpp
-     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/panasonic_camera.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/io/dmx/panasonic_camera.cpp ${PROJECT_SOURCE_DIR}/oxel/io/dmx/http_request.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/support/fixture_panel_without_toolkit.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
@@ -76,7 +76,7 @@ oxel_test_main(${exe} main)
 list(APPEND OXEL_THREADED_TEST_SOURCES ${main})
 add_executable(${exe} ${OXEL_THREADED_TEST_SOURCES})
 target_link_libraries(${exe} PRIVATE ${OXEL_THREADED_TEST_AREAS}
-  GTest::gtest GTest::gmock Threads::Threads)
+  GTest::gtest GTest::gmock Threads::Threads CURL::libcurl)
 target_compile_options(${exe} PRIVATE ${OXEL_TEST_CXX_FLAGS})
 oxel_unity_target(${exe} threaded ${OXEL_TEST_BATCH_SIZE} ${OXEL_THREADED_TEST_SOURCES})
 target_compile_definitions(${exe} PRIVATE OXEL_TEST_DETECT_LEAKS="0")

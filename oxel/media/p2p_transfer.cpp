@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "oxel/log_stream.h"
 #include "oxel/media/p2p_transfer_internal.h"
@@ -48,6 +50,24 @@ std::uint32_t transfer_hash(const std::string& text) {
   return string_utils::one_at_a_time_hash(text, string_utils::hash_bytes::as_signed);
 }
 
+namespace {
+
+std::mutex& unlistened_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<int>& unlistened_ports() {
+  static std::set<int> ports;
+  return ports;
+}
+
+}  // namespace
+
+std::vector<int> p2p_transfer::get_unlistened_ports() {
+  std::lock_guard lock(unlistened_mutex());
+  return {unlistened_ports().begin(), unlistened_ports().end()};
+}
+
 p2p_transfer::p2p_transfer(const std::string& endpoint, int port)
     : endpoint_(endpoint.empty() ? std::string("127.0.0.1") : endpoint) {
   int own_port = 0;
@@ -66,11 +86,17 @@ p2p_transfer::p2p_transfer(const std::string& endpoint, int port)
                                      << std::strerror(errno) << log_end;
     if (listener_ >= 0) ::close(listener_);
     listener_ = -1;
+    if (port != 0) {
+      std::lock_guard lock(unlistened_mutex());
+      unlistened_ports().insert(port);
+    }
     return;
   }
   socklen_t length = sizeof local;
   ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
   port_ = ntohs(local.sin_port);
+  std::lock_guard lock(unlistened_mutex());
+  unlistened_ports().erase(port_);
 }
 
 bool p2p_transfer::split_endpoint(const std::string& endpoint, std::string& address, int& port) {

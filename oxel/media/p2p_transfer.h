@@ -56,6 +56,9 @@ class p2p_transfer {
   p2p_transfer& operator=(const p2p_transfer&) = delete;
 
   bool is_listening() const { return listener_ >= 0; }
+  // The ports that a transfer server of this process could not listen on
+  // (another program holds them), until one listens on that port again.
+  static std::vector<int> get_unlistened_ports();
   int get_port() const { return port_; }
   const std::string& get_address() const { return address_; }
   // The endpoint text this server is known by among its peers.

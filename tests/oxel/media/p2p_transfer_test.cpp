@@ -22,6 +22,7 @@
 #include "oxel/timing/clock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -728,3 +729,30 @@ TEST(p2p_transfer, waiting_for_clients_names_the_peer_whose_link_stays_unconnect
 
 }  // namespace
 }  // namespace oxel::media
+
+namespace {
+
+// A transfer port that another program holds is listed for the Network
+// Monitor until a transfer server listens on it again.
+TEST(p2p_transfer, a_port_held_by_another_program_is_listed_until_it_is_taken) {
+  oxel::test::raw_fd held = oxel::test::listen_on_loopback();
+  ASSERT_TRUE(held);
+  const int port = oxel::test::local_port_of(held.get());
+  const auto listed = [port] {
+    const std::vector<int> ports = oxel::media::p2p_transfer::get_unlistened_ports();
+    return std::find(ports.begin(), ports.end(), port) != ports.end();
+  };
+  {
+    const oxel::test::log_capture log;
+    const oxel::media::p2p_transfer refused("127.0.0.1", port);
+    EXPECT_FALSE(refused.is_listening());
+    EXPECT_EQ(log.count(oxel::ERROR, "cannot listen on 127.0.0.1:" + std::to_string(port)), 1);
+  }
+  EXPECT_TRUE(listed()) << "the held port";
+  held = oxel::test::raw_fd();
+  const oxel::media::p2p_transfer taken("127.0.0.1", port);
+  ASSERT_TRUE(taken.is_listening());
+  EXPECT_FALSE(listed()) << "listened on again";
+}
+
+}  // namespace
