@@ -2678,9 +2678,16 @@ void the_graph_preview_shows_a_renderer_s_blobs_in_3d(oxel::test::x_window_clien
       << "the selected renderer's blob: " << view_white() << " white pixels";
 }
 
-// A project whose graph chains three modules, a value into two "+", and
-// whose graph editor was saved 500 x 400.
-void write_linked_graph_project(const std::string& project) {
+// A project whose graph `name` holds three modules of the types given, at
+// (100, 40), (60, 120) and (140, 200), `links` drawn between them (module
+// index, output, module index, input) and `set_up` applied to them, and whose
+// graph editor was saved 500 x 400.
+struct graph_link {
+  int from, output, to, input;
+};
+void write_three_module_graph_project(const std::string& project, const std::string& name,
+                                      const std::array<int, 3>& types, const std::vector<graph_link>& links,
+                                      const std::function<void(oxel::graph::graph_module**)>& set_up = {}) {
   fs::create_directories(project + "/config");
   oxel::graph::register_graph_module_types();
   {
@@ -2690,17 +2697,18 @@ void write_linked_graph_project(const std::string& project) {
     auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
     graphs.clear();
     oxel::graph::graph* g = graphs.create_graph();
-    g->set_name("Chain");
+    g->set_name(name);
     using oxel::graph::graph_manager;
-    oxel::graph::graph_module* value = graph_manager::create_graph_module(*g, 5, "");
-    oxel::graph::graph_module* first = graph_manager::create_graph_module(*g, 30, "");
-    oxel::graph::graph_module* second = graph_manager::create_graph_module(*g, 30, "");
-    ASSERT_TRUE(value != nullptr && first != nullptr && second != nullptr);
-    value->set_position(100, 40);
-    first->set_position(60, 120);
-    second->set_position(140, 200);
-    ASSERT_NE(g->connect(value->get_module_id(), 0, first->get_module_id(), 0), nullptr);
-    ASSERT_NE(g->connect(first->get_module_id(), 2, second->get_module_id(), 1), nullptr);
+    oxel::graph::graph_module* modules[3] = {};
+    const std::array<std::array<int, 2>, 3> places = {{{100, 40}, {60, 120}, {140, 200}}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      modules[i] = graph_manager::create_graph_module(*g, types[i], "");
+      ASSERT_NE(modules[i], nullptr) << "module type " << types[i];
+      modules[i]->set_position(places[i][0], places[i][1]);
+    }
+    for (const graph_link& l : links)
+      ASSERT_NE(g->connect(modules[l.from]->get_module_id(), l.output, modules[l.to]->get_module_id(), l.input), nullptr);
+    if (set_up) set_up(modules);
     add_unlinked_blob_graph(graphs);
     graphs.select_graph_by_id(g->get_id());
     ASSERT_TRUE(model.save(project + "/config/default_save"));
@@ -2716,6 +2724,11 @@ void write_linked_graph_project(const std::string& project) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, unsized.size(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>");
   std::ofstream(file) << text;
+}
+
+// A project whose graph chains three modules, a value into two "+".
+void write_linked_graph_project(const std::string& project) {
+  write_three_module_graph_project(project, "Chain", {5, 30, 30}, {{0, 0, 1, 0}, {1, 2, 2, 1}});
 }
 
 }  // namespace
@@ -2893,43 +2906,11 @@ namespace {
 
 // A project whose graph holds a "Numeric (float)" of 0.5 and an "Art-Net
 // Output", not linked, laid out as write_linked_graph_project lays out its
-// three modules (so the editor shows them at the same places); the editor
-// was saved 500 x 400.
+// three modules (so the editor shows them at the same places).
 void write_unlinked_dmx_graph_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  oxel::graph::register_graph_module_types();
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
-    graphs.clear();
-    oxel::graph::graph* g = graphs.create_graph();
-    g->set_name("Dimmer");
-    using oxel::graph::graph_manager;
-    oxel::graph::graph_module* value = graph_manager::create_graph_module(*g, 5, "");
-    oxel::graph::graph_module* dmx = graph_manager::create_graph_module(*g, 1111, "");
-    oxel::graph::graph_module* spare = graph_manager::create_graph_module(*g, 30, "");
-    ASSERT_TRUE(value != nullptr && dmx != nullptr && spare != nullptr);
-    value->get_auto_parameter_float(0)->value = 0.5f;
-    value->set_position(100, 40);
-    dmx->set_position(60, 120);
-    spare->set_position(140, 200);
-    add_unlinked_blob_graph(graphs);
-    graphs.select_graph_by_id(g->get_id());
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-    graphs.clear();
-  }
-  const std::string file = project + "/config/default_save.vrx";
-  std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  const std::string unsized = "<graph_interface>\n<graph_size>\n320 320\n</graph_size>";
-  const std::size_t at = text.find(unsized);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, unsized.size(), "<graph_interface>\n<graph_size>\n500 400\n</graph_size>");
-  std::ofstream(file) << text;
+  write_three_module_graph_project(project, "Dimmer", {5, 1111, 30}, {}, [](oxel::graph::graph_module** modules) {
+    modules[0]->get_auto_parameter_float(0)->value = 0.5f;
+  });
 }
 
 }  // namespace
