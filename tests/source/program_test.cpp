@@ -2726,6 +2726,32 @@ void write_three_module_graph_project(const std::string& project, const std::str
   std::ofstream(file) << text;
 }
 
+// The FX Graph view's pixels on the screen: yellow where "Numeric" slots and
+// links are drawn, or light where boxes are.
+int graph_view_pixels(oxel::test::x_window_client& x, bool yellow) {
+  const std::vector<std::uint8_t> rgb = x.capture(362, 57, 500, 340);
+  int n = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    n += yellow ? (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] < 90)
+                : (rgb[i] > 60 && rgb[i + 1] > 60 && rgb[i + 2] > 60);
+  return n;
+}
+
+// Alt+X (given again once when a busy program missed it) until the view shows
+// the loaded graph's slots and boxes; false when it never does.
+bool show_graph_editor(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
+  const int yellow_before = graph_view_pixels(x, true);
+  bool drawn = false;
+  for (int attempt = 0; attempt < 2 && !drawn; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    for (int look = 0; look < 20 && !drawn; ++look) {
+      process.collect(250);
+      drawn = graph_view_pixels(x, true) > yellow_before + 40 && graph_view_pixels(x, false) > 400;
+    }
+  }
+  return drawn;
+}
+
 // A project whose graph chains three modules, a value into two "+".
 void write_linked_graph_project(const std::string& project) {
   write_three_module_graph_project(project, "Chain", {5, 30, 30}, {{0, 0, 1, 0}, {1, 2, 2, 1}});
@@ -2748,25 +2774,9 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  // The view's part of the screen: yellow where slots and links are drawn,
-  // light where boxes are.
-  const auto count = [&](bool yellow) {
-    const std::vector<std::uint8_t> rgb = x.capture(362, 57, 500, 340);
-    int n = 0;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-      n += yellow ? (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] < 90)
-                  : (rgb[i] > 60 && rgb[i + 1] > 60 && rgb[i + 2] > 60);
-    return n;
-  };
+  const auto count = [&](bool yellow) { return graph_view_pixels(x, yellow); };
   const int yellow_before = count(true);
-  bool drawn = false;
-  for (int attempt = 0; attempt < 2 && !drawn; ++attempt) {
-    x.send_chord(window, {"Alt_L"}, "x");
-    for (int look = 0; look < 20 && !drawn; ++look) {
-      process->collect(250);
-      drawn = count(true) > yellow_before + 40 && count(false) > 400;
-    }
-  }
+  const bool drawn = show_graph_editor(x, *process, window);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_TRUE(drawn) << "yellow " << count(true) << " (before " << yellow_before << "), light " << count(false);
 
@@ -2929,25 +2939,7 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  // The view's part of the screen: yellow where "Numeric" slots are drawn,
-  // light where boxes are.
-  const auto count = [&](bool yellow) {
-    const std::vector<std::uint8_t> rgb = x.capture(362, 57, 500, 340);
-    int n = 0;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-      n += yellow ? (rgb[i] > 150 && rgb[i + 1] > 150 && rgb[i + 2] < 90)
-                  : (rgb[i] > 60 && rgb[i + 1] > 60 && rgb[i + 2] > 60);
-    return n;
-  };
-  const int yellow_before = count(true);
-  bool drawn = false;
-  for (int attempt = 0; attempt < 2 && !drawn; ++attempt) {
-    x.send_chord(window, {"Alt_L"}, "x");
-    for (int look = 0; look < 20 && !drawn; ++look) {
-      process->collect(250);
-      drawn = count(true) > yellow_before + 40 && count(false) > 400;
-    }
-  }
+  const bool drawn = show_graph_editor(x, *process, window);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   ASSERT_TRUE(drawn) << "the editor shows the graph's boxes and slots";
   const std::string saved = project() + "/config/default_save.vrx";
