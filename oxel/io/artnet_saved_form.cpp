@@ -8,6 +8,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/text_section.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::io {
@@ -150,6 +151,8 @@ long long read_value(std::istream& in, const std::string& closing) {
   if (!(in >> value) && !in.eof()) {
     in.clear();
     value = 0;
+    // The section lost this value: its reader keeps the section's text.
+    text_section::note_unreadable_value(in);
   }
   expect_closing(in, closing);
   return value;
