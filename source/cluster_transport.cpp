@@ -51,7 +51,9 @@ std::uint32_t clock_network_id(std::uint32_t subnet, const std::string& local_ad
 
 cluster_transport::cluster_transport(socket::network_communication& service, varelo_model& model)
     : service_(service), model_(model), channel_(static_cast<std::int32_t>(media::transfer_hash(channel_name))) {
-  service_.register_handler(channel_, [this](const std::string& message, const std::string&) {
+  service_.register_handler(channel_, [this](const std::string& message, const std::string& sender) {
+    // A link to this server's own host brings its own commands back: they were applied here already.
+    if (sender == service_.get_local_host()) return;
     std::lock_guard lock(received_mutex_);
     received_.push_back(message);
   });
