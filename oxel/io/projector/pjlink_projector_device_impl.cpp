@@ -115,10 +115,12 @@ void pjlink_projector_device::parse_value(const std::string& command, const std:
   static const char* const error_meanings[] = {"undefined command", "out of parameter", "unavailable time",
                                                "projector failure"};
   if (value.size() == 4 && value.rfind("ERR", 0) == 0 && value[3] >= '1' && value[3] <= '4') {
-    current_status.error = command + " " + value + " (" + error_meanings[value[3] - '1'] + ")";
+    const std::string error = command + " " + value + " (" + error_meanings[value[3] - '1'] + ")";
     error_command_ = command;
-    log_warning.begin_message("io.projector_device")
-        << "Projector " << tcp_address << " reports " << current_status.error << log_end;
+    // Once per change: a projector that answers every poll with its error does not flood the log.
+    if (error != current_status.error)
+      log_warning.begin_message("io.projector_device") << "Projector " << tcp_address << " reports " << error << log_end;
+    current_status.error = error;
     return;
   }
   if (command == error_command_) {
