@@ -20,6 +20,10 @@ class oglui_interface;
 // below the title bar (the rectangle itself for an item that is not a
 // container), whether a scroll bar is in use (1 or 0), then the label, its
 // line breaks written as "\n". Minimised windows show their bar only.
+// A graph view lists its boxes first among its children: lines of the type
+// below with the box's module id, its rectangle and its title. The status
+// bar at the bottom of the main window comes last.
+constexpr int item_tree_graph_box_type = 1000;
 std::string describe_item_tree(const oxel::oglui::oglui_interface& ui);
 
 void install_item_tree_test_seam(oxel::varelo_model& model);

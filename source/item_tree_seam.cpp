@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/singleton.h"
 
 namespace {
@@ -33,6 +34,18 @@ std::string one_line(const std::string& text) {
   return out;
 }
 
+// A graph view's boxes are drawn, not items: each is listed under the view
+// with its module's id, its place on the surface and its title.
+void describe_boxes(const oxel::oglui::tree_graph& view, int depth, std::ostringstream& out) {
+  const oxel::oglui::vector2i canvas_origin = view.get_absolute_position() - view.get_view_offset();
+  for (const oxel::oglui::tree_graph_box& box : const_cast<oxel::oglui::tree_graph&>(view).get_boxes()) {
+    const oxel::oglui::vector2i at = box.position_ + canvas_origin;
+    out << depth << ' ' << box.id_ << ' ' << item_tree_graph_box_type << ' ' << at.x() << ' ' << at.y() << ' '
+        << box.size_.x() << ' ' << box.size_.y() << ' ' << at.x() << ' ' << at.y() << ' ' << box.size_.x() << ' '
+        << box.size_.y() << " 0 " << one_line(box.title_) << '\n';
+  }
+}
+
 void describe(const item& it, int depth, std::ostringstream& out) {
   const oxel::oglui::vector2i at = it.get_absolute_position();
   const oxel::oglui::vector2i size = it.get_size();
@@ -45,6 +58,7 @@ void describe(const item& it, int depth, std::ostringstream& out) {
       << ' ' << size.y() << ' ' << at.x() << ' ' << at.y() + bar << ' ' << size.x() << ' ' << size.y() - bar << ' '
       << (scrolls ? 1 : 0) << ' ' << one_line(it.get_label()) << '\n';
   if (c == nullptr || c->is_minimized()) return;
+  if (const auto* view = dynamic_cast<const oxel::oglui::tree_graph*>(&it)) describe_boxes(*view, depth + 1, out);
   for (const item* child : c->get_items())
     if (child != nullptr && child->is_visible()) describe(*child, depth + 1, out);
 }
@@ -60,6 +74,7 @@ std::string describe_item_tree(const oxel::oglui::oglui_interface& ui) {
     if (box != nullptr && box->is_visible()) describe(*box, 0, out);
   if (const container* popup = ui.get_popup(); popup != nullptr && popup->is_visible()) describe(*popup, 0, out);
   if (const container* tooltip = ui.get_tooltip(); tooltip != nullptr && tooltip->is_visible()) describe(*tooltip, 0, out);
+  if (const container* status = ui.get_bottom_bar(); status != nullptr && status->is_visible()) describe(*status, 0, out);
   return out.str();
 }
 

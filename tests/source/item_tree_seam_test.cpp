@@ -7,6 +7,8 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/status_bar.h"
+#include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/singleton.h"
 #include "tests/source/item_tree.h"
@@ -81,6 +83,43 @@ TEST_F(item_tree_seam, lists_an_open_modal_box_after_the_windows) {
   EXPECT_GT(tree.index_of(top), tree.index_of(tree.find(601))) << "listed before the windows";
   box->hide();
   EXPECT_EQ(describe_item_tree(ui()).find("Yes"), std::string::npos) << "a closed box is not listed";
+}
+
+// A graph view's boxes, which are drawn and are no items, are listed under
+// the view where they are on the surface, with their module's id and title;
+// the status bar's texts come last.
+TEST_F(item_tree_seam, lists_a_graph_view_s_boxes_under_it_and_the_status_bar_last) {
+  auto* window = new widget("Editor", 701, true, true, false, vector2i(30, 40));
+  auto* view = new tree_graph("Graph", 702);
+  view->set_size(300, 200);
+  view->set_view_offset(vector2i(100, 50));
+  tree_graph_box box;
+  box.id_ = 7;
+  box.title_ = "Sin~";
+  box.position_ = vector2i(130, 90);
+  box.update_size();
+  view->add_box(box);
+  window->add_item(view);
+  ui().add_container(window);
+  auto* status = new status_bar("", 703);
+  status->set_status_text("Cannot link");
+  ui().set_bottom_bar(status);
+
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  const auto* shown_view = tree.find(702);
+  ASSERT_NE(shown_view, nullptr);
+  const auto* shown_box = tree.find_label("Sin~");
+  ASSERT_NE(shown_box, nullptr);
+  EXPECT_EQ(shown_box->type, item_tree_graph_box_type);
+  EXPECT_EQ(shown_box->id, 7);
+  EXPECT_EQ(tree.parent_of(*shown_box), shown_view);
+  EXPECT_EQ(shown_box->area.x, view->get_absolute_position().x() + 30) << "the canvas point less the view's offset";
+  EXPECT_EQ(shown_box->area.y, view->get_absolute_position().y() + 40);
+  EXPECT_EQ(shown_box->area.width, view->get_boxes().front().size_.x());
+  const auto* text = tree.find_label("Cannot link");
+  ASSERT_NE(text, nullptr) << "the status bar's text is not listed";
+  EXPECT_GT(tree.index_of(text), tree.index_of(shown_box));
+  ui().set_bottom_bar(nullptr);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "header/command_line.h"
+#include "header/item_tree_seam.h"
 #include "header/program_folders.h"
 #include "header/single_instance_check.h"
 #include "header/varelo_model.h"
@@ -3163,8 +3164,9 @@ class graph_editor_user {
   }
   // "Add Node" opens the "Nodes" panel with its search field in edit mode;
   // the typed search narrows the lists, and a double click on the module's
-  // row adds it at the middle of the view, selected, which the node panel's
-  // name shows. The arrow keys then take its box to `m.at`.
+  // row adds it, selected, which the node panel's name shows, where the
+  // program places it: on no box placed before. The arrow keys then take its
+  // box from there to `m.at`.
   bool add_and_place(const module_from_the_nodes& m) {
     const auto named = [&](const oxel::test::item_tree& t) {
       const oxel::test::shown_item* name = item(t, oxel::graph::graph_interface::module_name_offset);
@@ -3206,11 +3208,18 @@ class graph_editor_user {
       tree = tree_when(named, 20);
     }
     if (!named(tree)) return false;
+    // The new box is the newest of its title; the program places it itself.
+    const auto new_box = [&](const oxel::test::item_tree& t) { return newest_box(t, m.row); };
+    tree = tree_when([&](const auto& t) { return new_box(t) != nullptr; }, 20);
     const oxel::test::shown_item* view = item(tree, view_offset);
-    if (view == nullptr) return false;
+    const oxel::test::shown_item* box = new_box(tree);
+    if (view == nullptr || box == nullptr) return false;
+    for (const auto& [row, other] : placed_)
+      if (boxes_meet(tree, row, *box)) ADD_FAILURE() << m.row << " landed on " << row;
     // A click on the new box gives the view the keys; each arrow key moves
-    // the selection a step of ten, and onto the ten grid.
-    std::array<int, 2> at{view->area.width / 2, view->area.height / 2};
+    // the selection a step of ten, and onto the ten grid on both axes.
+    const std::array<int, 2> landed{box->area.x - view->area.x, box->area.y - view->area.y};
+    std::array<int, 2> at = landed;
     const std::array<int, 2> from = on_screen(at[0] + grab[0], at[1] + grab[1]);
     click(from[0], from[1]);
     for (int axis = 0; axis < 2; ++axis)
@@ -3218,11 +3227,47 @@ class graph_editor_user {
         const int step = at[axis] < m.at[axis] ? 10 : -10;
         x_.send_chord(window_, {}, axis == 0 ? (step > 0 ? "Right" : "Left") : (step > 0 ? "Down" : "Up"));
         at[axis] += step;
-        at[axis] -= at[axis] % 10;
+        for (int& coordinate : at) coordinate -= coordinate % 10;
       }
-    process_.collect(300);
+    // The box is where the keys took it, as the program shows it.
+    const auto moved = [&](const oxel::test::item_tree& t) {
+      const oxel::test::shown_item* b = new_box(t);
+      const oxel::test::shown_item* v = item(t, view_offset);
+      return b != nullptr && v != nullptr && b->area.x - v->area.x == at[0] && b->area.y - v->area.y == at[1];
+    };
+    tree = tree_when(moved, 20);
+    if (!moved(tree)) {
+      const oxel::test::shown_item* b = new_box(tree);
+      const oxel::test::shown_item* v = item(tree, view_offset);
+      ADD_FAILURE() << m.row << " landed at " << landed[0] << "," << landed[1]
+                    << " and the keys left it at "
+                    << (b == nullptr || v == nullptr ? std::string("none")
+                                                   : std::to_string(b->area.x - v->area.x) + "," +
+                                                         std::to_string(b->area.y - v->area.y))
+                    << ", not " << at[0] << "," << at[1];
+      return false;
+    }
     placed_[m.row] = at;
     return true;
+  }
+  // The box of the title with the highest module id (the last one added),
+  // as the item tree lists the graph view's boxes; null when none.
+  const oxel::test::shown_item* newest_box(const oxel::test::item_tree& tree, const std::string& title) const {
+    const oxel::test::shown_item* view = item(tree, view_offset);
+    const oxel::test::shown_item* found = nullptr;
+    if (view == nullptr) return nullptr;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.type == item_tree_graph_box_type && it.label == title && tree.parent_of(it) == view &&
+          (found == nullptr || it.id > found->id))
+        found = &it;
+    return found;
+  }
+  // Whether the box of the module added as `row` shares a point with `box`.
+  bool boxes_meet(const oxel::test::item_tree& tree, const std::string& row, const oxel::test::shown_item& box) const {
+    const oxel::test::shown_item* other = newest_box(tree, row);
+    if (other == nullptr || other == &box) return false;
+    return box.area.x < other->area.right() && other->area.x < box.area.right() && box.area.y < other->area.bottom() &&
+           other->area.y < box.area.bottom();
   }
   // The context menu of the box of `module`: "Exposed Parameters" lists its
   // parameters, and choosing one shows its slot.

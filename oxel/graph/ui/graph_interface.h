@@ -131,6 +131,9 @@ class graph_interface : public undoable_object {
 
   // Editing commands; a null graph changes nothing.
   void add_module_from_panel(graph* g, const oglui::event& e);
+  // Puts a new module at the pointer over the view, or beside `last` (the
+  // module added before it), moved right until it covers no other module.
+  void place_new_module(graph_module& m, const graph_module* last);
   void drop_module(graph* g, oglui::event& e);
   void insert_module_into_link(graph* g, const oglui::event& e);
   void delete_modules(graph* g, const std::vector<std::int32_t>& module_ids,

@@ -19,6 +19,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/module_type_catalogue.h"
 #include "oxel/graph/ui/graph_interface.h"
+#include "oxel/graph/ui/module_placement.h"
 #include "oxel/log_manager.h"
 #include "oxel/panels/auto_parameter_editors.h"
 #include "oxel/singleton.h"
@@ -99,11 +100,58 @@ void graph_interface::add_module_from_panel(graph* g, const oglui::event& e) {
   if (!OXEL_ASSERT(m != 0, "graph_interface : failed to create node")) return;
   g->deselect_all_modules();
   m->is_selected = true;
-  if (const oglui::item* view = find_item(graph_view_offset, oglui::type_tree_graph))
-    m->set_position(view->get_width() / 2, view->get_height() / 2);
+  graph_module* last = nullptr;
+  for (graph_module* other : g->get_modules())
+    if (other != m) last = other;
+  update_graph_view();
+  place_new_module(*m, last);
   update_graph_view();
   update_module_panel();
   push_action(make_add_modules_action(g->get_id(), {m->get_module_id()}, {}, {}, add_label(e.caller_id)));
+}
+
+void graph_interface::place_new_module(graph_module& m, const graph_module* last) {
+  auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph));
+  if (view == nullptr) return;
+  std::vector<canvas_rect> occupied;
+  std::array<int, 2> size{88, 28};
+  std::array<int, 2> last_corner{0, 0};
+  std::array<int, 2> last_size{0, 0};
+  for (const oglui::tree_graph_box& box : view->get_boxes()) {
+    const canvas_rect r{{box.position_.x(), box.position_.y()}, {box.size_.x(), box.size_.y()}};
+    if (box.id_ == m.get_module_id()) {
+      size = r.size;
+      continue;
+    }
+    if (last != nullptr && box.id_ == last->get_module_id()) {
+      last_corner = r.position;
+      last_size = r.size;
+    }
+    occupied.push_back(r);
+  }
+  // At the pointer when it is over the view, else beside the module added
+  // last, else in the middle of what the view shows.
+  const oglui::vector2i origin = view->get_absolute_position();
+  oglui::vector2i pointer(-1, -1);
+  if (oglui::oglui_interface* ui = running_toolkit()) pointer = ui->get_mouse_position() - origin;
+  std::array<int, 2> wanted{};
+  if (pointer.x() >= 0 && pointer.y() >= 0 && pointer.x() < view->get_width() && pointer.y() < view->get_height()) {
+    const oglui::vector2i p = view->zoom_point(pointer) + view->get_view_offset();
+    wanted = {p.x(), p.y()};
+  } else if (last != nullptr) {
+    wanted = {last_corner[0] + last_size[0] + 16, last_corner[1]};
+  } else {
+    const oglui::vector2i centre =
+        view->get_view_offset() + oglui::vector2i(view->get_width() / 2, view->get_height() / 2);
+    wanted = {centre.x(), centre.y()};
+  }
+  const oglui::vector2i shown_from = view->zoom_point(oglui::vector2i(0, 0)) + view->get_view_offset();
+  const oglui::vector2i shown_to =
+      view->zoom_point(oglui::vector2i(view->get_width(), view->get_height())) + view->get_view_offset();
+  const canvas_rect shown{{shown_from.x(), shown_from.y()},
+                          {shown_to.x() - shown_from.x(), shown_to.y() - shown_from.y()}};
+  const std::array<int, 2> at = free_place_for_box(occupied, wanted, size, shown);
+  m.set_position(at[0], at[1]);
 }
 
 void graph_interface::drop_module(graph* g, oglui::event& e) {

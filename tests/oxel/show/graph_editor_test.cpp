@@ -374,6 +374,72 @@ TEST_F(graph_editor, a_delete_record_of_the_older_form_still_makes_its_module_ag
   EXPECT_EQ(back->get_position(), (std::array<int, 2>{30, 40}));
 }
 
+TEST_F(graph_editor, a_module_added_from_the_panel_lands_at_the_pointer_or_beside_the_last_and_covers_none) {
+  auto* view = item<oglui::tree_graph>(editor::graph_view_offset, oglui::type_tree_graph);
+  ASSERT_NE(view, nullptr);
+  ASSERT_GT(view->get_width(), 200);
+  ASSERT_GT(view->get_height(), 100);
+  const auto add_from_panel = [&](int type) {
+    oglui::event e(oglui::type_list, b() + editor::add_node_list_offset, 0);
+    e.caller_id = type;
+    panel.add_module_from_panel(g, e);
+    return g->get_modules().back();
+  };
+  const auto box_of = [&](const graph::graph_module* m) {
+    for (const oglui::tree_graph_box& box : view->get_boxes())
+      if (box.id_ == m->get_module_id()) return box;
+    ADD_FAILURE() << "no box for module " << m->get_module_id();
+    return oglui::tree_graph_box();
+  };
+  const auto overlap = [](const oglui::tree_graph_box& a, const oglui::tree_graph_box& c) {
+    return a.position_.x() < c.position_.x() + c.size_.x() && c.position_.x() < a.position_.x() + a.size_.x() &&
+           a.position_.y() < c.position_.y() + c.size_.y() && c.position_.y() < a.position_.y() + a.size_.y();
+  };
+
+  // The pointer over the view: the module's corner is the canvas point under it.
+  const oglui::vector2i local(60, 40);
+  const oglui::vector2i at = view->get_absolute_position() + local;
+  ui->on_mouse_move(at.x(), at.y());
+  ASSERT_EQ(ui->get_mouse_position(), at) << "the toolkit maps window points one to one here";
+  const graph::graph_module* first = add_from_panel(sin_generator);
+  const oglui::vector2i expected = view->zoom_point(local) + view->get_view_offset();
+  EXPECT_EQ(first->get_position(), (std::array<int, 2>{expected.x(), expected.y()}));
+
+  // Once more at the same pointer: it lands apart from the first.
+  add_from_panel(numeric_float);
+  // The pointer away from the view: each one beside the one before on its
+  // row, or, where the row the view shows is full, one row further down
+  // from its left edge; each stays within the view's width.
+  ui->on_mouse_move(view->get_absolute_position().x() + view->get_width() + 50, view->get_absolute_position().y() - 50);
+  const int left = view->get_view_offset().x();
+  const int right = left + view->get_width();
+  int beside = 0, wrapped = 0;
+  for (int more = 0; more < 12 && (beside == 0 || wrapped == 0); ++more) {
+    const oglui::tree_graph_box before = box_of(g->get_modules().back());
+    const oglui::tree_graph_box box = box_of(add_from_panel(more % 2 == 0 ? plus : numeric_float));
+    EXPECT_GE(box.position_.x(), left) << more;
+    EXPECT_LE(box.position_.x() + box.size_.x(), right) << more;
+    if (box.position_.y() == before.position_.y()) {
+      ++beside;
+      EXPECT_GT(box.position_.x(), before.position_.x() + before.size_.x()) << more;
+    } else {
+      ++wrapped;
+      EXPECT_GT(box.position_.y(), before.position_.y() + before.size_.y()) << more;
+      EXPECT_EQ(box.position_.x(), left) << more << ": a new row starts at the left edge";
+    }
+  }
+  EXPECT_GT(beside, 0) << "no box went beside the one before";
+  EXPECT_GT(wrapped, 0) << "no box reached the end of a row " << view->get_width() << " wide";
+
+  const std::vector<graph::graph_module*> all = g->get_modules();
+  ASSERT_GT(all.size(), 3u);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (std::size_t j = i + 1; j < all.size(); ++j)
+      EXPECT_FALSE(overlap(box_of(all[i]), box_of(all[j]))) << i << " covers " << j;
+  // Each addition stays one undo step.
+  EXPECT_EQ(undo().get_undo_count(), all.size());
+}
+
 // The module the value queries read is the one the module panel shows: the
 // only selected one, none for two or none, and none once it is deleted.
 TEST_F(graph_editor, the_selected_module_follows_the_panel_and_takes_the_value_it_is_given) {
