@@ -3499,6 +3499,60 @@ void write_generated_graph_project(const std::string& project) {
 
 }  // namespace
 
+// In the FX Graph window a drag from the text output of a "String" module
+// onto the "Value" number input of an "Art-Net Output" makes no link, and
+// the status line at the bottom of the main window says why: the types
+// differ. The project saved afterwards holds no link into the input.
+TEST_F(program, a_drag_between_slots_of_different_types_links_nothing_and_the_status_line_says_why) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  constexpr int string_module = 12;
+  write_three_module_graph_project(project(), "Words", {string_module, 1111, 5}, {});
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  graph_editor_user user(x, *process, window, tree_file);
+  ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
+  // Module ids follow the order of making: the text 0, the output 1, the number 2.
+  const auto box = [&](const oxel::test::item_tree& t, int id) -> const oxel::test::shown_item* {
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == item_tree_graph_box_type && it.id == id) return &it;
+    return nullptr;
+  };
+  oxel::test::item_tree tree = user.tree_when([&](const auto& t) { return box(t, 0) && box(t, 1); });
+  ASSERT_TRUE(box(tree, 0) && box(tree, 1)) << "the editor shows the graph's boxes";
+  EXPECT_EQ(box(tree, 0)->label, "String");
+  // The first output slot sits 25 pixels below a box's top, the first input 3.
+  const std::array<int, 2> from{box(tree, 0)->area.x + 7, box(tree, 0)->area.y + 25};
+  const std::array<int, 2> to{box(tree, 1)->area.x + 7, box(tree, 1)->area.y + 3};
+  const std::string reason =
+      "The types differ (String, Numeric): \"String\" output \"(string)\" to \"Art-Net Output\" input \"Value\".";
+  const auto told = [&](const oxel::test::item_tree& t) { return t.find_label(reason) != nullptr; };
+  for (int attempt = 0; attempt < 3 && !told(tree); ++attempt) {
+    user.drag(from, to);
+    tree = user.tree_when(told, 12);
+  }
+  EXPECT_TRUE(told(tree)) << "the status line gives the reason";
+  const std::string saved = project() + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+  process->collect(100);
+  const std::string text = oxel::test::read_file(saved);
+  ASSERT_NE(text.find("<name>\nWords\n</name>"), std::string::npos) << "Ctrl+S saves the graph";
+  EXPECT_EQ(text.find("<dst_slot_idx>\n1000000003\n</dst_slot_idx>"), std::string::npos) << "no link was made";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 // Inside a played graph a generator, scaled by an operator with the clip's
 // keyframed value, drives an effect's parameter, and a composer adds a
 // second effect over it: the output pulses in red up to the factor while

@@ -134,6 +134,8 @@ class graph_interface : public undoable_object {
   // Puts a new module at the pointer over the view, or beside `last` (the
   // module added before it), moved right until it covers no other module.
   void place_new_module(graph_module& m, const graph_module* last);
+  // After a link drag that made no link: the status line says why.
+  void tell_why_no_link();
   void drop_module(graph* g, oglui::event& e);
   void insert_module_into_link(graph* g, const oglui::event& e);
   void delete_modules(graph* g, const std::vector<std::int32_t>& module_ids,

@@ -14,11 +14,13 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_curve_holder.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/status_bar.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/graph/auto_parameter.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/graph/module_type_catalogue.h"
 #include "oxel/graph/ui/graph_interface.h"
+#include "oxel/graph/ui/link_refusal.h"
 #include "oxel/graph/ui/module_placement.h"
 #include "oxel/log_manager.h"
 #include "oxel/panels/auto_parameter_editors.h"
@@ -260,6 +262,7 @@ void graph_interface::move_link(graph* g, const oglui::event& e) {
     const std::vector<std::int32_t>& v = e.l_value;
     const graph::link old = make_link(v[0], v[1], v[2], v[3]);
     const graph::link wanted = make_link(v[4], v[5], v[6], v[7]);
+    if (wanted.src_module_id < 0 && !e.network_event) tell_why_no_link();
     // A new link's drag that ended on no slot that takes it changes nothing.
     if (old.src_module_id < 0 && wanted.src_module_id < 0) {
       update_graph_view();
@@ -276,6 +279,22 @@ void graph_interface::move_link(graph* g, const oglui::event& e) {
   }
   update_graph_view();
   update_module_panel();
+}
+
+void graph_interface::tell_why_no_link() {
+  auto* view = dynamic_cast<oglui::tree_graph*>(find_item(graph_view_offset, oglui::type_tree_graph));
+  oglui::oglui_interface* ui = running_toolkit();
+  if (view == nullptr || ui == nullptr) return;
+  const oglui::tree_graph_slot& dragged = view->get_drag_slot();
+  const oglui::tree_graph_box* from = view->find_box(dragged.box_id_);
+  if (from == nullptr) return;
+  // Where the drag ended, found as the view finds it.
+  const oglui::vector2i point =
+      view->zoom_point(ui->get_mouse_position() - view->get_absolute_position()) + view->get_view_offset();
+  const std::string reason = refused_link_reason(*from, dragged, view->find_box_at(point, 15), view->slot_at(point));
+  if (reason.empty()) return;
+  if (auto* status = dynamic_cast<oglui::status_bar*>(ui->get_bottom_bar())) status->set_status_text(reason);
+  singleton<log_manager>::get_instance()->add_message(reason, INFO, "graph");
 }
 
 void graph_interface::select_modules(graph* g, const oglui::event& e) {

@@ -95,6 +95,8 @@ class tree_graph : public container {
   double get_zoom() const { return zoom_; }
   const tree_graph_link& get_dragged_link() const { return dragged_link_; }
   bool is_link_drag_active() const { return link_drag_active_; }
+  // The slot the last link drag started from (the output of a link taken over from its input).
+  const tree_graph_slot& get_drag_slot() const { return drag_slot_; }
   // Boxes the last drawing drew (those meeting the visible part of the canvas).
   int get_drawn_box_count() const { return drawn_boxes_; }
 
