@@ -111,6 +111,9 @@ class graph_interface : public undoable_object {
   virtual color_table get_data_type_colors() const = 0;
   virtual void show_slot_data(oglui::container* area, int width, int height);
   virtual void show_3d_preview(oglui::container* /*area*/, int /*width*/, int /*height*/) {}
+  // A number the module panel gave the first parameter of the module it
+  // shows (the selected one), once applied: the host hands it on.
+  virtual void on_selected_module_value(double /*value*/) {}
 
   // The editor window, built again when it exists; null without a base id.
   oglui::widget* create_oglui();

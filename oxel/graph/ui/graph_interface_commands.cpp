@@ -459,8 +459,12 @@ bool graph_interface::on_module_panel_event(oglui::event& e) {
 bool graph_interface::on_parameter_event(int parameter_id, oglui::event& e) {
   graph_module* m = find_module_by_string_id(e.string_id);
   if (m == nullptr) return true;
-  if (auto_parameter* p = m->find_auto_parameter(parameter_id)) apply_auto_parameter_event(p, parameter_id, e);
+  auto_parameter* p = m->find_auto_parameter(parameter_id);
+  if (p != nullptr) apply_auto_parameter_event(p, parameter_id, e);
   m->on_editable_parameter_change(parameter_id);
+  if (const auto* number = dynamic_cast<const auto_parameter_float*>(p);
+      number != nullptr && parameter_id == 0 && m == get_selected_module())
+    on_selected_module_value(number->value);
   // A rebuild that a parameter kind asks for (a new interpolation mode).
   bool rebuild = false;
   for (auto_parameter* p : m->get_auto_parameters())

@@ -833,6 +833,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   bool get_oglui_value(oglui::event& e) const;
   // Hands `value` to the graph's selected module when it takes one.
   void on_value(double value);
+  // The value the module panel gave the selected module goes through on_value.
+  void on_selected_module_value(double value) override { on_value(value); }
   int ui_id_base = 0;
 
   // The panel's per-frame refresh (show_panel_services.cpp): while the

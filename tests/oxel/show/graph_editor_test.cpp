@@ -45,6 +45,17 @@ constexpr int plus = 30;
 using oxel::show::page_helpers::graphs;
 undo_manager& undo() { return *singleton<undo_manager>::get_instance(); }
 
+// The show's editor, noting each value the module panel hands on before it
+// goes its own way.
+class noting_fx_graph_interface : public fx_graph_interface {
+ public:
+  void on_selected_module_value(double value) override {
+    handed_on.push_back(value);
+    fx_graph_interface::on_selected_module_value(value);
+  }
+  std::vector<double> handed_on;
+};
+
 class graph_editor : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,7 +103,7 @@ class graph_editor : public ::testing::Test {
     panel.select_modules(g, e);
   }
 
-  fx_graph_interface panel;
+  noting_fx_graph_interface panel;
   oglui::oglui_interface* ui = nullptr;
   graph::graph* g = nullptr;
 };
@@ -460,6 +471,48 @@ TEST_F(graph_editor, the_selected_module_follows_the_panel_and_takes_the_value_i
   select_only(renderer);
   panel.delete_modules(g, {renderer->get_module_id()}, {});
   EXPECT_EQ(panel.get_selected_module(), nullptr);
+}
+
+// A number the module panel gives the first parameter of the module it
+// shows goes on to the show's value path (on_value: a blob renderer takes it
+// as its point size); another parameter, or a module the panel does not
+// show (two selected), does not go there.
+TEST_F(graph_editor, a_number_edited_in_the_module_panel_goes_on_to_the_show_s_value_path) {
+  graph::graph_module* renderer = add(graph::graph_module::blob_renderer_type, 0, 0);
+  graph::graph_module* other = add(numeric_float, 200, 0);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(renderer->get_auto_parameter_float(0), nullptr);
+  const auto edit = [&](int parameter, double number) {
+    oglui::event e(oglui::type_slider, b() + editor::parameter_editor_offset + parameter, 0);
+    e.string_id = editor::module_string_id(*g, *renderer);
+    e.d_value = number;
+    EXPECT_TRUE(panel.on_module_panel_event(e));
+  };
+  struct edit_case {
+    const char* what;
+    bool shown;
+    int parameter;
+    double number;
+    std::vector<double> handed_on;
+  };
+  const std::vector<edit_case> cases = {
+      {"the point size of the shown renderer", true, 0, 6.0, {6.0}},
+      {"another parameter of it", true, 1, 0.5, {}},
+      {"the point size with two modules selected (none shown)", false, 0, 3.0, {}},
+  };
+  for (const edit_case& c : cases) {
+    panel.handed_on.clear();
+    if (c.shown) {
+      select_only(renderer);
+    } else {
+      oglui::event both(oglui::type_tree_graph, b() + editor::graph_view_offset, 0);
+      both.l_value = {renderer->get_module_id(), other->get_module_id()};
+      panel.select_modules(g, both);
+    }
+    edit(c.parameter, c.number);
+    EXPECT_EQ(panel.handed_on, c.handed_on) << c.what;
+  }
+  EXPECT_FLOAT_EQ(renderer->get_auto_parameter_float(0)->value, 3.0f) << "the panel's own edit still applies";
 }
 
 // A drag of a new link that the view refused (it ended on no slot that
