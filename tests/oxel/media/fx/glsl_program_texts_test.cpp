@@ -151,7 +151,13 @@ TEST(glsl_program_texts, every_program_keeps_its_recorded_code) {
     const std::string recorded = oxel::test::read_file(file.string());
     ASSERT_FALSE(recorded.empty()) << "no recorded text at " << file;
     ASSERT_FALSE(p.text->empty());
-    EXPECT_EQ(code_of(*p.text), code_of(recorded));
+    const std::string now = code_of(*p.text), was = code_of(recorded);
+    if (now == was) continue;
+    std::size_t at = 0;
+    while (at < now.size() && at < was.size() && now[at] == was[at]) ++at;
+    const std::size_t from = at < 60 ? 0 : at - 60;
+    ADD_FAILURE() << "the code differs from character " << at << ":\n  now: ..." << now.substr(from, 160)
+                  << "\n  was: ..." << was.substr(from, 160);
   }
 }
 
