@@ -77,6 +77,22 @@ vec3 rgb_2_hsv(vec3 rgb) {
 }
 )glsl";
 
+const char* const hsv_sextant_2_rgb_function = R"glsl(
+vec3 hsv_sextant_2_rgb(float h, float s, float v) {
+  float i = floor(h);
+  float f = h - i;
+  float p = v * (1.0 - s);
+  float q = v * (1.0 - s * f);
+  float t = v * (1.0 - s * (1.0 - f));
+  if (i == 0.0) return vec3(v, t, p);
+  if (i == 1.0) return vec3(q, v, p);
+  if (i == 2.0) return vec3(p, v, t);
+  if (i == 3.0) return vec3(p, q, v);
+  if (i == 4.0) return vec3(t, p, v);
+  return vec3(v, p, q);
+}
+)glsl";
+
 std::string hue_2_rgb_function(const std::string& name) {
   return "\nvec3 " + name + R"glsl((float h) {
   return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));

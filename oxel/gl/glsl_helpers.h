@@ -36,6 +36,10 @@ std::string unguarded_divide_library(const std::string& vector_type);
 // the largest channel is found on 8-bit levels.
 extern const char* const rgb_2_hsv_function;
 
+// `vec3 hsv_sextant_2_rgb(float h, float s, float v)`: the colour of hue h
+// counted in sixths of the circle (0 to 6), saturation s and value v.
+extern const char* const hsv_sextant_2_rgb_function;
+
 // `vec3 <name>(float h)`: the fully saturated colour of hue h (0-1).
 std::string hue_2_rgb_function(const std::string& name);
 

@@ -27,23 +27,13 @@ vec3 sobel(sampler2DRect tex, vec2 t, float d) {
 
 // HSV with the hue in degrees (-1 for greys); the inverse keeps the hue's
 // fraction.
-const std::string hsv_library = std::string(gl::glsl::rgb_2_hsv_function) + R"glsl(
+const std::string hsv_library =
+    std::string(gl::glsl::rgb_2_hsv_function) + gl::glsl::hsv_sextant_2_rgb_function + R"glsl(
 vec3 hsv_2_rgb(vec3 hsv) {
   float s = hsv.y;
   float v = hsv.z;
   if (s < 0.001) return vec3(v, v, v);
-  float h = hsv.x / 60.0;
-  float i = floor(h);
-  float f = h - i;
-  float p = v * (1.0 - s);
-  float q = v * (1.0 - s * f);
-  float t = v * (1.0 - s * (1.0 - f));
-  if (i == 0.0) return vec3(v, t, p);
-  if (i == 1.0) return vec3(q, v, p);
-  if (i == 2.0) return vec3(p, v, t);
-  if (i == 3.0) return vec3(p, q, v);
-  if (i == 4.0) return vec3(t, p, v);
-  return vec3(v, p, q);
+  return hsv_sextant_2_rgb(hsv.x / 60.0, s, v);
 }
 )glsl";
 

@@ -30,6 +30,7 @@ vertex_to_fragment layer_input() {
   return v;
 }
 
+)glsl") + gl::glsl::hsv_sextant_2_rgb_function + R"glsl(
 // Hue in degrees; the hue's fraction is dropped.
 vec3 hsv_2_rgb(vec3 hsv) {
   float h = hsv.x;
@@ -38,20 +39,9 @@ vec3 hsv_2_rgb(vec3 hsv) {
   if (s < 0.001) return vec3(v, v, v);
   if (floor(h + 0.5) == 360.0) h = 0.0;
   h = fmod(trunc(h), 360.0);
-  h /= 60.0;
-  float i = floor(h);
-  float f = h - i;
-  float p = v * (1.0 - s);
-  float q = v * (1.0 - s * f);
-  float t = v * (1.0 - s * (1.0 - f));
-  if (i == 0.0) return vec3(v, t, p);
-  if (i == 1.0) return vec3(q, v, p);
-  if (i == 2.0) return vec3(p, v, t);
-  if (i == 3.0) return vec3(p, q, v);
-  if (i == 4.0) return vec3(t, p, v);
-  return vec3(v, p, q);
+  return hsv_sextant_2_rgb(h / 60.0, s, v);
 }
-)glsl") + gl::glsl::rgb_2_hsv_function + gl::glsl::hue_2_rgb_function("hue_2_rgb_x") + R"glsl(
+)glsl" + gl::glsl::rgb_2_hsv_function + gl::glsl::hue_2_rgb_function("hue_2_rgb_x") + R"glsl(
 vec3 hsl_2_rgb_x(vec3 hsl) {
   float h = hsl.x / 360.0;
   float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;

@@ -41,11 +41,8 @@ vec3 rgb_2_hsv(vec3 rgb) {
   }
   return vec3(h, s, high);
 }
-vec3 hsv_2_rgb(vec3 hsv) {
-  float s = hsv.y;
-  float v = hsv.z;
-  if (s < 0.001) return vec3(v, v, v);
-  float h = hsv.x / 60.0;
+
+vec3 hsv_sextant_2_rgb(float h, float s, float v) {
   float i = floor(h);
   float f = h - i;
   float p = v * (1.0 - s);
@@ -57,6 +54,13 @@ vec3 hsv_2_rgb(vec3 hsv) {
   if (i == 3.0) return vec3(p, q, v);
   if (i == 4.0) return vec3(t, p, v);
   return vec3(v, p, q);
+}
+
+vec3 hsv_2_rgb(vec3 hsv) {
+  float s = hsv.y;
+  float v = hsv.z;
+  if (s < 0.001) return vec3(v, v, v);
+  return hsv_sextant_2_rgb(hsv.x / 60.0, s, v);
 }
 
 #ifdef ENTRY_equalize_fp

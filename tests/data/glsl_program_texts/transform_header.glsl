@@ -18,15 +18,8 @@ vertex_to_fragment layer_input() {
   return v;
 }
 
-// Hue in degrees; the hue's fraction is dropped.
-vec3 hsv_2_rgb(vec3 hsv) {
-  float h = hsv.x;
-  float s = hsv.y;
-  float v = hsv.z;
-  if (s < 0.001) return vec3(v, v, v);
-  if (floor(h + 0.5) == 360.0) h = 0.0;
-  h = fmod(trunc(h), 360.0);
-  h /= 60.0;
+
+vec3 hsv_sextant_2_rgb(float h, float s, float v) {
   float i = floor(h);
   float f = h - i;
   float p = v * (1.0 - s);
@@ -40,7 +33,17 @@ vec3 hsv_2_rgb(vec3 hsv) {
   return vec3(v, p, q);
 }
 
-// Hue in degrees, -1 for greys.
+// Hue in degrees; the hue's fraction is dropped.
+vec3 hsv_2_rgb(vec3 hsv) {
+  float h = hsv.x;
+  float s = hsv.y;
+  float v = hsv.z;
+  if (s < 0.001) return vec3(v, v, v);
+  if (floor(h + 0.5) == 360.0) h = 0.0;
+  h = fmod(trunc(h), 360.0);
+  return hsv_sextant_2_rgb(h / 60.0, s, v);
+}
+
 vec3 rgb_2_hsv(vec3 rgb) {
   float high = max(rgb.r, max(rgb.g, rgb.b));
   float low = min(rgb.r, min(rgb.g, rgb.b));
