@@ -18,7 +18,10 @@
 #include "oxel/media/fx/time_shaders.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/media/fx/vision_shaders.h"
+#include "oxel/sg/led_processor_shaders.h"
+#include "oxel/sg/projection_shaders.h"
 #include "oxel/video/yuv_hw_converter.h"
+#include "oxel/vision/blob_rescale_shader.h"
 #include "tests/support/file_text.h"
 
 // The program texts that are joined from shared GLSL helpers, against their
@@ -86,6 +89,9 @@ const std::vector<program_text>& program_texts() {
       {"async_alignment", &calibration::async_alignment_cg_source},
       {"yuv_conversion", &video::yuv_conversion_shader_source},
       {"uyvy_capture", &device::uyvy_2_rgb_shader_source},
+      {"led_processor", &sg::led_processor_shader_source},
+      {"display_float_tex", &sg::display_float_tex_shader_source},
+      {"blob_rescale", &vision::blob_rescale_shader_source},
     };
     for (int v = 0; v < blend_variant_count; ++v) {
       const auto variant = static_cast<blend_variant>(v);
