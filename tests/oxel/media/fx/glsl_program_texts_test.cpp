@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,19 +19,14 @@
 #include "oxel/sg/projection_shaders.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "oxel/vision/blob_rescale_shader.h"
-#include "tests/support/file_text.h"
+#include "tests/support/glsl_text_record.h"
 
 // The program texts that are joined from shared GLSL helpers, against their
-// recorded texts: a helper that moves into the shared pieces must leave every
-// program's code as it was, to the character once comments and the layout of
-// white space are set aside.
+// recorded texts (tests/support/glsl_text_record.h).
 namespace oxel::media::fx {
 namespace {
 
-struct program_text {
-  std::string name;
-  const std::string* text;
-};
+using program_text = oxel::test::glsl_program_text;
 
 const std::vector<program_text>& program_texts() {
   static const std::vector<program_text> texts = [] {
@@ -102,77 +94,17 @@ const std::vector<program_text>& program_texts() {
   return texts;
 }
 
-// The code of a text: comments dropped, each run of white space one space.
-std::string code_of(const std::string& text) {
-  std::string code;
-  bool pending_space = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 2, "//") == 0) {
-      while (i < text.size() && text[i] != '\n') ++i;
-      pending_space = true;
-      continue;
-    }
-    const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      pending_space = true;
-      continue;
-    }
-    if (pending_space && !code.empty()) code += ' ';
-    pending_space = false;
-    code += c;
-  }
-  return code;
-}
-
-// The recorded texts in the tests' data folder of the checkout: found from
-// OXEL_SOURCE_DIR when set, else from the first folder up from the working
-// folder (the build folder is inside the checkout) that has it.
-std::filesystem::path recorded_folder() {
-  const std::filesystem::path relative = std::filesystem::path("tests") / "data" / "glsl_program_texts";
-  if (const char* root = std::getenv("OXEL_SOURCE_DIR")) return std::filesystem::path(root) / relative;
-  std::error_code ignored;
-  for (std::filesystem::path folder = std::filesystem::current_path(); !folder.empty();
-       folder = folder.parent_path()) {
-    if (std::filesystem::is_directory(folder / relative, ignored)) return folder / relative;
-    if (folder == folder.parent_path()) break;
-  }
-  return relative;
-}
-
-// Set OXEL_WRITE_GOLDEN=1 to record the current texts as the new ones.
-bool writing_golden() {
-  const char* value = std::getenv("OXEL_WRITE_GOLDEN");
-  return value != nullptr && std::string(value) == "1";
-}
-
 TEST(glsl_program_texts, every_program_keeps_its_recorded_code) {
-  const std::filesystem::path folder = recorded_folder();
-  for (const program_text& p : program_texts()) {
-    SCOPED_TRACE(p.name);
-    const std::filesystem::path file = folder / (p.name + ".glsl");
-    if (writing_golden()) {
-      std::filesystem::create_directories(folder);
-      std::ofstream(file, std::ios::binary) << *p.text;
-    }
-    const std::string recorded = oxel::test::read_file(file.string());
-    ASSERT_FALSE(recorded.empty()) << "no recorded text at " << file;
-    ASSERT_FALSE(p.text->empty());
-    const std::string now = code_of(*p.text), was = code_of(recorded);
-    if (now == was) continue;
-    std::size_t at = 0;
-    while (at < now.size() && at < was.size() && now[at] == was[at]) ++at;
-    const std::size_t from = at < 60 ? 0 : at - 60;
-    ADD_FAILURE() << "the code differs from character " << at << ":\n  now: ..." << now.substr(from, 160)
-                  << "\n  was: ..." << was.substr(from, 160);
-  }
+  oxel::test::expect_recorded_glsl_code(program_texts());
 }
 
 TEST(glsl_program_texts, a_change_of_code_is_told_from_a_change_of_comments_or_layout) {
+  using oxel::test::glsl_code_of;
   const std::string text = "float f(float x) {\n  return x * 0.5;  // half\n}\n";
-  EXPECT_EQ(code_of(text), code_of("// the half\nfloat f(float x) {\n\treturn x * 0.5;\n}"));
-  EXPECT_NE(code_of(text), code_of("float f(float x) {\n  return x * 0.25;\n}\n"));
-  EXPECT_NE(code_of(text), code_of("float f(float x) {\n  return x*0.5;\n}\n"));
-  EXPECT_NE(code_of(text), code_of("float f(float x) {\n  return x * 0.5;\n}\nfloat g() { return 1.0; }\n"));
+  EXPECT_EQ(glsl_code_of(text), glsl_code_of("// the half\nfloat f(float x) {\n\treturn x * 0.5;\n}"));
+  EXPECT_NE(glsl_code_of(text), glsl_code_of("float f(float x) {\n  return x * 0.25;\n}\n"));
+  EXPECT_NE(glsl_code_of(text), glsl_code_of("float f(float x) {\n  return x*0.5;\n}\n"));
+  EXPECT_NE(glsl_code_of(text), glsl_code_of("float f(float x) {\n  return x * 0.5;\n}\nfloat g() { return 1.0; }\n"));
 }
 
 }  // namespace
