@@ -3553,6 +3553,126 @@ TEST_F(program, a_drag_between_slots_of_different_types_links_nothing_and_the_st
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+namespace {
+
+// A project whose show plays an FX Graph clip: a "Numeric (float)" of 1,
+// selected, drives the red of a "solid color" effect (green and blue 0)
+// that goes to "Texture Output".
+void write_numeric_red_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::graph::register_graph_module_types();
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  varelo_data& station = model.get_local_station();
+  station.add_output();
+  station.auto_window_creation = true;
+  station.ui.draw_canvas_view = false;
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Level");
+  using oxel::graph::graph_manager;
+  oxel::graph::graph_module* level = graph_manager::create_graph_module(*g, 5, "");
+  ASSERT_NE(level, nullptr);
+  level->get_auto_parameter_float(0)->value = 1.0f;
+  level->set_position(100, 40);
+  level->is_selected = true;
+  auto* colour = dynamic_cast<oxel::media::fx::graph_light_fx_module*>(
+      graph_manager::create_graph_module(*g, oxel::media::fx::graph_light_fx_module::module_type, "solid color"));
+  ASSERT_NE(colour, nullptr);
+  colour->set_position(60, 120);
+  for (int k = 1; k < 4; ++k) {
+    colour->get_auto_parameter_float(400 + k)->value = k == 3 ? 1.0f : 0.0f;
+    colour->on_editable_parameter_change(400 + k);
+  }
+  oxel::graph::graph_slot* red = colour->find_slot(oxel::graph::graph_module::parameter_slot_base + 400);
+  ASSERT_NE(red, nullptr);
+  red->visibility = true;
+  oxel::graph::graph_module* out = graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+  ASSERT_NE(out, nullptr);
+  out->set_position(140, 200);
+  ASSERT_NE(g->connect(level->get_module_id(), 0, colour->get_module_id(), red->slot_id), nullptr);
+  ASSERT_NE(g->connect(colour->get_module_id(), 1000001, out->get_module_id(), 0), nullptr);
+  graphs.select_graph_by_id(g->get_id());
+  oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  oxel::show::layer* played = root->add_layer(false);
+  auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+  clip->duration = oxel::timing::time(0);
+  clip->state.fxts.fxtid = g->get_id();
+  ASSERT_TRUE(model.save(project + "/config/default_save"));
+  model.attach_show(nullptr);
+  graphs.clear();
+}
+
+}  // namespace
+
+// The output shows the red that a "Numeric (float)" of 1 gives a "solid
+// color" effect in a played graph; Alt+X shows the graph, whose selected
+// number the Node Properties panel shows, and its value typed there as 0
+// takes the red off the output while the graph plays.
+TEST_F(program, a_value_typed_in_node_properties_reaches_the_effect_of_the_played_graph) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_numeric_red_graph_project(project());
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  const auto red_at_the_middle = [&] {
+    x.raise(window);
+    const auto picture = x.capture(960, 540, 1, 1);
+    return picture.size() == 3u && picture[1] < 10 && picture[2] < 10 ? static_cast<int>(picture[0]) : -1;
+  };
+  int red = red_at_the_middle();
+  for (int look = 0; look < 80 && red < 250; ++look) {
+    process->collect(250);
+    red = red_at_the_middle();
+  }
+  ASSERT_GE(red, 250) << "the number 1 gives the effect full red";
+  graph_editor_user user(x, *process, window, tree_file);
+  ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
+  // The first slider of the panel: the number's "Value".
+  const auto value_slider = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+    const oxel::test::shown_item* panel = t.find(graph_editor_items + oxel::graph::graph_interface::module_panel_offset);
+    if (panel == nullptr) return nullptr;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == oxel::oglui::type_slider && panel->area.holds(it.area)) return &it;
+    return nullptr;
+  };
+  oxel::test::item_tree tree = user.tree_when([&](const auto& t) { return value_slider(t) != nullptr; });
+  ASSERT_NE(value_slider(tree), nullptr) << "Node Properties shows the number's value";
+  const oxel::test::shown_item slider = *value_slider(tree);
+  red = red_at_the_middle();
+  ASSERT_GE(red, 250) << "the editor leaves the output's middle in view, still full red";
+  // A sample that is not the effect's colour (-1) is looked at again.
+  const auto red_gone = [&] { return red >= 0 && red <= 20; };
+  for (int attempt = 0; attempt < 3 && !red_gone(); ++attempt) {
+    x.send_double_click(window, slider.area.centre_x(), slider.area.centre_y());
+    process->collect(300);
+    x.send_chord(window, {"Control_L"}, "a");
+    x.send_chord(window, {}, "0");
+    x.send_chord(window, {}, "Return");
+    for (int look = 0; look < 20 && !red_gone(); ++look) {
+      process->collect(250);
+      red = red_at_the_middle();
+    }
+  }
+  EXPECT_TRUE(red_gone()) << "the value 0 typed in Node Properties takes the red off the output: " << red;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 // Inside a played graph a generator, scaled by an operator with the clip's
 // keyframed value, drives an effect's parameter, and a composer adds a
 // second effect over it: the output pulses in red up to the factor while
