@@ -3441,6 +3441,9 @@ void write_generated_graph_project(const std::string& project) {
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    // Graph ids count from 1 again, whatever graphs a test before made in
+    // this process: the user's graph is the next one, "Graph 1".
+    oxel::singleton<oxel::graph::graph_manager>::destroy_instance();
     auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
     graphs.clear();
     oxel::graph::graph* g = graphs.create_graph();
