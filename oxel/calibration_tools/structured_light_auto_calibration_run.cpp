@@ -250,6 +250,7 @@ void structured_light_auto_calibration::start(const std::vector<slac_preset_data
   show_focus_grid = false;
   saved_selection_ = scene_link_ != nullptr ? scene_link_->get_selected_device() : -1;
   log("SLAC Start", INFO);
+  run_outcomes_.clear();
   begin_run(false, records, "start");
 }
 
@@ -308,6 +309,8 @@ void structured_light_auto_calibration::stop() {
     preset->display_mode = map_display_mode;
     apply_scene_preset_settings(1, preset->spws.sp_id);
   }
+  // What the run's projector solves gave, or why they could not start.
+  if (!run_outcomes_.empty()) show_run_outcomes();
 }
 
 void structured_light_auto_calibration::restart() {
