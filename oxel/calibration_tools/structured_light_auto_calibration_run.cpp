@@ -273,6 +273,11 @@ void structured_light_auto_calibration::begin_run(bool slave, std::vector<slac_p
   if (slac_preset* preset = current_state()) {
     if (!views.empty()) {
       preset->slac_data_iter = std::move(views);
+      // The pictures are stored under the state's id: it is the scene
+      // preset's, as "Initialize Data" makes it, so that the acquisition
+      // stays reachable after an initialisation.
+      const std::int32_t scene_preset = scene_link_ != nullptr ? scene_link_->get_current_scene_preset_id() : -1;
+      if (scene_preset >= 0) preset->id = scene_preset;
       apply_preset_code(*preset);
     } else if (preset->apply_calib_mode == reconstruction_mode) {
       initialize_reconstruction_slac_preset(false);
