@@ -11777,6 +11777,39 @@ void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxe
   EXPECT_LT(across, 0.01 * synthetic::scene_size) << "centre off across the view";
 }
 
+// The run's end opens the "SLAC" window on its report, which lists the
+// solved projector; Ctrl+F4 over the window closes it, out of the next
+// steps' way.
+void the_run_report_lists_the_projector_and_closes(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                   unsigned long window, const std::string& tree_file, int slac_base) {
+  const auto listed = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label.rfind("Projector \"Projector\": ", 0) == 0 && it.label.find(" px, ") != std::string::npos)
+        return true;
+    return false;
+  };
+  bool shown = listed();
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process.collect(250);
+    shown = listed();
+  }
+  EXPECT_TRUE(shown) << "the report lists the solved projector";
+  const auto slac_window = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* it = tree.find(slac_base + 80);
+    return it != nullptr ? std::optional<oxel::test::shown_item>(*it) : std::nullopt;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<oxel::test::shown_item> open = slac_window();
+    if (!open) break;
+    x.send_pointer(window, open->area.x + 40, open->area.y + 6, 0, 1);
+    x.send_chord(window, {"Control_L"}, "F4");
+    for (int look = 0; look < 12 && slac_window(); ++look) process.collect(250);
+  }
+  EXPECT_FALSE(slac_window()) << "the \"SLAC\" window closes";
+}
+
 // "Reconstruction" picked as the settings panel's "apply calibration mode"
 // makes the state multi-view; "3D Reconstruction" opens the SLAC window
 // again, on the multi-view row of steps; the user takes the
@@ -12528,6 +12561,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);
   the_run_solves_the_projector_it_watched(x, *process, window, project());
+  the_run_report_lists_the_projector_and_closes(x, *process, window, tree_file, slac_base);
   compute_reconstruction_exports_the_point_model(x, *process, window, project(), tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
@@ -12622,6 +12656,8 @@ std::int32_t write_watched_projector_project(const std::string& project, bool re
     if (!referenced) camera->get_current_projector_key()->get_view(0)->set_prim_ref_id(-1);
     sg.sg_ui_.task_mode = 1;
     sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    // Its options panel on the calibration settings, with their SLAC icon.
+    sg.sg_ui_.vcom = 1;
     sg.sg_ui_.view_size = {1500, 900};
     oxel::calibration::slac_preset state;
     state.pattern_mode = 0;
@@ -12681,7 +12717,8 @@ std::string shown_label_starting(const std::string& tree_file, const std::string
 // within 1 cm and 0.2 degrees of the one the camera's script casts the
 // output from, and the calibration report lists the projector with the
 // reprojection error the console gave, in pixels, and the number of points
-// used and rejected. The device list's rows show the devices' names.
+// used and rejected. The device list's rows show the devices' names. After
+// "Initialize Data" the run's pictures decode and solve the projector again.
 TEST_F(program, a_full_auto_calibration_run_solves_the_watched_projector_and_reports_it) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -12773,6 +12810,43 @@ TEST_F(program, a_full_auto_calibration_run_solves_the_watched_projector_and_rep
   EXPECT_LT(turned, 0.2) << "the solved orientation, degrees";
   std::printf("The run's solve: centre %.4f m and axes %.4f degrees off, reprojection error %.3f px\n",
               oxel::math::length(nearest->centre - truth.position), turned, error);
+
+  // The run's acquisition stays reachable: in the "SLAC" window the run's
+  // end opened, "Initialize Data" builds the state from the scene again,
+  // "Reload Slac Maps" of "Projector Calib" decodes every stored picture,
+  // and the settings panel's icon that solves every projector again (the
+  // Calibration options' SLAC icon shows it) solves the projector from them.
+  constexpr int editor_base = 120000000;
+  constexpr int slac_base = editor_base + 5000;
+  const auto shown = [&](int id) { return oxel::test::item_tree::read(tree_file).find(id) != nullptr; };
+  // Clicks the item until `done` holds, a bounded number of times.
+  const auto press = [&](int id, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      const oxel::test::shown_item* item = tree.find(id);
+      if (item == nullptr) {
+        process->collect(250);
+        continue;
+      }
+      x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+      x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      for (int look = 0; look < 16 && !done(); ++look) process->collect(250);
+    }
+    return done();
+  };
+  const std::size_t again_from = process->output().size();
+  const auto printed_again = [&](const std::string& text) {
+    return process->output().find(text, again_from) != std::string::npos;
+  };
+  ASSERT_TRUE(press(slac_base + 108, [&] { return shown(slac_base + 123); })) << "the Initialization step";
+  ASSERT_TRUE(press(slac_base + 123, [&] { return printed_again("Initialize_Slac_Preset"); })) << "Initialize Data";
+  ASSERT_TRUE(press(slac_base + 109, [&] { return shown(slac_base + 101); })) << "the Projector Calib step";
+  EXPECT_TRUE(press(slac_base + 101, [&] { return printed_again("Decoding - Camera: 0 - Output: 0"); }))
+      << "Reload Slac Maps decodes the stored acquisition";
+  EXPECT_FALSE(printed_again("unable to find file")) << "every stored picture is read";
+  ASSERT_TRUE(press(editor_base + 2326, [&] { return shown(slac_base + 13); })) << "the settings panel's icons";
+  EXPECT_TRUE(press(slac_base + 13, [&] { return printed_again(reported); })) << "the projector is solved again";
+  EXPECT_FALSE(printed_again("was unable to auto-calibrate"));
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
