@@ -352,7 +352,9 @@ TEST_F(slac_report, a_runs_outcomes_replace_the_findings_with_one_row_per_projec
     EXPECT_EQ(items.back()->get_label(), f.title);
     // The failures carry the error icon.
     ASSERT_EQ(items.size(), i == 0 ? 1u : 2u) << f.title;
-    if (i != 0) EXPECT_EQ(items[0]->get_style(), 16);
+    if (i != 0) {
+      EXPECT_EQ(items[0]->get_style(), 16);
+    }
   }
   // The camera is no projector: one of two solved.
   EXPECT_EQ(w.get_status_label()->get_label(), "Auto-Calibration");
