@@ -12732,8 +12732,9 @@ TEST_F(program, a_full_auto_calibration_run_solves_the_watched_projector_and_rep
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  // The rows of the device list write the names on their face: the
-  // camera's row holds pixels of the text's colour and of the face's.
+  // The rows of the device list write the names on their face: inside its
+  // edges the camera's row holds pixels of the text, far from the face's
+  // (its middle level).
   {
     constexpr int editor_base = 120000000;
     const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
@@ -12741,15 +12742,18 @@ TEST_F(program, a_full_auto_calibration_run_solves_the_watched_projector_and_rep
     ASSERT_NE(list, nullptr) << "the device list";
     const oxel::test::shown_item* row = tree.find_label("Cam", tree.index_of(list));
     ASSERT_NE(row, nullptr) << "the camera's row";
-    const std::vector<std::uint8_t> face = x.capture(row->area.x, row->area.y, row->area.width, row->area.height);
-    int bright = 0, dark = 0;
-    for (std::size_t i = 0; i + 2 < face.size(); i += 3) {
-      const int level = face[i] + face[i + 1] + face[i + 2];
-      if (level > 3 * 170) ++bright;
-      if (level < 3 * 85) ++dark;
-    }
-    EXPECT_GT(bright, 10) << "light text or face";
-    EXPECT_GT(dark, 10) << "dark text or face: a white face hides white text";
+    ASSERT_GT(row->area.width, 8);
+    ASSERT_GT(row->area.height, 6);
+    const std::vector<std::uint8_t> face =
+        x.capture(row->area.x + 3, row->area.y + 2, row->area.width - 6, row->area.height - 4);
+    std::vector<int> levels;
+    for (std::size_t i = 0; i + 2 < face.size(); i += 3) levels.push_back(face[i] + face[i + 1] + face[i + 2]);
+    ASSERT_FALSE(levels.empty());
+    std::vector<int> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const int middle = sorted[sorted.size() / 2];
+    const auto text = std::count_if(levels.begin(), levels.end(), [&](int l) { return std::abs(l - middle) > 180; });
+    EXPECT_GT(text, 15) << "the row's name stands out of its face (middle level " << middle << ")";
   }
   const std::size_t console_from = process->output().size();
   const auto printed = [&](const std::string& text) {
