@@ -207,6 +207,14 @@ void structured_light_auto_calibration::show_run_outcomes() {
   if (oglui::calibration_report_widget* viewer = runner_.get_report_widget()) {
     viewer->set_visible(true);
     viewer->show_run_outcomes(run_outcomes_);
+    // A long reason widens the window: it is moved back onto the screen.
+    oglui::container* window = viewer;
+    while (window->get_parent() != nullptr) window = window->get_parent();
+    window->update_layout();
+    const int screen = singleton<oglui::oglui_interface>::get_instance()->get_screen_width();
+    const int overlap = window->get_position().x() + window->get_width() - screen;
+    if (overlap > 0)
+      window->set_position(std::max(0, window->get_position().x() - overlap), window->get_position().y());
   }
 }
 
