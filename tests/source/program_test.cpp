@@ -12884,9 +12884,13 @@ TEST_F(program, a_full_auto_calibration_run_without_a_reference_object_reports_w
   }
   EXPECT_EQ(line, why) << "the report says why";
   EXPECT_FALSE(shown_label_starting(tree_file, "0 of 1 projectors solved").empty()) << "the report's status";
-  EXPECT_NE(process->output().find("was unable to auto-calibrate : camera \"Cam\" has no reference object"),
-            std::string::npos)
-      << "and the log";
+  // The console may reach the test after the item tree does.
+  const auto logged = [&] {
+    return process->output().find("was unable to auto-calibrate : camera \"Cam\" has no reference object",
+                                  console_from) != std::string::npos;
+  };
+  for (int look = 0; look < 40 && !logged(); ++look) process->collect(250);
+  EXPECT_TRUE(logged()) << "and the log";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
