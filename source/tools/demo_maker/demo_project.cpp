@@ -290,6 +290,12 @@ bool write_demo_project(const std::string& project, made_stage& stage, std::stri
     if (pulse != nullptr) add_faster_pulse_cue(*pulse, sine_id);
     if (pulse != nullptr && build_show(model, *show.get_sequence_interface().get_current_sequence(), *screen,
                                        *pulse, error)) {
+      // The show plays as soon as the project is loaded.
+      double speed = 1.0;
+      oxel::show::type::show_update_event play;
+      play.kind = oxel::show::type::show_update_event::set_play_speed;
+      play.data = &speed;
+      show.on_update_event(play);
       saved = model.save(project + "/config/default_save");
       if (!saved) error = "the project could not be saved in " + project + "/config";
     }
