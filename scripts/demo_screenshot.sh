@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's picture of the demo: a fresh demo project in a
 # temporary folder, the program (build/release) started on it with the
-# demo's simulated devices on a virtual X server of its own, the Timeline
-# window opened (Alt+T) and the screen taken once the projectors' outputs
-# show the show, scaled down to a small PNG.
+# demo's simulated devices on a virtual X server of its own, the 3D Scene
+# window opened (Alt+C) beside the projectors' outputs and the screen taken,
+# scaled down to a small PNG (960 x 540).
 #
 #   bash scripts/demo_screenshot.sh [OUTPUT.png]     (default docs/demo.png)
 #
@@ -46,10 +46,13 @@ if [[ -z "$window" ]]; then
   tail -n 30 "$work/program.txt" >&2
   exit 1
 fi
-# The Logs window the start-up's warnings opened (Alt+L) goes; the Timeline (Alt+T) comes.
+# The Logs window that a start-up warning opened (Alt+L) goes; the 3D Scene
+# window (Alt+C) comes. The windows take a few frames to settle.
 sleep 3
-for keys in alt+l alt+t; do
-  xdotool key --window "$window" "$keys"
+keys=(alt+c)
+grep -q -e " - WARNING - " -e " - ERROR - " "$work/program.txt" && keys=(alt+l alt+c)
+for key in "${keys[@]}"; do
+  xdotool key --window "$window" "$key"
   sleep 2
 done
 sleep 4

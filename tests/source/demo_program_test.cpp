@@ -186,7 +186,7 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   }
   EXPECT_LE(dark_share(first, sound), 0.01) << "the clip with sound shows";
 
-  // The show plays: its frame moves on; the clip with sound.s picture moves.
+  // The show plays: its frame moves on, and the clip with sound's picture changes.
   const long long started = last_show_frame(readout_);
   bool moved = false;
   const auto playing = [&](const std::vector<std::uint8_t>& s) {

@@ -1,5 +1,6 @@
 #include "source/tools/demo_maker/demo_project.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -83,6 +84,36 @@ void place(oxel::show::layer_container& clip, double x, double y, double width, 
   clip.set_default_value(size_y, height);
 }
 
+// The 3D editor's view: from the front, to the right and above, looking at
+// the screen's middle, the projectors' pyramids between.
+void frame_the_editor_view(oxel::sg::scene_graph& scene) {
+  const std::array<double, 3> eye{5.5, 3.0, 8.0}, target{0.0, 0.0, 1.0};
+  std::array<double, 3> forward{target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+  const auto normalise = [](std::array<double, 3>& v) {
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double& c : v) c /= n;
+  };
+  const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  normalise(forward);
+  std::array<double, 3> right = cross(forward, {0.0, 1.0, 0.0});
+  normalise(right);
+  const std::array<double, 3> up = cross(right, forward);
+  // A view looks along its frame's -z with +y up: the frame's columns are
+  // right, up, backwards and the eye.
+  oxel::sg::view_control::matrix34 frame;
+  for (int r = 0; r < 3; ++r) {
+    const auto i = static_cast<std::size_t>(r);
+    frame(r, 0) = right[i];
+    frame(r, 1) = up[i];
+    frame(r, 2) = -forward[i];
+    frame(r, 3) = eye[i];
+  }
+  scene.sg_ui_.view_control.set_frame(frame);
+  scene.sg_ui_.view_control.set_view_fovy(45.0);
+}
+
 // The screen, the two overlapping projectors and, above projector 1, the
 // scene camera that the tracking camera stands for (so that projector can be
 // auto-calibrated through it). Blending is on; the masks are computed when
@@ -149,6 +180,8 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
   options.enable_blending = true;
   options.blending_type = 6;  // "p-space v3.4 (GPU)"
   options.show_blending_debug = false;
+  frame_the_editor_view(scene);
+  scene.deselect_all();
   return screen;
 }
 
