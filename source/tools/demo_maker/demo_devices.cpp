@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
+#include "oxel/io/midi_interface.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/win32/machine_stats.h"
 #include "platform/os/atomic_file.h"
@@ -13,6 +15,8 @@
 namespace demo {
 
 namespace {
+
+constexpr const char* midi_controller_name = "Demo Controller";
 
 bool write_file(const std::string& path, const std::string& text, std::string& error) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -33,12 +37,15 @@ std::string camera_script(const made_stage& stage) {
 
 // The simulated devices, one NAME=VALUE a line (read by scripts/run.sh).
 std::string device_settings(const std::string& project) {
-  const std::string cameras = std::filesystem::absolute(project + "/" + camera_script_file).lexically_normal();
-  return "OXEL_SIMULATED_CAMERAS=" + cameras + "\n" +
+  const auto path = [&](const char* file) {
+    return std::filesystem::absolute(project + "/" + file).lexically_normal().string();
+  };
+  return "OXEL_SIMULATED_CAMERAS=" + path(camera_script_file) + "\n" + "VARELO_SIMULATED_MIDI_SCRIPT=" +
+         path(midi_script_file) + "\n" +
          "OXEL_CAPTURE_INPUTS=Demo Bars=lavfi:testsrc2=size=640x360:rate=25\n"
          "OXEL_SIMULATED_CAPTURE_BOARDS=aja:2\n"
          "OXEL_SIMULATED_NDI_SOURCES=Demo Stage Feed:bgra:320x180\n"
-         "VARELO_SIMULATED_MIDI=Demo Controller\n"
+         "VARELO_SIMULATED_MIDI=" + midi_controller_name + "\n" +
          "OXEL_SIMULATED_AUDIO_CHANNELS=2\n";
 }
 
@@ -50,38 +57,74 @@ std::string network_settings() {
          " 127.0.0.1 55501 5990\n</host_addresses>\n";
 }
 
-// The Art-Net node's section: its server on, bound to the adapter of
+// The Art-Net node's saved form: its server on, bound to the adapter of
 // 127.0.0.1 (the adapter id is its subnet number).
-constexpr const char* artnet_section =
-    "<Art-Net>\n<artnet>\n<server> 1 </server>\n<adapter_id> 2130706433 </adapter_id>\n</artnet>\n\n</Art-Net>\n";
+constexpr const char* artnet_form =
+    "<artnet>\n<server> 1 </server>\n<adapter_id> 2130706433 </adapter_id>\n</artnet>\n";
 
-// The saved I/O file with the node's section in place of the saved one.
-bool bind_artnet_to_loopback(const std::string& io_path, std::string& error) {
+// The MIDI module's saved form: the simulated "Demo Controller" in input
+// and output slot 1, so its replayed control changes arrive from the start.
+std::string midi_form() {
+  oxel::io::midi_interface midi;
+  const auto port = [](int type) {
+    oxel::io::io_device_info info;
+    info.type = type;
+    info.model_name = std::string(midi_controller_name);
+    info.id = std::string(1, '0');
+    return info;
+  };
+  midi.assign_input_device(0, port(oxel::io::midi_interface::input_port_type));
+  midi.assign_output_device(0, port(oxel::io::midi_interface::output_port_type));
+  std::ostringstream form;
+  midi.write_xml(form);
+  return form.str();
+}
+
+// The saved I/O file with the module's section (tag and form) in place of
+// the saved one, or added.
+bool set_io_section(const std::string& io_path, const std::string& tag, const std::string& form, std::string& error) {
   std::string text;
   {
     std::ifstream in(io_path, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  const std::string open = "<Art-Net>", close = "</Art-Net>\n", end = "</io_module_interface>";
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">\n", end = "</io_module_interface>";
+  const std::string section = open + "\n" + form + "\n" + close;
   const std::size_t from = text.find(open);
   const std::size_t to = from == std::string::npos ? from : text.find(close, from);
   if (from != std::string::npos && to != std::string::npos) {
-    text.replace(from, to + close.size() - from, artnet_section);
+    text.replace(from, to + close.size() - from, section);
   } else if (const std::size_t at = text.rfind(end); at != std::string::npos) {
-    text.insert(at, std::string(artnet_section) + "\n");
+    text.insert(at, section + "\n");
   } else {
-    text = "\n<io_module_interface>\n\n" + std::string(artnet_section) + "\n" + end + "\n";
+    text = "\n<io_module_interface>\n\n" + section + "\n" + end + "\n";
   }
   return write_file(io_path, text, error);
+}
+
+// Control change 1 on channel 1 (the modulation wheel) up from 0 to 127
+// and down again in steps of 8, one every 100 ms: 3.2 s a round.
+std::string midi_script() {
+  std::ostringstream script;
+  script << "# The demo controller's replayed messages: DELAY_MS PORT BYTES (hexadecimal).\n"
+         << "# Control change 1 on channel 1 up and down, one step every 100 ms.\n";
+  std::vector<int> values;
+  for (int v = 0; v < 127; v += 8) values.push_back(v);
+  values.push_back(127);
+  for (int v = 120; v > 0; v -= 8) values.push_back(v);
+  for (const int v : values) script << "100 0 B0 01 " << std::hex << std::uppercase << v << std::dec << "\n";
+  return script.str();
 }
 
 }  // namespace
 
 bool write_demo_devices(const std::string& project, const made_stage& stage, std::string& error) {
+  const std::string io = project + "/config/default_save.io";
   return write_file(project + "/" + camera_script_file, camera_script(stage), error) &&
+         write_file(project + "/" + midi_script_file, midi_script(), error) &&
          write_file(project + "/" + environment_file, device_settings(project), error) &&
          write_file(project + "/config/network_config.dat", network_settings(), error) &&
-         bind_artnet_to_loopback(project + "/config/default_save.io", error);
+         set_io_section(io, "Art-Net", artnet_form, error) && set_io_section(io, "MIDI", midi_form(), error);
 }
 
 }  // namespace demo

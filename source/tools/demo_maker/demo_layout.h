@@ -35,5 +35,6 @@ inline constexpr const char* sound_clip_file = "demo_sound.mp4";
 // a line, in the project folder.
 inline constexpr const char* environment_file = "simulated/devices.env";
 inline constexpr const char* camera_script_file = "simulated/cameras.txt";
+inline constexpr const char* midi_script_file = "simulated/midi.txt";
 
 }  // namespace demo
