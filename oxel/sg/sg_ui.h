@@ -574,8 +574,10 @@ class sg_ui : public undoable_object, public notification_listener {
   void refresh_projector_array(std::int32_t id);
   // An edit of an array's settings asks for its camera's array; the next frame
   // builds each asked array once, at its settings then, so a slider drag
-  // that sends many values in one frame rebuilds once.
-  void request_projector_array(std::int32_t id);
+  // that sends many values in one frame rebuilds once. A change of the
+  // layout alone (`rebuild` false) lays the copies out again and rebuilds
+  // only when they no longer fit.
+  void request_projector_array(std::int32_t id, bool rebuild);
   void build_requested_projector_arrays();
   // After the scene read its <automation> block: the automation panel shows
   // the receiver's interface again ("Interface" filled again).
@@ -1001,7 +1003,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool list_selection_flag = false;
 
  private:
-  std::vector<std::int32_t> requested_projector_arrays_;  // cameras whose array the next frame builds
+  // Cameras whose array the next frame builds (true) or lays out again (false).
+  std::vector<std::pair<std::int32_t, bool>> requested_projector_arrays_;
   void on_notification(const notifier* sender, const std::string& text) override;
   // The <sgui_data> reader of both forms: a replicated record moves the
   // active view, carries no last click and sends no notification.

@@ -134,19 +134,23 @@ void sg_ui::build_projector_array(std::int32_t id, std::int32_t columns, std::in
   camera->refresh();
 }
 
-void sg_ui::request_projector_array(std::int32_t id) {
-  if (std::find(requested_projector_arrays_.begin(), requested_projector_arrays_.end(), id) ==
-      requested_projector_arrays_.end())
-    requested_projector_arrays_.push_back(id);
+void sg_ui::request_projector_array(std::int32_t id, bool rebuild) {
+  const auto asked = std::find_if(requested_projector_arrays_.begin(), requested_projector_arrays_.end(),
+                                  [id](const auto& request) { return request.first == id; });
+  if (asked == requested_projector_arrays_.end()) requested_projector_arrays_.emplace_back(id, rebuild);
+  else asked->second = asked->second || rebuild;
 }
 
 void sg_ui::build_requested_projector_arrays() {
-  const std::vector<std::int32_t> requested = std::move(requested_projector_arrays_);
+  const std::vector<std::pair<std::int32_t, bool>> requested = std::move(requested_projector_arrays_);
   requested_projector_arrays_.clear();
   if (sg_ == nullptr) return;
-  for (const std::int32_t id : requested)
-    if (const auto* camera = dynamic_cast<const virtual_camera*>(sg_->get_primitive(id)))
-      build_projector_array(id, camera->array.aw, camera->array.ah);
+  for (const auto& [id, rebuild] : requested) {
+    const auto* camera = dynamic_cast<const virtual_camera*>(sg_->get_primitive(id));
+    if (camera == nullptr) continue;
+    if (rebuild) build_projector_array(id, camera->array.aw, camera->array.ah);
+    else refresh_projector_array(id);
+  }
 }
 
 void sg_ui::refresh_projector_array(std::int32_t id) {

@@ -267,7 +267,8 @@ TEST_F(property_events, each_row_reaches_the_targets_its_table_names) {
 }
 
 // A drag of the array's width sends many values in one frame: the next frame
-// builds the array once, at the last value, with labels that follow on.
+// builds the array once, at the last value, with labels that follow on; a
+// new spacing places the same copies again.
 TEST_F(property_events, array_edits_of_one_frame_build_the_array_once_at_the_last_values) {
   projector* device = add("Projector");
   device->set_label("Projector");
@@ -288,6 +289,18 @@ TEST_F(property_events, array_edits_of_one_frame_build_the_array_once_at_the_las
   EXPECT_EQ(device->get_children().back()->get_id(), ids_before + 7) << "one build took ids";
   editor().build_requested_projector_arrays();
   EXPECT_EQ(device->get_children().back()->get_id(), ids_before + 7) << "nothing asked, nothing built";
+
+  // A new spacing moves the copies there are: the same copies, further apart.
+  auto* corner = dynamic_cast<virtual_camera*>(device->get_children().back());
+  ASSERT_NE(corner, nullptr);
+  const auto before = corner->get_current_view_control().get_position();
+  EXPECT_TRUE(send(row(11134, 3.0, 0, false, id)));
+  editor().build_requested_projector_arrays();
+  ASSERT_EQ(device->get_child_count(), 7u);
+  EXPECT_EQ(device->get_children().back(), corner) << "placed again, not made again";
+  const auto after = corner->get_current_view_control().get_position();
+  EXPECT_GT(std::abs(after[0] - before[0]) + std::abs(after[1] - before[1]) + std::abs(after[2] - before[2]), 1e-6)
+      << "further apart";
 }
 
 TEST_F(property_events, one_undo_step_per_edit_and_an_event_without_targets_is_still_taken) {
