@@ -96,15 +96,18 @@ def body_of(text, brace):
 
 def variables_read(root):
     """({variable: first 'path:line' that reads it}, [faults])."""
-    texts = {}
+    # Constants are looked for in every source; only the sources that name
+    # getenv are read closely (their comments blanked).
+    texts, constants = {}, {}
     for path in product_sources(root):
         with open(path, encoding='utf-8', errors='replace') as f:
-            texts[os.path.relpath(path, root)] = without_comments(f.read())
-
-    constants = {}
-    for text in texts.values():
-        for m in CONSTANT.finditer(text):
-            constants.setdefault(m.group(1), set()).add(m.group(2))
+            text = f.read()
+        if 'getenv' in text:
+            text = without_comments(text)
+            texts[os.path.relpath(path, root)] = text
+        if '"' in text:
+            for m in CONSTANT.finditer(text):
+                constants.setdefault(m.group(1), set()).add(m.group(2))
 
     found, faults = {}, []
 
