@@ -88,7 +88,8 @@ region split_region(const oxel::math::quad& box, int width, int height) {
 }
 
 // Packs 4:2:0 with alpha into the VCI block layout: for each 2 x 2 block the
-// four luma samples, Cb, Cr, the mean alpha and one unused byte.
+// four luma samples, Cb, Cr, the mean alpha and one unused byte; rows in
+// the order the planes and their strides give.
 void pack_ya16(const std::uint8_t* const planes[4], const int strides[4], int width, int height,
                std::uint8_t* out) {
   for (int by = 0; by + 1 < height; by += 2)
@@ -168,9 +169,9 @@ class frame_writer {
     std::uint8_t* target[4] = {};
     int target_strides[4] = {};
     switch (layout_.vci_format) {
-      case 1:
-        target[0] = frame_.data();
-        target_strides[0] = width_ * 3;
+      case 1:  // bottom row first, as the player uploads BGR frames
+        target[0] = frame_.data() + static_cast<std::size_t>(height_ - 1) * width_ * 3;
+        target_strides[0] = -width_ * 3;
         break;
       case 3:
         target[0] = frame_.data();
@@ -197,7 +198,17 @@ class frame_writer {
     if (!scaler_.scale(cropped, strides, crop_.width, crop_.height, format, target, target_strides, width_, height_,
                        layout_.scaled, flags_))
       return false;
-    if (layout_.vci_format == 16) pack_ya16(target, target_strides, width_, height_, frame_.data());
+    if (layout_.vci_format == 16) {
+      // Block rows bottom first, as the player's YA16 pass reads them.
+      const std::uint8_t* bottom_up[4] = {};
+      int bottom_up_strides[4] = {};
+      for (int plane = 0; plane < 4; ++plane) {
+        const int rows = plane == 1 || plane == 2 ? height_ / 2 : height_;
+        bottom_up[plane] = target[plane] + static_cast<std::ptrdiff_t>(rows - 1) * target_strides[plane];
+        bottom_up_strides[plane] = -target_strides[plane];
+      }
+      pack_ya16(bottom_up, bottom_up_strides, width_, height_, frame_.data());
+    }
     return true;
   }
 
