@@ -110,6 +110,29 @@ void pack_ya16(const std::uint8_t* const planes[4], const int strides[4], int wi
     }
 }
 
+// The same blocks for a frame wider than high, which the player reads
+// stored a quarter turn round: stored column c is picture row c (in the
+// order the planes give) and stored row r picture column r, so that each
+// stored row of blocks covers two picture columns.
+void pack_ya16_turned(const std::uint8_t* const planes[4], const int strides[4], int width, int height,
+                      std::uint8_t* out) {
+  const auto at = [&](int plane, int row, int column) { return planes[plane][row * strides[plane] + column]; };
+  for (int column = 0; column + 1 < width; column += 2)
+    for (int row = 0; row + 1 < height; row += 2) {
+      // (stored column, stored row) order: (0, 0), (1, 0), (0, 1), (1, 1).
+      out[0] = at(0, row, column);
+      out[1] = at(0, row + 1, column);
+      out[2] = at(0, row, column + 1);
+      out[3] = at(0, row + 1, column + 1);
+      out[4] = at(1, row / 2, column / 2);
+      out[5] = at(2, row / 2, column / 2);
+      out[6] = static_cast<std::uint8_t>(
+          (at(3, row, column) + at(3, row + 1, column) + at(3, row, column + 1) + at(3, row + 1, column + 1) + 2) / 4);
+      out[7] = 0;
+      out += 8;
+    }
+}
+
 class frame_writer {
  public:
   frame_writer(const oxel::media::converter& params, const output_layout& layout, int source_width,
@@ -207,7 +230,10 @@ class frame_writer {
         bottom_up[plane] = target[plane] + static_cast<std::ptrdiff_t>(rows - 1) * target_strides[plane];
         bottom_up_strides[plane] = -target_strides[plane];
       }
-      pack_ya16(bottom_up, bottom_up_strides, width_, height_, frame_.data());
+      if (height_ < width_)
+        pack_ya16_turned(bottom_up, bottom_up_strides, width_, height_, frame_.data());
+      else
+        pack_ya16(bottom_up, bottom_up_strides, width_, height_, frame_.data());
     }
     return true;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/config_singleton.h"
@@ -44,38 +45,45 @@ int level(const std::vector<std::uint8_t>& pixels, int w, int x, int row) {
   return (pixels[i] + pixels[i + 1] + pixels[i + 2]) / 3;
 }
 
-// A 48 x 64 frame, black with a white 12 x 16 square in its top left corner
-// (not symmetric top to bottom nor left to right).
+// Frames of 48 x 64 and of 64 x 48 (landscape YA16 frames are stored a
+// quarter turn round), black with a white 12 x 16 square in their top left
+// corner: not symmetric top to bottom nor left to right.
 TEST_F(converted_clip_orientation, every_format_of_the_helper_plays_upright_from_memory_and_the_pixel_buffer) {
-  const int w = 48, h = 64;
-  const std::string source = test::media_clip(
-      "corner_square.mp4", "-f lavfi -i color=c=black:s=48x64:r=25:d=0.2 -vf drawbox=x=0:y=0:w=12:h=16:c=white:t=fill "
-                           "-c:v libx264 -pix_fmt yuv444p -qp 0");
-  ASSERT_FALSE(source.empty());
   test::temp_folder out;
   client c;
-  for (const int format : {1, 2, 3, 16}) {
-    const std::string clip = out.file("corner" + std::to_string(format) + ".vci");
-    converter params;
-    params.video.codec = 1;
-    params.video.vci_pixel_format = static_cast<std::uint32_t>(format);
-    ASSERT_TRUE(c.convert(source, clip, params, nullptr, [] { return 1; })) << "format " << format;
-    for (const bool pixel_buffer : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "format " << format << (pixel_buffer ? ", pixel buffer" : ", memory"));
-      config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
-      player p(true);
-      ASSERT_TRUE(p.open(clip, false, true));
-      gl::texture_rectangle target;
-      ASSERT_TRUE(p.draw_frame_exact(target, 0));
-      ASSERT_EQ(target.get_width(), w);
-      ASSERT_EQ(target.get_height(), h);
-      const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(target);
-      // Inside the square, away from its edges (chroma and filtering blur them).
-      EXPECT_GT(level(pixels, w, 4, h - 5), 200) << "the square, top left";
-      EXPECT_GT(level(pixels, w, 8, h - 12), 200);
-      EXPECT_LT(level(pixels, w, 4, 4), 40) << "bottom left is black";
-      EXPECT_LT(level(pixels, w, w - 5, h - 5), 40) << "top right is black";
-      EXPECT_LT(level(pixels, w, w - 5, 4), 40) << "bottom right is black";
+  for (const auto& [w, h] : {std::pair{48, 64}, std::pair{64, 48}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const std::string source = test::media_clip(
+        "corner_square_" + size + ".mp4", "-f lavfi -i color=c=black:s=" + size +
+                                              ":r=25:d=0.2 -vf drawbox=x=0:y=0:w=12:h=16:c=white:t=fill "
+                                              "-c:v libx264 -pix_fmt yuv444p -qp 0");
+    ASSERT_FALSE(source.empty());
+    for (const int format : {1, 2, 3, 16}) {
+      const std::string clip = out.file("corner" + std::to_string(format) + "_" + size + ".vci");
+      converter params;
+      params.video.codec = 1;
+      params.video.vci_pixel_format = static_cast<std::uint32_t>(format);
+      ASSERT_TRUE(c.convert(source, clip, params, nullptr, [] { return 1; })) << "format " << format;
+      for (const bool pixel_buffer : {false, true}) {
+        SCOPED_TRACE(testing::Message() << size << ", format " << format
+                                        << (pixel_buffer ? ", pixel buffer" : ", memory"));
+        config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+        player p(true);
+        ASSERT_TRUE(p.open(clip, false, true));
+        gl::texture_rectangle target;
+        ASSERT_TRUE(p.draw_frame_exact(target, 0));
+        ASSERT_EQ(target.get_width(), w);
+        ASSERT_EQ(target.get_height(), h);
+        const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(target);
+        // Inside the square, away from its edges (chroma and filtering blur them).
+        EXPECT_GT(level(pixels, w, 4, h - 5), 200) << "the square, top left";
+        EXPECT_GT(level(pixels, w, 8, h - 12), 200);
+        EXPECT_LT(level(pixels, w, 4, 4), 40) << "bottom left is black";
+        EXPECT_LT(level(pixels, w, w - 5, h - 5), 40) << "top right is black";
+        EXPECT_LT(level(pixels, w, w - 5, 4), 40) << "bottom right is black";
+        EXPECT_LT(level(pixels, w, 20, h - 5), 40) << "right of the square is black";
+        EXPECT_LT(level(pixels, w, 4, h - 24), 40) << "below the square is black";
+      }
     }
   }
   config_singleton::reset_static_menu_states();
