@@ -29,6 +29,7 @@
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
@@ -74,16 +75,84 @@ bool write_marked_clip(const std::string& path) {
   return made && fs::exists(path);
 }
 
+// BT.601 video-range Y, Cb, Cr of a colour.
+std::array<std::uint8_t, 3> video_yuv(const colour& c) {
+  const double r = c[0] / 255.0, g = c[1] / 255.0, b = c[2] / 255.0;
+  const auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  return {byte(16.0 + 65.481 * r + 128.553 * g + 24.966 * b), byte(128.0 - 37.797 * r - 74.203 * g + 112.0 * b),
+          byte(128.0 + 112.0 * r - 93.786 * g - 18.214 * b)};
+}
+
+// The marked frame in the own clip format's pixel format, in the row order
+// of each layout: BGR (1) and BGRA (8) bottom row first, UYVY (3) and YV12
+// (2) top row first, YA16 (16) in 2 x 2 blocks counted from the bottom row,
+// and, the frame being wider than high, stored a quarter turn round (each
+// stored row of blocks two columns of the picture).
+std::vector<std::uint8_t> marked_frame(int format) {
+  const int w = clip_width, h = clip_height;
+  const auto texel = [](int x, int y_from_top) { return clip_texel(x, y_from_top); };
+  std::vector<std::uint8_t> f;
+  switch (format) {
+    case 1:
+    case 8:
+      for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+          const colour c = texel(x, h - 1 - row);
+          f.insert(f.end(), {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]),
+                             static_cast<std::uint8_t>(c[0])});
+          if (format == 8) f.push_back(255);
+        }
+      break;
+    case 3:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += 2) {
+          const auto a = video_yuv(texel(x, y)), b = video_yuv(texel(x + 1, y));
+          f.insert(f.end(), {a[1], a[0], a[2], b[0]});
+        }
+      break;
+    case 2:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) f.push_back(video_yuv(texel(x, y))[0]);
+      for (const int k : {2, 1})  // the V plane, then the U plane
+        for (int y = 0; y < h; y += 2)
+          for (int x = 0; x < w; x += 2) f.push_back(video_yuv(texel(x, y))[static_cast<std::size_t>(k)]);
+      break;
+    default:  // 16
+      for (int x = 0; x < w; x += 2)
+        for (int row = 0; row < h; row += 2) {
+          const auto at = [&](int dx, int drow) { return video_yuv(texel(x + dx, h - 1 - (row + drow))); };
+          f.insert(f.end(), {at(0, 0)[0], at(0, 1)[0], at(1, 0)[0], at(1, 1)[0], at(0, 0)[1], at(0, 0)[2], 255, 0});
+        }
+      break;
+  }
+  return f;
+}
+
+// The marked clip in the own format: five frames at 25 per second.
+bool write_marked_vci(const std::string& path, int format) {
+  oxel::video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, format)) return false;
+  encoder.set_frame_rate(25.0);
+  encoder.set_expected_frame_count(5);
+  encoder.set_source_size(clip_width, clip_height);
+  const std::vector<std::uint8_t> frame = marked_frame(format);
+  for (int n = 0; n < 5; ++n)
+    if (!encoder.write_frame(clip_width, clip_height, frame.data(), 0, false)) return false;
+  encoder.close();
+  return true;
+}
+
 // The marked clip in the project's media library and as a clip of the
 // sub-sequence's new layer, over the whole length of the show.
-void add_marked_clip(oxel::varelo_model& model, oxel::show::sub_sequence& part) {
-  oxel::media::media item = oxel::media::media::make_named("marks.mp4");
+void add_marked_clip(oxel::varelo_model& model, oxel::show::sub_sequence& part,
+                     const std::string& name = "marks.mp4") {
+  oxel::media::media item = oxel::media::media::make_named(name);
   item.create_property(oxel::media::media_property_directory);
   item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
   model.get_data().get_media_system().get_media_library().add_media(item);
   oxel::show::layer* row = part.add_layer(false);
   auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
-  clip->state.mn2 = "marks.mp4";
+  clip->state.mn2 = name;
   clip->duration = oxel::timing::time(0);
 }
 
@@ -241,11 +310,16 @@ constexpr double pi = 3.14159265358979323846;
 // units in front of it looking straight at it through a 16:9 lens of 2
 // atan(1 / 2) high: its view spans the plane exactly, unless it is turned to
 // the right by `turn` degrees. The station's output shows the projector;
-// the plane's own timeline holds the marked clip.
-void write_projected_plane_project(const std::string& project, double turn) {
+// the plane's own timeline holds the marked clip (as an MP4 file, or as a
+// clip of the own format in the pixel format `vci_format`).
+void write_projected_plane_project(const std::string& project, double turn, int vci_format = 0) {
   fs::create_directories(project + "/content");
-  ASSERT_TRUE(write_marked_clip(project + "/content/marks.mp4"));
-  oxel::test::write_paused_project(project, [turn](oxel::varelo_model& model, oxel::show::sequence& s) {
+  const std::string clip = vci_format == 0 ? "marks.mp4" : "marks" + std::to_string(vci_format) + ".vci";
+  if (vci_format == 0)
+    ASSERT_TRUE(write_marked_clip(project + "/content/" + clip));
+  else
+    ASSERT_TRUE(write_marked_vci(project + "/content/" + clip, vci_format));
+  oxel::test::write_paused_project(project, [turn, clip](oxel::varelo_model& model, oxel::show::sequence& s) {
     oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
     auto* plane = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
     ASSERT_NE(plane, nullptr);
@@ -261,7 +335,7 @@ void write_projected_plane_project(const std::string& project, double turn) {
     s.update_screens();
     oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(plane->get_id());
     ASSERT_NE(screen, nullptr);
-    add_marked_clip(model, *screen);
+    add_marked_clip(model, *screen, clip);
   });
 }
 
@@ -349,6 +423,29 @@ TEST_F(projected_stage, the_output_linked_to_a_projector_shows_the_clip_on_the_p
   }
 }
 
+
+// The road from a clip of the own format to the projector's output, for
+// each of its pixel formats (each converted its own way on the GPU): the
+// output shows the marked frame upright, its mark in the top left corner.
+TEST_F(projected_stage, a_clip_of_every_own_pixel_format_reaches_the_projectors_output_upright) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  for (const int format : {1, 2, 3, 8, 16}) {
+    SCOPED_TRACE(testing::Message() << "pixel format " << format);
+    write_projected_plane_project(project(), 0.0, format);
+    if (HasFatalFailure()) return;
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    x_.send_chord(window, {}, "Tab");
+    const auto like_the_clip = [](const std::vector<std::uint8_t>& s) { return share_like_the_clip(s) > 0.97; };
+    const std::vector<std::uint8_t> screen = wait_for_screen(like_the_clip);
+    shoot("projector_output_format_" + std::to_string(format));
+    EXPECT_TRUE(like_the_clip(screen)) << share_like_the_clip(screen) << " of the points show the clip";
+    EXPECT_TRUE(near(screen, 40, 40, mark_colour)) << "the mark, top left";
+    EXPECT_TRUE(near(screen, 40, screen_height - 40, body_colour)) << "bottom left";
+    finish(window);
+    if (HasFatalFailure()) return;
+  }
+}
 
 // Two projectors 2 units apart, 2 units in front of a 5 x 2 plane, each
 // looking straight at it through a 16:9 lens 40 degrees high (1.29 units
