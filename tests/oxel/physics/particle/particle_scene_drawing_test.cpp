@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/sg/particle_system_primitive.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_renderer.h"
 #include "oxel/sg/view_control.h"
@@ -56,6 +58,14 @@ class particle_scene_drawing : public sg::drawing_test::drawing_fixture {
     scene.add_primitive_tree(made, true);
     system_->sel = false;
     system_->graph_id = graph_->get_id();
+    // Behind the view, out of the picture: only its settings matter.
+    projector_ = dynamic_cast<sg::projector*>(scene.add_primitive("Projector", nullptr));
+    ASSERT_NE(projector_, nullptr);
+    projector_->sel = false;
+    projector_->set_translation({0.0, 0.0, 5.0}, false);
+    projector_->set_silhouette_opacity(0.0);
+    projector_->beam_opacity = 0.0;
+    ASSERT_EQ(projector_->brightness, 0.0);
     view.set_position({0.0, 0.0, 2.5});
     view.aim_at({0.0, 0.0, 0.0});
     view.view_aspect_ratio = 1.0;
@@ -101,7 +111,7 @@ class particle_scene_drawing : public sg::drawing_test::drawing_fixture {
     }
     clear();
     scene.sg_renderer_.render_primitives(scene.get_primitive_list(), scene.primary_manipulator_,
-                                         scene.secondary_manipulator_, nullptr, nullptr, matrix4::identity(), view,
+                                         scene.secondary_manipulator_, nullptr, device_, matrix4::identity(), view,
                                          options, nullptr, nullptr, nullptr, nullptr);
     return read_all();
   }
@@ -124,19 +134,24 @@ class particle_scene_drawing : public sg::drawing_test::drawing_fixture {
   particle_point_renderer* points_ = nullptr;
   particle_emitter* emitter_ = nullptr;
   sg::particle_system_primitive* system_ = nullptr;
+  // The device whose output is drawn (its colour settings apply), if any.
+  sg::primitive* device_ = nullptr;
+  sg::projector* projector_ = nullptr;
 };
 
 struct drawing_case {
   const char* name;
   int rendering_mode;
   bool projector_output;
+  bool of_a_projector;  // the projector (brightness offset 0) as the output's device
 };
 
 const drawing_case every_view[] = {
-    {"textured view", sg::sg_render_options::texture, false},
-    {"projection rendering", sg::sg_render_options::projection, false},
-    {"shadows rendering", sg::sg_render_options::shadows, false},
-    {"projector output", sg::sg_render_options::texture, true},
+    {"textured view", sg::sg_render_options::texture, false, false},
+    {"projection rendering", sg::sg_render_options::projection, false, false},
+    {"shadows rendering", sg::sg_render_options::shadows, false, false},
+    {"projector output", sg::sg_render_options::texture, true, false},
+    {"a projector's output", sg::sg_render_options::texture, true, true},
 };
 
 // Moved half a unit right or left, the particles show on that side of the
@@ -147,17 +162,23 @@ TEST_F(particle_scene_drawing, the_particles_show_where_the_primitive_stands_in_
     SCOPED_TRACE(c.name);
     options.rendering_mode = c.rendering_mode;
     options.projector_output = c.projector_output;
+    device_ = c.of_a_projector ? projector_ : nullptr;
     for (const double x : {0.5, -0.5}) {
       SCOPED_TRACE(x);
       system_->set_translation({x, 0.0, 0.0}, false);
       const std::vector<rgba> pixels = step_and_render();
       const int shown = count(pixels, is_particle);
       EXPECT_GE(shown, 9) << "a point of 6 pixels";
-      EXPECT_LT(shown, 100);
-      // 0.5 at 2.5 in front of the view: about 0.2 / tan(fovy / 2) of the half width from the middle.
+      // 0.5 at 2.5 in front of the view: right or left of the middle, on the middle row.
       const double column = mean_column(pixels);
       if (x > 0.0) EXPECT_GT(column, size / 2 + 4);
       else EXPECT_LT(column, size / 2 - 4);
+      int elsewhere = 0;
+      for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px)
+          if (is_particle(at(pixels, px, py)) && ((x > 0.0) != (px > size / 2) || std::abs(py - size / 2) > 8))
+            ++elsewhere;
+      EXPECT_EQ(elsewhere, 0) << "particle pixels in the other half or away from the middle row";
       EXPECT_TRUE(near(pixels, static_cast<int>(column), size / 2, 3, is_particle)) << "on the middle row";
     }
   }
@@ -170,6 +191,7 @@ TEST_F(particle_scene_drawing, an_empty_or_hidden_system_draws_nothing) {
     SCOPED_TRACE(c.name);
     options.rendering_mode = c.rendering_mode;
     options.projector_output = c.projector_output;
+    device_ = c.of_a_projector ? projector_ : nullptr;
     EXPECT_EQ(count(step_and_render(), sg::drawing_test::is_lit), 0) << "no emitter: no particle";
   }
   add_emitter();
@@ -179,6 +201,7 @@ TEST_F(particle_scene_drawing, an_empty_or_hidden_system_draws_nothing) {
     SCOPED_TRACE(c.name);
     options.rendering_mode = c.rendering_mode;
     options.projector_output = c.projector_output;
+    device_ = c.of_a_projector ? projector_ : nullptr;
     system_->set_opacity(0.0, false);
     EXPECT_EQ(count(step_and_render(), sg::drawing_test::is_lit), 0) << "hidden";
     system_->set_opacity(1.0, false);
