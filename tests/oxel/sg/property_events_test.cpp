@@ -18,6 +18,7 @@
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -90,6 +91,8 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
   cube->move_vertex(0, corner + vector3{0.0, 0.0, 1.0});
   ASSERT_NE(cube->get_vertex_info_positions().at(0), corner);
   projector* camera = add("Camera");
+  auto* null = dynamic_cast<null_primitive*>(scene.add_primitive("Null", nullptr));
+  ASSERT_NE(null, nullptr);
   // A calibrated view's projection follows its field of view; an uncalibrated one's does not.
   projector* calibrated = add("Projector");
   calibrated->get_current_view_control().get_calib_interface().calibration_mode = 1;
@@ -151,6 +154,7 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
                 projection(calibrated) != calibrated_before;
        }},
       {10064, 40.0, 0, false, device, [&] { return projection(device) == uncalibrated_before; }},
+      {11154, 12.0, 0, false, null, [&] { return null->null_id == 12; }},
       {11152, 0, 0, false, pointed, [&] { return pointed_calib.has_computed_calibration(); }},
   };
   for (const auto& r : rows) {
