@@ -336,6 +336,25 @@ TEST_F(property_events, one_undo_step_per_edit_and_an_event_without_targets_is_s
   EXPECT_FALSE(send(row(10999)));
 }
 
+// An undoable control's finished edit carries its previous value for the
+// toolkit's own undo; through the toolkit's dispatch the edit is still one
+// step, and one undo gives the value back.
+TEST_F(property_events, an_undoable_controls_edit_through_the_toolkit_is_one_undo_step) {
+  projector* device = add("Projector");
+  select({device});
+  ui().set_event_callback([this](oglui::event& e) { return editor().process_event(e); });
+  oglui::event typed = row(11032, 1280.0, 0, true);
+  typed.type = 4;
+  typed.undo_event = std::make_unique<oglui::event>(row(11032, 1920.0, 0, true));
+  typed.redo_event = std::make_unique<oglui::event>(row(11032, 1280.0, 0, true));
+  ui().dispatch_event(std::move(typed));
+  ui().set_event_callback(nullptr);
+  EXPECT_EQ(device->projector_resolution.first, 1280);
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  undo().undo();
+  EXPECT_EQ(static_cast<projector*>(scene.get_primitive(device->get_id()))->projector_resolution.first, 1920);
+}
+
 // "New..." in "fixture list" opens the box and changes nothing; "Add" makes
 // one fixture per projector, moving light or Morvane primitive it lists.
 TEST_F(property_events, add_fixture_asks_for_the_kind_and_makes_fixtures_for_the_devices_only) {
