@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "oxel/math/rotation.h"
@@ -98,10 +99,11 @@ class editor_view_objects : public drawing_fixture {
     EXPECT_NE(camera, nullptr);
     return camera;
   }
-  // A camera whose own frame is the device's pose: where a device there
-  // draws its pyramid when nothing is calibrated.
-  virtual_camera* add_device_reference(const vec3& eye, const vec3& aim, double fovy, double aspect) {
-    virtual_camera* device = add_camera("Virtual Camera");
+  // A camera of the kind whose own frame is the device's pose: where a
+  // device there draws its pyramid when nothing is calibrated.
+  virtual_camera* add_device_reference(const char* kind, const vec3& eye, const vec3& aim, double fovy,
+                                       double aspect) {
+    virtual_camera* device = add_camera(kind);
     if (device == nullptr) return nullptr;
     view_control& view = device->get_current_view_control();
     view.set_position(eye);
@@ -161,7 +163,8 @@ TEST_F(editor_view_objects, a_view_solved_from_its_correspondences_draws_its_pyr
   device.take_image();
   ASSERT_EQ(device.image.size(), device.points.size());
 
-  virtual_camera* reference = add_device_reference(device.eye, device.aim, device.fovy, device.aspect);
+  virtual_camera* reference =
+      add_device_reference("Virtual Camera", device.eye, device.aim, device.fovy, device.aspect);
   virtual_camera* solved = add_camera("Virtual Camera");
   ASSERT_NE(reference, nullptr);
   ASSERT_NE(solved, nullptr);
@@ -182,6 +185,52 @@ TEST_F(editor_view_objects, a_view_solved_from_its_correspondences_draws_its_pyr
   EXPECT_LT(strays(after, at_the_device), lit_count(at_the_device) / 20) << "the solved pyramid lies on the device's";
   EXPECT_LT(strays(at_the_device, after), lit_count(at_the_device) / 20) << "and covers all of it";
   EXPECT_LT(overlap(after, first), lit_count(first) / 20) << "nothing is left at the first eye";
+}
+
+// A new Camera whose key's view holds a computed projection and no
+// correspondences (a solver's or a tracked device's) draws its pyramid where
+// that projection and its tracked pose put it, and moves with the pose; it
+// does not stay at its first eye (0, 0, 2).
+TEST_F(editor_view_objects, a_new_camera_draws_its_pyramid_where_its_calibration_and_tracked_pose_put_it) {
+  look_at_the_stage();
+  auto* tracked = add_camera("Camera");
+  ASSERT_NE(tracked, nullptr);
+  view_control& view = tracked->get_current_view_control();
+  view.pyramid_length = pyramid_length;
+  const lit_mask first = draw_alone(tracked);
+  ASSERT_GT(lit_count(first), 150) << "the new camera's pyramid is in view";
+
+  // A device at (-1.2, 0.5, 1.5) looking along -z, 0.8 radians wide (the
+  // focal is in image widths), 5:4.
+  const double focal = 1.0 / (2.0 * std::tan(0.4));
+  const double fovy = 2.0 * std::atan(std::tan(0.4) / 1.25) * 180.0 / std::numbers::pi;
+  const vec3 device_eye{-1.2, 0.5, 1.5};
+  const math::matrix<3, 3, double> flip_z(1, 0, 0, 0, -1, 0, 0, 0, -1);
+  const calibration::projection_model device(1.25, focal, 0.0, {0.0, 0.0}, {0.0, 0.0}, flip_z,
+                                             vec3{1.2, 0.5, 1.5});  // t = -R c
+  calibration::calibration_3d_interface& calibration = view.get_calib_interface();
+  calibration.set_affine_matrix((-device.get_projection_matrix()).to_matrix4());
+  calibration.is_3D = true;
+  ASSERT_TRUE(calibration.has_computed_calibration());
+  ASSERT_FALSE(calibration.has_enough_active_points()) << "no correspondences";
+
+  lit_mask before_tracking;
+  for (const double shift : {0.0, -0.7}) {
+    SCOPED_TRACE(testing::Message() << "tracked shift " << shift);
+    calibration.set_pose_transform(mat4::translation(-shift, 0.0, 0.0));
+    const vec3 eye = device_eye + vec3{shift, 0.0, 0.0};
+    virtual_camera* reference = add_device_reference("Camera", eye, eye - vec3{0.0, 0.0, 1.0}, fovy, 1.25);
+    ASSERT_NE(reference, nullptr);
+    const lit_mask at_the_device = draw_alone(reference);
+    const lit_mask drawn = draw_alone(tracked);
+    ASSERT_GT(lit_count(at_the_device), 150) << "the device's pyramid is in view";
+    EXPECT_LT(strays(drawn, at_the_device), lit_count(at_the_device) / 20) << "the pyramid lies on the device's";
+    EXPECT_LT(strays(at_the_device, drawn), lit_count(at_the_device) / 20) << "and covers all of it";
+    EXPECT_LT(overlap(drawn, first), lit_count(first) / 10) << "nothing is left at the first eye";
+    if (before_tracking.empty()) before_tracking = drawn;
+    else EXPECT_GT(strays(drawn, before_tracking), lit_count(drawn) / 4) << "the pyramid moved with the pose";
+    scene->remove_primitive(reference->get_id());
+  }
 }
 
 // The Cube is closed: looked into along a diagonal, each of the three faces
@@ -219,6 +268,8 @@ TEST_F(editor_view_objects, the_built_in_cube_shows_every_face_closed) {
         const vec3 w = view.project_point(f.centre + f.u * a + f.v * b);
         return std::array<int, 2>{static_cast<int>(std::floor(w.x())), static_cast<int>(std::floor(w.y()))};
       };
+      for (const auto& corner : {pixel_of(-1.0, -1.0), pixel_of(1.0, 1.0)})
+        ASSERT_TRUE(corner[0] >= 0 && corner[1] >= 0 && corner[0] < size && corner[1] < size) << "the face is in view";
       const auto middle = pixel_of(0.0, 0.0);
       const rgba colour = at(pixels, middle[0], middle[1]);
       EXPECT_GT(std::abs(colour[0] - background[0]) + std::abs(colour[1] - background[1]) +
