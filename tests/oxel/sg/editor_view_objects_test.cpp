@@ -276,7 +276,9 @@ TEST_F(editor_view_objects, the_built_in_cube_shows_every_face_closed) {
                     std::abs(colour[2] - background[2]),
                 60)
           << "the face's middle is not the background";
-      if (mode == sg_render_options::texture) EXPECT_TRUE(is_white(colour)) << "an untextured object is white";
+      if (mode == sg_render_options::texture) {
+        EXPECT_TRUE(is_white(colour)) << "an untextured object is white";
+      }
       // Every pixel of the face, short of its edges, has the middle's colour.
       int other = 0;
       for (int i = -58; i <= 58; ++i)
