@@ -12,6 +12,7 @@
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/duration_log.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/cue_interface.h"
@@ -123,6 +124,9 @@ void data::capture_show(oxel::show::show_interface& show) {
 void data::apply_loaded_show(oxel::show::show_interface& show) {
   bool show_unreadable = false;
   if (show_section_loaded) {
+    // The graphs belong to the show: a loaded show replaces them, also when
+    // its older records would add theirs to the open list.
+    oxel::singleton<oxel::graph::graph_manager>::get_instance()->clear();
     const std::string element = show_element_of(show_interface.get_text());
     std::istringstream in(element);
     oxel::show::read_show_section(in, show);
