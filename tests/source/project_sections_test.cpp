@@ -3,6 +3,7 @@
 // of services not built yet are written back as they were read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
@@ -430,6 +432,45 @@ TEST_F(project_sections_test, a_load_replaces_the_open_graphs_in_every_form_of_t
     ASSERT_TRUE(model->load(folder.file("config/form.vrx")));
     EXPECT_EQ(graph_names(), c.loaded);
   }
+}
+
+TEST_F(project_sections_test, a_damaged_clip_costs_only_itself_and_its_error_names_the_file_and_line) {
+  oxel::show::sub_sequence* root = show->get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  oxel::show::layer* row = root->add_layer(false);
+  row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+  row->create_container(row->id, oxel::timing::time(4e6), oxel::show::clip_kind_media);
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  std::string damaged = read_file(base() + ".vrx");
+  // The second clip's flag "vrs" becomes a word.
+  const std::size_t second = damaged.find("<container_list_iter>", damaged.find("<container_list_iter>") + 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::size_t flag = damaged.find("<vrs>\n", second) + std::string("<vrs>\n").size();
+  damaged.replace(flag, 1, "yes");
+  const auto line_of = [&damaged](std::size_t at) {
+    return 1 + static_cast<int>(std::count(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const std::string path = folder.file("config/damaged.vrx");
+  std::ofstream(path, std::ios::binary) << damaged;
+  restart();
+  {
+    oxel::test::log_capture log;
+    ASSERT_TRUE(model->load(path));
+    EXPECT_EQ(log.count(oxel::ERROR, path + ": in the section <show_interface>, the clip on line " +
+                                         std::to_string(line_of(second)) +
+                                         " could not be read (a value that cannot be read on line " +
+                                         std::to_string(line_of(flag)) + ")"),
+              1);
+    EXPECT_EQ(log.count(oxel::ERROR, path), 1) << "one line names the file";
+  }
+  EXPECT_TRUE(model->get_data().unreadable_sections().empty()) << "the show section itself was read";
+  const oxel::show::sub_sequence* loaded = show->get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  ASSERT_EQ(loaded->layers.size(), 2u);
+  EXPECT_EQ(loaded->layers[1]->containers.size(), 1u) << "the first clip was read";
+  ASSERT_EQ(loaded->layers[1]->kept_clips.size(), 1u);
+  ASSERT_TRUE(model->save(folder.file("config/resaved")));
+  EXPECT_TRUE(without_undo_section(read_file(folder.file("config/resaved.vrx"))) == without_undo_section(damaged))
+      << "the kept clip is written back where it stood";
 }
 
 TEST_F(project_sections_test, the_show_section_nests_the_show_element_and_reads_both_forms) {

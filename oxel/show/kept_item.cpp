@@ -1,0 +1,147 @@
+#include "oxel/show/kept_item.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+#include "oxel/log_stream.h"
+#include "oxel/show/show_text.h"
+#include "oxel/text_section.h"
+
+namespace oxel::show::text {
+namespace {
+
+using pos_type = std::istream::pos_type;
+
+thread_local std::string source_name = "the show text";
+thread_local int source_first_line = 1;
+
+// The items being read alone on this thread, outermost first: the stream
+// each stands in and where it starts there, so that a nested item's line is
+// counted in the whole text.
+struct enclosing_item {
+  std::istream* stream;
+  std::streamoff start;
+};
+thread_local std::vector<enclosing_item> enclosing;
+
+class enclosing_scope {
+ public:
+  enclosing_scope(std::istream& in, std::streamoff start) { enclosing.push_back({&in, start}); }
+  ~enclosing_scope() { enclosing.pop_back(); }
+  enclosing_scope(const enclosing_scope&) = delete;
+  enclosing_scope& operator=(const enclosing_scope&) = delete;
+};
+
+// The line (from 1) of the stream's text on which `offset` stands; the
+// stream is left where it was.
+int line_in_stream(std::istream& in, std::size_t offset) {
+  const pos_type back = in.tellg();
+  in.clear();
+  in.seekg(0);
+  int line = 1;
+  char c = 0;
+  for (std::size_t i = 0; i < offset && in.get(c); ++i)
+    if (c == '\n') ++line;
+  in.clear();
+  in.seekg(back);
+  return line;
+}
+
+// Where the item's closing tag ends, at nesting 0 (items of the same tag
+// nest); -1 when the stream ends first. The stream is left after it.
+pos_type find_close(std::istream& in, const char* open, const char* close) {
+  std::string token;
+  int depth = 0;
+  while (in >> token) {
+    if (token == open) {
+      ++depth;
+    } else if (token == close) {
+      if (depth == 0) return in.tellg();
+      --depth;
+    }
+  }
+  return pos_type(-1);
+}
+
+}  // namespace
+
+bool read_item_alone(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
+                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
+  const pos_type body = in.tellg();
+  const pos_type end = body == pos_type(-1) ? body : find_close(in, open, close);
+  if (end == pos_type(-1)) {
+    // No closing tag: the section is cut, and its reader reports it whole.
+    in.clear();
+    if (body != pos_type(-1)) in.seekg(body);
+    read(in);
+    // Its closing tag is missing: what encloses it did not read whole either.
+    if (!read_check(in, token, close)) in.setstate(std::ios::failbit);
+    return true;
+  }
+  const std::size_t open_size = std::string(open).size();
+  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(open_size);
+  std::string item(static_cast<std::size_t>(static_cast<std::streamoff>(end) - start), '\0');
+  in.clear();
+  in.seekg(start);
+  in.read(item.data(), static_cast<std::streamsize>(item.size()));
+
+  std::istringstream alone(item);
+  alone.seekg(static_cast<std::streamoff>(open_size));
+  std::string after;
+  const oxel::text_section::unreadable_value_watch dropped;
+  {
+    const enclosing_scope inside(in, start);
+    read(alone);
+  }
+  const bool record_read = static_cast<bool>(alone);
+  std::size_t stopped = record_read ? std::string::npos : oxel::text_section::stop_offset(alone, item.size());
+  if (record_read) alone >> after;
+  const bool whole = record_read && after == close && !dropped.any();
+  token = close;
+  if (whole) return true;
+
+  if (stopped == std::string::npos) stopped = dropped.first_offset_in(alone);
+  if (stopped == std::string::npos) stopped = oxel::text_section::stop_offset(alone, item.size());
+  // The lines before this item's stream, in the text the outermost stream holds.
+  int first = source_first_line - 1;
+  for (const enclosing_item& e : enclosing) first += line_in_stream(*e.stream, static_cast<std::size_t>(e.start)) - 1;
+  const int item_line = line_in_stream(in, static_cast<std::size_t>(start));
+  const int bad_line = item_line + oxel::text_section::line_at(item, std::min(stopped, item.size())) - 1;
+  log_error.begin_message("show") << source_name << ": in the section <show_interface>, the " << what << " on line "
+                                  << first + item_line << " could not be read (a value that cannot be read on line "
+                                  << first + bad_line << "); its text is kept and written back unchanged"
+                                  << log_end;
+  kept.push_back({place, std::move(item)});
+  return false;
+}
+
+void write_items(std::ostream& out, std::size_t live, const std::vector<kept_item>& kept,
+                 const std::function<void(std::size_t)>& write_live) {
+  std::vector<const kept_item*> ordered;
+  for (const kept_item& k : kept) ordered.push_back(&k);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const kept_item* a, const kept_item* b) { return a->place < b->place; });
+  std::size_t next_live = 0;
+  std::size_t next_kept = 0;
+  for (std::size_t place = 0; next_live < live || next_kept < ordered.size(); ++place) {
+    const bool kept_here =
+        next_kept < ordered.size() && (ordered[next_kept]->place <= place || next_live == live);
+    if (kept_here) {
+      out << ordered[next_kept++]->text << '\n';
+    } else {
+      write_live(next_live++);
+    }
+  }
+}
+
+item_source_scope::item_source_scope(std::string source, int first_line)
+    : previous_source_(std::exchange(source_name, std::move(source))),
+      previous_line_(std::exchange(source_first_line, first_line)) {}
+
+item_source_scope::~item_source_scope() {
+  source_name = std::move(previous_source_);
+  source_first_line = previous_line_;
+}
+
+}  // namespace oxel::show::text
