@@ -1,7 +1,6 @@
 #include "oxel/show/kept_item.h"
 
 #include <algorithm>
-#include <sstream>
 #include <utility>
 
 #include "oxel/log_stream.h"
@@ -15,23 +14,9 @@ using pos_type = std::istream::pos_type;
 
 thread_local std::string source_name = "the show text";
 thread_local int source_first_line = 1;
-
-// The items being read alone on this thread, outermost first: the stream
-// each stands in and where it starts there, so that a nested item's line is
-// counted in the whole text.
-struct enclosing_item {
-  std::istream* stream;
-  std::streamoff start;
-};
-thread_local std::vector<enclosing_item> enclosing;
-
-class enclosing_scope {
- public:
-  enclosing_scope(std::istream& in, std::streamoff start) { enclosing.push_back({&in, start}); }
-  ~enclosing_scope() { enclosing.pop_back(); }
-  enclosing_scope(const enclosing_scope&) = delete;
-  enclosing_scope& operator=(const enclosing_scope&) = delete;
-};
+// The dropped values that an item kept as text already answered for: the
+// item around it does not count them again.
+thread_local long long answered_drops = 0;
 
 // The line (from 1) of the stream's text on which `offset` stands; the
 // stream is left where it was.
@@ -69,49 +54,49 @@ pos_type find_close(std::istream& in, const char* open, const char* close) {
 bool read_item_alone(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
                      std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
   const pos_type body = in.tellg();
-  const pos_type end = body == pos_type(-1) ? body : find_close(in, open, close);
-  if (end == pos_type(-1)) {
-    // No closing tag: the section is cut, and its reader reports it whole.
-    in.clear();
-    if (body != pos_type(-1)) in.seekg(body);
-    read(in);
-    // Its closing tag is missing: what encloses it did not read whole either.
+  const long long drops_before = oxel::text_section::unreadable_value_count();
+  const long long answered_before = answered_drops;
+  const oxel::text_section::unreadable_value_watch dropped;
+  read(in);
+  const bool record_read = static_cast<bool>(in);
+  const long long drops = oxel::text_section::unreadable_value_count() - drops_before;
+  const bool own_drops = drops > answered_drops - answered_before;
+  if (record_read && !own_drops) {
+    // A closing tag that does not follow is reported, and what encloses the
+    // item did not read whole.
     if (!read_check(in, token, close)) in.setstate(std::ios::failbit);
     return true;
   }
-  const std::size_t open_size = std::string(open).size();
-  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(open_size);
+  std::size_t stopped = oxel::text_section::stop_offset(in, static_cast<std::size_t>(-1));
+  if (record_read) stopped = dropped.first_offset_in(in);
+  if (body == pos_type(-1)) return true;
+  in.clear();
+  in.seekg(body);
+  const pos_type end = find_close(in, open, close);
+  if (end == pos_type(-1)) {
+    // The text ends inside the item: the section is cut, and its reader
+    // reports it whole.
+    in.clear();
+    in.seekg(0, std::ios::end);
+    in.setstate(std::ios::failbit);
+    return true;
+  }
+  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(std::string(open).size());
   std::string item(static_cast<std::size_t>(static_cast<std::streamoff>(end) - start), '\0');
   in.clear();
   in.seekg(start);
   in.read(item.data(), static_cast<std::streamsize>(item.size()));
-
-  std::istringstream alone(item);
-  alone.seekg(static_cast<std::streamoff>(open_size));
-  std::string after;
-  const oxel::text_section::unreadable_value_watch dropped;
-  {
-    const enclosing_scope inside(in, start);
-    read(alone);
-  }
-  const bool record_read = static_cast<bool>(alone);
-  std::size_t stopped = record_read ? std::string::npos : oxel::text_section::stop_offset(alone, item.size());
-  if (record_read) alone >> after;
-  const bool whole = record_read && after == close && !dropped.any();
   token = close;
-  if (whole) return true;
+  answered_drops = answered_before + drops;
 
-  if (stopped == std::string::npos) stopped = dropped.first_offset_in(alone);
-  if (stopped == std::string::npos) stopped = oxel::text_section::stop_offset(alone, item.size());
-  // The lines before this item's stream, in the text the outermost stream holds.
-  int first = source_first_line - 1;
-  for (const enclosing_item& e : enclosing) first += line_in_stream(*e.stream, static_cast<std::size_t>(e.start)) - 1;
-  const int item_line = line_in_stream(in, static_cast<std::size_t>(start));
-  const int bad_line = item_line + oxel::text_section::line_at(item, std::min(stopped, item.size())) - 1;
+  const int first = source_first_line - 1;
+  const auto item_at = static_cast<std::size_t>(start);
+  const std::size_t bad_at = stopped == std::string::npos ? item_at : std::clamp(stopped, item_at, item_at + item.size());
   log_error.begin_message("show") << source_name << ": in the section <show_interface>, the " << what << " on line "
-                                  << first + item_line << " could not be read (a value that cannot be read on line "
-                                  << first + bad_line << "); its text is kept and written back unchanged"
-                                  << log_end;
+                                  << first + line_in_stream(in, item_at)
+                                  << " could not be read (a value that cannot be read on line "
+                                  << first + line_in_stream(in, bad_at)
+                                  << "); its text is kept and written back unchanged" << log_end;
   kept.push_back({place, std::move(item)});
   return false;
 }

@@ -22,16 +22,16 @@ struct kept_item {
 
 namespace text {
 
-// Reads one list item whose opening tag `open` was just taken from `in`. The
-// item's text up to its closing tag `close` is read alone: `read` gets a
-// stream of it just after the opening tag and reads the item's record. The
-// item is whole when that stream did not fail, no value was dropped and the
-// closing tag follows the record; then `in` stands after the closing tag and
-// the answer is true. Otherwise its text joins `kept` at `place`, one ERROR
-// names it (`what`) and its first bad line, `in` stands after it, and the answer
-// is false. An item without a closing tag is read from `in` itself and counts
-// as read, as before, and `in` fails: what encloses the item (a layer, else
-// the whole section) is kept instead.
+// Reads one list item whose opening tag `open` was just taken from `in`:
+// `read` reads the item's record from `in`. The item is whole when the
+// stream did not fail and no value was dropped (those of the items inside
+// it that were kept do not count); then its closing tag `close` is read and
+// the answer is true. Otherwise the item's text, found up to its closing tag,
+// joins `kept` at `place`, one ERROR names it (`what`), its line and the line
+// of its first bad value, `in` stands after it, and the answer is false. When
+// the closing tag does not follow a whole record, or the text ends inside a
+// broken item, the item counts as read, as before, and `in` fails: what
+// encloses the item (a layer, else the whole section) is kept instead.
 bool read_item_alone(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
                      std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
 

@@ -8,6 +8,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/show/kept_item.h"
+#include "oxel/text_section.h"
 #include "tests/oxel/show/show_section_golden.h"
 #include "tests/oxel/show/show_section_support.h"
 #include "tests/support/log_capture.h"
@@ -176,6 +177,58 @@ TEST_F(show_kept_items_test, kept_layers_and_clips_go_with_their_owner) {
   delete root->layers[1];
   root->layers.erase(root->layers.begin() + 1);
   EXPECT_EQ(write(loaded).find("eleven"), std::string::npos);
+}
+
+TEST_F(show_kept_items_test, a_clip_text_that_looks_like_an_item_tag_is_read_whole) {
+  show_interface show;
+  build_golden_show(show);
+  sub_sequence* root = show.get_sequence_interface().sequences.front()->sub_sequences.front();
+  auto clip = root->layers[1]->create_container(root->layers[1]->id, timing::time(1e6), clip_kind_media);
+  clip->name = "</container_list_iter> <sequence_layer_list_iter> <container_list_iter>";
+  const std::string text = write(show);
+  show_interface loaded;
+  loaded.get_keyframe_editor().views.resize(2);
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(clips_per_layer(loaded), (std::vector<std::size_t>{1, 1, 1}));
+  EXPECT_TRUE(write(loaded) == text);
+}
+
+// An item kept for a dropped value answers for it: the item around it reads whole.
+TEST(kept_items, a_value_dropped_in_a_kept_item_does_not_cost_the_item_around_it) {
+  std::istringstream in("<outer>\n<inner>\n1\n</inner>\n<inner>\n2\n</inner>\n</outer>\n</list>\n");
+  std::string token;
+  in >> token;
+  std::vector<kept_item> outer_kept;
+  std::vector<kept_item> inner_kept;
+  int read_values = 0;
+  const test::log_capture log;
+  const bool outer_whole = text::read_item_alone(
+      in, token, "<outer>", "</outer>", "outer item", 0, outer_kept, [&](std::istream& outer) {
+        std::string inner_token;
+        for (std::size_t place = 0; outer >> inner_token && inner_token == "<inner>"; ++place) {
+          text::read_item_alone(outer, inner_token, "<inner>", "</inner>", "inner item", place, inner_kept,
+                                [&](std::istream& inner) {
+                                  int value = 0;
+                                  inner >> value;
+                                  // The first inner item's value is dropped by its reader.
+                                  if (value == 1) oxel::text_section::note_unreadable_value(inner);
+                                  else ++read_values;
+                                });
+        }
+        // The outer record ends before its closing tag.
+        outer.seekg(-static_cast<std::streamoff>(inner_token.size()), std::ios::cur);
+      });
+  EXPECT_TRUE(outer_whole);
+  EXPECT_TRUE(outer_kept.empty());
+  ASSERT_EQ(inner_kept.size(), 1u);
+  EXPECT_EQ(inner_kept[0].text, "<inner>\n1\n</inner>");
+  EXPECT_EQ(read_values, 1);
+  EXPECT_EQ(log.count(ERROR, "the inner item on line 2 could not be read (a value that cannot be read on line 3)"), 1);
+  in >> token;
+  EXPECT_EQ(token, "</list>");
 }
 
 TEST(kept_items, kept_items_are_written_at_their_places_and_after_a_shorter_list) {
