@@ -51,8 +51,8 @@ pos_type find_close(std::istream& in, const char* open, const char* close) {
 
 }  // namespace
 
-bool read_item_alone(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
-                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
+bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
+                    std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
   const pos_type body = in.tellg();
   const long long drops_before = oxel::text_section::unreadable_value_count();
   const long long answered_before = answered_drops;

@@ -32,8 +32,8 @@ namespace text {
 // the closing tag does not follow a whole record, or the text ends inside a
 // broken item, the item counts as read, as before, and `in` fails: what
 // encloses the item (a layer, else the whole section) is kept instead.
-bool read_item_alone(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
-                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
+bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
+                    std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
 
 // Writes a list of `live` read items and the kept ones, each kept item at its
 // place (after the others when the list became shorter): `write_live(i)`

@@ -58,8 +58,8 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
     } else {
       // A clip that does not read is kept as text: it costs only itself.
       auto clip = std::make_shared<layer_container>();
-      if (text::read_item_alone(in, token, iter_open, iter_close, "clip", static_cast<std::size_t>(items),
-                                row.kept_clips, [&clip](std::istream& alone) { read_container(alone, *clip); }))
+      if (text::read_list_item(in, token, iter_open, iter_close, "clip", static_cast<std::size_t>(items),
+                               row.kept_clips, [&clip](std::istream& record) { read_container(record, *clip); }))
         row.containers.push_back(std::move(clip));
     }
     ++items;

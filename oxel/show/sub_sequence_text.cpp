@@ -80,8 +80,8 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
     // A layer that does not read is kept as text: it costs only itself, and
     // the next record is read over a fresh layer.
     layer*& row = part.layers[next];
-    if (text::read_item_alone(in, token, "<sequence_layer_list_iter>", "</sequence_layer_list_iter>", "layer", place,
-                              part.kept_layers, [row](std::istream& alone) { read_layer(alone, *row); })) {
+    if (text::read_list_item(in, token, "<sequence_layer_list_iter>", "</sequence_layer_list_iter>", "layer", place,
+                             part.kept_layers, [row](std::istream& record) { read_layer(record, *row); })) {
       ++next;
     } else {
       delete row;

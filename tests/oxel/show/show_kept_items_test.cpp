@@ -205,18 +205,18 @@ TEST(kept_items, a_value_dropped_in_a_kept_item_does_not_cost_the_item_around_it
   std::vector<kept_item> inner_kept;
   int read_values = 0;
   const test::log_capture log;
-  const bool outer_whole = text::read_item_alone(
+  const bool outer_whole = text::read_list_item(
       in, token, "<outer>", "</outer>", "outer item", 0, outer_kept, [&](std::istream& outer) {
         std::string inner_token;
         for (std::size_t place = 0; outer >> inner_token && inner_token == "<inner>"; ++place) {
-          text::read_item_alone(outer, inner_token, "<inner>", "</inner>", "inner item", place, inner_kept,
-                                [&](std::istream& inner) {
-                                  int value = 0;
-                                  inner >> value;
-                                  // The first inner item's value is dropped by its reader.
-                                  if (value == 1) oxel::text_section::note_unreadable_value(inner);
-                                  else ++read_values;
-                                });
+          text::read_list_item(outer, inner_token, "<inner>", "</inner>", "inner item", place, inner_kept,
+                               [&](std::istream& inner) {
+                                 int value = 0;
+                                 inner >> value;
+                                 // The first inner item's value is dropped by its reader.
+                                 if (value == 1) oxel::text_section::note_unreadable_value(inner);
+                                 else ++read_values;
+                               });
         }
         // The outer record ends before its closing tag.
         outer.seekg(-static_cast<std::streamoff>(inner_token.size()), std::ios::cur);
