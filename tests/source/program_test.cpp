@@ -10735,6 +10735,84 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// A project of the older form keeps its graphs in an effect graph list that
+// the reader adds to the open graphs: loaded over a project with a graph
+// (Ctrl+L, Return answering "Yes"), the FX Graph window lists the older
+// project's graph alone, and the project saved on close holds it alone.
+TEST_F(program, loading_an_older_project_replaces_the_graphs_the_fx_graph_window_lists) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_graph_clip_project(project(), {0.2, 0.6, 0.4});
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string open_form = oxel::test::read_file(saved);
+  const std::string block_open = "<fx_graph_interface>\n<graph_manager>\n";
+  const std::string block_close = "</graph_manager>\n\n</graph_manager>\n";
+  const std::size_t from = open_form.find(block_open);
+  const std::size_t to = open_form.find(block_close, from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string older_form =
+      open_form.substr(0, from + std::string("<fx_graph_interface>\n").size()) +
+      "<fx_graphs_manager>\n<fx_graphs_manager>\n<fx_graphs>\n<fx_graph_iter>\n<root>\n<graph_manager>\n<name>\n"
+      "Older graph\n</name>\n</graph_manager>\n</root>\n</fx_graph_iter>\n</fx_graphs>\n</fx_graphs_manager>\n"
+      "</fx_graphs_manager>\n" +
+      open_form.substr(to + block_close.size());
+
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process->collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto lists = [](const std::string& name) {
+    return [name](const oxel::test::item_tree& t) { return t.find_label(name) != nullptr; };
+  };
+  oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+  for (int attempt = 0; attempt < 3 && !lists("Pass the picture")(tree); ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    tree = tree_when(lists("Pass the picture"));
+  }
+  ASSERT_TRUE(lists("Pass the picture")(tree)) << "Alt+X shows the FX Graph window with the open graph";
+
+  std::ofstream(saved, std::ios::binary) << older_form;
+  // A load the busy program missed is asked again; a window the load's
+  // workspace closed is shown again.
+  for (int attempt = 0; attempt < 4 && !lists("Older graph")(tree); ++attempt) {
+    if (lists("Pass the picture")(tree)) {
+      x.send_chord(window, {"Control_L"}, "l");
+      process->collect(800);
+      x.send_chord(window, {}, "Return");
+    } else {
+      x.send_chord(window, {"Alt_L"}, "x");
+    }
+    tree = tree_when([](const oxel::test::item_tree& t) {
+      return t.find_label("Older graph") != nullptr || t.find_label("Pass the picture") == nullptr;
+    });
+    if (!lists("Older graph")(tree)) tree = tree_when(lists("Older graph"));
+  }
+  ASSERT_TRUE(lists("Older graph")(tree)) << "Ctrl+L loads the older project";
+  // Looked at again a while later: the open graph is not in the list.
+  process->collect(1000);
+  tree = oxel::test::item_tree::read(tree_file);
+  EXPECT_EQ(tree.find_label("Pass the picture"), nullptr) << "the load replaced the open graph";
+  EXPECT_NE(tree.find_label("Older graph"), nullptr);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(saved_graph_names(oxel::test::read_file(saved)), std::vector<std::string>{"Older graph"});
+}
+
 
 // The page of the clip selected on the timeline edits it: a click on the
 // Proxy page's "draw only in composer" sets the clip's flag, one on the
