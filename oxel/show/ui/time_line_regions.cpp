@@ -115,11 +115,14 @@ void time_line::build_regions_panel(oglui::container& box) {
     if (*label != '\0') button->set_tooltip(label);
     buttons->add_item(button);
   }
+  // The list as wide as the rows above it.
+  int rows_width = 0;
+  for (const oglui::item* it : box.get_items()) rows_width = std::max(rows_width, it->get_width());
   auto* regions = new oglui::list("Regions", b + region_list_offset, true, false, true, oglui::vector2i(0, 0));
   regions->set_margin(0);
   regions->set_editable(true);
   regions->set_items_size(180, 16);
-  regions->set_size(std::max(box.get_max_size().x(), 180), 120);
+  regions->set_size(std::max(rows_width, 180), 120);
   box.add_item(regions);
 }
 
