@@ -1,7 +1,6 @@
 // The timeline editor's own parts: the transport column, the layer header with
 // its "Append Layer" button, the layer names beside the clip rows, the
 // sequence tabs, and their refresh from the show.
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -266,14 +265,9 @@ void time_line::build_transport_panel(oglui::container& panel) {
                                       oglui::vector2i(0, 0));
   regions_panel_w->set_minimize_button(true);
   regions_panel_w->set_scroll_bars(false, false);
+  regions_panel_w->set_max_size(width + 2 * regions_panel_w->get_margin(), 100000);
   panel.add_item(regions_panel_w);
   build_regions_panel(*regions_panel_w);
-  // The column is as wide as its widest box, with the room of its scroll bar
-  // in its right margin.
-  int widest = 0;
-  for (const oglui::item* it : panel.get_items()) widest = std::max(widest, it->get_width());
-  transport_column_width =
-      std::max(least_transport_column_width, panel.get_margin() + widest + panel.get_scroll_bar_size() + 2);
 }
 
 void time_line::update_time_code_combo() {
