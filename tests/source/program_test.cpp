@@ -8947,6 +8947,30 @@ void write_cue_project(const std::string& project) {
 
 }  // namespace
 
+// Where the item of that id (or, for an id of none, that label) is shown,
+// once the program's item tree holds it where `there` accepts (bounded: 40
+// looks 250 ms apart); nullopt when it never does.
+std::optional<oxel::test::rectangle> shown_area(
+    oxel::test::child_process& process, const std::string& tree_file, int id, const std::string& label = {},
+    const std::function<bool(const oxel::test::rectangle&)>& there = {}) {
+  for (int look = 0; look < 40; ++look) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* it = id == oxel::oglui::invalid_id ? tree.find_label(label) : tree.find(id, label);
+    if (it != nullptr && (!there || there(it->area))) return it->area;
+    process.collect(250);
+  }
+  return std::nullopt;
+}
+
+// How far left of its first place (x 700) the File Manager's window stands
+// once shown: the toolkit keeps its side column (the preview above the tasks
+// overview) on the screen.
+int file_manager_shift(oxel::test::child_process& process, const std::string& tree_file) {
+  constexpr int file_manager_window_id = 20003000;
+  const std::optional<oxel::test::rectangle> window = shown_area(process, tree_file, file_manager_window_id);
+  return window ? window->x - 700 : 0;
+}
+
 // The Cue Editor (Alt+Q), moved aside by its title bar: V shows its full
 // view; Ctrl+= adds "new cue" (Escape keeps the name); with "Record" on, the
 // Clip Editor's opacity typed as 0.8 is recorded; "Record" off, the row's
@@ -8961,6 +8985,8 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_cue_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -9032,10 +9058,17 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
   x.send_pointer(window, 1101, 559, 1, 2);
   process->collect(500);
-  // Where the editor's items stand once it is at (1061, 553) in its full view.
-  const int ex = 1061, ey = 553;
+  // Its full view is wider: the toolkit moves it left so that it stays on
+  // the screen; its items are placed from where it then stands.
   x.send_chord(window, {}, "v");
   process->collect(500);
+  constexpr int cue_editor_id = 70001;
+  const std::optional<oxel::test::rectangle> editor =
+      shown_area(*process, tree_file, cue_editor_id, {}, [](const oxel::test::rectangle& area) {
+        return area.width > 900 && area.right() <= 1920;
+      });
+  ASSERT_TRUE(editor.has_value()) << "the Cue Editor's full view is not whole on the screen";
+  const int ex = editor->x, ey = editor->y;
   x.send_chord(window, {"Control_L"}, "equal");
   process->collect(500);
   x.send_chord(window, {}, "Escape");
@@ -10493,29 +10526,6 @@ std::string block_holding(const std::string& text, const std::string& open, cons
 }
 
 }  // namespace
-
-// Where the item of that id (or, for an id of none, that label) is shown,
-// once the program's item tree holds it (bounded: 40 looks 250 ms apart);
-// nullopt when it never does.
-std::optional<oxel::test::rectangle> shown_area(oxel::test::child_process& process, const std::string& tree_file,
-                                                int id, const std::string& label = {}) {
-  for (int look = 0; look < 40; ++look) {
-    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
-    const oxel::test::shown_item* it = id == oxel::oglui::invalid_id ? tree.find_label(label) : tree.find(id, label);
-    if (it != nullptr) return it->area;
-    process.collect(250);
-  }
-  return std::nullopt;
-}
-
-// How far left of its first place (x 700) the File Manager's window stands
-// once shown: the toolkit keeps its side column (the preview above the tasks
-// overview) on the screen.
-int file_manager_shift(oxel::test::child_process& process, const std::string& tree_file) {
-  constexpr int file_manager_window_id = 20003000;
-  const std::optional<oxel::test::rectangle> window = shown_area(process, tree_file, file_manager_window_id);
-  return window ? window->x - 700 : 0;
-}
 
 // Started without a project, the File Manager (Alt+F) imports a clip through
 // the toolkit's file dialog, chosen with the pointer: its row shows the clip's
