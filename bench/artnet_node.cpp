@@ -1,7 +1,9 @@
 // The Art-Net node's two per-frame costs, each beside the plain loop it is
 // bound by, in the same run:
 // - the send tick with one queued universe against a plain fill of the
-//   16 MiB send buffer (goal: tick over fill at most 1 / 0.9);
+//   16 MiB send buffer: a tick puts the fill back only where the last tick
+//   wrote, so it costs at most a hundredth of one such fill (goal: fill over
+//   tick at least 100);
 // - the receive path of an ArtDmx packet that changes nothing against a
 //   plain compare of its 512 bytes (goal: compare over receive at least 0.5,
 //   so the receive path costs at most twice the compare).
@@ -77,6 +79,6 @@ BENCHMARK(plain_compare_512);
 int main(int argc, char** argv) {
   return oxel::bench::run_with_ratios(
       argc, argv,
-      {{"send tick: fill over tick", "plain_fill_16_mib", "send_tick_one_queued_universe", ">= 0.9"},
+      {{"send tick: fill over tick", "plain_fill_16_mib", "send_tick_one_queued_universe", ">= 100"},
        {"receive: compare over analyze_packet", "plain_compare_512", "analyze_unchanged_dmx", ">= 0.5"}});
 }

@@ -3,7 +3,7 @@
 // 64 KiB and 1 MiB queued as shared texts, and copied) and its datagram
 // socket, each beside plain sockets moving the same bytes. The "ratio" counters are framework rate over plain rate
 // (goal: above 0.8); the large messages also show the rate over plain sockets
-// held to the link's fixed call and buffer sizes ("ratio_to_fixed_sizes").
+// held to the call and buffer sizes the link once kept ("ratio_to_fixed_sizes").
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -172,9 +172,9 @@ double framework_tcp_large_rate(std::size_t size, bool shared = true) {
 
 // How plain sockets move the framed messages: in one call per message and
 // reads of 1 MiB with the kernel's own buffer sizes, or (`framework_sizes`)
-// with the sizes the framework's link keeps: 7168 bytes per send and recv
-// call, and the accepted side's send and receive buffers asked as 65535.
-// The second is the floor that link's fixed sizes leave.
+// with the sizes the framework's link kept until it let the kernel size its
+// buffers: 7168 bytes per send and recv call, and the accepted side's send and
+// receive buffers asked as 65535. The second is the floor those sizes left.
 double plain_tcp_large_rate(std::size_t size, bool framework_sizes = false) {
   const plain_link link;
   const int sender = link.sender;

@@ -4,22 +4,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "oxel/math/svd.h"
+
 namespace oxel::calibration {
 
 namespace {
 
 using index = std::uint64_t;
 
-// sqrt(a^2 + b^2) without overflow or destructive underflow.
-double hypotenuse(double a, double b) {
-  const double abs_a = std::fabs(a), abs_b = std::fabs(b);
-  if (abs_a > abs_b) return abs_a * std::sqrt(1.0 + (abs_b / abs_a) * (abs_b / abs_a));
-  if (abs_b == 0.0) return 0.0;
-  return abs_b * std::sqrt(1.0 + (abs_a / abs_b) * (abs_a / abs_b));
-}
-
-// |a| with the sign of b (b = 0 counts as positive).
-double with_sign_of(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a); }
+// The fixed-size decomposition's safe sqrt(a^2 + b^2) and sign transfer.
+using math::svd_detail::pythag;
+using math::svd_detail::sign;
 
 dense_matrix padded_to_square(const dense_matrix& a) {
   if (a.rows() >= a.cols()) return a;
@@ -72,7 +67,7 @@ void svd::decompose() {
           s += u(k, i) * u(k, i);
         }
         double f = u(i, i);
-        g = -with_sign_of(std::sqrt(s), f);
+        g = -sign(std::sqrt(s), f);
         const double h = f * g - s;
         u(i, i) = f - g;
         for (index j = l; j < n; ++j) {
@@ -94,7 +89,7 @@ void svd::decompose() {
           s += u(i, k) * u(i, k);
         }
         const double f = u(i, l);
-        g = -with_sign_of(std::sqrt(s), f);
+        g = -sign(std::sqrt(s), f);
         const double h = f * g - s;
         u(i, l) = f - g;
         for (index k = l; k < n; ++k) e(k) = u(i, k) / h;
@@ -167,7 +162,7 @@ void svd::decompose() {
           const double f = s * e(i);
           if (negligible(f, anorm)) continue;
           g = w(i);
-          const double h = hypotenuse(f, g);
+          const double h = pythag(f, g);
           w(i) = h;
           c = g / h;
           s = -f / h;
@@ -189,8 +184,8 @@ void svd::decompose() {
       g = e(k - 1);
       double h = e(k);
       double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
-      g = hypotenuse(f, 1.0);
-      f = ((x - z) * (x + z) + h * ((y / (f + with_sign_of(g, f))) - h)) / x;
+      g = pythag(f, 1.0);
+      f = ((x - z) * (x + z) + h * ((y / (f + sign(g, f))) - h)) / x;
       double c = 1.0, s = 1.0;
       for (index j = l; j < k; ++j) {
         const index i = j + 1;
@@ -198,7 +193,7 @@ void svd::decompose() {
         y = w(i);
         h = s * g;
         g = c * g;
-        z = hypotenuse(f, h);
+        z = pythag(f, h);
         e(j) = z;
         c = f / z;
         s = h / z;
@@ -207,7 +202,7 @@ void svd::decompose() {
         h = y * s;
         y *= c;
         rotate_columns(v, j, i, c, s);
-        z = hypotenuse(f, h);
+        z = pythag(f, h);
         w(j) = z;
         if (z != 0.0) {
           c = f / z;

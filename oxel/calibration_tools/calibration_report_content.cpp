@@ -89,6 +89,17 @@ std::string error_tooltip(const error_statistics& s, double scale) {
          "\nStd deviation: " + to_string(scale * standard_deviation(s));
 }
 
+report_finding describe_projector_solve(const projector_solve_outcome& outcome) {
+  if (!outcome.solved) return {outcome.device + ": " + outcome.reason, outcome.reason, 2};
+  const auto points = [](int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); };
+  report_finding found;
+  found.title = outcome.device + ": " + string_utils::to_fixed_string(outcome.error, 2) + " px, " +
+                points(outcome.used) + " used, " + std::to_string(outcome.rejected) + " rejected";
+  found.detail = "Mean reprojection error in pixels of a 1024-pixel image.";
+  found.severity = outcome.error > 2.0 ? 2 : outcome.error > 1.0 ? 1 : 0;
+  return found;
+}
+
 std::vector<report_finding> find_report_findings(const index_set& uncalibrated_views,
                                                  const std::map<std::uint64_t, error_statistics>& statistics,
                                                  const std::map<std::uint64_t, double>& reference_errors,

@@ -54,6 +54,23 @@ std::vector<report_finding> find_report_findings(const index_set& uncalibrated_v
                                                  const std::map<std::uint64_t, double>& reference_errors,
                                                  double scale);
 
+// What an auto-calibration run did with one projector, or why it could not
+// start on a camera (`camera`: `device` names the camera, nothing is solved).
+struct projector_solve_outcome {
+  std::string device;
+  bool camera = false;
+  bool solved = false;
+  double error = 0.0;  // scaled: pixels of a 1024-pixel image
+  int used = 0;        // correspondences the solve kept
+  int rejected = 0;    // correspondences gathered and left out
+  std::string reason;  // why it failed or was refused
+};
+
+// The report's line for one outcome: a solved projector's error and point
+// counts (a warning from an error above 1, an error above 2, as the views'
+// colours), or the reason a solve failed or was refused (an error).
+report_finding describe_projector_solve(const projector_solve_outcome& outcome);
+
 // The columns of the views table.
 namespace report_column {
 inline constexpr int swatch = 0;

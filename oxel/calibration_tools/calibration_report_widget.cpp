@@ -248,6 +248,20 @@ void calibration_report_widget::fill_messages(const calibration::multi_view_cali
     side_container_->add_item(make_message_row(f.severity, f.title, f.detail));
 }
 
+void calibration_report_widget::show_run_outcomes(const std::vector<calibration::projector_solve_outcome>& outcomes) {
+  side_container_->delete_all_items(false);
+  int solved = 0;
+  int projectors = 0;
+  for (const calibration::projector_solve_outcome& outcome : outcomes) {
+    const calibration::report_finding f = calibration::describe_projector_solve(outcome);
+    side_container_->add_item(make_message_row(f.severity, f.title, f.detail));
+    if (outcome.solved) ++solved;
+    if (!outcome.camera) ++projectors;
+  }
+  set_status_lines("Auto-Calibration",
+                   std::to_string(solved) + " of " + std::to_string(projectors) + " projectors solved");
+}
+
 void calibration_report_widget::update_progress(double progress, const std::string& status_text) {
   status_label_->apply_text(std::to_string(static_cast<int>(100.0 * progress)) + "%");
   message_label_->apply_text(status_text + " - ");

@@ -13,6 +13,7 @@
 namespace oxel::calibration {
 class calibration_3d_interface;
 class multi_view_calibration_report;
+struct projector_solve_outcome;
 }  // namespace oxel::calibration
 
 namespace oxel::oglui {
@@ -60,6 +61,10 @@ class calibration_report_widget : public widget {
   // The frustums, points and reference crosses of the 3D view; frames the
   // result once after a recentre request.
   void build_scene_content(const calibration::multi_view_calibration_report& report, double scale);
+  // The outcomes of an auto-calibration run's projector solves, one row each
+  // in the findings; the status lines read "Auto-Calibration" and how many
+  // projectors were solved.
+  void show_run_outcomes(const std::vector<calibration::projector_solve_outcome>& outcomes);
   // "42%" and the calibration's current step.
   void update_progress(double progress, const std::string& status_text);
   // The first line "Completed" or "Cancelled", the second one empty.

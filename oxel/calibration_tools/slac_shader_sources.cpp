@@ -1,5 +1,7 @@
 #include "oxel/calibration_tools/slac_shader_sources.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::calibration {
 
 const std::string slac_preview_shader_source = R"glsl(
@@ -42,15 +44,7 @@ void main_fp() {
 #endif
 )glsl";
 
-const std::string async_alignment_cg_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec3 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string async_alignment_cg_source = gl::glsl::fragment_records("vec3") + R"glsl(
 
 #ifdef ENTRY_pic_diff_fp
 uniform sampler2DRect tex_0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_report_content.h"
 #include "oxel/calibration_tools/multi_view_runner.h"
 #include "oxel/calibration_tools/real_time_calibration.h"
 #include "oxel/calibration_tools/slac_command.h"
@@ -110,6 +111,13 @@ class structured_light_auto_calibration {
                              const std::vector<const slac_reference_object*>& occluders);
   // Why the last calibrate_projector gave -1 ("" after a solve).
   std::string get_projector_failure() const;
+  // The correspondences the last calibrate_projector gathered.
+  int get_projector_correspondence_count() const;
+  // What the projector solves of the run gave, in the order they ran (a
+  // camera whose projectors could not start counts once); emptied when a run
+  // or a solve of every projector starts. The report widget shows them when
+  // the run or that solve ends (show_run_outcomes).
+  std::vector<projector_solve_outcome> get_run_outcomes() const;
 
   // ---- Projector solves of a state and the priors of a view ----
   // Every camera entry of the current state solves the projectors of all
@@ -123,6 +131,9 @@ class structured_light_auto_calibration {
   // the device's parent for reference -2, else the primitive of that id;
   // unchanged when there is none.
   void set_priors_from_reference(std::int32_t device_id, calibration_3d_interface& calibration);
+  // The run's outcomes in the report widget: the "SLAC" window's, which
+  // opens on it, or a "Calibration Report" window without that window.
+  void show_run_outcomes();
 
   // ---- Camera solves from tracked beacons ----
   // The camera's current view solved from the beacons its capture device
@@ -591,6 +602,8 @@ class structured_light_auto_calibration {
   std::int32_t frame_count_ = 0;
   std::string map_path_;
   std::string projector_failure_;
+  int projector_correspondences_ = 0;
+  std::vector<projector_solve_outcome> run_outcomes_;
   mutable std::recursive_mutex sender_mutex_;
   socket::SOCKET_UDP_V3 sender_socket_{0};
   socket::SOCKET_UDP_V3 command_socket_{0};

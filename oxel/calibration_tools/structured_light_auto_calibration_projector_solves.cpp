@@ -1,11 +1,15 @@
 // The projector solves of a state: for each camera entry, the scene's
 // projector views its outputs name are solved from the entry's decode and
 // refreshed, one log line per projector.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "oxel/assert.h"
+#include "oxel/calibration_tools/calibration_report_widget.h"
+#include "oxel/calibration_tools/slac_panel_items.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
@@ -38,11 +42,13 @@ void structured_light_auto_calibration::calibrate_all_projectors() {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   slac_preset* state = current_state();
   if (state == nullptr) return;
+  run_outcomes_.clear();
   for (slac_preset_data& entry : state->slac_data_iter) {
     // The entry's outputs are copied: the frame sequence keeps a pointer to them.
     const std::vector<slac_output> outputs = entry.output_id_list;
     calibrate_projectors(*state, entry, outputs);
   }
+  show_run_outcomes();
 }
 
 void structured_light_auto_calibration::calibrate_projectors(const slac_preset& state, slac_preset_data& entry,
@@ -51,21 +57,28 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
   if (scene_link_ == nullptr) return;
   slac_scene_link& scene = *scene_link_;
   const bool projector_entry = state.input_calib_mode == projector_entry_mode;
+  const auto refuse_camera = [&](const std::string& why) {
+    log_warning_line("Could not auto-calibrate the projectors of camera \"" + entry.name + "\" : " + why + ".");
+    projector_solve_outcome outcome;
+    outcome.device = "Camera \"" + entry.name + "\"";
+    outcome.camera = true;
+    outcome.reason = "its projectors could not be auto-calibrated: " + why;
+    run_outcomes_.push_back(outcome);
+  };
 
   // The camera's view in the entry's scene-state key.
   std::vector<slac_scene_link::key_view> camera_views;
   if (!projector_entry) {
-    const std::string camera = "Could not auto-calibrate the projectors of camera \"" + entry.name + "\" : ";
     if (scene.get_device(entry.input_id).type != slac_scene_device::camera_type) {
-      log_warning_line(camera + "it is no camera of the scene.");
+      refuse_camera("it is no camera of the scene");
       return;
     }
     if (!scene.get_key_views(entry.input_id, entry.input_preset_id, true, camera_views) || camera_views.empty()) {
-      log_warning_line(camera + "its state key has no view.");
+      refuse_camera("its state key has no view");
       return;
     }
     if (camera_views.front().calibration == nullptr) {
-      log_warning_line(camera + "its view has no calibration.");
+      refuse_camera("its view has no calibration");
       return;
     }
   }
@@ -83,18 +96,25 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
 
     int view_index = -1;
     double result = -1.0;
+    const auto refuse = [&](const std::string& line, const std::string& why) {
+      log_warning_line(line);
+      projector_solve_outcome outcome;
+      outcome.device = "Projector \"" + pj.name + "\"";
+      outcome.reason = "was unable to auto-calibrate: " + why;
+      run_outcomes_.push_back(outcome);
+    };
     if (projector_entry) {
       if (views.size() != 1) {
-        log_warning_line("Could not auto-calibrate : erroneous view control count.");
+        refuse("Could not auto-calibrate : erroneous view control count.", "erroneous view control count");
         continue;
       }
       if (views.front().calibration == nullptr) {
-        log_warning_line("Could not auto-calibrate : missing view control.");
+        refuse("Could not auto-calibrate : missing view control.", "missing view control");
         continue;
       }
       const slac_reference_object* object = scene.get_reference_object(views.front().reference_id, false);
       if (object == nullptr) {
-        log_warning_line("Could not auto-calibrate : no Object Reference specified.");
+        refuse("Could not auto-calibrate : no Object Reference specified.", "no Object Reference specified");
         continue;
       }
       view_index = 0;
@@ -108,8 +128,8 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
       if (view_index < 0) continue;
       const slac_reference_object* object = scene.get_reference_object(reference, false);
       if (object == nullptr) {
-        log_warning_line("Projector \"" + pj.name + "\" was unable to auto-calibrate : camera \"" + entry.name +
-                         "\" has no reference object (set the Object Reference of its view).");
+        const std::string why = "camera \"" + entry.name + "\" has no reference object (set the Object Reference of its view)";
+        refuse("Projector \"" + pj.name + "\" was unable to auto-calibrate : " + why + ".", why);
         continue;
       }
       scene.set_view_reference(pj.id, output.projector_key_id, view_index, reference);
@@ -129,18 +149,72 @@ void structured_light_auto_calibration::calibrate_projectors(const slac_preset& 
 
     std::ostringstream message;
     message << "Projector \"" << pj.name << "\" ";
+    projector_solve_outcome outcome;
+    outcome.device = "Projector \"" + pj.name + "\"";
     if (result < 0.0) {
       message << " was unable to auto-calibrate.";
       const std::string why = get_projector_failure();
       if (!why.empty()) message << " : " << why << ".";
       log_warning.begin_message("SLAC") << message.str() << log_end;
+      outcome.reason = why.empty() ? "was unable to auto-calibrate" : "was unable to auto-calibrate: " + why;
     } else {
       message << " successfully auto-calibrated. Projection Error : " << result * error_scale;
       singleton<log_manager>::get_instance()->add_message(message.str(), INFO, "SLAC");
+      outcome.solved = true;
+      outcome.error = result * error_scale;
+      if (!views.empty()) scene.get_key_views(pj.id, output.projector_key_id, false, views);
+      const calibration_3d_interface* solved =
+          view_index >= 0 && static_cast<std::size_t>(view_index) < views.size()
+              ? views[static_cast<std::size_t>(view_index)].calibration
+              : nullptr;
+      outcome.used = solved != nullptr ? solved->get_active_point_count() : 0;
+      outcome.rejected = std::max(0, get_projector_correspondence_count() - outcome.used);
     }
+    run_outcomes_.push_back(outcome);
 
     if (!projector_entry) scene.refresh_view(entry.input_id, entry.input_preset_id, 0);
     scene.refresh_view(pj.id, output.projector_key_id, view_index);
+  }
+}
+
+std::vector<projector_solve_outcome> structured_light_auto_calibration::get_run_outcomes() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return run_outcomes_;
+}
+
+void structured_light_auto_calibration::show_run_outcomes() {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // No toolkit, nothing to show them in (a server without interface).
+  if (!singleton<oglui::oglui_interface>::exists()) return;
+  if (auto* panel = slac_panel_items::find_panel_item<oglui::widget>(oglui_base_id_ + slac_panel_items::main_panel,
+                                                                     oglui::type_widget)) {
+    // The "SLAC" window holds the report: it opens on its calibration step,
+    // which shows it, on this screen.
+    if (slac_preset* p = current_state()) {
+      p->current_step = 2;
+      p->display_mode = 4;
+    }
+    update_main_panel(true);
+    update_main_panel_layout();
+    const oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+    if (panel->get_position().x() < 0 || panel->get_position().y() < 0)
+      panel->set_position(static_cast<int>(ui.get_screen_width() * 0.5 - panel->get_width() * 0.5),
+                          static_cast<int>(ui.get_screen_height() * 0.5));
+    panel->set_visible(true);
+  } else {
+    runner_.show_report();
+  }
+  if (oglui::calibration_report_widget* viewer = runner_.get_report_widget()) {
+    viewer->set_visible(true);
+    viewer->show_run_outcomes(run_outcomes_);
+    // A long reason widens the window: it is moved back onto the screen.
+    oglui::container* window = viewer;
+    while (window->get_parent() != nullptr) window = window->get_parent();
+    window->update_layout();
+    const int screen = singleton<oglui::oglui_interface>::get_instance()->get_screen_width();
+    const int overlap = window->get_position().x() + window->get_width() - screen;
+    if (overlap > 0)
+      window->set_position(std::max(0, window->get_position().x() - overlap), window->get_position().y());
   }
 }
 

@@ -214,6 +214,7 @@ double structured_light_auto_calibration::calibrate_projector(
     slac_preset_data* entry, std::int32_t output_index, const std::vector<const slac_reference_object*>& occluders) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   projector_failure_.clear();
+  projector_correspondences_ = 0;
   const auto fail = [this](std::string why) {
     projector_failure_ = std::move(why);
     return -1.0;
@@ -313,6 +314,7 @@ double structured_light_auto_calibration::calibrate_projector(
     }
   }
 
+  projector_correspondences_ = lists.count;
   // Solve the projector.
   if (state.apply_calib_mode == compute_calibration_mode) {
     const bool append =
@@ -386,6 +388,11 @@ double structured_light_auto_calibration::calibrate_projector(
 std::string structured_light_auto_calibration::get_projector_failure() const {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   return projector_failure_;
+}
+
+int structured_light_auto_calibration::get_projector_correspondence_count() const {
+  const std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return projector_correspondences_;
 }
 
 }  // namespace oxel::calibration

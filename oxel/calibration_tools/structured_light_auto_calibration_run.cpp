@@ -250,6 +250,7 @@ void structured_light_auto_calibration::start(const std::vector<slac_preset_data
   show_focus_grid = false;
   saved_selection_ = scene_link_ != nullptr ? scene_link_->get_selected_device() : -1;
   log("SLAC Start", INFO);
+  run_outcomes_.clear();
   begin_run(false, records, "start");
 }
 
@@ -272,6 +273,11 @@ void structured_light_auto_calibration::begin_run(bool slave, std::vector<slac_p
   if (slac_preset* preset = current_state()) {
     if (!views.empty()) {
       preset->slac_data_iter = std::move(views);
+      // The pictures are stored under the state's id: it is the scene
+      // preset's, as "Initialize Data" makes it, so that the acquisition
+      // stays reachable after an initialisation.
+      const std::int32_t scene_preset = scene_link_ != nullptr ? scene_link_->get_current_scene_preset_id() : -1;
+      if (scene_preset >= 0) preset->id = scene_preset;
       apply_preset_code(*preset);
     } else if (preset->apply_calib_mode == reconstruction_mode) {
       initialize_reconstruction_slac_preset(false);
@@ -308,6 +314,8 @@ void structured_light_auto_calibration::stop() {
     preset->display_mode = map_display_mode;
     apply_scene_preset_settings(1, preset->spws.sp_id);
   }
+  // What the run's projector solves gave, or why they could not start.
+  if (!run_outcomes_.empty()) show_run_outcomes();
 }
 
 void structured_light_auto_calibration::restart() {

@@ -5,30 +5,16 @@
 #include <GL/glew.h>
 
 #include "oxel/gl/gl_drawing.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::device {
 
 // Texel reads go to the centre of the texel the arithmetic picks. In the
 // half-height blend the flipped coordinate falls on a row boundary, so the
 // row is rounded there before its parity is taken.
-const std::string uyvy_2_rgb_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_rgb_output {
-  vec3 color;
-};
-struct fragment_rgba_output {
-  vec4 color;
-};
-
-// The luma offset is 16/256, not 16/255.
-const vec3 stdbias = vec3(-16.0 / 256.0, -0.5, -0.5);
-const vec3 std601R = vec3(1.164, 0.0, 1.596);
-const vec3 std601G = vec3(1.164, -0.391, -0.813);
-const vec3 std601B = vec3(1.164, 2.018, 0.0);
+// The records and the BT.601 video-range matrix are the YUV converter's.
+const std::string uyvy_2_rgb_shader_source = gl::glsl::vertex_to_fragment_record("vec4") +
+                                              gl::glsl::yuv_output_records + gl::glsl::bt601_video_range + R"glsl(
 
 #ifdef ENTRY_uyvy_2_rgb_fp
 uniform sampler2DRect texture;

@@ -1,24 +1,11 @@
 #include "oxel/graph/rgba_shader_sources.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::graph {
 
-const std::string rgba_combine_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-
-vertex_to_fragment graph_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = gl_Color;
-  return v;
-}
+const std::string rgba_combine_shader_source =
+    gl::glsl::fragment_records("vec4") + gl::glsl::fragment_input_function("vec4", "graph_input") + R"glsl(
 
 // The red input is read at the coordinate itself: its size over its own size
 // is 1, and a rounded quotient would move the look-up.
@@ -73,15 +60,7 @@ void combine_with_conversion_fp() {
 #endif
 )glsl";
 
-const std::string rgba_split_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string rgba_split_shader_source = gl::glsl::fragment_records("vec4") + R"glsl(
 
 #ifdef ENTRY_split_fp
 uniform sampler2DRect tex;

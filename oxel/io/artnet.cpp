@@ -34,6 +34,7 @@ artnet::artnet(bool server_enabled)
       send_buffer_(buffer_size),
       received_listed_(universe_count, 0),
       seen_listed_(universe_count, 0),
+      written_listed_(universe_count, 0),
       send_flags_(universe_count, 0),
       server_enabled_(server_enabled),
       clock_ms_(timing::get_system_time_ms_64) {
@@ -341,15 +342,35 @@ void artnet::reset_buffers() {
     }
     received_universes_.clear();
   }
-  if (!send_buffer_is_fill_ || send_buffer_fill_ != dmx_fill_) {
-    std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
-    send_buffer_is_fill_ = true;
-    send_buffer_fill_ = dmx_fill_;
-  }
+  restore_send_fill();
   // A flag is set only on a universe listed since the worker last sent.
   for (const int u : flagged_universes_) send_flags_[static_cast<std::size_t>(u)] = 0;
   flagged_universes_.clear();
   clear_request_ = true;
+}
+
+void artnet::restore_send_fill() {
+  if (send_buffer_fill_ != dmx_fill_) {
+    std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
+    send_buffer_fill_ = dmx_fill_;
+  } else {
+    for (const int u : written_universes_)
+      std::memset(send_buffer_.data() + static_cast<std::size_t>(u) * channels_per_universe, dmx_fill_,
+                  channels_per_universe);
+  }
+  for (const int u : written_universes_) written_listed_[static_cast<std::size_t>(u)] = 0;
+  written_universes_.clear();
+}
+
+void artnet::list_written_universe(int universe) {
+  // A fixture's window starts at its channel offset, so it may run into the next universe.
+  for (const int u : {universe, universe + 1}) {
+    if (u >= universe_count) continue;
+    std::uint8_t& listed = written_listed_[static_cast<std::size_t>(u)];
+    if (listed != 0) continue;
+    listed = 1;
+    written_universes_.push_back(u);
+  }
 }
 
 void artnet::list_received_universe(int universe) {
@@ -421,19 +442,22 @@ void artnet::update() {
     const std::int64_t now = clock_ms_();
     if (server_enabled_ && enabled_ && has_writers && now - last_send_time_ >= get_send_period_ms()) {
       last_send_time_ = now;
-      std::fill(send_buffer_.begin(), send_buffer_.end(), dmx_fill_);
-      send_buffer_is_fill_ = false;
+      restore_send_fill();
       for (const std::unique_ptr<artnet_fixture>& fixture : fixture_manager_.fixtures) {
         if (fixture->get_type_string() == "panasonic_camera") continue;
         const std::uint8_t flag = fixture->is_usb_driven() ? send_usb : send_artnet;
-        for (const int universe : fixture->write_dmx(send_buffer_.data(), static_cast<int>(send_buffer_.size())))
-          if (universe >= 0 && universe < universe_count) flag_universe(universe, flag);
+        for (const int universe : fixture->write_dmx(send_buffer_.data(), static_cast<int>(send_buffer_.size()))) {
+          if (universe < 0 || universe >= universe_count) continue;
+          flag_universe(universe, flag);
+          list_written_universe(universe);
+        }
       }
       for (const auto& [universe, records] : queued_writes_) {
         if (universe < 0 || universe >= universe_count) continue;
         std::uint8_t* window = send_buffer_.data() + static_cast<std::size_t>(universe) * channels_per_universe;
         for (const auto& [channel, record] : records) dmx::write_control_value(record, window);
         flag_universe(universe, usb_mode_ ? send_usb : send_artnet);
+        list_written_universe(universe);
       }
       queued_writes_.clear();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -248,7 +249,7 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   void send_poll_reply(const std::string& destination, bool broadcast);
   void send_dmx(int universe, bool usb_driven);
   // "Art-Net: " + text on the console while the console log is on.
-  void log(const std::string& text) const;
+  void log(std::string_view text) const;
   // The packets as the node sends them.
   static std::vector<char> build_poll();
   static std::vector<char> build_poll_reply(const std::string& address);
@@ -281,6 +282,9 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   // bytes (the worker's) a packet may change, once until the next reset, so
   // that a reset clears only those.
   void list_received_universe(int universe);
+  // Puts the fill back where the last send tick wrote (all of the buffer when the fill changed).
+  void restore_send_fill();
+  void list_written_universe(int universe);
   void list_seen_universe(int universe);
   // The saved fill in either of its forms (artnet_saved_form.cpp).
   void read_dmx_fill(std::istream& in);
@@ -301,9 +305,11 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   // the last reset, and those whose last-seen bytes were (the worker's).
   std::vector<int> received_universes_, seen_universes_;
   std::vector<std::uint8_t> received_listed_, seen_listed_;
-  // The send buffer holds nothing but this fill since the last reset.
-  bool send_buffer_is_fill_ = false;
+  // Outside the universes listed here, the send buffer holds this fill: a
+  // send tick puts the fill back into those universes only, not into 16 MiB.
   std::uint8_t send_buffer_fill_ = 0;
+  std::vector<int> written_universes_;
+  std::vector<std::uint8_t> written_listed_;
   std::vector<std::uint8_t> send_flags_;
   // The universes whose flag went from 0 to set since the worker last sent.
   std::vector<int> flagged_universes_;
@@ -322,7 +328,8 @@ class artnet : public threading::thread, public io_module, public mappable_objec
   bool enabled_ = true;
   bool server_enabled_ = false;
   bool always_receive_ = false;
-  bool console_log_ = false;
+  // Read on every packet without the lock: a log line is built only when it is on.
+  std::atomic<bool> console_log_{false};
   bool usb_mode_ = false;
   bool running_ = false;
   bool finished_ = true;

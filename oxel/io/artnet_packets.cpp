@@ -22,6 +22,14 @@ constexpr std::size_t poll_talk_to_me = 12;
 constexpr std::size_t dmx_header = 18;
 constexpr std::uint16_t op_poll = 0x2000, op_poll_reply = 0x2100, op_dmx = 0x5000;
 
+// The frame that a mapping's DMX event is matched against.
+struct dmx_frame {
+  int universe;
+  const std::uint8_t* data;
+  int length;
+  const std::uint8_t* last_seen;
+};
+
 constexpr std::int32_t universe_key = 0, channel_key = 1, depth_key = 2;
 constexpr int depth_8_bits = 0, depth_16_bits = 1;
 
@@ -90,9 +98,10 @@ std::vector<char> artnet::build_dmx(int universe, const std::uint8_t* channels) 
   return packet;
 }
 
-void artnet::log(const std::string& text) const {
+void artnet::log(std::string_view text) const {
+  if (!console_log_.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(node_mutex_);
-  if (console_log_) std::cout << "Art-Net: " << text << std::endl;
+  std::cout << "Art-Net: " << text << std::endl;
 }
 
 void artnet::send_poll() {
@@ -151,12 +160,16 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
   }
 
   bool clear = false;
+  bool monitored = false;
+  const std::int64_t now = clock_ms_();
+  const int universe = datagram.size() >= dmx_header ? (bytes[14] | bytes[15] << 8) : 0;
   {
     std::lock_guard lock(node_mutex_);
-    last_receive_time_ = clock_ms_();
+    last_receive_time_ = now;
     clear = clear_request_;
     clear_request_ = false;
     receive_rate_.add(1.0);
+    monitored = monitored_universes_.empty() || monitored_universes_.count(universe) > 0;
   }
   if (clear) {
     for (const int u : seen_universes_) {
@@ -173,21 +186,26 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
     log("ArtDmx too short, dropped");
     return;
   }
-  const int universe = bytes[14] | bytes[15] << 8;
   const int length = bytes[16] << 8 | bytes[17];
   // The declared length must be there: a cut datagram is dropped whole.
   const bool usable = universe < universe_count && length >= 1 && length <= channels_per_universe &&
                       datagram.size() >= dmx_header + static_cast<std::size_t>(length);
   // A universe outside the monitored ones is counted, and ignored.
-  if (usable && is_universe_monitored(universe)) {
+  if (usable && monitored) {
     const std::uint8_t* data = bytes + dmx_header;
     const std::size_t offset = static_cast<std::size_t>(universe) * channels_per_universe;
     const std::uint8_t* seen = last_seen_.data() + offset;
     list_seen_universe(universe);
-    send_external_event([universe, data, length, seen](mapping::external_event_data& event) {
-      return match_dmx_event(event, universe, data, length, seen);
-    });
-    for (int i = 0; i < length; ++i) {
+    // Most frames of a desk repeat the last one: nothing to match or store.
+    const bool unchanged = std::memcmp(data, seen, static_cast<std::size_t>(length)) == 0;
+    if (!unchanged) {
+      // One pointer in the matcher keeps the function object off the heap.
+      const dmx_frame frame{universe, data, length, seen};
+      send_external_event([&frame](mapping::external_event_data& event) {
+        return match_dmx_event(event, frame.universe, frame.data, frame.length, frame.last_seen);
+      });
+    }
+    for (int i = 0; !unchanged && i < length; ++i) {
       const std::size_t at = offset + static_cast<std::size_t>(i);
       if (data[i] == last_seen_[at]) continue;
       last_seen_[at] = data[i];
@@ -197,14 +215,12 @@ void artnet::analyze_packet(std::string_view datagram, const std::string& source
   } else if (!usable && length > 0 && length <= channels_per_universe && universe < universe_count) {
     log("ArtDmx shorter than its length, dropped");
   }
-  bool console = false;
   {
     std::lock_guard lock(node_mutex_);
-    console = console_log_;
     // Counted once its data are stored, so that a reader who sees the count sees them.
     ++received_packets_;
   }
-  if (console)
+  if (console_log_.load(std::memory_order_relaxed))
     log("ArtNet DMX message: Version: " + std::to_string(bytes[10] * 1000 + bytes[11]) +
         "\tSequence: " + std::to_string(bytes[12]) + "\tPhysical: " + std::to_string(bytes[13]) +
         "\tUniverse: " + std::to_string(universe) + "\tLength: " + std::to_string(length));

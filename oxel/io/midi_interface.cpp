@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_utils.h"
+#include "platform/midi/midi_replay.h"
 
 namespace oxel::io {
 
@@ -129,6 +132,22 @@ void midi_interface::set_system(std::unique_ptr<platform::midi::midi_system> sys
   closing_ = false;
 }
 
+void midi_interface::replay_simulated_messages(platform::midi::simulated_system& system) {
+  const char* path = std::getenv(platform::midi::replay_script_variable);
+  if (path == nullptr || *path == '\0') return;
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<platform::midi::replay_step> steps;
+  std::string error;
+  if (!in.good() && !in.eof()) error = "it cannot be read";
+  if (error.empty() && !platform::midi::parse_replay_script(text, steps, error)) steps.clear();
+  if (!error.empty()) {
+    log(std::string(replay_refused_message) + path + ": " + error, WARNING);
+    return;
+  }
+  system.replay(std::move(steps));
+}
+
 void midi_interface::open_system() {
   if (system_tried_) return;
   system_tried_ = true;
@@ -149,7 +168,9 @@ void midi_interface::open_system() {
       if (comma > from) ports.push_back(text.substr(from, comma - from));
       from = comma + 1;
     }
-    system_ = std::make_unique<platform::midi::simulated_system>(ports, "", ports);
+    auto simulated = std::make_unique<platform::midi::simulated_system>(ports, "", ports);
+    replay_simulated_messages(*simulated);
+    system_ = std::move(simulated);
     if (!system_->open(error)) {
       port_count_ = 0;
       return;

@@ -111,6 +111,9 @@ class midi_interface : public io_module, public mappable_object {
   // Where the sequencer cannot be opened: the simulated ports to use.
   static constexpr const char* simulated_ports_variable = "VARELO_SIMULATED_MIDI";
   static constexpr const char* open_failed_message = "midi_interface : cannot open input ";
+  // A replay script of the simulated ports that does not read (see
+  // platform/midi/midi_replay.h): the ports replay nothing.
+  static constexpr const char* replay_refused_message = "midi_interface : the simulated ports replay nothing: ";
 
   // Every channel message of an open input: the device's universe (its
   // virtual universe + 1), the status byte without its channel bits, the
@@ -260,6 +263,9 @@ class midi_interface : public io_module, public mappable_object {
 
  private:
   void open_system();
+  // Where the simulated ports stand in for the sequencer: they replay the
+  // script the environment names, if any; one that does not read is logged.
+  void replay_simulated_messages(platform::midi::simulated_system& system);
   // The port objects made anew from a list of descriptions (device mutex held).
   void take_ports(const std::vector<io_device_info>& found);
   // The system's descriptions as the scan gives them (device mutex held).

@@ -39,6 +39,7 @@ void rotate_columns(matrix<R, C, double>& m, int p, int q, double c, double s) {
 // Singular value decomposition A = U diag(w) V^T of a small M x N matrix of
 // doubles (M >= N), held entirely in the object: `u` holds A until
 // decompose() replaces it with U.
+// Apart from the calibration library's svd: sizes fixed when compiled, no allocation, for small matrices.
 template <int M, int N>
 class svd {
   static_assert(M >= N, "the decomposition needs at least as many rows as columns");

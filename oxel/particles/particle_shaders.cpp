@@ -1,21 +1,14 @@
 #include "oxel/particles/particle_shaders.h"
 
 #include "oxel/gl/cg/color_correction_lite.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::particles {
 
 // Written for the program layer's Cg-library dialect (GLSL 1.30 with
 // saturate and lerp). bc is (offset, gain): color_correction with exponent 1.
 
-const std::string intensity_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string intensity_shader_source = gl::glsl::fragment_records("vec4") + R"glsl(
 
 #ifdef ENTRY_intensity_fp
 uniform vec2 bc;
@@ -29,15 +22,7 @@ void intensity_fp() {
 #endif
 )glsl";
 
-const std::string smooth_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string smooth_shader_source = gl::glsl::fragment_records("vec4") + R"glsl(
 
 #ifdef ENTRY_smooth_fp
 uniform float smoothness;

@@ -1,17 +1,11 @@
 #include "oxel/sg/led_processor_shaders.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::sg {
 
 // Written for the program layer's Cg-library dialect (fmod takes the sign of x).
-const std::string led_processor_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string led_processor_shader_source = gl::glsl::fragment_records("vec4") + R"glsl(
 
 #ifdef ENTRY_led_processor_render_fp
 uniform sampler2DRect texture;

@@ -219,7 +219,12 @@ void sg_renderer::render_primitive_pass(const std::vector<primitive*>& primitive
       if (textured_mode && !blocker) {
         const gl::state_keeper blend(gl::graphic_state::blend);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        if (options.projector_output) {
+        if (p->type() == particle_system_type) {
+          // Particles draw with their renderers' own programs (the stage
+          // programs would replace them), at full brightness: a device's
+          // brightness is an offset its output program adds, not a factor.
+          p->render(pass_draw({1.0, 1.0, 1.0, options.opacity}, false, {1.0, options.opacity}));
+        } else if (options.projector_output) {
           shaders_.projector_render_fp.bind();
           shaders_.projection_gl_vp.bind();
           const pass_colour white{1.0, 1.0, 1.0, options.opacity};

@@ -418,8 +418,11 @@ void sg_renderer::render_projection(const std::vector<primitive*>& primitives, o
   bind_pass_programs();
   std::vector<primitive*> led_surfaces;
   std::vector<primitive*> projection_surfaces;
+  std::vector<primitive*> particle_systems;
   for (primitive* p : primitives) {
-    if (p == nullptr || !(p->get_opacity() > 0.0) || p->type() != default_object_type) continue;
+    if (p == nullptr || !(p->get_opacity() > 0.0)) continue;
+    if (p->type() == particle_system_type) particle_systems.push_back(p);
+    if (p->type() != default_object_type) continue;
     const auto* o = dynamic_cast<const object*>(p);
     if (o == nullptr || o->get_display_mode() == display_lighting_surface) continue;
     if (o->get_display_mode() == display_led_surface) led_surfaces.push_back(p);
@@ -460,6 +463,13 @@ void sg_renderer::render_projection(const std::vector<primitive*>& primitives, o
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glDisable(GL_TEXTURE_2D);
+  // Particles are light of their own: their renderers draw them with their
+  // own programs and blending over the lit stage, depth-tested against it.
+  if (!particle_systems.empty()) {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+    for (primitive* p : particle_systems) p->render(in_colour(white));
+    glPopAttrib();
+  }
   shading_section.reset();
 
   {

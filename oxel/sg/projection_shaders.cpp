@@ -1,6 +1,7 @@
 #include "oxel/sg/projection_shaders.h"
 
 #include "oxel/gl/cg/color_correction_lite.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::sg {
 
@@ -191,15 +192,7 @@ void projector_render_fp() {
 #endif
 )glsl";
 
-const std::string display_float_tex_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string display_float_tex_shader_source = gl::glsl::fragment_records("vec4") + R"glsl(
 
 #ifdef ENTRY_display_float_tex_fp
 uniform sampler2DRect texture;

@@ -240,9 +240,12 @@ bool apply_view_row(sg_ui& editor, primitive& p, int id, const oglui::event& e) 
     const array_data before = camera->array;
     edit(camera->array);
     const array_data& now = camera->array;
-    if (now.aw != before.aw || now.ah != before.ah || now.ad != before.ad || now.awo != before.awo ||
-        now.aho != before.aho || now.alt != before.alt || now.atl != before.atl || now.z_offset != before.z_offset)
-      editor.build_projector_array(p.get_id(), now.aw, now.ah);
+    // A new size makes new copies; a new layout moves the copies there are.
+    if (now.aw != before.aw || now.ah != before.ah)
+      editor.request_projector_array(p.get_id(), true);
+    else if (now.ad != before.ad || now.awo != before.awo || now.aho != before.aho || now.alt != before.alt ||
+             now.atl != before.atl || now.z_offset != before.z_offset)
+      editor.request_projector_array(p.get_id(), false);
   };
   switch (id) {
     case 10059: view.dolly(view.get_distance() - e.d_value); reapply(*camera); break;

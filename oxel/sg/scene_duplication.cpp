@@ -7,6 +7,7 @@
 
 #include "oxel/log_manager.h"
 #include "oxel/sg/automation.h"
+#include "oxel/sg/label_series.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
@@ -58,6 +59,11 @@ std::shared_ptr<primitive> scene_graph::create_primitive(const primitive* source
 }
 
 primitive* scene_graph::duplicate_primitive(std::int32_t source_id, std::int32_t parent_id) {
+  label_series labels(get_primitive_labels());
+  return duplicate_primitive(source_id, parent_id, labels);
+}
+
+primitive* scene_graph::duplicate_primitive(std::int32_t source_id, std::int32_t parent_id, label_series& labels) {
   primitive* source = get_primitive(source_id);
   if (source == nullptr) return nullptr;
   const std::shared_ptr<primitive> copy = create_primitive(source);
@@ -66,11 +72,7 @@ primitive* scene_graph::duplicate_primitive(std::int32_t source_id, std::int32_t
   copy->set_id(next_primitive_id_++);
   copy->invalidate();
   // The first label of the series that no primitive of the scene has.
-  const std::vector<std::string> labels = get_primitive_labels();
-  std::string label = copy->get_label();
-  do label = string_utils::increment_trailing_number(label, ' ');
-  while (std::find(labels.begin(), labels.end(), label) != labels.end());
-  copy->set_label(label);
+  copy->set_label(labels.take_next(copy->get_label()));
   copy->renumber_automation_data();
   // Every preset knows the copy; where it knew the source, the copy takes
   // the source's blending and structured-light settings (not its mask).

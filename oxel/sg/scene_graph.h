@@ -27,6 +27,10 @@ class real_time_scene_link;
 }  // namespace oxel::calibration
 
 namespace oxel::sg {
+class label_series;
+}  // namespace oxel::sg
+
+namespace oxel::sg {
 
 // Moves the listed primitives of the root's tree (one whose ancestor is
 // listed goes with it) next to the target, in list order: first children
@@ -71,6 +75,8 @@ class scene_graph : public notifier {
   // placed as the first child of `parent_id` or, for -1, right after its
   // source. Null when the source is gone or cannot be copied.
   primitive* duplicate_primitive(std::int32_t source_id, std::int32_t parent_id);
+  // The same within a batch of copies that share one record of the labels taken.
+  primitive* duplicate_primitive(std::int32_t source_id, std::int32_t parent_id, label_series& labels);
   // A new projector named "Projector", or null.
   primitive* create_projector();
   void remove_primitive(std::int32_t id);

@@ -572,6 +572,13 @@ class sg_ui : public undoable_object, public notification_listener {
   void build_projector_array(std::int32_t id, std::int32_t columns, std::int32_t rows);
   // Builds the array again when the camera says its copies no longer fit.
   void refresh_projector_array(std::int32_t id);
+  // An edit of an array's settings asks for its camera's array; the next frame
+  // builds each asked array once, at its settings then, so a slider drag
+  // that sends many values in one frame rebuilds once. A change of the
+  // layout alone (`rebuild` false) lays the copies out again and rebuilds
+  // only when they no longer fit.
+  void request_projector_array(std::int32_t id, bool rebuild);
+  void build_requested_projector_arrays();
   // After the scene read its <automation> block: the automation panel shows
   // the receiver's interface again ("Interface" filled again).
   void refresh_automation_panel();
@@ -996,6 +1003,8 @@ class sg_ui : public undoable_object, public notification_listener {
   bool list_selection_flag = false;
 
  private:
+  // Cameras whose array the next frame builds (true) or lays out again (false).
+  std::vector<std::pair<std::int32_t, bool>> requested_projector_arrays_;
   void on_notification(const notifier* sender, const std::string& text) override;
   // The <sgui_data> reader of both forms: a replicated record moves the
   // active view, carries no last click and sends no notification.

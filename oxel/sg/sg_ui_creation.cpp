@@ -1,12 +1,14 @@
 // The editor's add, duplicate and array commands: new primitives by model
 // or kind name, copies of the selection (plain or mirrored) and the copies
 // a projector or camera arranges as its array.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/log_manager.h"
+#include "oxel/sg/label_series.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
@@ -86,11 +88,12 @@ void sg_ui::duplicate_selection(int mirror) {
   const std::vector<primitive*> selected = sg_->get_selected_primitives();
   std::map<std::int32_t, std::int32_t> copies;  // source id -> copy id
   primitive* last = nullptr;
+  label_series labels(sg_->get_primitive_labels());
   for (primitive* source : selected) {
     const primitive* parent = source->get_parent();
     const auto parent_copy = parent != nullptr ? copies.find(parent->get_id()) : copies.end();
     primitive* copy =
-        sg_->duplicate_primitive(source->get_id(), parent_copy != copies.end() ? parent_copy->second : -1);
+        sg_->duplicate_primitive(source->get_id(), parent_copy != copies.end() ? parent_copy->second : -1, labels);
     if (copy == nullptr) continue;  // a kind that is not copied keeps its selection
     copies[source->get_id()] = copy->get_id();
     source->sel = false;
@@ -121,13 +124,33 @@ void sg_ui::build_projector_array(std::int32_t id, std::int32_t columns, std::in
   camera->clear();
   const long long count = static_cast<long long>(columns) * rows - 1;
   std::vector<std::int32_t> made;
+  label_series labels(sg_->get_primitive_labels());
   for (long long i = 0; i < count; ++i)
-    if (const primitive* copy = sg_->duplicate_primitive(id, -1)) made.push_back(copy->get_id());
+    if (const primitive* copy = sg_->duplicate_primitive(id, -1, labels)) made.push_back(copy->get_id());
   if (!made.empty()) move_primitives(&sg_->get_root(), made, id, false, true);
   sg_->get_scene_presets().purge_missing_primitives();
   sg_->sg_renderer_.invalidate_depth_maps();
   sg_->sg_renderer_.request_redraw();
   camera->refresh();
+}
+
+void sg_ui::request_projector_array(std::int32_t id, bool rebuild) {
+  const auto asked = std::find_if(requested_projector_arrays_.begin(), requested_projector_arrays_.end(),
+                                  [id](const auto& request) { return request.first == id; });
+  if (asked == requested_projector_arrays_.end()) requested_projector_arrays_.emplace_back(id, rebuild);
+  else asked->second = asked->second || rebuild;
+}
+
+void sg_ui::build_requested_projector_arrays() {
+  const std::vector<std::pair<std::int32_t, bool>> requested = std::move(requested_projector_arrays_);
+  requested_projector_arrays_.clear();
+  if (sg_ == nullptr) return;
+  for (const auto& [id, rebuild] : requested) {
+    const auto* camera = dynamic_cast<const virtual_camera*>(sg_->get_primitive(id));
+    if (camera == nullptr) continue;
+    if (rebuild) build_projector_array(id, camera->array.aw, camera->array.ah);
+    else refresh_projector_array(id);
+  }
 }
 
 void sg_ui::refresh_projector_array(std::int32_t id) {

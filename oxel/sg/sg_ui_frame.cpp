@@ -63,6 +63,7 @@ void sg_ui::render() {
     const monitoring::profiler_scope section("sg_ui::render() - process_notifications()");
     process_notifications();
   }
+  build_requested_projector_arrays();
   {
     const monitoring::profiler_scope section("sg_ui::render() - update_slac()");
     update_slac();

@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "oxel/show/layer_container.h"
+#include "oxel/timing/frame_rate.h"
 
 namespace oxel::show {
 
 namespace {
 
 // A clip-relative time on the frame axis: whole frames plus hundredths.
-double fractional_frames(const timing::time& t) {
-  return static_cast<double>(t.to_frames()) + static_cast<double>(t.get_subframe_percent()) * 0.01;
+double fractional_frames(const timing::time& t, std::int64_t rate) {
+  return static_cast<double>(t.to_frames_at(rate)) + static_cast<double>(t.get_subframe_percent_at(rate)) * 0.01;
 }
 
 // The start of whole frame `frame`.
@@ -80,20 +81,31 @@ parameter_entry parameter_entry::without_row(std::int64_t id, double default_val
 }
 
 double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
-  const auto t0 = static_cast<double>(p.time.to_frames());
-  const auto t1 = static_cast<double>(n.time.to_frames());
+  return interpolate_linear(p, n, t, timing::get_frame_rate_milli_rounded());
+}
+
+double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t,
+                          std::int64_t rate) {
+  const auto t0 = static_cast<double>(p.time.to_frames_at(rate));
+  const auto t1 = static_cast<double>(n.time.to_frames_at(rate));
   const bool apart = t1 - t0 > 0.0;
   // Keyframes on different frames are never equal: the full comparison is
   // only needed for two of one frame.
   if (!apart && p == n) return p.d_value;
-  const double f = apart ? (fractional_frames(t) - t0) / (t1 - t0) : 0.0;
+  const double f = apart ? (fractional_frames(t, rate) - t0) / (t1 - t0) : 0.0;
   return (1.0 - f) * p.d_value + f * n.d_value;
 }
 
 double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
-  const auto t0 = static_cast<double>(p.time.to_frames());
-  const auto t1 = static_cast<double>(n.time.to_frames());
-  if (p == n || t0 == t1) return p.d_value;
+  return interpolate_eased(p, n, t, timing::get_frame_rate_milli_rounded());
+}
+
+double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t,
+                         std::int64_t rate) {
+  const auto t0 = static_cast<double>(p.time.to_frames_at(rate));
+  const auto t1 = static_cast<double>(n.time.to_frames_at(rate));
+  // Equal keyframes share their frame: the frames alone decide.
+  if (t0 == t1) return p.d_value;
   const double d = t1 - t0;
   const double l = d / 3.0;
   const double y0 = p.d_value;
@@ -109,7 +121,7 @@ double interpolate_eased(const container_keyframe& p, const container_keyframe& 
   if (n.interpolation_type == 0) y2 -= lin * l;
   // The inner points sit at one and two thirds of the interval, so time is
   // linear in the curve parameter.
-  const double u = (fractional_frames(t) - t0) / d;
+  const double u = (fractional_frames(t, rate) - t0) / d;
   const double v = 1.0 - u;
   return v * v * v * y0 + 3.0 * v * v * u * y1 + 3.0 * v * u * u * y2 + u * u * u * y3;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "oxel/show/layer_container.h"
+#include "oxel/timing/frame_rate.h"
 
 namespace oxel::show {
 
@@ -226,14 +227,19 @@ container_keyframe* layer_container::get_single_selected_keyframe() {
 
 bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
                    double& value) {
+  return value_between(previous, next, relative, value, timing::get_frame_rate_milli_rounded());
+}
+
+bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
+                   double& value, std::int64_t rate) {
   if (previous == nullptr && next == nullptr) return false;
   if (previous == nullptr || next == nullptr) {
     value = (previous != nullptr ? previous : next)->d_value;
     return true;
   }
   value = previous->interpolation_type != 0 || next->interpolation_type != 0
-              ? interpolate_eased(*previous, *next, relative)
-              : interpolate_linear(*previous, *next, relative);
+              ? interpolate_eased(*previous, *next, relative, rate)
+              : interpolate_linear(*previous, *next, relative, rate);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
 
 namespace oxel::show {
 
@@ -171,7 +172,22 @@ std::vector<parameter_entry*> layer_container::add_auto_parameter_default_keyfra
 }
 
 void layer_container::apply_keyframed_values(const timing::time& at) {
-  for (const auto& [parameter, entry] : default_keyframes) apply_keyframed_value(entry, at);
+  // Both maps are in id order: one walk pairs each parameter with its keyframes,
+  // and the frame rate is read once for all of them.
+  const std::int64_t rate = timing::get_frame_rate_milli_rounded();
+  const timing::time relative = at - start;
+  auto track = keyframe_lists.cbegin();
+  for (const auto& [parameter, entry] : default_keyframes) {
+    const std::int64_t id = entry.default_keyframe.parameter_name;
+    while (track != keyframe_lists.cend() && track->first < parameter) ++track;
+    const keyframe_list* list = track != keyframe_lists.cend() && track->first == id ? &track->second : nullptr;
+    if (parameter != id) {
+      // An entry filed under another id than its own: found by its own, as alone.
+      const auto own = keyframe_lists.find(id);
+      list = own == keyframe_lists.end() ? nullptr : &own->second;
+    }
+    apply_keyframed_value(entry, list, relative, rate);
+  }
 }
 
 void layer_container::apply_keyframed_value(std::int64_t parameter_id, const timing::time& at) {
@@ -179,15 +195,20 @@ void layer_container::apply_keyframed_value(std::int64_t parameter_id, const tim
 }
 
 void layer_container::apply_keyframed_value(const parameter_entry& entry, const timing::time& at) {
+  const auto track = keyframe_lists.find(entry.default_keyframe.parameter_name);
+  apply_keyframed_value(entry, track == keyframe_lists.end() ? nullptr : &track->second, at - start,
+                        timing::get_frame_rate_milli_rounded());
+}
+
+void layer_container::apply_keyframed_value(const parameter_entry& entry, const keyframe_list* track,
+                                            const timing::time& relative, std::int64_t rate) {
   const container_keyframe& first = entry.default_keyframe;
   const std::int64_t id = first.parameter_name;
   if (!entry.keyframes_enabled) {
     store_keyframed_value(id, first.d_value, first.d_value);
     return;
   }
-  const auto track = keyframe_lists.find(id);
-  const keyframe_position p =
-      locate(first, track == keyframe_lists.end() ? nullptr : &track->second, at - start);
+  const keyframe_position p = locate(first, track, relative);
   if (p.exact != nullptr) {
     store_keyframed_value(id, p.exact->d_value, p.exact->d_value);
     return;
@@ -199,7 +220,8 @@ void layer_container::apply_keyframed_value(const parameter_entry& entry, const 
     return;
   }
   double v = p.previous->d_value;
-  if (p.next->time.to_frames() > p.previous->time.to_frames()) value_between(p.previous, p.next, at - start, v);
+  if (p.next->time.to_frames_at(rate) > p.previous->time.to_frames_at(rate))
+    value_between(p.previous, p.next, relative, v, rate);
   store_keyframed_value(id, v, p.previous->d_value);
 }
 

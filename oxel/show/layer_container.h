@@ -323,6 +323,10 @@ class layer_container {
   // Stores a value into the target of the parameter: `v` the curve's value,
   // `e` the earlier keyframe's value for stepped targets.
   void store_keyframed_value(std::int64_t parameter_id, double v, double e);
+  // One parameter's value at `relative` (time from the clip's start) from its
+  // keyframes `track` (null when it has none), at a rounded frame rate.
+  void apply_keyframed_value(const parameter_entry& entry, const keyframe_list* track, const timing::time& relative,
+                             std::int64_t rounded_rate);
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,
@@ -333,10 +337,17 @@ double interpolate_linear(const container_keyframe& p, const container_keyframe&
 // and two thirds of the interval, at the heights the keyframes' ease handles
 // give (the straight slope for a handle pointing the wrong way).
 double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t);
+// Both at a rounded frame rate fetched once (get_frame_rate_milli_rounded).
+double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t,
+                          std::int64_t rounded_rate);
+double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t,
+                         std::int64_t rounded_rate);
 // The value between two keyframes around `relative` (time from the clip's
 // start), eased when either is: the one keyframe's value when the other is
 // missing; false when both are.
 bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
                    double& value);
+bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
+                   double& value, std::int64_t rounded_rate);
 
 }  // namespace oxel::show

@@ -22,7 +22,7 @@ class SOCKET : public loggable {
   static constexpr int datagram_kind = 1;
   static constexpr int stream_kind = 0;
   static constexpr int non_blocking_mode = 1;
-  static constexpr std::size_t transfer_buffer_size = 7168;
+  static constexpr std::size_t transfer_buffer_size = 262144;
   // Longest a send waits for a peer that takes nothing before it gives up.
   static constexpr int send_stall_limit_ms = 1000;
   // Most bytes one receive_bytes call gathers, so a peer that keeps sending

@@ -169,8 +169,8 @@ void tcp_server::accept_step() {
   }
   auto client = std::make_unique<peer_socket>(accepted);
   if (tcp_no_delay_for_clients_) client->enable_tcp_no_delay(true);
-  client->set_receive_buffer_size(65535);
-  client->set_send_buffer_size(65535);
+  // The kernel sizes the connection's buffers to its traffic: a fixed size
+  // would hold a fast link to one small window.
   client->set_queue_limit(peer_queue_limit_);
   client->set_marker(marker_);
   const int send_size = client->get_send_buffer_size();

@@ -13,16 +13,6 @@ constexpr std::int64_t usec_per_second = 1000000;
 constexpr double hours_per_usec = 1.0 / 3600000000.0;
 constexpr double minutes_per_usec = 1.0 / 60000000.0;
 constexpr double seconds_per_usec = 0.000001;
-// Lifts products that land a hair below a whole frame back onto it; too small
-// to round anything to the nearest frame.
-constexpr double rounding_guard = 5e-10;
-constexpr std::int64_t highest_subframe_percent = 99;
-
-// `rate` is the rounded frame rate in thousandths of a frame per second.
-std::int64_t frames_in(double usec, std::int64_t rate) {
-  return static_cast<std::int64_t>(static_cast<double>(rate) * usec * 1e-9 + rounding_guard);
-}
-
 double usec_of_frames(std::int64_t frames, std::int64_t rate) {
   // 128-bit product: frame counts read from files may be far beyond a show's length.
   return static_cast<double>(static_cast<__int128>(frames) * 1000000000) / static_cast<double>(rate);
@@ -77,19 +67,9 @@ std::int64_t time::get_frames() const {
   return frames_in(inside_second, get_frame_rate_milli_rounded());
 }
 
-std::int64_t time::to_frames() const { return frames_in(usec_, get_frame_rate_milli_rounded()); }
+std::int64_t time::to_frames() const { return to_frames_at(get_frame_rate_milli_rounded()); }
 
-std::int64_t time::get_subframe_percent() const {
-  const std::int64_t rate = get_frame_rate_milli_rounded();
-  const std::int64_t frame = frames_in(usec_, rate);
-  // The frame's start, truncated to a whole microsecond.
-  const std::int64_t frame_start = -((frame * -1000000000) / rate);
-  const auto percent = static_cast<std::int64_t>(
-      static_cast<double>(rate) * (usec_ - static_cast<double>(frame_start)) * 1e-7 + rounding_guard);
-  // The truncated start lies up to a microsecond early, which would read 100
-  // at the very end of frames whose length is not a whole microsecond.
-  return percent > highest_subframe_percent ? highest_subframe_percent : percent;
-}
+std::int64_t time::get_subframe_percent() const { return get_subframe_percent_at(get_frame_rate_milli_rounded()); }
 
 std::int64_t time::to_timecode_number() const {
   return get_frames() + get_seconds() * 100 + get_minutes() * 10000 + get_hours() * 1000000;

@@ -40,6 +40,10 @@ class time {
   std::int64_t to_frames() const;
   // Position inside the current frame, 0 to 99.
   std::int64_t get_subframe_percent() const;
+  // The same two at a rounded frame rate (get_frame_rate_milli_rounded) that
+  // the caller fetched once: inline, for loops that convert at every value.
+  std::int64_t to_frames_at(std::int64_t rounded_rate) const { return frames_in(usec_, rounded_rate); }
+  std::int64_t get_subframe_percent_at(std::int64_t rounded_rate) const;
   // The timecode as the decimal number HHMMSSFF.
   std::int64_t to_timecode_number() const;
   // The timecode as "HH:MM:SS:FF".
@@ -77,6 +81,14 @@ class time {
   time& operator-=(const time& other);
 
  private:
+  // Lifts products that land a hair below a whole frame back onto it; too
+  // small to round anything to the nearest frame.
+  static constexpr double rounding_guard = 5e-10;
+  static constexpr std::int64_t highest_subframe_percent = 99;
+  // `rate` is the rounded frame rate in thousandths of a frame per second.
+  static std::int64_t frames_in(double usec, std::int64_t rate) {
+    return static_cast<std::int64_t>(static_cast<double>(rate) * usec * 1e-9 + rounding_guard);
+  }
   std::int64_t whole_usec() const { return static_cast<std::int64_t>(usec_); }
 
   double usec_ = 0.0;
@@ -91,5 +103,16 @@ time operator+(const time& value, double usec);
 time operator+(double usec, const time& value);
 time operator-(const time& value, double usec);
 time operator-(double usec, const time& value);
+
+inline std::int64_t time::get_subframe_percent_at(std::int64_t rate) const {
+  const std::int64_t frame = frames_in(usec_, rate);
+  // The frame's start, truncated to a whole microsecond.
+  const std::int64_t frame_start = -((frame * -1000000000) / rate);
+  const auto percent = static_cast<std::int64_t>(
+      static_cast<double>(rate) * (usec_ - static_cast<double>(frame_start)) * 1e-7 + rounding_guard);
+  // The truncated start lies up to a microsecond early, which would read 100
+  // at the very end of frames whose length is not a whole microsecond.
+  return percent > highest_subframe_percent ? highest_subframe_percent : percent;
+}
 
 }  // namespace oxel::timing

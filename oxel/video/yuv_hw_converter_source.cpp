@@ -1,5 +1,7 @@
 #include "oxel/video/yuv_hw_converter.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::video {
 
 // One text, one section per entry with that entry's own uniforms. Every entry
@@ -10,35 +12,9 @@ namespace oxel::video {
 // row H - y. Odd sides round up: an odd-width frame ends with a pair (a chroma
 // sample, a 2 x 2 block) of which only the first column is shown, and an
 // odd-height 4:2:0 frame has (H + 1) / 2 chroma rows.
-const std::string yuv_conversion_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_rgb_output {
-  vec3 color;
-};
-struct fragment_rgba_output {
-  vec4 color;
-};
-
-// The luma offset is 16/256 and the chroma offset 0.5, not 16/255 and 128/255.
-const vec3 stdbias = vec3(-16.0 / 256.0, -0.5, -0.5);
-const vec3 std601R = vec3(1.164, 0.0, 1.596);
-const vec3 std601G = vec3(1.164, -0.391, -0.813);
-const vec3 std601B = vec3(1.164, 2.018, 0.0);
-const vec3 std709R = vec3(1.164, 0.0, 1.793);
-const vec3 std709G = vec3(1.164, -0.213, -0.534);
-const vec3 std709B = vec3(1.164, 2.115, 0.0);
-
-vertex_to_fragment conversion_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = gl_Color;
-  return v;
-}
+const std::string yuv_conversion_shader_source =
+    gl::glsl::vertex_to_fragment_record("vec4") + gl::glsl::yuv_output_records + gl::glsl::bt601_video_range +
+    gl::glsl::bt709_video_range + gl::glsl::fragment_input_function("vec4", "conversion_input") + R"glsl(
 
 vec3 yuv_601(vec3 yuv) {
   vec3 v = yuv + stdbias;

@@ -1,19 +1,13 @@
 #include "oxel/vision/blob_rescale_shader.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::vision {
 
 // The window runs right and down from the fragment's position over twice the
 // block, so neighbouring output texels overlap by half; the strict
 // comparisons keep the first maximum met (rows outer, columns inner).
-const std::string blob_rescale_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec3 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string blob_rescale_shader_source = gl::glsl::fragment_records("vec3") + R"glsl(
 
 float intensity(vec4 c) { return dot(vec3(0.3333, 0.3333, 0.3333), c.rgb); }
 

@@ -1,5 +1,7 @@
 #include "platform/midi/midi_system.h"
 
+#include "platform/midi/midi_replay.h"
+
 #include <RtMidi.h>
 
 #include <algorithm>
@@ -195,6 +197,11 @@ simulated_system::simulated_system(std::vector<std::string> port_names, std::str
 }
 
 simulated_system::~simulated_system() = default;
+
+void simulated_system::replay(std::vector<replay_step> steps) {
+  replayer_.reset();
+  replayer_ = std::make_unique<replayer>(state_, std::move(steps));
+}
 
 bool simulated_system::open(std::string& error) {
   std::lock_guard lock(state_->mutex);

@@ -50,6 +50,9 @@ class midi_system {
   virtual int count_output_ports() { return static_cast<int>(list_output_ports().size()); }
 };
 
+class replayer;
+struct replay_step;
+
 // The ALSA sequencer through RtMidi.
 std::unique_ptr<midi_system> make_sequencer_system();
 
@@ -75,9 +78,14 @@ class simulated_system : public midi_system {
 
   // Also reachable after the system has been handed to its user.
   std::shared_ptr<state> get_state() const { return state_; }
+  // Replays the steps into the inputs, round after round, for as long as
+  // the system lives (midi_replay.h); a later call replaces the replay.
+  void replay(std::vector<replay_step> steps);
 
  private:
   std::shared_ptr<state> state_;
+  // Stopped before the state goes.
+  std::unique_ptr<replayer> replayer_;
 };
 
 // What a simulated system holds; shared with the test that drives it.

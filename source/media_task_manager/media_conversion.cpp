@@ -88,7 +88,8 @@ region split_region(const oxel::math::quad& box, int width, int height) {
 }
 
 // Packs 4:2:0 with alpha into the VCI block layout: for each 2 x 2 block the
-// four luma samples, Cb, Cr, the mean alpha and one unused byte.
+// four luma samples, Cb, Cr, the mean alpha and one unused byte; rows in
+// the order the planes and their strides give.
 void pack_ya16(const std::uint8_t* const planes[4], const int strides[4], int width, int height,
                std::uint8_t* out) {
   for (int by = 0; by + 1 < height; by += 2)
@@ -104,6 +105,29 @@ void pack_ya16(const std::uint8_t* const planes[4], const int strides[4], int wi
       out[4] = planes[1][(by / 2) * strides[1] + bx / 2];
       out[5] = planes[2][(by / 2) * strides[2] + bx / 2];
       out[6] = static_cast<std::uint8_t>((a0[0] + a0[1] + a1[0] + a1[1] + 2) / 4);
+      out[7] = 0;
+      out += 8;
+    }
+}
+
+// The same blocks for a frame wider than high, which the player reads
+// stored a quarter turn round: stored column c is picture row c (in the
+// order the planes give) and stored row r picture column r, so that each
+// stored row of blocks covers two picture columns.
+void pack_ya16_turned(const std::uint8_t* const planes[4], const int strides[4], int width, int height,
+                      std::uint8_t* out) {
+  const auto at = [&](int plane, int row, int column) { return planes[plane][row * strides[plane] + column]; };
+  for (int column = 0; column + 1 < width; column += 2)
+    for (int row = 0; row + 1 < height; row += 2) {
+      // (stored column, stored row) order: (0, 0), (1, 0), (0, 1), (1, 1).
+      out[0] = at(0, row, column);
+      out[1] = at(0, row + 1, column);
+      out[2] = at(0, row, column + 1);
+      out[3] = at(0, row + 1, column + 1);
+      out[4] = at(1, row / 2, column / 2);
+      out[5] = at(2, row / 2, column / 2);
+      out[6] = static_cast<std::uint8_t>(
+          (at(3, row, column) + at(3, row + 1, column) + at(3, row, column + 1) + at(3, row + 1, column + 1) + 2) / 4);
       out[7] = 0;
       out += 8;
     }
@@ -168,9 +192,9 @@ class frame_writer {
     std::uint8_t* target[4] = {};
     int target_strides[4] = {};
     switch (layout_.vci_format) {
-      case 1:
-        target[0] = frame_.data();
-        target_strides[0] = width_ * 3;
+      case 1:  // bottom row first, as the player uploads BGR frames
+        target[0] = frame_.data() + static_cast<std::size_t>(height_ - 1) * width_ * 3;
+        target_strides[0] = -width_ * 3;
         break;
       case 3:
         target[0] = frame_.data();
@@ -197,7 +221,20 @@ class frame_writer {
     if (!scaler_.scale(cropped, strides, crop_.width, crop_.height, format, target, target_strides, width_, height_,
                        layout_.scaled, flags_))
       return false;
-    if (layout_.vci_format == 16) pack_ya16(target, target_strides, width_, height_, frame_.data());
+    if (layout_.vci_format == 16) {
+      // Block rows bottom first, as the player's YA16 pass reads them.
+      const std::uint8_t* bottom_up[4] = {};
+      int bottom_up_strides[4] = {};
+      for (int plane = 0; plane < 4; ++plane) {
+        const int rows = plane == 1 || plane == 2 ? height_ / 2 : height_;
+        bottom_up[plane] = target[plane] + static_cast<std::ptrdiff_t>(rows - 1) * target_strides[plane];
+        bottom_up_strides[plane] = -target_strides[plane];
+      }
+      if (height_ < width_)
+        pack_ya16_turned(bottom_up, bottom_up_strides, width_, height_, frame_.data());
+      else
+        pack_ya16(bottom_up, bottom_up_strides, width_, height_, frame_.data());
+    }
     return true;
   }
 

@@ -11605,14 +11605,16 @@ std::array<double, 9> camera_to_output_homography(const oxel::test::slac_synthet
   return h;
 }
 
-// The simulated camera of the machine, 160 x 120, is the calibrated camera
-// of the scene; it sees the output of the projector of that id as
+// The simulated camera of the machine, 160 x 120 unless given, is the
+// calibrated camera of the scene; it sees the output of the projector of that id as
 // `watched_projector` would cast it.
-std::string watching_camera_script(const std::string& path, std::int32_t projector_id) {
-  const std::array<double, 9> h = camera_to_output_homography(oxel::test::slac_synthetic::scene().camera_model, 160,
-                                                              120, watched_projector());
+std::string watching_camera_script(const std::string& path, std::int32_t projector_id, int width = 160,
+                                   int height = 120) {
+  const std::array<double, 9> h = camera_to_output_homography(oxel::test::slac_synthetic::scene().camera_model, width,
+                                                              height, watched_projector());
   std::ofstream script(path);
-  script << "camera serial=1234 revision=21 width=160 height=120 output=" << projector_id << std::setprecision(17);
+  script << "camera serial=1234 revision=21 width=" << width << " height=" << height << " output=" << projector_id
+         << std::setprecision(17);
   for (std::size_t i = 0; i < h.size(); ++i) script << " h" << i << "=" << h[i];
   script << "\n";
   return "OXEL_SIMULATED_CAMERAS=" + path;
@@ -11831,6 +11833,39 @@ void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxe
   const double across = oxel::math::length(off - truth.forward * along);
   EXPECT_LT(std::abs(along), 0.04 * oxel::math::length(truth.position)) << "centre off along the view";
   EXPECT_LT(across, 0.01 * synthetic::scene_size) << "centre off across the view";
+}
+
+// The run's end opens the "SLAC" window on its report, which lists the
+// solved projector; Ctrl+F4 over the window closes it, out of the next
+// steps' way.
+void the_run_report_lists_the_projector_and_closes(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                                   unsigned long window, const std::string& tree_file, int slac_base) {
+  const auto listed = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.label.rfind("Projector \"Projector\": ", 0) == 0 && it.label.find(" px, ") != std::string::npos)
+        return true;
+    return false;
+  };
+  bool shown = listed();
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process.collect(250);
+    shown = listed();
+  }
+  EXPECT_TRUE(shown) << "the report lists the solved projector";
+  const auto slac_window = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* it = tree.find(slac_base + 80);
+    return it != nullptr ? std::optional<oxel::test::shown_item>(*it) : std::nullopt;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::optional<oxel::test::shown_item> open = slac_window();
+    if (!open) break;
+    x.send_pointer(window, open->area.x + 40, open->area.y + 6, 0, 1);
+    x.send_chord(window, {"Control_L"}, "F4");
+    for (int look = 0; look < 12 && slac_window(); ++look) process.collect(250);
+  }
+  EXPECT_FALSE(slac_window()) << "the \"SLAC\" window closes";
 }
 
 // "Reconstruction" picked as the settings panel's "apply calibration mode"
@@ -12584,6 +12619,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);
   the_run_solves_the_projector_it_watched(x, *process, window, project());
+  the_run_report_lists_the_projector_and_closes(x, *process, window, tree_file, slac_base);
   compute_reconstruction_exports_the_point_model(x, *process, window, project(), tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
   x.request_close(window);
@@ -12642,6 +12678,277 @@ TEST_F(program, auto_calibrate_without_a_camera_says_why) {
   }
   EXPECT_TRUE(said()) << "the box says why nothing started";
   EXPECT_EQ(process->output().find("SLAC Start"), std::string::npos) << "no run started";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+namespace {
+
+// The angle in degrees between two directions, the sign of either left out
+// (an axis of a decomposed projection may come out negated).
+double axis_angle_degrees(const oxel::test::slac_synthetic::vector3& a, const oxel::test::slac_synthetic::vector3& b) {
+  const double c = std::abs(oxel::math::dot(a, b)) / (oxel::math::length(a) * oxel::math::length(b));
+  return std::acos(std::min(c, 1.0)) * 180.0 / 3.14159265358979323846;
+}
+
+// A scene of the tracking camera "Cam" with the projector as its child and
+// the cube, on which the camera is calibrated; with `referenced` the cube is
+// the reference object of the camera's view. The editor opens in the
+// Calibration task mode; the auto-calibration's state takes the Gaussian
+// grid, each frame once, 100 ms after it shows. Gives the projector's id.
+std::int32_t write_watched_projector_project(const std::string& project, bool referenced) {
+  std::int32_t projector_id = -1;
+  write_solid_colour_project(project, {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
+    oxel::sg::primitive* camera = sg.add_primitive("Camera", nullptr);
+    ASSERT_NE(camera, nullptr);
+    camera->set_label("Cam");
+    link_to_the_first_tracking_camera(*camera);
+    auto* projector = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", camera));
+    ASSERT_NE(projector, nullptr);
+    projector_id = projector->get_id();
+    oxel::sg::primitive* cube = sg.add_primitive("Cube", nullptr);
+    ASSERT_NE(cube, nullptr);
+    the_camera_is_calibrated_on_the_cube(*camera, *cube);
+    if (!referenced) camera->get_current_projector_key()->get_view(0)->set_prim_ref_id(-1);
+    sg.sg_ui_.task_mode = 1;
+    sg.sg_ui_.selected_calibration_display_id = projector->get_id();
+    // Its options panel on the calibration settings, with their SLAC icon.
+    sg.sg_ui_.vcom = 1;
+    sg.sg_ui_.view_size = {1500, 900};
+    oxel::calibration::slac_preset state;
+    state.pattern_mode = 0;
+    state.input_calib_mode = 3;
+    state.calib_points_mode = 3;
+    make_the_acquisition_quick(state);
+    // The projector shares the camera's centre: their rays meet at no angle.
+    state.spws.min_ra = 0.0;
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({state}, 0);
+  });
+  oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_presets({}, 0);
+  return projector_id;
+}
+
+// The projector's row of the device list, its menu (right button) and the
+// menu's "Auto-Calibrate (Full)", given again while `done` does not hold.
+void click_auto_calibrate_full(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                               unsigned long window, const std::string& tree_file,
+                               const std::function<bool()>& done) {
+  constexpr int editor_base = 120000000;
+  for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* list = tree.find(editor_base + 1113);
+    ASSERT_NE(list, nullptr) << "the device list";
+    const oxel::test::shown_item* row = tree.find_label("Projector", tree.index_of(list));
+    ASSERT_NE(row, nullptr) << "the projector's row";
+    x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 0);
+    x.send_pointer(window, row->area.centre_x(), row->area.centre_y(), 3, 2);
+    std::optional<oxel::test::shown_item> full;
+    for (int look = 0; look < 12 && !full; ++look) {
+      const oxel::test::item_tree menu = oxel::test::item_tree::read(tree_file);
+      if (const oxel::test::shown_item* it = menu.find(editor_base + 2344, "Auto-Calibrate (Full)")) full = *it;
+      else process.collect(250);
+    }
+    if (!full) continue;
+    x.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 0);
+    x.send_pointer(window, full->area.centre_x(), full->area.centre_y(), 1, 2);
+    for (int look = 0; look < 12 && !done(); ++look) process.collect(250);
+  }
+}
+
+// The first shown label that starts with `prefix`; empty when none does.
+std::string shown_label_starting(const std::string& tree_file, const std::string& prefix) {
+  const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+  for (const oxel::test::shown_item& it : tree.items())
+    if (it.label.compare(0, prefix.size(), prefix) == 0) return it.label;
+  return {};
+}
+
+}  // namespace
+
+// A full auto-calibration run from the 3D Scene window: the projector, a
+// child of the scene's camera, is picked in the device list and its menu's
+// "Auto-Calibrate (Full)" shows the patterns on its output, which the
+// simulated tracking camera (640 x 480) watches; the run decodes what it
+// took and solves the projector. The saved project holds the solved pose
+// within 1 cm and 0.2 degrees of the one the camera's script casts the
+// output from, and the calibration report lists the projector with the
+// reprojection error the console gave, in pixels, and the number of points
+// used and rejected. The device list's rows show the devices' names. After
+// "Initialize Data" the run's pictures decode and solve the projector again.
+TEST_F(program, a_full_auto_calibration_run_solves_the_watched_projector_and_reports_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  namespace synthetic = oxel::test::slac_synthetic;
+  const std::int32_t projector_id = write_watched_projector_project(project(), true);
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  environment_.push_back(watching_camera_script(folder_.file("watching_camera.txt"), projector_id, 640, 480));
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  // The rows of the device list write the names on their face: inside its
+  // edges the camera's row holds pixels of the text, far from the face's
+  // (its middle level).
+  {
+    constexpr int editor_base = 120000000;
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* list = tree.find(editor_base + 1113);
+    ASSERT_NE(list, nullptr) << "the device list";
+    const oxel::test::shown_item* row = tree.find_label("Cam", tree.index_of(list));
+    ASSERT_NE(row, nullptr) << "the camera's row";
+    ASSERT_GT(row->area.width, 8);
+    ASSERT_GT(row->area.height, 6);
+    const std::vector<std::uint8_t> face =
+        x.capture(row->area.x + 3, row->area.y + 2, row->area.width - 6, row->area.height - 4);
+    std::vector<int> levels;
+    for (std::size_t i = 0; i + 2 < face.size(); i += 3) levels.push_back(face[i] + face[i + 1] + face[i + 2]);
+    ASSERT_FALSE(levels.empty());
+    std::vector<int> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const int middle = sorted[sorted.size() / 2];
+    const auto text = std::count_if(levels.begin(), levels.end(), [&](int l) { return std::abs(l - middle) > 180; });
+    EXPECT_GT(text, 15) << "the row's name stands out of its face (middle level " << middle << ")";
+  }
+  const std::size_t console_from = process->output().size();
+  const auto printed = [&](const std::string& text) {
+    const std::string& out = process->output();
+    const std::size_t at = out.find(text, console_from);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  click_auto_calibrate_full(x, *process, window, tree_file, [&] { return !printed("SLAC Start").empty(); });
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(printed("SLAC Start").empty()) << "the run starts";
+  for (int look = 0; look < 480 && printed("auto-calibrate").empty(); ++look) process->collect(250);
+  const std::string reported = "successfully auto-calibrated. Projection Error : ";
+  const std::string solved = printed(reported);
+  ASSERT_FALSE(solved.empty()) << "the run solves the projector: " << printed("auto-calibrate");
+  double error = -1.0;
+  std::istringstream(solved.substr(solved.find(reported) + reported.size())) >> error;
+  EXPECT_GT(error, 0.0) << solved;
+
+  // The report: the projector's line and the run's status.
+  const std::string prefix = "Projector \"Projector\": ";
+  std::string line;
+  for (int look = 0; look < 40 && line.empty(); ++look) {
+    line = shown_label_starting(tree_file, prefix);
+    if (line.empty()) process->collect(250);
+  }
+  ASSERT_FALSE(line.empty()) << "the report lists the projector";
+  double shown_error = -1.0;
+  int used = -1, rejected = -1;
+  std::string px, points, used_word;
+  std::istringstream(line.substr(prefix.size())) >> shown_error >> px >> used >> points >> used_word >> rejected;
+  EXPECT_NEAR(shown_error, error, 0.006) << line;
+  EXPECT_EQ(px, "px,") << line;
+  EXPECT_GE(used, 6) << line;
+  EXPECT_GE(rejected, 0) << line;
+  EXPECT_FALSE(shown_label_starting(tree_file, "1 of 1 projectors solved").empty()) << "the report's status";
+
+  std::vector<saved_projection> saved;
+  for (int attempt = 0; attempt < 3 && saved.empty(); ++attempt) saved = saved_projections(x, *process, window, project());
+  const synthetic::pinhole truth = watched_projector();
+  const saved_projection* nearest = nullptr;
+  for (const saved_projection& p : saved)
+    if (p.owner == "Projector" && (nearest == nullptr || oxel::math::length(p.centre - truth.position) <
+                                                             oxel::math::length(nearest->centre - truth.position)))
+      nearest = &p;
+  ASSERT_NE(nearest, nullptr) << "the saved project holds the projector's view";
+  EXPECT_NEAR(nearest->c_err * 1024.0, error, 1e-3) << "the saved view holds the reported error";
+  // The pose: the centre, and the axes of the rotation the projection
+  // decomposes into, against the scripted projector's.
+  oxel::calibration::projection_model model;
+  model.from_projection_matrix(nearest->matrix);
+  const auto& r = model.get_rotation();
+  const synthetic::vector3 right{r(0, 0), r(0, 1), r(0, 2)};
+  const synthetic::vector3 down{r(1, 0), r(1, 1), r(1, 2)};
+  const synthetic::vector3 forward{r(2, 0), r(2, 1), r(2, 2)};
+  const double turned = std::max({axis_angle_degrees(forward, truth.forward), axis_angle_degrees(right, truth.right),
+                                  axis_angle_degrees(down, truth.down)});
+  EXPECT_LT(oxel::math::length(nearest->centre - truth.position), 0.01) << "the solved centre, metres";
+  EXPECT_LT(turned, 0.2) << "the solved orientation, degrees";
+  std::printf("The run's solve: centre %.4f m and axes %.4f degrees off, reprojection error %.3f px\n",
+              oxel::math::length(nearest->centre - truth.position), turned, error);
+
+  // The run's acquisition stays reachable: in the "SLAC" window the run's
+  // end opened, "Initialize Data" builds the state from the scene again,
+  // "Reload Slac Maps" of "Projector Calib" decodes every stored picture,
+  // and the settings panel's icon that solves every projector again (the
+  // Calibration options' SLAC icon shows it) solves the projector from them.
+  constexpr int editor_base = 120000000;
+  constexpr int slac_base = editor_base + 5000;
+  const auto shown = [&](int id) { return oxel::test::item_tree::read(tree_file).find(id) != nullptr; };
+  // Clicks the item until `done` holds, a bounded number of times.
+  const auto press = [&](int id, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      const oxel::test::shown_item* item = tree.find(id);
+      if (item == nullptr) {
+        process->collect(250);
+        continue;
+      }
+      x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+      x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      for (int look = 0; look < 16 && !done(); ++look) process->collect(250);
+    }
+    return done();
+  };
+  const std::size_t again_from = process->output().size();
+  const auto printed_again = [&](const std::string& text) {
+    return process->output().find(text, again_from) != std::string::npos;
+  };
+  ASSERT_TRUE(press(slac_base + 108, [&] { return shown(slac_base + 123); })) << "the Initialization step";
+  ASSERT_TRUE(press(slac_base + 123, [&] { return printed_again("Initialize_Slac_Preset"); })) << "Initialize Data";
+  ASSERT_TRUE(press(slac_base + 109, [&] { return shown(slac_base + 101); })) << "the Projector Calib step";
+  EXPECT_TRUE(press(slac_base + 101, [&] { return printed_again("Decoding - Camera: 0 - Output: 0"); }))
+      << "Reload Slac Maps decodes the stored acquisition";
+  EXPECT_FALSE(printed_again("unable to find file")) << "every stored picture is read";
+  ASSERT_TRUE(press(editor_base + 2326, [&] { return shown(slac_base + 13); })) << "the settings panel's icons";
+  EXPECT_TRUE(press(slac_base + 13, [&] { return printed_again(reported); })) << "the projector is solved again";
+  EXPECT_FALSE(printed_again("was unable to auto-calibrate"));
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// A run whose camera has no reference object solves nothing: the report
+// names the projector and the reason, as the log does.
+TEST_F(program, a_full_auto_calibration_run_without_a_reference_object_reports_why) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::int32_t projector_id = write_watched_projector_project(project(), false);
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  environment_.push_back(watching_camera_script(folder_.file("watching_camera.txt"), projector_id));
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  const std::size_t console_from = process->output().size();
+  click_auto_calibrate_full(x, *process, window, tree_file,
+                            [&] { return process->output().find("SLAC Start", console_from) != std::string::npos; });
+  if (HasFatalFailure()) return;
+  const std::string why = "Projector \"Projector\": was unable to auto-calibrate: camera \"Cam\" has no reference "
+                          "object (set the Object Reference of its view)";
+  std::string line;
+  for (int look = 0; look < 240 && line.empty(); ++look) {
+    line = shown_label_starting(tree_file, why);
+    if (line.empty()) process->collect(250);
+  }
+  EXPECT_EQ(line, why) << "the report says why";
+  EXPECT_FALSE(shown_label_starting(tree_file, "0 of 1 projectors solved").empty()) << "the report's status";
+  // The console may reach the test after the item tree does.
+  const auto logged = [&] {
+    return process->output().find("was unable to auto-calibrate : camera \"Cam\" has no reference object",
+                                  console_from) != std::string::npos;
+  };
+  for (int look = 0; look < 40 && !logged(); ++look) process->collect(250);
+  EXPECT_TRUE(logged()) << "and the log";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -13,26 +13,41 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "header/varelo_data.h"
 #include "header/varelo_model.h"
 #include "header/varelo_output.h"
 #include "oxel/blending/blending_interface.h"
+#include "oxel/gl/gl_window.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/log_panel.h"
+#include "oxel/physics/particle/particle_emit_rules_module.h"
+#include "oxel/physics/particle/particle_emitter.h"
+#include "oxel/physics/particle/particle_forces.h"
+#include "oxel/physics/particle/particle_locators.h"
+#include "oxel/physics/particle/particle_module_factory.h"
+#include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/picture/picture.h"
 #include "oxel/sg/object.h"
+#include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/show_player.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
+#include "platform/window/window.h"
 
 namespace fs = std::filesystem;
 
@@ -74,16 +89,84 @@ bool write_marked_clip(const std::string& path) {
   return made && fs::exists(path);
 }
 
+// BT.601 video-range Y, Cb, Cr of a colour.
+std::array<std::uint8_t, 3> video_yuv(const colour& c) {
+  const double r = c[0] / 255.0, g = c[1] / 255.0, b = c[2] / 255.0;
+  const auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  return {byte(16.0 + 65.481 * r + 128.553 * g + 24.966 * b), byte(128.0 - 37.797 * r - 74.203 * g + 112.0 * b),
+          byte(128.0 + 112.0 * r - 93.786 * g - 18.214 * b)};
+}
+
+// The marked frame in the own clip format's pixel format, in the row order
+// of each layout: BGR (1) and BGRA (8) bottom row first, UYVY (3) and YV12
+// (2) top row first, YA16 (16) in 2 x 2 blocks counted from the bottom row,
+// and, the frame being wider than high, stored a quarter turn round (each
+// stored row of blocks two columns of the picture).
+std::vector<std::uint8_t> marked_frame(int format) {
+  const int w = clip_width, h = clip_height;
+  const auto texel = [](int x, int y_from_top) { return clip_texel(x, y_from_top); };
+  std::vector<std::uint8_t> f;
+  switch (format) {
+    case 1:
+    case 8:
+      for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+          const colour c = texel(x, h - 1 - row);
+          f.insert(f.end(), {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]),
+                             static_cast<std::uint8_t>(c[0])});
+          if (format == 8) f.push_back(255);
+        }
+      break;
+    case 3:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; x += 2) {
+          const auto a = video_yuv(texel(x, y)), b = video_yuv(texel(x + 1, y));
+          f.insert(f.end(), {a[1], a[0], a[2], b[0]});
+        }
+      break;
+    case 2:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) f.push_back(video_yuv(texel(x, y))[0]);
+      for (const int k : {2, 1})  // the V plane, then the U plane
+        for (int y = 0; y < h; y += 2)
+          for (int x = 0; x < w; x += 2) f.push_back(video_yuv(texel(x, y))[static_cast<std::size_t>(k)]);
+      break;
+    default:  // 16
+      for (int x = 0; x < w; x += 2)
+        for (int row = 0; row < h; row += 2) {
+          const auto at = [&](int dx, int drow) { return video_yuv(texel(x + dx, h - 1 - (row + drow))); };
+          f.insert(f.end(), {at(0, 0)[0], at(0, 1)[0], at(1, 0)[0], at(1, 1)[0], at(0, 0)[1], at(0, 0)[2], 255, 0});
+        }
+      break;
+  }
+  return f;
+}
+
+// The marked clip in the own format: five frames at 25 per second.
+bool write_marked_vci(const std::string& path, int format) {
+  oxel::video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, format)) return false;
+  encoder.set_frame_rate(25.0);
+  encoder.set_expected_frame_count(5);
+  encoder.set_source_size(clip_width, clip_height);
+  const std::vector<std::uint8_t> frame = marked_frame(format);
+  for (int n = 0; n < 5; ++n)
+    if (!encoder.write_frame(clip_width, clip_height, frame.data(), 0, false)) return false;
+  encoder.close();
+  return true;
+}
+
 // The marked clip in the project's media library and as a clip of the
 // sub-sequence's new layer, over the whole length of the show.
-void add_marked_clip(oxel::varelo_model& model, oxel::show::sub_sequence& part) {
-  oxel::media::media item = oxel::media::media::make_named("marks.mp4");
+void add_marked_clip(oxel::varelo_model& model, oxel::show::sub_sequence& part,
+                     const std::string& name = "marks.mp4") {
+  oxel::media::media item = oxel::media::media::make_named(name);
   item.create_property(oxel::media::media_property_directory);
   item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
   model.get_data().get_media_system().get_media_library().add_media(item);
   oxel::show::layer* row = part.add_layer(false);
   auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
-  clip->state.mn2 = "marks.mp4";
+  clip->state.mn2 = name;
   clip->duration = oxel::timing::time(0);
 }
 
@@ -241,11 +324,16 @@ constexpr double pi = 3.14159265358979323846;
 // units in front of it looking straight at it through a 16:9 lens of 2
 // atan(1 / 2) high: its view spans the plane exactly, unless it is turned to
 // the right by `turn` degrees. The station's output shows the projector;
-// the plane's own timeline holds the marked clip.
-void write_projected_plane_project(const std::string& project, double turn) {
+// the plane's own timeline holds the marked clip (as an MP4 file, or as a
+// clip of the own format in the pixel format `vci_format`).
+void write_projected_plane_project(const std::string& project, double turn, int vci_format = 0) {
   fs::create_directories(project + "/content");
-  ASSERT_TRUE(write_marked_clip(project + "/content/marks.mp4"));
-  oxel::test::write_paused_project(project, [turn](oxel::varelo_model& model, oxel::show::sequence& s) {
+  const std::string clip = vci_format == 0 ? "marks.mp4" : "marks" + std::to_string(vci_format) + ".vci";
+  if (vci_format == 0)
+    ASSERT_TRUE(write_marked_clip(project + "/content/" + clip));
+  else
+    ASSERT_TRUE(write_marked_vci(project + "/content/" + clip, vci_format));
+  oxel::test::write_paused_project(project, [turn, clip](oxel::varelo_model& model, oxel::show::sequence& s) {
     oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
     auto* plane = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
     ASSERT_NE(plane, nullptr);
@@ -261,7 +349,7 @@ void write_projected_plane_project(const std::string& project, double turn) {
     s.update_screens();
     oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(plane->get_id());
     ASSERT_NE(screen, nullptr);
-    add_marked_clip(model, *screen);
+    add_marked_clip(model, *screen, clip);
   });
 }
 
@@ -349,6 +437,29 @@ TEST_F(projected_stage, the_output_linked_to_a_projector_shows_the_clip_on_the_p
   }
 }
 
+
+// The road from a clip of the own format to the projector's output, for
+// each of its pixel formats (each converted its own way on the GPU): the
+// output shows the marked frame upright, its mark in the top left corner.
+TEST_F(projected_stage, a_clip_of_every_own_pixel_format_reaches_the_projectors_output_upright) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  for (const int format : {1, 2, 3, 8, 16}) {
+    SCOPED_TRACE(testing::Message() << "pixel format " << format);
+    write_projected_plane_project(project(), 0.0, format);
+    if (HasFatalFailure()) return;
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    x_.send_chord(window, {}, "Tab");
+    const auto like_the_clip = [](const std::vector<std::uint8_t>& s) { return share_like_the_clip(s) > 0.97; };
+    const std::vector<std::uint8_t> screen = wait_for_screen(like_the_clip);
+    shoot("projector_output_format_" + std::to_string(format));
+    EXPECT_TRUE(like_the_clip(screen)) << share_like_the_clip(screen) << " of the points show the clip";
+    EXPECT_TRUE(near(screen, 40, 40, mark_colour)) << "the mark, top left";
+    EXPECT_TRUE(near(screen, 40, screen_height - 40, body_colour)) << "bottom left";
+    finish(window);
+    if (HasFatalFailure()) return;
+  }
+}
 
 // Two projectors 2 units apart, 2 units in front of a 5 x 2 plane, each
 // looking straight at it through a 16:9 lens 40 degrees high (1.29 units
@@ -548,6 +659,162 @@ TEST_F(projected_stage, two_blended_projectors_outputs_give_the_overlap_one_proj
   EXPECT_NEAR(blue_at(screen, blend_pixel_of(0, -1.5, blend_row)), alone, 8) << "the left one alone";
   EXPECT_NEAR(blue_at(screen, blend_pixel_of(1, 1.5, blend_row)), alone, 8) << "the right one alone";
   finish(window);
+}
+
+
+// A stage whose particle system plays on its own timeline an FX Graph clip of a particle graph: white
+// opaque particles born at rest in a sphere of 0.3 at the graph's origin,
+// drawn by a "Point Renderer"; a Particle System primitive showing that
+// graph stands at `at`, hidden when `shown` is false. The editor's view
+// looks at the origin from 4 units in front, in the rendering mode given
+// (3 textured, 1 projection); a projector 3 units in front looks at the
+// origin too, and the station's output shows it. The show plays.
+void write_particle_stage_project(const std::string& project, bool canvas, int rendering_mode, bool shown,
+                                  const oxel::math::vector<3, double>& at) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::graph::register_graph_module_types();
+  oxel::physics::particle::register_particle_modules();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = canvas;
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Sparks");
+    namespace pp = oxel::physics::particle;
+    const auto add = [&](int type, int y) {
+      oxel::graph::graph_module* m = oxel::graph::graph_manager::create_graph_module(*g, type, "");
+      m->set_position(160, y);
+      return m;
+    };
+    auto* rules = dynamic_cast<pp::particle_emit_rules_module*>(add(pp::particle_module_type::emit_rules, 97));
+    auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
+    auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 217));
+    auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 277));
+    ASSERT_TRUE(rules && emitter && sphere && points);
+    rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
+    rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
+    rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
+    emitter->pool_size = 2000;
+    emitter->rate = 2000;
+    sphere->radius = 0.3f;
+    points->point_size = 3;
+    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, points})
+      m->update_all_parameters();
+    for (const auto& [from, out_slot, to, in_slot] :
+         {std::tuple{static_cast<oxel::graph::graph_module*>(rules), 0, static_cast<oxel::graph::graph_module*>(emitter), 0},
+          std::tuple{static_cast<oxel::graph::graph_module*>(emitter), 1000001, static_cast<oxel::graph::graph_module*>(sphere), 1000000},
+          std::tuple{static_cast<oxel::graph::graph_module*>(sphere), 1000001, static_cast<oxel::graph::graph_module*>(points), 1000000}})
+      ASSERT_NE(g->connect(from->get_module_id(), out_slot, to->get_module_id(), in_slot), nullptr);
+
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    auto sparks = std::make_shared<oxel::sg::particle_system_primitive>("Sparks");
+    sparks->graph_id = g->get_id();
+    sparks->set_translation(at, true);
+    sparks->set_opacity(shown ? 1.0 : 0.0, true);
+    scene.add_primitive_tree(sparks, true);
+    auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+    ASSERT_NE(device, nullptr);
+    device->set_translation({0.0, 0.0, 3.0}, true);
+    device->look_at({0.0, 0.0, 0.0});
+    device->get_current_view_control().view_fovy = 40.0;
+    device->get_current_view_control().view_aspect_ratio = 16.0 / 9.0;
+    device->set_silhouette_opacity(0.0);
+    device->beam_opacity = 0.0;
+    station.get_output(0)->linked_output = device->get_id();
+    scene.deselect_all();
+    scene.sg_ui_.view_control.set_position({0.0, 0.0, 4.0});
+    scene.sg_ui_.view_control.aim_at({0.0, 0.0, 0.0});
+    scene.sg_ui_.rendering_mode = rendering_mode;
+
+    // The graph plays on the primitive's own timeline.
+    oxel::show::sequence& sequence = *show.get_sequence_interface().get_current_sequence();
+    sequence.sg_ = &scene;
+    sequence.update_screens();
+    oxel::show::sub_sequence* own = sequence.find_sub_sequence_by_screen(sparks->get_id());
+    ASSERT_NE(own, nullptr);
+    oxel::show::layer* played = own->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+// Pixels of the area whose three channels are all above 200 (the white
+// particles; the editor's grid and the dark stage stay below).
+int white_pixels(const std::vector<std::uint8_t>& screen, const area& a) {
+  int n = 0;
+  for (int y = a.y; y < a.y + a.height; ++y)
+    for (int x = a.x; x < a.x + a.width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      n += screen[i] > 200 && screen[i + 1] > 200 && screen[i + 2] > 200 ? 1 : 0;
+    }
+  return n;
+}
+
+// A Particle System primitive shows the particles its graph emits: on the
+// output of the projector that looks at it, and in the 3D view (F11 shows
+// the scene over the canvas), textured and in Projection Rendering; where it
+// stands (half a unit left of the middle, so left of the middle of both
+// pictures) and nowhere else; hidden, it shows nothing.
+TEST_F(projected_stage, a_particle_system_primitive_draws_its_particles_on_the_projectors_output_and_in_the_3d_view) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  // The picture's left and right of the middle, and its top, away from the particles.
+  const area left_of_middle{560, 340, 400, 400}, right_of_middle{1000, 340, 400, 400}, top{0, 0, 1920, 200};
+  struct stage_case {
+    const char* name;
+    bool three_d_view;  // else the projector's output
+    int rendering_mode;
+    bool shown;
+  };
+  for (const stage_case& c : {stage_case{"output", false, 3, true}, stage_case{"output, hidden", false, 3, false},
+                              stage_case{"3D view", true, 3, true},
+                              stage_case{"3D view, projection rendering", true, 1, true},
+                              stage_case{"3D view, hidden", true, 1, false}}) {
+    SCOPED_TRACE(c.name);
+    write_particle_stage_project(project(), c.three_d_view, c.rendering_mode, c.shown, {-0.5, 0.0, 0.0});
+    if (HasFatalFailure()) return;
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    x_.send_chord(window, {}, "Tab");
+    if (c.three_d_view) x_.send_chord(window, {}, "F11");
+    const auto particles_left = [&](const std::vector<std::uint8_t>& s) {
+      return white_pixels(s, left_of_middle) > 50 && white_pixels(s, right_of_middle) == 0 &&
+             white_pixels(s, top) == 0;
+    };
+    std::vector<std::uint8_t> screen;
+    if (c.shown) {
+      screen = wait_for_screen(particles_left);
+    } else {
+      // Hidden: what the picture shows once it is drawn (the 3D view's grey, the output's black).
+      const colour ground = c.three_d_view ? scene_background : colour{0, 0, 0};
+      screen = wait_for_screen([&](const std::vector<std::uint8_t>& s) { return share_of(s, top, ground) > 0.9; });
+      process_->collect(1000);
+      screen = x_.capture(0, 0, screen_width, screen_height);
+    }
+    shoot(std::string("particles_") + c.name);
+    if (c.shown)
+      EXPECT_TRUE(particles_left(screen)) << white_pixels(screen, left_of_middle) << " left, "
+                                          << white_pixels(screen, right_of_middle) << " right, "
+                                          << white_pixels(screen, top) << " at the top";
+    else
+      EXPECT_EQ(white_pixels(screen, left_of_middle) + white_pixels(screen, right_of_middle), 0);
+    finish(window);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace projected_stage_support

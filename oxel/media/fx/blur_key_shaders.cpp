@@ -1,6 +1,6 @@
 #include "oxel/media/fx/blur_key_shaders.h"
 
-#include "oxel/media/fx/effect_shader_pieces.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::media::fx {
 
@@ -12,10 +12,11 @@ namespace oxel::media::fx {
 namespace {
 
 const std::string blur_key_records =
-    fragment_records("vec3") + fragment_input_function("vec3") + unguarded_divide_library("vec4");
+    gl::glsl::fragment_records("vec3") + gl::glsl::fragment_input_function("vec3", "effect_input") +
+    gl::glsl::unguarded_divide_library("vec4");
 
 // The keying texts' alpha blurs, alpha erosion and HSV conversion.
-const char* const keying_library = R"glsl(
+const std::string keying_library = std::string(R"glsl(
 float alpha_weight(float i, float r) {
   float a = i / (2.0 * r);
   return 2.5 * pow(2.71, -(a * a) / 2.0);
@@ -34,26 +35,7 @@ vec4 alpha_blur(sampler2DRect tex, vec2 t, float r, vec2 direction) {
 }
 vec4 alpha_blur_x(sampler2DRect tex, vec2 t, float r) { return alpha_blur(tex, t, r, vec2(1.0, 0.0)); }
 vec4 alpha_blur_y(sampler2DRect tex, vec2 t, float r) { return alpha_blur(tex, t, r, vec2(0.0, 1.0)); }
-
-// Hue in degrees, -1 for greys.
-vec3 rgb_2_hsv(vec3 rgb) {
-  float high = max(rgb.r, max(rgb.g, rgb.b));
-  float low = min(rgb.r, min(rgb.g, rgb.b));
-  float s = high > 0.001 ? (high - low) / high : 0.0;
-  float h = -1.0;
-  if (s >= 0.001) {
-    float d = high - low;
-    float top = floor(high * 255.0 + 0.5);
-    if (floor(rgb.r * 255.0 + 0.5) == top) h = (rgb.g - rgb.b) / d;
-    else if (floor(rgb.g * 255.0 + 0.5) == top) h = 2.0 + (rgb.b - rgb.r) / d;
-    else h = 4.0 + (rgb.r - rgb.g) / d;
-    h *= 60.0;
-    if (h < 0.0) h += 360.0;
-    if (h > 360.0) h -= 360.0;
-  }
-  return vec3(h, s, high);
-}
-
+)glsl") + gl::glsl::rgb_2_hsv_function + R"glsl(
 #ifdef ENTRY_gauss_x_fp
 uniform sampler2DRect texture;
 uniform vec2 parameters;
@@ -146,12 +128,7 @@ void keyer_fp() {
 #endif
 )glsl";
 
-const std::string blur_gauss_shader_source = blur_key_records + R"glsl(
-struct vertex_input {
-  vec4 position;
-  vec4 normal;
-  vec2 tex_coord_0;
-};
+const std::string blur_gauss_shader_source = blur_key_records + gl::glsl::vertex_input_record + R"glsl(
 
 // Gaussian weights: a fixed bell over the radius when the sigma multiplier
 // is below 0.05, else a normal density of variance s.
@@ -293,22 +270,8 @@ void retinal_fp() {
 #endif
 )glsl";
 
-const std::string particle_generative_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-vertex_to_fragment sprite_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = gl_Color;
-  return v;
-}
+const std::string particle_generative_shader_source =
+    gl::glsl::fragment_records("vec4") + gl::glsl::fragment_input_function("vec4", "sprite_input") + R"glsl(
 
 #ifdef ENTRY_gauss_fp
 uniform sampler2D texture;

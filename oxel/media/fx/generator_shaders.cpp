@@ -1,6 +1,6 @@
 #include "oxel/media/fx/generator_shaders.h"
 
-#include "oxel/media/fx/effect_shader_pieces.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::media::fx {
 
@@ -10,8 +10,8 @@ namespace oxel::media::fx {
 
 namespace {
 
-const std::string generator_records = fragment_records("vec3") +
-                                     fragment_input_function("vec3", "generator_input") + R"glsl(
+const std::string generator_records = gl::glsl::fragment_records("vec3") +
+                                     gl::glsl::fragment_input_function("vec3", "generator_input") + R"glsl(
 vec4 blend(vec4 c1, vec4 c2, float s) { return s * c1 + (1.0 - s) * c2; }
 )glsl";
 

@@ -1,7 +1,6 @@
 #include "oxel/media/fx/mapping_shaders.h"
 
-#include "oxel/media/fx/effect_shader_pieces.h"
-
+#include "oxel/gl/glsl_helpers.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 
 namespace oxel::media::fx {
@@ -12,7 +11,8 @@ namespace oxel::media::fx {
 
 namespace {
 
-const std::string mapping_records = fragment_records("vec4") + fragment_input_function("vec4", "mapping_input");
+const std::string mapping_records =
+    gl::glsl::fragment_records("vec4") + gl::glsl::fragment_input_function("vec4", "mapping_input");
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void projector_homography_fp() {
 #endif
 )glsl";
 
-const std::string radial_distortion_shader_source = R"glsl(
+const std::string radial_distortion_shader_source = std::string(R"glsl(
 struct vertex_to_fragment {
   vec4 position;
   vec2 tex_coord_0;
@@ -73,16 +73,7 @@ struct fragment_output {
   vec4 color;
 };
 
-// Radial lens distortion of a 0-1 point: centre offset C and coefficients
-// K1, K2 (radial_params), per-axis pixel aspect.
-vec2 radial_distortion(vec2 p, vec2 aspect, vec4 radial_params) {
-  vec2 c = radial_params.xy;
-  vec2 o = (p - 0.5) * aspect;
-  float r2 = (o.x + c.x) * (o.x + c.x) + (o.y + c.y) * (o.y + c.y);
-  float f = 1.0 + radial_params.z * r2 + radial_params.w * r2 * r2;
-  o = (o + c) * f;
-  return o / aspect + 0.5;
-}
+)glsl") + gl::glsl::radial_distortion_function + R"glsl(
 
 #ifdef ENTRY_radial_distortion_fp
 uniform sampler2DRect texture;

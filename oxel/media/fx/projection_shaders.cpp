@@ -1,5 +1,7 @@
 #include "oxel/media/fx/projection_shaders.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -100,16 +102,8 @@ void silhouette_fp() {
 #endif
 )glsl";
 
-const std::string zephrin_shader_source = std::string(projection_records) + R"glsl(
-// Radial lens distortion of a 0-1 point (centre offset C, coefficients K1, K2).
-vec2 radial_distortion(vec2 p, vec2 aspect, vec4 radial_params) {
-  vec2 c = radial_params.xy;
-  vec2 o = (p - 0.5) * aspect;
-  float r2 = (o.x + c.x) * (o.x + c.x) + (o.y + c.y) * (o.y + c.y);
-  float f = 1.0 + radial_params.z * r2 + radial_params.w * r2 * r2;
-  o = (o + c) * f;
-  return o / aspect + 0.5;
-}
+const std::string zephrin_shader_source =
+    std::string(projection_records) + gl::glsl::radial_distortion_function + R"glsl(
 
 // Its inverse without the centre offset: five Newton steps on the radius.
 vec2 radial_correction(vec2 p, vec2 aspect, vec4 radial_params) {

@@ -1,6 +1,6 @@
 #include "oxel/media/fx/simulation_shaders.h"
 
-#include "oxel/media/fx/effect_shader_pieces.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::media::fx {
 
@@ -10,7 +10,7 @@ namespace oxel::media::fx {
 
 namespace {
 
-std::string simulation_records(const char* colour_type) { return fragment_records(colour_type); }
+std::string simulation_records(const char* colour_type) { return gl::glsl::fragment_records(colour_type); }
 
 // Paint levels 0.40 .. 0.70 stretched to 0 .. 1.
 const char* const level_stretch = R"glsl(
@@ -64,10 +64,8 @@ void liquid_fp() {
 
 const std::string vector_flow_shader_source = simulation_records("vec4") + level_stretch;
 
-const std::string metaballs_shader_source = simulation_records("vec4") + R"glsl(
-vec3 hue_2_rgb(float h) {
-  return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
-}
+const std::string metaballs_shader_source =
+    simulation_records("vec4") + gl::glsl::hue_2_rgb_function("hue_2_rgb") + R"glsl(
 
 #ifdef ENTRY_render_metaballs_fp
 uniform vec2 screen_dim;

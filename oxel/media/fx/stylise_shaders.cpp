@@ -1,6 +1,6 @@
 #include "oxel/media/fx/stylise_shaders.h"
 
-#include "oxel/media/fx/effect_shader_pieces.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::media::fx {
 
@@ -13,17 +13,9 @@ namespace {
 
 // The records with the vertex colour as three or four components.
 std::string stylise_records(const char* colour_type) {
-  return fragment_records(colour_type) + fragment_input_function(colour_type) +
-         unguarded_divide_library("vec3");
+  return gl::glsl::fragment_records(colour_type) + gl::glsl::fragment_input_function(colour_type, "effect_input") +
+         gl::glsl::unguarded_divide_library("vec3");
 }
-
-const char* const unused_vertex_input = R"glsl(
-struct vertex_input {
-  vec4 position;
-  vec4 normal;
-  vec2 tex_coord_0;
-};
-)glsl";
 
 // Absolute differences across and down at distance d, per channel.
 const char* const sobel_library = R"glsl(
@@ -35,40 +27,13 @@ vec3 sobel(sampler2DRect tex, vec2 t, float d) {
 
 // HSV with the hue in degrees (-1 for greys); the inverse keeps the hue's
 // fraction.
-const char* const hsv_library = R"glsl(
-vec3 rgb_2_hsv(vec3 rgb) {
-  float high = max(rgb.r, max(rgb.g, rgb.b));
-  float low = min(rgb.r, min(rgb.g, rgb.b));
-  float s = high > 0.001 ? (high - low) / high : 0.0;
-  float h = -1.0;
-  if (s >= 0.001) {
-    float d = high - low;
-    float top = floor(high * 255.0 + 0.5);
-    if (floor(rgb.r * 255.0 + 0.5) == top) h = (rgb.g - rgb.b) / d;
-    else if (floor(rgb.g * 255.0 + 0.5) == top) h = 2.0 + (rgb.b - rgb.r) / d;
-    else h = 4.0 + (rgb.r - rgb.g) / d;
-    h *= 60.0;
-    if (h < 0.0) h += 360.0;
-    if (h > 360.0) h -= 360.0;
-  }
-  return vec3(h, s, high);
-}
+const std::string hsv_library =
+    std::string(gl::glsl::rgb_2_hsv_function) + gl::glsl::hsv_sextant_2_rgb_function + R"glsl(
 vec3 hsv_2_rgb(vec3 hsv) {
   float s = hsv.y;
   float v = hsv.z;
   if (s < 0.001) return vec3(v, v, v);
-  float h = hsv.x / 60.0;
-  float i = floor(h);
-  float f = h - i;
-  float p = v * (1.0 - s);
-  float q = v * (1.0 - s * f);
-  float t = v * (1.0 - s * (1.0 - f));
-  if (i == 0.0) return vec3(v, t, p);
-  if (i == 1.0) return vec3(q, v, p);
-  if (i == 2.0) return vec3(p, v, t);
-  if (i == 3.0) return vec3(p, q, v);
-  if (i == 4.0) return vec3(t, p, v);
-  return vec3(v, p, q);
+  return hsv_sextant_2_rgb(hsv.x / 60.0, s, v);
 }
 )glsl";
 
@@ -268,7 +233,7 @@ void tile_fp() {
 #endif
 )glsl";
 
-const std::string glass_shader_source = stylise_records("vec3") + unused_vertex_input + R"glsl(
+const std::string glass_shader_source = stylise_records("vec3") + gl::glsl::vertex_input_record + R"glsl(
 // The mean of the 20 texels at i * displacement down, i = -10 .. 9.
 vec4 glass_blur(sampler2DRect tex, vec2 t, float displacement) {
   vec4 sum = vec4(0.0);
@@ -327,7 +292,7 @@ void vquantize_fp() {
 #endif
 )glsl";
 
-const std::string threshold_mask_shader_source = stylise_records("vec4") + unused_vertex_input + R"glsl(
+const std::string threshold_mask_shader_source = stylise_records("vec4") + gl::glsl::vertex_input_record + R"glsl(
 #ifdef ENTRY_threshold_fp
 uniform sampler2DRect texture;
 uniform vec2 parameters;

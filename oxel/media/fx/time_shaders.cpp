@@ -1,6 +1,6 @@
 #include "oxel/media/fx/time_shaders.h"
 
-#include "oxel/media/fx/effect_shader_pieces.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::media::fx {
 
@@ -11,15 +11,9 @@ namespace oxel::media::fx {
 namespace {
 
 std::string time_records(const char* colour_type, bool with_vertex_input) {
-  std::string text = fragment_records(colour_type);
+  std::string text = gl::glsl::fragment_records(colour_type);
   if (with_vertex_input)
-    text += R"glsl(
-struct vertex_input {
-  vec4 position;
-  vec4 normal;
-  vec2 tex_coord_0;
-};
-)glsl";
+    text += gl::glsl::vertex_input_record;
   return text;
 }
 

@@ -3,13 +3,14 @@
 #include <GL/glew.h>
 
 #include "oxel/gl/cg/color_correction_lite.h"
+#include "oxel/gl/glsl_helpers.h"
 
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
 // with saturate, lerp, frac, fmod); rectangle textures take texel coordinates.
 
-const std::string transform_shader_header = R"glsl(
+const std::string transform_shader_header = std::string(R"glsl(
 struct vertex_to_fragment {
   vec4 position;
   vec2 screen_pos;
@@ -29,6 +30,7 @@ vertex_to_fragment layer_input() {
   return v;
 }
 
+)glsl") + gl::glsl::hsv_sextant_2_rgb_function + R"glsl(
 // Hue in degrees; the hue's fraction is dropped.
 vec3 hsv_2_rgb(vec3 hsv) {
   float h = hsv.x;
@@ -37,43 +39,9 @@ vec3 hsv_2_rgb(vec3 hsv) {
   if (s < 0.001) return vec3(v, v, v);
   if (floor(h + 0.5) == 360.0) h = 0.0;
   h = fmod(trunc(h), 360.0);
-  h /= 60.0;
-  float i = floor(h);
-  float f = h - i;
-  float p = v * (1.0 - s);
-  float q = v * (1.0 - s * f);
-  float t = v * (1.0 - s * (1.0 - f));
-  if (i == 0.0) return vec3(v, t, p);
-  if (i == 1.0) return vec3(q, v, p);
-  if (i == 2.0) return vec3(p, v, t);
-  if (i == 3.0) return vec3(p, q, v);
-  if (i == 4.0) return vec3(t, p, v);
-  return vec3(v, p, q);
+  return hsv_sextant_2_rgb(h / 60.0, s, v);
 }
-
-// Hue in degrees, -1 for greys.
-vec3 rgb_2_hsv(vec3 rgb) {
-  float high = max(rgb.r, max(rgb.g, rgb.b));
-  float low = min(rgb.r, min(rgb.g, rgb.b));
-  float s = high > 0.001 ? (high - low) / high : 0.0;
-  float h = -1.0;
-  if (s >= 0.001) {
-    float d = high - low;
-    float top = floor(high * 255.0 + 0.5);
-    if (floor(rgb.r * 255.0 + 0.5) == top) h = (rgb.g - rgb.b) / d;
-    else if (floor(rgb.g * 255.0 + 0.5) == top) h = 2.0 + (rgb.b - rgb.r) / d;
-    else h = 4.0 + (rgb.r - rgb.g) / d;
-    h *= 60.0;
-    if (h < 0.0) h += 360.0;
-    if (h > 360.0) h -= 360.0;
-  }
-  return vec3(h, s, high);
-}
-
-vec3 hue_2_rgb_x(float h) {
-  return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
-}
-
+)glsl" + gl::glsl::rgb_2_hsv_function + gl::glsl::hue_2_rgb_function("hue_2_rgb_x") + R"glsl(
 vec3 hsl_2_rgb_x(vec3 hsl) {
   float h = hsl.x / 360.0;
   float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
@@ -101,20 +69,12 @@ vec3 rgb_2_hsl_x(vec3 c) {
 }
 )glsl";
 
-const std::string color_correction_shader_library = R"glsl(
-// x / y with the signed infinity for x / 0 and 0 for 0 / 0, whatever the driver.
-float unguarded_divide(float x, float y) {
-  if (y != 0.0) return x / y;
-  if (x == 0.0) return 0.0;
-  return x > 0.0 ? 3.4e38 : -3.4e38;
-}
+// The shared float division, and the same a channel at a time.
+const std::string color_correction_shader_library = gl::glsl::unguarded_divide_function + std::string(R"glsl(
 vec3 unguarded_divide(vec3 x, vec3 y) {
   return vec3(unguarded_divide(x.r, y.r), unguarded_divide(x.g, y.g), unguarded_divide(x.b, y.b));
 }
-
-vec3 hue_2_rgb(float h) {
-  return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
-}
+)glsl") + gl::glsl::hue_2_rgb_function("hue_2_rgb") + R"glsl(
 
 float rgbcv_2_hue(vec3 rgb, float c, float v) {
   vec3 d = (v - rgb) / c;
@@ -480,15 +440,7 @@ void neutral_blend_over_target_fp() {
 
 #undef LAYER_UNIFORMS
 
-const std::string color_correction_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string color_correction_shader_source = gl::glsl::fragment_records("vec4") + R"glsl(
 uniform sampler2DRect texture;
 uniform vec2 bc;
 uniform vec3 hsl;

@@ -1,25 +1,15 @@
 #include "oxel/media/fx/vision_shaders.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
 // with saturate, lerp, frac, fmod and noise); each entry's uniforms sit in its
 // own ENTRY_ section.
 
-const std::string depth_segmentation_shader_source = R"glsl(
-struct vertex_input {
-  vec4 position;
-  vec4 normal;
-  vec2 tex_coord_0;
-};
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string depth_segmentation_shader_source =
+    gl::glsl::vertex_input_record + gl::glsl::fragment_records("vec4") + R"glsl(
 
 // A depth value (red) below 0.05 or above 0.95 is no measure.
 bool invalid_depth(float d) { return d < 0.05 || d > 0.95; }
@@ -89,15 +79,7 @@ void segmentation_fp() {
 #endif
 )glsl";
 
-const std::string movement_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec3 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string movement_shader_source = gl::glsl::fragment_records("vec3") + R"glsl(
 
 #ifdef ENTRY_movement_fp
 uniform sampler2DRect texture_1;
@@ -175,15 +157,7 @@ void simple_optical_flow_fp() {
 #endif
 )glsl";
 
-const std::string gray_code_shader_source = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec3 color;
-};
-struct fragment_output {
-  vec4 color;
-};
+const std::string gray_code_shader_source = gl::glsl::fragment_records("vec3") + R"glsl(
 
 float intensity(vec4 c) { return 0.33 * (c.r + c.g + c.b); }
 

@@ -25,10 +25,10 @@ namespace oxel::sg {
 
 namespace {
 
-// The row of the display under calibration, and rows of displays the
-// current scene preset leaves out.
+// The text of the row of the display under calibration, and of rows of
+// displays the current scene preset leaves out. The rows keep the skin's
+// face: a face tinted in these colours would hide the names written on it.
 const oglui::color4 highlight_colour{1.0, 0.6, 0.1, 0.8};
-const oglui::color4 plain_colour{1.0, 1.0, 1.0, 1.0};
 const oglui::color4 dimmed_colour{0.5, 0.5, 0.5, 1.0};
 
 std::string tooltip_of(const primitive& p) {
@@ -100,10 +100,11 @@ void sg_ui::update_display_list() {
       row->set_custom_id(p.get_id());
       row->set_tooltip(tooltip_of(p));
       const bool in_preset = preset == nullptr || preset->find_entry(p.get_id()) != nullptr;
+      const oglui::color4 plain_colour = ui->get_default_item_color();
       const oglui::color4& colour = p.get_id() == selected_calibration_display_id ? highlight_colour
                                     : in_preset                                    ? plain_colour
                                                                                    : dimmed_colour;
-      row->set_colors(colour, row->get_secondary_colors());
+      row->set_text_color(colour);
     }
     // The rows of the devices marked for calibration are the selection.
     const auto* device = dynamic_cast<const projector*>(&p);

@@ -150,17 +150,26 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
     int used_view;    // the view solved or refused, -1: the output is skipped
     const char* line;  // "succ", "fail", null: no line
     const char* reason;  // the warning that names why, null: none
+    const char* shown;   // the start of the report's line
   };
+  const char* const solved_shown = "Projector \"P1\": ";
   const road_case cases[] = {
-      {"the view of the camera's reference", {other_object_id, box_id}, box_id, true, false, 2, 1, "succ", nullptr},
-      {"a single view of no reference", {-1}, box_id, true, false, 1, 0, "succ", nullptr},
-      {"a single view of another reference", {other_object_id}, box_id, true, false, 2, 1, "succ", nullptr},
+      {"the view of the camera's reference", {other_object_id, box_id}, box_id, true, false, 2, 1, "succ", nullptr,
+       solved_shown},
+      {"a single view of no reference", {-1}, box_id, true, false, 1, 0, "succ", nullptr, solved_shown},
+      {"a single view of another reference", {other_object_id}, box_id, true, false, 2, 1, "succ", nullptr,
+       solved_shown},
       {"a reference naming no primitive", {other_object_id}, 99, true, false, 2, -1, nullptr,
-       "Projector \"P1\" was unable to auto-calibrate : camera \"C1\" has no reference object"},
+       "Projector \"P1\" was unable to auto-calibrate : camera \"C1\" has no reference object",
+       "Projector \"P1\": was unable to auto-calibrate: camera \"C1\" has no reference object (set the Object "
+       "Reference of its view)"},
       {"no camera key", {-1}, box_id, false, false, 1, -1, nullptr,
-       "Could not auto-calibrate the projectors of camera \"C1\" : its state key has no view."},
+       "Could not auto-calibrate the projectors of camera \"C1\" : its state key has no view.",
+       "Camera \"C1\": its projectors could not be auto-calibrated: its state key has no view"},
       {"three pairs", {-1}, box_id, true, true, 1, 0, "fail",
-       "was unable to auto-calibrate. : too few correspondences: 3 seen by camera \"C1\", 4 needed."},
+       "was unable to auto-calibrate. : too few correspondences: 3 seen by camera \"C1\", 4 needed.",
+       "Projector \"P1\": was unable to auto-calibrate: too few correspondences: 3 seen by camera \"C1\", 4 "
+       "needed"},
   };
   for (const road_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -193,6 +202,20 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
     EXPECT_EQ(log.count(oxel::INFO, solved_line), success ? 1 : 0);
     EXPECT_EQ(log.count(oxel::WARNING, failed_line), failure ? 1 : 0);
     if (c.reason != nullptr) EXPECT_EQ(log.count(oxel::WARNING, c.reason), 1) << "the reason is named";
+    // The report's one line for the output: the reason, or the solve's
+    // error (as logged) and its points, the used ones active in the view.
+    const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_.get_run_outcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    const std::string shown = oxel::calibration::describe_projector_solve(outcomes[0]).title;
+    EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << shown;
+    EXPECT_EQ(outcomes[0].solved, success);
+    if (success) {
+      const calibration_3d_interface& solved = projector_view(c.used_view).calibration;
+      EXPECT_NEAR(outcomes[0].error, solved.compute_error() * 1024.0, 1e-9);
+      EXPECT_EQ(outcomes[0].used, solved.get_active_point_count());
+      EXPECT_GT(outcomes[0].used, 3);
+      EXPECT_EQ(outcomes[0].used + outcomes[0].rejected, engine_.get_projector_correspondence_count());
+    }
     if (failure) {
       EXPECT_TRUE(projector_view().calibration.points_3d.empty()) << "a refused solve keeps the old calibration";
     }

@@ -93,6 +93,43 @@ TEST(slac_report_findings, each_check_adds_its_finding_at_its_threshold) {
   EXPECT_EQ(none[0].detail.rfind("At least 3 reference points must be reconstructed", 0), 0u);
 }
 
+TEST(slac_report_content, a_projector_solve_reads_its_error_and_counts_or_its_reason) {
+  struct solve_case {
+    projector_solve_outcome outcome;
+    std::string title;
+    int severity;
+  };
+  const auto solved = [](double error, int used, int rejected) {
+    projector_solve_outcome o;
+    o.device = "Projector \"P\"";
+    o.solved = true;
+    o.error = error;
+    o.used = used;
+    o.rejected = rejected;
+    return o;
+  };
+  projector_solve_outcome failed;
+  failed.device = "Projector \"P\"";
+  failed.reason = "was unable to auto-calibrate: too few correspondences";
+  projector_solve_outcome refused = failed;
+  refused.device = "Camera \"C\"";
+  refused.camera = true;
+  refused.reason = "its projectors could not be auto-calibrated: its view has no calibration";
+  const solve_case cases[] = {
+      {solved(0.8226, 20, 153), "Projector \"P\": 0.82 px, 20 points used, 153 rejected", 0},
+      {solved(1.0, 1, 0), "Projector \"P\": 1.00 px, 1 point used, 0 rejected", 0},
+      {solved(1.5, 12, 3), "Projector \"P\": 1.50 px, 12 points used, 3 rejected", 1},
+      {solved(2.01, 12, 3), "Projector \"P\": 2.01 px, 12 points used, 3 rejected", 2},
+      {failed, "Projector \"P\": was unable to auto-calibrate: too few correspondences", 2},
+      {refused, "Camera \"C\": its projectors could not be auto-calibrated: its view has no calibration", 2},
+  };
+  for (const solve_case& c : cases) {
+    const report_finding f = describe_projector_solve(c.outcome);
+    EXPECT_EQ(f.title, c.title);
+    EXPECT_EQ(f.severity, c.severity) << c.title;
+  }
+}
+
 TEST(slac_report_content, ramps_swatches_labels_and_tooltips) {
   using color = report_color;
   EXPECT_EQ(view_error_color(0.5), (color{0.5, 1, 0, 1}));
@@ -289,6 +326,39 @@ TEST_F(slac_report, a_begun_report_shows_every_view_analysing_and_message_rows_b
     EXPECT_EQ(items.back()->get_label(), "Title");
     EXPECT_EQ(items.back()->get_tooltip(), "Detail");
   }
+}
+
+TEST_F(slac_report, a_runs_outcomes_replace_the_findings_with_one_row_per_projector) {
+  calibration_report_widget w("", 4000);
+  w.get_side_container()->add_item(oglui::make_message_row(0, "Everything looks fine!", ""));
+  std::vector<projector_solve_outcome> outcomes(3);
+  outcomes[0].device = "Projector \"A\"";
+  outcomes[0].solved = true;
+  outcomes[0].error = 0.5;
+  outcomes[0].used = 20;
+  outcomes[0].rejected = 4;
+  outcomes[1].device = "Projector \"B\"";
+  outcomes[1].reason = "was unable to auto-calibrate: the error reached 7 px, above the limit of 5 px";
+  outcomes[2].device = "Camera \"C\"";
+  outcomes[2].camera = true;
+  outcomes[2].reason = "its projectors could not be auto-calibrated: its state key has no view";
+  w.show_run_outcomes(outcomes);
+  ASSERT_EQ(w.get_side_container()->get_item_count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto* row = dynamic_cast<oglui::widget*>(w.get_side_container()->get_item_at_index(i));
+    ASSERT_NE(row, nullptr);
+    const auto items = row->get_items();
+    const report_finding f = describe_projector_solve(outcomes[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(items.back()->get_label(), f.title);
+    // The failures carry the error icon.
+    ASSERT_EQ(items.size(), i == 0 ? 1u : 2u) << f.title;
+    if (i != 0) {
+      EXPECT_EQ(items[0]->get_style(), 16);
+    }
+  }
+  // The camera is no projector: one of two solved.
+  EXPECT_EQ(w.get_status_label()->get_label(), "Auto-Calibration");
+  EXPECT_EQ(w.get_message_label()->get_label(), "1 of 2 projectors solved");
 }
 
 TEST_F(slac_report, the_runner_fills_the_viewer_from_its_calibration) {

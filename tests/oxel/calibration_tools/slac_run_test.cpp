@@ -165,6 +165,39 @@ TEST_F(slac_run_test, a_run_visits_one_camera_and_its_two_projectors_and_stores_
   EXPECT_EQ(stored.get_value(3, 3), 90) << "the camera's picture itself";
 }
 
+// A run given its views (the editor's "Auto-Calibrate" hands them over) by a
+// state that was never initialised stores its pictures under the scene
+// state's id: "Initialize Data" afterwards names the same files, and every
+// stored picture decodes again.
+TEST_F(slac_run_test, a_run_given_its_views_stays_reachable_after_an_initialisation) {
+  slac_preset state = small_state();
+  state.id = -1;
+  use(state);
+  slac_preset_data view;
+  view.name = "Cam 1";
+  view.input_id = camera_id;
+  view.input_preset_id = 100 + camera_id;
+  view.input_li = camera_slot;
+  view.output_id_list = {slac_output("", 11, 111, {64, 48}, true)};
+  engine_->start({view});
+  EXPECT_EQ(engine_->get_current_preset().id, scene_state);
+  for (int steps = 0; engine_->is_busy() && steps < 400; ++steps) {
+    now_ += 600;
+    engine_->process_acquisition_step();
+  }
+  ASSERT_FALSE(engine_->is_busy());
+  for (int f = 0; f < 6; ++f) EXPECT_TRUE(std::filesystem::exists(frame_file(11, f))) << f;
+
+  engine_->initialize_slac_preset(true);
+  const slac_preset initialised = engine_->get_current_preset();
+  EXPECT_EQ(initialised.id, scene_state);
+  ASSERT_EQ(initialised.slac_data_iter.size(), 1u);
+  EXPECT_EQ(initialised.slac_data_iter[0].name, view.name);
+  engine_->decode(-1, -1, true);
+  EXPECT_TRUE(engine_->get_current_preset().slac_data_iter[0].has_decoded_image(0))
+      << "the stored acquisition decodes again";
+}
+
 TEST_F(slac_run_test, stop_sends_its_datagram_only_while_busy_and_always_resets_the_run) {
   oxel::socket::SOCKET_UDP_V3 receiver(1);
   receiver.bind(0, "127.0.0.1");

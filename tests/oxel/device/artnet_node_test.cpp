@@ -309,6 +309,49 @@ TEST(artnet_send_tick, period_follows_the_frequency) {
   }
 }
 
+// Each send tick starts from the fill: what a tick wrote and the next one does
+// not write again goes back to the fill, also where a fixture's window ran
+// into the next universe, and a changed fill reaches every universe.
+TEST(artnet_send_tick, a_universe_left_unwritten_goes_back_to_the_fill) {
+  artnet node;
+  node.set_server_enabled(true);
+  node.set_update_frequency(1001);  // a tick at every update
+  dmx::dmx_value v;
+  v.value = 0, v.max_value = 100, v.dmx_channel = 7;
+  node.queue_dmx_write(9, v);
+  {
+    std::lock_guard lock(node.get_fixture_lock());
+    // Its window starts 500 channels into universe 3 and runs into universe 4.
+    auto* fixture = node.get_fixture_manager().find_fixture(node.get_fixture_manager().create_fixture("barco_dml_1200", ""));
+    ASSERT_NE(fixture, nullptr);
+    fixture->set_universe(3, 1);
+    fixture->set_dmx_channel_offset(500, 1);
+  }
+  node.update();
+  ASSERT_EQ(node.get_sent_value(9, 7), 0);
+  ASSERT_EQ(node.get_sent_value(3, 500), 128) << "the fixture's first channel";
+  ASSERT_EQ(node.get_sent_value(4, 0), 64) << "its window reached into universe 4 (its mode channel)";
+
+  {
+    std::lock_guard lock(node.get_fixture_lock());
+    node.get_fixture_manager().clear();
+  }
+  v.dmx_channel = 8;
+  node.queue_dmx_write(10, v);
+  node.update();
+  EXPECT_EQ(node.get_sent_value(9, 7), 255) << "not written this tick";
+  EXPECT_EQ(node.get_sent_value(3, 500), 255);
+  EXPECT_EQ(node.get_sent_value(4, 0), 255);
+  EXPECT_EQ(node.get_sent_value(10, 8), 0);
+
+  node.set_dmx_fill(40);
+  node.queue_dmx_write(10, v);
+  node.update();
+  for (const int u : {0, 9, 11, 32767}) EXPECT_EQ(node.get_sent_value(u, 300), 40) << u;
+  EXPECT_EQ(node.get_sent_value(10, 8), 0);
+  EXPECT_EQ(node.get_sent_value(10, 9), 40);
+}
+
 TEST(artnet_node, an_unbound_node_keeps_its_port_rule_and_runs_no_worker) {
   artnet node;
   EXPECT_FALSE(node.is_running());

@@ -530,12 +530,13 @@ TEST_F(real_helper_test, conversion_parameters_shape_the_clip) {
     if (k.split_right < 1.0) {
       const video::vci_split_parameters expected{320, 240, 160, 240, 0, 0};
       EXPECT_EQ(*info.get_split_parameters(), expected);
-      // The kept left half matches ffmpeg's crop of the first frame.
+      // The kept left half matches ffmpeg's crop of the first frame, stored
+      // bottom row first as BGR frames are.
       std::ifstream data(out.file(std::string(k.name) + "0.vcd"), std::ios::binary);
       std::vector<std::uint8_t> frame(160 * 240 * 3);
       ASSERT_TRUE(data.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size())));
       const auto reference = ffmpeg_output(
-          "-i '" + path + "' -frames:v 1 -vf crop=160:240:0:0 -f rawvideo -pix_fmt bgr24", frame.size());
+          "-i '" + path + "' -frames:v 1 -vf crop=160:240:0:0,vflip -f rawvideo -pix_fmt bgr24", frame.size());
       EXPECT_GE(psnr_bytes(frame, reference), 35.0);
     }
   }

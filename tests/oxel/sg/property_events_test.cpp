@@ -266,6 +266,43 @@ TEST_F(property_events, each_row_reaches_the_targets_its_table_names) {
   EXPECT_EQ(preset->find_slac_preset_data(ticked->get_id())->recon_settings.frame_rate, 33) << "whole frames";
 }
 
+// A drag of the array's width sends many values in one frame: the next frame
+// builds the array once, at the last value, with labels that follow on; a
+// new spacing places the same copies again.
+TEST_F(property_events, array_edits_of_one_frame_build_the_array_once_at_the_last_values) {
+  projector* device = add("Projector");
+  device->set_label("Projector");
+  const std::string id = std::to_string(device->get_id());
+  for (const double width : {2.0, 3.0, 4.0}) EXPECT_TRUE(send(row(11132, width, 0, false, id)));
+  EXPECT_TRUE(send(row(11133, 2.0, 0, false, id)));
+  EXPECT_EQ(device->get_child_count(), 0u) << "nothing is built before the frame";
+  const primitive* probe = scene.add_primitive("Null", nullptr);
+  const std::int32_t ids_before = probe->get_id();
+  scene.remove_primitive(probe->get_id());
+
+  editor().build_requested_projector_arrays();
+  ASSERT_EQ(device->get_child_count(), 7u) << "4 x 2 - 1 copies";
+  std::vector<std::string> labels;
+  for (const primitive* copy : device->get_children()) labels.push_back(copy->get_label());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Projector 1", "Projector 2", "Projector 3", "Projector 4",
+                                              "Projector 5", "Projector 6", "Projector 7"}));
+  EXPECT_EQ(device->get_children().back()->get_id(), ids_before + 7) << "one build took ids";
+  editor().build_requested_projector_arrays();
+  EXPECT_EQ(device->get_children().back()->get_id(), ids_before + 7) << "nothing asked, nothing built";
+
+  // A new spacing moves the copies there are: the same copies, further apart.
+  auto* corner = dynamic_cast<virtual_camera*>(device->get_children().back());
+  ASSERT_NE(corner, nullptr);
+  const auto before = corner->get_current_view_control().get_position();
+  EXPECT_TRUE(send(row(11134, 3.0, 0, false, id)));
+  editor().build_requested_projector_arrays();
+  ASSERT_EQ(device->get_child_count(), 7u);
+  EXPECT_EQ(device->get_children().back(), corner) << "placed again, not made again";
+  const auto after = corner->get_current_view_control().get_position();
+  EXPECT_GT(std::abs(after[0] - before[0]) + std::abs(after[1] - before[1]) + std::abs(after[2] - before[2]), 1e-6)
+      << "further apart";
+}
+
 TEST_F(property_events, one_undo_step_per_edit_and_an_event_without_targets_is_still_taken) {
   std::vector<primitive*> boxes;
   for (int i = 0; i < 3; ++i) boxes.push_back(scene.add_primitive("Box", nullptr));

@@ -102,8 +102,10 @@ TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_ca
   EXPECT_EQ(devices.add_tracking_cameras(), 2);
 
   std::vector<std::string> names;
+  int second_id = -1;
   for (const auto& [id, device] : devices.get_input_devices()) {
     names.push_back(device->get_name());
+    if (device->get_name() == "OptiTrack - 502") second_id = id;
     if (device->get_kind() != tracking_camera_kind) continue;
     EXPECT_GT(id, 3) << "after the devices there are";
     auto* camera_device = as_optitrack_input_device(device.get());
@@ -114,7 +116,8 @@ TEST_F(tracking_camera_device, the_manager_adds_one_started_device_per_listed_ca
   EXPECT_EQ(names, (std::vector<std::string>{"capture", "OptiTrack - 501", "OptiTrack - 502"}));
 
   // The record reaches the camera: exposure 400 on revision 7 is sent as 20.
-  auto* second = as_optitrack_input_device(devices.get_input_device(5).get());
+  // Found by its name: the ids follow whatever devices the process made before.
+  auto* second = as_optitrack_input_device(devices.get_input_device(second_id).get());
   ASSERT_NE(second, nullptr);
   lib::camera* camera = lib::manager::get_camera(lib::manager::camera_list()[1].uid);
   camera->clear_calls();

@@ -10,6 +10,7 @@ namespace oxel::calibration {
 // singular vectors fixed. The homogeneous solvers read the null-space vector
 // as the last column of `v`. An input with fewer rows than columns is padded
 // with zero rows, so `u` then has n rows.
+// Apart from oxel/math/svd.h: its systems are sized at run time (2n x 9 or 2n x 12 for n correspondences).
 class svd {
  public:
   // Copies A into `u`, makes `w` and `v`, then decomposes and reorders.

@@ -1,0 +1,130 @@
+#include "source/tools/demo_maker/demo_devices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "oxel/io/midi_interface.h"
+#include "oxel/string_utils.h"
+#include "oxel/system/win32/machine_stats.h"
+#include "platform/os/atomic_file.h"
+#include "source/tools/demo_maker/demo_layout.h"
+
+namespace demo {
+
+namespace {
+
+constexpr const char* midi_controller_name = "Demo Controller";
+
+bool write_file(const std::string& path, const std::string& text, std::string& error) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const platform::os::atomic_write_result written = platform::os::write_file_atomically(path, text);
+  if (!written) error = path + ": " + written.message();
+  return written.ok();
+}
+
+// One 640 x 480 grey camera that sees the whole of projector 1's 960 x 540
+// output (camera pixel to output pixel: x 1.5, y 1.125).
+std::string camera_script(const made_stage& stage) {
+  std::ostringstream script;
+  script << "# The demo's tracking camera: it watches projector 1's output.\n"
+         << "camera serial=1234 revision=21 color=0 width=640 height=480 output=" << stage.first_projector_id
+         << " h0=1.5 h4=1.125\n";
+  return script.str();
+}
+
+// The simulated devices, one NAME=VALUE a line (read by scripts/run.sh).
+std::string device_settings(const std::string& project) {
+  const auto path = [&](const char* file) {
+    return std::filesystem::absolute(project + "/" + file).lexically_normal().string();
+  };
+  return "OXEL_SIMULATED_CAMERAS=" + path(camera_script_file) + "\n" + "VARELO_SIMULATED_MIDI_SCRIPT=" +
+         path(midi_script_file) + "\n" +
+         "OXEL_CAPTURE_INPUTS=Demo Bars=lavfi:testsrc2=size=640x360:rate=25\n"
+         "OXEL_SIMULATED_CAPTURE_BOARDS=aja:2\n"
+         "OXEL_SIMULATED_NDI_SOURCES=Demo Stage Feed:bgra:320x180\n"
+         "VARELO_SIMULATED_MIDI=" + midi_controller_name + "\n" +
+         "OXEL_SIMULATED_AUDIO_CHANNELS=2\n";
+}
+
+// This machine is the cluster's one server, on the loopback address with
+// the default cluster (55501) and transfer (5990) ports.
+std::string network_settings() {
+  const std::string host = oxel::string_utils::to_lower(oxel::win32::get_computer_name());
+  return "<hosts_list>\n" + host + "\n</hosts_list>\n\n<host_addresses>\n" + host +
+         " 127.0.0.1 55501 5990\n</host_addresses>\n";
+}
+
+// The Art-Net node's saved form: its server on, bound to the adapter of
+// 127.0.0.1 (the adapter id is its subnet number).
+constexpr const char* artnet_form =
+    "<artnet>\n<server> 1 </server>\n<adapter_id> 2130706433 </adapter_id>\n</artnet>\n";
+
+// The MIDI module's saved form: the simulated "Demo Controller" in input
+// and output slot 1, so its replayed control changes arrive from the start.
+std::string midi_form() {
+  oxel::io::midi_interface midi;
+  const auto port = [](int type) {
+    oxel::io::io_device_info info;
+    info.type = type;
+    info.model_name = std::string(midi_controller_name);
+    info.id = std::string(1, '0');
+    return info;
+  };
+  midi.assign_input_device(0, port(oxel::io::midi_interface::input_port_type));
+  midi.assign_output_device(0, port(oxel::io::midi_interface::output_port_type));
+  std::ostringstream form;
+  midi.write_xml(form);
+  return form.str();
+}
+
+// The saved I/O file with the module's section (tag and form) in place of
+// the saved one, or added.
+bool set_io_section(const std::string& io_path, const std::string& tag, const std::string& form, std::string& error) {
+  std::string text;
+  {
+    std::ifstream in(io_path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string open = "<" + tag + ">", close = "</" + tag + ">\n", end = "</io_module_interface>";
+  const std::string section = open + "\n" + form + "\n" + close;
+  const std::size_t from = text.find(open);
+  const std::size_t to = from == std::string::npos ? from : text.find(close, from);
+  if (from != std::string::npos && to != std::string::npos) {
+    text.replace(from, to + close.size() - from, section);
+  } else if (const std::size_t at = text.rfind(end); at != std::string::npos) {
+    text.insert(at, section + "\n");
+  } else {
+    text = "\n<io_module_interface>\n\n" + section + "\n" + end + "\n";
+  }
+  return write_file(io_path, text, error);
+}
+
+// Control change 1 on channel 1 (the modulation wheel) up from 0 to 127
+// and down again in steps of 8, one every 100 ms: 3.2 s a round.
+std::string midi_script() {
+  std::ostringstream script;
+  script << "# The demo controller's replayed messages: DELAY_MS PORT BYTES (hexadecimal).\n"
+         << "# Control change 1 on channel 1 up and down, one step every 100 ms.\n";
+  std::vector<int> values;
+  for (int v = 0; v < 127; v += 8) values.push_back(v);
+  values.push_back(127);
+  for (int v = 120; v > 0; v -= 8) values.push_back(v);
+  for (const int v : values) script << "100 0 B0 01 " << std::hex << std::uppercase << v << std::dec << "\n";
+  return script.str();
+}
+
+}  // namespace
+
+bool write_demo_devices(const std::string& project, const made_stage& stage, std::string& error) {
+  const std::string io = project + "/config/default_save.io";
+  return write_file(project + "/" + camera_script_file, camera_script(stage), error) &&
+         write_file(project + "/" + midi_script_file, midi_script(), error) &&
+         write_file(project + "/" + environment_file, device_settings(project), error) &&
+         write_file(project + "/config/network_config.dat", network_settings(), error) &&
+         set_io_section(io, "Art-Net", artnet_form, error) && set_io_section(io, "MIDI", midi_form(), error);
+}
+
+}  // namespace demo

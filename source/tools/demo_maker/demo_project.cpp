@@ -1,0 +1,344 @@
+#include "source/tools/demo_maker/demo_project.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+
+#include "header/program_folders.h"
+#include "header/varelo_data.h"
+#include "header/varelo_model.h"
+#include "header/varelo_output.h"
+#include "oxel/blending/blending_interface.h"
+#include "oxel/gl/gl_window.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/ui/graph_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/media/fx/graph_light_fx_module.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/media/media.h"
+#include "oxel/media/media_system.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/view_control.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_player.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "platform/window/window.h"
+#include "source/tools/demo_maker/demo_layout.h"
+
+namespace demo {
+
+namespace {
+
+using clip_pointer = std::shared_ptr<oxel::show::layer_container>;
+
+// A layer of the screen's timeline and its one clip.
+struct layer_clip {
+  oxel::show::layer* row = nullptr;
+  clip_pointer clip;
+};
+
+// The clip parameters the demo sets (the Clip Editor's geometry and sound).
+constexpr std::int64_t position_x = 0, position_y = 1, size_x = 2, size_y = 3, volume = 14;
+
+void add_to_library(oxel::varelo_model& model, const std::string& file) {
+  oxel::media::media item = oxel::media::media::make_named(file);
+  item.create_property(oxel::media::media_property_directory);
+  item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+  model.get_data().get_media_system().get_media_library().add_media(item);
+}
+
+// A clip of `kind` over the whole show on a new layer of the screen's timeline.
+layer_clip add_clip(oxel::show::sub_sequence& screen, int kind, const std::string& name) {
+  oxel::show::layer* row = screen.add_layer(false);
+  row->name = name;
+  clip_pointer clip = row->create_container(row->id, oxel::timing::time(0), kind);
+  clip->duration = oxel::timing::time(0);
+  clip->name = name;
+  return {row, clip};
+}
+
+layer_clip add_media_clip(oxel::show::sub_sequence& screen, const std::string& file, const std::string& name) {
+  layer_clip made = add_clip(screen, oxel::show::clip_kind_media, name);
+  made.clip->state.mn2 = file;
+  return made;
+}
+
+// Places a clip on the screen's picture: centre and size in shares of it.
+void place(oxel::show::layer_container& clip, double x, double y, double width, double height) {
+  clip.set_default_value(position_x, x);
+  clip.set_default_value(position_y, y);
+  clip.set_default_value(size_x, width);
+  clip.set_default_value(size_y, height);
+}
+
+// The 3D editor's view: from the front, to the right and above, looking at
+// the screen's middle, the projectors' pyramids between.
+void frame_the_editor_view(oxel::sg::scene_graph& scene) {
+  const std::array<double, 3> eye{5.5, 3.0, 8.0}, target{0.0, 0.0, 1.0};
+  std::array<double, 3> forward{target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+  const auto normalise = [](std::array<double, 3>& v) {
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double& c : v) c /= n;
+  };
+  const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  normalise(forward);
+  std::array<double, 3> right = cross(forward, {0.0, 1.0, 0.0});
+  normalise(right);
+  const std::array<double, 3> up = cross(right, forward);
+  // A view looks along its frame's -z with +y up: the frame's columns are
+  // right, up, backwards and the eye.
+  oxel::sg::view_control::matrix34 frame;
+  for (int r = 0; r < 3; ++r) {
+    const auto i = static_cast<std::size_t>(r);
+    frame(r, 0) = right[i];
+    frame(r, 1) = up[i];
+    frame(r, 2) = -forward[i];
+    frame(r, 3) = eye[i];
+  }
+  scene.sg_ui_.view_control.set_frame(frame);
+  scene.sg_ui_.view_control.set_view_fovy(45.0);
+}
+
+// The screen, the two overlapping projectors and, above projector 1, the
+// scene camera that the tracking camera stands for (so that projector can be
+// auto-calibrated through it). Blending is on; the masks are computed when
+// the program loads the project. Output k shows projector k.
+oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std::string& error) {
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  scene.get_scene_presets().add_scene_preset("Demo");
+  auto* screen = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+  if (screen == nullptr) {
+    error = "the scene has no Plane";
+    return nullptr;
+  }
+  screen->set_label("Screen");
+  screen->set_scale({screen_width, screen_height, 1.0}, true);
+  auto* camera = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  if (camera == nullptr) {
+    error = "the scene has no Camera";
+    return nullptr;
+  }
+  camera->set_label("Tracking Camera");
+  camera->set_linked_camera_data_id(0);
+  // Just above projector 1, looking the same way (along -z, unturned): a
+  // child's pose is kept relative to its parent's.
+  const oxel::sg::vector3 camera_place{projector_x[0], camera_height, projector_distance};
+  camera->set_translation(camera_place, true);
+
+  varelo_data& station = model.get_local_station();
+  station.auto_window_creation = false;
+  station.ui.custom_projector_resolution = true;
+  station.ui.controller_resolution_x = 2 * output_width;
+  station.ui.controller_resolution_y = 2 * output_height;
+  for (std::size_t k = 0; k < projector_x.size(); ++k) {
+    const double x = projector_x[k];
+    oxel::sg::primitive* parent = k == 0 ? static_cast<oxel::sg::primitive*>(camera) : nullptr;
+    auto* device = dynamic_cast<oxel::sg::projector*>(scene.add_primitive("Projector", parent));
+    if (device == nullptr) {
+      error = "the scene has no Projector";
+      return nullptr;
+    }
+    device->set_label("Projector " + std::to_string(k + 1));
+    if (k == 0) {
+      device->set_translation({x - camera_place[0], -camera_place[1], projector_distance - camera_place[2]}, true);
+    } else {
+      device->set_translation({x, 0.0, projector_distance}, true);
+      device->look_at({x, 0.0, 0.0});
+    }
+    oxel::sg::view_control& view = device->get_current_view_control();
+    view.view_fovy = lens_degrees;
+    view.view_aspect_ratio = 16.0 / 9.0;
+    view.add_visibility_id(screen->get_id());
+    varelo_output* output = station.get_output(static_cast<int>(k));
+    if (output == nullptr) {
+      error = "the station has no output " + std::to_string(k);
+      return nullptr;
+    }
+    output->c_width = output_width;
+    output->c_height = output_height;
+    output->o_x = static_cast<int>(k) * output_width;
+    output->o_y = 0;
+    output->linked_output = device->get_id();
+    if (k == 0) stage.first_projector_id = device->get_id();
+  }
+  oxel::blending::blending_tools& options = scene.get_scene_presets().get_blending().options;
+  options.enable_blending = true;
+  options.blending_type = 6;  // "p-space v3.4 (GPU)"
+  options.show_blending_debug = false;
+  frame_the_editor_view(scene);
+  scene.deselect_all();
+  return screen;
+}
+
+// The graph "Pulse": a "Sin~" of period 2 s drives the red of a "solid
+// color" effect (its first parameter), shown through "Texture Output".
+// Returns the graph, or null; `sine_id` is the generator's module id.
+oxel::graph::graph* build_pulse_graph(int& sine_id, std::string& error) {
+  using oxel::graph::graph_manager;
+  auto& graphs = *oxel::singleton<graph_manager>::get_instance();
+  graphs.clear();
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Pulse");
+  oxel::graph::graph_module* sine = graph_manager::create_graph_module(*g, 20, "");
+  auto* colour = dynamic_cast<oxel::media::fx::graph_light_fx_module*>(
+      graph_manager::create_graph_module(*g, oxel::media::fx::graph_light_fx_module::module_type, "solid color"));
+  oxel::graph::graph_module* out =
+      graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+  if (sine == nullptr || colour == nullptr || colour->get_fx() == nullptr || out == nullptr) {
+    error = "the graph's modules could not be made";
+    return nullptr;
+  }
+  sine->get_auto_parameter_float(0)->value = 2.0f;  // "Period (s)"
+  // Green 0.3, blue 0.9, alpha 1; red comes from the generator.
+  const float fixed[4] = {0.0f, 0.3f, 0.9f, 1.0f};
+  for (int k = 1; k < 4; ++k) {
+    colour->get_auto_parameter_float(400 + k)->value = fixed[k];
+    colour->on_editable_parameter_change(400 + k);
+  }
+  oxel::graph::graph_slot* red = colour->find_slot(oxel::graph::graph_module::parameter_slot_base + 400);
+  if (red == nullptr) {
+    error = "the colour effect has no red input";
+    return nullptr;
+  }
+  red->visibility = true;
+  sine->set_position(100, 60);
+  colour->set_position(160, 120);
+  out->set_position(160, 190);
+  if (g->connect(sine->get_module_id(), 0, colour->get_module_id(), red->slot_id) == nullptr ||
+      g->connect(colour->get_module_id(), 1000001, out->get_module_id(), 0) == nullptr) {
+    error = "the graph's modules could not be linked";
+    return nullptr;
+  }
+  sine_id = sine->get_module_id();
+  return g;
+}
+
+// The cue list's one cue, "Faster Pulse": it glides the pulse's period
+// from 2 s to 0.5 s, as if the user had moved the "Period (s)" slider of
+// the FX Graph window's node panel.
+void add_faster_pulse_cue(const oxel::graph::graph& g, int sine_id) {
+  auto* cues = oxel::singleton<oxel::cue_interface>::get_instance();
+  cues->remove_all_cues();
+  oxel::cue made;
+  cues->new_cue(made);
+  oxel::cue* faster = cues->find_cue(made.id);
+  if (faster == nullptr) return;
+  faster->name = "Faster Pulse";
+  oxel::cue_event_info glide;
+  glide.name = "Period (s)";
+  glide.event.type = oxel::oglui::type_slider;
+  // The show numbers its items from 20000000, its graph editor's 51000000 further on.
+  glide.event.id = 20000000 + 51000000 + oxel::graph::graph_interface::parameter_editor_offset + 0;
+  glide.event.d_value = 0.5;
+  glide.event.string_id = std::to_string(g.get_id()) + " " + std::to_string(sine_id);
+  glide.execution_time = oxel::timing::time(2.0);
+  faster->event_list.push_back(glide);
+}
+
+// The screen's timeline, bottom layer first: the moving test pattern over
+// the whole screen; the still, as the pixelize effect of an FX Stack clip
+// draws it (its own layer only feeds the stack), on the left; the clip with
+// sound on the right; the pulsing colour of the graph in the lower middle
+// (positions from the bottom left).
+bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::sg::object& screen_object,
+                const oxel::graph::graph& pulse, std::string& error) {
+  s.update_screens();
+  oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(screen_object.get_id());
+  if (screen == nullptr) {
+    error = "the screen has no timeline";
+    return false;
+  }
+  for (const char* file : {pattern_file, still_file, sound_clip_file}) add_to_library(model, file);
+  add_media_clip(*screen, pattern_file, "Test Pattern");
+
+  const layer_clip still = add_media_clip(*screen, still_file, "Still");
+  still.row->alpha = 0.0;
+  place(*still.clip, 0.25, 0.5, 0.4, 0.4);
+  const clip_pointer effect = add_clip(*screen, oxel::show::clip_kind_fx_stack, "Pixelized Still").clip;
+  effect->state.fs1 = still.row->id;
+  auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(effect->state.fxs.get());
+  oxel::media::fx::stack_fx::entry* entry = stack != nullptr ? stack->add_fx("pixelize") : nullptr;
+  if (entry == nullptr || entry->fx == nullptr) {
+    error = "the FX Stack has no pixelize effect";
+    return false;
+  }
+  effect->add_stack_fx_keyframes();
+  // Blocks 16 across and 9 up, their colours kept ("image_blend" 1).
+  for (const auto& [parameter, value] : {std::pair<int, double>{5, 16.0}, {6, 9.0}, {7, 1.0}}) {
+    const std::int64_t id = static_cast<std::int64_t>(entry->id) + parameter;
+    if (effect->default_keyframes.count(id) == 1u) effect->default_keyframes[id].default_keyframe.d_value = value;
+  }
+  // The stack snaps to its source's place ("snap to source", on by default).
+
+  const clip_pointer sound = add_media_clip(*screen, sound_clip_file, "Clip With Sound").clip;
+  place(*sound, 0.75, 0.5, 0.4, 0.4);
+  sound->set_default_value(volume, 94.0);  // about half (-6 dB)
+
+  const clip_pointer graph_clip = add_clip(*screen, oxel::show::clip_kind_fx_graph, "Pulse Graph").clip;
+  graph_clip->state.fxts.fxtid = pulse.get_id();
+  place(*graph_clip, 0.5, 0.15, 0.2, 0.15);
+  return true;
+}
+
+}  // namespace
+
+bool write_demo_project(const std::string& project, made_stage& stage, std::string& error) {
+  std::filesystem::create_directories(project + "/config");
+  if (!platform::window::init_video()) {
+    error = "no display to make the effects with";
+    return false;
+  }
+  auto window = std::make_unique<oxel::gl::gl_window>("demo maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::graph::register_graph_module_types();
+  bool saved = false;
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.add_output();
+    station.ui.draw_canvas_view = false;
+    int sine_id = -1;
+    oxel::sg::object* screen = build_stage(model, stage, error);
+    oxel::graph::graph* pulse = screen != nullptr ? build_pulse_graph(sine_id, error) : nullptr;
+    if (pulse != nullptr) add_faster_pulse_cue(*pulse, sine_id);
+    if (pulse != nullptr && build_show(model, *show.get_sequence_interface().get_current_sequence(), *screen,
+                                       *pulse, error)) {
+      // The show plays as soon as the project is loaded.
+      double speed = 1.0;
+      oxel::show::type::show_update_event play;
+      play.kind = oxel::show::type::show_update_event::set_play_speed;
+      play.data = &speed;
+      show.on_update_event(play);
+      saved = model.save(project + "/config/default_save");
+      if (!saved) error = "the project could not be saved in " + project + "/config";
+    }
+    model.attach_show(nullptr);
+    oxel::singleton<oxel::graph::graph_manager>::get_instance()->clear();
+  }
+  oxel::singleton<oxel::cue_interface>::get_instance()->remove_all_cues();
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+  return saved;
+}
+
+}  // namespace demo

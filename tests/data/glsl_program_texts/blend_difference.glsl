@@ -1,0 +1,2 @@
+
+vec3 blend_func_custom(vec3 a, vec3 b) { return abs(a - b); }

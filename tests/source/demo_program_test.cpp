@@ -1,0 +1,208 @@
+// The demo project as a newcomer first sees it: made by scripts/make_demo.sh,
+// opened by the program with the simulated devices it names, each
+// projector's output showing the playing show where the screen stands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+#include "tests/support/free_ports.h"
+
+namespace fs = std::filesystem;
+
+// Named, not anonymous: the test sources are compiled in batches.
+namespace demo_program_support {
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+
+struct area {
+  int x, y, width, height;
+};
+
+// A pixel is dark when its channels add up to less than 30.
+bool dark(const std::vector<std::uint8_t>& screen, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+  return i + 2 < screen.size() && screen[i] + screen[i + 1] + screen[i + 2] < 30;
+}
+
+// The share of the area's pixels (every fourth along both axes) that are dark.
+double dark_share(const std::vector<std::uint8_t>& screen, const area& a) {
+  int n = 0, looked = 0;
+  for (int y = a.y; y < a.y + a.height; y += 4)
+    for (int x = a.x; x < a.x + a.width; x += 4, ++looked) n += dark(screen, x, y) ? 1 : 0;
+  return looked > 0 ? static_cast<double>(n) / looked : 1.0;
+}
+
+// How many of the area's pixels (every fourth) changed by more than 24 in a channel.
+int changed_pixels(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, const area& a) {
+  if (before.size() != after.size()) return 0;
+  int n = 0;
+  for (int y = a.y; y < a.y + a.height; y += 4)
+    for (int x = a.x; x < a.x + a.width; x += 4) {
+      const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) differs = differs || std::abs(before[i + c] - after[i + c]) > 24;
+      n += differs ? 1 : 0;
+    }
+  return n;
+}
+
+// Where output k (0: projector 1, on the left) shows the screen: the
+// columns and rows of its 960 x 540 picture that the projector's view puts
+// the plane's edges at, as screen pixels.
+area screen_on_output(int k) {
+  const double half_height = demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+  const double half_width = half_height * 16.0 / 9.0;
+  const double centre = demo::projector_x[static_cast<std::size_t>(k)];
+  const auto column = [&](double x) {
+    const double c = (x - centre + half_width) / (2.0 * half_width) * demo::output_width;
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(demo::output_width)));
+  };
+  const auto row = [&](double y) { return static_cast<int>((half_height - y) / (2.0 * half_height) * demo::output_height); };
+  const int left = column(-demo::screen_width / 2.0), right = column(demo::screen_width / 2.0);
+  const int top = row(demo::screen_height / 2.0), bottom = row(-demo::screen_height / 2.0);
+  return {k * demo::output_width + left, top, right - left, bottom - top};
+}
+
+// Where output 1 (projector 2) shows the clip with sound: the right part
+// of the screen's picture, centred at 0.75 and 0.4 of its width and height.
+area sound_clip_on_second_output() {
+  const area screen = screen_on_output(1);
+  // The whole screen spans more columns than the output has: its picture's
+  // columns from the left edge, in the output's scale.
+  const double half_height = demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+  const double pixels_per_unit = demo::output_height / (2.0 * half_height);
+  const int left = screen.x + screen.width - static_cast<int>(demo::screen_width * pixels_per_unit);
+  const double w = demo::screen_width * pixels_per_unit, h = screen.height;
+  return {left + static_cast<int>(w * 0.57), screen.y + static_cast<int>(h * 0.32), static_cast<int>(w * 0.36),
+          static_cast<int>(h * 0.36)};
+}
+
+// The last frame of the show in the time readout's lines ("STAMP FRAME"); -1 without one.
+long long last_show_frame(const std::string& readout) {
+  std::ifstream in(readout);
+  long long stamp = 0, frame = -1, last = -1;
+  while (in >> stamp >> frame) last = frame;
+  return last;
+}
+
+// The area shrunk by `margin` pixels on every side (the edges are filtered).
+area inside(const area& a, int margin) {
+  return {a.x + margin, a.y + margin, a.width - 2 * margin, a.height - 2 * margin};
+}
+
+class demo_program : public oxel::test::program_fixture {
+ protected:
+  // Makes the demo in the fixture's project folder with the script, takes
+  // its simulated devices' settings and gives the copy its private ports.
+  void make_demo() {
+    fs::remove_all(project());
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
+                                DEMO_MAKER_EXECUTABLE + "' '" + project() + "' > '" + folder_.file("make_demo.txt") +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder_.file("make_demo.txt")).rdbuf();
+    std::ifstream settings(project() + "/" + demo::environment_file);
+    ASSERT_TRUE(settings.good()) << "the demo names its simulated devices";
+    for (std::string line; std::getline(settings, line);)
+      if (!line.empty() && line[0] != '#') environment_.push_back(line);
+    // No sound card here: SDL's silent output.
+    environment_.push_back("SDL_AUDIODRIVER=dummy");
+    environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
+  }
+  // Waits (bounded: `looks` looks of at most 250 ms) until the screen passes `done`.
+  std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done,
+                                            int looks) {
+    std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);
+    for (int look = 0; look < looks && !done(screen); ++look) {
+      process_->collect(250);
+      screen = x_.capture(0, 0, screen_width, screen_height);
+    }
+    return screen;
+  }
+  void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
+                   screen_width, screen_height);
+  }
+
+  oxel::test::x_window_client x_;
+  std::unique_ptr<oxel::test::child_process> process_;
+  const std::string readout_ = folder_.file("time.txt");
+};
+
+// The demo loads without an error: with the interface hidden (Tab), each
+// projector's output lights the screen's part of its picture (not black)
+// and leaves the rest black; the show plays (its frame moves on and the
+// clip with sound changes on projector 2's picture); closing the window
+// ends the program with exit code 0.
+TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projectors_and_ends_cleanly) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  make_demo();
+  if (HasFatalFailure()) return;
+  process_ = start({"-no_splash"});
+  const unsigned long window =
+      oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process_->output();
+  x_.focus(window);
+  x_.raise(window);
+  x_.send_chord(window, {}, "Tab");
+
+  const std::array<area, 2> lit{inside(screen_on_output(0), 12), inside(screen_on_output(1), 12)};
+  // Beside the screen: the left part of the left output, the right part of the right one.
+  const std::array<area, 2> unlit{area{12, 40, screen_on_output(0).x - 24, 460},
+                                  area{screen_on_output(1).x + screen_on_output(1).width + 12, 40,
+                                       2 * demo::output_width - screen_on_output(1).x - screen_on_output(1).width - 24,
+                                       460}};
+  // The clip with sound has no dark pixel: once it shows, the first picture is in.
+  const area sound = sound_clip_on_second_output();
+  const auto projected = [&](const std::vector<std::uint8_t>& s) {
+    if (dark_share(s, sound) > 0.01) return false;
+    for (int k = 0; k < 2; ++k)
+      if (dark_share(s, lit[static_cast<std::size_t>(k)]) > 0.1 || dark_share(s, unlit[static_cast<std::size_t>(k)]) < 0.98)
+        return false;
+    return true;
+  };
+  const std::vector<std::uint8_t> first = wait_for_screen(projected, 240);
+  shoot("demo_outputs");
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_LT(dark_share(first, lit[static_cast<std::size_t>(k)]), 0.1) << "the screen is lit";
+    EXPECT_GT(dark_share(first, unlit[static_cast<std::size_t>(k)]), 0.98) << "black beside the screen";
+  }
+  EXPECT_LE(dark_share(first, sound), 0.01) << "the clip with sound shows";
+
+  // The show plays: its frame moves on, and the clip with sound's picture changes.
+  const long long started = last_show_frame(readout_);
+  bool moved = false;
+  const auto playing = [&](const std::vector<std::uint8_t>& s) {
+    moved = changed_pixels(first, s, sound) > sound.width * sound.height / 16 / 10;
+    return moved && last_show_frame(readout_) >= started + 25;
+  };
+  wait_for_screen(playing, 160);
+  EXPECT_GE(last_show_frame(readout_), started + 25) << "the show's frame moves on from " << started;
+  EXPECT_GE(started, 0) << "the readout has the show's frames";
+  EXPECT_TRUE(moved) << "the clip with sound's picture changes";
+
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+}  // namespace demo_program_support
