@@ -123,24 +123,7 @@ void svd::decompose() {
   }
 
   // The left-hand reflections, accumulated into u (which needs m >= n).
-  for (index i = n; i-- > 0;) {
-    l = i + 1;
-    g = w(i);
-    for (index j = l; j < n; ++j) u(i, j) = 0.0;
-    if (g != 0.0) {
-      g = 1.0 / g;
-      for (index j = l; j < n; ++j) {
-        double s = 0.0;
-        for (index k = l; k < m; ++k) s += u(k, i) * u(k, j);
-        const double f = (s / u(i, i)) * g;
-        for (index k = i; k < m; ++k) u(k, j) += f * u(k, i);
-      }
-      for (index j = i; j < m; ++j) u(j, i) *= g;
-    } else {
-      for (index j = i; j < m; ++j) u(j, i) = 0.0;
-    }
-    u(i, i) += 1.0;
-  }
+  math::svd_detail::accumulate_left_reflections(u, [this](index i) { return w(i); }, m, n);
 
   // Diagonalisation of the bidiagonal form, one value at a time from the bottom.
   constexpr int max_sweeps = 30;

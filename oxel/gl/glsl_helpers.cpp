@@ -30,6 +30,21 @@ std::string fragment_input_function(const std::string& colour_type, const std::s
 )glsl";
 }
 
+const char* const projected_fragment_records = R"glsl(
+struct vertex_to_fragment {
+  vec4 position;
+  vec2 tex_coord_0;
+  vec4 projector_position;
+  vec3 camera_vec;
+  vec4 normal;
+  vec4 position_3D;
+  vec4 color;
+};
+struct fragment_output {
+  vec4 color;
+};
+)glsl";
+
 const char* const vertex_input_record = R"glsl(
 struct vertex_input {
   vec4 position;

@@ -24,6 +24,11 @@ std::string fragment_input_function(const std::string& colour_type, const std::s
 // vertex stage is the fixed function.
 extern const char* const vertex_input_record;
 
+// `vertex_to_fragment` of the scene's lit and mask programs (position,
+// tex_coord_0, projector_position, camera_vec, normal, position_3D, color) and
+// `fragment_output` (one vec4 colour).
+extern const char* const projected_fragment_records;
+
 // `unguarded_divide` of floats: x / 0 gives the signed largest value and
 // 0 / 0 gives 0, so every driver writes the same pixel.
 extern const char* const unguarded_divide_function;

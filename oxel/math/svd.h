@@ -34,6 +34,32 @@ void rotate_columns(matrix<R, C, double>& m, int p, int q, double c, double s) {
   }
 }
 
+// The left-hand reflections of the Householder bidiagonalisation, kept in the
+// lower part of `a` (rows >= cols), accumulated into U in place, from the
+// diagonal `w` (read as w(i)). The step is the same in this fixed-size
+// decomposition and in the calibration library's run-time-sized one.
+template <class index_type, class matrix_type, class diagonal_type>
+void accumulate_left_reflections(matrix_type& a, const diagonal_type& w, index_type rows, index_type cols) {
+  for (index_type i = cols; i-- > 0;) {
+    const index_type l = i + 1;
+    double g = w(i);
+    for (index_type j = l; j < cols; ++j) a(i, j) = 0.0;
+    if (g != 0.0) {
+      g = 1.0 / g;
+      for (index_type j = l; j < cols; ++j) {
+        double s = 0.0;
+        for (index_type k = l; k < rows; ++k) s += a(k, i) * a(k, j);
+        const double f = (s / a(i, i)) * g;
+        for (index_type k = i; k < rows; ++k) a(k, j) += f * a(k, i);
+      }
+      for (index_type j = i; j < rows; ++j) a(j, i) *= g;
+    } else {
+      for (index_type j = i; j < rows; ++j) a(j, i) = 0.0;
+    }
+    a(i, i) += 1.0;
+  }
+}
+
 }  // namespace svd_detail
 
 // Singular value decomposition A = U diag(w) V^T of a small M x N matrix of
@@ -178,25 +204,7 @@ void svd<M, N>::accumulate_v() {
 // The left-hand transformations, accumulated into U in place of A.
 template <int M, int N>
 void svd<M, N>::accumulate_u() {
-  auto& a = u;
-  for (int i = N - 1; i >= 0; --i) {
-    const int l = i + 1;
-    double g = w[i];
-    for (int j = l; j < N; ++j) a(i, j) = 0.0;
-    if (g != 0.0) {
-      g = 1.0 / g;
-      for (int j = l; j < N; ++j) {
-        double s = 0.0;
-        for (int k = l; k < M; ++k) s += a(k, i) * a(k, j);
-        const double f = (s / a(i, i)) * g;
-        for (int k = i; k < M; ++k) a(k, j) += f * a(k, i);
-      }
-      for (int j = i; j < M; ++j) a(j, i) *= g;
-    } else {
-      for (int j = i; j < M; ++j) a(j, i) = 0.0;
-    }
-    a(i, i) += 1.0;
-  }
+  svd_detail::accumulate_left_reflections(u, [this](int i) { return w[i]; }, M, N);
 }
 
 // Zeroes e_l by rotations when w_(l-1) is negligible, in the published form:

@@ -1,5 +1,7 @@
 #include "oxel/sg/mask_blending_shaders.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::sg {
 
 // Written for the program layer's Cg-library dialect (GLSL 1.30 with
@@ -12,19 +14,7 @@ struct vertex_input {
   vec2 tex_coord_0;
   vec4 color;
 };
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 projector_position;
-  vec3 camera_vec;
-  vec4 normal;
-  vec4 position_3D;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-
+)glsl" + std::string(gl::glsl::projected_fragment_records) + R"glsl(
 #ifndef ENTRY_mask_projection_gl_vp
 vertex_to_fragment mask_input() {
   vertex_to_fragment v;

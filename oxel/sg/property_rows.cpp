@@ -14,6 +14,7 @@
 #include "oxel/io/io_module.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/projector.h"
@@ -204,6 +205,10 @@ bool apply_primitive_row(sg_ui& editor, primitive& p, int id, const oglui::event
     case 11049: p.set_v_gauss_norm(e.d_value); return true;
     case 11050: p.set_v_fade_time(e.d_value); return true;
     case 11115: p.set_silhouette_pj_size(e.d_value); return true;
+    case 11154:
+      // The null primitive's tracker id, a whole number.
+      if (auto* null = dynamic_cast<null_primitive*>(&p)) null->null_id = static_cast<std::int32_t>(std::lround(e.d_value));
+      return true;
     default: return false;
   }
 }

@@ -3,6 +3,8 @@
 #include "oxel/sg/led_processor_shaders.h"
 #include "oxel/sg/projection_shaders.h"
 
+#include "oxel/gl/glsl_helpers.h"
+
 namespace oxel::sg {
 
 // Written for the program layer's Cg-library dialect (GLSL 1.30 with
@@ -24,19 +26,7 @@ struct vertex_input {
   vec2 tex_coord_0;
   vec4 color;
 };
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 projector_position;
-  vec3 camera_vec;
-  vec4 normal;
-  vec4 position_3D;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-
+)glsl" + std::string(gl::glsl::projected_fragment_records) + R"glsl(
 // Hue in degrees, saturation, value; a hue that rounds to 360 counts as 0.
 vec3 hsv_2_rgb(vec3 hsv) {
   float h = hsv.x;

@@ -122,8 +122,12 @@ bool sg_ui::apply_property_event(oglui::event& e) {
   const bool undo_possible = can_record_undo();
   const bool recorded_step = !is_slider(e) || e.b_value;
   const auto record = [&](const std::string& before) {
-    if (undo_possible && recorded_step)
-      singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(before));
+    if (!undo_possible || !recorded_step) return;
+    singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(before));
+    // This step holds the whole edit: the toolkit records no second one
+    // from the control's previous value.
+    e.undo_event.reset();
+    e.redo_event.reset();
   };
   // Phase 1: the rows of the targets themselves.
   std::string before = undo_possible ? write_primitive_save(targets) : std::string();

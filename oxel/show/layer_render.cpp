@@ -350,6 +350,10 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
     // Audio level: the clip's volume scaled by a sequence transition and the fade.
     const double level = get_audio_level();
     if (level != player->get_audio_play_speed() && player->has_audio()) player->set_audio_play_speed(level);
+    // The sound may lag or lead the picture by the show's number of frames.
+    if (data != nullptr)
+      player->set_sync_tolerance(1000.0 / static_cast<double>(timing::get_frame_rate_milli()) *
+                                 data->audio_sync_max_frame_offset);
     sync_media_player(speed);
     // With "RT splitting" the decoder decodes only what this screen shows.
     std::array<double, 4> rect{0.0, 0.0, 1.0, 1.0};

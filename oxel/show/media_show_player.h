@@ -31,6 +31,7 @@ class media_show_player : public show_player {
   void set_out_point(int frame) override { player_.set_out_point(frame); }
   void set_loop_mode(int mode) override { player_.set_loop_mode(mode); }
   bool has_audio() const override;
+  void set_sync_tolerance(double seconds) override { player_.set_audio_sync_tolerance(seconds); }
 
   bool draw_frame(gl::texture& target, std::int64_t frame, double fraction) override {
     return player_.draw_frame(target, frame, fraction);

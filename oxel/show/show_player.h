@@ -43,6 +43,9 @@ class show_player {
   virtual void set_loop_mode(int mode) { (void)mode; }
   // Whether the open file has sound.
   virtual bool has_audio() const { return false; }
+  // How far, in seconds, the sound may drift from the picture before it is
+  // moved back to it.
+  virtual void set_sync_tolerance(double seconds) { (void)seconds; }
 
   // Drawing, for the layers' rendering. A player without pictures draws
   // nothing and answers false.

@@ -18,6 +18,7 @@
 #include "oxel/io/dmx/artnet_fixture.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
@@ -90,6 +91,8 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
   cube->move_vertex(0, corner + vector3{0.0, 0.0, 1.0});
   ASSERT_NE(cube->get_vertex_info_positions().at(0), corner);
   projector* camera = add("Camera");
+  auto* null = dynamic_cast<null_primitive*>(scene.add_primitive("Null", nullptr));
+  ASSERT_NE(null, nullptr);
   // A calibrated view's projection follows its field of view; an uncalibrated one's does not.
   projector* calibrated = add("Projector");
   calibrated->get_current_view_control().get_calib_interface().calibration_mode = 1;
@@ -151,6 +154,7 @@ TEST_F(property_events, each_table_writes_its_field_on_the_kind_it_names) {
                 projection(calibrated) != calibrated_before;
        }},
       {10064, 40.0, 0, false, device, [&] { return projection(device) == uncalibrated_before; }},
+      {11154, 12.0, 0, false, null, [&] { return null->null_id == 12; }},
       {11152, 0, 0, false, pointed, [&] { return pointed_calib.has_computed_calibration(); }},
   };
   for (const auto& r : rows) {
@@ -330,6 +334,25 @@ TEST_F(property_events, one_undo_step_per_edit_and_an_event_without_targets_is_s
   // A row no table has goes on to the presets when there are targets.
   select(boxes);
   EXPECT_FALSE(send(row(10999)));
+}
+
+// An undoable control's finished edit carries its previous value for the
+// toolkit's own undo; through the toolkit's dispatch the edit is still one
+// step, and one undo gives the value back.
+TEST_F(property_events, an_undoable_controls_edit_through_the_toolkit_is_one_undo_step) {
+  projector* device = add("Projector");
+  select({device});
+  ui().set_event_callback([this](oglui::event& e) { return editor().process_event(e); });
+  oglui::event typed = row(11032, 1280.0, 0, true);
+  typed.type = 4;
+  typed.undo_event = std::make_unique<oglui::event>(row(11032, 1920.0, 0, true));
+  typed.redo_event = std::make_unique<oglui::event>(row(11032, 1280.0, 0, true));
+  ui().dispatch_event(std::move(typed));
+  ui().set_event_callback(nullptr);
+  EXPECT_EQ(device->projector_resolution.first, 1280);
+  EXPECT_EQ(undo().get_undo_count(), 1u);
+  undo().undo();
+  EXPECT_EQ(static_cast<projector*>(scene.get_primitive(device->get_id()))->projector_resolution.first, 1920);
 }
 
 // "New..." in "fixture list" opens the box and changes nothing; "Add" makes

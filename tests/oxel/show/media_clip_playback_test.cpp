@@ -27,6 +27,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
 #include "oxel/timing/frame_rate.h"
+#include "oxel/video/media_file_decoder.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -212,6 +213,27 @@ TEST_F(media_clip_playback, every_container_shows_the_frame_of_the_show_time) {
       EXPECT_TRUE(shows(layer_pixel(), frame < 30 ? first_colour : second_colour)) << "show frame " << frame;
     }
     EXPECT_EQ(seeks(), seeks_before);
+  }
+}
+
+// The show's frame offset for sound reaches the decoder as a time at the
+// show's rate (the decoder's own default is another).
+TEST_F(media_clip_playback, the_decoder_lets_the_sound_drift_by_the_shows_frame_offset) {
+  oxel::test::cout_capture quiet;
+  const std::string path = two_colour_vci(folder.path());
+  ASSERT_FALSE(path.empty());
+  add_clip(path);
+  const auto tolerance = [this] {
+    video::media_file_decoder* decoder =
+        static_cast<media_show_player&>(*row->player).get_media_player().get_decoder();
+    return decoder != nullptr ? decoder->get_audio_sync_tolerance() : -1.0;
+  };
+  for (const double frames : {2.0, 4.5}) {
+    SCOPED_TRACE(frames);
+    data->audio_sync_max_frame_offset = frames;
+    render_at(0.5);
+    ASSERT_TRUE(row->player->is_open());
+    EXPECT_NEAR(tolerance(), frames / 30.0, 1e-9);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/show/clip_kind.h"
+#include "oxel/math/quad.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/show_data.h"
 #include "oxel/timing/frame_rate.h"
@@ -37,6 +38,7 @@ class sync_recording_player : public null_player {
   void set_out_point(int f) override { out_point = f; }
   void set_loop_mode(int mode) override { loop_mode = mode; }
   void set_audio_play_speed(double value) override { audio = value; }
+  void set_sync_tolerance(double seconds) override { sync_tolerance = seconds; }
 
   bool open = true;
   double frame_rate = 50.0;
@@ -48,6 +50,7 @@ class sync_recording_player : public null_player {
   std::optional<int> out_point;
   std::optional<int> loop_mode;
   std::optional<double> audio;
+  std::optional<double> sync_tolerance;
 };
 
 // The show at 25 fps; a layer whose current clip starts at 0.
@@ -237,6 +240,29 @@ TEST_F(player_sync, a_volume_keyframe_reaches_the_sound_on_the_same_scale) {
   row->update_audio_play_speed();
   ASSERT_TRUE(player->audio.has_value());
   EXPECT_NEAR(*player->audio, 50.0, 1e-12) << "half the volume slider is half the decoder's percent";
+}
+
+TEST_F(player_sync, the_sound_may_drift_by_the_shows_frame_offset_at_the_shows_rate) {
+  struct tolerance_case {
+    int show_rate_milli;
+    double frame_offset;
+    double seconds;
+  };
+  for (const tolerance_case c : {tolerance_case{25000, 2.0, 0.08}, tolerance_case{50000, 2.0, 0.04},
+                                 tolerance_case{30000, 3.0, 0.1}, tolerance_case{25000, 0.0, 0.0}}) {
+    SCOPED_TRACE(c.show_rate_milli);
+    timing::set_frame_rate_milli(c.show_rate_milli);
+    data->audio_sync_max_frame_offset = c.frame_offset;
+    player->sync_tolerance.reset();
+    row->render(64, 64, 1.0, nullptr, nullptr, -1, math::quad());
+    ASSERT_TRUE(player->sync_tolerance.has_value());
+    EXPECT_NEAR(*player->sync_tolerance, c.seconds, 1e-12);
+  }
+  // A closed player is not steered.
+  player->open = false;
+  player->sync_tolerance.reset();
+  row->render(64, 64, 1.0, nullptr, nullptr, -1, math::quad());
+  EXPECT_FALSE(player->sync_tolerance.has_value());
 }
 
 TEST_F(player_sync, a_composition_clip_folds_its_time_by_play_mode_and_speed) {

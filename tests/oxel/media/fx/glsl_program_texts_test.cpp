@@ -16,6 +16,8 @@
 #include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/media/fx/vision_shaders.h"
 #include "oxel/sg/led_processor_shaders.h"
+#include "oxel/sg/mask_blending_shaders.h"
+#include "oxel/sg/scene_shading_shaders.h"
 #include "oxel/sg/projection_shaders.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "oxel/vision/blob_rescale_shader.h"
@@ -83,6 +85,8 @@ const std::vector<program_text>& program_texts() {
       {"uyvy_capture", &device::uyvy_2_rgb_shader_source},
       {"led_processor", &sg::led_processor_shader_source},
       {"display_float_tex", &sg::display_float_tex_shader_source},
+      {"mask_blending", &sg::mask_blending_shader_source},
+      {"scene_shading", &sg::scene_shading_shader_source},
       {"blob_rescale", &vision::blob_rescale_shader_source},
     };
     for (int v = 0; v < blend_variant_count; ++v) {
