@@ -397,7 +397,8 @@ class varelo_model : public undoable_object {
   void adopt_project(std::unique_ptr<Varelo::data> parsed);
   // Writes the live show into the project's show section.
   void capture_show();
-  void load_side_files(const std::string& base);
+  // `replaced`: the load took the file's project (not the open one kept).
+  void load_side_files(const std::string& base, bool replaced);
   bool write_file(const std::string& path, const std::function<bool(std::ostream&)>& produce);
   std::string relative_project_path(const std::string& path) const;
 

@@ -110,6 +110,8 @@ void note_unreadable_value(std::istream& in) {
                                                           : static_cast<std::size_t>(static_cast<std::streamoff>(at));
 }
 
+long long unreadable_value_count() { return dropped().count; }
+
 unreadable_value_watch::unreadable_value_watch() : start_(dropped().count) {
   dropped_values& values = dropped();
   values.waiting_for_first = true;

@@ -44,6 +44,9 @@ void fail_at(std::istream& outer, std::istream& inner, std::size_t inner_start, 
 // tell that the section lost something and keep its text.
 void note_unreadable_value(std::istream& in);
 
+// How many values this thread's readers dropped so far.
+long long unreadable_value_count();
+
 // Watches this thread's dropped values while a section is read.
 class unreadable_value_watch {
  public:

@@ -738,7 +738,7 @@ bool varelo_model::load(const std::string& path, bool skip_data) {
       }
     }
   }
-  load_side_files(strip_at_last(path, extension));
+  load_side_files(strip_at_last(path, extension), replaced);
   // The editor's view takes its saved size once the workspace is in place.
   if (replaced) {
     data_->get_scene_graph().sg_ui_.apply_view_size();
@@ -751,13 +751,16 @@ bool varelo_model::load(const std::string& path, bool skip_data) {
   return replaced;
 }
 
-void varelo_model::load_side_files(const std::string& base) {
+void varelo_model::load_side_files(const std::string& base, bool replaced) {
   io_module_interface_.load(base + ".io");
   if (views_ != nullptr) {
     views_->read_toolkit_settings(base + ".uuc");
     if (toolkit()->is_ui_visible()) views_->read_workspace(0);
   }
-  if (!shadow_interface_.get_folder().empty()) shadow_interface_.read_shadow_file("");
+  // A project without a shadow file has no sessions: those of the project
+  // before are forgotten (their recordings stay on disk).
+  if (!shadow_interface_.get_folder().empty() && !shadow_interface_.read_shadow_file("") && replaced)
+    shadow_interface_.forget_custom_shadows();
   if (views_ != nullptr) views_->refresh_menus();
   auto* undo = singleton<undo_manager>::get_instance();
   undo->clear();
@@ -856,6 +859,8 @@ void varelo_model::reset_project() {
   singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
   singleton<cue_interface>::get_instance()->remove_all_cues();
   io_module_interface_.reset_all();
+  // The sessions go from the catalogue; their recordings stay on disk.
+  shadow_interface_.forget_custom_shadows();
   set_canvas_view_mode(1);
   if (views_ != nullptr) views_->refresh_menus();
   rebuild_windows();

@@ -12,8 +12,10 @@
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/duration_log.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/show/kept_item.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
@@ -123,8 +125,14 @@ void data::capture_show(oxel::show::show_interface& show) {
 void data::apply_loaded_show(oxel::show::show_interface& show) {
   bool show_unreadable = false;
   if (show_section_loaded) {
+    // The graphs belong to the show: a loaded show replaces them, also when
+    // its older records would add theirs to the open list.
+    oxel::singleton<oxel::graph::graph_manager>::get_instance()->clear();
     const std::string element = show_element_of(show_interface.get_text());
     std::istringstream in(element);
+    // A clip or layer that does not read is kept by its list; its ERROR
+    // names this file and the file's line.
+    const oxel::show::text::item_source_scope source(source_name, show_section_line);
     oxel::show::read_show_section(in, show);
     show_section_loaded = false;
     if (in.fail() && !show_section_as_read.empty()) {

@@ -176,7 +176,11 @@ bool cue_interface::is_recordable(const oglui::event& e) const {
   if (!kind || e.id < 0) return false;
   const bool outside_editor = e.id < base_id || e.id > base_id + offset::own_id_count - 1;
   if (!outside_editor && !is_execute_cue_button(e.id)) return false;
-  return !e.external_trigger && !e.cue_trigger;
+  // Only the operator's own changes: not a mapping's, not a cue's, and not
+  // those the program raises itself (the show looping at its end).
+  const bool by_program = singleton<oglui::oglui_interface>::exists() &&
+                          singleton<oglui::oglui_interface>::get_instance()->is_dispatching_program_event();
+  return !e.external_trigger && !e.cue_trigger && !by_program;
 }
 
 void cue_interface::filter_record_event(const oglui::event& e) {

@@ -178,31 +178,59 @@ bool read_dxf(const std::string& path, mesh_model& model) {
   return true;
 }
 
+namespace {
+
+// The three coordinates after "116,": numbers separated by commas (blanks
+// around them allowed), the last ended by ';', ',' or the line's end. False
+// when one is missing or is not a number.
+bool read_iges_point(const char* cursor, double (&xyz)[3]) {
+  for (int axis = 0; axis < 3; ++axis) {
+    while (*cursor == ' ' || *cursor == '\t') ++cursor;
+    char* end = nullptr;
+    xyz[axis] = std::strtod(cursor, &end);
+    if (end == cursor || !std::isfinite(xyz[axis])) return false;
+    cursor = end;
+    while (*cursor == ' ' || *cursor == '\t') ++cursor;
+    const bool last = axis == 2;
+    if (*cursor == ',') {
+      ++cursor;
+    } else if (!(last && (*cursor == ';' || *cursor == '\0'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool read_iges_points(const std::string& path, mesh_model& model) {
   std::ifstream file(path);
   if (!file) {
     detail::print_missing_file(path);
     return false;
   }
+  detail::skipped_lines skipped("IGES", path);
   std::string line;
-  for (int skip = 0; skip < 3; ++skip) detail::get_text_line(file, line);
+  long long number = 0;
+  for (int skip = 0; skip < 3 && detail::get_text_line(file, line); ++skip) ++number;
   std::cout << "Loading file : " << path << std::endl;
   std::uint64_t point_lines = 0;
+  bool any_point = false;
   while (detail::get_text_line(file, line)) {
+    ++number;
     const std::size_t at = line.find("116,");
     if (line.size() < 4 || at == std::string::npos) continue;
-    // Each number starts one separator after the previous one ends; a line
-    // that stops early leaves the missing coordinates 0.
     double xyz[3] = {0.0, 0.0, 0.0};
-    const char* cursor = line.c_str() + at + 4;
-    for (int axis = 0; axis < 3 && *cursor != '\0'; ++axis) {
-      char* end = nullptr;
-      xyz[axis] = std::strtod(cursor, &end);
-      cursor = *end == '\0' ? end : end + 1;
+    if (!read_iges_point(line.c_str() + at + 4, xyz)) {
+      skipped.skip(number, "a point entity without three numbers");
+      continue;
     }
+    any_point = true;
+    // The origin stands for "no point" in the files these come from.
     if (xyz[0] != 0.0 || xyz[1] != 0.0 || xyz[2] != 0.0) model.add_vertex({xyz[0], xyz[2], -xyz[1]});
     if (++point_lines % 1000 == 0) std::cout << "." << std::flush;
   }
+  if (!any_point) return skipped.nothing_usable("point entity");
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "oxel/assert.h"
@@ -38,19 +39,28 @@ int read_line_numbers(const char* at, const char* end, double* values, int capac
 // One point line: "x y z r g b", with two identifiers before them in the
 // identifier form. Lines without three coordinates add nothing; a missing
 // colour is black.
-void add_xyz_point(const char* at, const char* end, bool with_ids, mesh_model& model,
+bool add_xyz_point(const char* at, const char* end, bool with_ids, mesh_model& model,
                    mesh_attribute<mesh_model::point>& colours) {
   double values[8] = {};
   const int skip = with_ids ? 2 : 0;
   const int count = read_line_numbers(at, end, values, 6 + skip);
-  if (count < skip + 3) return;
+  if (count < skip + 3) return false;
   const double* p = values + skip;
   const double x = p[0], y = p[1], z = p[2];
   const std::int32_t v = model.add_vertex({x, z, y});
   colours[static_cast<std::size_t>(v)] = {p[3], p[4], p[5]};
   model.get_texcoords().push_back({std::atan2(x, y) * inverse_two_pi + 0.5,
                                    std::atan2(z, std::sqrt(x * x + y * y)) * inverse_two_pi + 0.5, 0.0});
+  return true;
 }
+
+bool is_blank_line(const char* at, const char* end) {
+  for (; at < end; ++at)
+    if (!is_line_blank(*at) && *at != '\n') return false;
+  return true;
+}
+
+bool is_blank(const std::string& line) { return is_blank_line(line.data(), line.data() + line.size()); }
 
 // The chunks the XYZ reader read in this run of the program.
 std::atomic<std::uint64_t>& xyz_chunk_counter() {
@@ -96,9 +106,19 @@ bool detail::read_xyz(const std::string& path, mesh_model& model, std::uint64_t 
   // Very large clouds keep about one line in a hundred.
   const bool sampled = size > sampling_size;
   mesh_attribute<mesh_model::point>& colours = model.get_vertex_colours();
+  detail::skipped_lines skipped("XYZ", path);
+  const std::int32_t vertices_before = model.get_element_count();
+  long long number = 0;
+  // Lines the sampling passed over unread: a cloud that kept none of its points is no failure.
+  long long passed_over = 0;
   const auto parse_line = [&](const char* at, const char* end) {
-    if (sampled && std::rand() % 100 != 0) return;
-    add_xyz_point(at, end, with_ids, model, colours);
+    ++number;
+    if (sampled && std::rand() % 100 != 0) {
+      ++passed_over;
+      return;
+    }
+    if (!add_xyz_point(at, end, with_ids, model, colours) && !is_blank_line(at, end))
+      skipped.skip(number, with_ids ? "fewer than two identifiers and three numbers" : "fewer than three numbers");
   };
   std::vector<char> buffer(std::max<std::size_t>(chunk_size, 1));
   std::string text;
@@ -118,6 +138,7 @@ bool detail::read_xyz(const std::string& path, mesh_model& model, std::uint64_t 
     if (xyz_chunk_counter().fetch_add(1) % 100 == 0) std::cout << "." << std::flush;
   }
   if (!text.empty()) parse_line(text.data(), text.data() + text.size());
+  if (model.get_element_count() == vertices_before && passed_over == 0) return skipped.nothing_usable("point");
   return true;
 }
 
@@ -131,9 +152,13 @@ bool read_cg_points(const std::string& path, mesh_model& model) {
     detail::print_missing_file(path);
     return false;
   }
+  detail::skipped_lines skipped("CgPoints", path);
+  const std::int32_t vertices_before = model.get_element_count();
   std::string line;
   bool listed = false;
+  long long number = 0;
   while (detail::get_text_line(file, line)) {
+    ++number;
     if (!listed) {
       listed = line.find("<CgPoints>") != std::string::npos;
       continue;
@@ -144,8 +169,12 @@ bool read_cg_points(const std::string& path, mesh_model& model) {
     if (!cg_point_text(line, text)) continue;
     std::istringstream numbers(text);
     double a = 0.0, b = 0.0, c = 0.0;
-    if (numbers >> a >> b >> c) model.add_vertex({-a, c, -b});
+    if (numbers >> a >> b >> c)
+      model.add_vertex({-a, c, -b});
+    else
+      skipped.skip(number, "a point without three numbers");
   }
+  if (model.get_element_count() == vertices_before) return skipped.nothing_usable("CgPoint");
   return true;
 }
 
@@ -155,17 +184,38 @@ bool read_led(const std::string& path, mesh_model& model) {
     detail::print_missing_file(path);
     return false;
   }
+  detail::skipped_lines skipped("LED", path);
   std::string line;
-  if (!detail::get_text_line(file, line) || line != "LED_XYZUV") return true;
-  long long n = 0;
-  file >> n;
-  // Up to n + 1 records; one is added only when all five of its numbers were read.
-  for (long long i = 0; file.good() && i <= n; ++i) {
+  if (!detail::get_text_line(file, line) || line != "LED_XYZUV") return skipped.nothing_usable("LED_XYZUV header");
+  long long number = 1;
+  long long n = -1;
+  while (n < 0 && detail::get_text_line(file, line)) {
+    ++number;
+    if (is_blank(line)) continue;
+    std::istringstream count(line);
+    if (!(count >> n) || n < 0) {
+      skipped.skip(number, "a point count that is not a number", "the points are read without it");
+      n = std::numeric_limits<long long>::max() - 1;
+    }
+  }
+  // Up to n + 1 records, one a line; one is added only when all five of its numbers were read.
+  long long records = 0;
+  while (records <= n && detail::get_text_line(file, line)) {
+    ++number;
+    if (is_blank(line)) continue;
+    std::istringstream numbers(line);
     double x = 0.0, y = 0.0, z = 0.0, u = 0.0, v = 0.0;
-    if (!(file >> x >> y >> z >> u >> v)) break;
+    if (!(numbers >> x >> y >> z >> u >> v)) {
+      skipped.skip(number, "a point without five numbers");
+      continue;
+    }
     model.add_vertex({x, y, z});
     model.get_texcoords().push_back({u, v, 0.0});
+    ++records;
   }
+  if (records == 0) return skipped.nothing_usable("point");
+  if (n != std::numeric_limits<long long>::max() - 1 && records < n)
+    skipped.note("it announces " + std::to_string(n) + " points and holds " + std::to_string(records));
   return true;
 }
 
@@ -177,18 +227,29 @@ bool read_idx(const std::string& path, mesh_model& model) {
   }
   // The stations' points lie this many millimetres beyond the surveyed ones.
   const double offset = singleton<config_singleton>::get_instance()->get_station_IDX_point_offset();
+  detail::skipped_lines skipped("IDX", path);
+  const std::int32_t vertices_before = model.get_element_count();
   std::string line;
+  long long number = 0;
   while (detail::get_text_line(file, line)) {
+    ++number;
     if (line != "DATABASE") continue;
-    detail::get_text_line(file, line);
+    if (detail::get_text_line(file, line)) ++number;
     while (detail::get_text_line(file, line) && !line.empty() && line.find("THEMINFO") == std::string::npos) {
+      ++number;
       mesh_model::point p{0.0, 0.0, 0.0};
-      if (!read_idx_point(line, p)) continue;
+      if (!read_idx_point(line, p)) {
+        skipped.skip(number, "a point line without its number, name and three coordinates");
+        continue;
+      }
       const double distance = math::length(p);
       if (offset != 0.0 && distance != 0.0) p = p + p * (offset / 1000.0 / distance);
       model.add_vertex({p[0], p[2], -p[1]});
     }
+    // The line that ended the list was read too.
+    ++number;
   }
+  if (model.get_element_count() == vertices_before) return skipped.nothing_usable("point");
   return true;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
 #include <optional>
@@ -58,11 +59,20 @@ std::optional<std::vector<std::int32_t>> xsi_indices(const std::string& line, in
 struct xsi_mesh_reader {
   std::istringstream& in;
   mesh_model& model;
+  // Where the block's lines are reported, and the file's line of its first one.
+  detail::skipped_lines* problems = nullptr;
+  long long first_line = 1;
+  long long lines_read = 0;
   std::int32_t vertex_base = 0;
   std::int32_t normal_base = 0;
   std::int32_t texcoord_base = 0;
 
-  bool line(std::string& text) { return detail::get_text_line(in, text); }
+  bool line(std::string& text) {
+    if (!detail::get_text_line(in, text)) return false;
+    ++lines_read;
+    return true;
+  }
+  long long line_number() const { return first_line + lines_read - 1; }
   void skip(int lines) {
     std::string ignored;
     for (int i = 0; i < lines && line(ignored); ++i) {}
@@ -76,13 +86,20 @@ struct xsi_mesh_reader {
 
   void read_points(int n, int components, std::vector<mesh_model::point>* into) {
     std::string text;
-    for (int i = 0; i < n && line(text); ++i) {
+    int read = 0;
+    for (; read < n && line(text); ++read) {
       std::vector<double> v = xsi_numbers(text, components);
+      // The point keeps its place: the lists' indices count it.
+      if (static_cast<int>(v.size()) < components && problems != nullptr)
+        problems->skip(line_number(), "fewer numbers than a point has", "its missing numbers are 0");
       v.resize(3, 0.0);
       const mesh_model::point p{v[0], v[1], components > 2 ? v[2] : 0.0};
       if (into == nullptr) model.add_vertex(p);
       else into->push_back(p);
     }
+    if (read < n && problems != nullptr)
+      problems->note("a list announces " + std::to_string(n) + " points and the block ends after " +
+                     std::to_string(read));
   }
 
   // The corner count of face f: three in a triangle list (no sizes given).
@@ -252,9 +269,14 @@ void read_xsi_transform(const std::string& block, std::vector<mesh_model::point>
   }
 }
 
-void read_xsi_mesh(const std::string& block, mesh_model& model) {
+namespace {
+
+// read_xsi_mesh, its lines that cannot be read reported as lines of the
+// file from `first_line` on.
+void read_xsi_mesh_reported(const std::string& block, mesh_model& model, detail::skipped_lines* problems,
+                            long long first_line) {
   std::istringstream in(block);
-  xsi_mesh_reader reader{in, model};
+  xsi_mesh_reader reader{in, model, problems, first_line};
   reader.start_mesh();
   std::string previous;
   std::string line;
@@ -281,6 +303,10 @@ void read_xsi_mesh(const std::string& block, mesh_model& model) {
   }
 }
 
+}  // namespace
+
+void read_xsi_mesh(const std::string& block, mesh_model& model) { read_xsi_mesh_reported(block, model, nullptr, 1); }
+
 bool read_xsi(const std::string& path, mesh_model& model) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
@@ -290,23 +316,31 @@ bool read_xsi(const std::string& path, mesh_model& model) {
   std::string line;
   detail::get_text_line(file, line);
   if (!has(line, "xsi 0360txt 0032")) {
-    log_error.begin_message(xsi_channel) << "An error has occured during loading. XSI version is not 3.6" << log_end;
+    log_error.begin_message(xsi_channel) << "An error has occured during loading. XSI version is not 3.6 (" << path
+                                         << ")" << log_end;
     return false;
   }
+  detail::skipped_lines problems("XSI", path);
+  const std::int32_t vertices_before = model.get_element_count();
   std::vector<mesh_model::point> points;
+  long long number = 1;
   while (true) {
     const std::streampos at = file.tellg();
     if (!detail::get_text_line(file, line)) break;
+    ++number;
     if (!has(line, "SI_Model")) continue;
     file.seekg(at);
     const std::string block = read_xsi_block(file);
     const bool mesh = has(block, "SI_Mesh");
     const bool lists = has(block, "SI_TriangleList") || has(block, "SI_PolygonList") || has(block, "SI_TriStripList");
-    if (mesh && lists) read_xsi_mesh(block, model);
+    if (mesh && lists) read_xsi_mesh_reported(block, model, &problems, number);
     else if (!mesh && !lists && has(block, "SI_Transform")) read_xsi_transform(block, points);
+    // The block's lines after its first one.
+    number += static_cast<long long>(std::count(block.begin(), block.end(), '\n')) - 1;
     if (!file) file.clear(std::ios::eofbit);
   }
   for (const mesh_model::point& p : points) model.add_vertex(p);
+  if (model.get_element_count() == vertices_before) return problems.nothing_usable("mesh or transform");
   return true;
 }
 

@@ -94,4 +94,9 @@ bool shadow_interface::read_shadow_file(const std::string& name) {
   return true;
 }
 
+void shadow_interface::forget_custom_shadows() {
+  singleton<shadow_manager>::get_instance()->forget_custom_shadows();
+  refresh_panel();
+}
+
 }  // namespace oxel::shadow

@@ -32,6 +32,9 @@ class shadow_interface {
   // session stay selected. False with a console message when the file
   // cannot be opened.
   bool read_shadow_file(const std::string& name);
+  // Forgets the catalogue's custom shadows (their recordings stay on disk)
+  // and shows the fresh catalogue in the panel.
+  void forget_custom_shadows();
 
   shadow_engine& get_engine() { return engine_; }
 

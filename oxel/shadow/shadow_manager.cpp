@@ -151,6 +151,13 @@ shadow& shadow_manager::add_new_shadow() {
   return add_shadow(custom_key, shadow(label, get_next_shadow_id()), true, true);
 }
 
+void shadow_manager::forget_custom_shadows() {
+  lists_[custom_key].clear();
+  ssi_ = 0;
+  sst_ = custom_key;
+  add_new_shadow();
+}
+
 std::string shadow_manager::get_session_folder(std::int32_t session_id) const {
   if (session_id < 0) return {};
   for (const auto& [key, list] : lists_) {

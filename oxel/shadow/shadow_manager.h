@@ -71,6 +71,10 @@ class shadow_manager {
 
   // Removes custom shadow i with its folder (only below the root of list 0).
   void remove_shadow(int index);
+  // Forgets every custom shadow and its sessions, leaving their recordings
+  // on disk, and starts list 0 again as at start-up ("Shadow 1", selected).
+  // List 1 and the root folders stay.
+  void forget_custom_shadows();
   void rename_shadow(int index, const std::string& label);
   // Moves custom shadow `from` to `to` (clamped to the list).
   void move_shadow(int from, int to);

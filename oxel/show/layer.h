@@ -13,6 +13,7 @@
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/math/quad.h"
+#include "oxel/show/kept_item.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/layer_media_opener.h"
 #include "oxel/show/show_player.h"
@@ -253,6 +254,9 @@ class layer {
   static media::media_library* get_media_library();
 
   std::vector<std::shared_ptr<layer_container>> containers;
+  // The clip records of the file that could not be read, written back at
+  // their places (a copy of the layer does not take them).
+  std::vector<kept_item> kept_clips;
   std::string name;
   int id = -1;
   int current_container_id = -1;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "oxel/show/kept_item.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
@@ -20,13 +21,14 @@ std::ostream& write_layer(std::ostream& out, const layer& row) {
   text::write_line(out, "visible", row.visible);
   text::write_line(out, "or", row.offline_render);
   text::write_line_real(out, "alpha", row.alpha);
-  text::write_inline(out, "containers_list_size", static_cast<long long>(row.containers.size()));
+  text::write_inline(out, "containers_list_size",
+                     static_cast<long long>(row.containers.size() + row.kept_clips.size()));
   out << "<containers_list>\n";
-  for (const auto& clip : row.containers) {
+  text::write_items(out, row.containers.size(), row.kept_clips, [&](std::size_t i) {
     out << "<container_list_iter>\n";
-    write_container(out, *clip);
+    write_container(out, *row.containers[i]);
     out << "\n</container_list_iter>\n";
-  }
+  });
   out << "</containers_list>\n</layer>\n";
   return out;
 }
@@ -40,6 +42,7 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
   const char* iter_open = older ? "<keyframe_list_iter>" : "<container_list_iter>";
   const char* iter_close = older ? "</keyframe_list_iter>" : "</container_list_iter>";
   row.containers.clear();
+  row.kept_clips.clear();
   // A default clip is costly to make: the older list's scratch clip is made on its first item.
   std::unique_ptr<layer_container> scratch;
   if (count == 0) in >> token;
@@ -51,12 +54,14 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
       if (!scratch) scratch = std::make_unique<layer_container>();
       read_container(in, *scratch);
       row.containers.push_back(std::make_shared<layer_container>(*scratch));
+      text::read_check(in, token, iter_close);
     } else {
+      // A clip that does not read is kept as text: it costs only itself.
       auto clip = std::make_shared<layer_container>();
-      read_container(in, *clip);
-      row.containers.push_back(std::move(clip));
+      if (text::read_list_item(in, token, iter_open, iter_close, "clip", static_cast<std::size_t>(items),
+                               row.kept_clips, [&clip](std::istream& record) { read_container(record, *clip); }))
+        row.containers.push_back(std::move(clip));
     }
-    text::read_check(in, token, iter_close);
     ++items;
   }
   row.sort_containers();

@@ -13,6 +13,7 @@
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/math/quad.h"
+#include "oxel/show/kept_item.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/clock/time_engine.h"
 #include "oxel/show/time_region.h"
@@ -262,6 +263,9 @@ class sub_sequence {
   int id = -1;
   int screen_id = -1;
   std::vector<layer*> layers;
+  // The layer records of the file that could not be read, written back at
+  // their places.
+  std::vector<kept_item> kept_layers;
   std::vector<time_region> regions;
   int current_layer_id = -1;
   int current_region_id = -1;

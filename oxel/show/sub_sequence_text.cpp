@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "oxel/show/kept_item.h"
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
 #include "oxel/show/sub_sequence.h"
@@ -21,7 +22,8 @@ std::ostream& write_sub_sequence(std::ostream& out, const sub_sequence& part) {
   text::write_line(out, "sequence_ppr", part.has_master_layer_pass());
   text::write_line(out, "current_layer_id", part.current_layer_id);
   text::write_line(out, "next_generate_region_id", part.next_generate_region_id);
-  text::write_inline(out, "sequence_layer_list_size", static_cast<long long>(part.layers.size()));
+  text::write_inline(out, "sequence_layer_list_size",
+                     static_cast<long long>(part.layers.size() + part.kept_layers.size()));
   text::write_inline(out, "region_list_size", static_cast<long long>(part.regions.size()));
   text::write_inline(out, "linked_id", part.linked_id);
   text::write_inline(out, "ite", part.ite);
@@ -36,11 +38,11 @@ std::ostream& write_sub_sequence(std::ostream& out, const sub_sequence& part) {
     out << "\n</region_list_iter>\n";
   }
   out << "</region_list>\n<sequence_layer_list_v2>\n";
-  for (const layer* row : part.layers) {
+  text::write_items(out, part.layers.size(), part.kept_layers, [&](std::size_t i) {
     out << "<sequence_layer_list_iter>\n";
-    write_layer(out, *row);
+    write_layer(out, *part.layers[i]);
     out << "\n</sequence_layer_list_iter>\n";
-  }
+  });
   out << "</sequence_layer_list_v2>\n</sequence>\n";
   return out;
 }
@@ -69,13 +71,23 @@ void read_regions(std::istream& in, std::string& token, sub_sequence& part, int 
 void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::size_t first,
                  const char* close_tag) {
   std::size_t next = first;
+  std::size_t place = first;
+  part.kept_layers.clear();
   while (in && token != close_tag) {
     if (!(in >> token)) break;
     if (token != "<sequence_layer_list_iter>"sv) continue;
     if (next >= part.layers.size()) part.layers.push_back(new layer("layer", part.data));
-    read_layer(in, *part.layers[next]);
-    ++next;
-    text::read_check(in, token, "</sequence_layer_list_iter>");
+    // A layer that does not read is kept as text: it costs only itself, and
+    // the next record is read over a fresh layer.
+    layer*& row = part.layers[next];
+    if (text::read_list_item(in, token, "<sequence_layer_list_iter>", "</sequence_layer_list_iter>", "layer", place,
+                             part.kept_layers, [row](std::istream& record) { read_layer(record, *row); })) {
+      ++next;
+    } else {
+      delete row;
+      row = new layer("layer", part.data);
+    }
+    ++place;
   }
   while (part.layers.size() > std::max<std::size_t>(next, 1)) {
     delete part.layers.back();

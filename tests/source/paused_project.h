@@ -18,10 +18,12 @@
 
 namespace oxel::test {
 
-// A project of one output whose show stands still, saved as the default
-// save after `fill` put its clips into the current sequence.
+// A project of one output whose show stands still (or plays at
+// `play_speed`), saved as the default save after `fill` put its clips into
+// the current sequence.
 inline void write_paused_project(const std::string& project,
-                                 const std::function<void(varelo_model&, show::sequence&)>& fill) {
+                                 const std::function<void(varelo_model&, show::sequence&)>& fill,
+                                 double play_speed = 0.0) {
   std::filesystem::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -37,7 +39,7 @@ inline void write_paused_project(const std::string& project,
     station.ui.draw_canvas_view = false;
     fill(model, *show.get_sequence_interface().get_current_sequence());
     if (::testing::Test::HasFatalFailure()) return;
-    double speed = 0.0;
+    double speed = play_speed;
     show::type::show_update_event still;
     still.kind = show::type::show_update_event::set_play_speed;
     still.data = &speed;

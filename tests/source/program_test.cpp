@@ -9172,6 +9172,156 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
 
 namespace {
 
+// A show of 1.5 seconds that plays and loops, its one clip "Intro" selected.
+void write_looping_cue_project(const std::string& project) {
+  write_paused_project(
+      project,
+      [](oxel::varelo_model&, oxel::show::sequence& s) {
+        s.duration = oxel::timing::time(1.5e6);
+        s.auto_loop = true;
+        oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+        auto intro = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+        intro->duration = s.duration;
+        intro->name = "Intro";
+        intro->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
+        intro->selected = true;
+        intro->set_default_value(5, 0.0);
+      },
+      1.0);
+}
+
+}  // namespace
+
+// While the show plays and loops at its end several times, "Record" takes
+// only the opacity typed into the Clip Editor: the program's own return of
+// the time code to 0 at each loop is not the operator's, and the cue saved
+// with the project holds the one recorded change.
+TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_change) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_looping_cue_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const timeline_screen screen(x, *process);
+  const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
+  const auto found = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> intro{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && intro[0] < 0; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, attempt == 0 ? "t" : "l");
+    intro = screen.look_for_steady(red, found);
+  }
+  ASSERT_GE(intro[0], 0) << "the timeline shows no Intro block";
+  const auto rest = [&] { x.send_pointer(window, 300, 840, 1, 1); };
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    rest();
+  };
+  const auto wait_area = [&](const std::array<int, 4>& area, const auto& done) {
+    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 40 && !done(seen); ++look) {
+      process->collect(250);
+      seen = x.capture(area[0], area[1], area[2], area[3]);
+    }
+    return seen;
+  };
+  const auto steady_area = [&](const std::array<int, 4>& area) {
+    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 20; ++look) {
+      process->collect(250);
+      std::vector<std::uint8_t> again = x.capture(area[0], area[1], area[2], area[3]);
+      if (again == seen) break;
+      seen = std::move(again);
+    }
+    return seen;
+  };
+  const auto type = [&](const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) x.send_chord(window, {}, key);
+    process->collect(300);
+  };
+  click((intro[0] + intro[2]) / 2, intro[1] + 3);
+  const std::array<int, 4> opacity_text{20, 450, 100, 12};
+  steady_area(opacity_text);
+
+  // The Cue Editor moved aside as in the recording test above, with a new cue.
+  const std::vector<std::uint8_t> without_editor = x.capture(0, 16, 180, 300);
+  x.send_chord(window, {"Alt_L"}, "q");
+  wait_area({0, 16, 180, 300}, [&](const auto& seen) { return seen != without_editor; });
+  x.send_pointer(window, 40, 22, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
+  x.send_pointer(window, 1101, 559, 1, 2);
+  process->collect(500);
+  const int ex = 1061, ey = 553;
+  x.send_chord(window, {}, "v");
+  process->collect(500);
+  x.send_chord(window, {"Control_L"}, "equal");
+  process->collect(500);
+  x.send_chord(window, {}, "Escape");
+  process->collect(300);
+  const auto toggle_record = [&] {
+    const std::array<int, 4> button{ex + 360, ey + 56, 40, 16};
+    const std::vector<std::uint8_t> before = steady_area(button);
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+      click(ex + 380, ey + 64);
+      changed = wait_area(button, [&](const auto& seen) { return seen != before; }) != before;
+    }
+    return changed;
+  };
+
+  // The time code of the playing show changes while "Record" is on; the
+  // recording lasts several of the show's 1.5-second loops.
+  const std::array<int, 4> time_code{20, 497, 180, 26};
+  EXPECT_TRUE(toggle_record()) << "\"Record\" turns on";
+  const std::vector<std::uint8_t> time_before = x.capture(time_code[0], time_code[1], time_code[2], time_code[3]);
+  EXPECT_TRUE(wait_area(time_code, [&](const auto& seen) { return seen != time_before; }) != time_before)
+      << "the show plays";
+  const std::vector<std::uint8_t> opacity_zero = steady_area(opacity_text);
+  std::vector<std::uint8_t> typed = opacity_zero;
+  for (int attempt = 0; attempt < 3 && typed == opacity_zero; ++attempt) {
+    x.send_double_click(window, 90, 456);
+    process->collect(500);
+    type({"0", "period", "8", "Return"});
+    typed = wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
+  }
+  EXPECT_TRUE(typed != opacity_zero) << "the Clip Editor takes 0.8";
+  // Long enough for the show to have looped at least twice more.
+  process->collect(3500);
+  EXPECT_TRUE(toggle_record()) << "\"Record\" turns off";
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t cue = text.find("<cue_name>\nnew cue\n</cue_name>");
+  ASSERT_NE(cue, std::string::npos) << "the project holds the cue";
+  const std::size_t end = text.find("</cue_list_iter>", cue);
+  ASSERT_NE(end, std::string::npos);
+  const std::string recorded = text.substr(cue, end - cue);
+  // Each recorded step is the opacity field's (typing its value may record
+  // the field twice); none is the time code slider's, none unnamed.
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = recorded.find(what); at != std::string::npos; at = recorded.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::size_t steps = count("<cue_event_info_item>");
+  EXPECT_GE(steps, 1u) << recorded;
+  EXPECT_EQ(count("<oglui_event_name>\nopacity\n</oglui_event_name>"), steps) << recorded;
+  EXPECT_EQ(count("<oglui_type>\n5 </oglui_type>"), 0u) << "no time code step: " << recorded;
+  EXPECT_EQ(count("<oglui_event_name>\n\n</oglui_event_name>"), 0u) << "no unnamed step: " << recorded;
+  EXPECT_NE(recorded.find("0.8 </oglui_d_value>"), std::string::npos) << "the operator's opacity: " << recorded;
+}
+
+namespace {
+
 // Control Learning, with the Mapping Manager open: its "Control Learning"
 // toggle on, a click on the Timeline's "Universal Cross Fade" toggle shows the
 // learned row (its "Map" button) and F9 pairs the key with it, a "Keyboard"
@@ -10397,6 +10547,84 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// A project of the older form keeps its graphs in an effect graph list that
+// the reader adds to the open graphs: loaded over a project with a graph
+// (Ctrl+L, Return answering "Yes"), the FX Graph window lists the older
+// project's graph alone, and the project saved on close holds it alone.
+TEST_F(program, loading_an_older_project_replaces_the_graphs_the_fx_graph_window_lists) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_graph_clip_project(project(), {0.2, 0.6, 0.4});
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const std::string open_form = oxel::test::read_file(saved);
+  const std::string block_open = "<fx_graph_interface>\n<graph_manager>\n";
+  const std::string block_close = "</graph_manager>\n\n</graph_manager>\n";
+  const std::size_t from = open_form.find(block_open);
+  const std::size_t to = open_form.find(block_close, from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string older_form =
+      open_form.substr(0, from + std::string("<fx_graph_interface>\n").size()) +
+      "<fx_graphs_manager>\n<fx_graphs_manager>\n<fx_graphs>\n<fx_graph_iter>\n<root>\n<graph_manager>\n<name>\n"
+      "Older graph\n</name>\n</graph_manager>\n</root>\n</fx_graph_iter>\n</fx_graphs>\n</fx_graphs_manager>\n"
+      "</fx_graphs_manager>\n" +
+      open_form.substr(to + block_close.size());
+
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process->collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto lists = [](const std::string& name) {
+    return [name](const oxel::test::item_tree& t) { return t.find_label(name) != nullptr; };
+  };
+  oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+  for (int attempt = 0; attempt < 3 && !lists("Pass the picture")(tree); ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    tree = tree_when(lists("Pass the picture"));
+  }
+  ASSERT_TRUE(lists("Pass the picture")(tree)) << "Alt+X shows the FX Graph window with the open graph";
+
+  std::ofstream(saved, std::ios::binary) << older_form;
+  // A load the busy program missed is asked again; a window the load's
+  // workspace closed is shown again.
+  for (int attempt = 0; attempt < 4 && !lists("Older graph")(tree); ++attempt) {
+    if (lists("Pass the picture")(tree)) {
+      x.send_chord(window, {"Control_L"}, "l");
+      process->collect(800);
+      x.send_chord(window, {}, "Return");
+    } else {
+      x.send_chord(window, {"Alt_L"}, "x");
+    }
+    tree = tree_when([](const oxel::test::item_tree& t) {
+      return t.find_label("Older graph") != nullptr || t.find_label("Pass the picture") == nullptr;
+    });
+    if (!lists("Older graph")(tree)) tree = tree_when(lists("Older graph"));
+  }
+  ASSERT_TRUE(lists("Older graph")(tree)) << "Ctrl+L loads the older project";
+  // Looked at again a while later: the open graph is not in the list.
+  process->collect(1000);
+  tree = oxel::test::item_tree::read(tree_file);
+  EXPECT_EQ(tree.find_label("Pass the picture"), nullptr) << "the load replaced the open graph";
+  EXPECT_NE(tree.find_label("Older graph"), nullptr);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(saved_graph_names(oxel::test::read_file(saved)), std::vector<std::string>{"Older graph"});
 }
 
 

@@ -3,12 +3,14 @@
 // of services not built yet are written back as they were read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
@@ -20,6 +22,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
@@ -300,6 +303,174 @@ TEST_F(project_sections_test, reset_project_empties_every_service_of_the_project
   EXPECT_TRUE(scene.get_projection_primitives().empty());
   EXPECT_EQ(scene.get_scene_presets().get_scene_preset_count(), 1);
   EXPECT_EQ(model->get_data().get_io_master(), "");
+}
+
+// A custom shadow with one session whose recording lies on disk; the
+// recording's path.
+std::string record_a_session() {
+  oxel::shadow::shadow& rehearsal = shadows().add_new_shadow();
+  rehearsal.lbl = "rehearsal";
+  const std::int32_t id = rehearsal.new_session(oxel::shadow::shadow_manager::custom_key, true).id;
+  const std::string path = shadows().get_session_path(id);
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << "recorded input";
+  return path;
+}
+
+// The custom shadows are the start-up catalogue again: "Shadow 1" alone,
+// selected, without sessions.
+void expect_fresh_shadow_catalogue() {
+  using oxel::shadow::shadow_manager;
+  ASSERT_EQ(shadows().get_session_count(shadow_manager::custom_key), 1);
+  const oxel::shadow::shadow* only = shadows().get_shadow(0, shadow_manager::custom_key);
+  EXPECT_EQ(only->lbl, "Shadow 1");
+  EXPECT_TRUE(only->sessions.empty());
+  EXPECT_EQ(shadows().get_current_key(), shadow_manager::custom_key);
+  EXPECT_EQ(shadows().get_current_shadow(), only);
+}
+
+TEST_F(project_sections_test, reset_project_forgets_the_shadow_sessions_and_keeps_their_recordings) {
+  oxel::test::cout_capture quiet;
+  const std::string recording = record_a_session();
+  ASSERT_FALSE(recording.empty());
+  ASSERT_EQ(shadows().get_session_count(oxel::shadow::shadow_manager::custom_key), 2);
+  model->reset_project();
+  expect_fresh_shadow_catalogue();
+  EXPECT_TRUE(fs::is_regular_file(recording)) << "the user's recording stays on disk";
+  // Saved, the project's shadow file holds the fresh catalogue only.
+  ASSERT_TRUE(model->save(base()));
+  EXPECT_EQ(read_file(folder.file("config/Shadow/save.shadow")).find("rehearsal"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(recording));
+}
+
+TEST_F(project_sections_test, a_load_replaces_the_shadow_sessions_and_keeps_every_recording) {
+  oxel::test::cout_capture quiet;
+  shadows().add_new_shadow().lbl = "saved";
+  ASSERT_TRUE(model->save(base()));
+  const std::string recording = record_a_session();
+  ASSERT_FALSE(recording.empty());
+  // With its shadow file, the load takes the saved catalogue.
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  ASSERT_EQ(shadows().get_session_count(oxel::shadow::shadow_manager::custom_key), 2);
+  EXPECT_EQ(shadows().get_shadow(1, oxel::shadow::shadow_manager::custom_key)->lbl, "saved");
+  // Without one, the project has no sessions.
+  record_a_session();
+  fs::remove(folder.file("config/Shadow/save.shadow"));
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  expect_fresh_shadow_catalogue();
+  EXPECT_TRUE(fs::is_regular_file(recording));
+  // A load that keeps the open project (the file is cut short) keeps its sessions too.
+  record_a_session();
+  const std::string whole = read_file(base() + ".vrx");
+  std::ofstream(folder.file("config/cut.vrx"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+  EXPECT_FALSE(model->load(folder.file("config/cut.vrx")));
+  EXPECT_EQ(shadows().get_session_count(oxel::shadow::shadow_manager::custom_key), 2);
+}
+
+// The saved project's graph block replaced by `graphs`, the block inside the
+// show's graph editor record.
+std::string with_graph_block(const std::string& saved, const std::string& graphs) {
+  const std::string open = "<fx_graph_interface>\n<graph_manager>\n";
+  const std::string close = "</graph_manager>\n\n</graph_manager>\n";
+  const std::size_t from = saved.find(open);
+  const std::size_t to = saved.find(close, from);
+  if (from == std::string::npos || to == std::string::npos) return {};
+  return saved.substr(0, from + std::string("<fx_graph_interface>\n").size()) + graphs +
+         saved.substr(to + close.size());
+}
+
+// An older effect graph list of one graph named `name`.
+std::string older_graph_list(const std::string& name) {
+  return "<fx_graphs_manager>\n<fx_graphs_manager>\n<fx_graphs>\n<fx_graph_iter>\n<root>\n<graph_manager>\n<name>\n" +
+         name + "\n</name>\n</graph_manager>\n</root>\n</fx_graph_iter>\n</fx_graphs>\n</fx_graphs_manager>\n"
+                "</fx_graphs_manager>\n";
+}
+
+std::vector<std::string> graph_names() {
+  const auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  std::vector<std::string> names;
+  for (int i = 0; i < graphs.get_graph_count(); ++i) names.push_back(graphs.get_graph_by_index(i)->get_name());
+  return names;
+}
+
+TEST_F(project_sections_test, a_load_replaces_the_open_graphs_in_every_form_of_the_show) {
+  oxel::test::cout_capture quiet;
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  graphs.create_graph()->set_name("saved");
+  ASSERT_TRUE(model->save(base()));
+  const std::string saved = read_file(base() + ".vrx");
+  // An older show kept its particle graphs in a record of their own, after the effect graphs'.
+  const std::string older_particles =
+      "\n</show_fx_tree_interface>\n<show_particle_system_interface>\n<particle_system_interface>\n"
+      "<manager>\n<particle_system_manager>\n<particle_system_iter>\n<root>\n<graph_manager>\n<name>\nparticles\n"
+      "</name>\n</graph_manager>\n</root>\n</particle_system_iter>\n</particle_system_manager>\n</manager>\n"
+      "</particle_system_interface>\n</show_particle_system_interface>\n";
+  std::string both = with_graph_block(saved, older_graph_list("effects"));
+  const std::size_t record_end = both.find("\n</show_fx_graph_interface>\n");
+  ASSERT_NE(record_end, std::string::npos);
+  both.replace(record_end, std::string("\n</show_fx_graph_interface>\n").size(), older_particles);
+  both.replace(both.rfind("<show_fx_graph_interface>", record_end), std::string("<show_fx_graph_interface>").size(),
+               "<show_fx_tree_interface>");
+  const struct {
+    const char* form;
+    std::string text;
+    std::vector<std::string> loaded;
+  } cases[] = {
+      {"the graph manager's own element", saved, {"saved"}},
+      {"an older effect graph list", with_graph_block(saved, older_graph_list("older")), {"older"}},
+      {"older effect and particle records, both kept", both, {"effects", "particles"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_FALSE(c.text.empty());
+    std::ofstream(folder.file("config/form.vrx"), std::ios::binary) << c.text;
+    graphs.create_graph()->set_name("opened since");
+    ASSERT_TRUE(model->load(folder.file("config/form.vrx")));
+    EXPECT_EQ(graph_names(), c.loaded);
+    // Loaded again, the file's graphs are there once.
+    ASSERT_TRUE(model->load(folder.file("config/form.vrx")));
+    EXPECT_EQ(graph_names(), c.loaded);
+  }
+}
+
+TEST_F(project_sections_test, a_damaged_clip_costs_only_itself_and_its_error_names_the_file_and_line) {
+  oxel::show::sub_sequence* root = show->get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  oxel::show::layer* row = root->add_layer(false);
+  row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+  row->create_container(row->id, oxel::timing::time(4e6), oxel::show::clip_kind_media);
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  std::string damaged = read_file(base() + ".vrx");
+  // The second clip's flag "vrs" becomes a word.
+  const std::size_t second = damaged.find("<container_list_iter>", damaged.find("<container_list_iter>") + 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::size_t flag = damaged.find("<vrs>\n", second) + std::string("<vrs>\n").size();
+  damaged.replace(flag, 1, "yes");
+  const auto line_of = [&damaged](std::size_t at) {
+    return 1 + static_cast<int>(std::count(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const std::string path = folder.file("config/damaged.vrx");
+  std::ofstream(path, std::ios::binary) << damaged;
+  restart();
+  {
+    oxel::test::log_capture log;
+    ASSERT_TRUE(model->load(path));
+    EXPECT_EQ(log.count(oxel::ERROR, path + ": in the section <show_interface>, the clip on line " +
+                                         std::to_string(line_of(second)) +
+                                         " could not be read (a value that cannot be read on line " +
+                                         std::to_string(line_of(flag)) + ")"),
+              1);
+    EXPECT_EQ(log.count(oxel::ERROR, path), 1) << "one line names the file";
+  }
+  EXPECT_TRUE(model->get_data().unreadable_sections().empty()) << "the show section itself was read";
+  const oxel::show::sub_sequence* loaded = show->get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  ASSERT_EQ(loaded->layers.size(), 2u);
+  EXPECT_EQ(loaded->layers[1]->containers.size(), 1u) << "the first clip was read";
+  ASSERT_EQ(loaded->layers[1]->kept_clips.size(), 1u);
+  ASSERT_TRUE(model->save(folder.file("config/resaved")));
+  EXPECT_TRUE(without_undo_section(read_file(folder.file("config/resaved.vrx"))) == without_undo_section(damaged))
+      << "the kept clip is written back where it stood";
 }
 
 TEST_F(project_sections_test, the_show_section_nests_the_show_element_and_reads_both_forms) {

@@ -250,7 +250,8 @@ void time_line::set_current_time(const timing::time& t) {
     }
   }
 
-  // The end of the sequence: loop to 0 or pause, as the operator would.
+  // The end of the sequence: loop to 0 or pause, as the operator would; the
+  // program raises it, so a cue being recorded does not take it.
   if (t >= s->duration && toolkit) {
     oglui::event e;
     e.event_type = oglui::event_type::value_changed;
@@ -265,7 +266,7 @@ void time_line::set_current_time(const timing::time& t) {
       e.value_type = oglui::value_type::boolean;
       e.b_value = true;
     }
-    ui().dispatch_event(std::move(e));
+    ui().dispatch_program_event(std::move(e));
   }
 }
 

@@ -250,6 +250,30 @@ TEST_F(cue_test, recorder_takes_only_the_operators_own_changes_outside_the_edito
   }
 }
 
+// The show looping at its end moves the time-code slider through the toolkit
+// as the operator would; the cue being recorded keeps only what the operator did.
+TEST_F(cue_test, recorder_leaves_out_the_events_the_program_raises_itself) {
+  oglui::test::ui().set_event_callback([this](oglui::event& e) {
+    cues.filter_record_event(e);
+    return true;
+  });
+  cues.filter_record_event(record_toggle(true));
+  oglui::event loop = make_event(oglui::type_slider_ltc, oglui::event_type::value_changed, 1013);
+  loop.event_name.clear();
+  loop.d_value = 0.0;
+  for (int frame = 0; frame < 10; ++frame) oglui::test::ui().dispatch_program_event(loop);
+  oglui::event pause = make_event(oglui::type_toggle, oglui::event_type::value_changed, 1016);
+  oglui::test::ui().dispatch_program_event(pause);
+  oglui::test::ui().dispatch_event(make_event(oglui::type_slider, oglui::event_type::value_changed, 42));
+  // The same item moved by the operator after the program did is recorded.
+  oglui::test::ui().dispatch_event(loop);
+  cues.filter_record_event(record_toggle(false));
+  ASSERT_EQ(cues.cues.size(), 1u);
+  std::vector<int> recorded;
+  for (const cue_event_info& step : cues.cues[0].event_list) recorded.push_back(step.event.id);
+  EXPECT_EQ(recorded, (std::vector<int>{42, 1013}));
+}
+
 TEST_F(cue_test, a_later_pointer_event_replaces_the_first_earlier_one_of_the_same_item) {
   cue& target = add_cue("A");
   cues.selected_cue_id = target.id;

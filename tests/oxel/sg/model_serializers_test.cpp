@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -139,12 +140,15 @@ TEST(dxf_reader, faces_with_padded_codes_and_other_codes_before_the_corners_are_
 struct broken_model_case {
   const char* name;
   std::string text;
-  int faces;            // -1: the load fails
+  int faces;            // -1: the load fails (the vertices, for the point readers)
   int warned_line;      // the line the one WARNING names; 0: none
+  std::string note{};   // the text of the one WARNING on the file as a whole, when no line is named
 };
 
+enum class counted { faces, vertices };
+
 void check_broken_cases(const char* extension, const std::vector<broken_model_case>& cases,
-                        bool (*read)(const std::string&, mesh_model&)) {
+                        bool (*read)(const std::string&, mesh_model&), counted what = counted::faces) {
   test::temp_folder folder;
   for (const broken_model_case& c : cases) {
     SCOPED_TRACE(std::string(extension) + ": " + c.name);
@@ -158,10 +162,13 @@ void check_broken_cases(const char* extension, const std::vector<broken_model_ca
       EXPECT_EQ(log.count(ERROR, path), 1);
     } else {
       EXPECT_TRUE(loaded);
-      EXPECT_EQ(model.get_facet_count(), c.faces);
+      EXPECT_EQ(what == counted::faces ? model.get_facet_count() : model.get_element_count(), c.faces);
       EXPECT_EQ(log.count(ERROR), 0);
     }
-    if (c.warned_line == 0) {
+    if (!c.note.empty()) {
+      EXPECT_EQ(log.count(WARNING), 1);
+      EXPECT_EQ(log.count(WARNING, path + ": " + c.note), 1);
+    } else if (c.warned_line == 0) {
       EXPECT_EQ(log.count(WARNING), 0);
     } else {
       EXPECT_EQ(log.count(WARNING), 1);
@@ -207,6 +214,25 @@ TEST(dxf_reader, broken_entities_are_skipped_with_their_line_and_an_empty_result
           {"an empty file", "", -1, 0},
       },
       &model_serializers::read_dxf);
+}
+
+TEST(iges_reader, broken_point_entities_are_skipped_with_their_line_and_a_file_without_points_fails) {
+  const std::string head = "start\nglobal\ndirectory\n";
+  test::cout_capture quiet;
+  check_broken_cases(
+      ".igs",
+      {
+          {"a word for a coordinate", head + "116,1,x,3;\n116,1,2,3;\n", 1, 4},
+          {"a point cut short", head + "116,1,2\n116,4,5,6;\n", 1, 4},
+          {"a point entity without numbers", head + "116,\n116,4,5,6;\n", 1, 4},
+          {"a number beyond the doubles", head + "116,1e999,2,3;\n116,4,5,6;\n", 1, 4},
+          {"a separator missing", head + "116,1 2,3;\n116,4,5,6;\n", 1, 4},
+          {"only the origin, which stands for no point", head + "116,0,0,0;\n", 0, 0},
+          {"no point entity", head + "124,1,2,3;\n", -1, 0},
+          {"cut before the entities", "start\nglobal\n", -1, 0},
+          {"an empty file", "", -1, 0},
+      },
+      &model_serializers::read_iges_points, counted::vertices);
 }
 
 TEST(iges_reader, point_entities_become_vertices_without_the_origin) {
@@ -358,6 +384,69 @@ TEST(xsi_files, a_wrong_version_or_a_cut_block_is_reported) {
   EXPECT_NE(out.text().find("unable to find file : "), std::string::npos);
 }
 
+// The line on which `part` starts in `text`.
+int line_of_part(const std::string& text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  return at == std::string::npos ? -1 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+TEST(xsi_files, broken_meshes_are_reported_with_their_line_and_a_file_without_models_fails) {
+  const std::string whole = "xsi 0360txt 0032\n\n" + xsi_square("a", 0.0);
+  const std::string second_point = "    1,0,0.000000,\n";
+  std::string worded = whole;
+  worded.replace(worded.find(second_point), second_point.size(), "    1,x,0.000000,\n");
+  const std::string cut = whole.substr(0, whole.find(second_point) + second_point.size());
+  check_broken_cases(
+      ".xsi",
+      {
+          {"a word in a position", worded, 2, line_of_part(whole, second_point)},
+          {"a file cut inside its positions", cut, -1, 0},
+          {"no model block", "xsi 0360txt 0032\n\n", -1, 0},
+          {"an empty file", "", -1, 0},
+      },
+      &model_serializers::read_xsi);
+}
+
+TEST(point_files, broken_point_lines_are_skipped_with_their_line_and_a_file_without_points_fails) {
+  test::cout_capture quiet;
+  check_broken_cases(
+      ".xyz",
+      {
+          {"a word for a coordinate", "1 2 3\n1 x 3\n4 5 6\n", 2, 2},
+          {"a line cut short", "1 2 3\n4 5\n", 1, 2},
+          {"blank lines are no points", "1 2 3\n\n  \n4 5 6\n", 2, 0},
+          {"nothing but words", "a b c\n", -1, 1},
+          {"an empty file", "", -1, 0},
+      },
+      &model_serializers::read_xyz, counted::vertices);
+  check_broken_cases(
+      ".led",
+      {
+          {"a word in a record", "LED_XYZUV\n2\n1 2 3 0.1 0.2\n4 x 6 0.3 0.4\n7 8 9 0.5 0.6\n", 2, 4},
+          {"fewer records than announced", "LED_XYZUV\n3\n1 2 3 0.1 0.2\n", 1, 0,
+           "it announces 3 points and holds 1"},
+          {"a word for the count", "LED_XYZUV\nmany\n1 2 3 0.1 0.2\n", 1, 2},
+          {"no header", "1 2 3 0.1 0.2\n", -1, 0},
+          {"a header alone", "LED_XYZUV\n", -1, 0},
+      },
+      &model_serializers::read_led, counted::vertices);
+  check_broken_cases(
+      ".idx",
+      {
+          {"a word for a coordinate", "DATABASE\ncolumns\n1 P1 X 3 Y 4 Z 0\n2 P2 X a Y 0 Z 0\n", 1, 4},
+          {"a point line cut short", "DATABASE\ncolumns\n1 P1 X 3\n2 P2 X 1 Y 0 Z 0\n", 1, 3},
+          {"no database", "HEADER\n1 2 3\n", -1, 0},
+      },
+      &model_serializers::read_idx, counted::vertices);
+  check_broken_cases(
+      ".xml",
+      {
+          {"a word in a point", "<CgPoints>\n<CgPoint>1 2 3</CgPoint>\n<CgPoint>1 b 3</CgPoint>\n</CgPoints>\n", 1, 3},
+          {"no point list", "<x/>\n<CgPoint>1 2 3</CgPoint>\n", -1, 0},
+      },
+      &model_serializers::read_cg_points, counted::vertices);
+}
+
 TEST(point_files, xyz_points_get_colours_and_spherical_texture_coordinates) {
   test::temp_folder folder;
   mesh_model model;
@@ -433,15 +522,17 @@ TEST(point_files, cg_points_led_and_idx_axes) {
   EXPECT_EQ(idx.get_vertex_position(1), (point{0.0, 0.0, 0.0})) << "the origin does not move";
   expect_near(idx.get_vertex_position(2), {0.0, 3.0, 0.0}, 1e-12);
 
-  // Right extension, other content: an empty model, and true.
+  // Right extension, other content: a failed load that names the file, the model untouched.
   for (const char* name : {"other.xml", "other.led", "other.idx"}) {
+    test::log_capture log;
     mesh_model model;
     const std::string path = write(folder, name, "something else\n1 2 3\n");
     const bool read = std::string(name) == "other.xml"   ? model_serializers::read_cg_points(path, model)
                       : std::string(name) == "other.led" ? model_serializers::read_led(path, model)
                                                          : model_serializers::read_idx(path, model);
-    EXPECT_TRUE(read) << name;
+    EXPECT_FALSE(read) << name;
     EXPECT_EQ(model.get_element_count(), 0) << name;
+    EXPECT_EQ(log.count(ERROR, path), 1) << name;
   }
 }
 

@@ -149,6 +149,23 @@ TEST_F(shadow_operations, removing_a_session_removes_its_folder_but_never_one_ou
   EXPECT_EQ(first().sssi, -1);
 }
 
+TEST_F(shadow_operations, forgetting_the_custom_shadows_keeps_their_recordings_and_the_installed_list) {
+  shadow installed("Installed", 70);
+  manager().add_shadow(shadow_manager::recordings_key, installed, false, true);
+  manager().forget_custom_shadows();
+  ASSERT_EQ(manager().get_session_count(shadow_manager::custom_key), 1);
+  const shadow* fresh = manager().get_shadow(0, shadow_manager::custom_key);
+  EXPECT_EQ(fresh->lbl, "Shadow 1");
+  EXPECT_TRUE(fresh->sessions.empty());
+  EXPECT_EQ(manager().get_current_shadow(), fresh) << "the fresh shadow is current, in the custom list";
+  EXPECT_EQ(manager().get_session_label(3), "") << "the session is no longer known";
+  EXPECT_TRUE(fs::is_regular_file(root.file("custom/first/take/take.sdw")));
+  EXPECT_TRUE(fs::is_regular_file(root.file("custom/first/take/take.sdw.vrx")));
+  ASSERT_EQ(manager().get_session_count(shadow_manager::recordings_key), 1);
+  EXPECT_EQ(manager().get_shadow(0, shadow_manager::recordings_key)->lbl, "Installed");
+  EXPECT_EQ(manager().get_label(shadow_manager::custom_key), root.file("custom"));
+}
+
 TEST_F(shadow_operations, names_that_leave_the_recordings_folder_are_refused_when_read) {
   oxel::test::log_capture log;
   const std::string text =

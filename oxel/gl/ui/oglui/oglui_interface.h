@@ -304,6 +304,11 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void deliver_events();
   // Hands one event to the application; anonymous events go nowhere.
   void dispatch_event(event e);
+  // The same for an event the program raises on its own (the show looping at
+  // its end, say): handled as if the operator had used the item, while
+  // is_dispatching_program_event() tells the handlers that no one did.
+  void dispatch_program_event(event e);
+  bool is_dispatching_program_event() const { return program_event_depth_ > 0; }
   // Applies the event to every item of its id and string id, so that they show its value.
   void apply_event(event e);
   // Value requests for the item of the id and string id (an empty string id
@@ -524,6 +529,7 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   };
   std::vector<internal_event> internal_events_;
   std::vector<event> posted_events_;
+  int program_event_depth_ = 0;
   std::vector<mouse_event> unhandled_mouse_events_;
   // Whether the last press gave the focus to an item.
   bool press_hit_ = false;

@@ -82,6 +82,16 @@ void oglui_interface::dispatch_event(event e) {
   record_undo_action(e);
 }
 
+void oglui_interface::dispatch_program_event(event e) {
+  ++program_event_depth_;
+  // A handler that throws must not leave every later event marked as the program's.
+  struct leave {
+    int& depth;
+    ~leave() { --depth; }
+  } scope{program_event_depth_};
+  dispatch_event(std::move(e));
+}
+
 void oglui_interface::apply_event(event e) {
   OXEL_ASSERT(e.id != ::oxel::oglui::invalid_id);
   for (item* it : get_items_by_id(e.id, 0))

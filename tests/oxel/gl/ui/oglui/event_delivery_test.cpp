@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/paged_container.h"
@@ -102,6 +106,37 @@ TEST_F(delivery, anonymous_events_never_reach_the_application) {
   anonymous.post_event(event(type_label, invalid_id, 1));
   ui().deliver_events();
   EXPECT_TRUE(received.empty());
+}
+
+// The program's own events reach the application like any other, marked as
+// the program's only while they are handled: an event the handler raises in
+// turn through the ordinary path is not, nor is anything after a throw.
+TEST_F(delivery, an_event_the_program_raises_is_marked_as_its_own_only_while_it_is_handled) {
+  struct seen {
+    int id;
+    bool by_program;
+  };
+  std::vector<seen> order;
+  ui().set_event_callback([&](event& e) {
+    order.push_back({e.id, ui().is_dispatching_program_event()});
+    if (e.id == 1) ui().dispatch_program_event(event(type_slider, 2));
+    if (e.id == 2) ui().post_event(event(type_slider, 3));
+    if (e.id == 4) throw std::runtime_error("handler failed");
+    return true;
+  });
+  EXPECT_FALSE(ui().is_dispatching_program_event());
+  ui().dispatch_program_event(event(type_slider, 1));
+  EXPECT_FALSE(ui().is_dispatching_program_event()) << "a nested one ends with its own";
+  ui().deliver_events();
+  ui().dispatch_event(event(type_slider, 5));
+  EXPECT_THROW(ui().dispatch_program_event(event(type_slider, 4)), std::runtime_error);
+  EXPECT_FALSE(ui().is_dispatching_program_event()) << "a throwing handler ends the mark too";
+  ASSERT_EQ(order.size(), 5u);
+  const std::vector<std::pair<int, bool>> expected{{1, true}, {2, true}, {3, false}, {5, false}, {4, true}};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(order[i].id, expected[i].first) << "event " << i;
+    EXPECT_EQ(order[i].by_program, expected[i].second) << "event " << order[i].id;
+  }
 }
 
 TEST_F(delivery, a_fit_request_fits_the_container_and_reports_its_new_size) {

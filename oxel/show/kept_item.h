@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace oxel::show {
+
+// An item of one of the show's saved lists (a clip of a layer, a layer of a
+// screen) that could not be read: its text as it stood in the file, from its
+// opening tag through its closing tag. The list's writer puts it back at its
+// place, so a load then a save keeps it byte for byte. It stays with the list's
+// owner: removing the layer (the screen) removes what it kept.
+struct kept_item {
+  // Its index in the list as read, kept items counted.
+  std::size_t place = 0;
+  std::string text;
+};
+
+namespace text {
+
+// Reads one list item whose opening tag `open` was just taken from `in`:
+// `read` reads the item's record from `in`. The item is whole when the
+// stream did not fail and no value was dropped (those of the items inside
+// it that were kept do not count); then its closing tag `close` is read and
+// the answer is true. Otherwise the item's text, found up to its closing tag,
+// joins `kept` at `place`, one ERROR names it (`what`), its line and the line
+// of its first bad value, `in` stands after it, and the answer is false. When
+// the closing tag does not follow a whole record, or the text ends inside a
+// broken item, the item counts as read, as before, and `in` fails: what
+// encloses the item (a layer, else the whole section) is kept instead.
+bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
+                    std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
+
+// Writes a list of `live` read items and the kept ones, each kept item at its
+// place (after the others when the list became shorter): `write_live(i)`
+// writes live item i with its opening and closing tags, a kept one is written
+// as kept and a line end.
+void write_items(std::ostream& out, std::size_t live, const std::vector<kept_item>& kept,
+                 const std::function<void(std::size_t)>& write_live);
+
+// Names the text being read in the ERROR lines of the items kept while the
+// scope lives on this thread: the file, and the line of the file on which the
+// text read starts. Without one the lines say "the show text" and count from
+// the start of the stream.
+class item_source_scope {
+ public:
+  item_source_scope(std::string source, int first_line);
+  ~item_source_scope();
+  item_source_scope(const item_source_scope&) = delete;
+  item_source_scope& operator=(const item_source_scope&) = delete;
+
+ private:
+  std::string previous_source_;
+  int previous_line_;
+};
+
+}  // namespace text
+}  // namespace oxel::show
