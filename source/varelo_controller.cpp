@@ -229,9 +229,17 @@ void varelo_controller::create_subsystem_windows() {
     host.build_ui(io_host_id_base, 6, nullptr);
     // Resizable: a page may be taller than the window (a tracking camera's
     // controls end with its presets' "Save" and "Load").
-    if (oxel::oglui::container* panel = host.get_panel()) {
+    if (oxel::oglui::tab_widget* panel = host.get_panel()) {
       panel->set_size(980, 500);
       panel->set_resizable(true);
+      // At least as tall as its tallest page below the title bar and the
+      // rows of tabs (the MIDI page's lists end lower than 500).
+      int tallest = 0;
+      for (const oxel::oglui::container* page : panel->get_tabs()) tallest = std::max(tallest, page->get_height());
+      if (const oxel::oglui::container* shown = panel->get_current_tab()) {
+        const int needed = shown->get_position().y() + tallest + panel->get_margin();
+        if (needed > panel->get_height()) panel->set_size(panel->get_width(), needed);
+      }
     }
   }
   // The 3D editor builds its own window; it takes drags from the File

@@ -47,8 +47,9 @@ oglui::widget* media_view_tasks::build(int base_id) {
   root_ = new oglui::widget("Tasks Overview", oglui::invalid_id, visible_, true, true);
   root_->set_layout_mode(1);
   root_->set_colors({0.1, 0.1, 0.1, 1.0}, {0.1, 0.1, 0.1, 1.0});
+  // The table and, below it, the row of its controls.
   auto* list = new oglui::widget("Task List", oglui::invalid_id, true, true, true);
-  list->set_layout_mode(1);
+  list->set_layout_mode(0);
   table_ = new oglui::table_widget("", base_id + task_table_offset);
   table_->set_string_id(task_list_id);
   table_->set_mode(2);

@@ -304,6 +304,22 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
       x.send_chord(alpha.window, {"Alt_L"}, "l");
       tree = tree_until([&](const oxel::test::item_tree& t) { return !logs_shown(t) && name_cell(t) != nullptr; });
     }
+    // The toolkit opened the window whole on the screen, left of its first
+    // place (x 700), where the Logs window a warning brings up again would
+    // cover its Net column: its title bar dragged back there.
+    constexpr int file_manager_window_id = 20003000;
+    if (const oxel::test::shown_item* manager = tree.find(file_manager_window_id);
+        manager != nullptr && manager->area.x != 700) {
+      const int grab_x = manager->area.x + 100, grab_y = manager->area.y + 8;
+      const int shift = 700 - manager->area.x;
+      x.send_pointer(alpha.window, grab_x, grab_y, 1, 0);
+      for (int step = 1; step <= 6; ++step) x.send_pointer(alpha.window, grab_x + shift * step / 6, grab_y, 1, 1);
+      x.send_pointer(alpha.window, grab_x + shift, grab_y, 1, 2);
+      tree = tree_until([&](const oxel::test::item_tree& t) {
+        const oxel::test::shown_item* moved = t.find(file_manager_window_id);
+        return moved != nullptr && moved->area.x == 700 && name_cell(t) != nullptr;
+      });
+    }
     const oxel::test::shown_item* name = name_cell(tree);
     ASSERT_NE(name, nullptr) << "alpha's File Manager lists no shared.png\n" << alpha.process->output();
     // The label's cell, its row, and the row's first cell: the Net column.

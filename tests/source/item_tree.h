@@ -94,8 +94,11 @@ class item_tree {
 
 // The items of the subtree of item `root` that do not lie inside their
 // parent's client area, each as "label (id) x,y wxh outside parent (id)
-// x,y wxh". The rows of a list are let be: the list scrolls them.
-inline std::vector<std::string> items_outside_their_parents(const item_tree& tree, int root) {
+// x,y wxh". The rows of a list are let be: the list scrolls them; so are
+// the children of any container whose scroll bar is in use when
+// `scrolled_parents_hold` is set.
+inline std::vector<std::string> items_outside_their_parents(const item_tree& tree, int root,
+                                                            bool scrolled_parents_hold = false) {
   constexpr int list_type = 13;
   std::vector<std::string> out;
   const auto describe = [](const shown_item& it, const rectangle& r) {
@@ -106,7 +109,7 @@ inline std::vector<std::string> items_outside_their_parents(const item_tree& tre
     const shown_item& it = tree.items()[i];
     if (it.parent < 0 || !tree.inside(static_cast<int>(i), root) || static_cast<int>(i) == root) continue;
     const shown_item& parent = tree.items()[static_cast<std::size_t>(it.parent)];
-    if (parent.type == list_type) continue;
+    if (parent.type == list_type || (scrolled_parents_hold && parent.scrolls)) continue;
     if (!parent.client.holds(it.area))
       out.push_back(describe(it, it.area) + " outside " + describe(parent, parent.client));
   }

@@ -1562,8 +1562,10 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
                           " </widget_visibility>"),
               std::string::npos)
         << w.window << " in\n" << layout;
-  EXPECT_NE(layout.find("<widget_pos> 70001 267 767 </widget_pos>"), std::string::npos)
-      << "the Cue Editor at its place in the layout\n" << layout;
+  // Its factory place (267, 767) would put its bottom 187 pixels below the
+  // screen: it is moved up to end above the status bar (1080 - 16 - 500).
+  EXPECT_NE(layout.find("<widget_pos> 70001 267 564 </widget_pos>"), std::string::npos)
+      << "the Cue Editor at its place in the layout, inside the screen\n" << layout;
 }
 
 // Ctrl+Alt+6 saves the start-up layout, in which the Cue Editor is hidden, as
@@ -1604,8 +1606,9 @@ TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the
   const std::size_t from = text.find("<oglui_workspace>");
   ASSERT_NE(from, std::string::npos) << text;
   const std::string layout = text.substr(from, text.find("</oglui_workspace>", from) - from);
+  // At its factory place moved up inside the screen (as above).
   for (const char* element : {"<widget_visibility> 70001 1 </widget_visibility>",
-                              "<widget_pos> 70001 267 767 </widget_pos>"})
+                              "<widget_pos> 70001 267 564 </widget_pos>"})
     EXPECT_NE(layout.find(element), std::string::npos) << element << " in\n" << layout;
 }
 
@@ -9166,6 +9169,30 @@ void write_cue_project(const std::string& project) {
 
 }  // namespace
 
+// Where the item of that id (or, for an id of none, that label) is shown,
+// once the program's item tree holds it where `there` accepts (bounded: 40
+// looks 250 ms apart); nullopt when it never does.
+std::optional<oxel::test::rectangle> shown_area(
+    oxel::test::child_process& process, const std::string& tree_file, int id, const std::string& label = {},
+    const std::function<bool(const oxel::test::rectangle&)>& there = {}) {
+  for (int look = 0; look < 40; ++look) {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* it = id == oxel::oglui::invalid_id ? tree.find_label(label) : tree.find(id, label);
+    if (it != nullptr && (!there || there(it->area))) return it->area;
+    process.collect(250);
+  }
+  return std::nullopt;
+}
+
+// How far left of its first place (x 700) the File Manager's window stands
+// once shown: the toolkit keeps its side column (the preview above the tasks
+// overview) on the screen.
+int file_manager_shift(oxel::test::child_process& process, const std::string& tree_file) {
+  constexpr int file_manager_window_id = 20003000;
+  const std::optional<oxel::test::rectangle> window = shown_area(process, tree_file, file_manager_window_id);
+  return window ? window->x - 700 : 0;
+}
+
 // The Cue Editor (Alt+Q), moved aside by its title bar: V shows its full
 // view; Ctrl+= adds "new cue" (Escape keeps the name); with "Record" on, the
 // Clip Editor's opacity typed as 0.8 is recorded; "Record" off, the row's
@@ -9180,6 +9207,8 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_cue_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -9251,10 +9280,17 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
   x.send_pointer(window, 1101, 559, 1, 2);
   process->collect(500);
-  // Where the editor's items stand once it is at (1061, 553) in its full view.
-  const int ex = 1061, ey = 553;
+  // Its full view is wider: the toolkit moves it left so that it stays on
+  // the screen; its items are placed from where it then stands.
   x.send_chord(window, {}, "v");
   process->collect(500);
+  constexpr int cue_editor_id = 70001;
+  const std::optional<oxel::test::rectangle> editor =
+      shown_area(*process, tree_file, cue_editor_id, {}, [](const oxel::test::rectangle& area) {
+        return area.width > 900 && area.right() <= 1920;
+      });
+  ASSERT_TRUE(editor.has_value()) << "the Cue Editor's full view is not whole on the screen";
+  const int ex = editor->x, ey = editor->y;
   x.send_chord(window, {"Control_L"}, "equal");
   process->collect(500);
   x.send_chord(window, {}, "Escape");
@@ -10952,6 +10988,8 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   ASSERT_FALSE(write_import_clip(project()).empty()) << "ffmpeg made no clip";
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -10987,6 +11025,16 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
     const auto result = finish();
     FAIL() << "Alt+F shows no File Manager\n" << result.output;
   }
+  // The toolkit opened the window whole on the screen, left of its first
+  // place; its title bar dragged back there, so that the timeline's layer
+  // rows stay uncovered on its left, where the clip's row is dropped below.
+  if (const int shift = file_manager_shift(*process, tree_file); shift != 0) {
+    x.send_pointer(window, 800 + shift, 24, 1, 0);
+    for (int step = 1; step <= 6; ++step) x.send_pointer(window, 800 + shift - shift * step / 6, 24, 1, 1);
+    x.send_pointer(window, 800, 24, 1, 2);
+    process->collect(1000);
+  }
+  const int dx = file_manager_shift(*process, tree_file);
 
   // "Import" (the toolbar's first button) opens the toolkit's dialog, centred,
   // in the project folder with its file name field white.
@@ -10996,7 +11044,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   };
   bool dialog = false;
   for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-    click(718, 52);
+    click(718 + dx, 52);
     dialog = wait_for(name_field, all_white);
   }
   ASSERT_TRUE(dialog) << "no import dialog";
@@ -11014,7 +11062,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   // Playback Media": the clip's row and, once converted, its own-format copy,
   // each with the clip's picture as thumbnail. The rows are steady once no
   // task changes the library any more.
-  const std::array<int, 4> rows{900, 110, 400, 300};
+  const std::array<int, 4> rows{900 + dx, 110, 400, 300};
   const std::array<int, 3> picture{200, 30, 90};
   std::array<int, 4> thumbnails{-1, -1, -1, -1};
   wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
@@ -11034,12 +11082,12 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   const int row_y = rows[1] + thumbnails[1] + 16;  // the clip's row, first by its extension
 
   // The header menu's Resolution entry hides the column, and again shows it.
-  const std::array<int, 4> row_strip{1150, row_y - 10, 300, 20};
+  const std::array<int, 4> row_strip{1150 + dx, row_y - 10, 300, 20};
   const std::vector<std::uint8_t> with_resolution = x.capture(row_strip[0], row_strip[1], row_strip[2], row_strip[3]);
   const auto toggle_resolution = [&] {
-    click(1212, 100, 3);
+    click(1212 + dx, 100, 3);
     process->collect(500);
-    click(1260, 166);
+    click(1260 + dx, 166);
   };
   toggle_resolution();
   EXPECT_TRUE(wait_for(row_strip, [&](const std::vector<std::uint8_t>& rgb) { return rgb != with_resolution; }))
@@ -11054,8 +11102,12 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   x.send_chord(window, {"Alt_L"}, "t");
   process->collect(1000);
   int layers = 0;
+  // The button beside the layer header's title.
+  constexpr int append_layer_id = 20001058;
+  const std::optional<oxel::test::rectangle> append = shown_area(*process, tree_file, append_layer_id);
+  ASSERT_TRUE(append.has_value()) << "the timeline shows no Append Layer button";
   for (int attempt = 0; attempt < 3 && layers != 2; ++attempt) {
-    click(366, 554);
+    click(append->centre_x(), append->centre_y());
     process->collect(500);
     layers = count_in_saved_show(x, window, *process, saved, "<layer>");
   }
@@ -11066,9 +11118,9 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   const std::string clip_mark = "<mn2>\nshot.mp4\n</mn2>";
   int clips = 0;
   for (int attempt = 0; attempt < 3 && clips == 0; ++attempt) {
-    x.send_pointer(window, 1000, row_y, 1, 0);
+    x.send_pointer(window, 1000 + dx, row_y, 1, 0);
     for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{
-             {990, row_y + 10}, {950, 250}, {850, 400}, {750, 500}, {640, 570}, {600, 587}})
+             {990 + dx, row_y + 10}, {950 + dx, 250}, {850, 400}, {750, 500}, {640, 570}, {600, 587}})
       x.send_pointer(window, to_x, to_y, 1, 1);
     process->collect(300);
     x.send_pointer(window, 600, 587, 1, 2);
@@ -11146,6 +11198,8 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_playlist_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -11183,10 +11237,11 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
     const auto result = finish();
     FAIL() << "Alt+F shows no File Manager\n" << result.output;
   }
-  // The window's title bar dragged 600 pixels to the left, so that its side
-  // column (the preview above the tasks overview) is on the screen.
-  x.send_pointer(window, 800, 24, 1, 0);
-  for (int step = 1; step <= 6; ++step) x.send_pointer(window, 800 - 100 * step, 24, 1, 1);
+  // The window's title bar dragged left until the window starts at x 100,
+  // where the places below are measured from.
+  const int from = 800 + file_manager_shift(*process, tree_file);
+  x.send_pointer(window, from, 24, 1, 0);
+  for (int step = 1; step <= 6; ++step) x.send_pointer(window, from - (from - 200) * step / 6, 24, 1, 1);
   x.send_pointer(window, 200, 24, 1, 2);
   process->collect(1000);
   shot("2_moved");
@@ -11247,7 +11302,10 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   EXPECT_NE(status_cell(0), status_cell(3));
   EXPECT_EQ(bright_cell(7), 0) << "no queue row while completed tasks are hidden";
   // "Show Completed" lists the two finished imports, both reading "Imported".
-  click(1860, 488);
+  const std::optional<oxel::test::rectangle> show_completed =
+      shown_area(*process, tree_file, oxel::oglui::invalid_id, "Show Completed");
+  ASSERT_TRUE(show_completed.has_value()) << "the tasks overview shows no Show Completed toggle";
+  click(show_completed->centre_x(), show_completed->centre_y());
   const bool completed = wait_for({1440, 640, 140, 36}, [&](const std::vector<std::uint8_t>& rgb) {
     return bright(rgb) > 40;
   });

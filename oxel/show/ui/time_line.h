@@ -427,7 +427,9 @@ class time_line : public undoable_object, public show_controller_module {
   int area_left() const;
   int track_left() const;
   int track_width() const;
+  // The transport column's width and that of its sliders and toggles.
   int transport_column_width = 220;
+  static constexpr int transport_item_width = 200;
   // The layer names (base + 1052), one row per row of the clip area, named by
   // the sub-sequence and layer ids; the current layer's row selected. A
   // screen's row shows its expand icon, every other row its delete icon.

@@ -188,9 +188,10 @@ void time_line::build_transport_panel(oglui::container& panel) {
   panel.set_layout_mode(0);
   panel.set_margin(8);
   panel.set_spacing(5);
-  panel.set_scroll_bars(false, false);
-  const int width = transport_column_width - 20;
-  const auto sized = [width](oglui::item* it) {
+  // Scrolled when the window is lower than the column's boxes.
+  panel.set_scroll_bars(false, true);
+  constexpr int width = transport_item_width;
+  const auto sized = [](oglui::item* it) {
     it->set_size(width, it->get_height());
     return it;
   };
@@ -264,7 +265,7 @@ void time_line::build_transport_panel(oglui::container& panel) {
                                       oglui::vector2i(0, 0));
   regions_panel_w->set_minimize_button(true);
   regions_panel_w->set_scroll_bars(false, false);
-  regions_panel_w->set_max_size(width, 100000);
+  regions_panel_w->set_max_size(width + 2 * regions_panel_w->get_margin(), 100000);
   panel.add_item(regions_panel_w);
   build_regions_panel(*regions_panel_w);
 }

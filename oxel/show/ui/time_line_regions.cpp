@@ -79,8 +79,10 @@ void time_line::build_regions_panel(oglui::container& box) {
   const auto row = [&box]() {
     auto* made = new oglui::widget("", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
     made->set_layout_mode(1);
+    // Side by side without a gap: the widths below fill the transport
+    // column's 200 pixels.
     made->set_margin(0);
-    made->set_spacing(4);
+    made->set_spacing(0);
     made->set_scroll_bars(false, false);
     box.add_item(made);
     return made;
@@ -115,11 +117,12 @@ void time_line::build_regions_panel(oglui::container& box) {
     if (*label != '\0') button->set_tooltip(label);
     buttons->add_item(button);
   }
+  // The list as wide as the box's room inside its margins.
   auto* regions = new oglui::list("Regions", b + region_list_offset, true, false, true, oglui::vector2i(0, 0));
   regions->set_margin(0);
   regions->set_editable(true);
   regions->set_items_size(180, 16);
-  regions->set_size(std::max(box.get_max_size().x(), 180), 120);
+  regions->set_size(std::max(box.get_max_size().x() - 2 * box.get_margin(), 180), 120);
   box.add_item(regions);
 }
 

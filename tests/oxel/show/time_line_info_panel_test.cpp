@@ -241,6 +241,30 @@ TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_
   EXPECT_FALSE(timeline.clip_panel_content->is_visible());
 }
 
+// The Regions Editing box holds its rows and its list, and the transport
+// column around it holds the box's content beside the column's scroll bar
+// (the column scrolls when the window is lower than its boxes).
+TEST_F(time_line_info_panel, the_transport_column_holds_the_regions_box_and_the_box_its_rows) {
+  build(false);
+  oglui::container* box = timeline.regions_panel_w;
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->get_parent(), nullptr);
+  const oglui::container& column = *box->get_parent();
+  ASSERT_EQ(box->get_items().size(), 5u);
+  const int box_left = box->get_absolute_position().x();
+  // The rows of sized items and the list; the icon buttons' row (the fourth)
+  // takes its sizes from the skin, which this test has none of.
+  for (const std::size_t index : {0u, 1u, 2u, 4u}) {
+    const oglui::item* it = box->get_items()[index];
+    SCOPED_TRACE(index);
+    EXPECT_GE(it->get_absolute_position().x() - box_left, box->get_margin());
+    EXPECT_LE(it->get_absolute_position().x() - box_left + it->get_width(), box->get_width() - box->get_margin());
+  }
+  // The box's content ends left of where the column's scroll bar stands.
+  EXPECT_LE(box_left - column.get_absolute_position().x() + box->get_width() - box->get_margin(),
+            column.get_width() - column.get_scroll_bar_size());
+}
+
 TEST_F(time_line_info_panel, the_regions_box_is_built_once_and_its_items_add_pick_set_and_delete_regions) {
   build(false);
   oglui::container* box = timeline.regions_panel_w;

@@ -87,6 +87,7 @@ void oglui_interface::remove_container(container* c, bool delete_it) {
   const auto found = std::find(top_containers_.begin(), top_containers_.end(), c);
   if (!c || found == top_containers_.end()) return;
   top_containers_.erase(found);
+  std::erase_if(shown_on_surface_, [c](const auto& seen) { return seen.first == c; });
   if (passed_through_ == c) passed_through_ = nullptr;
   if (delete_it) delete c;
 }

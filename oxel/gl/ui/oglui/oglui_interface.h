@@ -128,6 +128,11 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void fit_container(container* c, int direction);
   // Moves every registered container back inside the surface.
   void gather_containers();
+  // Frame step: a registered container shown, or grown, since the last step,
+  // and every shown one after the surface changed size, is moved inside the
+  // surface (and one larger than it shrunk to it, scrolling), so that no
+  // window opens, or comes back from a saved layout, partly off the screen.
+  void keep_shown_containers_on_surface();
   // Moves a registered container to the front, shows it and gives it the focus.
   void set_foreground_container(container* c);
   // Shows a registered container that the program brings up by itself, not
@@ -457,6 +462,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   std::vector<container*> modal_containers_;
   // Modal containers to centre once the surface has a size.
   std::vector<container*> centre_when_sized_;
+  // The registered containers shown at the last frame step that kept them on
+  // the surface with their sizes, and the surface size of that step.
+  std::vector<std::pair<const container*, vector2i>> shown_on_surface_;
+  vector2i surface_of_shown_;
   widget* tooltip_ = nullptr;
   container* top_bar_ = nullptr;
   item* background_menu_ = nullptr;

@@ -51,6 +51,7 @@ void oglui_interface::render_frame() {
   // Internal events are delivered where they are posted; any left here are dropped.
   if (!OXEL_ASSERT(internal_events_.empty())) internal_events_.clear();
   deliver_events();
+  keep_shown_containers_on_surface();
   load_program();
   if (suspended_) return;
 

@@ -174,4 +174,39 @@ void oglui_interface::gather_containers() {
   }
 }
 
+void oglui_interface::keep_shown_containers_on_surface() {
+  if (surface_width_ <= 0 || surface_height_ <= 0) return;
+  const vector2i surface(surface_width_, surface_height_);
+  const bool resized = surface != surface_of_shown_;
+  surface_of_shown_ = surface;
+  // Between the pinned bars: a window under one could not be grabbed.
+  const int top = top_bar_ && top_bar_->is_visible() ? top_bar_->get_height() : 0;
+  const int bottom = surface_height_ - (bottom_bar_ && bottom_bar_->is_visible() ? bottom_bar_->get_height() : 0);
+  // A window the user is resizing by its grip keeps where it is.
+  const bool button_held = mouse_.state == 0 || mouse_.state == 3 || mouse_.state == 4;
+  std::vector<std::pair<const container*, vector2i>> shown;
+  for (container* c : top_containers_) {
+    if (!c->is_visible()) continue;
+    const auto last = std::find_if(shown_on_surface_.begin(), shown_on_surface_.end(),
+                                   [c](const auto& seen) { return seen.first == c; });
+    const bool newly_shown = last == shown_on_surface_.end();
+    const bool grown =
+        !newly_shown && !button_held && (c->get_width() > last->second.x() || c->get_height() > last->second.y());
+    if (newly_shown || grown || resized) {
+      // One larger than the room between the bars takes that room and
+      // scrolls its content; its owner hears of the new size.
+      if (c->get_width() > surface_width_ || c->get_height() > bottom - top) {
+        c->set_size(std::min(c->get_width(), surface_width_), std::min(c->get_height(), bottom - top));
+        report_fitted(*c);
+      }
+      vector2i position = c->get_position();
+      position.x() = std::max(0, std::min(position.x(), surface_width_ - c->get_width()));
+      position.y() = std::max(top, std::min(position.y(), bottom - c->get_height()));
+      if (position != c->get_position()) c->set_position(position.x(), position.y());
+    }
+    shown.emplace_back(c, c->get_size());
+  }
+  shown_on_surface_ = std::move(shown);
+}
+
 }  // namespace oxel::oglui

@@ -588,6 +588,63 @@ TEST_F(interface_view, gathering_brings_every_container_back_inside) {
   EXPECT_EQ(right->get_position(), vector2i(700, 500));
 }
 
+// A window opens inside the surface, between the menu bar and the status
+// bar: when it is shown, and for every shown one when the surface changes
+// size; one the user moved off while shown stays where it was put.
+TEST_F(interface_view, a_shown_window_is_kept_inside_the_surface_between_the_bars) {
+  ui().set_surface_size(800, 600);
+  auto* bar = new probe_container("menu", 9, type_menu_bar);
+  bar->set_size(100, 20);
+  ui().set_top_bar(bar);
+  auto* status = new probe_container("status", 10, type_widget);
+  status->set_size(100, 30);
+  ui().set_bottom_bar(status);
+  auto* wide = registered("wide", 1);
+  wide->set_size(300, 200);
+  wide->set_position(700, 500);
+  auto* hidden = registered("hidden", 2);
+  hidden->set_size(100, 100);
+  hidden->set_position(-40, 0);
+  hidden->hide();
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(wide->get_position(), vector2i(500, 370)) << "shown: right edge and status bar";
+  EXPECT_EQ(hidden->get_position(), vector2i(-40, 0)) << "a hidden window is not moved";
+
+  wide->set_position(650, 10);
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(wide->get_position(), vector2i(650, 10)) << "moved off by the user while shown";
+  hidden->show();
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(hidden->get_position(), vector2i(0, 20)) << "shown again: left edge and menu bar";
+  wide->hide();
+  ui().keep_shown_containers_on_surface();
+  wide->show();
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(wide->get_position(), vector2i(500, 20));
+  // Its content grows it past the edge while shown: moved back inside.
+  wide->set_size(400, 200);
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(wide->get_position(), vector2i(400, 20));
+
+  // A smaller surface: a window larger than the room between the bars takes
+  // that room (and scrolls), and its owner hears of its new size.
+  auto* big = registered("big", 3);
+  big->set_size(700, 500);
+  ui().keep_shown_containers_on_surface();
+  std::vector<std::pair<int, vector2i>> resized;
+  ui().set_event_callback([&](event& e) {
+    if (e.event_type == event_type::resize)
+      resized.emplace_back(e.id, vector2i(static_cast<int>(e.a_data), static_cast<int>(e.b_data)));
+    return true;
+  });
+  ui().set_surface_size(640, 400);
+  ui().keep_shown_containers_on_surface();
+  EXPECT_EQ(big->get_size(), vector2i(640, 350));
+  EXPECT_EQ(big->get_position(), vector2i(0, 20));
+  EXPECT_EQ(resized, (std::vector<std::pair<int, vector2i>>{{3, vector2i(640, 350)}}));
+  EXPECT_EQ(wide->get_position(), vector2i(240, 20));
+}
+
 key_shortcut binding(int key, bool ctrl, std::uint32_t mask, int target, const std::string& action) {
   return key_shortcut(action, "Global", key, ctrl, false, false, target,
                       bit_field<std::uint32_t>(mask), false);
