@@ -9193,6 +9193,93 @@ int file_manager_shift(oxel::test::child_process& process, const std::string& tr
   return window ? window->x - 700 : 0;
 }
 
+namespace {
+
+// The Cue Editor cases' steps on the running program: clicks after which the
+// pointer rests in the Timeline's empty lower part, bounded waits on screen
+// areas, typed keys, and the editor opened aside in its full view.
+struct cue_editor_screen {
+  oxel::test::x_window_client& x;
+  oxel::test::child_process& process;
+  unsigned long window;
+
+  void rest() const { x.send_pointer(window, 300, 840, 1, 1); }
+  void click(int px, int py) const {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    rest();
+  }
+  std::vector<std::uint8_t> capture(const std::array<int, 4>& area) const {
+    return x.capture(area[0], area[1], area[2], area[3]);
+  }
+  // What the area shows once `done` holds for it, or after 40 looks 250 ms apart.
+  template <class condition>
+  std::vector<std::uint8_t> wait_area(const std::array<int, 4>& area, const condition& done) const {
+    std::vector<std::uint8_t> seen = capture(area);
+    for (int look = 0; look < 40 && !done(seen); ++look) {
+      process.collect(250);
+      seen = capture(area);
+    }
+    return seen;
+  }
+  std::vector<std::uint8_t> steady_area(const std::array<int, 4>& area) const {
+    std::vector<std::uint8_t> seen = capture(area);
+    for (int look = 0; look < 20; ++look) {
+      process.collect(250);
+      std::vector<std::uint8_t> again = capture(area);
+      if (again == seen) break;
+      seen = std::move(again);
+    }
+    return seen;
+  }
+  // What the area shows once it changed from `before` and settled (an
+  // editor open over it while keys are typed is a change too).
+  std::vector<std::uint8_t> changed_area(const std::array<int, 4>& area, const std::vector<std::uint8_t>& before) const {
+    wait_area(area, [&](const auto& seen) { return seen != before; });
+    return steady_area(area);
+  }
+  void type(const std::vector<std::string>& keys) const {
+    for (const std::string& key : keys) x.send_chord(window, {}, key);
+    process.collect(300);
+  }
+  // Alt+Q opens the editor at the top left (false when nothing showed
+  // there); its title bar drags it aside, and V shows its full view, which
+  // the toolkit moves left to keep it on the screen: `at` is where it then
+  // stands (nullopt when it never stood whole on the screen).
+  bool open_aside(const std::string& tree_file, std::optional<oxel::test::rectangle>& at) const {
+    const std::array<int, 4> editor_corner{0, 16, 180, 300};
+    const std::vector<std::uint8_t> without_editor = capture(editor_corner);
+    x.send_chord(window, {"Alt_L"}, "q");
+    const bool shown = changed_area(editor_corner, without_editor) != without_editor;
+    x.send_pointer(window, 40, 22, 1, 0);
+    for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
+    x.send_pointer(window, 1101, 559, 1, 2);
+    process.collect(500);
+    x.send_chord(window, {}, "v");
+    process.collect(500);
+    constexpr int cue_editor_id = 70001;
+    at = shown_area(process, tree_file, cue_editor_id, {},
+                    [](const oxel::test::rectangle& area) { return area.width > 900 && area.right() <= 1920; });
+    return shown;
+  }
+  // A starved program takes a click late, or misses it: the "Record" toggle
+  // of the editor at (ex, ey) is clicked until its button changed, each again
+  // only after a bounded wait (a late click given twice would toggle back).
+  bool toggle_record(int ex, int ey) const {
+    const std::array<int, 4> button{ex + 360, ey + 56, 40, 16};
+    const std::vector<std::uint8_t> before = steady_area(button);
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+      click(ex + 380, ey + 64);
+      changed = wait_area(button, [&](const auto& seen) { return seen != before; }) != before;
+    }
+    steady_area(button);
+    return changed;
+  }
+};
+
+}  // namespace
+
 // The Cue Editor (Alt+Q), moved aside by its title bar: V shows its full
 // view; Ctrl+= adds "new cue" (Escape keeps the name); with "Record" on, the
 // Clip Editor's opacity typed as 0.8 is recorded; "Record" off, the row's
@@ -9227,68 +9314,18 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   ASSERT_GE(intro[0], 0) << "the timeline shows no Intro block";
   const std::array<int, 4> trigger = screen.look_for(green, found);
   ASSERT_GE(trigger[0], 0) << "the timeline shows no Trigger block";
-  const auto rest = [&] { x.send_pointer(window, 300, 840, 1, 1); };
-  const auto click = [&](int px, int py) {
-    x.send_pointer(window, px, py, 1, 0);
-    x.send_pointer(window, px, py, 1, 2);
-    rest();
-  };
-  // What the area shows once `done` holds for it, or after 40 looks 250 ms apart.
-  const auto wait_area = [&](const std::array<int, 4>& area, const auto& done) {
-    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
-    for (int look = 0; look < 40 && !done(seen); ++look) {
-      process->collect(250);
-      seen = x.capture(area[0], area[1], area[2], area[3]);
-    }
-    return seen;
-  };
-  const auto steady_area = [&](const std::array<int, 4>& area) {
-    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
-    for (int look = 0; look < 20; ++look) {
-      process->collect(250);
-      std::vector<std::uint8_t> again = x.capture(area[0], area[1], area[2], area[3]);
-      if (again == seen) break;
-      seen = std::move(again);
-    }
-    return seen;
-  };
-  // What the area shows once it changed from `before` and settled (an
-  // editor open over it while keys are typed is a change too).
-  const auto changed_area = [&](const std::array<int, 4>& area, const std::vector<std::uint8_t>& before) {
-    wait_area(area, [&](const auto& seen) { return seen != before; });
-    return steady_area(area);
-  };
-  const auto type = [&](const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) x.send_chord(window, {}, key);
-    process->collect(300);
-  };
+  const cue_editor_screen on_screen{x, *process, window};
   // The Cue clip's page before any cue exists: its list's first row.
   const std::array<int, 4> cue_row{860, 122, 200, 20};
-  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
-  const std::vector<std::uint8_t> no_cue_row = steady_area(cue_row);
-  click((intro[0] + intro[2]) / 2, intro[1] + 3);
+  on_screen.click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+  const std::vector<std::uint8_t> no_cue_row = on_screen.steady_area(cue_row);
+  on_screen.click((intro[0] + intro[2]) / 2, intro[1] + 3);
   const std::array<int, 4> opacity_text{20, 450, 100, 12};
-  steady_area(opacity_text);
+  on_screen.steady_area(opacity_text);
 
   // Alt+Q: the editor opens at the top left; its title bar drags it aside.
-  const std::array<int, 4> editor_corner{0, 16, 180, 300};
-  const std::vector<std::uint8_t> without_editor = x.capture(0, 16, 180, 300);
-  x.send_chord(window, {"Alt_L"}, "q");
-  const auto with_editor = changed_area(editor_corner, without_editor);
-  EXPECT_TRUE(with_editor != without_editor) << "Alt+Q shows the Cue Editor";
-  x.send_pointer(window, 40, 22, 1, 0);
-  for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
-  x.send_pointer(window, 1101, 559, 1, 2);
-  process->collect(500);
-  // Its full view is wider: the toolkit moves it left so that it stays on
-  // the screen; its items are placed from where it then stands.
-  x.send_chord(window, {}, "v");
-  process->collect(500);
-  constexpr int cue_editor_id = 70001;
-  const std::optional<oxel::test::rectangle> editor =
-      shown_area(*process, tree_file, cue_editor_id, {}, [](const oxel::test::rectangle& area) {
-        return area.width > 900 && area.right() <= 1920;
-      });
+  std::optional<oxel::test::rectangle> editor;
+  EXPECT_TRUE(on_screen.open_aside(tree_file, editor)) << "Alt+Q shows the Cue Editor";
   ASSERT_TRUE(editor.has_value()) << "the Cue Editor's full view is not whole on the screen";
   const int ex = editor->x, ey = editor->y;
   x.send_chord(window, {"Control_L"}, "equal");
@@ -9296,46 +9333,33 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   x.send_chord(window, {}, "Escape");
   process->collect(300);
   const std::array<int, 4> cue_rows{ex + 10, ey + 320, 160, 40};
-  const auto one_cue = steady_area(cue_rows);
+  const auto one_cue = on_screen.steady_area(cue_rows);
 
-  // A starved program takes a click or the keys late, or misses them: the
-  // "Record" toggle is clicked until its button changed, and an opacity is
-  // typed again until the field shows it, each again only after a bounded
-  // wait (a late click given twice would toggle back).
-  const auto toggle_record = [&] {
-    const std::array<int, 4> button{ex + 360, ey + 56, 40, 16};
-    const std::vector<std::uint8_t> before = steady_area(button);
-    bool changed = false;
-    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
-      click(ex + 380, ey + 64);
-      changed = wait_area(button, [&](const auto& seen) { return seen != before; }) != before;
-    }
-    steady_area(button);
-    return changed;
-  };
+  // A starved program takes the keys late, or misses them: an opacity is
+  // typed again until the field shows it, each again only after a bounded wait.
   const auto type_opacity = [&](const std::vector<std::string>& keys, const auto& shown) {
     std::vector<std::uint8_t> seen;
     for (int attempt = 0; attempt < 3; ++attempt) {
       x.send_double_click(window, 90, 456);
       process->collect(500);
-      type(keys);
-      seen = wait_area(opacity_text, shown);
+      on_screen.type(keys);
+      seen = on_screen.wait_area(opacity_text, shown);
       if (shown(seen)) break;
     }
-    return steady_area(opacity_text);
+    return on_screen.steady_area(opacity_text);
   };
 
   // Recorded: the opacity typed into the Clip Editor while "Record" is on.
-  EXPECT_TRUE(toggle_record()) << "\"Record\" turns on";
-  const std::vector<std::uint8_t> opacity_zero = steady_area(opacity_text);
+  EXPECT_TRUE(on_screen.toggle_record(ex, ey)) << "\"Record\" turns on";
+  const std::vector<std::uint8_t> opacity_zero = on_screen.steady_area(opacity_text);
   const auto opacity_high =
       type_opacity({"0", "period", "8", "Return"}, [&](const auto& seen) { return seen != opacity_zero; });
   EXPECT_TRUE(opacity_high != opacity_zero) << "the Clip Editor takes 0.8";
-  EXPECT_TRUE(toggle_record()) << "\"Record\" turns off";
+  EXPECT_TRUE(on_screen.toggle_record(ex, ey)) << "\"Record\" turns off";
   // The recorded row's timing to 0; the opacity back to 0; "Execute Cue".
   x.send_double_click(window, ex + 549, ey + 123);
   process->collect(500);
-  type({"0", "Return"});
+  on_screen.type({"0", "Return"});
   const auto opacity_back = type_opacity({"0", "Return"}, [&](const auto& seen) { return seen == opacity_zero; });
   EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
   // Firing the cue again sets the same value, so a click the starved
@@ -9345,9 +9369,9 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   // fired value itself.
   std::vector<std::uint8_t> fired = opacity_zero;
   for (int attempt = 0; attempt < 3 && fired == opacity_zero; ++attempt) {
-    click(ex + 151, ey + 331);
-    wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
-    fired = steady_area(opacity_text);
+    on_screen.click(ex + 151, ey + 331);
+    on_screen.wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
+    fired = on_screen.steady_area(opacity_text);
   }
   EXPECT_TRUE(fired != opacity_zero) << "Execute Cue sets the recorded opacity";
 
@@ -9355,10 +9379,10 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   x.send_chord(window, {"Control_L"}, "equal");
   process->collect(500);
   x.send_chord(window, {}, "Escape");
-  const auto two_cues = changed_area(cue_rows, one_cue);
+  const auto two_cues = on_screen.changed_area(cue_rows, one_cue);
   EXPECT_TRUE(two_cues != one_cue) << "Ctrl+= adds a second cue";
   x.send_chord(window, {"Control_L"}, "z");
-  const auto undone = changed_area(cue_rows, two_cues);
+  const auto undone = on_screen.changed_area(cue_rows, two_cues);
   EXPECT_TRUE(undone != two_cues) << "Ctrl+Z takes the second cue back";
 
   // Saved and loaded again: the Cue clip's page lists the cue.
@@ -9372,8 +9396,8 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   // (selecting it twice selects it) until the page changed, at most three times.
   std::vector<std::uint8_t> listed = no_cue_row;
   for (int attempt = 0; attempt < 3 && listed == no_cue_row; ++attempt) {
-    click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
-    listed = changed_area(cue_row, no_cue_row);
+    on_screen.click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+    listed = on_screen.changed_area(cue_row, no_cue_row);
   }
   EXPECT_TRUE(listed != no_cue_row) << "after the reload the Cue page lists the cue";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
@@ -9423,6 +9447,8 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_looping_cue_project(project());
   if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -9438,83 +9464,40 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
     intro = screen.look_for_steady(red, found);
   }
   ASSERT_GE(intro[0], 0) << "the timeline shows no Intro block";
-  const auto rest = [&] { x.send_pointer(window, 300, 840, 1, 1); };
-  const auto click = [&](int px, int py) {
-    x.send_pointer(window, px, py, 1, 0);
-    x.send_pointer(window, px, py, 1, 2);
-    rest();
-  };
-  const auto wait_area = [&](const std::array<int, 4>& area, const auto& done) {
-    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
-    for (int look = 0; look < 40 && !done(seen); ++look) {
-      process->collect(250);
-      seen = x.capture(area[0], area[1], area[2], area[3]);
-    }
-    return seen;
-  };
-  const auto steady_area = [&](const std::array<int, 4>& area) {
-    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
-    for (int look = 0; look < 20; ++look) {
-      process->collect(250);
-      std::vector<std::uint8_t> again = x.capture(area[0], area[1], area[2], area[3]);
-      if (again == seen) break;
-      seen = std::move(again);
-    }
-    return seen;
-  };
-  const auto type = [&](const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) x.send_chord(window, {}, key);
-    process->collect(300);
-  };
-  click((intro[0] + intro[2]) / 2, intro[1] + 3);
+  const cue_editor_screen on_screen{x, *process, window};
+  on_screen.click((intro[0] + intro[2]) / 2, intro[1] + 3);
   const std::array<int, 4> opacity_text{20, 450, 100, 12};
-  steady_area(opacity_text);
+  on_screen.steady_area(opacity_text);
 
   // The Cue Editor moved aside as in the recording test above, with a new cue.
-  const std::vector<std::uint8_t> without_editor = x.capture(0, 16, 180, 300);
-  x.send_chord(window, {"Alt_L"}, "q");
-  wait_area({0, 16, 180, 300}, [&](const auto& seen) { return seen != without_editor; });
-  x.send_pointer(window, 40, 22, 1, 0);
-  for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
-  x.send_pointer(window, 1101, 559, 1, 2);
-  process->collect(500);
-  const int ex = 1061, ey = 553;
-  x.send_chord(window, {}, "v");
-  process->collect(500);
+  std::optional<oxel::test::rectangle> editor;
+  EXPECT_TRUE(on_screen.open_aside(tree_file, editor)) << "Alt+Q shows the Cue Editor";
+  ASSERT_TRUE(editor.has_value()) << "the Cue Editor's full view is not whole on the screen";
+  const int ex = editor->x, ey = editor->y;
   x.send_chord(window, {"Control_L"}, "equal");
   process->collect(500);
   x.send_chord(window, {}, "Escape");
   process->collect(300);
-  const auto toggle_record = [&] {
-    const std::array<int, 4> button{ex + 360, ey + 56, 40, 16};
-    const std::vector<std::uint8_t> before = steady_area(button);
-    bool changed = false;
-    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
-      click(ex + 380, ey + 64);
-      changed = wait_area(button, [&](const auto& seen) { return seen != before; }) != before;
-    }
-    return changed;
-  };
 
   // The time code of the playing show changes while "Record" is on; the
   // recording lasts several of the show's 1.5-second loops.
   const std::array<int, 4> time_code{20, 497, 180, 26};
-  EXPECT_TRUE(toggle_record()) << "\"Record\" turns on";
+  EXPECT_TRUE(on_screen.toggle_record(ex, ey)) << "\"Record\" turns on";
   const std::vector<std::uint8_t> time_before = x.capture(time_code[0], time_code[1], time_code[2], time_code[3]);
-  EXPECT_TRUE(wait_area(time_code, [&](const auto& seen) { return seen != time_before; }) != time_before)
+  EXPECT_TRUE(on_screen.wait_area(time_code, [&](const auto& seen) { return seen != time_before; }) != time_before)
       << "the show plays";
-  const std::vector<std::uint8_t> opacity_zero = steady_area(opacity_text);
+  const std::vector<std::uint8_t> opacity_zero = on_screen.steady_area(opacity_text);
   std::vector<std::uint8_t> typed = opacity_zero;
   for (int attempt = 0; attempt < 3 && typed == opacity_zero; ++attempt) {
     x.send_double_click(window, 90, 456);
     process->collect(500);
-    type({"0", "period", "8", "Return"});
-    typed = wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
+    on_screen.type({"0", "period", "8", "Return"});
+    typed = on_screen.wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
   }
   EXPECT_TRUE(typed != opacity_zero) << "the Clip Editor takes 0.8";
   // Long enough for the show to have looped at least twice more.
   process->collect(3500);
-  EXPECT_TRUE(toggle_record()) << "\"Record\" turns off";
+  EXPECT_TRUE(on_screen.toggle_record(ex, ey)) << "\"Record\" turns off";
 
   x.request_close(window);
   const auto result = process->finish(60000);
