@@ -180,9 +180,15 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
       x.send_chord(window, key.modifiers, key.key);
       tree = wait_for_tree(*process, [&](const item_tree& t) { return window_titled(t, key.title) >= 0; });
     }
-    // A few frames for the window to take the size of its content.
+    // A few frames for the window to take the size of its content; then, as a
+    // loaded machine draws few frames a second, until the toolkit has placed
+    // it whole (a window that stays past the edge still fails, after the bound).
     process->collect(1000);
-    tree = item_tree::read(tree_file());
+    tree = wait_for_tree(*process, [&](const item_tree& t) {
+      const int at = window_titled(t, key.title);
+      return at >= 0 && whole.holds(t.items()[static_cast<std::size_t>(at)].area) &&
+             oxel::test::items_outside_their_parents(t, at, true).empty();
+    });
     const int shown = window_titled(tree, key.title);
     ASSERT_GE(shown, 0) << "the window did not open";
     const shown_item& it = tree.items()[static_cast<std::size_t>(shown)];
