@@ -11,6 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "header/varelo_model.h"
+#include "oxel/audio/audio_analysis_interface.h"
+#include "oxel/gl/gl_window.h"
+#include "oxel/graph/graph_base_module/graph_device_modules.h"
+#include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/media/fx/graph_light_fx_module.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_player.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "platform/window/window.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -41,6 +57,73 @@ std::vector<std::pair<int, double>> band_levels(const std::string& text) {
   double value = 0.0;
   while (in >> band >> value) levels.emplace_back(std::atoi(band.c_str()), value);
   return levels;
+}
+
+// A project whose one analyzer (the page's new one, id 1) feeds a played
+// graph: its 1000 Hz band drives the red of a "solid color" effect and its
+// 63 Hz band the green, shown on the station's output.
+void write_band_colour_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::graph::register_graph_module_types();
+  auto* analysis = oxel::singleton<audio_analysis_interface>::get_instance();
+  ASSERT_EQ(analysis->find_analyzer(1), nullptr);
+  analysis->add_analyzer(analysis->make_new_analyzer());
+  oxel::varelo_model model;
+  model.get_io_module_interface().register_module(7000, analysis);
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  varelo_data& station = model.get_local_station();
+  station.add_output();
+  station.auto_window_creation = true;
+  station.ui.draw_canvas_view = false;
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  oxel::graph::graph* g = graphs.create_graph();
+  g->set_name("Bands");
+  using oxel::graph::graph_manager;
+  oxel::graph::graph_module* bands = graph_manager::create_graph_module(*g, oxel::graph::graph_audio_analysis_module::type, "");
+  ASSERT_NE(bands, nullptr);
+  ASSERT_NE(bands->find_slot(1000), nullptr) << "the module shows the analyzer's bands";
+  bands->set_position(100, 40);
+  auto* colour = dynamic_cast<oxel::media::fx::graph_light_fx_module*>(
+      graph_manager::create_graph_module(*g, oxel::media::fx::graph_light_fx_module::module_type, "solid color"));
+  ASSERT_NE(colour, nullptr);
+  colour->set_position(60, 120);
+  // No blue, opaque; red and green come from the bands.
+  for (const auto& [parameter, value] : {std::pair{402, 0.0f}, std::pair{403, 1.0f}}) {
+    colour->get_auto_parameter_float(parameter)->value = value;
+    colour->on_editable_parameter_change(parameter);
+  }
+  const auto shown_input = [&](int parameter) {
+    oxel::graph::graph_slot* slot = colour->find_slot(oxel::graph::graph_module::parameter_slot_base + parameter);
+    if (slot != nullptr) slot->visibility = true;
+    return slot;
+  };
+  oxel::graph::graph_slot* red = shown_input(400);
+  oxel::graph::graph_slot* green = shown_input(401);
+  ASSERT_NE(red, nullptr);
+  ASSERT_NE(green, nullptr);
+  oxel::graph::graph_module* out = graph_manager::create_graph_module(*g, oxel::graph::graph_module::texture_output_type, "");
+  ASSERT_NE(out, nullptr);
+  out->set_position(140, 200);
+  ASSERT_NE(g->connect(bands->get_module_id(), 1000, colour->get_module_id(), red->slot_id), nullptr);
+  ASSERT_NE(g->connect(bands->get_module_id(), 63, colour->get_module_id(), green->slot_id), nullptr);
+  ASSERT_NE(g->connect(colour->get_module_id(), 1000001, out->get_module_id(), 0), nullptr);
+  graphs.select_graph_by_id(g->get_id());
+  oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  oxel::show::layer* played = root->add_layer(false);
+  auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+  clip->duration = oxel::timing::time(0);
+  clip->state.fxts.fxtid = g->get_id();
+  ASSERT_TRUE(model.save(project + "/config/default_save"));
+  model.attach_show(nullptr);
+  graphs.clear();
+  analysis->remove_analyzer(1);
 }
 
 class audio_analysis_program : public oxel::test::program_fixture {
@@ -160,6 +243,38 @@ TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone
   });
   EXPECT_NE(saved.find(saved_without_analyzer), std::string::npos) << saved;
 
+  x_.request_close(window);
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// The output's middle shows the band levels: the tone's band, at half of
+// full scale, gives the effect half red; the 63 Hz band, silent, no green.
+TEST_F(audio_analysis_program, the_tones_band_drives_an_effect_in_a_played_graph) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_band_colour_project(project());
+  if (HasFatalFailure()) return;
+  ASSERT_NE(oxel::test::read_file(io_file()).find("<name>\nAnalyzer 1\n</name>"), std::string::npos);
+  process_ = start({"-no_splash"});
+  const unsigned long window =
+      oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process_->output();
+  x_.focus(window);
+  std::vector<std::uint8_t> middle;
+  const auto half_red = [&] {
+    x_.raise(window);
+    middle = x_.capture(960, 540, 1, 1);
+    return middle.size() == 3u && middle[0] >= 110 && middle[0] <= 145 && middle[1] < 20 && middle[2] < 20;
+  };
+  bool seen = half_red();
+  for (int look = 0; look < 80 && !seen; ++look) {
+    process_->collect(250);
+    seen = half_red();
+  }
+  ASSERT_EQ(middle.size(), 3u);
+  EXPECT_TRUE(seen) << "the output's middle is " << int(middle[0]) << ", " << int(middle[1]) << ", " << int(middle[2]);
   x_.request_close(window);
   const auto result = process_->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
