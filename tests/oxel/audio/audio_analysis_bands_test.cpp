@@ -50,8 +50,11 @@ TEST(band_levels, a_tone_inside_one_band_gives_that_band_its_peak_and_the_others
     ASSERT_EQ(levels.size(), 8u);
     EXPECT_EQ(loudest(levels), r.band) << r.frequency << " Hz";
     EXPECT_NEAR(levels[r.band], r.peak, r.peak * 0.1) << r.frequency << " Hz";
-    for (std::size_t b = 0; b < levels.size(); ++b)
-      if (b != r.band) EXPECT_LT(levels[b], r.peak * 0.15) << r.frequency << " Hz, band " << b;
+    for (std::size_t b = 0; b < levels.size(); ++b) {
+      if (b != r.band) {
+        EXPECT_LT(levels[b], r.peak * 0.15) << r.frequency << " Hz, band " << b;
+      }
+    }
   }
 }
 
