@@ -77,6 +77,8 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   int get_type() const override { return 16; }
   // The module's name, also its name as a source of mappings.
   std::string get_name() const override { return get_io_module_string_from_type(get_type()); }
+  // Its mappings onto a clip's items follow that clip: active while it plays.
+  bool is_dynamic() const override { return true; }
   // The active flag, stored as it is set.
   void set_enabled(bool on) override { active_ = on; }
   bool is_enabled() const override { return active_; }

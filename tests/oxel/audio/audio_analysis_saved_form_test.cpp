@@ -43,6 +43,14 @@ void fill(audio_analysis_interface& audio) {
   audio.set_enabled(true);
 }
 
+TEST(audio_analysis_saved_form, the_module_is_the_audio_analysis_section_and_source_whose_clip_mappings_follow_the_clip) {
+  audio_analysis_interface audio;
+  EXPECT_EQ(audio.get_type(), 16);
+  EXPECT_EQ(audio.get_name(), "Audio Analysis");
+  EXPECT_EQ(oxel::io::io_module_interface::get_section_tag(audio), "Audio_Analysis");
+  EXPECT_TRUE(audio.is_dynamic());
+}
+
 TEST(audio_analysis_saved_form, the_analyzers_and_the_active_flag_read_back_as_written_through_the_io_file) {
   audio_analysis_interface written;
   fill(written);
