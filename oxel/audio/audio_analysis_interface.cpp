@@ -139,6 +139,27 @@ void audio_analysis_interface::set_analyzer_enabled(int id, bool on) {
   change_callbacks_.call();
 }
 
+void audio_analysis_interface::rename_analyzer(int id, const std::string& name) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr || name.empty()) return;
+  found->name = name;
+  change_callbacks_.call();
+}
+
+void audio_analysis_interface::set_analyzer_channel(int id, int channel) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr || channel < 0) return;
+  found->channel = channel;
+  change_callbacks_.call();
+}
+
+void audio_analysis_interface::set_analyzer_gain(int id, double gain) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr || !std::isfinite(gain) || gain < 0.0) return;
+  found->db_gain = gain;
+  change_callbacks_.call();
+}
+
 audio_analysis_interface::analyzer audio_analysis_interface::make_new_analyzer() const {
   int id = 1;
   for (const std::optional<analyzer>& slot : analyzers_)

@@ -26,8 +26,8 @@ struct event;
 // (parameter 0) and one frequency band of it (parameter 1); those choices
 // are rebuilt whenever the analyzers change. Once per step each enabled
 // analyzer measures its bands on the newest stretch of its input channel of
-// the running audio device; its page in the I/O Manager adds, switches and
-// removes analyzers and shows their levels.
+// the running audio device; its page in the I/O Manager adds, switches,
+// edits and removes analyzers and shows their levels.
 class audio_analysis_interface : public oxel::mappable_object, public oxel::io::io_module {
  public:
   struct frequency_band {
@@ -108,6 +108,12 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   // Switches the analyzer with that id on or off, then runs the change
   // callbacks; nothing when none has it.
   void set_analyzer_enabled(int id, bool on);
+  // Its name (an empty one is refused), input channel (from 0) and gain
+  // (from 0), each followed by the change callbacks; nothing when no
+  // analyzer has the id or the value is refused.
+  void rename_analyzer(int id, const std::string& name);
+  void set_analyzer_channel(int id, int channel);
+  void set_analyzer_gain(int id, double gain);
   // Run when the analyzers change and when the settings are restored.
   oxel::callback_list<void()>& get_change_callbacks() { return change_callbacks_; }
 
@@ -139,6 +145,11 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   static constexpr int row_toggle = 0;
   static constexpr int row_levels = 1;
   static constexpr int row_remove = 2;
+  static constexpr int row_name = 3;
+  static constexpr int row_channel = 4;
+  static constexpr int row_gain = 5;
+  // The gain slider's range.
+  static constexpr double most_gain = 10.0;
   static constexpr int most_rows = 80;
 
  private:

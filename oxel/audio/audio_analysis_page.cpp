@@ -1,18 +1,24 @@
 // The audio analysis module's page of the I/O Manager: "Add Analyzer", then
-// one row per analyzer with its switch, its bands' levels and "Remove".
+// one row per analyzer: its switch, name, input channel, gain and "Remove",
+// and below them its bands' levels.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "oxel/audio/audio_analysis_interface.h"
+#include "oxel/audio/audio_device_manager.h"
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/running_toolkit.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/singleton.h"
 
 namespace oglui = oxel::oglui;
 
@@ -74,22 +80,39 @@ void audio_analysis_interface::rebuild_rows(oglui::container& rows) {
     if (!slot) continue;
     if (row == most_rows) break;
     const int ids = page_id_ + first_row + row * row_ids;
+    oglui::widget* row_box = holder(oglui::invalid_id, false);
     oglui::widget* line = holder(oglui::invalid_id, true);
-    auto* on = new oglui::toggle(slot->name, ids + row_toggle, slot->enabled);
-    on->set_size(140, row_height);
+    auto* on = new oglui::toggle("on", ids + row_toggle, slot->enabled);
+    on->set_size(40, row_height);
     line->add_item(on);
-    auto* levels = new oglui::label(levels_text(*slot), ids + row_levels);
-    levels->set_size(560, row_height);
-    levels->set_alignment(0, 1);
-    line->add_item(levels);
+    auto* name = new oglui::label(slot->name, ids + row_name);
+    name->set_size(140, row_height);
+    name->set_editable(true);
+    name->set_alignment(0, 1);
+    line->add_item(name);
+    // The running device's inputs, and the analyzer's own when it is past them.
+    const int inputs = std::max(oxel::singleton<oxel::audio::audio_device_manager>::get_instance()->get_input_channel_count(),
+                                slot->channel + 1);
+    auto* channel = new oglui::combo("input", ids + row_channel);
+    for (int c = 0; c < inputs; ++c) channel->add_item(oglui::combo_item("Input " + std::to_string(c + 1), c));
+    channel->set_selected_by_id(slot->channel);
+    channel->set_size(90, row_height);
+    line->add_item(channel);
+    auto* gain = new oglui::slider("gain", ids + row_gain, slot->db_gain, 0.0, most_gain);
+    gain->set_size(120, row_height);
+    line->add_item(gain);
     auto* remove = new oglui::button("Remove", ids + row_remove);
     remove->set_size(80, row_height);
     line->add_item(remove);
-    rows.add_item(line);
+    row_box->add_item(line);
+    auto* levels = new oglui::label(levels_text(*slot), ids + row_levels);
+    levels->set_size(720, row_height);
+    levels->set_alignment(0, 1);
+    row_box->add_item(levels);
+    rows.add_item(row_box);
     ++row;
   }
 }
-
 void audio_analysis_interface::update_ui() {
   oglui::oglui_interface* ui = oglui::toolkit();
   if (page_id_ < 0 || ui == nullptr) return;
@@ -136,6 +159,18 @@ void audio_analysis_interface::on_ui_event(const oglui::event& e) {
     case row_remove:
       remove_analyzer(id);
       request_ui_update();
+      break;
+    case row_name:
+      // A name left empty gets the one it had back on the page.
+      if (e.event_type == oglui::event_type::rename) rename_analyzer(id, e.s_value);
+      rows_outdated_ = true;
+      request_ui_update();
+      break;
+    case row_channel:
+      set_analyzer_channel(id, e.i_value);
+      break;
+    case row_gain:
+      set_analyzer_gain(id, e.d_value);
       break;
     default:
       break;

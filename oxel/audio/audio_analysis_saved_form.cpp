@@ -80,7 +80,7 @@ bool read_analyzer(std::istream& in, analyzer& read) {
     else if (token == "<channel>")
       ok = read_value(in, "channel", read.channel) && read.channel >= 0;
     else if (token == "<db_gain>")
-      ok = read_value(in, "db_gain", read.db_gain) && std::isfinite(read.db_gain);
+      ok = read_value(in, "db_gain", read.db_gain) && std::isfinite(read.db_gain) && read.db_gain >= 0.0;
     else if (token == "<bands>")
       ok = read_bands(in, read.bands);
     else

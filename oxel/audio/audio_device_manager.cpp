@@ -129,6 +129,10 @@ void audio_device_manager::set_play_observer(play_observer observer) {
   observer_ = std::move(observer);
 }
 
+int audio_device_manager::get_input_channel_count() const {
+  return device_.is_running() ? platform::asio::simulated_device::input_channel_count : 0;
+}
+
 void audio_device_manager::set_input_tone(double frequency) { device_.set_input_tone(frequency); }
 
 std::vector<float> audio_device_manager::read_latest_input(int channel, int frames) const {

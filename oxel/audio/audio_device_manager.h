@@ -77,6 +77,8 @@ class audio_device_manager : public io::io_module {
   // Sees every block a tick plays (an empty function: none).
   void set_play_observer(play_observer observer);
 
+  // Input channels of the first running device; 0 when none runs.
+  int get_input_channel_count() const;
   // The tone the simulated device's inputs carry (Hz; 0 or less: silence).
   void set_input_tone(double frequency);
   // The last `frames` samples (-1 ... 1) of input `channel` of the first

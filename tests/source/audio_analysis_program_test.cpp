@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,7 @@ constexpr int add_button = analysis_page + 1;
 constexpr int first_row = analysis_page + 100;
 constexpr int row_levels = first_row + 1;
 constexpr int row_remove = first_row + 2;
+constexpr int row_name = first_row + 3;
 
 // The centre and value of each band as the row's levels text gives them
 // ("63Hz 0.00  125Hz 0.01 ...").
@@ -211,8 +213,8 @@ TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone
 
   tree = click_until(
       window, [](const item_tree& t) { return t.find(add_button); },
-      [](const item_tree& t) { return t.find(first_row, "Analyzer 1") != nullptr; });
-  ASSERT_NE(tree.find(first_row, "Analyzer 1"), nullptr) << "\"Add Analyzer\" added no row";
+      [](const item_tree& t) { return t.find(row_name, "Analyzer 1") != nullptr; });
+  ASSERT_NE(tree.find(row_name, "Analyzer 1"), nullptr) << "\"Add Analyzer\" added no row";
 
   // The 1000 Hz band stands above every other band of the new analyzer.
   const auto tone_heard = [](const item_tree& t) {
@@ -228,6 +230,8 @@ TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone
   const shown_item* levels = tree.find(row_levels);
   ASSERT_NE(levels, nullptr);
   EXPECT_TRUE(tone_heard(tree)) << levels->label;
+  if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+    x_.write_ppm(std::string(folder) + "/audio_analysis_page.ppm", x_.capture(0, 0, 1920, 1080), 1920, 1080);
 
   std::string saved = save_until(window, [](const std::string& text) {
     return text.find(saved_analyzer) != std::string::npos;

@@ -10,6 +10,7 @@
 #include "oxel/audio/audio_device_manager.h"
 #include "oxel/audio/band_analysis.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/singleton.h"
 
@@ -162,15 +163,17 @@ TEST(audio_analysis_measure, the_update_measures_the_tone_on_the_simulated_devic
 }
 
 // The page's rows address the analyzers in their order: "Add Analyzer"
-// adds one, a row's switch and "Remove" act on that row's analyzer.
-TEST(audio_analysis_page, its_buttons_add_switch_and_remove_the_analyzer_of_their_row) {
+// adds one, a row's switch, name, input, gain and "Remove" act on that
+// row's analyzer.
+TEST(audio_analysis_page, its_items_add_switch_edit_and_remove_the_analyzer_of_their_row) {
   audio_analysis_interface audio;
   oglui::widget page("Audio Analysis", 10154000, true, true, false);
   audio.build_ui(&page);
   int changes = 0;
   const auto counted = audio.get_change_callbacks().add_callback([&] { ++changes; });
   const auto press = [&](int offset, bool value = false) {
-    oglui::event e(oglui::event_type::button_pressed, 10154000 + offset);
+    oglui::event e(oglui::type_button, 10154000 + offset);
+    e.event_type = oglui::event_type::button_pressed;
     e.b_value = value;
     audio.on_ui_event(e);
   };
@@ -190,6 +193,34 @@ TEST(audio_analysis_page, its_buttons_add_switch_and_remove_the_analyzer_of_thei
   EXPECT_EQ(changes, 5);
   EXPECT_NE(audio.find_analyzer(1), nullptr);
   EXPECT_NE(audio.find_analyzer(3), nullptr);
+
+  // Row 1's name, input and gain; refused values change nothing.
+  const int second = 10154000 + audio_analysis_interface::first_row + row;
+  const auto send = [&](oglui::event e) { audio.on_ui_event(e); };
+  oglui::event rename(oglui::type_label, second + audio_analysis_interface::row_name);
+  rename.event_type = oglui::event_type::rename;
+  rename.s_value = "Hi hat";
+  send(rename);
+  rename.s_value = "";
+  send(rename);
+  oglui::event channel(oglui::type_combo, second + audio_analysis_interface::row_channel);
+  channel.i_value = 1;
+  send(channel);
+  channel.i_value = -1;
+  send(channel);
+  oglui::event gain(oglui::type_slider, second + audio_analysis_interface::row_gain);
+  gain.d_value = 2.5;
+  send(gain);
+  gain.d_value = -1.0;
+  send(gain);
+  const auto* edited = audio.find_analyzer(3);
+  EXPECT_EQ(edited->name, "Hi hat");
+  EXPECT_EQ(edited->channel, 1);
+  EXPECT_EQ(edited->db_gain, 2.5);
+  EXPECT_EQ(changes, 8) << "one change for each value taken";
+  EXPECT_EQ(audio.find_analyzer(1)->name, "Analyzer 1");
+  EXPECT_EQ(audio.find_analyzer(1)->channel, 0);
+  EXPECT_EQ(audio.find_analyzer(1)->db_gain, 1.0);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ TEST(audio_analysis_saved_form, a_section_with_a_bad_value_is_logged_changes_not
       {"a negative band count", "<analyzer>\n<id> 3 </id>\n<bands> -2 </bands>\n</analyzer>\n"},
       {"fewer bands than counted", "<analyzer>\n<id> 3 </id>\n<bands> 2 40 80 </bands>\n</analyzer>\n"},
       {"a gain that is no number", "<analyzer>\n<id> 3 </id>\n<db_gain> loud </db_gain>\n</analyzer>\n"},
+      {"a negative gain", "<analyzer>\n<id> 3 </id>\n<db_gain> -1 </db_gain>\n</analyzer>\n"},
       {"a negative channel", "<analyzer>\n<id> 3 </id>\n<channel> -1 </channel>\n</analyzer>\n"},
       {"an unknown field", "<analyzer>\n<id> 3 </id>\n<colour> 1 </colour>\n</analyzer>\n"},
       {"two analyzers with one id", good_analyzer},
