@@ -75,6 +75,15 @@ void write_band_colour_project(const std::string& project) {
   auto* analysis = oxel::singleton<audio_analysis_interface>::get_instance();
   ASSERT_EQ(analysis->find_analyzer(1), nullptr);
   analysis->add_analyzer(analysis->make_new_analyzer());
+  // Whatever fails below, the process's service ends as it was, and reports
+  // no more to the host of the model made here.
+  struct restored {
+    audio_analysis_interface* service;
+    ~restored() {
+      service->remove_analyzer(1);
+      service->callback = nullptr;
+    }
+  } restore{analysis};
   oxel::varelo_model model;
   model.get_io_module_interface().register_module(7000, analysis);
   oxel::show::show_interface show;
@@ -125,7 +134,6 @@ void write_band_colour_project(const std::string& project) {
   ASSERT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
   graphs.clear();
-  analysis->remove_analyzer(1);
 }
 
 class audio_analysis_program : public oxel::test::program_fixture {
