@@ -1,6 +1,7 @@
 // Runs the program with the simulated audio device carrying a test tone and
 // works the I/O Manager's "Audio Analysis" page the way a user does: adds an
-// analyzer, reads its band levels, saves, removes it and saves again.
+// analyzer, reads its band levels, types its gain, saves, removes it and
+// saves again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +50,7 @@ constexpr int first_row = analysis_page + 100;
 constexpr int row_levels = first_row + 1;
 constexpr int row_remove = first_row + 2;
 constexpr int row_name = first_row + 3;
+constexpr int row_gain = first_row + 5;
 
 // The centre and value of each band as the row's levels text gives them
 // ("63Hz 0.00  125Hz 0.01 ...").
@@ -194,12 +196,12 @@ class audio_analysis_program : public oxel::test::program_fixture {
 // The section the page's new analyzer leaves in the I/O file.
 const std::string saved_analyzer =
     "<Audio_Analysis>\n<audio_analysis>\n<active> 1 </active>\n<analyzer>\n<id> 1 </id>\n<name>\nAnalyzer 1\n"
-    "</name>\n<enabled> 1 </enabled>\n<channel> 0 </channel>\n<db_gain> 1 </db_gain>\n"
+    "</name>\n<enabled> 1 </enabled>\n<channel> 0 </channel>\n<db_gain> 2 </db_gain>\n"
     "<bands> 8 42 84 83 167 167 333 333 667 667 1333 1333 2667 2667 5333 5333 10667 </bands>\n</analyzer>\n"
     "</audio_analysis>\n";
 const std::string saved_without_analyzer = "<Audio_Analysis>\n<audio_analysis>\n<active> 1 </active>\n</audio_analysis>\n";
 
-TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone_in_its_band_and_is_saved_until_removed) {
+TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone_in_its_band_takes_a_typed_gain_and_is_saved_until_removed) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   process_ = start({"-no_splash"});
   const unsigned long window =
@@ -240,6 +242,26 @@ TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone
   EXPECT_TRUE(tone_heard(tree)) << levels->label;
   if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
     x_.write_ppm(std::string(folder) + "/audio_analysis_page.ppm", x_.capture(0, 0, 1920, 1080), 1920, 1080);
+
+  // A gain of 2 typed into the row's slider doubles the tone's level to full scale.
+  const auto doubled = [](const item_tree& t) {
+    const shown_item* levels = t.find(row_levels);
+    if (levels == nullptr) return false;
+    for (const auto& [centre, value] : band_levels(levels->label))
+      if (centre == 1000 ? value < 0.9 : value > 0.2) return false;
+    return true;
+  };
+  for (int attempt = 0; attempt < 3 && !doubled(tree); ++attempt) {
+    const shown_item* gain = tree.find(row_gain);
+    ASSERT_NE(gain, nullptr) << "the row has no gain slider";
+    x_.send_double_click(window, gain->area.centre_x(), gain->area.centre_y());
+    process_->collect(500);
+    x_.send_chord(window, {"Control_L"}, "a");
+    x_.send_chord(window, {}, "2");
+    x_.send_chord(window, {}, "Return");
+    tree = wait_for_tree(doubled);
+  }
+  EXPECT_TRUE(doubled(tree)) << tree.find(row_levels)->label;
 
   std::string saved = save_until(window, [](const std::string& text) {
     return text.find(saved_analyzer) != std::string::npos;
