@@ -38,18 +38,22 @@ curve_piece curve_piece::eased_between(const container_keyframe& p, const contai
 
 const curve_piece& keyframe_piece_cache::make(const container_keyframe& previous, const keyframe_list& list,
                                               std::size_t next_index, std::int64_t rate) {
+  if (rate != rate_) {
+    pieces_.clear();
+    rate_ = rate;
+  }
+  if (pieces_.size() < list.size()) pieces_.resize(list.size());
   const container_keyframe& next = *list[next_index];
-  piece_ = previous.interpolation_type != 0 || next.interpolation_type != 0
-               ? curve_piece::eased_between(previous, next, rate)
-               : curve_piece::linear(previous, next, rate);
-  held_ = true;
-  rate_ = rate;
-  next_index_ = next_index;
-  previous_ = &previous;
-  next_ = &next;
-  previous_fields_ = previous_fields(previous);
-  next_fields_ = next_fields(next);
-  return piece_;
+  kept_piece& kept = pieces_[next_index];
+  kept.piece = previous.interpolation_type != 0 || next.interpolation_type != 0
+                   ? curve_piece::eased_between(previous, next, rate)
+                   : curve_piece::linear(previous, next, rate);
+  kept.previous = &previous;
+  kept.next = &next;
+  kept.previous_fields = previous_fields(previous);
+  kept.next_fields = next_fields(next);
+  last_ = next_index;
+  return kept.piece;
 }
 
 }  // namespace oxel::show

@@ -52,13 +52,14 @@ struct curve_piece {
   }
 };
 
-// The last curve piece one parameter was evaluated on, for a clip that is
-// played frame after frame: most frames fall on the piece of the frame
-// before. The piece remembers where it stands in the parameter's list and a
-// copy of every keyframe field and the frame rate it was made from, so a
-// keyframe edited in place, moved, removed or added, or another frame rate,
-// no longer matches and the piece is made again. A copy starts empty: its
-// keyframes are another clip's.
+// The curve pieces of one parameter, for a clip that is played frame after
+// frame: each piece is made once, when a frame first falls on it, and most
+// frames fall on the piece of the frame before or the one after it, which are
+// tried first. A piece remembers where it stands in the parameter's list and
+// a copy of every keyframe field it was made from, and the cache the frame
+// rate, so a keyframe edited in place, moved, removed or added, or another
+// frame rate, no longer matches and the piece is made again. A copy starts
+// empty: its keyframes are another clip's.
 class keyframe_piece_cache {
  public:
   using keyframe_list = std::vector<std::unique_ptr<container_keyframe>>;
@@ -66,17 +67,17 @@ class keyframe_piece_cache {
   keyframe_piece_cache() = default;
   keyframe_piece_cache(const keyframe_piece_cache&) {}
   keyframe_piece_cache& operator=(const keyframe_piece_cache&) {
-    held_ = false;
+    pieces_.clear();
     return *this;
   }
   ~keyframe_piece_cache() = default;
 
-  // The kept piece when `relative` (after the clip's start) falls strictly
-  // between its keyframes and they are still neighbours `next_index - 1`
-  // (`first`, the default keyframe, for 0) and `next_index` of `list`,
-  // unchanged; else null.
+  // The kept piece `relative` (after the clip's start) falls strictly inside,
+  // when it is the last one found or the one after it and its keyframes are
+  // still neighbours `next_index - 1` (`first`, the default keyframe, for 0)
+  // and `next_index` of `list`, unchanged; else null.
   const curve_piece* find(const container_keyframe& first, const keyframe_list& list, const timing::time& relative,
-                          std::int64_t rounded_rate) const;
+                          std::int64_t rounded_rate);
   // Makes and keeps the piece from `previous` to `list[next_index]` (on
   // different frames), eased when either is.
   const curve_piece& make(const container_keyframe& previous, const keyframe_list& list, std::size_t next_index,
@@ -92,6 +93,13 @@ class keyframe_piece_cache {
     double handle_y = 0.0;
     std::int64_t interpolation_type = 0;
   };
+  struct kept_piece {
+    const container_keyframe* previous = nullptr;
+    const container_keyframe* next = nullptr;
+    keyframe_fields previous_fields;
+    keyframe_fields next_fields;
+    curve_piece piece;
+  };
   static keyframe_fields previous_fields(const container_keyframe& k);
   static keyframe_fields next_fields(const container_keyframe& k);
   // Bit for bit: a zero of the other sign or a NaN is another value.
@@ -100,15 +108,15 @@ class keyframe_piece_cache {
     return bits(a.usec) == bits(b.usec) && bits(a.value) == bits(b.value) && bits(a.handle_x) == bits(b.handle_x) &&
            bits(a.handle_y) == bits(b.handle_y) && a.interpolation_type == b.interpolation_type;
   }
+  // Piece `next_index` when it is kept and still matches `list` at `relative`.
+  const curve_piece* matching(std::size_t next_index, const container_keyframe& first, const keyframe_list& list,
+                              const timing::time& relative) const;
 
-  bool held_ = false;
   std::int64_t rate_ = 0;
-  std::size_t next_index_ = 0;
-  const container_keyframe* previous_ = nullptr;
-  const container_keyframe* next_ = nullptr;
-  keyframe_fields previous_fields_;
-  keyframe_fields next_fields_;
-  curve_piece piece_;
+  // By the list index of the piece's later keyframe; a piece never made has
+  // no keyframes.
+  std::vector<kept_piece> pieces_;
+  std::size_t last_ = 0;
 };
 
 // Inline: the clip's update asks once per parameter and frame.
@@ -121,15 +129,29 @@ inline keyframe_piece_cache::keyframe_fields keyframe_piece_cache::next_fields(c
   return {k.time.get_usec(), k.d_value, k.ease_in.first, k.ease_in.second, k.interpolation_type};
 }
 
+inline const curve_piece* keyframe_piece_cache::matching(std::size_t next_index, const container_keyframe& first,
+                                                         const keyframe_list& list,
+                                                         const timing::time& relative) const {
+  if (next_index >= list.size() || next_index >= pieces_.size()) return nullptr;
+  const kept_piece& kept = pieces_[next_index];
+  const container_keyframe* next = list[next_index].get();
+  const container_keyframe* previous = next_index == 0 ? &first : list[next_index - 1].get();
+  if (next != kept.next || previous != kept.previous) return nullptr;
+  if (!(relative < next->time) || (next_index != 0 && !(previous->time < relative))) return nullptr;
+  if (!same(previous_fields(*previous), kept.previous_fields) || !same(next_fields(*next), kept.next_fields))
+    return nullptr;
+  return &kept.piece;
+}
+
 inline const curve_piece* keyframe_piece_cache::find(const container_keyframe& first, const keyframe_list& list,
-                                                     const timing::time& relative, std::int64_t rate) const {
-  if (!held_ || rate != rate_ || next_index_ >= list.size()) return nullptr;
-  const container_keyframe* next = list[next_index_].get();
-  const container_keyframe* previous = next_index_ == 0 ? &first : list[next_index_ - 1].get();
-  if (next != next_ || previous != previous_) return nullptr;
-  if (!(relative < next->time) || (next_index_ != 0 && !(previous->time < relative))) return nullptr;
-  if (!same(previous_fields(*previous), previous_fields_) || !same(next_fields(*next), next_fields_)) return nullptr;
-  return &piece_;
+                                                     const timing::time& relative, std::int64_t rate) {
+  if (rate != rate_) return nullptr;
+  if (const curve_piece* piece = matching(last_, first, list, relative)) return piece;
+  if (const curve_piece* piece = matching(last_ + 1, first, list, relative)) {
+    ++last_;
+    return piece;
+  }
+  return nullptr;
 }
 
 }  // namespace oxel::show
