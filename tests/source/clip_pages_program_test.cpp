@@ -1,0 +1,421 @@
+// Runs the program on a show of one layer and adds every kind of clip the
+// layer's right-click menu offers, the way a user does: each new clip shows
+// its page in the Clip Editor, with its items, and an edit made there is
+// kept by the clip in the saved project.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "header/varelo_model.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/panels/cue.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/shadow/shadow.h"
+#include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_session.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_text.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/singleton.h"
+#include "tests/source/item_tree.h"
+#include "tests/source/paused_project.h"
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+#include "tests/support/file_text.h"
+
+namespace fs = std::filesystem;
+
+// Named, not anonymous: the test sources are compiled in batches.
+namespace clip_pages_support {
+
+using oxel::test::item_tree;
+using oxel::test::rectangle;
+using oxel::test::shown_item;
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+// The show's items are numbered from here.
+constexpr int show_base = 20000000;
+
+// The layer's first clip, a red FX Stack clip that shows where the row is.
+constexpr std::array<int, 3> anchor_colour{229, 51, 51};
+
+// The project: a layer holding the anchor clip, the cue "opening" (id 4)
+// for a Cue clip to start, and the recorded session "rehearsal" (id 7) for
+// a Shadow Session clip to play.
+void write_one_layer_project(const std::string& project) {
+  const bool had_cues = oxel::singleton<oxel::cue_interface>::exists();
+  oxel::cue opening;
+  opening.name = "opening";
+  opening.id = 4;
+  oxel::singleton<oxel::cue_interface>::get_instance()->cues.push_back(opening);
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+    oxel::show::sub_sequence* root = shown.sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    ASSERT_NE(row, nullptr);
+    // New clips last a 24th of the show, so that eleven of them fit beside
+    // one another after the anchor.
+    const std::int64_t frames = shown.duration.to_frames();
+    shown.data->clip_show_time.from_frames(frames / 24);
+    auto anchor = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    anchor->duration.from_frames(frames / 16);
+    anchor->name = "anchor";
+    anchor->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
+  });
+  if (!had_cues) oxel::singleton<oxel::cue_interface>::destroy_instance();
+  // The project's recorded input, as the program keeps it beside the show.
+  oxel::shadow::shadow_manager shadows;
+  oxel::shadow::shadow* first = shadows.get_shadow(0, oxel::shadow::shadow_manager::custom_key);
+  ASSERT_NE(first, nullptr);
+  first->sessions.emplace_back("rehearsal", "", oxel::shadow::shadow_manager::custom_key, 7);
+  fs::create_directories(project + "/config/Shadow");
+  std::ofstream out(project + "/config/Shadow/save.shadow");
+  out << "<shadow_interface>\n<sm>\n";
+  oxel::shadow::shadow_manager::write(out, shadows);
+  out << "</sm>\n</shadow_interface>\n";
+  ASSERT_TRUE(out.good());
+}
+
+// The box of the pixels of `colour` (within 2 levels); -1s when none.
+std::array<int, 4> colour_box(const std::vector<std::uint8_t>& rgb, int width, const std::array<int, 3>& colour) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    bool same = true;
+    for (std::size_t c = 0; c < 3; ++c) same = same && std::abs(rgb[i + c] - colour[c]) <= 2;
+    if (!same) continue;
+    const int x = static_cast<int>((i / 3) % static_cast<std::size_t>(width));
+    const int y = static_cast<int>((i / 3) / static_cast<std::size_t>(width));
+    if (box[0] < 0) box = {x, y, x, y};
+    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+  }
+  return box;
+}
+
+class clip_pages_program : public oxel::test::program_fixture {
+ protected:
+  void SetUp() override {
+    program_fixture::SetUp();
+    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+  }
+  std::string tree_file() const { return folder_.file("items.txt"); }
+  std::string saved_file() const { return project() + "/config/default_save.vrx"; }
+
+  unsigned long start_program() {
+    process_ = start({"-no_splash"});
+    const unsigned long window =
+        oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+    if (window != 0) {
+      x_.focus(window);
+      x_.raise(window);
+    }
+    return window;
+  }
+  // Waits (bounded: 60 looks of at most 250 ms) until the tree passes `done`.
+  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
+    item_tree tree = item_tree::read(tree_file());
+    for (int look = 0; look < 60 && !done(tree); ++look) {
+      process_->collect(250);
+      tree = item_tree::read(tree_file());
+    }
+    return tree;
+  }
+  void click(unsigned long window, int x, int y, int button = 1) {
+    x_.send_pointer(window, x, y, button, 1);
+    x_.send_pointer(window, x, y, button, 0);
+    x_.send_pointer(window, x, y, button, 2);
+  }
+  void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS")) {
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
+                   screen_width, screen_height);
+      std::ofstream(std::string(folder) + "/" + name + ".txt") << oxel::test::read_file(tree_file());
+    }
+  }
+  // Saves (Ctrl+S) and gives the saved project's text; empty when no save came.
+  std::string save(unsigned long window) {
+    fs::remove(saved_file());
+    x_.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved_file()); ++look) process_->collect(250);
+    process_->collect(250);
+    return oxel::test::read_file(saved_file());
+  }
+  // Types the keys of `text`, then Return.
+  void type(unsigned long window, const std::string& text) {
+    for (const char c : text) x_.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+    x_.send_chord(window, {}, "Return");
+  }
+  // Closes the Logs window the start-up shows over the Clip Editor's shared page.
+  void close_logs(unsigned long window) {
+    for (int look = 0; look < 20; ++look) {
+      process_->collect(250);
+      const std::vector<std::uint8_t> close_button = x_.capture(754, 17, 12, 12);
+      if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
+        click(window, 760, 23);
+        return;
+      }
+    }
+  }
+  void finish(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+
+  oxel::test::x_window_client x_;
+  std::unique_ptr<oxel::test::child_process> process_;
+};
+
+// Whether the selected clip of `kind` in a saved project passes `check`;
+// the clips are read back with the program's own reader (its effects named
+// by the effect factory).
+bool saved_selected_clip(const std::string& text, int kind,
+                         const std::function<bool(const oxel::show::layer_container&)>& check) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  bool passes = false;
+  const std::string open = "<lc_v4>";
+  const std::string close = "</lc_v4>";
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const std::size_t end = text.find(close, at);
+    if (end == std::string::npos) break;
+    std::istringstream in(text.substr(at, end + close.size() - at));
+    oxel::show::layer_container clip;
+    in >> clip;
+    if (clip.state.mm == kind && clip.selected && clip.name != "anchor") passes = check(clip);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  return passes;
+}
+
+// An item of a kind's page: its id (from the show's base) and its label (a
+// combo's is the entry it shows).
+struct page_item {
+  int offset;
+  const char* label;
+};
+
+// What a kind's case does on its page: the edit, given the page as shown;
+// false when an item it needs is not there.
+using page_edit = std::function<bool(const item_tree&)>;
+
+struct kind_case {
+  const char* entry;  // of the layer's menu
+  int kind;
+  const char* title;  // of the Clip Editor's page area
+  std::vector<page_item> items;
+  const char* edit;  // what the edit does, for the messages
+  page_edit make_edit;
+  std::function<bool(const oxel::show::layer_container&)> kept;
+};
+
+TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_and_keeps_its_edit) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_one_layer_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  x_.send_chord(window, {"Alt_L"}, "t");
+  const auto shows_anchor = [](const item_tree& t) { return t.find_label("anchor") != nullptr; };
+  item_tree tree = wait_for_tree(shows_anchor);
+  ASSERT_TRUE(shows_anchor(tree)) << "the timeline shows the layer's clip";
+  close_logs(window);
+
+  // The edits, through the page's own items.
+  const auto click_item = [&](int offset) {
+    return [this, window, offset](const item_tree& t) {
+      const shown_item* it = t.find(show_base + offset);
+      if (it == nullptr) return false;
+      click(window, it->area.centre_x(), it->area.centre_y());
+      return true;
+    };
+  };
+  const auto type_into_slider = [&](int offset, const std::string& value) {
+    return [this, window, offset, value](const item_tree& t) {
+      const shown_item* it = t.find(show_base + offset);
+      if (it == nullptr) return false;
+      x_.send_double_click(window, it->area.centre_x(), it->area.centre_y());
+      process_->collect(500);
+      type(window, value);
+      return true;
+    };
+  };
+  // Types into a search field, then clicks the list's row of that label.
+  const auto search_and_pick = [&](int field, const std::string& words, int list, const std::string& row) {
+    return [this, window, field, words, list, row](const item_tree& t) {
+      const shown_item* it = t.find(show_base + field);
+      if (it == nullptr) return false;
+      click(window, it->area.centre_x(), it->area.centre_y());
+      process_->collect(300);
+      type(window, words);
+      const item_tree found = wait_for_tree([&](const item_tree& now) {
+        const shown_item* rows = now.find(show_base + list);
+        return rows != nullptr && now.find_label(row, now.index_of(rows)) != nullptr;
+      });
+      const shown_item* rows = found.find(show_base + list);
+      const shown_item* pick = rows == nullptr ? nullptr : found.find_label(row, found.index_of(rows));
+      if (pick == nullptr) return false;
+      click(window, pick->area.centre_x(), pick->area.centre_y());
+      return true;
+    };
+  };
+  const auto parameter = [](std::int64_t id, double value) {
+    return [id, value](const oxel::show::layer_container& clip) {
+      return clip.has_default_keyframe(id) && std::abs(clip.get_default_value(id) - value) < 1e-6;
+    };
+  };
+
+  const std::vector<kind_case> cases = {
+      {"Add Empty Clip", oxel::show::clip_kind_empty, "Empty Clip", {}, "opacity typed as 0.5",
+       type_into_slider(140, "0.5"), parameter(5, 0.5)},
+      {"Add Media", oxel::show::clip_kind_media, "Media Properties",
+       {{189, ""}, {283, "In"}, {181, "In point"}, {284, "Out"}, {185, "Out point"}, {277, "Duration"},
+        {222, "once"}, {221, "loop"}, {223, "ping"}, {282, "IT"}, {243, "In"}, {192, "Media Speed"},
+        {157, "Media Volume"}, {3000002, "Audio Config"}, {179, "Free Run"}, {180, "Frame Accurate"},
+        {184, "Frame Blending"}, {158, "Set Original Size"}, {276, "Set Original Length"}, {24000, "Media File List"}},
+       "\"Frame Blending\" clicked", click_item(184), parameter(11, 1.0)},
+      {"Add FX Stack", oxel::show::clip_kind_fx_stack, "FX Stack Properties",
+       {{3030, ""}, {25000, "FX List"}, {25006, " Build Fx Graph "}, {202, "Scaling Normal"},
+        {139, "Snap To Source"}, {179, "Free Run"}, {137, "Unused"}, {138, "Unused"}, {25004, "FX parameters"}},
+       "\"solid\" searched in the effect list and \"solid color\" picked", search_and_pick(3030, "solid", 25000, "solid color"),
+       [](const oxel::show::layer_container& clip) {
+         auto* stack = dynamic_cast<const oxel::media::fx::stack_fx*>(clip.state.fxs.get());
+         return stack != nullptr && stack->entries.size() == 1 && stack->entries.front().fx != nullptr &&
+                stack->entries.front().fx->get_name() == "solid color";
+       }},
+      {"Add FX Graph", oxel::show::clip_kind_fx_graph, "FX Graph Properties",
+       {{40001, ""}, {202, "Scaling Normal"}, {139, "Snap To Source"}, {179, "Free Run"}},
+       "\"Free Run\" clicked", click_item(179), parameter(9, 1.0)},
+      {"Add Virtual Projector", oxel::show::clip_kind_virtual_projector, "Virtual Projector Properties",
+       {{137, "No source"}, {202, "Scaling Normal"}, {3089, "Enable Shadows"}, {3090, "Normal Shading"},
+        {3075, "Select Virtual Projector"}},
+       "\"Enable Shadows\" clicked", click_item(3089),
+       [](const oxel::show::layer_container& clip) { return clip.state.vrs; }},
+      {"Add Input Device", oxel::show::clip_kind_input_device, "Input Device Properties",
+       {{158, "Set Original Size"}, {209, "Select source device"}},
+       "\"Set Original Size\" clicked without a device: the clip keeps its size", click_item(158),
+       [&](const oxel::show::layer_container& clip) {
+         return parameter(2, 1.0)(clip) && parameter(3, 1.0)(clip) &&
+                process_->output().find("invalid original resolution") != std::string::npos;
+       }},
+      {"Add Cue", oxel::show::clip_kind_cue, "Cue Properties", {{280, ""}, {281, ""}, {226, "Select source cue"}},
+       "\"open\" searched in the cues and \"Cue 4 : opening\" picked",
+       search_and_pick(281, "open", 226, "Cue 4 : opening"),
+       [](const oxel::show::layer_container& clip) { return clip.state.ci == 4; }},
+      {"Add Proxy", oxel::show::clip_kind_proxy, "Proxy Properties",
+       {{50643040, "No source"}, {50643041, "draw only in composer"}}, "\"draw only in composer\" clicked",
+       click_item(50643041), [](const oxel::show::layer_container& clip) { return clip.state.pd; }},
+      {"Add Composer", oxel::show::clip_kind_composer, "Composer Properties",
+       {{50643100, "Add Source"}, {50643052, "Use Source Alpha"}, {50643053, "Use Custom Resolution"},
+        {50643054, "width"}, {50643055, "height"}},
+       "\"Add Source\" clicked", click_item(50643100),
+       [](const oxel::show::layer_container& clip) {
+         return clip.composer_.source_ids.size() == 1 && clip.composer_.source_ids.front().id == -1;
+       }},
+      {"Add Composition", oxel::show::clip_kind_composition, "Composition Properties",
+       {{50643067, ""}, {50643086, "In"}, {50643068, "In point"}, {50643087, "Out"},
+        {50643069, "Out point"}, {50643071, "once"}, {50643070, "loop"}, {50643072, "ping"}, {50643085, "IT"},
+        {50643074, "Internal Time"}, {50643077, "Custom Resolution"}, {50643078, "width"}, {50643079, "height"},
+        {50643075, "Free Run"}, {50643076, "play speed"}},
+       "\"Custom Resolution\" clicked", click_item(50643077),
+       [](const oxel::show::layer_container& clip) { return clip.state.comst.custom; }},
+      {"Add Shadow Session", oxel::show::clip_kind_shadow_session, "Shadow Properties",
+       {{290, ""}, {291, "Select Shadow"}}, "\"rehe\" searched in the sessions and \"rehearsal\" picked",
+       search_and_pick(290, "rehe", 291, "rehearsal"),
+       [](const oxel::show::layer_container& clip) { return clip.state.sss.s_id == 7; }},
+  };
+  // The item each page alone shows.
+  std::vector<int> own_items;
+  for (const kind_case& c : cases) own_items.push_back(c.items.empty() ? 0 : c.items.back().offset);
+
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const kind_case& c = cases[k];
+    SCOPED_TRACE(c.entry);
+    // The layer's row, and right of its last clip an empty place.
+    tree = item_tree::read(tree_file());
+    const shown_item* anchor = tree.find_label("anchor");
+    ASSERT_NE(anchor, nullptr);
+    const shown_item* row = tree.parent_of(*anchor);
+    ASSERT_NE(row, nullptr);
+    int last_right = anchor->area.right();
+    std::size_t blocks = 0;
+    for (std::size_t i = 0; i < tree.items().size(); ++i)
+      if (tree.items()[i].parent == anchor->parent) {
+        ++blocks;
+        last_right = std::max(last_right, tree.items()[i].area.right());
+      }
+    const int x = last_right + 12;
+    const int y = row->area.centre_y();
+    ASSERT_LT(x + 12, row->area.right()) << "no room left on the row";
+    // The menu at the pointer, its entry, then the new clip selected.
+    bool added = false;
+    for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+      click(window, x, y, 3);
+      const std::string entry = c.entry;
+      const item_tree menu = wait_for_tree([&](const item_tree& t) { return t.find_label(entry) != nullptr; });
+      const shown_item* pick = menu.find_label(entry);
+      if (pick == nullptr) continue;
+      click(window, pick->area.centre_x(), pick->area.centre_y());
+      const item_tree after = wait_for_tree([&](const item_tree& t) {
+        std::size_t now = 0;
+        const shown_item* a = t.find_label("anchor");
+        for (const shown_item& it : t.items()) now += a != nullptr && it.parent == a->parent ? 1 : 0;
+        return now > blocks;
+      });
+      const shown_item* a = after.find_label("anchor");
+      std::size_t now = 0;
+      for (const shown_item& it : after.items()) now += a != nullptr && it.parent == a->parent ? 1 : 0;
+      added = now > blocks;
+    }
+    ASSERT_TRUE(added) << "the menu's entry adds a clip on the row";
+    // The page with its items, and none of the other kinds' pages.
+    const std::string title = c.title;
+    const auto page_shown = [&](const item_tree& t) {
+      for (const page_item& want : c.items)
+        if (t.find(show_base + want.offset, want.label) == nullptr) return false;
+      return t.find_label(title) != nullptr;
+    };
+    tree = wait_for_tree(page_shown);
+    shoot("page_" + std::to_string(k));
+    EXPECT_NE(tree.find_label(title), nullptr) << "the Clip Editor's page area is titled " << title;
+    for (const page_item& want : c.items)
+      EXPECT_NE(tree.find(show_base + want.offset, want.label), nullptr)
+          << "the page shows item " << want.offset << " \"" << want.label << "\"";
+    for (std::size_t other = 0; other < cases.size(); ++other)
+      if (other != k && own_items[other] != 0 &&
+          std::find_if(c.items.begin(), c.items.end(), [&](const page_item& p) { return p.offset == own_items[other]; }) ==
+              c.items.end())
+        EXPECT_EQ(tree.find(show_base + own_items[other]), nullptr)
+            << "the page of " << cases[other].entry << " is not shown";
+    if (!c.make_edit) continue;
+    // The edit, then the saved project: the new clip (of the kind, the last
+    // added) keeps it.
+    ASSERT_TRUE(c.make_edit(tree)) << c.edit;
+    bool kept = false;
+    for (int attempt = 0; attempt < 10 && !kept; ++attempt) {
+      process_->collect(500);
+      kept = saved_selected_clip(save(window), c.kind, c.kept);
+    }
+    EXPECT_TRUE(kept) << "the saved clip keeps the edit: " << c.edit;
+  }
+  shoot("end");
+  finish(window);
+}
+
+}  // namespace clip_pages_support
