@@ -211,6 +211,17 @@ struct page_item {
   const char* label;
 };
 
+// The Clip Editor's page area: beside the shared page and the preview, the
+// last of the items the editor's properties box holds; null when not shown.
+const shown_item* page_area(const item_tree& tree) {
+  const shown_item* shared = tree.find_label("Shared Clip Properties");
+  if (shared == nullptr) return nullptr;
+  const shown_item* last = nullptr;
+  for (const shown_item& it : tree.items())
+    if (it.parent == shared->parent) last = &it;
+  return last == shared ? nullptr : last;
+}
+
 // What a kind's case does on its page: the edit, given the page as shown;
 // false when an item it needs is not there.
 using page_edit = std::function<bool(const item_tree&)>;
@@ -387,15 +398,19 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
     // The page with its items, and none of the other kinds' pages.
     const std::string title = c.title;
     const auto page_shown = [&](const item_tree& t) {
+      const shown_item* area = page_area(t);
+      if (area == nullptr || area->label != title) return false;
       for (const page_item& want : c.items)
-        if (t.find(show_base + want.offset, want.label) == nullptr) return false;
-      return t.find_label(title) != nullptr;
+        if (t.find(show_base + want.offset, want.label, t.index_of(area)) == nullptr) return false;
+      return true;
     };
     tree = wait_for_tree(page_shown);
     shoot("page_" + std::to_string(k));
-    EXPECT_NE(tree.find_label(title), nullptr) << "the Clip Editor's page area is titled " << title;
+    const shown_item* area = page_area(tree);
+    ASSERT_NE(area, nullptr) << "the Clip Editor shows its page area";
+    EXPECT_EQ(area->label, title) << "the page area's title";
     for (const page_item& want : c.items)
-      EXPECT_NE(tree.find(show_base + want.offset, want.label), nullptr)
+      EXPECT_NE(tree.find(show_base + want.offset, want.label, tree.index_of(area)), nullptr)
           << "the page shows item " << want.offset << " \"" << want.label << "\"";
     for (std::size_t other = 0; other < cases.size(); ++other)
       if (other != k && own_items[other] != 0 &&
