@@ -433,4 +433,166 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
   finish(window);
 }
 
+// A project of two layers: a linear gradient from orange to blue, drawn
+// invisibly (alpha 0), and over it the selected FX Stack clip "stacked" that
+// takes the gradient's layer as its source, rescales it to 16 x 9 blocks and
+// shades them with the toon shader.
+void write_stacked_project(const std::string& project) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+    oxel::show::sub_sequence* root = shown.sub_sequences.front();
+    oxel::show::layer* source = root->add_layer(false);
+    ASSERT_NE(source, nullptr);
+    source->alpha = 0.0;
+    auto drawn = source->create_container(source->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    drawn->duration = oxel::timing::time(0);
+    drawn->name = "gradient";
+    auto* gradient_stack = dynamic_cast<oxel::media::fx::stack_fx*>(drawn->state.fxs.get());
+    ASSERT_NE(gradient_stack, nullptr);
+    const auto* gradient = gradient_stack->add_fx("linear_gradient");
+    ASSERT_NE(gradient, nullptr);
+    const std::int64_t gradient_id = static_cast<std::int64_t>(gradient->id);
+    drawn->add_stack_fx_keyframes();
+    const std::array<double, 8> colours{0.9, 0.5, 0.1, 1.0, 0.1, 0.3, 0.9, 1.0};
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+      const std::int64_t id = gradient_id + 5 + static_cast<std::int64_t>(k);
+      ASSERT_EQ(drawn->default_keyframes.count(id), 1u);
+      drawn->default_keyframes[id].default_keyframe.d_value = colours[k];
+    }
+    oxel::show::layer* row = root->add_layer(false);
+    ASSERT_NE(row, nullptr);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "stacked";
+    clip->selected = true;
+    clip->state.fs1 = source->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    const auto* rescale = stack->add_fx("rescale");
+    ASSERT_NE(rescale, nullptr);
+    const std::int64_t rescale_id = static_cast<std::int64_t>(rescale->id);
+    ASSERT_NE(stack->add_fx("toon shader"), nullptr);
+    clip->add_stack_fx_keyframes();
+    for (const auto& [parameter, value] : {std::pair<std::int64_t, double>{3, 16.0}, {4, 9.0}}) {
+      ASSERT_EQ(clip->default_keyframes.count(rescale_id + parameter), 1u);
+      clip->default_keyframes[rescale_id + parameter].default_keyframe.d_value = value;
+    }
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The part of the output the windows leave uncovered: the screen right of
+// the Clip Editor, every fourth pixel of every fourth row.
+std::vector<std::uint8_t> output_samples(oxel::test::x_window_client& x) {
+  const rectangle seen{1364, 40, 540, 1000};
+  const std::vector<std::uint8_t> rgb = x.capture(seen.x, seen.y, seen.width, seen.height);
+  std::vector<std::uint8_t> samples;
+  for (int y = 0; y < seen.height; y += 4)
+    for (int x_at = 0; x_at < seen.width; x_at += 4) {
+      const std::size_t i = (static_cast<std::size_t>(y) * seen.width + x_at) * 3;
+      if (i + 2 < rgb.size()) samples.insert(samples.end(), rgb.begin() + static_cast<long>(i), rgb.begin() + static_cast<long>(i) + 3);
+    }
+  return samples;
+}
+
+// The largest difference of one colour level between two pictures; 256 when
+// they differ in size.
+int largest_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  int most = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+  return most;
+}
+
+// " Build Fx Graph " on the FX Stack page, answered "Yes": the stack becomes
+// a graph that the FX Graph window (Alt+X) lists, the clip an FX Graph clip
+// playing it (its page shows), and the output shows the same picture as the
+// stack drew; the saved project keeps the clip's new kind and its graph.
+TEST_F(clip_pages_program, build_fx_graph_turns_the_stack_into_a_listed_graph_that_draws_the_same_picture) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_stacked_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  constexpr int build_button = show_base + 25006;
+  // The clip picked on the timeline (Alt+T) shows its page.
+  x_.send_chord(window, {"Alt_L"}, "t");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find_label("stacked") != nullptr; });
+  for (int attempt = 0; attempt < 3 && tree.find(build_button) == nullptr; ++attempt) {
+    const shown_item* block = tree.find_label("stacked");
+    ASSERT_NE(block, nullptr) << "the timeline shows the clip";
+    click(window, block->area.centre_x(), block->area.centre_y());
+    tree = wait_for_tree([](const item_tree& t) { return t.find(build_button) != nullptr; });
+  }
+  ASSERT_NE(tree.find(build_button, " Build Fx Graph "), nullptr) << "the FX Stack page shows its button";
+  // The stack's picture, once two looks agree: steps of the gradient.
+  const auto steady_output = [&] {
+    std::vector<std::uint8_t> seen = output_samples(x_);
+    for (int look = 0; look < 40; ++look) {
+      process_->collect(250);
+      std::vector<std::uint8_t> again = output_samples(x_);
+      if (again == seen && *std::max_element(seen.begin(), seen.end()) > 40) break;
+      seen = std::move(again);
+    }
+    return seen;
+  };
+  const std::vector<std::uint8_t> stacked = steady_output();
+  shoot("stacked");
+  ASSERT_FALSE(stacked.empty());
+  const auto [darkest, brightest] = std::minmax_element(stacked.begin(), stacked.end());
+  ASSERT_GT(*brightest - *darkest, 60) << "the stack draws a picture of more than one colour";
+
+  // The button asks first; "Yes" converts.
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    const shown_item* button = tree.find(build_button);
+    ASSERT_NE(button, nullptr);
+    click(window, button->area.centre_x(), button->area.centre_y());
+    tree = wait_for_tree([](const item_tree& t) { return t.find_label("Yes") != nullptr; });
+    asked = tree.find_label("Yes") != nullptr;
+  }
+  ASSERT_TRUE(asked) << "the button asks whether to convert the clip";
+  const shown_item* yes = tree.find_label("Yes");
+  click(window, yes->area.centre_x(), yes->area.centre_y());
+  tree = wait_for_tree([](const item_tree& t) {
+    const shown_item* area = page_area(t);
+    return area != nullptr && area->label == "FX Graph Properties";
+  });
+  const shown_item* area = page_area(tree);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->label, "FX Graph Properties") << "the clip is an FX Graph clip";
+  // The graph's picture: the stack's, to a level or two.
+  std::vector<std::uint8_t> graphed = output_samples(x_);
+  for (int look = 0; look < 60 && largest_difference(stacked, graphed) > 2; ++look) {
+    process_->collect(250);
+    graphed = output_samples(x_);
+  }
+  shoot("graphed");
+  EXPECT_LE(largest_difference(stacked, graphed), 2) << "the graph draws the stack's picture";
+
+  // The FX Graph window lists the new graph.
+  x_.send_chord(window, {"Alt_L"}, "x");
+  constexpr int graph_list = show_base + 50763209;
+  const auto lists_graph = [](const item_tree& t) {
+    const shown_item* rows = t.find(graph_list);
+    if (rows == nullptr) return false;
+    for (const shown_item& it : t.items())
+      if (t.inside(t.index_of(&it), t.index_of(rows)) && it.label.rfind("stacked - ", 0) == 0) return true;
+    return false;
+  };
+  tree = wait_for_tree(lists_graph);
+  shoot("listed");
+  EXPECT_TRUE(lists_graph(tree)) << "the FX Graph window lists the graph made of the stack";
+  // The saved clip plays the graph.
+  bool kept = false;
+  for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
+    const std::string text = save(window);
+    kept = saved_selected_clip(text, oxel::show::clip_kind_fx_graph, [](const oxel::show::layer_container& clip) {
+      return clip.state.fxts.fxtid >= 0;
+    }) && text.find("stacked - ") != std::string::npos;
+  }
+  EXPECT_TRUE(kept) << "the saved project holds the FX Graph clip and its graph";
+  finish(window);
+}
+
 }  // namespace clip_pages_support
