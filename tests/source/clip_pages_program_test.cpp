@@ -20,6 +20,7 @@
 #include "header/varelo_model.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/keystone_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/cue.h"
 #include "oxel/panels/cue_interface.h"
@@ -592,6 +593,72 @@ TEST_F(clip_pages_program, build_fx_graph_turns_the_stack_into_a_listed_graph_th
     }) && text.find("stacked - ") != std::string::npos;
   }
   EXPECT_TRUE(kept) << "the saved project holds the FX Graph clip and its graph";
+  finish(window);
+}
+
+// A project of one layer playing the selected FX Stack clip "mapped": a
+// keystone.
+void write_mapped_project(const std::string& project) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+    oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
+    ASSERT_NE(row, nullptr);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "mapped";
+    clip->selected = true;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("keystone"), nullptr);
+    clip->add_stack_fx_keyframes();
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The keystone's own panel on the FX Stack page answers the pointer: a drag
+// to the right and up over its "corner 3" moves that corner there, and the
+// saved clip's keystone holds it.
+TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page_moves_the_corner) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_mapped_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  constexpr int parameters_box = show_base + 25004;
+  constexpr int corner_3 = show_base + 531000 + 5;
+  const auto shown = [](const item_tree& t) {
+    const shown_item* box = t.find(parameters_box, "keystone");
+    return box != nullptr && t.find(corner_3, "", t.index_of(box)) != nullptr;
+  };
+  x_.send_chord(window, {"Alt_L"}, "t");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find_label("mapped") != nullptr; });
+  for (int attempt = 0; attempt < 3 && !shown(tree); ++attempt) {
+    const shown_item* block = tree.find_label("mapped");
+    ASSERT_NE(block, nullptr) << "the timeline shows the clip";
+    click(window, block->area.centre_x(), block->area.centre_y());
+    tree = wait_for_tree(shown);
+  }
+  ASSERT_TRUE(shown(tree)) << "the FX Stack page shows the keystone's panel with \"corner 3\"";
+  const shown_item* corner = tree.find(corner_3, "", tree.index_of(tree.find(parameters_box, "keystone")));
+  const int x = corner->area.centre_x();
+  const int y = corner->area.centre_y();
+  x_.send_pointer(window, x, y, 1, 1);
+  x_.send_pointer(window, x, y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, x + 10 * step, y - 5 * step, 1, 1);
+  x_.send_pointer(window, x + 40, y - 20, 1, 2);
+  shoot("keystone");
+  bool moved = false;
+  for (int attempt = 0; attempt < 5 && !moved; ++attempt) {
+    process_->collect(500);
+    moved = saved_selected_clip(save(window), oxel::show::clip_kind_fx_stack, [](const oxel::show::layer_container& clip) {
+      const auto* stack = dynamic_cast<const oxel::media::fx::stack_fx*>(clip.state.fxs.get());
+      const auto* keystone = stack == nullptr || stack->entries.empty()
+                                 ? nullptr
+                                 : dynamic_cast<const oxel::media::fx::keystone_fx*>(stack->entries.front().fx.get());
+      return keystone != nullptr && keystone->pos_right_up.x() > 100.0 && keystone->pos_right_up.y() > 100.0;
+    });
+  }
+  EXPECT_TRUE(moved) << "the saved keystone's corner 3 moved right and up";
   finish(window);
 }
 
