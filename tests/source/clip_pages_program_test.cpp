@@ -276,9 +276,18 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
       click(window, it->area.centre_x(), it->area.centre_y());
       process_->collect(300);
       type(window, words);
+      // The list narrowed to the words: its first row is the one wanted, in view.
       const item_tree found = wait_for_tree([&](const item_tree& now) {
         const shown_item* rows = now.find(show_base + list);
-        return rows != nullptr && now.find_label(row, now.index_of(rows)) != nullptr;
+        if (rows == nullptr) return false;
+        const shown_item* pick = now.find_label(row, now.index_of(rows));
+        const shown_item* first = nullptr;
+        for (const shown_item& it : now.items())
+          if (&it != rows && now.inside(now.index_of(&it), now.index_of(rows)) && !it.label.empty()) {
+            first = &it;
+            break;
+          }
+        return pick != nullptr && pick == first && rows->client.holds(pick->area);
       });
       const shown_item* rows = found.find(show_base + list);
       const shown_item* pick = rows == nullptr ? nullptr : found.find_label(row, found.index_of(rows));
