@@ -321,7 +321,7 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
                 stack->entries.front().fx->get_name() == "solid color";
        }},
       {"Add FX Graph", oxel::show::clip_kind_fx_graph, "FX Graph Properties",
-       {{40001, ""}, {202, "Scaling Normal"}, {139, "Snap To Source"}, {179, "Free Run"}},
+       {{202, "Scaling Normal"}, {139, "Snap To Source"}, {179, "Free Run"}, {40001, ""}},
        "\"Free Run\" clicked", click_item(179), parameter(9, 1.0)},
       {"Add Virtual Projector", oxel::show::clip_kind_virtual_projector, "Virtual Projector Properties",
        {{137, "No source"}, {202, "Scaling Normal"}, {3089, "Enable Shadows"}, {3090, "Normal Shading"},
@@ -361,7 +361,7 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
        search_and_pick(290, "rehe", 291, "rehearsal"),
        [](const oxel::show::layer_container& clip) { return clip.state.sss.s_id == 7; }},
   };
-  // The item each page alone shows.
+  // The item each page alone shows: its last.
   std::vector<int> own_items;
   for (const kind_case& c : cases) own_items.push_back(c.items.empty() ? 0 : c.items.back().offset);
 
@@ -422,13 +422,14 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
     for (const page_item& want : c.items)
       EXPECT_NE(tree.find(show_base + want.offset, want.label, tree.index_of(area)), nullptr)
           << "the page shows item " << want.offset << " \"" << want.label << "\"";
-    for (std::size_t other = 0; other < cases.size(); ++other)
-      if (other != k && own_items[other] != 0 &&
-          std::find_if(c.items.begin(), c.items.end(), [&](const page_item& p) { return p.offset == own_items[other]; }) ==
-              c.items.end())
+    for (std::size_t other = 0; other < cases.size(); ++other) {
+      const bool shared = std::any_of(c.items.begin(), c.items.end(),
+                                      [&](const page_item& p) { return p.offset == own_items[other]; });
+      if (other != k && own_items[other] != 0 && !shared) {
         EXPECT_EQ(tree.find(show_base + own_items[other]), nullptr)
             << "the page of " << cases[other].entry << " is not shown";
-    if (!c.make_edit) continue;
+      }
+    }
     // The edit, then the saved project: the new clip (of the kind, the last
     // added) keeps it.
     ASSERT_TRUE(c.make_edit(tree)) << c.edit;
