@@ -203,6 +203,69 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+// The I/O Manager's Art-Net page (Alt+I, then its tab), read through the
+// item tree on the suite's display: the node, bound to no interface, says so,
+// and the network interface combo, opened with the pointer, lists the
+// machine's interfaces, the loopback among them, from the page's first showing.
+TEST_F(whole_windows_program, the_art_net_page_lists_the_machines_interfaces_and_says_the_node_is_unbound) {
+  write_stage_project(project());
+  if (HasFatalFailure()) return;
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+  const auto process = start({"-no_splash"});
+  const unsigned long window =
+      oxel::test::wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  wait_for_tree(*process, [](const item_tree& t) { return !t.empty(); });
+  x.send_chord(window, {"Alt_L"}, "i");
+  item_tree tree = wait_for_tree(*process, [](const item_tree& t) { return window_titled(t, "I/O Manager") >= 0; });
+  ASSERT_GE(window_titled(tree, "I/O Manager"), 0) << "Alt+I opened no I/O Manager";
+  const auto click = [&](const rectangle& r) {
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  const std::string caption = "Select network interface :";
+  const auto in_manager = [](const item_tree& t, const std::string& label) {
+    return t.find_label(label, window_titled(t, "I/O Manager"));
+  };
+  // A starved program can miss a click: the tab again, within a bound.
+  for (int attempt = 0; attempt < 3 && in_manager(tree, caption) == nullptr; ++attempt) {
+    const shown_item* tab = in_manager(tree, "Art-Net");
+    ASSERT_NE(tab, nullptr) << "the I/O Manager has no Art-Net tab";
+    click(tab->area);
+    tree = wait_for_tree(*process, [&](const item_tree& t) { return in_manager(t, caption) != nullptr; });
+  }
+  const shown_item* label = in_manager(tree, caption);
+  ASSERT_NE(label, nullptr) << "the Art-Net page did not show";
+  EXPECT_NE(in_manager(tree, "Not bound"), nullptr) << "the status of a node bound to no interface";
+  EXPECT_EQ(in_manager(tree, "Send : 0Hz"), nullptr);
+  // The combo stands in the settings box beside the caption.
+  constexpr int combo_type = 12;
+  const shown_item* combo = nullptr;
+  for (const shown_item& it : tree.items())
+    if (it.type == combo_type && it.parent == label->parent && it.area.y >= label->area.bottom()) {
+      combo = &it;
+      break;
+    }
+  ASSERT_NE(combo, nullptr) << "no interface combo under the caption";
+  const rectangle combo_area = combo->area;
+  const std::string loopback = "localhost : 127.0.0.1";
+  for (int attempt = 0; attempt < 3 && tree.find_label(loopback) == nullptr; ++attempt) {
+    click(combo_area);
+    tree = wait_for_tree(*process, [&](const item_tree& t) { return t.find_label(loopback) != nullptr; });
+  }
+  EXPECT_NE(tree.find_label(loopback), nullptr) << "the opened combo lists the loopback interface";
+  EXPECT_NE(tree.find_label("Art-Net disabled"), nullptr);
+  x.send_chord(window, {}, "Escape");
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  EXPECT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 TEST_F(whole_windows_program, every_window_lies_inside_a_1920_by_1080_screen_and_holds_its_items) {
   check_every_window({1920, 1080});
 }
