@@ -8,6 +8,7 @@
 #include "oxel/gl/tex_manager.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/oglui_shader_source.h"
 #include "oxel/singleton.h"
@@ -137,6 +138,43 @@ TEST_F(oglui_fp_test, the_flat_program_gives_the_full_programs_bytes_in_the_flat
     EXPECT_EQ(draw_case(flat, other), expected);
   }
   EXPECT_GE(flat_cases, 4);
+}
+
+// The interface's flat draws take the flat program in modes 3 and 4 only,
+// and leave the full program bound for what follows.
+TEST_F(oglui_fp_test, draw_flat_takes_the_flat_program_in_the_flat_modes_only) {
+  oglui_interface& ui = *singleton<oglui_interface>::get_instance();
+  ui.load_program();
+  ASSERT_TRUE(ui.get_program().is_loaded());
+  const std::uint8_t red_bytes[4] = {255, 0, 0, 255};
+  gl::texture_rectangle red;
+  red.create(1, 1, red_bytes, GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  const color4 green(0.0, 1.0, 0.0, 1.0);
+  const auto quad = [&] { detail::draw_texture(red, 0, 0, 4, 4, false, false); };
+  const auto draw = [&](int mode, bool flat) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui.get_program().bind();
+    ui.set_shader_state_color(green, mode, 1.0f, 1.0f, true);
+    if (flat)
+      ui.draw_flat(quad);
+    else
+      quad();
+    const rgba got = gl::test::read_pixel(1, 1);
+    ui.get_program().unbind();
+    return got;
+  };
+  EXPECT_EQ(draw(4, true), (rgba{0, 255, 0, 255})) << "flat colour";
+  EXPECT_EQ(draw(0, true), (rgba{255, 0, 0, 255})) << "a texture mode reads the texel";
+  // After a flat draw the full program is bound again: the texel shows.
+  glClear(GL_COLOR_BUFFER_BIT);
+  ui.get_program().bind();
+  ui.set_shader_state_color(green, 4, 1.0f, 1.0f, true);
+  ui.draw_flat(quad);
+  ui.set_shader_state_color(green, 0, 1.0f, 1.0f, true);
+  quad();
+  EXPECT_EQ(gl::test::read_pixel(1, 1), (rgba{255, 0, 0, 255}));
+  ui.get_program().unbind();
+  singleton<oglui_interface>::destroy_instance();
 }
 
 }  // namespace
