@@ -67,6 +67,7 @@
 #include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -84,6 +85,7 @@
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/vision/lt_id_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/file_utils.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_session.h"
 #include "oxel/show/clip_kind.h"
@@ -1525,6 +1527,122 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   std::ifstream catalogue(shadows + "/save.shadow");
   const std::string saved((std::istreambuf_iterator<char>(catalogue)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("<lbl>\nSession 1\n</lbl>"), std::string::npos) << saved;
+}
+
+namespace {
+
+// The recording file of one left click at (x, y) on a surface of `width` x
+// `height`, as the recording engine writes it: the index position over the
+// header's blanks, a press 200 ms and a release 250 ms after the start, then
+// the index.
+std::string one_click_recording(int x, int y, int width, int height) {
+  constexpr std::size_t header_size = 4096;
+  std::string blocks;
+  std::ostringstream index;
+  const std::pair<int, int> presses[] = {{200, oxel::oglui::mouse_action::press},
+                                         {250, oxel::oglui::mouse_action::release}};
+  for (const auto& [stamp, state] : presses) {
+    index << "<tsim>\n<f> " << stamp << " </f>\n<s> " << header_size + blocks.size() << " </s>\n</tsim>\n";
+    std::ostringstream block;
+    block << "<ebb>\n<t> 2 </t>\n<ts> " << stamp << " </ts>\n<d>\n";
+    oxel::oglui::write_mouse_data(block, oxel::oglui::mouse_event(x, y, width, height, oxel::oglui::mouse_button::left,
+                                                                  state, 0, "", false, false, false));
+    block << "\n</d>\n</ebb>\n";
+    blocks += block.str();
+  }
+  std::string header = "<index_pos>\n" + std::to_string(header_size + blocks.size()) + "\n</index_pos>";
+  header.resize(header_size - 1, ' ');
+  return header + "\n" + blocks + index.str();
+}
+
+}  // namespace
+
+// A project's recorded input lists the session "Take" in the Shadow window
+// (Alt+Z) when the program starts. Its recording (written once the Timeline
+// shows where the first layer's "Hide Layer" toggle is) clicks that toggle;
+// the project beside it has the layer shown. The session's "play" loads that
+// project and replays the click: the layer is hidden.
+TEST_F(program, the_shadow_window_lists_a_recorded_session_of_the_project_and_plays_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string shadows = project() + "/config/Shadow";
+  oxel::shadow::shadow_manager catalogue;
+  catalogue.set_label(oxel::shadow::shadow_manager::custom_key, shadows);
+  oxel::shadow::shadow& custom = catalogue.get_sessions(oxel::shadow::shadow_manager::custom_key).front();
+  custom.sessions.push_back(oxel::shadow::shadow_session("Take", "", oxel::shadow::shadow_manager::custom_key, 4));
+  custom.select_session(0);
+  const std::string recording =
+      oxel::file_utils::convert_path_separators(catalogue.get_current_session_path(), false);
+  ASSERT_FALSE(recording.empty());
+  fs::create_directories(fs::path(recording).parent_path());
+  {
+    std::ofstream out(shadows + "/save.shadow");
+    out << "<shadow_interface>\n<sm>\n";
+    oxel::shadow::shadow_manager::write(out, catalogue);
+    out << "</sm>\n</shadow_interface>\n";
+  }
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process->collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto row_of = [](const oxel::test::item_tree& t, int list, const std::string& label) {
+    return t.find_label(label, t.index_of(t.find(shadow_window_id + list)));
+  };
+  x.send_chord(window, {"Alt_L"}, "t");
+  const oxel::test::item_tree timeline =
+      tree_when([](const oxel::test::item_tree& t) { return t.find(row_hide_toggle_id) != nullptr; });
+  ASSERT_NE(timeline.find(row_hide_toggle_id), nullptr) << "Alt+T shows the layer rows' toggles";
+  const oxel::test::rectangle hide_toggle = timeline.find(row_hide_toggle_id)->area;
+  x.send_chord(window, {"Alt_L"}, "z");
+  const oxel::test::item_tree panel = tree_when([&](const oxel::test::item_tree& t) {
+    return row_of(t, 14, "Take") != nullptr && row_of(t, 22, "play") != nullptr;
+  });
+  ASSERT_NE(row_of(panel, 14, "Take"), nullptr) << "the Shadow window's Sessions list holds the project's session";
+  const oxel::test::shown_item* play = row_of(panel, 22, "play");
+  ASSERT_NE(play, nullptr) << "the session's \"play\" row";
+  ASSERT_FALSE(panel.find(shadow_window_id)->area.holds(hide_toggle)) << "the Shadow window leaves the toggle free";
+
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.get_geometry(window, left, top, width, height));
+  {
+    std::ofstream out(recording, std::ios::binary);
+    out << one_click_recording(hide_toggle.centre_x(), hide_toggle.centre_y(), width, height);
+  }
+  bool locked = false;
+  bool visible = false;
+  ASSERT_TRUE(saved_first_layer(x, *process, window, project(), locked, visible));
+  ASSERT_TRUE(visible) << "the layer starts shown";
+  // The project as it was when the take was recorded, with its side files.
+  for (const char* side : oxel::shadow::shadow_session::companion_extensions)
+    if (fs::exists(project() + "/config/default_save" + side))
+      fs::copy_file(project() + "/config/default_save" + side, recording + side, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(fs::exists(recording + ".vrx"));
+
+  x.send_pointer(window, play->area.centre_x(), play->area.centre_y(), 1, 0);
+  x.send_pointer(window, play->area.centre_x(), play->area.centre_y(), 1, 2);
+  bool replayed = false;
+  for (int look = 0; look < 20 && !replayed; ++look)
+    replayed = saved_first_layer(x, *process, window, project(), locked, visible) && !visible;
+  EXPECT_TRUE(replayed) << "the replayed click hides the layer";
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // Alt+6 loads workspace 2; its slot holds no saved layout yet, so the
