@@ -561,6 +561,39 @@ TEST_F(project_sections_test, each_show_block_sequence_and_screen_damaged_in_tur
   }
 }
 
+TEST_F(project_sections_test, reset_project_drops_the_show_records_kept_from_the_file) {
+  oxel::show::sequence_interface& owner = show->get_sequence_interface();
+  owner.add_sequence(true);
+  owner.current_sequence_id = owner.sequences.front()->id;
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  std::string damaged = read_file(base() + ".vrx");
+  // A rendering value and the composition's id become words.
+  const std::size_t msaa = damaged.find("<msaa>\n", damaged.find("<show_rendering_interface>"));
+  ASSERT_NE(msaa, std::string::npos);
+  damaged.insert(msaa + std::string("<msaa>\n").size(), "x");
+  const std::size_t second = damaged.find("<ssd_id> ", damaged.find("</ssd_list_iter>"));
+  ASSERT_NE(second, std::string::npos);
+  damaged.insert(second + std::string("<ssd_id> ").size(), "x");
+  const std::string path = folder.file("config/damaged.vrx");
+  std::ofstream(path, std::ios::binary) << damaged;
+  restart();
+  {
+    oxel::test::log_capture log;
+    ASSERT_TRUE(model->load(path));
+    EXPECT_EQ(log.count(oxel::ERROR, "could not be read"), 2);
+  }
+  ASSERT_EQ(show->kept_blocks.size(), 1u);
+  ASSERT_EQ(show->get_sequence_interface().kept_sequences.size(), 1u);
+  model->reset_project();
+  EXPECT_TRUE(show->kept_blocks.empty());
+  EXPECT_TRUE(show->get_sequence_interface().kept_sequences.empty());
+  ASSERT_TRUE(model->save(folder.file("config/after_reset")));
+  const std::string after = read_file(folder.file("config/after_reset.vrx"));
+  EXPECT_EQ(after.find("<msaa>\nx"), std::string::npos);
+  EXPECT_EQ(after.find("<ssd_id> x"), std::string::npos);
+}
+
 TEST_F(project_sections_test, a_damaged_clip_costs_only_itself_and_its_error_names_the_file_and_line) {
   oxel::show::sub_sequence* root = show->get_sequence_interface().get_current_sequence()->sub_sequences.front();
   oxel::show::layer* row = root->add_layer(false);
