@@ -7112,10 +7112,16 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   shown = wait_until_still(std::move(shown));
   // The editor's window stays behind the other windows: the Logs window that
   // the start-up shows above it is closed, when its close button shows.
-  const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
-  if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
+  // It is closed once the button is gone: a starved program may draw a few
+  // still frames before it takes the click.
+  const auto close_button_shown = [&] {
+    const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
+    return std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; });
+  };
+  if (close_button_shown()) {
     x.send_pointer(window, 760, 23, 1, 0);
     x.send_pointer(window, 760, 23, 1, 2);
+    for (int look = 0; look < 80 && close_button_shown(); ++look) process.collect(250);
     shown = wait_until_still(capture());
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
