@@ -109,14 +109,10 @@ void varelo_view::draw(bool draw_canvas) {
       return;
     }
   }
+  // The show draws into its own targets: the window, cleared by its dialog
+  // before this view is drawn, is still clear here.
   render_show();
-  glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  if (draw_canvas) {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  glDisable(GL_CULL_FACE);
   // The 3D editor's frame (the scene itself updates in the model's frame):
   // its projector outputs are drawn by the windows that show them.
   model_->get_data().get_scene_graph().sg_ui_.render();

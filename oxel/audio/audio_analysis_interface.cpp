@@ -1,11 +1,15 @@
 #include "oxel/audio/audio_analysis_interface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 
+#include "oxel/audio/audio_device_manager.h"
+#include "oxel/audio/band_analysis.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_defs.h"
+#include "oxel/singleton.h"
 
 namespace {
 
@@ -114,6 +118,7 @@ void audio_analysis_interface::announce_parameters() {
 
 void audio_analysis_interface::add_analyzer(analyzer added) {
   analyzers_.emplace_back(std::move(added));
+  rows_outdated_ = true;
   change_callbacks_.call();
 }
 
@@ -121,7 +126,79 @@ void audio_analysis_interface::remove_analyzer(int id) {
   for (std::optional<analyzer>& slot : analyzers_)
     if (slot && slot->id == id) {
       slot.reset();
+      rows_outdated_ = true;
       change_callbacks_.call();
       return;
     }
+}
+
+void audio_analysis_interface::set_analyzer_enabled(int id, bool on) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr) return;
+  found->enabled = on;
+  change_callbacks_.call();
+}
+
+void audio_analysis_interface::rename_analyzer(int id, const std::string& name) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr || name.empty()) return;
+  found->name = name;
+  change_callbacks_.call();
+}
+
+void audio_analysis_interface::set_analyzer_channel(int id, int channel) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr || channel < 0) return;
+  found->channel = channel;
+  change_callbacks_.call();
+}
+
+void audio_analysis_interface::set_analyzer_gain(int id, double gain) {
+  analyzer* found = find_analyzer(id);
+  if (found == nullptr || !std::isfinite(gain) || gain < 0.0) return;
+  found->db_gain = gain;
+  change_callbacks_.call();
+}
+
+audio_analysis_interface::analyzer audio_analysis_interface::make_new_analyzer() const {
+  int id = 1;
+  for (const std::optional<analyzer>& slot : analyzers_)
+    if (slot) id = std::max(id, slot->id + 1);
+  analyzer made{id, "Analyzer " + std::to_string(id), {}};
+  // Each octave from two thirds to four thirds of its centre, so that the
+  // centre is exactly the nominal one.
+  for (const int centre : {63, 125, 250, 500, 1000, 2000, 4000, 8000}) {
+    const double low = std::round(centre * 2.0 / 3.0);
+    made.bands.push_back({low, 2.0 * centre - low});
+  }
+  return made;
+}
+
+void audio_analysis_interface::measure(const sample_source& input, int sample_rate) {
+  for (std::optional<analyzer>& slot : analyzers_) {
+    if (!slot || !slot->enabled) continue;
+    std::vector<oxel::audio::band_bounds> bounds;
+    bounds.reserve(slot->bands.size());
+    for (const frequency_band& band : slot->bands) bounds.push_back({band.low_frequency, band.high_frequency});
+    const std::vector<float> samples = input ? input(slot->channel, measured_frames) : std::vector<float>{};
+    const std::vector<double> shares = oxel::audio::measure_band_levels(samples, sample_rate, bounds);
+    slot->band_levels.resize(shares.size());
+    for (std::size_t i = 0; i < shares.size(); ++i) slot->band_levels[i] = shares[i] * analyzer::full_scale;
+  }
+}
+
+void audio_analysis_interface::update() {
+  io_module::update();
+  const auto* devices = oxel::singleton<oxel::audio::audio_device_manager>::get_instance();
+  measure([devices](int channel, int frames) { return devices->read_latest_input(channel, frames); },
+          devices->get_sample_rate());
+  show_levels();
+}
+
+void audio_analysis_interface::reset() {
+  analyzers_.clear();
+  active_ = false;
+  rows_outdated_ = true;
+  change_callbacks_.call();
+  io_module::reset();
 }

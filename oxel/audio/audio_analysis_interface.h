@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +16,18 @@
 namespace oxel::mapping {
 struct external_event_data;
 }
+namespace oxel::oglui {
+class container;
+struct event;
+}  // namespace oxel::oglui
 
 // The audio analysis I/O module, reached through its singleton. As a source
 // of mappings ("Audio Analysis") each mapping picks one of its analyzers
 // (parameter 0) and one frequency band of it (parameter 1); those choices
-// are rebuilt whenever the analyzers change. The analysis itself is not
-// here: only the analyzers' descriptions.
+// are rebuilt whenever the analyzers change. Once per step each enabled
+// analyzer measures its bands on the newest stretch of its input channel of
+// the running audio device; its page in the I/O Manager adds, switches,
+// edits and removes analyzers and shows their levels.
 class audio_analysis_interface : public oxel::mappable_object, public oxel::io::io_module {
  public:
   struct frequency_band {
@@ -37,6 +46,8 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
     std::string name;
     std::vector<frequency_band> bands;
     bool enabled = true;
+    // The input channel of the audio device it listens to.
+    int channel = 0;
     // The analyzer's "db_gain" setting.
     double db_gain = 1.0;
     // The current level of each band, 0..full_scale.
@@ -50,6 +61,10 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
     // index without a band.
     double get_band_value(int index) const;
   };
+  // The input samples (-1 ... 1) of a channel: the `frames` newest ones.
+  using sample_source = std::function<std::vector<float>(int channel, int frames)>;
+  // How many of the newest input frames one measure takes.
+  static constexpr int measured_frames = 4096;
   // Keys of the two selections in a mapping's event.
   static constexpr int analyzer_parameter_key = 0;
   static constexpr int band_parameter_key = 1;
@@ -62,6 +77,8 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   int get_type() const override { return 16; }
   // The module's name, also its name as a source of mappings.
   std::string get_name() const override { return get_io_module_string_from_type(get_type()); }
+  // Its mappings onto a clip's items follow that clip: active while it plays.
+  bool is_dynamic() const override { return true; }
   // The active flag, stored as it is set.
   void set_enabled(bool on) override { active_ = on; }
   bool is_enabled() const override { return active_; }
@@ -88,11 +105,62 @@ class audio_analysis_interface : public oxel::mappable_object, public oxel::io::
   // Empties the slot of the first analyzer with that id, then runs the
   // change callbacks; nothing when none has it.
   void remove_analyzer(int id);
+  // Switches the analyzer with that id on or off, then runs the change
+  // callbacks; nothing when none has it.
+  void set_analyzer_enabled(int id, bool on);
+  // Its name (an empty one is refused), input channel (from 0) and gain
+  // (from 0), each followed by the change callbacks; nothing when no
+  // analyzer has the id or the value is refused.
+  void rename_analyzer(int id, const std::string& name);
+  void set_analyzer_channel(int id, int channel);
+  void set_analyzer_gain(int id, double gain);
   // Run when the analyzers change and when the settings are restored.
   oxel::callback_list<void()>& get_change_callbacks() { return change_callbacks_; }
 
+  // A new analyzer as the page adds it: the next free id, "Analyzer " and
+  // that id, the eight octave bands from 63 to 8000 Hz, channel 0.
+  analyzer make_new_analyzer() const;
+  // Every enabled analyzer measures its bands on `input` at `sample_rate`
+  // (no samples: silence); a disabled one keeps its levels.
+  void measure(const sample_source& input, int sample_rate);
+
+  // Once per step: the base update, then a measure of the running audio
+  // device's input, then the page's levels.
+  void update() override;
+  void reset() override;
+  void build_ui(oxel::oglui::container* page) override;
+  void update_ui() override;
+  void on_ui_event(const oxel::oglui::event& e) override;
+  // The section of the project: the active flag and each analyzer. A
+  // section with a value that cannot be read changes nothing and fails the
+  // stream at that value (the host then keeps its text).
+  std::istream& read_xml(std::istream& in) override;
+  std::ostream& write_xml(std::ostream& out) override;
+
+  // Page item ids, from the page's id.
+  static constexpr int add_button = 1;
+  static constexpr int rows_box = 2;
+  static constexpr int first_row = 100;
+  static constexpr int row_ids = 10;
+  static constexpr int row_toggle = 0;
+  static constexpr int row_levels = 1;
+  static constexpr int row_remove = 2;
+  static constexpr int row_name = 3;
+  static constexpr int row_channel = 4;
+  static constexpr int row_gain = 5;
+  // The gain slider's range.
+  static constexpr double most_gain = 10.0;
+  static constexpr int most_rows = 80;
+
  private:
+  void rebuild_rows(oxel::oglui::container& rows);
+  void show_levels();
+  // The id of the analyzer on page row `row`, or -1.
+  int analyzer_on_row(int row) const;
+
   bool active_ = false;
+  int page_id_ = -1;
+  bool rows_outdated_ = true;
   std::vector<std::optional<analyzer>> analyzers_;
   oxel::callback_list<void()> change_callbacks_;
   std::unique_ptr<oxel::callback_handle> announce_on_change_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oxel/audio/audio_buffer_impl.h"
+#include "oxel/log_stream.h"
 
 namespace oxel::audio {
 
@@ -23,6 +24,22 @@ int environment_channel_count() {
   if (*end != '\0' || channels < 1 || channels > platform::asio::simulated_device::max_output_channels) return 0;
   return static_cast<int>(channels);
 }
+
+// The test tone the environment asks for, in Hz; 0 for none or a text that
+// is no frequency the device can carry at its rate.
+double environment_tone() {
+  const char* text = std::getenv(audio_device_manager::tone_variable);
+  if (text == nullptr || *text == '\0') return 0.0;
+  char* end = nullptr;
+  const double frequency = std::strtod(text, &end);
+  if (*end != '\0' || !(frequency > 0.0) || frequency >= environment_sample_rate / 2.0) {
+    log_warning.begin_message("io.audio") << audio_device_manager::tone_variable << " = \"" << text
+                                          << "\" is no frequency between 0 and "
+                                          << environment_sample_rate / 2 << " Hz: the inputs stay silent" << log_end;
+    return 0.0;
+  }
+  return frequency;
+}
 }  // namespace
 
 audio_device_manager::audio_device_manager() {
@@ -31,6 +48,7 @@ audio_device_manager::audio_device_manager() {
     device_.set_output_channel_count(channels);
     device_.start(environment_sample_rate, environment_block_frames);
   }
+  device_.set_input_tone(environment_tone());
 }
 
 std::vector<audio_device_manager::device_description> audio_device_manager::list_devices() const {
@@ -109,6 +127,16 @@ bool audio_device_manager::tick() { return device_.tick(); }
 void audio_device_manager::set_play_observer(play_observer observer) {
   std::lock_guard lock(observer_mutex_);
   observer_ = std::move(observer);
+}
+
+int audio_device_manager::get_input_channel_count() const {
+  return device_.is_running() ? platform::asio::simulated_device::input_channel_count : 0;
+}
+
+void audio_device_manager::set_input_tone(double frequency) { device_.set_input_tone(frequency); }
+
+std::vector<float> audio_device_manager::read_latest_input(int channel, int frames) const {
+  return device_.read_latest_input(channel, frames);
 }
 
 void audio_device_manager::play_one_block(int block_frames) {

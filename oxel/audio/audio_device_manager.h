@@ -20,7 +20,8 @@ class audio_buffer_queue;
 // device of platform/asio, stopped until started, which plays one block of
 // every sound source's queue per tick. The running device is the playback
 // device. OXEL_SIMULATED_AUDIO_CHANNELS (1 to 64) in the environment starts
-// it at construction with that many output channels (48 kHz, 256 frames).
+// it at construction with that many output channels (48 kHz, 256 frames);
+// OXEL_SIMULATED_AUDIO_TONE (Hz) puts a sine of that frequency on its inputs.
 class audio_device_manager : public io::io_module {
  public:
   // What a tick took from one queue.
@@ -32,6 +33,7 @@ class audio_device_manager : public io::io_module {
 
   static constexpr const char* no_playback_device_name = "No Playback Device";
   static constexpr const char* channels_variable = "OXEL_SIMULATED_AUDIO_CHANNELS";
+  static constexpr const char* tone_variable = "OXEL_SIMULATED_AUDIO_TONE";
 
   // One present device as the device list shows it.
   struct device_description {
@@ -74,6 +76,14 @@ class audio_device_manager : public io::io_module {
   bool tick();
   // Sees every block a tick plays (an empty function: none).
   void set_play_observer(play_observer observer);
+
+  // Input channels of the first running device; 0 when none runs.
+  int get_input_channel_count() const;
+  // The tone the simulated device's inputs carry (Hz; 0 or less: silence).
+  void set_input_tone(double frequency);
+  // The last `frames` samples (-1 ... 1) of input `channel` of the first
+  // running device; empty when none runs or it has no such input.
+  std::vector<float> read_latest_input(int channel, int frames) const;
 
  private:
   void play_one_block(int block_frames);

@@ -71,7 +71,7 @@ void multi_view_runner::start_calibration(const multi_view_calibration::settings
   // A job still running reads the problem: it ends first.
   finish_worker();
   build_problem(base, scene_state_id);
-  start_solve(settings);
+  start_job(settings);
 }
 
 void multi_view_runner::build_problem(const bundle_adjustment_problem& base, std::int32_t scene_state_id) {

@@ -57,17 +57,7 @@ std::int32_t multi_view_runner::get_ground_plane_id() const {
   return ground_plane_id_;
 }
 
-void multi_view_runner::start_job(job_function job) {
-  multi_view_calibration::settings options;
-  {
-    const std::lock_guard<std::recursive_mutex> data_lock(data_mutex_);
-    options = calibration_.get_settings();
-  }
-  launch(std::move(job), std::move(options));
-}
-
-void multi_view_runner::launch(std::function<void(const multi_view_calibration::settings&)> job,
-                               multi_view_calibration::settings options) {
+void multi_view_runner::start_job(job_function job, multi_view_calibration::settings options) {
   finish_worker();
   {
     const std::lock_guard<std::recursive_mutex> lock(run_mutex_);

@@ -43,9 +43,9 @@ class multi_view_runner {
   void set_ground_plane_id(std::int32_t id);
   std::int32_t get_ground_plane_id() const;
 
-  // Starts `job` on a new worker with a copy of the calibration's settings;
-  // a previous worker is deleted first, which waits for its thread.
-  void start_job(job_function job);
+  // Starts `job` on a new worker with `options`, progress 0 and the cancel
+  // flag clear; a previous worker is deleted first, which waits for its thread.
+  void start_job(job_function job, multi_view_calibration::settings options);
   // Called by a job at its end, from the job's thread: the end-of-job task
   // runs on the main thread while the job's thread waits for it.
   void end_job();
@@ -136,11 +136,11 @@ class multi_view_runner {
   // ---- The calibration job (multi_view_runner_solve.cpp) ----
   // A view of the problem is in role 2: the solve keeps that view's frame.
   bool has_core_views() const;
-  // Runs the calibration job on the problem with those settings (refined,
-  // aligned unless a core view holds the frame, two-view models refined,
-  // the adjuster of option 47) on a new worker; a previous worker ends
-  // first. Main thread.
-  void start_solve(multi_view_calibration::settings options);
+  // Starts the calibration job on the problem with a copy of those settings
+  // (refined, aligned unless a core view holds the frame, two-view models
+  // refined, the adjuster of option 47); a previous worker ends first. Main
+  // thread.
+  void start_job(multi_view_calibration::settings options);
   bundle_adjustment_problem get_second_problem() const;
   // A copy of the calibration as the report last took it.
   multi_view_calibration get_calibration() const;
@@ -157,8 +157,6 @@ class multi_view_runner {
   struct job_progress;
   // Waits for the worker's thread and deletes it.
   void finish_worker();
-  void launch(std::function<void(const multi_view_calibration::settings&)> job,
-              multi_view_calibration::settings options);
   void run_job(multi_view_calibration::settings options);
   void on_job_progress(const std::shared_ptr<job_progress>& state, double value);
   // refresh, counted (main thread).

@@ -38,12 +38,12 @@ bool multi_view_runner::has_core_views() const {
   return false;
 }
 
-void multi_view_runner::start_solve(multi_view_calibration::settings options) {
+void multi_view_runner::start_job(multi_view_calibration::settings options) {
   // The roles are the scene's, read here on the main thread for the job.
   // A previous job still reading the problem ends first.
   finish_worker();
   options.align = !has_core_views();
-  launch([this](const multi_view_calibration::settings& s) { run_job(s); }, std::move(options));
+  start_job([this](const multi_view_calibration::settings& s) { run_job(s); }, std::move(options));
 }
 
 bundle_adjustment_problem multi_view_runner::get_second_problem() const {

@@ -217,13 +217,8 @@ void sg_ui::clear_moving_light_calibration(primitive* p) {
   if (p == nullptr || p->type() != moving_light_type) return;
   projector_animation_key* key = p->get_current_projector_key();
   sg::view_control* view = key != nullptr ? key->get_current_view() : nullptr;
-  if (view == nullptr) return;
-  calibration::calibration_3d_interface& calibration = view->get_calib_interface();
-  calibration.points_3d.clear();
-  calibration.point_attributes.clear();
-  calibration.pixels.clear();
-  calibration.is_active.clear();
-  calibration.current_point = 0;
+  // Every correspondence goes; the solved matrices stay.
+  if (view != nullptr) view->get_calib_interface().set_points({}, false);
 }
 
 }  // namespace oxel::sg

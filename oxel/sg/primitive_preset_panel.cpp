@@ -598,7 +598,7 @@ bool sg_animation_key_interface::process_device_event(primitive& p, projector_an
       return true;
     case reset_moving_light:
       if (p.type() != moving_light_type) return false;
-      if (view_control* view = key.get_current_view()) view->get_calib_interface().set_points({}, false);
+      sg_->sg_ui_.clear_moving_light_calibration(&p);
       return true;
     default: return false;
   }

@@ -2,17 +2,13 @@
 
 #include <cmath>
 
+#include "oxel/show/keyframe_curve.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/timing/frame_rate.h"
 
 namespace oxel::show {
 
 namespace {
-
-// A clip-relative time on the frame axis: whole frames plus hundredths.
-double fractional_frames(const timing::time& t, std::int64_t rate) {
-  return static_cast<double>(t.to_frames_at(rate)) + static_cast<double>(t.get_subframe_percent_at(rate)) * 0.01;
-}
 
 // The start of whole frame `frame`.
 timing::time time_of_frame(std::int64_t frame) {
@@ -86,14 +82,11 @@ double interpolate_linear(const container_keyframe& p, const container_keyframe&
 
 double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t,
                           std::int64_t rate) {
-  const auto t0 = static_cast<double>(p.time.to_frames_at(rate));
-  const auto t1 = static_cast<double>(n.time.to_frames_at(rate));
-  const bool apart = t1 - t0 > 0.0;
+  const curve_piece line = curve_piece::linear(p, n, rate);
   // Keyframes on different frames are never equal: the full comparison is
   // only needed for two of one frame.
-  if (!apart && p == n) return p.d_value;
-  const double f = apart ? (fractional_frames(t, rate) - t0) / (t1 - t0) : 0.0;
-  return (1.0 - f) * p.d_value + f * n.d_value;
+  if (!(line.span > 0.0) && p == n) return p.d_value;
+  return line.at(curve_frames(t, rate));
 }
 
 double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
@@ -102,28 +95,9 @@ double interpolate_eased(const container_keyframe& p, const container_keyframe& 
 
 double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t,
                          std::int64_t rate) {
-  const auto t0 = static_cast<double>(p.time.to_frames_at(rate));
-  const auto t1 = static_cast<double>(n.time.to_frames_at(rate));
   // Equal keyframes share their frame: the frames alone decide.
-  if (t0 == t1) return p.d_value;
-  const double d = t1 - t0;
-  const double l = d / 3.0;
-  const double y0 = p.d_value;
-  const double y3 = n.d_value;
-  const double lin = (y3 - y0) / d;
-  // A handle pointing the wrong way counts as the straight line; on a linear
-  // keyframe the handle's slope is relative to the straight line.
-  const double out_slope = p.ease_out.first > 0.0 ? p.ease_out.second / p.ease_out.first : lin;
-  double y1 = y0 + out_slope * l;
-  if (p.interpolation_type == 0) y1 += lin * l;
-  const double in_slope = n.ease_in.first < 0.0 ? n.ease_in.second / n.ease_in.first : lin;
-  double y2 = y3 - in_slope * l;
-  if (n.interpolation_type == 0) y2 -= lin * l;
-  // The inner points sit at one and two thirds of the interval, so time is
-  // linear in the curve parameter.
-  const double u = (fractional_frames(t, rate) - t0) / d;
-  const double v = 1.0 - u;
-  return v * v * v * y0 + 3.0 * v * v * u * y1 + 3.0 * v * u * u * y2 + u * u * u * y3;
+  if (p.time.to_frames_at(rate) == n.time.to_frames_at(rate)) return p.d_value;
+  return curve_piece::eased_between(p, n, rate).at(curve_frames(t, rate));
 }
 
 }  // namespace oxel::show

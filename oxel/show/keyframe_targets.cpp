@@ -10,6 +10,7 @@
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/keyframe_curve.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
@@ -74,6 +75,8 @@ struct keyframe_position {
   const container_keyframe* exact = nullptr;
   const container_keyframe* previous = nullptr;
   const container_keyframe* next = nullptr;
+  // Where `next` stands in the list.
+  std::size_t next_index = 0;
 };
 
 keyframe_position locate(const container_keyframe& first, const layer_container::keyframe_list* list,
@@ -98,6 +101,7 @@ keyframe_position locate(const container_keyframe& first, const layer_container:
     return p;
   }
   p.next = found->get();
+  p.next_index = static_cast<std::size_t>(found - list->begin());
   return p;
 }
 
@@ -176,6 +180,7 @@ void layer_container::apply_keyframed_values(const timing::time& at) {
   // and the frame rate is read once for all of them.
   const std::int64_t rate = timing::get_frame_rate_milli_rounded();
   const timing::time relative = at - start;
+  const double frames = curve_frames(relative, rate);
   auto track = keyframe_lists.cbegin();
   for (const auto& [parameter, entry] : default_keyframes) {
     const std::int64_t id = entry.default_keyframe.parameter_name;
@@ -186,7 +191,7 @@ void layer_container::apply_keyframed_values(const timing::time& at) {
       const auto own = keyframe_lists.find(id);
       list = own == keyframe_lists.end() ? nullptr : &own->second;
     }
-    apply_keyframed_value(entry, list, relative, rate);
+    apply_keyframed_value(entry, list, relative, rate, frames);
   }
 }
 
@@ -196,18 +201,26 @@ void layer_container::apply_keyframed_value(std::int64_t parameter_id, const tim
 
 void layer_container::apply_keyframed_value(const parameter_entry& entry, const timing::time& at) {
   const auto track = keyframe_lists.find(entry.default_keyframe.parameter_name);
-  apply_keyframed_value(entry, track == keyframe_lists.end() ? nullptr : &track->second, at - start,
-                        timing::get_frame_rate_milli_rounded());
+  const std::int64_t rate = timing::get_frame_rate_milli_rounded();
+  const timing::time relative = at - start;
+  apply_keyframed_value(entry, track == keyframe_lists.end() ? nullptr : &track->second, relative, rate,
+                        curve_frames(relative, rate));
 }
 
 void layer_container::apply_keyframed_value(const parameter_entry& entry, const keyframe_list* track,
-                                            const timing::time& relative, std::int64_t rate) {
+                                            const timing::time& relative, std::int64_t rate, double frames) {
   const container_keyframe& first = entry.default_keyframe;
   const std::int64_t id = first.parameter_name;
   if (!entry.keyframes_enabled) {
     store_keyframed_value(id, first.d_value, first.d_value);
     return;
   }
+  // Most frames fall on the curve piece of the frame before.
+  if (track != nullptr && relative.get_usec() > 0.0)
+    if (const curve_piece* piece = entry.curve_cache.find(first, *track, relative, rate)) {
+      store_keyframed_value(id, piece->at(frames), piece->y0);
+      return;
+    }
   const keyframe_position p = locate(first, track, relative);
   if (p.exact != nullptr) {
     store_keyframed_value(id, p.exact->d_value, p.exact->d_value);
@@ -221,7 +234,7 @@ void layer_container::apply_keyframed_value(const parameter_entry& entry, const 
   }
   double v = p.previous->d_value;
   if (p.next->time.to_frames_at(rate) > p.previous->time.to_frames_at(rate))
-    value_between(p.previous, p.next, relative, v, rate);
+    v = entry.curve_cache.make(*p.previous, *track, p.next_index, rate).at(frames);
   store_keyframed_value(id, v, p.previous->d_value);
 }
 

@@ -332,6 +332,8 @@ class layer {
   // Updates the clip's graph by the step since the last render and shows
   // the picture of its first texture output; nothing without graph or output.
   void render_graph(const layer_container& clip, double delta_ms);
+  // Moves the particle system of a Particle System clip's graph on by a frame.
+  void update_particle_graph(const layer_container& clip, double delta_ms);
   // Frees what a clip of the effect kinds holds: the stack's GL objects, the
   // graph registration.
   static void release_clip_resources(layer_container& clip);

@@ -324,9 +324,10 @@ class layer_container {
   // `e` the earlier keyframe's value for stepped targets.
   void store_keyframed_value(std::int64_t parameter_id, double v, double e);
   // One parameter's value at `relative` (time from the clip's start) from its
-  // keyframes `track` (null when it has none), at a rounded frame rate.
+  // keyframes `track` (null when it has none), at a rounded frame rate;
+  // `frames` is curve_frames of `relative`, the same for every parameter.
   void apply_keyframed_value(const parameter_entry& entry, const keyframe_list* track, const timing::time& relative,
-                             std::int64_t rounded_rate);
+                             std::int64_t rounded_rate, double frames);
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,

@@ -203,6 +203,14 @@ void layer::render_graph(const layer_container& clip, double delta_ms) {
   output_valid = true;
 }
 
+void layer::update_particle_graph(const layer_container& clip, double delta_ms) {
+  monitoring::profiler_scope section("layer::render::particle system");
+  // The particles move on in the show's pass; the scene's particle system
+  // primitive of this graph draws them, the layer itself has no picture.
+  graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(clip.state.pss.psid);
+  if (g != nullptr) g->update(false, static_cast<float>(delta_ms * 0.001));
+}
+
 std::pair<int, int> layer::get_scaled_render_size(int scaling_quality, int width, int height,
                                                   const gl::texture* source) {
   // Low fits inside the source, High covers it, Normal keeps the layer's size.
@@ -496,8 +504,11 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
     case clip_kind_fx_graph:
       render_graph(*clip, delta_ms);
       break;
+    case clip_kind_particle_system:
+      update_particle_graph(*clip, delta_ms);
+      break;
     default:
-      // Cue, VNC, particle, shadow-session and master clips draw nothing.
+      // Cue, VNC, shadow-session and master clips draw nothing.
       break;
   }
 }

@@ -77,14 +77,14 @@ void snap_to_source(layer& row, layer_container& clip, const layer& source) {
   }
 }
 
-// Before a graph clip's layer draws it, the graph's texture sources take
-// the pictures of the layers the clip chose for them (none: an empty
-// picture) and its time sources the clip's time.
-void feed_graph(const layer_container& clip, const sub_sequence& screen, const sub_sequence* root,
-                double clip_time_ms) {
-  graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(clip.state.fxts.fxtid);
+// Before a graph clip's or a particle system clip's layer updates its graph,
+// the graph's texture sources take the pictures of the layers the clip chose
+// for them (none: an empty picture) and its time sources the clip's time.
+void feed_graph(int graph_id, const std::map<int, int>& picture_sources, const sub_sequence& screen,
+                const sub_sequence* root, double clip_time_ms) {
+  graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(graph_id);
   if (g == nullptr) return;
-  for (const auto& [module_id, layer_id] : clip.state.fxts.fxtsrcs) {
+  for (const auto& [module_id, layer_id] : picture_sources) {
     graph::graph_module* module = g->find_module_by_id(module_id);
     auto* source = dynamic_cast<graph::graph_texture_source_module*>(module);
     if (source == nullptr || !module->is_type(graph::graph_module::texture_source_type)) continue;
@@ -189,7 +189,10 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       const bool free = clip->values.free_run || (data != nullptr && data->global_free_run);
       const double clip_time_ms =
           free ? static_cast<double>(row->get_composition_position()) : (t - clip->start).get_usec() * 1e-3;
-      if (clip->state.mm == clip_kind_fx_graph) feed_graph(*clip, *this, root, clip_time_ms);
+      if (clip->state.mm == clip_kind_fx_graph)
+        feed_graph(clip->state.fxts.fxtid, clip->state.fxts.fxtsrcs, *this, root, clip_time_ms);
+      if (clip->state.mm == clip_kind_particle_system)
+        feed_graph(clip->state.pss.psid, clip->state.pss.tsid, *this, root, clip_time_ms);
       if (clip->state.mm == clip_kind_fx_stack && clip->state.fxs) clip->state.fxs->time.from_milliseconds(clip_time_ms);
       if (clip->state.mm == clip_kind_composer) {
         // The composer may draw any layer of this screen, then of the root.

@@ -50,6 +50,7 @@ void peer_socket::queue_packet(shared_text packet) {
     send_queue_.pop_front();
     dropped = true;
   }
+  wake_.raise();
   if (dropped && send_overflow_report.should_report(timing::get_system_time_ms()))
     warn(std::string("send - internal buffer stack overflow. Data will be lost.") + detail::repeated_note);
 }
@@ -77,14 +78,18 @@ int peer_socket::get_queue_limit() const {
 }
 
 void peer_socket::step() {
-  if (is_broken()) return;
-  process_packets_to_send_async();
-  // A stream that keeps arriving is read as it comes for up to one period,
-  // rather than one socket buffer a timer step apart.
+  // One step lasts a timer period: packets queued meanwhile are sent and a
+  // stream that keeps arriving is read as it comes, each as soon as the
+  // wait below sees it, rather than one pass a period apart.
   const double until_us = timing::get_precise_time_us() + 1000.0;
-  while (receive_pass() && !is_broken()) {
+  for (;;) {
+    if (is_broken()) return;
+    process_packets_to_send_async();
+    receive_pass();
+    if (is_broken()) return;
     const double left_us = until_us - timing::get_precise_time_us();
-    if (left_us <= 0.0 || !detail::wait_readable(get_handle(), 1)) break;
+    if (left_us <= 0.0) return;
+    wake_.wait(get_handle(), static_cast<std::int64_t>(left_us) + 1);
   }
 }
 

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "oxel/socket/socket.h"
+#include "oxel/socket/wake_signal.h"
 #include "oxel/threading/timer.h"
 
 namespace oxel::socket {
 
 // The server side of one accepted TCP connection, moving whole packets (bytes
 // followed by the identity marker): callers queue packets and take the ones
-// received, while the socket's own 1 ms timer sends and cuts the stream.
+// received, while the socket's own timer thread sends and cuts the stream,
+// waking as soon as a packet is queued or bytes arrive (every millisecond at
+// the latest).
 // Both queues are bounded; overflow drops the oldest packets with a warning.
 class peer_socket : public SOCKET {
  public:
@@ -50,6 +53,7 @@ class peer_socket : public SOCKET {
   void drop_unfinished_packet_of_ended_link();
   void warn(const std::string& text);
 
+  detail::wake_signal wake_;
   std::recursive_mutex send_mutex_;
   std::recursive_mutex receive_mutex_;
   timer timer_{1};

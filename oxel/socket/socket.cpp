@@ -64,23 +64,17 @@ int SOCKET::get_user_count() {
 SOCKET::SOCKET(int kind) : kind_(kind) {
   start();
   std::lock_guard lock(socket_mutex_);
-  transfer_buffer_.resize(transfer_buffer_size);
   create_handle();
 }
 
 SOCKET::SOCKET(int kind, handle_type accepted) : kind_(kind) {
   start();
   std::lock_guard lock(socket_mutex_);
-  transfer_buffer_.resize(transfer_buffer_size);
   handle_ = accepted;
   connected_ = set_in_address();
 }
 
-SOCKET::SOCKET(int kind, no_handle_t) : kind_(kind) {
-  start();
-  std::lock_guard lock(socket_mutex_);
-  transfer_buffer_.resize(transfer_buffer_size);
-}
+SOCKET::SOCKET(int kind, no_handle_t) : kind_(kind) { start(); }
 
 SOCKET::~SOCKET() {
   {
@@ -158,6 +152,9 @@ int SOCKET::receive_bytes(std::string& text) { return receive_bytes(text, block_
 
 int SOCKET::receive_bytes(std::string& text, const block_sink& sink) {
   std::lock_guard lock(socket_mutex_);
+  // Only stream reads go through the buffer (datagram sockets read into
+  // their own), so it is made by the first of them.
+  if (transfer_buffer_.empty()) transfer_buffer_.resize(transfer_buffer_size);
   std::size_t gathered = 0;
   for (;;) {
     std::size_t ask = transfer_buffer_size;
@@ -499,6 +496,11 @@ bool SOCKET::is_refused_reported() const {
 int SOCKET::get_socket_mode() const {
   std::lock_guard lock(socket_mutex_);
   return socket_mode_;
+}
+
+std::size_t SOCKET::get_transfer_buffer_bytes() const {
+  std::lock_guard lock(socket_mutex_);
+  return transfer_buffer_.capacity();
 }
 
 SOCKET::handle_type SOCKET::get_handle() const {

@@ -12,8 +12,8 @@
 
 namespace oxel::socket {
 
-// Base of every socket: one IPv4 socket handle, a fixed transfer buffer, the
-// peer's address and the flags the stream classes share. Failures are logged
+// Base of every socket: one IPv4 socket handle, a transfer buffer for stream
+// reads (made by the first read), the peer's address and the flags the stream classes share. Failures are logged
 // on the socket's channel and reported through results; nothing throws.
 class SOCKET : public loggable {
  public:
@@ -101,6 +101,8 @@ class SOCKET : public loggable {
   bool has_handle() const;
   // The local port of the handle (0 when unknown).
   int get_local_port() const;
+  // Bytes the socket holds for stream reads: none before its first.
+  std::size_t get_transfer_buffer_bytes() const;
 
   // Every operation holds this lock; owners take it to read several flags at once.
   std::recursive_mutex& get_socket_lock() const { return socket_mutex_; }

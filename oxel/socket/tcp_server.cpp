@@ -106,6 +106,11 @@ std::deque<peer_socket::shared_text> tcp_server::take_received_texts() {
 }
 
 std::deque<tcp_server::received_text> tcp_server::take_received_texts_from() {
+  // What the clients hold is gathered now rather than at the server's next
+  // step, unless the server thread has the clients (removing one may take a
+  // while): then they wait for its own gathering.
+  std::unique_lock clients(clients_mutex_, std::try_to_lock);
+  if (clients.owns_lock()) gather();
   std::lock_guard lock(receive_mutex_);
   std::deque<received_text> taken;
   taken.swap(received_texts_);
@@ -137,14 +142,19 @@ void tcp_server::run(void*) {
       if (stop_requested_) break;
       without_clients = clients_.empty();
     }
-    // Without clients there is nothing to gather, sweep or list: the
-    // listening handle is watched for a connection (looking for a stop every
-    // 10 ms) instead of being asked every millisecond.
+    // The listening handle is watched for a connection, which is accepted as
+    // it comes: without clients there is nothing else to do (a stop is
+    // looked for every 10 ms), with clients the step is at most 1 ms.
     const SOCKET::handle_type listening = listening_socket_->get_handle();
-    if (without_clients && listening != SOCKET::invalid_handle) detail::wait_readable(listening, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool readable = false;
+    if (listening == SOCKET::invalid_handle)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    else
+      readable = detail::wait_readable(listening, without_clients ? 10 : 1);
     const std::int64_t now = timing::get_precise_time_ms();
-    accept_step();
+    // A handle that reads as ready but gives no connection (an error, no
+    // descriptors left) is asked again a millisecond later, not at once.
+    if (!accept_step() && readable) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     sweep(now);
     refresh_addresses();
     remove_broken_clients();
@@ -154,18 +164,18 @@ void tcp_server::run(void*) {
   running_ = false;
 }
 
-void tcp_server::accept_step() {
+bool tcp_server::accept_step() {
   std::lock_guard lock(clients_mutex_);
   std::string address;
   const SOCKET::handle_type accepted = listening_socket_->accept_connection(address);
-  if (accepted == SOCKET::invalid_handle) return;
+  if (accepted == SOCKET::invalid_handle) return false;
   if (static_cast<int>(clients_.size()) >= max_clients_) {
     // Every client costs a thread; a flood of connections must not exhaust the machine.
     log_root("TCP-server (" + std::to_string(port_) + ") refuses client " + address + ": " +
                  std::to_string(max_clients_) + " clients already connected",
              WARNING);
     ::close(accepted);
-    return;
+    return true;
   }
   auto client = std::make_unique<peer_socket>(accepted);
   if (tcp_no_delay_for_clients_) client->enable_tcp_no_delay(true);
@@ -181,6 +191,7 @@ void tcp_server::accept_step() {
            INFO);
   client->set_socket_mode(SOCKET::non_blocking_mode);
   clients_.push_back(std::move(client));
+  return true;
 }
 
 void tcp_server::sweep(std::int64_t now) {

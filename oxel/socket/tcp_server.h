@@ -21,8 +21,10 @@ class report_throttle;
 // Listens on one TCP port and keeps every accepted client as a peer socket:
 // probes them once a second, drops the ones that failed, keeps the list of
 // their addresses, gathers what they sent and sends packets to a client by
-// address. Its own thread ("tcp_server") does all of it in 1 ms steps; without
-// clients it waits for a connection on the listening handle.
+// address. Its own thread ("tcp_server") does all of it in steps of at most
+// 1 ms, each ending early when a client connects; without clients it waits
+// for a connection on the listening handle. What the clients received is also
+// gathered whenever the owner takes it.
 class tcp_server : public threading::thread {
  public:
   static constexpr int default_peer_queue_limit = 1000;
@@ -67,7 +69,8 @@ class tcp_server : public threading::thread {
  private:
   using client_list = std::list<std::unique_ptr<peer_socket>>;
 
-  void accept_step();
+  // True when a connection was taken (kept or refused).
+  bool accept_step();
   void sweep(std::int64_t now);
   void refresh_addresses();
   void remove_broken_clients();

@@ -1,6 +1,8 @@
 #include "platform/asio/simulated_device.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace platform::asio {
@@ -10,6 +12,7 @@ void simulated_device::start(int sample_rate, int block_frames) {
   running_ = sample_rate > 0 && block_frames > 0;
   sample_rate_ = running_ ? sample_rate : 0;
   block_frames_ = running_ ? block_frames : 0;
+  started_at_ = std::chrono::steady_clock::now();
 }
 
 void simulated_device::stop() {
@@ -76,6 +79,36 @@ void simulated_device::set_id_text(std::string id) {
 std::string simulated_device::get_id_text() const {
   std::lock_guard lock(mutex_);
   return id_text_;
+}
+
+}  // namespace platform::asio
+
+namespace platform::asio {
+
+void simulated_device::set_input_tone(double frequency) {
+  std::lock_guard lock(mutex_);
+  tone_frequency_ = frequency > 0.0 ? frequency : 0.0;
+}
+
+double simulated_device::get_input_tone() const {
+  std::lock_guard lock(mutex_);
+  return tone_frequency_;
+}
+
+std::vector<float> simulated_device::read_latest_input(int channel, int frames) const {
+  std::lock_guard lock(mutex_);
+  if (!running_ || channel < 0 || channel >= input_channel_count || frames <= 0) return {};
+  std::vector<float> samples(static_cast<std::size_t>(frames), 0.0f);
+  if (tone_frequency_ <= 0.0) return samples;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at_).count();
+  const auto end = static_cast<std::int64_t>(seconds * sample_rate_);
+  for (int i = 0; i < frames; ++i) {
+    const std::int64_t frame = end - frames + i;
+    // The share of the period the frame is at, so that the phase stays exact over long runs.
+    const double cycles = std::fmod(tone_frequency_ * static_cast<double>(frame) / sample_rate_, 1.0);
+    samples[static_cast<std::size_t>(i)] = static_cast<float>(tone_amplitude * std::sin(2.0 * std::numbers::pi * cycles));
+  }
+  return samples;
 }
 
 }  // namespace platform::asio

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // The audio device the program drives where no sound driver is hosted: it
 // runs at a chosen sample rate and block size and plays one block per tick
 // of its owner's clock (a test's clock), asking its block handler for the
 // block. While stopped it is no device at all. Its output channels (two
 // unless set) and its id text (empty unless set) are what it reports of
-// itself; they are kept while it is stopped.
+// itself; they are kept while it is stopped. Its input channels carry a
+// sine test tone when one is set (silence otherwise), running with the wall
+// clock from the moment the device started.
 namespace platform::asio {
 
 class simulated_device {
@@ -21,6 +25,9 @@ class simulated_device {
   static constexpr const char* manufacturer = "Simulated";
   static constexpr const char* model_name = "Simulated audio device";
   static constexpr int max_output_channels = 64;
+  static constexpr int input_channel_count = 2;
+  // The test tone's peak, a share of full scale.
+  static constexpr double tone_amplitude = 0.5;
 
   void start(int sample_rate, int block_frames);
   void stop();
@@ -39,6 +46,13 @@ class simulated_device {
   void set_id_text(std::string id);
   std::string get_id_text() const;
 
+  // The frequency in Hz of the tone on every input channel; 0 or less: silence.
+  void set_input_tone(double frequency);
+  double get_input_tone() const;
+  // The `frames` input samples (-1 ... 1) of `channel` that end at the
+  // present moment; empty while stopped or for a channel it does not have.
+  std::vector<float> read_latest_input(int channel, int frames) const;
+
  private:
   mutable std::mutex mutex_;
   bool running_ = false;
@@ -48,6 +62,8 @@ class simulated_device {
   int output_channels_ = 2;
   std::string id_text_;
   block_handler handler_;
+  double tone_frequency_ = 0.0;
+  std::chrono::steady_clock::time_point started_at_{};
 };
 
 }  // namespace platform::asio

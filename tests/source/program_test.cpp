@@ -46,6 +46,7 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/media/fx/rt_slac_fx.h"
 #include "oxel/graph/graph_base_module/graph_module_types.h"
+#include "oxel/graph/graph_base_module/graph_source_modules.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/media_playlist.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
@@ -66,6 +67,7 @@
 #include "oxel/math/affine.h"
 #include "oxel/math/rotation.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -83,6 +85,7 @@
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/vision/lt_id_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/file_utils.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_session.h"
 #include "oxel/show/clock/free_run_sync_datagram.h"
@@ -1566,6 +1569,122 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   std::ifstream catalogue(shadows + "/save.shadow");
   const std::string saved((std::istreambuf_iterator<char>(catalogue)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("<lbl>\nSession 1\n</lbl>"), std::string::npos) << saved;
+}
+
+namespace {
+
+// The recording file of one left click at (x, y) on a surface of `width` x
+// `height`, as the recording engine writes it: the index position over the
+// header's blanks, a press 200 ms and a release 250 ms after the start, then
+// the index.
+std::string one_click_recording(int x, int y, int width, int height) {
+  constexpr std::size_t header_size = 4096;
+  std::string blocks;
+  std::ostringstream index;
+  const std::pair<int, int> presses[] = {{200, oxel::oglui::mouse_action::press},
+                                         {250, oxel::oglui::mouse_action::release}};
+  for (const auto& [stamp, state] : presses) {
+    index << "<tsim>\n<f> " << stamp << " </f>\n<s> " << header_size + blocks.size() << " </s>\n</tsim>\n";
+    std::ostringstream block;
+    block << "<ebb>\n<t> 2 </t>\n<ts> " << stamp << " </ts>\n<d>\n";
+    oxel::oglui::write_mouse_data(block, oxel::oglui::mouse_event(x, y, width, height, oxel::oglui::mouse_button::left,
+                                                                  state, 0, "", false, false, false));
+    block << "\n</d>\n</ebb>\n";
+    blocks += block.str();
+  }
+  std::string header = "<index_pos>\n" + std::to_string(header_size + blocks.size()) + "\n</index_pos>";
+  header.resize(header_size - 1, ' ');
+  return header + "\n" + blocks + index.str();
+}
+
+}  // namespace
+
+// A project's recorded input lists the session "Take" in the Shadow window
+// (Alt+Z) when the program starts. Its recording (written once the Timeline
+// shows where the first layer's "Hide Layer" toggle is) clicks that toggle;
+// the project beside it has the layer shown. The session's "play" loads that
+// project and replays the click: the layer is hidden.
+TEST_F(program, the_shadow_window_lists_a_recorded_session_of_the_project_and_plays_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string shadows = project() + "/config/Shadow";
+  oxel::shadow::shadow_manager catalogue;
+  catalogue.set_label(oxel::shadow::shadow_manager::custom_key, shadows);
+  oxel::shadow::shadow& custom = catalogue.get_sessions(oxel::shadow::shadow_manager::custom_key).front();
+  custom.sessions.push_back(oxel::shadow::shadow_session("Take", "", oxel::shadow::shadow_manager::custom_key, 4));
+  custom.select_session(0);
+  const std::string recording =
+      oxel::file_utils::convert_path_separators(catalogue.get_current_session_path(), false);
+  ASSERT_FALSE(recording.empty());
+  fs::create_directories(fs::path(recording).parent_path());
+  {
+    std::ofstream out(shadows + "/save.shadow");
+    out << "<shadow_interface>\n<sm>\n";
+    oxel::shadow::shadow_manager::write(out, catalogue);
+    out << "</sm>\n</shadow_interface>\n";
+  }
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 40 && !done(tree); ++look) {
+      process->collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto row_of = [](const oxel::test::item_tree& t, int list, const std::string& label) {
+    return t.find_label(label, t.index_of(t.find(shadow_window_id + list)));
+  };
+  x.send_chord(window, {"Alt_L"}, "t");
+  const oxel::test::item_tree timeline =
+      tree_when([](const oxel::test::item_tree& t) { return t.find(row_hide_toggle_id) != nullptr; });
+  ASSERT_NE(timeline.find(row_hide_toggle_id), nullptr) << "Alt+T shows the layer rows' toggles";
+  const oxel::test::rectangle hide_toggle = timeline.find(row_hide_toggle_id)->area;
+  x.send_chord(window, {"Alt_L"}, "z");
+  const oxel::test::item_tree panel = tree_when([&](const oxel::test::item_tree& t) {
+    return row_of(t, 14, "Take") != nullptr && row_of(t, 22, "play") != nullptr;
+  });
+  ASSERT_NE(row_of(panel, 14, "Take"), nullptr) << "the Shadow window's Sessions list holds the project's session";
+  const oxel::test::shown_item* play = row_of(panel, 22, "play");
+  ASSERT_NE(play, nullptr) << "the session's \"play\" row";
+  ASSERT_FALSE(panel.find(shadow_window_id)->area.holds(hide_toggle)) << "the Shadow window leaves the toggle free";
+
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x.get_geometry(window, left, top, width, height));
+  {
+    std::ofstream out(recording, std::ios::binary);
+    out << one_click_recording(hide_toggle.centre_x(), hide_toggle.centre_y(), width, height);
+  }
+  bool locked = false;
+  bool visible = false;
+  ASSERT_TRUE(saved_first_layer(x, *process, window, project(), locked, visible));
+  ASSERT_TRUE(visible) << "the layer starts shown";
+  // The project as it was when the take was recorded, with its side files.
+  for (const char* side : oxel::shadow::shadow_session::companion_extensions)
+    if (fs::exists(project() + "/config/default_save" + side))
+      fs::copy_file(project() + "/config/default_save" + side, recording + side, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(fs::exists(recording + ".vrx"));
+
+  x.send_pointer(window, play->area.centre_x(), play->area.centre_y(), 1, 0);
+  x.send_pointer(window, play->area.centre_x(), play->area.centre_y(), 1, 2);
+  bool replayed = false;
+  for (int look = 0; look < 20 && !replayed; ++look)
+    replayed = saved_first_layer(x, *process, window, project(), locked, visible) && !visible;
+  EXPECT_TRUE(replayed) << "the replayed click hides the layer";
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // Alt+6 loads workspace 2; its slot holds no saved layout yet, so the
@@ -3603,10 +3722,14 @@ TEST_F(program, a_drag_between_slots_of_different_types_links_nothing_and_the_st
 
 namespace {
 
-// A project whose show plays an FX Graph clip: a "Numeric (float)" of 1,
-// selected, drives the red of a "solid color" effect (green and blue 0)
-// that goes to "Texture Output".
-void write_numeric_red_graph_project(const std::string& project) {
+// A project whose show plays an FX Graph clip: a number of 1 of type
+// `number_type` ("Numeric (float)" by default), selected, drives the red of
+// a "solid color" effect (green and blue 0) that goes to "Texture Output".
+// `key_clip`, when given, sets up the clip's input of a numeric source
+// number (the clip parameter's id is given), and the show is saved playing.
+void write_numeric_red_graph_project(
+    const std::string& project, int number_type = 5,
+    const std::function<void(oxel::show::layer_container&, std::int64_t)>& key_clip = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -3626,8 +3749,9 @@ void write_numeric_red_graph_project(const std::string& project) {
   oxel::graph::graph* g = graphs.create_graph();
   g->set_name("Level");
   using oxel::graph::graph_manager;
-  oxel::graph::graph_module* level = graph_manager::create_graph_module(*g, 5, "");
+  oxel::graph::graph_module* level = graph_manager::create_graph_module(*g, number_type, "");
   ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->get_auto_parameter_float(0), nullptr);
   level->get_auto_parameter_float(0)->value = 1.0f;
   level->set_position(100, 40);
   level->is_selected = true;
@@ -3653,12 +3777,83 @@ void write_numeric_red_graph_project(const std::string& project) {
   auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
   clip->duration = oxel::timing::time(0);
   clip->state.fxts.fxtid = g->get_id();
+  if (key_clip) {
+    key_clip(*clip, oxel::show::fx_graph_parameter_base + 256 * static_cast<std::int64_t>(level->get_module_id()));
+    if (::testing::Test::HasFatalFailure()) return;
+    // Keyframes follow the show time: the show is saved playing.
+    double play_speed = 1.0;
+    oxel::show::type::show_update_event speed;
+    speed.kind = oxel::show::type::show_update_event::set_play_speed;
+    speed.data = &play_speed;
+    show.on_update_event(speed);
+  }
   ASSERT_TRUE(model.save(project + "/config/default_save"));
   model.attach_show(nullptr);
   graphs.clear();
 }
 
+// The show time (from the clip's start) until which the keyframed number
+// holds its first value, and the second after which it holds the next.
+constexpr int keyed_hold_seconds = 20;
+
+// The clip's input of the number: 0.2 from the start on, held until
+// keyed_hold_seconds, then a linear rise to 0.8 one second later.
+void key_the_number_low_then_high(oxel::show::layer_container& clip, std::int64_t id) {
+  clip.state.fxts.unlinked_sources.insert(id);
+  oxel::show::parameter_entry* entry = clip.add_graph_default_keyframe(id);
+  ASSERT_NE(entry, nullptr);
+  entry->default_keyframe.d_value = 0.2;
+  entry->default_keyframe.interpolation_type = 0;
+  clip.set_keyframes_enabled(id, true);
+  for (const auto& [seconds, value] : {std::pair{keyed_hold_seconds, 0.2}, std::pair{keyed_hold_seconds + 1, 0.8}}) {
+    oxel::show::container_keyframe* key = clip.add_keyframe_at(clip.start + oxel::timing::time(seconds * 1e6), id);
+    ASSERT_NE(key, nullptr);
+    key->d_value = value;
+    key->interpolation_type = 0;
+  }
+}
+
 }  // namespace
+
+// An FX Graph clip's keyframed input of its graph's "Numeric Source (float)"
+// gives the red of the effect the number drives: the output shows 0.2 of
+// full red (not the module's own 1) while the keyframes hold 0.2, then 0.8
+// once the show time passes the rise to 0.8.
+TEST_F(program, a_keyframed_clip_input_of_a_played_graph_drives_its_effect_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_numeric_red_graph_project(project(), oxel::graph::graph_numeric_source_module::float_type,
+                                  key_the_number_low_then_high);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  // The red at the output's middle; -1 when the sample is not the effect's colour.
+  const auto red_at_the_middle = [&] {
+    x.raise(window);
+    const auto picture = x.capture(960, 540, 1, 1);
+    return picture.size() == 3u && picture[1] < 10 && picture[2] < 10 ? static_cast<int>(picture[0]) : -1;
+  };
+  const auto wait_for_red = [&](int low, int high, int looks) {
+    int red = red_at_the_middle();
+    for (int look = 0; look < looks && !(red >= low && red <= high); ++look) {
+      process->collect(250);
+      red = red_at_the_middle();
+    }
+    return red;
+  };
+  // 0.2 of 255 is 51; before the hold ends (the program's start takes part of it).
+  int red = wait_for_red(41, 61, keyed_hold_seconds * 4 - 8);
+  EXPECT_TRUE(red >= 41 && red <= 61) << "the clip's input 0.2 gives a fifth of full red: " << red;
+  // 0.8 of 255 is 204, a second after the hold.
+  red = wait_for_red(194, 214, keyed_hold_seconds * 4 + 40);
+  EXPECT_TRUE(red >= 194 && red <= 214) << "the keyframed rise to 0.8 reaches the output: " << red;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
 
 // The output shows the red that a "Numeric (float)" of 1 gives a "solid
 // color" effect in a played graph; Alt+X shows the graph, whose selected
@@ -8412,6 +8607,126 @@ TEST_F(receiver_program, choosing_a_mode_in_the_receiver_page_saves_the_mode_and
   EXPECT_EQ(errors_but_the_held_port(result.output), std::vector<std::string>{}) << result.output;
   EXPECT_NE(result.output.find("bind() Failed.\nIP : 0.0.0.0:6454"), std::string::npos)
       << "the node's receive bind on the held port";
+}
+
+namespace {
+
+// The DMX channel the edited number goes out on (universe 0).
+constexpr int edited_channel = 7;
+
+// A project whose show plays an FX Graph clip: a "Numeric (float)" of 0.5,
+// selected, linked to the "Value" of an "Art-Net Output" (universe 0,
+// channel edited_channel, 8 bits, range 0 to 1); the I/O file binds the
+// node to the loopback record with its server on.
+void write_numeric_dmx_graph_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::graph::register_graph_module_types();
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+    graphs.clear();
+    oxel::graph::graph* g = graphs.create_graph();
+    g->set_name("Channel");
+    using oxel::graph::graph_manager;
+    oxel::graph::graph_module* number = graph_manager::create_graph_module(*g, 5, "");
+    oxel::graph::graph_module* output = graph_manager::create_graph_module(*g, 1111, "");
+    ASSERT_TRUE(number != nullptr && output != nullptr);
+    number->get_auto_parameter_float(0)->value = 0.5f;
+    number->set_position(100, 40);
+    number->is_selected = true;
+    output->set_position(100, 140);
+    output->get_auto_parameter_int(1)->value = edited_channel;
+    output->get_auto_parameter_float(5)->value = 1.0f;  // "Max value"
+    output->on_editable_parameter_change(5);
+    constexpr int value_slot = oxel::graph::graph_module::parameter_slot_base + 3;
+    ASSERT_NE(output->find_slot(value_slot), nullptr);
+    ASSERT_NE(g->connect(number->get_module_id(), 0, output->get_module_id(), value_slot), nullptr);
+    graphs.select_graph_by_id(g->get_id());
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* played = root->add_layer(false);
+    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fxts.fxtid = g->get_id();
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+    graphs.clear();
+  }
+  oxel::io::dmx::artnet_fixture_manager fixtures;
+  std::ofstream io(project + "/config/default_save.io", std::ios::binary);
+  io << "\n<io_module_interface>\n\n<Art-Net>\n<artnet>\n<server> 1 </server>\n<adapter_id> 2130706433 "
+        "</adapter_id>\n<artnet_fixtures> ";
+  fixtures.write_xml(io);
+  io << " </artnet_fixtures>\n</artnet>\n\n</Art-Net>\n\n</io_module_interface>\n";
+  ASSERT_TRUE(io.good());
+}
+
+}  // namespace
+
+// The peer of the node's DMX holds 6454: these cases take that port's lock.
+class art_net_graph_program : public program {};
+
+// A played graph sends its number as DMX: the peer on 127.0.0.1:6454 reads
+// 0.5 at 8 bits (127 or 128) on the Art-Net Output's channel; Alt+X shows
+// the graph, whose selected number Node Properties shows, and the value 1
+// typed there reaches the running graph: the channel goes to 255.
+TEST_F(art_net_graph_program, a_number_edited_in_node_properties_changes_the_dmx_channel_the_graph_sends) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  art_net_peer peer;
+  ASSERT_TRUE(peer.bound()) << "127.0.0.1:6454 is taken";
+  write_numeric_dmx_graph_project(project());
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  // The channel's value in the next ArtDmx of universe 0; -1 without one.
+  const auto channel_value = [&] {
+    const std::optional<std::string> channels = peer.next_dmx(0, 1000);
+    return channels && channels->size() >= static_cast<std::size_t>(edited_channel)
+               ? static_cast<int>(static_cast<unsigned char>((*channels)[edited_channel - 1]))
+               : -1;
+  };
+  int level = channel_value();
+  for (int n = 0; n < 30 && level != 127 && level != 128; ++n) {
+    process->collect(100);
+    level = channel_value();
+  }
+  EXPECT_TRUE(level == 127 || level == 128) << "0.5 at 8 bits on channel " << edited_channel << ": " << level << "\n"
+                                            << process->output();
+  graph_editor_user user(x, *process, window, tree_file);
+  ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
+  // The first slider of the panel: the number's "Value".
+  const auto value_slider = [&](const oxel::test::item_tree& t) -> const oxel::test::shown_item* {
+    const oxel::test::shown_item* panel = t.find(graph_editor_items + oxel::graph::graph_interface::module_panel_offset);
+    if (panel == nullptr) return nullptr;
+    for (const oxel::test::shown_item& it : t.items())
+      if (it.type == oxel::oglui::type_slider && panel->area.holds(it.area)) return &it;
+    return nullptr;
+  };
+  oxel::test::item_tree tree = user.tree_when([&](const auto& t) { return value_slider(t) != nullptr; });
+  ASSERT_NE(value_slider(tree), nullptr) << "Node Properties shows the number's value";
+  const oxel::test::shown_item slider = *value_slider(tree);
+  for (int attempt = 0; attempt < 3 && level != 255; ++attempt) {
+    x.send_double_click(window, slider.area.centre_x(), slider.area.centre_y());
+    process->collect(300);
+    x.send_chord(window, {"Control_L"}, "a");
+    x.send_chord(window, {}, "1");
+    x.send_chord(window, {}, "Return");
+    for (int n = 0; n < 20 && level != 255; ++n) {
+      process->collect(100);
+      level = channel_value();
+    }
+  }
+  EXPECT_EQ(level, 255) << "the value 1 typed in Node Properties goes out on channel " << edited_channel;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
 // The delete icon at the right end of the projector's current key row (the

@@ -662,15 +662,24 @@ TEST_F(projected_stage, two_blended_projectors_outputs_give_the_overlap_one_proj
 }
 
 
-// A stage whose particle system plays on its own timeline an FX Graph clip of a particle graph: white
-// opaque particles born at rest in a sphere of 0.3 at the graph's origin,
-// drawn by a "Point Renderer"; a Particle System primitive showing that
+// How the show plays a particle stage's graph.
+enum class particle_player {
+  fx_graph_clip,          // an FX Graph clip on the primitive's own timeline
+  particle_system_clip,   // a Particle System clip of the graph on the root timeline
+  other_graph_clip,       // a Particle System clip of another graph on the root timeline
+};
+
+// A stage whose particle system plays a particle graph, as `player` says:
+// white opaque particles born at rest in a sphere of 0.3 at the graph's
+// origin, pulled down by a "Gravity" force of 1 when `falling`, drawn by a
+// "Point Renderer"; a Particle System primitive showing that
 // graph stands at `at`, hidden when `shown` is false. The editor's view
 // looks at the origin from 4 units in front, in the rendering mode given
 // (3 textured, 1 projection); a projector 3 units in front looks at the
 // origin too, and the station's output shows it. The show plays.
 void write_particle_stage_project(const std::string& project, bool canvas, int rendering_mode, bool shown,
-                                  const oxel::math::vector<3, double>& at) {
+                                  const oxel::math::vector<3, double>& at,
+                                  particle_player player = particle_player::fx_graph_clip, bool falling = false) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -700,7 +709,9 @@ void write_particle_stage_project(const std::string& project, bool canvas, int r
     auto* emitter = dynamic_cast<pp::particle_emitter*>(add(pp::particle_module_type::emitter, 157));
     auto* sphere = dynamic_cast<pp::particle_sphere_locator*>(add(pp::particle_module_type::sphere_locator, 217));
     auto* points = dynamic_cast<pp::particle_point_renderer*>(add(pp::particle_module_type::point_renderer, 277));
-    ASSERT_TRUE(rules && emitter && sphere && points);
+    auto* gravity =
+        falling ? dynamic_cast<pp::particle_gravity_force*>(add(pp::particle_module_type::gravity_force, 337)) : nullptr;
+    ASSERT_TRUE(rules && emitter && sphere && points && (gravity != nullptr) == falling);
     rules->rules.color = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, cuda_kernels::interpolation_none, 1};
     rules->rules.alpha = {1, 1, 1, cuda_kernels::interpolation_none, 1};
     rules->rules.velocity[0] = rules->rules.velocity[1] = 0.0f;
@@ -708,12 +719,22 @@ void write_particle_stage_project(const std::string& project, bool canvas, int r
     emitter->rate = 2000;
     sphere->radius = 0.3f;
     points->point_size = 3;
-    for (oxel::graph::graph_module* m : std::initializer_list<oxel::graph::graph_module*>{rules, emitter, sphere, points})
-      m->update_all_parameters();
+    std::vector<oxel::graph::graph_module*> made{rules, emitter, sphere, points};
+    if (gravity != nullptr) {
+      gravity->gravity_force = {0.0f, -1.0f, 0.0f};
+      made.push_back(gravity);
+    }
+    for (oxel::graph::graph_module* m : made) m->update_all_parameters();
+    // The clusters: emitter, locator, (force,) renderer.
+    oxel::graph::graph_module* before_renderer = sphere;
+    if (gravity != nullptr) {
+      ASSERT_NE(g->connect(sphere->get_module_id(), 1000001, gravity->get_module_id(), 1000000), nullptr);
+      before_renderer = gravity;
+    }
     for (const auto& [from, out_slot, to, in_slot] :
          {std::tuple{static_cast<oxel::graph::graph_module*>(rules), 0, static_cast<oxel::graph::graph_module*>(emitter), 0},
           std::tuple{static_cast<oxel::graph::graph_module*>(emitter), 1000001, static_cast<oxel::graph::graph_module*>(sphere), 1000000},
-          std::tuple{static_cast<oxel::graph::graph_module*>(sphere), 1000001, static_cast<oxel::graph::graph_module*>(points), 1000000}})
+          std::tuple{before_renderer, 1000001, static_cast<oxel::graph::graph_module*>(points), 1000000}})
       ASSERT_NE(g->connect(from->get_module_id(), out_slot, to->get_module_id(), in_slot), nullptr);
 
     oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
@@ -736,16 +757,27 @@ void write_particle_stage_project(const std::string& project, bool canvas, int r
     scene.sg_ui_.view_control.aim_at({0.0, 0.0, 0.0});
     scene.sg_ui_.rendering_mode = rendering_mode;
 
-    // The graph plays on the primitive's own timeline.
     oxel::show::sequence& sequence = *show.get_sequence_interface().get_current_sequence();
     sequence.sg_ = &scene;
     sequence.update_screens();
-    oxel::show::sub_sequence* own = sequence.find_sub_sequence_by_screen(sparks->get_id());
-    ASSERT_NE(own, nullptr);
-    oxel::show::layer* played = own->add_layer(false);
-    auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
-    clip->duration = oxel::timing::time(0);
-    clip->state.fxts.fxtid = g->get_id();
+    if (player == particle_player::fx_graph_clip) {
+      // The graph plays on the primitive's own timeline.
+      oxel::show::sub_sequence* own = sequence.find_sub_sequence_by_screen(sparks->get_id());
+      ASSERT_NE(own, nullptr);
+      oxel::show::layer* played = own->add_layer(false);
+      auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_fx_graph);
+      clip->duration = oxel::timing::time(0);
+      clip->state.fxts.fxtid = g->get_id();
+    } else {
+      // A Particle System clip of the root timeline plays the graph (or another one).
+      oxel::show::sub_sequence* root = sequence.find_sub_sequence_by_screen(-1);
+      ASSERT_NE(root, nullptr);
+      ASSERT_FALSE(root->layers.empty()) << "the root timeline holds its master layer";
+      oxel::show::layer* played = root->add_layer(false);
+      auto clip = played->create_container(played->id, oxel::timing::time(0), oxel::show::clip_kind_particle_system);
+      clip->duration = oxel::timing::time(0);
+      clip->state.pss.psid = player == particle_player::particle_system_clip ? g->get_id() : g->get_id() + 100;
+    }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
     graphs.clear();
@@ -812,6 +844,64 @@ TEST_F(projected_stage, a_particle_system_primitive_draws_its_particles_on_the_p
                                           << white_pixels(screen, top) << " at the top";
     else
       EXPECT_EQ(white_pixels(screen, left_of_middle) + white_pixels(screen, right_of_middle), 0);
+    finish(window);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A Particle System clip on the root timeline moves its graph's particles
+// while the show plays: they appear where the primitive stands, on the
+// projector's output and in the 3D view, and the gravity force then takes
+// them below the sphere they are born in. A clip of another graph moves
+// none, and the primitive draws none.
+TEST_F(projected_stage, a_particle_system_clip_makes_its_graph_emit_and_move_particles_on_the_output_and_in_the_3d_view) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  // Where the particles are born (the sphere of 0.3 half a unit left of the
+  // middle) and, under it, where only falling ones reach; the right of the
+  // middle and the top, where none come.
+  const area birth{560, 340, 400, 400}, below{560, 780, 400, 300}, right_of_middle{1000, 340, 400, 400},
+      top{0, 0, 1920, 200};
+  struct clip_case {
+    const char* name;
+    bool three_d_view;
+    particle_player player;
+  };
+  for (const clip_case& c : {clip_case{"output", false, particle_player::particle_system_clip},
+                             clip_case{"3D view", true, particle_player::particle_system_clip},
+                             clip_case{"output, a clip of another graph", false, particle_player::other_graph_clip}}) {
+    SCOPED_TRACE(c.name);
+    write_particle_stage_project(project(), c.three_d_view, 3, true, {-0.5, 0.0, 0.0}, c.player, true);
+    if (HasFatalFailure()) return;
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    x_.send_chord(window, {}, "Tab");
+    if (c.three_d_view) x_.send_chord(window, {}, "F11");
+    const auto nowhere_else = [&](const std::vector<std::uint8_t>& s) {
+      return white_pixels(s, right_of_middle) == 0 && white_pixels(s, top) == 0;
+    };
+    if (c.player == particle_player::particle_system_clip) {
+      const auto born = [&](const std::vector<std::uint8_t>& s) { return white_pixels(s, birth) > 50 && nowhere_else(s); };
+      std::vector<std::uint8_t> screen = wait_for_screen(born);
+      shoot(std::string("particle_clip_born_") + c.name);
+      EXPECT_TRUE(born(screen)) << white_pixels(screen, birth) << " where they are born, "
+                                << white_pixels(screen, right_of_middle) << " right, " << white_pixels(screen, top)
+                                << " at the top";
+      const auto fallen = [&](const std::vector<std::uint8_t>& s) { return white_pixels(s, below) > 50 && nowhere_else(s); };
+      screen = wait_for_screen(fallen);
+      shoot(std::string("particle_clip_fallen_") + c.name);
+      EXPECT_TRUE(fallen(screen)) << white_pixels(screen, below) << " below the sphere, "
+                                  << white_pixels(screen, right_of_middle) << " right, " << white_pixels(screen, top)
+                                  << " at the top";
+    } else {
+      // What the output shows once it is drawn: black, and no particle.
+      std::vector<std::uint8_t> screen = wait_for_screen(
+          [&](const std::vector<std::uint8_t>& s) { return share_of(s, top, colour{0, 0, 0}) > 0.9; });
+      process_->collect(1500);
+      screen = x_.capture(0, 0, screen_width, screen_height);
+      shoot(std::string("particle_clip_") + c.name);
+      EXPECT_GT(share_of(screen, top, colour{0, 0, 0}), 0.9) << "the output is drawn";
+      EXPECT_EQ(white_pixels(screen, birth) + white_pixels(screen, below), 0);
+    }
     finish(window);
     if (HasFatalFailure()) return;
   }

@@ -87,6 +87,11 @@ class controller_test : public ::testing::Test {
     });
   }
   void TearDown() override {
+    // The toolkit outlives the controller: the bars its start-up pinned go
+    // with it, or the next window drawn in this process would show them
+    // fading out.
+    ui().set_top_bar(nullptr);
+    ui().set_bottom_bar(nullptr);
     ui().set_event_callback(nullptr);
     ui().set_mouse_callback(nullptr);
     ui().set_value_provider(nullptr);

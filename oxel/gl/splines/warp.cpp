@@ -20,28 +20,17 @@ warp::homography_function& homography_hook() {
   return function;
 }
 
-// One Catmull-Rom segment, as evaluate_spline() computes it, with the basis
-// read from a plain array.
-double spline_segment(const double (&b)[4][4], double t, double p0, double p1, double p2, double p3) {
-  const double c0 = b[0][0] * p0 + b[0][1] * p1 + b[0][2] * p2 + b[0][3] * p3;
-  const double c1 = b[1][0] * p0 + b[1][1] * p1 + b[1][2] * p2 + b[1][3] * p3;
-  const double c2 = b[2][0] * p0 + b[2][1] * p1 + b[2][2] * p2 + b[2][3] * p3;
-  const double c3 = b[3][0] * p0 + b[3][1] * p1 + b[3][2] * p2 + b[3][3] * p3;
-  return ((c3 * t + c2) * t + c1) * t + c0;
-}
-
 // The surface in the cell at column cx of the lattice rows r[0..3] around
 // it, at fractions fx and fy of the cell: x bends across the rows, y across
 // the columns.
-warp::point point_in_cell(const double (&b)[4][4], const warp_control_point* const (&r)[4], int cx, double fx,
-                          double fy) {
+warp::point point_in_cell(const warp& w, const warp_control_point* const (&r)[4], int cx, double fx, double fy) {
   double xs[4];
   double ys[4];
   for (int l = 0; l < 4; ++l) {
     xs[l] = (1.0 - fx) * r[l][cx + 1].x + fx * r[l][cx + 2].x;
     ys[l] = (1.0 - fy) * r[1][cx + l].y + fy * r[2][cx + l].y;
   }
-  return {spline_segment(b, fy, xs[0], xs[1], xs[2], xs[3]), spline_segment(b, fx, ys[0], ys[1], ys[2], ys[3])};
+  return {w.evaluate_spline(fy, xs[0], xs[1], xs[2], xs[3]), w.evaluate_spline(fx, ys[0], ys[1], ys[2], ys[3])};
 }
 
 }  // namespace
@@ -152,12 +141,9 @@ warp::point warp::evaluate(double u, double v) const {
   const int columns = n + 2;
   // The four rows and columns of the cell's neighbourhood lie in the lattice.
   if (!OXEL_ASSERT(cx >= 0 && cx + 3 < x_axis_cp_ + 2 && cy >= 0 && cy + 3 < y_axis_cp_ + 2)) return {0.0, 0.0};
-  double basis[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k) basis[r][k] = basis_(r, k);
   const warp_control_point* const first = control_points_.data() + static_cast<std::ptrdiff_t>(cy) * columns;
   const warp_control_point* const rows[4] = {first, first + columns, first + 2 * columns, first + 3 * columns};
-  return point_in_cell(basis, rows, cx, fx, fy);
+  return point_in_cell(*this, rows, cx, fx, fy);
 }
 
 void warp::evaluate_grid() const {
@@ -172,9 +158,6 @@ void warp::evaluate_grid() const {
   const int n = x_axis_cp_;
   const int m = y_axis_cp_;
   const int columns = n + 2;
-  double basis[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int k = 0; k < 4; ++k) basis[r][k] = basis_(r, k);
   const warp_control_point* const lattice = control_points_.data();
   warp_grid_vertex* g = grid_points_.data();
   for (int i = 0; i < grid_height_; ++i) {
@@ -192,7 +175,7 @@ void warp::evaluate_grid() const {
       const int cx = static_cast<int>((n - 1) * u);
       const double fx = (n - 1) * u - cx;
       const point p = rows_inside && cx >= 0 && cx + 3 < columns
-                          ? point_in_cell(basis, rows, cx, fx, fy)
+                          ? point_in_cell(*this, rows, cx, fx, fy)
                           : evaluate(column_u, row_v);  // outside the lattice: its check reports it
       g->x = static_cast<float>(p.x());
       g->y = static_cast<float>(p.y());

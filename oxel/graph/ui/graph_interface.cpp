@@ -383,10 +383,12 @@ void graph_interface::update_module_panel() {
   auto* rows = new oglui::widget("", anonymous, true, false, true);
   const int editors = get_oglui_base_id() + parameter_editor_offset;
   for (auto_parameter* p : m.get_auto_parameters()) {
-    oglui::widget* editor = build_auto_parameter_widget(p, editors, panel_width);
-    if (editor == nullptr) continue;
-    auto* row = new oglui::widget("", anonymous, true, false, true);
-    row->add_item(editor);
+    oglui::widget* row = build_parameter_row(p, editors);
+    // A kind without an editor gives an empty row: it takes no place.
+    if (row == nullptr || row->get_items().empty()) {
+      delete row;
+      continue;
+    }
     rows->add_item(row);
   }
   area->add_item(rows);

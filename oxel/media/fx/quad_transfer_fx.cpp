@@ -72,6 +72,13 @@ std::int32_t parse_id(const std::string& text) {
   return result.ec == std::errc() ? value : 0;
 }
 
+// Whether the text is a whole decimal number, as the panel writes a quad's id.
+bool is_quad_id(const std::string& text) {
+  std::int32_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
 void check_close(std::istream& in, const char* tag) {
   std::string token;
   in >> token;
@@ -589,8 +596,11 @@ int quad_transfer_fx::oglui_callback(oglui::event& e) {
       add_quad();
       return 1;
     case o_delete: {
-      const std::int32_t id = parse_id(e.string_id);
-      if (find_quad(id) != nullptr) remove_quad_by_id(id);
+      // A string id that is no quad id at all (the FX Stack page gives its
+      // effect box the clip's selection item) deletes the selected quad, as
+      // the controls below then edit it; a quad id already gone deletes nothing.
+      const transfer_quad* q = is_quad_id(e.string_id) ? find_quad(parse_id(e.string_id)) : get_selected_quad();
+      if (q != nullptr) remove_quad_by_id(q->id);
       return 1;
     }
     case o_render_lock:

@@ -541,7 +541,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The clip kind the shared page's "Clip Type" combo shows; 12 without it.
   int shown_clip_kind() const;
   // The handlers of the kind pages and the later shared items; each returns
-  // whether it took the event. Those whose pages come later take nothing yet.
+  // whether it took the event.
   bool on_media_event(oglui::event& e);
   bool on_fx_stack_event(oglui::event& e);
   bool on_fx_graph_event(oglui::event& e);

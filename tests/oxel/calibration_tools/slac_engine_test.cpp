@@ -138,12 +138,12 @@ TEST(multi_view_runner, a_second_job_replaces_the_worker_after_the_first_ends) {
   runner.start_job([&](const oxel::calibration::multi_view_calibration::settings&) {
     while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     first_done = true;
-  });
+  }, {});
   EXPECT_FALSE(runner.is_cancelled());
   // Let go from elsewhere, whether or not the second start already waits.
   std::thread releaser([&] { release = true; });
   std::atomic<bool> second_ran{false};
-  runner.start_job([&](const oxel::calibration::multi_view_calibration::settings&) { second_ran = true; });
+  runner.start_job([&](const oxel::calibration::multi_view_calibration::settings&) { second_ran = true; }, {});
   EXPECT_TRUE(first_done.load()) << "replacing the first worker waited for its thread";
   releaser.join();
   EXPECT_NE(runner.get_worker(), nullptr);
@@ -161,7 +161,7 @@ TEST(multi_view_runner, the_end_of_a_job_runs_on_the_main_thread_while_the_job_w
     runner.set_progress(0.5);
     runner.end_job();
     job_resumed = finished_on.load() != 0;
-  });
+  }, {});
   ASSERT_TRUE(oxel::test::eventually([&] { return runner.get_worker()->is_finished(); }));
   EXPECT_EQ(finished_on.load(), oxel::threading::main_thread_dispatcher::get_instance().get_owner());
   EXPECT_TRUE(job_resumed.load()) << "the job went on only after the main thread ran its end";
@@ -179,7 +179,7 @@ TEST(multi_view_runner, destruction_cancels_the_job_then_waits_for_it) {
       started = true;
       while (!runner.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       saw_cancel = true;
-    });
+    }, {});
     ASSERT_TRUE(oxel::test::eventually([&] { return started.load(); }));
   }
   EXPECT_TRUE(saw_cancel.load());
@@ -247,7 +247,7 @@ TEST(slac_engine, destroying_the_engine_cancels_a_running_job_and_waits_for_it) 
       started = true;
       while (!runner.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       saw_cancel = true;
-    });
+    }, {});
     ASSERT_TRUE(oxel::test::eventually([&] { return started.load(); }));
   }
   EXPECT_TRUE(saw_cancel.load());

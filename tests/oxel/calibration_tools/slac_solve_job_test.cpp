@@ -129,7 +129,7 @@ TEST_F(calibration_job, ends_completed_or_cancelled_and_starts_with_a_clear_flag
     runner_->set_solver(driver.solver());
     std::atomic<int> ends{0};
     const auto connection = runner_->finished().connect([&] { ++ends; });
-    main_thread_.run([&] { runner_->start_solve(settings{}); }).wait();
+    main_thread_.run([&] { runner_->start_job(settings{}); }).wait();
     ASSERT_TRUE(test::eventually([&] { return driver.runs.load() == 1; }));
     EXPECT_FALSE(runner_->is_cancelled()) << "a job starts with the flag cleared";
     EXPECT_EQ(runner_->get_progress(), 0.0);
@@ -198,7 +198,7 @@ TEST_F(calibration_job, progress_refreshes_the_report_at_most_every_100_ms) {
       test::eventually([&] { return runner_->get_report_refresh_count() == expected; });
     }
   });
-  main_thread_.run([&] { runner_->start_solve(settings{}); }).wait();
+  main_thread_.run([&] { runner_->start_job(settings{}); }).wait();
   ASSERT_TRUE(test::eventually([&] { return finished(); }));
   EXPECT_EQ(taken_at, (std::vector<std::int64_t>{101, 202, 303, 404, 505, 606, 707, 808, 909}));
 }
@@ -222,7 +222,7 @@ TEST_F(calibration_job, a_report_while_one_waits_for_the_main_thread_is_dropped)
   });
   // The main thread is busy until the first reports are in.
   main_thread_.run([&] {
-    runner_->start_solve(settings{});
+    runner_->start_job(settings{});
     test::eventually([&] { return reported.load(); });
   });
   ASSERT_TRUE(test::eventually([&] { return finished(); }));
@@ -232,13 +232,13 @@ TEST_F(calibration_job, a_report_while_one_waits_for_the_main_thread_is_dropped)
 TEST_F(calibration_job, a_second_solve_waits_for_the_first_jobs_thread) {
   fake_driver first;
   runner_->set_solver(first.solver());
-  main_thread_.run([&] { runner_->start_solve(settings{}); }).wait();
+  main_thread_.run([&] { runner_->start_job(settings{}); }).wait();
   ASSERT_TRUE(test::eventually([&] { return first.runs.load() == 1; }));
   fake_driver second;
   second.release = true;
   std::future<void> started = main_thread_.run([&] {
     runner_->set_solver(second.solver());
-    runner_->start_solve(settings{});
+    runner_->start_job(settings{});
   });
   EXPECT_EQ(started.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout) << "the first still runs";
   first.release = true;
@@ -251,7 +251,7 @@ TEST_F(calibration_job, a_second_solve_waits_for_the_first_jobs_thread) {
 TEST_F(calibration_job, a_runner_destroyed_on_the_main_thread_cancels_and_lets_the_job_end) {
   fake_driver driver;
   runner_->set_solver(driver.solver());
-  main_thread_.run([&] { runner_->start_solve(settings{}); }).wait();
+  main_thread_.run([&] { runner_->start_job(settings{}); }).wait();
   ASSERT_TRUE(test::eventually([&] { return driver.runs.load() == 1; }));
   std::future<void> destroyed = main_thread_.run([&] { runner_.reset(); });
   ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "no hang at quit";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -709,6 +710,28 @@ TEST_F(audio_bands, levels_reach_the_outputs_scaled_and_a_disabled_analyzer_free
   m.process(0);
   EXPECT_EQ(number_of(m, 63), 1.0f) << "frozen";
   EXPECT_EQ(a.get_band_value(3), 0.0) << "no such band";
+}
+
+// The levels the service measures on its input are what the module's
+// outputs carry: a 500 Hz tone at 0.4 of full scale in the page's octaves.
+TEST_F(audio_bands, a_tone_the_service_measures_reaches_the_output_of_its_band) {
+  analysis.remove_analyzer(81);
+  const audio_analysis_interface::analyzer octaves = analysis.make_new_analyzer();
+  analysis.add_analyzer(octaves);
+  graph_audio_analysis_module& m = module();
+  EXPECT_EQ(m.get_auto_parameter_selection(0)->value, octaves.id);
+  analysis.measure(
+      [](int, int frames) {
+        std::vector<float> samples(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+          samples[static_cast<std::size_t>(i)] = static_cast<float>(0.4 * std::sin(2.0 * 3.14159265358979 * 500.0 * i / 48000.0));
+        return samples;
+      },
+      48000);
+  m.process(0);
+  EXPECT_NEAR(number_of(m, 500), 0.4f, 0.04f);
+  for (const int other : {63, 125, 250, 1000, 2000, 4000, 8000}) EXPECT_LT(number_of(m, other), 0.06f) << other;
+  analysis.remove_analyzer(octaves.id);
 }
 
 TEST_F(audio_bands, the_element_keeps_the_frequencies_without_line_breaks_and_without_an_analyzer_they_stay) {

@@ -687,5 +687,47 @@ TEST_F(primitive_preset_panel, add_preset_dialog_adds_a_key_named_as_typed_on_en
   EXPECT_FALSE(dialog->is_visible());
 }
 
+// "Reset" of a moving light's page takes every correspondence of its current
+// view and keeps the solved pose; a projector's page has no such button, and
+// its view keeps its points.
+TEST_F(preset_panels, reset_takes_a_moving_lights_correspondences_and_keeps_its_pose) {
+  primitive* light = scene.add_primitive("Moving Light", nullptr);
+  primitive* lens = scene.add_primitive("Projector", nullptr);
+  const matrix4 pose = matrix4::translation(1.0, 2.0, 3.0);
+  for (primitive* p : {light, lens}) {
+    calibration::calibration_3d_interface& c = p->get_current_projector_key()->get_current_view()->get_calib_interface();
+    c.set_points({{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}, false);
+    c.pixels[1] = {0.5, 0.5, 1.0};
+    c.is_active[1] = true;
+    c.current_point = 2;
+    c.set_affine_matrix(pose);
+  }
+  for (primitive* p : {light, lens}) {
+    scene.deselect_all();
+    scene.sg_ui_.selected_sg_model = p->get_id();
+    shown(presets().create_primitive_presets_window());
+    presets().update_ui();
+    oglui::event reset = event_of(131, oglui::event_type::button_pressed);
+    reset.string_id = item<oglui::item>(131, oglui::type_button)->get_string_id();
+    const bool taken = presets().process_event(reset);
+    const calibration::calibration_3d_interface& c =
+        p->get_current_projector_key()->get_current_view()->get_calib_interface();
+    SCOPED_TRACE(p->get_label());
+    if (p == light) {
+      EXPECT_TRUE(taken);
+      EXPECT_TRUE(c.points_3d.empty());
+      EXPECT_TRUE(c.pixels.empty());
+      EXPECT_TRUE(c.is_active.empty());
+      EXPECT_TRUE(c.point_attributes.empty());
+      EXPECT_EQ(c.current_point, 0);
+    } else {
+      EXPECT_FALSE(taken);
+      EXPECT_EQ(c.points_3d.size(), 3u);
+      EXPECT_TRUE(c.is_active[1]);
+    }
+    EXPECT_EQ(c.affine_matrix, pose) << "the solved pose stays";
+  }
+}
+
 }  // namespace
 }  // namespace oxel::sg

@@ -18,11 +18,13 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/fx_parameter.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
@@ -493,6 +495,56 @@ TEST_F(fx_stack_page, the_parameter_widgets_are_rebuilt_for_another_effect_and_w
   refresh();
   EXPECT_EQ(parameters()->get_label(), "FX parameters");
   EXPECT_TRUE(parameters()->get_items().empty());
+}
+
+// An effect with a panel of its own on the page: the quad transfer's
+// controls carry the clip's selection item (the page gives it to every item
+// of the box), and their edits still reach the selected quad; "add quad"
+// and "del quad" act on the effect the page shows.
+TEST_F(fx_stack_page, the_quad_transfer_panel_on_the_page_edits_the_selected_quad) {
+  singleton<media::fx::light_fx_factory>::get_instance()->register_descriptor(
+      "quad_transfer", [] { return std::make_unique<media::fx::quad_transfer_fx>(); });
+  auto clip = stack_clip(root, 2, {"quad_transfer"});
+  refresh();
+  ASSERT_EQ(parameters()->get_label(), "quad_transfer");
+  auto& quads = dynamic_cast<media::fx::quad_transfer_fx&>(*stack(*clip).entries.front().fx);
+  ASSERT_EQ(quads.quads.size(), 1u);
+  const auto control_event = [&](int offset, int type) {
+    oglui::item* control = parameters()->find_item(fx_ui + offset, type);
+    EXPECT_NE(control, nullptr) << offset;
+    oglui::event e;
+    e.id = fx_ui + offset;
+    e.type = type;
+    e.event_type = oglui::event_type::value_changed;
+    e.string_id = control != nullptr ? control->get_string_id() : std::string();
+    e.event_name = "quad";
+    return e;
+  };
+  oglui::event moved = control_event(17, oglui::type_slider_2d);
+  EXPECT_NE(moved.string_id.find("</cid>"), std::string::npos) << "the page's selection item: " << moved.string_id;
+  moved.a_data = 120.0;
+  moved.b_data = 80.0;
+  EXPECT_TRUE(send(moved));
+  EXPECT_EQ(quads.quads.front().d_pos.x(), 120.0) << "the destination's position reached the quad";
+  EXPECT_EQ(quads.quads.front().d_pos.y(), 80.0);
+  oglui::event flipped = control_event(22, oglui::type_toggle);
+  flipped.b_value = true;
+  EXPECT_TRUE(send(flipped));
+  EXPECT_TRUE(quads.quads.front().flip);
+
+  EXPECT_TRUE(send(control_event(4, oglui::type_button)));
+  ASSERT_EQ(quads.quads.size(), 2u) << "\"add quad\" copies the selected quad";
+  refresh();
+  oglui::event second = control_event(19, oglui::type_slider_2d);
+  second.a_data = 300.0;
+  second.b_data = 200.0;
+  EXPECT_TRUE(send(second));
+  EXPECT_EQ(quads.quads.back().d_size.x(), 300.0) << "the new, selected quad takes the edit";
+  EXPECT_EQ(quads.quads.front().d_size.x(), quads.dst_res.x()) << "the first keeps its size";
+  refresh();
+  EXPECT_TRUE(send(control_event(5, oglui::type_button)));
+  ASSERT_EQ(quads.quads.size(), 1u) << "\"del quad\" deletes the selected quad";
+  EXPECT_EQ(quads.quads.front().d_pos.x(), 120.0) << "the first quad stays";
 }
 
 // The animation commands of an effect item's menu act on that parameter of

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -136,6 +138,100 @@ TEST_F(keyframes, a_keyframe_added_in_an_eased_segment_keeps_the_curve) {
   // A time within a keyframe's frame is a keyframe of its own.
   container_keyframe* near_middle = c.add_keyframe_at(at_frames(58.5), 0);
   EXPECT_NE(near_middle, middle);
+}
+
+// The clip's update keeps the curve piece of the frame before; whatever order
+// the frames come in and whatever is edited in between, each value is the one
+// the keyframes give at that time (get_keyframed_value, which keeps nothing),
+// to the bit.
+TEST_F(keyframes, the_update_gives_the_curve_value_in_any_order_and_after_any_edit) {
+  layer_container c;
+  c.start = at_frames(5);
+  c.set_keyframes_enabled(0, true);  // eased, handles of their own
+  c.set_keyframes_enabled(1, true);  // linear
+  c.set_default_value(0, 0.5);
+  c.set_default_value(1, -1.0);
+  c.find_default_keyframe(1)->interpolation_type = 0;
+  const double key_frames[] = {10, 20, 35, 50};
+  for (std::size_t i = 0; i < std::size(key_frames); ++i) {
+    container_keyframe* eased = c.add_keyframe_at(at_frames(5 + key_frames[i]), 0);
+    ASSERT_NE(eased, nullptr);
+    eased->d_value = 3.0 * static_cast<double>(i % 2) - 1.25 * static_cast<double>(i);
+    eased->ease_in = {-2.0 - static_cast<double>(i), 0.75};
+    eased->ease_out = {3.0, -0.5 * static_cast<double>(i)};
+    container_keyframe* straight = c.add_keyframe_at(at_frames(5 + key_frames[i]), 1);
+    ASSERT_NE(straight, nullptr);
+    straight->d_value = static_cast<double>(i * i) * 0.3;
+    straight->interpolation_type = 0;
+  }
+  // Applies the clip at `frames` after its start and compares both targets.
+  const auto check = [&](double frames, const std::string& when) {
+    const timing::time t = at_frames(5 + frames);
+    c.apply_keyframed_values(t);
+    double eased = 0.0;
+    double straight = 0.0;
+    EXPECT_TRUE(c.get_keyframed_value(t, 0, eased));
+    EXPECT_TRUE(c.get_keyframed_value(t, 1, straight));
+    EXPECT_EQ(c.values.position_x, eased) << when << " at " << frames;
+    EXPECT_EQ(c.values.position_y, straight) << when << " at " << frames;
+  };
+  for (double f = 0.0; f <= 60.0; f += 0.25) check(f, "forward");
+  for (double f = 60.0; f >= 0.0; f -= 0.25) check(f, "backward");
+  for (const double f : {44.0, 11.5, 49.75, 0.5, 36.0, 20.0, 19.75, 35.25, 2.0, 58.0, 27.5})
+    check(f, "jumping");
+
+  container_keyframe* k20 = c.find_keyframe_at(at_frames(25), 0);
+  container_keyframe* k35 = c.find_keyframe_at(at_frames(40), 0);
+  ASSERT_NE(k20, nullptr);
+  ASSERT_NE(k35, nullptr);
+  // Each edit changes the eased curve at frame 27.5 (in the piece from 20
+  // to 35, kept from the frame before).
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+  } edits[] = {
+      {"value of the earlier keyframe", [&] { k20->d_value += 0.5; }},
+      {"value of the later keyframe", [&] { k35->d_value -= 0.25; }},
+      {"out handle of the earlier keyframe", [&] { k20->ease_out = {4.0, 1.5}; }},
+      {"in handle of the later keyframe", [&] { k35->ease_in = {-3.0, -2.0}; }},
+      {"earlier keyframe made linear", [&] { k20->interpolation_type = 0; }},
+      {"later keyframe moved", [&] { k35->time = at_frames(32); }},
+      {"keyframe added inside the piece",
+       [&] {
+         container_keyframe* added = c.add_keyframe_at(at_frames(5 + 26), 0);
+         ASSERT_NE(added, nullptr);
+         added->d_value = 7.0;
+       }},
+      {"that keyframe deleted",
+       [&] {
+         c.find_keyframe_at(at_frames(5 + 26), 0)->selected = true;
+         c.delete_selected_keyframes();
+       }},
+      {"later keyframe replaced by a new one",
+       [&] {
+         auto& list = c.keyframe_lists.at(0);
+         const auto old = std::find_if(list.begin(), list.end(), [&](const auto& k) { return k.get() == k35; });
+         ASSERT_NE(old, list.end());
+         auto replacement = std::make_unique<container_keyframe>(**old);
+         replacement->d_value = 4.5;
+         *old = std::move(replacement);
+         k35 = old->get();
+       }},
+      {"other frame rate", [&] { timing::set_frame_rate_milli(30000); }},
+  };
+  for (const auto& e : edits) {
+    check(27.5, std::string("before ") + e.name);
+    const double before = c.values.position_x;
+    e.edit();
+    check(27.5, std::string("after ") + e.name);
+    EXPECT_NE(c.values.position_x, before) << e.name;
+  }
+  // The piece from the clip's start: its default keyframe edited.
+  check(4.0, "first piece");
+  const double before = c.values.position_x;
+  c.set_default_value(0, 2.0);
+  check(4.0, "default keyframe edited");
+  EXPECT_NE(c.values.position_x, before);
 }
 
 TEST_F(keyframes, set_keyframe_writes_the_record_into_the_keyframe_at_its_time) {

@@ -114,6 +114,16 @@ TEST(socket_base, blocking_receive_appends_waiting_bytes) {
   EXPECT_EQ(text, ">hello");
 }
 
+TEST(socket_base, stream_buffer_is_made_by_the_first_read) {
+  adopted_link link = adopt_loopback_connection();
+  EXPECT_EQ(link.near->get_transfer_buffer_bytes(), 0u);
+  ASSERT_TRUE(test::send_all(link.far.get(), "first"));
+  std::string text;
+  ASSERT_TRUE(test::wait_until([&] { return link.near->receive_bytes(text) > 0; }));
+  EXPECT_EQ(text, "first");
+  EXPECT_GE(link.near->get_transfer_buffer_bytes(), SOCKET::transfer_buffer_size);
+}
+
 TEST(socket_base, non_blocking_receive_appends_everything_then_reports_would_block_quietly) {
   adopted_link link = adopt_loopback_connection();
   link.near->set_socket_mode(SOCKET::non_blocking_mode);

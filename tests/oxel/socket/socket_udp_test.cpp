@@ -59,6 +59,17 @@ TEST(socket_udp, receive_gives_one_datagram_and_its_source) {
   EXPECT_EQ(out, "second!");
 }
 
+TEST(socket_udp, sending_and_receiving_datagrams_holds_no_stream_buffer) {
+  SOCKET_UDP_V3 udp(non_blocking);
+  const int port = bind_free_port(udp);
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(udp.send_string("to myself", port, "127.0.0.1"), 9);
+  std::string out;
+  ASSERT_TRUE(test::wait_until([&] { return udp.receive(out, 0, "", 0, "127.0.0.1") > 0; }));
+  EXPECT_EQ(out, "to myself");
+  EXPECT_EQ(udp.get_transfer_buffer_bytes(), 0u);
+}
+
 TEST(socket_udp, non_blocking_receive_with_nothing_waiting_is_quiet) {
   SOCKET_UDP_V3 udp(non_blocking);
   bind_free_port(udp);
