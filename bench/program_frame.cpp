@@ -3,6 +3,8 @@
 // the call the program's loop makes once per frame, ended by glFinish where
 // the program swaps; the show time moves one clip frame per frame.
 //   BM_program_frame/1/0: one layer at alpha 1, without the interface.
+//   BM_program_frame/4/0: the four layers below without the interface: the
+//     peer of the next row (the interface's share is 1 - its time over 4/1's).
 //   BM_program_frame/4/1: four layers, the lowest at alpha 1 and the others
 //     at alpha 0.5, the second blended "Add" (2) and the third "Overlay"
 //     (10), with the interface shown as the program's window draws it: the
@@ -10,12 +12,15 @@
 //     the show's other panels, skin and fonts from beside the benchmark)
 //     over a 1920 x 1080 surface. Goal at LP_NUM_THREADS=8: 60 frames/s.
 // The profiler is on, as with its window open. Counters: "ms/frame", "fps",
+// "cpu ms/frame" (every thread's CPU time, the GL rasteriser's threads too:
+// the work a frame costs, less sensitive than the time to a busy machine),
 // and for every profiler section of the frame "% <section>", its share of the
 // frame's time (sections nest: a share includes those of its children).
 // Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -55,6 +60,16 @@ void add_totals(const oxel::monitoring::profiler_row& row, const std::string& pa
     totals[name] += child.total;
     add_totals(child, name, totals);
   }
+}
+
+// The CPU time of every thread of the process (the GL rasteriser's too), in ms.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // The folder of the running benchmark, where the build stages the skin and fonts.
@@ -163,6 +178,7 @@ void BM_program_frame(benchmark::State& state) {
     const std::string frame_section = "frame";
     double total_ms = 0.0;
     int frames = 0;
+    const double cpu_start = process_cpu_ms();
     for (auto _ : state) {
       const auto start = clock_type::now();
       // Every frame shows the clip's next frame, as a 30 fps clip played at 30 Hz.
@@ -174,12 +190,14 @@ void BM_program_frame(benchmark::State& state) {
       total_ms += std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
       ++frames;
     }
+    const double cpu_ms = process_cpu_ms() - cpu_start;
     std::map<std::string, double> totals;
     for (const auto& [thread, root] : profiler->take_snapshot()) add_totals(root, "", totals);
     const double frame_total = totals[frame_section];
     const double ms = frames > 0 ? total_ms / frames : 0.0;
     state.counters["ms/frame"] = ms;
     state.counters["fps"] = ms > 0 ? 1000.0 / ms : 0.0;
+    state.counters["cpu ms/frame"] = frames > 0 ? cpu_ms / frames : 0.0;
     double drawn = 0.0;
     for (const auto& [name, total] : totals) {
       // Sections of an earlier row in this process stay listed, with nothing measured.
@@ -197,6 +215,6 @@ void BM_program_frame(benchmark::State& state) {
   oxel::show::layer::set_media_library(nullptr);
 }
 
-BENCHMARK(BM_program_frame)->Args({1, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_program_frame)->Args({1, 0})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -22,7 +22,8 @@ class oglui_interface;
 // line breaks written as "\n". Minimised windows show their bar only.
 // A graph view lists its boxes first among its children: lines of the type
 // below with the box's module id, its rectangle and its title. The status
-// bar at the bottom of the main window comes last.
+// bar at the bottom of the main window comes next, and the menu bar at its
+// top last (its menus, once opened, are the pop-up).
 constexpr int item_tree_graph_box_type = 1000;
 std::string describe_item_tree(const oxel::oglui::oglui_interface& ui);
 

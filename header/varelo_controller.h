@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "header/undo_stack_window.h"
 #include "header/varelo_oglui_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 
@@ -150,6 +151,8 @@ class varelo_controller {
   static constexpr std::size_t max_kept_refreshes = 256;
   const std::vector<int>& get_refreshed_interfaces() const { return refreshed_; }
   void clear_refreshed_interfaces() { refreshed_.clear(); }
+  // The windows that follow a model of their own each frame (the undo stack's).
+  void update_windows() { undo_window_.refresh(); }
 
  private:
   oxel::varelo_model* model_ = nullptr;
@@ -158,4 +161,5 @@ class varelo_controller {
   bool initialized_ = false;
   int updates_ = 0;
   std::vector<int> refreshed_;
+  undo_stack_window undo_window_;
 };

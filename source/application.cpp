@@ -290,6 +290,7 @@ void application::step() {
     const oxel::monitoring::profiler_scope section("application - view update");
     update();
     oxel::singleton<oxel::log_manager>::get_instance()->update_oglui();
+    controller_->update_windows();
     // Events held back while leaving full screen go out after the view update.
     oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->release_deferred_events();
   }

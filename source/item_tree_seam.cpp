@@ -75,6 +75,7 @@ std::string describe_item_tree(const oxel::oglui::oglui_interface& ui) {
   if (const container* popup = ui.get_popup(); popup != nullptr && popup->is_visible()) describe(*popup, 0, out);
   if (const container* tooltip = ui.get_tooltip(); tooltip != nullptr && tooltip->is_visible()) describe(*tooltip, 0, out);
   if (const container* status = ui.get_bottom_bar(); status != nullptr && status->is_visible()) describe(*status, 0, out);
+  if (const container* menus = ui.get_top_bar(); menus != nullptr && menus->is_visible()) describe(*menus, 0, out);
   return out.str();
 }
 

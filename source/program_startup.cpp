@@ -8,6 +8,7 @@
 #include "header/console_control.h"
 #include "header/crash_handling.h"
 #include "header/display_layout.h"
+#include "header/file_dialog_folders.h"
 #include "header/item_tree_seam.h"
 #include "header/time_readout_seam.h"
 #include "header/program_folders.h"
@@ -174,6 +175,7 @@ void start_tracking_cameras(const startup_settings& settings) {
 void run_application(const startup_settings& settings) {
   app = new application;
   apply_test_seams(*app);
+  install_file_dialog_folder_store();
   app->init(settings.start_hidden, settings.subnet);
   if (settings.free_run_master)
     oxel::singleton<oxel::show::show_interface>::get_instance()->get_show_data().master_clock.set_master(true);

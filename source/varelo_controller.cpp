@@ -319,6 +319,11 @@ void varelo_controller::init() {
   cues->set_panel_visible(false);
   // The undo stack's panel numbers its items from here.
   oxel::singleton<oxel::undo_manager>::get_instance()->build_oglui(undo_stack_id_base);
+  undo_window_.build(*ui);
+  if (model_ != nullptr)
+    model_->set_menu_window(130002504, {[this] { return undo_window_.is_displayed(); },
+                                        [this] { return undo_window_.is_in_front(); },
+                                        [this](bool visible) { undo_window_.show(visible); }});
   // The list of every shortcut registered above.
   menu_.create_shortcut_keys_window();
   // The workspace that the project brings shows what it needs.

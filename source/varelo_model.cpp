@@ -463,8 +463,12 @@ void varelo_model::set_canvas_view_mode(int mode) {
 int varelo_model::get_canvas_view_mode() { return get_local_station().ui.canvas_view_mode; }
 
 void varelo_model::update_projector_filter() {
-  // Every projector is rendered and none is filtered out; the scene's set
-  // of served projectors lives with the scene graph.
+  // This station renders every projector and serves none on its own: the
+  // served set stays empty, so no projector is filtered out.
+  if (data_ == nullptr) return;
+  sg::scene_graph& scene = data_->get_scene_graph();
+  scene.sg_renderer_.set_all_projectors(true);
+  scene.set_active_projectors({});
 }
 
 void varelo_model::update_render_screens() {
@@ -481,6 +485,9 @@ void varelo_model::update_render_screens() {
     if (p == nullptr || p->is_type_of(sg::virtual_camera_type) || p->is_type_of(sg::led_processor_type)) continue;
     screens.push_back(id);
   }
+  // The objects scene effects drew last frame play too, whatever their kind.
+  for (const int id : scene.take_fx_primitives())
+    if (std::find(screens.begin(), screens.end(), id) == screens.end()) screens.push_back(id);
   show_->get_sequence_interface().set_active_screens(screens);
 }
 

@@ -3,8 +3,9 @@
 # writer, notifications, threads and timers, timing, sockets, the texture
 # manager, the background blob extraction, the cloth workers, the smoke solver,
 # the particle cloud's worker, the stage automation's receiver, the mask
-# blending's worker, the MIDI input module's latch and the Art-Net node's
-# worker with the mapping manager's queues - linked
+# blending's worker, the MIDI input module's latch, the Art-Net node's
+# worker with the mapping manager's queues and the simulated audio device's
+# clock - linked
 # with only the areas they reach, so the folder compiles a part of the
 # framework instead of all of it. The 3D editor's notification queue is tested
 # in the sanitizer build only: reaching it would compile the scene graph and the
@@ -27,7 +28,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/graph/graph_midi_input_latch_test.cpp
   oxel/device/artnet_node_test.cpp
   oxel/device/artnet_controller_test.cpp
-  oxel/device/panasonic_camera_test.cpp)
+  oxel/device/panasonic_camera_test.cpp
+  platform/asio_simulated_device_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -69,7 +71,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
 
 # The areas those tests reach; each brings the areas it declares it uses.
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_graph
-  platform_midi)
+  platform_midi platform_asio)
 
 set(exe test_threaded)
 oxel_test_main(${exe} main)

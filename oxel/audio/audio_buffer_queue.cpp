@@ -6,32 +6,37 @@
 namespace oxel::audio {
 namespace {
 
-std::mutex streams_mutex;
+// Never destroyed: the device's clock thread may still walk the list while
+// the process exits.
+std::mutex& streams_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
 std::vector<audio_buffer_queue*>& streams() {
-  static std::vector<audio_buffer_queue*> list;
-  return list;
+  static auto* list = new std::vector<audio_buffer_queue*>;
+  return *list;
 }
 
 }  // namespace
 
 audio_buffer_queue::audio_buffer_queue() {
-  std::lock_guard lock(streams_mutex);
+  std::lock_guard lock(streams_mutex());
   streams().push_back(this);
 }
 
 audio_buffer_queue::~audio_buffer_queue() {
-  std::lock_guard lock(streams_mutex);
+  std::lock_guard lock(streams_mutex());
   auto& list = streams();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 std::size_t audio_buffer_queue::get_stream_count() {
-  std::lock_guard lock(streams_mutex);
+  std::lock_guard lock(streams_mutex());
   return streams().size();
 }
 
 void audio_buffer_queue::for_each_stream(const std::function<void(audio_buffer_queue&)>& visit) {
-  std::lock_guard lock(streams_mutex);
+  std::lock_guard lock(streams_mutex());
   for (audio_buffer_queue* queue : streams()) visit(*queue);
 }
 

@@ -51,6 +51,9 @@ audio_device_manager::audio_device_manager() {
   device_.set_input_tone(environment_tone());
 }
 
+// The clock thread calls into this object: it ends before any member goes.
+audio_device_manager::~audio_device_manager() { device_.stop(); }
+
 std::vector<audio_device_manager::device_description> audio_device_manager::list_devices() const {
   std::vector<device_description> devices;
   if (!device_.is_running()) return devices;
@@ -112,9 +115,9 @@ bool audio_device_manager::is_any_device_running() const { return device_.is_run
 int audio_device_manager::get_sample_rate() const { return device_.get_sample_rate(); }
 int audio_device_manager::get_buffer_size() const { return device_.get_block_frames(); }
 
-void audio_device_manager::start_device(int sample_rate, int buffer_size) {
+void audio_device_manager::start_device(int sample_rate, int buffer_size, device_clock clock) {
   std::lock_guard lock(mutex_);
-  device_.start(sample_rate, buffer_size);
+  device_.start(sample_rate, buffer_size, clock);
 }
 
 void audio_device_manager::stop_device() {
@@ -123,6 +126,7 @@ void audio_device_manager::stop_device() {
 }
 
 bool audio_device_manager::tick() { return device_.tick(); }
+std::int64_t audio_device_manager::get_blocks_played() const { return device_.get_blocks_played(); }
 
 void audio_device_manager::set_play_observer(play_observer observer) {
   std::lock_guard lock(observer_mutex_);

@@ -18,10 +18,11 @@ class audio_buffer_queue;
 // The process-wide list of audio devices (through its singleton accessor), an
 // I/O module. No sound driver is hosted: the one device is the simulated
 // device of platform/asio, stopped until started, which plays one block of
-// every sound source's queue per tick. The running device is the playback
-// device. OXEL_SIMULATED_AUDIO_CHANNELS (1 to 64) in the environment starts
-// it at construction with that many output channels (48 kHz, 256 frames);
-// OXEL_SIMULATED_AUDIO_TONE (Hz) puts a sine of that frequency on its inputs.
+// every sound source's queue per block time of its own clock (or per tick of
+// a test's clock). The running device is the playback device.
+// OXEL_SIMULATED_AUDIO_CHANNELS (1 to 64) in the environment starts it at
+// construction with that many output channels (48 kHz, 256 frames, its own
+// clock); OXEL_SIMULATED_AUDIO_TONE (Hz) puts a sine of that frequency on its inputs.
 class audio_device_manager : public io::io_module {
  public:
   // What a tick took from one queue.
@@ -42,7 +43,10 @@ class audio_device_manager : public io::io_module {
     bool playback = false;
   };
 
+  using device_clock = platform::asio::simulated_device::clock;
+
   audio_device_manager();
+  ~audio_device_manager() override;
   int get_type() const override { return 0; }
   audio_device_manager(const audio_device_manager&) = delete;
   audio_device_manager& operator=(const audio_device_manager&) = delete;
@@ -69,11 +73,15 @@ class audio_device_manager : public io::io_module {
   int get_sample_rate() const;
   int get_buffer_size() const;
 
-  void start_device(int sample_rate, int buffer_size);
+  // The device plays on its own clock's thread unless the caller's clock is
+  // asked for, when only tick plays.
+  void start_device(int sample_rate, int buffer_size, device_clock clock = device_clock::own);
   void stop_device();
   // One block time of the device: the front block of every queue is played
   // (handed to the observer, then popped and counted). False while stopped.
   bool tick();
+  // Blocks the device has played since the manager was made.
+  std::int64_t get_blocks_played() const;
   // Sees every block a tick plays (an empty function: none).
   void set_play_observer(play_observer observer);
 

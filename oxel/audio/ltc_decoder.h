@@ -11,10 +11,9 @@
 namespace oxel {
 
 // Decodes linear time code from the audio channel of one time-code input.
-// No audio device is driven yet: the decoding thread starts with the object,
-// finds no device, says so once and ends; deleting the object joins it. The
-// settings are kept for when a device runs; until then the current code stays
-// at time 0 with stamp 0.
+// No decoding is done yet: the thread starts with the object and ends at
+// once, saying so once when no audio device runs; deleting the object joins
+// it. The settings are kept; the current code stays at time 0 with stamp 0.
 class ltc_decoder : public threading::thread {
  public:
   static constexpr const char* thread_name = "ltc_decoder";

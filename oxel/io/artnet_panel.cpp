@@ -128,6 +128,9 @@ void artnet::build_ui(oglui::container* parent) {
     std::lock_guard lock(fixture_mutex_);
     fixture_manager_.build_oglui(fixtures);
   }
+  // The interface combo lists the machine's interfaces from the start, also
+  // before the node was first started.
+  if (get_adapters().empty()) refresh_adapters();
   update_ui();
 }
 
@@ -183,6 +186,8 @@ std::string artnet::status_text() {
   const bool receiving = now - last_receive_time_ < activity_window_ms;
   const std::string send = std::to_string(static_cast<long long>(send_rate_.get_rate()));
   const std::string receive = std::to_string(static_cast<long long>(receive_rate_.get_rate()));
+  // Without a socket nothing is sent or received, whatever the send ticks count.
+  if (!socket_.is_bound()) return "Not bound";
   if (sending && receiving) return "S : " + send + "Hz / R : " + receive + "Hz";
   if (receiving) return "Receive : " + receive + "Hz";
   if (sending) return "Send : " + send + "Hz";

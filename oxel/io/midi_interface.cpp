@@ -368,8 +368,13 @@ void midi_interface::open_devices() {
     busy_ = false;
     closing_ = false;
   }
-  // The outputs opened get every mapped value at the manager's next update.
-  if (output_opened) singleton<mapping::mapping_manager>::get_instance()->request_sync();
+  // The outputs opened get every mapped value at the manager's next update,
+  // and its panel is built again with the ports now open.
+  if (output_opened) {
+    mapping::mapping_manager* mappings = singleton<mapping::mapping_manager>::get_instance();
+    mappings->request_sync();
+    mappings->request_refresh();
+  }
 }
 
 std::vector<io_device*> midi_interface::get_input_devices() {

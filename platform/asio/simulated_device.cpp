@@ -7,19 +7,64 @@
 
 namespace platform::asio {
 
-void simulated_device::start(int sample_rate, int block_frames) {
-  std::lock_guard lock(mutex_);
-  running_ = sample_rate > 0 && block_frames > 0;
-  sample_rate_ = running_ ? sample_rate : 0;
-  block_frames_ = running_ ? block_frames : 0;
-  started_at_ = std::chrono::steady_clock::now();
+simulated_device::~simulated_device() { stop(); }
+
+void simulated_device::start(int sample_rate, int block_frames, clock driven_by) {
+  std::lock_guard control(control_mutex_);
+  stop_clock();
+  bool running = false;
+  {
+    std::lock_guard driver(driver_mutex_);
+    std::lock_guard lock(mutex_);
+    running_ = running = sample_rate > 0 && block_frames > 0;
+    sample_rate_ = running_ ? sample_rate : 0;
+    block_frames_ = running_ ? block_frames : 0;
+    input_frames_ = 0;
+  }
+  if (!running || driven_by != clock::own) return;
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(static_cast<double>(block_frames) / sample_rate));
+  {
+    std::lock_guard lock(clock_mutex_);
+    clock_stop_ = false;
+  }
+  clock_thread_ = std::thread([this, period] { run_clock(period); });
 }
 
 void simulated_device::stop() {
+  std::lock_guard control(control_mutex_);
+  stop_clock();
+  std::lock_guard driver(driver_mutex_);
   std::lock_guard lock(mutex_);
   running_ = false;
   sample_rate_ = 0;
   block_frames_ = 0;
+}
+
+void simulated_device::stop_clock() {
+  if (!clock_thread_.joinable()) return;
+  {
+    std::lock_guard lock(clock_mutex_);
+    clock_stop_ = true;
+  }
+  clock_wake_.notify_all();
+  clock_thread_.join();
+}
+
+void simulated_device::run_clock(std::chrono::steady_clock::duration period) {
+  // Block k is due at start + k periods; the deadlines are absolute so that
+  // the rate does not drift with the time each handler call takes.
+  auto due = std::chrono::steady_clock::now() + period;
+  std::unique_lock lock(clock_mutex_);
+  while (!clock_stop_) {
+    if (clock_wake_.wait_until(lock, due, [this] { return clock_stop_; })) break;
+    lock.unlock();
+    tick();
+    lock.lock();
+    due += period;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - due > period * max_late_blocks) due = now + period;
+  }
 }
 
 bool simulated_device::is_running() const {
@@ -43,6 +88,7 @@ void simulated_device::set_block_handler(block_handler handler) {
 }
 
 bool simulated_device::tick() {
+  std::lock_guard driver(driver_mutex_);
   block_handler handler;
   int frames = 0;
   {
@@ -51,6 +97,7 @@ bool simulated_device::tick() {
     handler = handler_;
     frames = block_frames_;
     ++blocks_played_;
+    input_frames_ += frames;
   }
   if (handler) handler(frames);
   return true;
@@ -81,10 +128,6 @@ std::string simulated_device::get_id_text() const {
   return id_text_;
 }
 
-}  // namespace platform::asio
-
-namespace platform::asio {
-
 void simulated_device::set_input_tone(double frequency) {
   std::lock_guard lock(mutex_);
   tone_frequency_ = frequency > 0.0 ? frequency : 0.0;
@@ -100,10 +143,9 @@ std::vector<float> simulated_device::read_latest_input(int channel, int frames) 
   if (!running_ || channel < 0 || channel >= input_channel_count || frames <= 0) return {};
   std::vector<float> samples(static_cast<std::size_t>(frames), 0.0f);
   if (tone_frequency_ <= 0.0) return samples;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at_).count();
-  const auto end = static_cast<std::int64_t>(seconds * sample_rate_);
   for (int i = 0; i < frames; ++i) {
-    const std::int64_t frame = end - frames + i;
+    // Before the first block the tone is taken as having run already.
+    const std::int64_t frame = input_frames_ - frames + i;
     // The share of the period the frame is at, so that the phase stays exact over long runs.
     const double cycles = std::fmod(tone_frequency_ * static_cast<double>(frame) / sample_rate_, 1.0);
     samples[static_cast<std::size_t>(i)] = static_cast<float>(tone_amplitude * std::sin(2.0 * std::numbers::pi * cycles));

@@ -294,16 +294,33 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     };
     const auto logs_shown = [](const oxel::test::item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
     const auto name_cell = [](const oxel::test::item_tree& t) { return t.find_label("shared.png"); };
-    oxel::test::item_tree tree;
+    // The warnings of the start (no sound card, no GPU driver) bring the Logs
+    // window up once its panel exists: out of the way. Alt+L brings a Logs
+    // window that is not in front to the front and hides one that is: pressed
+    // until it is gone, each time after a bounded wait.
+    const auto hide_logs = [&](oxel::test::item_tree& tree) {
+      for (int attempt = 0; attempt < 4 && logs_shown(tree); ++attempt) {
+        x.send_chord(alpha.window, {"Alt_L"}, "l");
+        for (int look = 0; look < 40 && logs_shown(tree); ++look) {
+          for (program_copy& copy : copies) copy.process->collect(25);
+          tree = oxel::test::item_tree::read(alpha.tree_file());
+        }
+      }
+    };
+    oxel::test::item_tree tree = oxel::test::item_tree::read(alpha.tree_file());
+    for (int look = 0; look < 60 && !logs_shown(tree); ++look) {
+      for (program_copy& copy : copies) copy.process->collect(25);
+      tree = oxel::test::item_tree::read(alpha.tree_file());
+    }
+    hide_logs(tree);
+    tree = oxel::test::item_tree();
     for (int attempt = 0; attempt < 3 && name_cell(tree) == nullptr; ++attempt) {
       x.send_chord(alpha.window, {"Alt_L"}, "f");
       tree = tree_until([&](const oxel::test::item_tree& t) { return name_cell(t) != nullptr; });
     }
-    // A warning brings the Logs window up over the File Manager: out of the way.
-    if (logs_shown(tree)) {
-      x.send_chord(alpha.window, {"Alt_L"}, "l");
-      tree = tree_until([&](const oxel::test::item_tree& t) { return !logs_shown(t) && name_cell(t) != nullptr; });
-    }
+    hide_logs(tree);
+    ASSERT_FALSE(logs_shown(tree)) << "Alt+L did not hide the Logs window";
+    tree = tree_until([&](const oxel::test::item_tree& t) { return !logs_shown(t) && name_cell(t) != nullptr; });
     // The toolkit opened the window whole on the screen, left of its first
     // place (x 700), where the Logs window a warning brings up again would
     // cover its Net column: its title bar dragged back there.

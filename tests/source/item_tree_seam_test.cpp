@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/status_bar.h"
@@ -119,6 +121,32 @@ TEST_F(item_tree_seam, lists_a_graph_view_s_boxes_under_it_and_the_status_bar_la
   const auto* text = tree.find_label("Cannot link");
   ASSERT_NE(text, nullptr) << "the status bar's text is not listed";
   EXPECT_GT(tree.index_of(text), tree.index_of(shown_box));
+  ui().set_bottom_bar(nullptr);
+}
+
+// The menu bar comes after everything else, with a button per menu where it
+// stands on the surface, so that a test can point at "System" and open it.
+TEST_F(item_tree_seam, lists_the_menu_bar_last_with_its_menus_buttons) {
+  ui().add_container(new widget("Editor", 701, true, true, false, vector2i(30, 40)));
+  auto* bar = new menu_bar("", 710);
+  bar->insert_menu(new contextual_menu("File", 711));
+  bar->insert_menu(new contextual_menu("System", 712));
+  ui().set_top_bar(bar);
+  ui().set_bottom_bar(new status_bar("", 703));
+  bar->update_layout();
+
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  const auto* shown_bar = tree.find(710);
+  ASSERT_NE(shown_bar, nullptr) << "the menu bar is not listed";
+  EXPECT_EQ(shown_bar->depth, 0);
+  EXPECT_GT(tree.index_of(shown_bar), tree.index_of(tree.find(703))) << "after the status bar";
+  const auto* file = tree.find_label("File", tree.index_of(shown_bar));
+  const auto* system = tree.find_label("System", tree.index_of(shown_bar));
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(system, nullptr);
+  EXPECT_GT(system->area.x, file->area.x) << "side by side, in their order";
+  EXPECT_GT(system->area.width, 0);
+  ui().set_top_bar(nullptr);
   ui().set_bottom_bar(nullptr);
 }
 

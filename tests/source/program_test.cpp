@@ -9779,6 +9779,86 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_DOUBLE_EQ(saved_clip_value(text, "Intro", 5), 0.8) << "the fired cue's value";
 }
 
+// The Cue Editor's rows whose text holds `part`, as the item tree shows them.
+std::vector<std::string> rows_holding(const oxel::test::item_tree& tree, int editor_id, const std::string& part) {
+  std::vector<std::string> rows;
+  const int editor = tree.index_of(tree.find(editor_id));
+  if (editor < 0) return rows;
+  for (std::size_t i = 0; i < tree.items().size(); ++i)
+    if (tree.inside(static_cast<int>(i), editor) && tree.items()[i].label.find(part) != std::string::npos)
+      rows.push_back(tree.items()[i].label);
+  return rows;
+}
+
+// While a cue's name is typed in the Cue Editor (Ctrl+= adds a cue and opens
+// its name for editing), the editor's key "V" (its full view) does not act:
+// the letters go into the name and the editor keeps its lists-only view. Once
+// the name is entered, "V" shows the full view; a double click on the row
+// opens the name again, and the letters typed there leave that view as well.
+TEST_F(program, keys_typed_into_a_cue_name_go_into_the_name_not_to_the_editors_shortcuts) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_cue_project(project());
+  if (HasFatalFailure()) return;
+  const std::string tree_file = folder_.file("items.txt");
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  constexpr int cue_editor_id = 70001;
+  const auto narrow = [](const oxel::test::rectangle& area) { return area.width < 900; };
+  const auto wide = [](const oxel::test::rectangle& area) { return area.width >= 900; };
+  std::optional<oxel::test::rectangle> editor;
+  for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "q");
+    editor = shown_area(*process, tree_file, cue_editor_id, {}, narrow);
+  }
+  ASSERT_TRUE(editor.has_value()) << "Alt+Q shows the Cue Editor in its lists-only view";
+
+  x.send_chord(window, {"Control_L"}, "equal");
+  process->collect(500);
+  for (const char* key : {"v", "i", "v", "a", "Return"}) x.send_chord(window, {}, key);
+  std::vector<std::string> named;
+  for (int look = 0; look < 40 && named.empty(); ++look) {
+    process->collect(250);
+    named = rows_holding(oxel::test::item_tree::read(tree_file), cue_editor_id, "viva");
+  }
+  EXPECT_FALSE(named.empty()) << "the typed letters went into the cue's name";
+  const oxel::test::item_tree after_typing = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* typed_in = after_typing.find(cue_editor_id);
+  ASSERT_NE(typed_in, nullptr);
+  EXPECT_LT(typed_in->area.width, 900) << "\"v\" typed into the name did not switch the editor's view";
+
+  // With no field being edited, "V" is the editor's key.
+  x.send_chord(window, {}, "v");
+  EXPECT_TRUE(shown_area(*process, tree_file, cue_editor_id, {}, wide).has_value()) << "\"V\" shows the full view";
+
+  // A double click on the cue's row opens its name again: the typed name
+  // replaces it, and the full view stays.
+  const std::optional<oxel::test::rectangle> row = shown_area(*process, tree_file, oxel::oglui::invalid_id, "viva");
+  ASSERT_TRUE(row.has_value()) << "the cue's row is shown";
+  x.send_double_click(window, row->centre_x(), row->centre_y());
+  process->collect(500);
+  for (const char* key : {"v", "e", "r", "v", "e", "Return"}) x.send_chord(window, {}, key);
+  EXPECT_TRUE(shown_area(*process, tree_file, oxel::oglui::invalid_id, "verve").has_value())
+      << "the name typed over the row's text";
+  const oxel::test::item_tree after_renaming = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* renamed_in = after_renaming.find(cue_editor_id);
+  ASSERT_NE(renamed_in, nullptr);
+  EXPECT_GE(renamed_in->area.width, 900) << "\"v\" typed into the name did not switch the editor's view";
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<cue_name>\nverve\n</cue_name>"), std::string::npos) << "the project holds the cue under its typed name";
+}
+
 namespace {
 
 // A show of 1.5 seconds that plays and loops, its one clip "Intro" selected.

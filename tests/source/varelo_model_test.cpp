@@ -277,6 +277,47 @@ TEST_F(model_test, the_scene_geometry_is_given_to_the_show_as_its_active_screens
   model->attach_show(nullptr);
 }
 
+// A camera an effect drew through plays its timeline for the next show
+// frame only: the marks are taken once, and an object already playing is
+// not listed twice.
+TEST_F(model_test, objects_drawn_by_scene_effects_play_for_the_next_frame) {
+  oxel::show::show_interface show;
+  model->attach_show(&show);
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  oxel::sg::primitive* camera = scene.add_primitive("Virtual Camera", nullptr);
+  oxel::sg::primitive* plane = scene.add_primitive("Plane", nullptr);
+  ASSERT_TRUE(camera != nullptr && plane != nullptr);
+  oxel::show::sequence* current = show.get_sequence_interface().get_current_sequence();
+  ASSERT_NE(current, nullptr);
+  current->update_screens();
+  oxel::show::sub_sequence* camera_part = current->find_sub_sequence_by_screen(camera->get_id());
+  if (camera_part == nullptr) camera_part = current->add_sub_sequence(camera->get_id());
+  ASSERT_NE(camera_part, nullptr);
+
+  scene.request_render(camera->get_id());
+  scene.mark_primitive(plane->get_id());
+  model->update_render_screens();
+  EXPECT_TRUE(camera_part->active) << "drawn by an effect";
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(plane->get_id())->active);
+  EXPECT_TRUE(scene.take_fx_primitives().empty()) << "the marks were handed over";
+
+  model->update_render_screens();
+  EXPECT_FALSE(camera_part->active) << "no effect drew it this time";
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(plane->get_id())->active);
+  model->attach_show(nullptr);
+}
+
+// Every frame this station renders every projector's depth map and keeps
+// no served set, whatever was set before.
+TEST_F(model_test, the_projector_filter_serves_every_projector) {
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  scene.sg_renderer_.set_all_projectors(false);
+  scene.set_active_projectors({{7, true}, {9, false}});
+  model->timer_update();
+  EXPECT_TRUE(scene.sg_renderer_.get_all_projectors());
+  EXPECT_TRUE(scene.get_active_projectors().empty());
+}
+
 TEST_F(model_test, foreign_windows_are_kept_inside_the_controller_area) {
   using rect = oxel::foreign_window_rect;
   struct row {

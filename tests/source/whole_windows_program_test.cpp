@@ -1,5 +1,6 @@
 // Runs the program on screens of two sizes, opens every window that the
-// menus' keys reach, one after the other, and checks with the toolkit's own
+// menus' keys reach, then those only the menus reach (with the pointer, on
+// the menu bar), one after the other, and checks with the toolkit's own
 // item tree that each lies inside the screen and that no item of it stands
 // outside its parent's visible area (unless that parent scrolls).
 #include <gtest/gtest.h>
@@ -77,15 +78,16 @@ struct screen_size {
   int height;
 };
 
-// One window the menus reach, the key that opens it and the start of its title.
+// One window the menus reach, the start of its title and the key that opens
+// it, or (no key) the menu bar's entries that lead to it, clicked in turn.
 struct window_key {
   const char* title;
   std::vector<std::string> modifiers;
   const char* key;
+  std::vector<std::string> menu_path = {};
 };
 
-// Every window a key of the main menus opens (the Undo Stack's entry has no
-// window of its own).
+// Every window a key of the main menus opens, then those only the menus reach.
 const std::vector<window_key>& window_keys() {
   static const std::vector<window_key> keys = {
       {"Settings", {"Alt_L"}, "s"},
@@ -106,7 +108,13 @@ const std::vector<window_key>& window_keys() {
       {"Time Code", {"Alt_L"}, "d"},
       {"Rendering", {"Alt_L"}, "r"},
       {"Logs", {"Alt_L"}, "l"},
+      {"Undo Stack", {"Alt_L"}, "u"},
       {"Shortcut Keys", {}, "F1"},
+      {"Advanced Options", {"Control_L", "Alt_L", "Shift_L"}, "F7"},
+      {"Auto Import", {}, nullptr, {"System", "Auto Import"}},
+      {"Code Profiler", {}, nullptr, {"System", "Tools", "Monitoring", "Profiler"}},
+      {"Texture Explorer", {}, nullptr, {"System", "Tools", "Monitoring", "Texture Explorer"}},
+      {"About", {}, nullptr, {"Help", "About"}},
   };
   return keys;
 }
@@ -136,6 +144,11 @@ void write_stage_project(const std::string& project) {
 class whole_windows_program : public oxel::test::program_fixture {
  protected:
   void check_every_window(const screen_size& screen);
+  // Clicks the menu bar's entries in turn with the pointer: the bar's button,
+  // then each entry of the menus it opens (a sub-menu's entry is pointed at
+  // until its menu shows); false when an entry never showed.
+  bool open_from_menus(oxel::test::child_process& process, oxel::test::x_window_client& x, unsigned long window,
+                       const std::vector<std::string>& path);
   std::string tree_file() const { return folder_.file("items.txt"); }
   // Waits (bounded: 60 looks of at most 250 ms) until the tree passes `done`.
   item_tree wait_for_tree(oxel::test::child_process& process, const std::function<bool(const item_tree&)>& done) {
@@ -147,6 +160,32 @@ class whole_windows_program : public oxel::test::program_fixture {
     return tree;
   }
 };
+
+bool whole_windows_program::open_from_menus(oxel::test::child_process& process, oxel::test::x_window_client& x,
+                                            unsigned long window, const std::vector<std::string>& path) {
+  constexpr int menu_bar_id = 295;
+  // The bar lists its open menus under it: every entry is looked for there.
+  const auto entry = [](const item_tree& t, const std::string& label) -> const shown_item* {
+    const int bar = t.index_of(t.find(menu_bar_id));
+    return bar < 0 ? nullptr : t.find_label(label, bar);
+  };
+  for (std::size_t step = 0; step < path.size(); ++step) {
+    const bool last = step + 1 == path.size();
+    item_tree tree = wait_for_tree(process, [&](const item_tree& t) { return entry(t, path[step]) != nullptr; });
+    const shown_item* it = entry(tree, path[step]);
+    if (it == nullptr) return false;
+    const int px = it->area.centre_x(), py = it->area.centre_y();
+    x.send_pointer(window, px, py, 1, 1);
+    if (!last && step > 0) {
+      // A sub-menu opens under the pointer; a click opens it too.
+      tree = wait_for_tree(process, [&](const item_tree& t) { return entry(t, path[step + 1]) != nullptr; });
+      if (entry(tree, path[step + 1]) != nullptr) continue;
+    }
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+  }
+  return true;
+}
 
 // Each window, opened by its key on a screen of that size, lies inside the
 // screen, and every item of it inside its parent's client area, unless the
@@ -173,11 +212,17 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
   const rectangle whole{0, 0, screen.width, screen.height};
   for (const window_key& key : window_keys()) {
     SCOPED_TRACE(key.title);
-    x.send_chord(window, key.modifiers, key.key);
+    const auto open = [&] {
+      if (key.key != nullptr)
+        x.send_chord(window, key.modifiers, key.key);
+      else
+        EXPECT_TRUE(open_from_menus(*process, x, window, key.menu_path)) << "the menus did not lead to it";
+    };
+    open();
     item_tree tree = wait_for_tree(*process, [&](const item_tree& t) { return window_titled(t, key.title) >= 0; });
     // A window shown and in front before its key was hidden by it: the key again.
     if (window_titled(tree, key.title) < 0) {
-      x.send_chord(window, key.modifiers, key.key);
+      open();
       tree = wait_for_tree(*process, [&](const item_tree& t) { return window_titled(t, key.title) >= 0; });
     }
     // A few frames for the window to take the size of its content; then, as a
@@ -197,6 +242,69 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
     for (const std::string& outside : oxel::test::items_outside_their_parents(tree, shown, true))
       ADD_FAILURE() << outside;
   }
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  EXPECT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// The I/O Manager's Art-Net page (Alt+I, then its tab), read through the
+// item tree on the suite's display: the node, bound to no interface, says so,
+// and the network interface combo, opened with the pointer, lists the
+// machine's interfaces, the loopback among them, from the page's first showing.
+TEST_F(whole_windows_program, the_art_net_page_lists_the_machines_interfaces_and_says_the_node_is_unbound) {
+  write_stage_project(project());
+  if (HasFatalFailure()) return;
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+  const auto process = start({"-no_splash"});
+  const unsigned long window =
+      oxel::test::wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  wait_for_tree(*process, [](const item_tree& t) { return !t.empty(); });
+  x.send_chord(window, {"Alt_L"}, "i");
+  item_tree tree = wait_for_tree(*process, [](const item_tree& t) { return window_titled(t, "I/O Manager") >= 0; });
+  ASSERT_GE(window_titled(tree, "I/O Manager"), 0) << "Alt+I opened no I/O Manager";
+  const auto click = [&](const rectangle& r) {
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 0);
+    x.send_pointer(window, r.centre_x(), r.centre_y(), 1, 2);
+  };
+  const std::string caption = "Select network interface :";
+  const auto in_manager = [](const item_tree& t, const std::string& label) {
+    return t.find_label(label, window_titled(t, "I/O Manager"));
+  };
+  // A starved program can miss a click: the tab again, within a bound.
+  for (int attempt = 0; attempt < 3 && in_manager(tree, caption) == nullptr; ++attempt) {
+    const shown_item* tab = in_manager(tree, "Art-Net");
+    ASSERT_NE(tab, nullptr) << "the I/O Manager has no Art-Net tab";
+    click(tab->area);
+    tree = wait_for_tree(*process, [&](const item_tree& t) { return in_manager(t, caption) != nullptr; });
+  }
+  const shown_item* label = in_manager(tree, caption);
+  ASSERT_NE(label, nullptr) << "the Art-Net page did not show";
+  EXPECT_NE(in_manager(tree, "Not bound"), nullptr) << "the status of a node bound to no interface";
+  EXPECT_EQ(in_manager(tree, "Send : 0Hz"), nullptr);
+  // The combo stands in the settings box beside the caption.
+  constexpr int combo_type = 12;
+  const shown_item* combo = nullptr;
+  for (const shown_item& it : tree.items())
+    if (it.type == combo_type && it.parent == label->parent && it.area.y >= label->area.bottom()) {
+      combo = &it;
+      break;
+    }
+  ASSERT_NE(combo, nullptr) << "no interface combo under the caption";
+  const rectangle combo_area = combo->area;
+  const std::string loopback = "localhost : 127.0.0.1";
+  for (int attempt = 0; attempt < 3 && tree.find_label(loopback) == nullptr; ++attempt) {
+    click(combo_area);
+    tree = wait_for_tree(*process, [&](const item_tree& t) { return t.find_label(loopback) != nullptr; });
+  }
+  EXPECT_NE(tree.find_label(loopback), nullptr) << "the opened combo lists the loopback interface";
+  EXPECT_NE(tree.find_label("Art-Net disabled"), nullptr);
+  x.send_chord(window, {}, "Escape");
   x.request_close(window);
   const auto result = process->finish(60000);
   EXPECT_FALSE(result.timed_out) << result.output;

@@ -228,7 +228,7 @@ class graph_interface : public undoable_object {
   void push_action(std::unique_ptr<undo_action> action);
   // The graph view's events, the graph named by their string id.
   void on_graph_view_event(oglui::event& e);
-  // A warning at most once a second per stamp; the first pass only starts the clock.
+  // A warning at most once a second per stamp (a stamp below 0: none yet); the first is written at once.
   static void warn_rate_limited(std::int64_t& stamp, const std::string& text);
   // The graph named by a text starting with its id in decimal; null when unreadable.
   graph* graph_of_string_id(const std::string& text) const;

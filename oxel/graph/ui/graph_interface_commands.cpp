@@ -79,12 +79,10 @@ graph_interface::link_list bridge(graph& g, int x, const graph_interface::link_l
 }  // namespace
 
 void graph_interface::warn_rate_limited(std::int64_t& stamp, const std::string& text) {
+  // The first warning of its kind is written at once; repeats within the
+  // interval are left out (a clock set back ends the interval).
   const std::int64_t now = timing::get_system_time_ms_64();
-  if (stamp < 0) {
-    stamp = now;
-    return;
-  }
-  if (now - stamp <= warning_interval_ms) return;
+  if (stamp >= 0 && now >= stamp && now - stamp <= warning_interval_ms) return;
   stamp = now;
   singleton<log_manager>::get_instance()->add_message(
       text + "\n(Note: This issue may have been triggered several times.)", WARNING, "graph manager");

@@ -94,7 +94,7 @@ bool pjlink_projector_device::parse_line(const std::string& line) {
       return true;
     }
     greeted_ = true;
-    reply_received();
+    reply_received(false);
     std::vector<std::string> waiting;
     waiting.swap(held_);
     for (const std::string& command : waiting) send(command);

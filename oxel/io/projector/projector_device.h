@@ -149,7 +149,9 @@ class projector_device : public io_device {
   void log_feedback(const std::string& message) const;
   // A request went out whose reply is due; each reply settles one.
   void await_reply();
-  void reply_received();
+  // `to_a_request` false: a greeting, which settles the awaited reply but
+  // does not end a logged silence.
+  void reply_received(bool to_a_request = true);
   // Forgets every awaited reply (the link was closed).
   void forget_awaited_replies();
   // When the oldest awaited reply is overdue: the device counts as not
@@ -175,6 +177,7 @@ class projector_device : public io_device {
   int awaited_replies_ = 0;
   std::int64_t awaited_since_ms_ = 0;  // when the oldest awaited reply became due
   std::string received_bytes_;         // of the current link, after its last complete message
+  bool silence_reported_ = false;      // "no reply" was logged and no reply came since
 };
 
 // What the page says of the link: "Connected", "Not Connected", and why a

@@ -223,7 +223,12 @@ void projector_device::await_reply() {
   if (awaited_replies_++ == 0) awaited_since_ms_ = timing::get_system_time_ms_64();
 }
 
-void projector_device::reply_received() {
+void projector_device::reply_received(bool to_a_request) {
+  // A greeting comes with every new connection: only an answer ends a silence.
+  if (silence_reported_ && to_a_request) {
+    log_info.begin_message("io.projector_device") << "Projector " << tcp_address << " answers again" << log_end;
+    silence_reported_ = false;
+  }
   current_status.answering = true;
   if (awaited_replies_ == 0) return;
   // The next awaited reply is timed from now: a projector works through its requests in turn.
@@ -234,9 +239,12 @@ void projector_device::forget_awaited_replies() { awaited_replies_ = 0; }
 
 bool projector_device::reconnect_when_overdue() {
   if (awaited_replies_ == 0 || timing::get_system_time_ms_64() - awaited_since_ms_ <= reply_timeout_ms_) return false;
-  log_warning.begin_message("io.projector_device")
-      << "Projector " << tcp_address << " gave no reply within " << reply_timeout_ms_ << " ms: connecting again"
-      << log_end;
+  // Said once when the projector stops answering, not at every new try.
+  if (!silence_reported_)
+    log_warning.begin_message("io.projector_device")
+        << "Projector " << tcp_address << " gave no reply within " << reply_timeout_ms_ << " ms: connecting again"
+        << log_end;
+  silence_reported_ = true;
   current_status.answering = false;
   forget_awaited_replies();
   disconnect();

@@ -111,8 +111,9 @@ class time_engine {
   int receive_sync_datagrams();
   // One received datagram: a valid one from another server, newer than the
   // last of that sender, fills the table and stamps the synchronisation.
-  // Own, stale, short and malformed datagrams are dropped with a throttled
-  // log line; a second master is reported once. True when taken.
+  // Own datagrams (the loopback of this clock's sends) are dropped silently;
+  // stale, short and malformed ones with a throttled log line; a second
+  // master is reported once. True when taken.
   bool accept_sync_datagram(std::string_view bytes);
 
   // The catch-up of a follower: the clock runs at play speed x (1 + trim)

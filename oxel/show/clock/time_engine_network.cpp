@@ -196,7 +196,8 @@ bool time_engine::accept_sync_datagram(std::string_view bytes) {
   if (result != free_run_sync_decode_result::ok) {
     dropped = describe(result);
   } else if (datagram.sender_id == sender_id_) {
-    dropped = "own";
+    // The loopback of this clock's own send: expected at every frame, not a fault.
+    return false;
   } else {
     const auto last = last_sequence_by_sender_.find(datagram.sender_id);
     if (last != last_sequence_by_sender_.end() &&

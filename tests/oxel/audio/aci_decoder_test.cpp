@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "oxel/singleton.h"
 #include "oxel/video/vci_media_file_decoder.h"
 #include "tests/oxel/video/vci_clip_support.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -89,7 +92,7 @@ TEST_F(aci_decoder_test, blocks_hold_the_file_samples_forwards_and_reversed) {
   d.set_volume(100.0);
   d.set_play_speed(1.0);
   EXPECT_TRUE(d.is_playing());
-  devices()->start_device(48000, 64);
+  devices()->start_device(48000, 64, audio_device_manager::device_clock::caller);
   auto first = next_block(d);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->frame_count, 64);
@@ -136,7 +139,7 @@ TEST_F(aci_decoder_test, loop_modes_at_the_ends) {
       {"once forwards", video::loop_mode_once, 1.0, 960, join({run(960, 1, 40), std::vector<std::int64_t>(88, -1)})},
       {"once backwards", video::loop_mode_once, -1.0, 30, join({run(29, -1, 30), std::vector<std::int64_t>(98, -1)})},
   };
-  devices()->start_device(48000, 64);
+  devices()->start_device(48000, 64, audio_device_manager::device_clock::caller);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     aci_media_file_decoder d;
@@ -167,7 +170,7 @@ TEST_F(aci_decoder_test, device_rate_and_speed_set_the_file_frames_of_a_block) {
   aci_media_file_decoder d;
   ASSERT_TRUE(d.open(write_pair("rate", 2000), false));
   d.set_volume(100.0);
-  devices()->start_device(44100, 64);
+  devices()->start_device(44100, 64, audio_device_manager::device_clock::caller);
   for (const double speed : {1.0, 2.0, 0.5}) {
     SCOPED_TRACE(speed);
     d.set_play_speed(speed);
@@ -202,7 +205,7 @@ TEST_F(aci_decoder_test, volume_scales_float_and_truncates_integer_samples) {
       data.write(reinterpret_cast<const char*>(&v), 4);
     }
   }
-  devices()->start_device(48000, 64);
+  devices()->start_device(48000, 64, audio_device_manager::device_clock::caller);
   for (const double volume : {100.0, 50.0}) {
     aci_media_file_decoder ints;
     ASSERT_TRUE(ints.open(base, false));
@@ -265,7 +268,7 @@ TEST_F(aci_decoder_test, clip_companion_resyncs_beyond_the_tolerance_and_its_thr
   const std::string clip = folder.file("clip.vci");
   ASSERT_TRUE(video::clips::write_generated_clip(clip, 8, 8, 8, 100, 25.0));
   write_pair("clip", 48000 * 4);
-  devices()->start_device(48000, 64);
+  devices()->start_device(48000, 64, audio_device_manager::device_clock::caller);
   video::vci_media_file_decoder v;
   ASSERT_TRUE(v.open_read_file(clip, false));
   EXPECT_TRUE(v.has_audio());
@@ -289,6 +292,34 @@ TEST_F(aci_decoder_test, clip_companion_resyncs_beyond_the_tolerance_and_its_thr
   EXPECT_NEAR(sound->get_time(), 2.08, 0.001);
   v.close();
   EXPECT_FALSE(v.get_companion());
+}
+
+// On the device's own clock, as the program runs it, the sound plays on by
+// itself: its head follows the blocks the device has played, and its queue
+// never holds more than ten blocks however long it plays.
+TEST_F(aci_decoder_test, on_the_devices_own_clock_the_sound_plays_on_with_a_bounded_queue) {
+  const std::string base = write_pair("long", 48000 * 4);
+  devices()->start_device(48000, 256);
+  std::atomic<std::int64_t> heard{0};
+  aci_media_file_decoder d;
+  devices()->set_play_observer([&](const audio_device_manager::played_block& p) {
+    if (p.queue == &d.get_queue()) heard += p.block->source_frame_count;
+  });
+  ASSERT_TRUE(d.open(base, true));
+  d.play();
+  std::size_t most_queued = 0;
+  const bool played = oxel::test::eventually([&] {
+    most_queued = std::max(most_queued, d.get_queue().get_queued_count());
+    return d.get_time() >= 1.5;
+  });
+  devices()->set_play_observer(nullptr);
+  const double at = d.get_time();
+  d.close();
+  ASSERT_TRUE(played) << "the head stayed at " << at << " s";
+  EXPECT_LE(most_queued, 10u);
+  // The head is what was heard, not what was read ahead.
+  EXPECT_LE(at * 48000, static_cast<double>(heard.load()));
+  EXPECT_GE(devices()->get_blocks_played() * 256, heard.load());
 }
 
 // The clip opens its sound only while its volume is above 0: 0 -> 50

@@ -139,7 +139,7 @@ TEST_F(artnet_page, shows_the_settings_the_interfaces_and_no_activity) {
   ASSERT_NE(item<oglui::toggle>(artnet::server_toggle), nullptr);
   EXPECT_EQ(item<oglui::toggle>(artnet::server_toggle)->get_label(), "Enable Art-Net Server");
   EXPECT_EQ(item<oglui::toggle>(artnet::always_receive_toggle)->get_label(), "Always Receive");
-  EXPECT_EQ(text_of(artnet::status_label), "No Activity");
+  EXPECT_EQ(text_of(artnet::status_label), "Not bound") << "a node bound to no interface";
   EXPECT_EQ(text_of(artnet::frequency_field), "30");
   EXPECT_EQ(text_of(artnet::fill_field), "255");
   EXPECT_EQ(text_of(artnet::expression_field), "all");
@@ -212,6 +212,7 @@ TEST_F(artnet_page, item_events_change_the_node_and_the_page_follows) {
   node->start(static_cast<int>(loopback_record_subnet), port);
   ASSERT_TRUE(node->is_running());
   node->update_ui();
+  EXPECT_EQ(text_of(artnet::status_label), "No Activity") << "bound, nothing sent or received yet";
   EXPECT_EQ(item<oglui::combo>(artnet::interfaces_combo)->get_selected_name(), "localhost : 127.0.0.1");
   send(artnet::interfaces_combo, oglui::event_type::selection_changed, [](oglui::event& e) { e.i_value = 0; });
   EXPECT_FALSE(node->is_running());

@@ -191,12 +191,14 @@ TEST(midi_interface_test, opening_the_devices_opens_the_configured_ports_by_desc
   EXPECT_TRUE(ports->send(2, full_frame(1, 1, 1, 1, 3)));
   EXPECT_TRUE(ports->open_output_ports().empty());
   EXPECT_FALSE(mappings->is_sync_requested()) << "no output opened";
+  EXPECT_FALSE(mappings->is_refresh_requested()) << "no output opened";
 
   midi.set_configured_devices({record(midi_interface::output_port_type, "Synth", "1")});
   midi.open_devices();
   EXPECT_EQ(ports->open_input_count(), 0);
   EXPECT_EQ(ports->open_output_ports(), std::vector<int>{1});
   EXPECT_TRUE(mappings->is_sync_requested()) << "an output opened: the mapped values go out";
+  EXPECT_TRUE(mappings->is_refresh_requested()) << "and the mapping panel is built again";
   const std::vector<io_device*> outputs = midi.get_output_devices();
   ASSERT_EQ(outputs.size(), 2u);
   EXPECT_EQ(outputs[1]->get_device_info(), record(midi_interface::output_port_type, "Synth", "1"));

@@ -335,25 +335,40 @@ TEST(pjlink_projector_device, a_reply_cut_over_two_reads_is_read_whole) {
 
 // A projector that accepts the connection and then stays silent (no
 // greeting, or no reply to a query) is shown as not answering and connected
-// to again; its first reply on the new connection clears that.
+// to again; its first reply on the new connection clears that. The log says
+// each change once: silent (not at every new try, though each new connection
+// brings a greeting), and answering a request again.
 TEST(pjlink_projector_device, a_silent_projector_is_shown_as_not_answering_and_connected_to_again) {
   for (const std::string& greeting : {std::string(), std::string("PJLINK 0\r")}) {
     projector_peer peer(greeting);
     pjlink_projector_device device(1, info(504, "PJLink"));
     device.set_reply_timeout_ms(200);
+    const oxel::test::log_capture log;
     aim(device, peer);
     EXPECT_TRUE(test::drive(device, peer, [&] { return !device.get_published_status().answering; })) << greeting;
     EXPECT_EQ(link_text(device).find("no reply") != std::string::npos || !device.is_connected(), true)
         << link_text(device);
-    EXPECT_TRUE(test::drive(device, peer, [&] { return peer.accepted() >= 2; })) << "connected again";
+    EXPECT_TRUE(test::drive(device, peer, [&] { return peer.accepted() >= 3; })) << "connected again, twice";
     EXPECT_FALSE(device.get_published_status().answering) << "until a reply comes";
-    // The projector wakes up: it greets and answers the queries on the newest connection.
+    EXPECT_EQ(log.count(WARNING, "gave no reply"), 1) << "said once, not at each new try";
+    // The projector wakes up: it greets and answers the queries on the newest
+    // connection (given time enough now not to be connected to again meanwhile).
+    device.set_reply_timeout_ms(projector_device::default_reply_timeout_ms);
     if (greeting.empty()) {
       EXPECT_TRUE(test::drive(device, peer, [&] { return device.is_connected(); }));
       peer.send("PJLINK 0\r");
     }
     EXPECT_TRUE(test::drive(device, peer, [&] { return device.get_published_status().answering; })) << greeting;
     EXPECT_EQ(link_text(device), "Connected");
+    EXPECT_EQ(log.count(INFO, "answers again"), 0) << "a greeting is no answer";
+    // A request on the newest connection, and its answer.
+    const std::size_t heard = peer.received().size();
+    device.request_status(0);
+    EXPECT_TRUE(test::drive(device, peer, [&] { return peer.received().size() > heard; }));
+    peer.send("%1POWR=1\r");
+    EXPECT_TRUE(test::drive(device, peer, [&] { return log.count(INFO, "answers again") == 1; }))
+        << "the first answer to a request ends the silence";
+    EXPECT_EQ(log.count(WARNING, "gave no reply"), 1);
   }
 }
 

@@ -3,6 +3,7 @@
 // tables' controls change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -564,4 +565,54 @@ TEST_F(mapping_panel, while_learning_the_learned_item_ends_the_current_presets_t
   ASSERT_EQ(added.at("No Type").size(), 1u);
   EXPECT_EQ(added.at("No Type")[0].local_event.name, "Speed");
   EXPECT_EQ(added.at("No Type")[0].external_event.rescale_max, 1.0);
+}
+
+namespace {
+
+// Every text an item of the subtree shows: its label, its tooltip and, for a
+// combo, its entries' names.
+void shown_texts(ui_ns::item* it, std::vector<std::string>& out) {
+  out.push_back(it->get_label());
+  out.push_back(it->get_tooltip());
+  if (auto* choice = dynamic_cast<ui_ns::combo*>(it))
+    for (int i = 0; i < choice->get_item_count(); ++i) out.push_back(choice->get_item(i)->name);
+  if (auto* list = dynamic_cast<ui_ns::list*>(it))
+    for (ui_ns::list_item* row : list->get_list_items()) shown_texts(row, out);
+  if (auto* box = dynamic_cast<ui_ns::container*>(it))
+    for (ui_ns::item* child : box->get_items())
+      if (child != nullptr) shown_texts(child, out);
+}
+
+}  // namespace
+
+// A mapping of each device kind, its local item named by a string id in the
+// saved form's tags (a sequence alone, as a MIDI mapping of a sequence's item
+// has it, down to an effect's parameter): no text of the table shows a tag,
+// and the ID column reads the item in words.
+TEST_F(mapping_panel, no_row_of_any_mapping_kind_shows_the_saved_forms_tags) {
+  const struct {
+    const char* sid;
+    const char* id_text;
+  } locals[] = {{"</sid>", "20000148 - Seq"},
+                {"</sid> 3 ", "20000148 - Seq 3"},
+                {"</sid> 1 </ssid> 2 </cid> 12 ", "20000148 - Seq 1 Sub 2 Clip 12"},
+                {"</cid> 4 </modid> 2 </keyid> 9 </paramid> 7", "20000148 - Clip 4 FX 2 Key 9 Param 7"}};
+  const char* devices[] = {"Audio Analysis", "Kalvex", "MIDI", "Art-Net", "Keyboard", "Network Protocol"};
+  for (const char* device : devices)
+    for (const auto& local : locals) {
+      mapping_data m = make_mapping(device, "Level", 1, local.sid);
+      m.local_event.id = 20000148;
+      manager().add_mapping(m);
+    }
+  build();
+  ASSERT_FALSE(tables().empty());
+  ASSERT_EQ(names(tables()[0]).size(), std::size(devices) * std::size(locals));
+  std::vector<std::string> texts;
+  shown_texts(tables()[0], texts);
+  for (const std::string& text : texts) EXPECT_EQ(text.find('<'), std::string::npos) << text;
+  // Each local item's ID cell and its tooltip, in every device's row.
+  for (const auto& local : locals)
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(local.id_text)),
+              static_cast<std::ptrdiff_t>(2 * std::size(devices)))
+        << local.id_text;
 }

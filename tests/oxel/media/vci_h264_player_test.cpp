@@ -294,7 +294,7 @@ TEST_F(vci_h264_player_test, a_clip_plays_with_its_sound) {
     }
   }
   auto* devices = singleton<audio::audio_device_manager>::get_instance();
-  devices->start_device(48000, 32);
+  devices->start_device(48000, 32, audio::audio_device_manager::device_clock::caller);
   std::vector<float> heard;
   {
     player p(true);

@@ -92,13 +92,16 @@ TEST_F(sync_test, a_clock_takes_new_datagrams_of_other_servers_only) {
   EXPECT_TRUE(follower.accept_sync_datagram(datagram_of(5, 10, {{1, 100}})));
   EXPECT_EQ(follower.get_time_since_last_sync(), 0);
   clock.advance_ms(10);
+  // Its own datagram, heard back through the loopback, is dropped without a word.
+  EXPECT_FALSE(follower.accept_sync_datagram(datagram_of(follower.get_sender_id(), 50, {{1, 999}})));
+  EXPECT_EQ(log.count(WARNING, dropped), 0);
   EXPECT_FALSE(follower.accept_sync_datagram(datagram_of(5, 10, {{1, 999}})));  // stale: same number
   EXPECT_FALSE(follower.accept_sync_datagram(datagram_of(5, 9, {{1, 999}})));   // stale: older
   EXPECT_FALSE(follower.accept_sync_datagram(datagram_of(follower.get_sender_id(), 50, {{1, 999}})));  // own
   EXPECT_FALSE(follower.accept_sync_datagram("VDFR"));                          // short
   EXPECT_EQ(follower.get_time_since_last_sync(), 10);
   EXPECT_EQ(follower.get_sync_table(), (std::map<int, std::int64_t>{{1, 100}}));
-  // One throttled line for the four drops; another once 3000 ms have passed.
+  // One throttled line for the drops (the first of them); another once 3000 ms have passed.
   EXPECT_EQ(log.count(WARNING, dropped), 1);
   clock.advance_ms(3000);
   EXPECT_FALSE(follower.accept_sync_datagram(datagram_of(5, 3, {})));

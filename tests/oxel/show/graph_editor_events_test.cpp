@@ -196,15 +196,18 @@ TEST_F(graph_editor_events, a_view_event_naming_no_graph_warns_once_a_second_and
     EXPECT_TRUE(panel.oglui_callback(e)) << "the event is consumed";
   };
   nameless(false);
-  EXPECT_EQ(log.count(WARNING, warning), 0) << "the first one only starts the clock";
-  now_us += 1.2e6;
-  nameless(true);
-  EXPECT_EQ(log.count(WARNING, warning), 0) << "a remote event never warns";
-  nameless(false);
-  EXPECT_EQ(log.count(WARNING, "(Note: This issue may have been triggered several times.)"), 1);
+  EXPECT_EQ(log.count(WARNING, warning), 1) << "the first one is written at once";
   now_us += 0.5e6;
   nameless(false);
-  EXPECT_EQ(log.count(WARNING, warning), 1);
+  EXPECT_EQ(log.count(WARNING, warning), 1) << "a repeat within the second is left out";
+  now_us += 0.7e6;
+  nameless(true);
+  EXPECT_EQ(log.count(WARNING, warning), 1) << "a remote event never warns";
+  nameless(false);
+  EXPECT_EQ(log.count(WARNING, "(Note: This issue may have been triggered several times.)"), 2);
+  now_us += 0.5e6;
+  nameless(false);
+  EXPECT_EQ(log.count(WARNING, warning), 2);
   EXPECT_EQ(m->get_position(), (std::array<int, 2>{30, 30})) << "nothing changes";
 }
 
@@ -268,11 +271,10 @@ TEST_F(graph_editor_events, the_same_search_text_refreshes_once_and_a_list_witho
   twice.event_type = oglui::event_type::mouse_double_click;
   twice.caller_id = sin_generator;
   twice.string_id = "-1";
-  // The first event of a process only stamps the time; after an earlier case's
-  // it warns at once. Either way the next warning waits a second.
+  // The first event warns at once; the next warning waits a second.
   panel.oglui_callback(twice);
   const auto first = log.count(WARNING, warning);
-  EXPECT_LE(first, 1);
+  EXPECT_EQ(first, 1);
   now_us += 0.5e6;
   panel.oglui_callback(twice);
   EXPECT_EQ(log.count(WARNING, warning), first);

@@ -669,18 +669,18 @@ TEST_F(graph_editor, a_refused_link_move_warns_once_a_second_and_one_undo_brings
   };
   const std::string warning = "Cannot link these modules, an infinite loop will be generated.";
   refuse();
-  EXPECT_EQ(log.count(WARNING, warning), 0) << "the first refusal only starts the clock";
+  EXPECT_EQ(log.count(WARNING, warning), 1) << "the first refusal is said at once";
   undo().undo();
   EXPECT_EQ(links(), before);
   now_us += 500e3;
   refuse();
-  EXPECT_EQ(log.count(WARNING, warning), 0);
+  EXPECT_EQ(log.count(WARNING, warning), 1);
   now_us += 700e3;
   refuse();
-  EXPECT_EQ(log.count(WARNING, warning), 1);
+  EXPECT_EQ(log.count(WARNING, warning), 2);
   now_us += 100e3;
   refuse();
-  EXPECT_EQ(log.count(WARNING, warning), 1);
+  EXPECT_EQ(log.count(WARNING, warning), 2);
   timing::set_time_source(nullptr);
 }
 

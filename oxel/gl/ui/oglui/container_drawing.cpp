@@ -136,7 +136,7 @@ void container::draw_content(const vector2i& origin, float alpha) {
         gl::put_strip_quad(v, left, top, right, bottom);
       }
       background_geometry_->unmap_buffer();
-      background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4);
+      ui->draw_flat([this] { background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4); });
     }
 
     if (background_texture_ && background_texture_->is_valid()) {

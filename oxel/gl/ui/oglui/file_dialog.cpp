@@ -27,6 +27,7 @@ oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
 int file_dialog::sort_mode = 0;
 file_dialog_view_settings file_dialog::view_settings;
 std::map<std::string, std::string> file_dialog::last_folders;
+file_dialog::folder_store file_dialog::kept_folders;
 
 file_dialog::file_dialog(const std::string& title, int id, bool blocks_shortcuts,
                          const message_box_button& confirm, const message_box_button& cancel,
@@ -42,6 +43,9 @@ file_dialog::file_dialog(const std::string& title, int id, bool blocks_shortcuts
                                                         true, 0, 0, "", 0, 0);
   network_root_ = std::make_shared<file_browser_entry>(detail::network_name, detail::network_name,
                                                        true, 0, 0, "", 0, 0);
+  // The first dialog of a kind in a session opens where the last session left it.
+  if (!last_folders.contains(kind_) && kept_folders.load)
+    if (std::string kept = kept_folders.load(kind_); !kept.empty()) last_folders[kind_] = std::move(kept);
   const auto remembered = last_folders.find(kind_);
   const std::string start = remembered != last_folders.end() && win32::is_directory(remembered->second)
                                 ? remembered->second

@@ -166,6 +166,14 @@ class file_dialog : public message_box {
   // The folder each kind of dialog (its title and mode) was last confirmed in,
   // for the rest of the session: the next dialog of that kind opens there.
   static std::map<std::string, std::string> last_folders;
+  // Where those folders are kept between sessions (the program gives its
+  // user settings): `load` answers a kind's folder, empty when none is kept;
+  // `save` keeps one. Without them the folders last for the session.
+  struct folder_store {
+    std::function<std::string(const std::string& kind)> load;
+    std::function<void(const std::string& kind, const std::string& folder)> save;
+  };
+  static folder_store kept_folders;
 
   // Shows the dialog's own one-button message "File browser".
   static void show_notice(const std::string& message);

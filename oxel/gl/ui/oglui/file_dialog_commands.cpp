@@ -52,7 +52,11 @@ void file_dialog::on_button_3(const event& e) {
 }
 
 void file_dialog::press_button(int index, const std::string& result) {
-  if (current_folder_ && win32::is_directory(current_folder_->get_path())) last_folders[kind_] = current_folder_->get_path();
+  if (current_folder_ && win32::is_directory(current_folder_->get_path())) {
+    const std::string& folder = current_folder_->get_path();
+    if (last_folders[kind_] != folder && kept_folders.save) kept_folders.save(kind_, folder);
+    last_folders[kind_] = folder;
+  }
   buttons_[static_cast<std::size_t>(index)].event.s_value = result;
   choose(index);
 }

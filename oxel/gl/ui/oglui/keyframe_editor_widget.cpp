@@ -358,14 +358,14 @@ void keyframe_editor_widget::draw(const vector2i& origin, float alpha) {
   const color4 grid(0.8, 0.8, 0.8, 1.0);
   // Background and the clip's range.
   flat(color4(0.2, 0.2, 0.2, 1.0), o);
-  gfx->draw_rectangle(x, y, w, h);
+  ui->draw_flat([&] { gfx->draw_rectangle(x, y, w, h); });
   const double span_f = span_frames();
   if (span_f > 0.0) {
     float left = x + static_cast<float>(static_cast<double>(clip_start) / span_f * w);
     float right = x + static_cast<float>(static_cast<double>(clip_end) / span_f * w);
     if (std::floor(left) == std::floor(right)) right = x + w;
     flat(color4(0.1, 0.1, 0.1, 1.0), o);
-    gfx->draw_rectangle(left, y, right - left, h);
+    ui->draw_flat([&] { gfx->draw_rectangle(left, y, right - left, h); });
   }
   // Value grid.
   const int n = std::max(grid_subdivisions, 0);

@@ -26,6 +26,7 @@ oglui_interface* live_interface() {
 
 oglui_interface::oglui_interface()
     : program_(std::make_unique<gl::cg::fragment_program>()),
+      flat_program_(std::make_unique<gl::cg::fragment_program>()),
       skin_(make_gl_skin_texture),
       item_factory_(new item_factory()) {
   singleton<oglui_interface>::set_single_thread_id(threading::get_current_thread_id());

@@ -383,6 +383,11 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void set_shader_state(int colorize, float alpha, float intensity, bool ignore_global_brightness);
   void set_shader_state_color(const color4& color, int colorize, float alpha, float intensity,
                               bool ignore_global_brightness);
+  // Runs `draw` through the toolkit's flat colour program when the state set
+  // last is a flat colour (modes 3 and 4), else through the bound program: the
+  // same colours, without the texture read every fragment of the full program
+  // pays. For the large fills (window and panel backgrounds).
+  void draw_flat(const std::function<void()>& draw);
   // Above 1 the program brightens; below 1 the frame darkens the whole surface.
   void set_global_brightness(float brightness);
   float get_global_brightness() const;
@@ -450,10 +455,15 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // Records the "oglui_action" of an event that carries undo and redo events,
   // unless it comes from automation or undo recording is off.
   void record_undo_action(const event& e);
+  // Sets a parameter both programs share (brightness, colour brightness).
+  void set_program_parameter(int parameter_id, float value);
 
   mouse_listeners mouse_listeners_;
   key_listeners key_listeners_;
   std::unique_ptr<gl::cg::fragment_program> program_;
+  std::unique_ptr<gl::cg::fragment_program> flat_program_;
+  // The colorize mode set last through set_shader_state_color.
+  int shader_colorize_ = 0;
   item* focus_item_ = nullptr;
   item* hover_item_ = nullptr;
   item* drop_target_ = nullptr;

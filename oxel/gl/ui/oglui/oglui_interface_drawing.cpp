@@ -42,16 +42,34 @@ void oglui_interface::set_shader_state_color(const color4& color, int colorize, 
                                              float intensity, bool ignore_global_brightness) {
   glColor4f(static_cast<float>(color.x()) * intensity, static_cast<float>(color.y()) * intensity,
             static_cast<float>(color.z()) * intensity, static_cast<float>(color.w()) * alpha);
-  program_->set_parameter_1f(detail::program_colorize, static_cast<float>(colorize));
-  program_->set_parameter_1f(detail::program_intensity, intensity);
-  program_->set_parameter_1f(detail::program_ignore_global_brightness,
-                            ignore_global_brightness ? 1.0f : 0.0f);
+  shader_colorize_ = colorize;
+  for (gl::cg::fragment_program* program : {program_.get(), flat_program_.get()}) {
+    if (!program->is_loaded()) continue;
+    program->set_parameter_1f(detail::program_colorize, static_cast<float>(colorize));
+    program->set_parameter_1f(detail::program_intensity, intensity);
+    program->set_parameter_1f(detail::program_ignore_global_brightness, ignore_global_brightness ? 1.0f : 0.0f);
+  }
+}
+
+void oglui_interface::draw_flat(const std::function<void()>& draw) {
+  const bool flat = shader_colorize_ == 3 || shader_colorize_ == 4;
+  if (!flat || !flat_program_->is_loaded() || !program_->is_loaded()) {
+    draw();
+    return;
+  }
+  flat_program_->bind();
+  draw();
+  program_->bind();
+}
+
+void oglui_interface::set_program_parameter(int parameter_id, float value) {
+  for (gl::cg::fragment_program* program : {program_.get(), flat_program_.get()})
+    if (program->is_loaded()) program->set_parameter_1f(parameter_id, value);
 }
 
 void oglui_interface::set_global_brightness(float brightness) {
   global_brightness_ = brightness;
-  if (program_->is_loaded())
-    program_->set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
+  if (program_->is_loaded()) set_program_parameter(detail::program_global_brightness, std::max(brightness, 1.0f));
 }
 
 float oglui_interface::get_global_brightness() const { return std::max(global_brightness_, 1.0f); }
@@ -65,6 +83,7 @@ void oglui_interface::draw_text(item_texture& cache, int x, int y, const std::st
   program_->set_parameter_1f(detail::program_colorize, 5.0f);
   program_->set_parameter_1f(detail::program_intensity, 1.0f);
   program_->set_parameter_1f(detail::program_ignore_global_brightness, 0.0f);
+  shader_colorize_ = 5;
   if (text.empty()) return;
   font_manager* fonts = singleton<font_manager>::get_instance();
   const gl::font_style style = style_of(font);

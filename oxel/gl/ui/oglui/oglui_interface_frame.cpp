@@ -43,8 +43,9 @@ void oglui_interface::load_program() {
   if (program_->is_loaded()) return;
   program_->load(oglui_fp_source, "oglui_fp");
   if (!program_->is_loaded()) return;
-  program_->set_parameter_1f(detail::program_global_brightness, std::max(global_brightness_, 1.0f));
-  program_->set_parameter_1f(detail::program_color_brightness, color_brightness_);
+  flat_program_->load(oglui_flat_fp_source, "oglui_flat_fp");
+  set_program_parameter(detail::program_global_brightness, std::max(global_brightness_, 1.0f));
+  set_program_parameter(detail::program_color_brightness, color_brightness_);
 }
 
 void oglui_interface::render_frame() {
@@ -81,8 +82,7 @@ void oglui_interface::render_frame() {
   if (darkened) {
     global_brightness_ = (1.0f - dim_level_) * brightness;
     // Not raised to 1 as the brightness setting is: the program is what darkens.
-    if (program_->is_loaded())
-      program_->set_parameter_1f(detail::program_global_brightness, global_brightness_);
+    if (program_->is_loaded()) set_program_parameter(detail::program_global_brightness, global_brightness_);
   }
 
   gl::gl_vbo::delete_pending_buffers();
@@ -96,8 +96,7 @@ void oglui_interface::render_frame() {
 
   render_modal_stack(dimming_);
   global_brightness_ = brightness;
-  if (program_->is_loaded())
-    program_->set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
+  if (program_->is_loaded()) set_program_parameter(detail::program_global_brightness, std::max(brightness, 1.0f));
   render_modal_top();
 
   if (popup_ && popup_->is_zoomable()) popup_->render(popup_->get_position(), 1.0f);

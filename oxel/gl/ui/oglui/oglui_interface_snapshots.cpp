@@ -42,7 +42,7 @@ void oglui_interface::save_snapshots(bool all) {
   // Pictures are taken at brightness 1; the user's setting comes back after.
   const float brightness = global_brightness_;
   global_brightness_ = 1.0f;
-  if (program_->is_loaded()) program_->set_parameter_1f(detail::program_global_brightness, 1.0f);
+  if (program_->is_loaded()) set_program_parameter(detail::program_global_brightness, 1.0f);
   gl::gl_vbo::delete_pending_buffers();
 
   std::vector<container*> chosen;

@@ -52,4 +52,27 @@ void oglui_fp()
 }
 )glsl";
 
+// The flat colour modes of the program above (3 and 4) alone, with the same
+// uniforms in the same order: the same colours, and no texture read.
+const std::string oglui_flat_fp_source = R"glsl(#version 120
+#extension GL_ARB_texture_rectangle : enable
+
+uniform sampler2DRect texture;
+uniform float colorize;
+uniform float global_brightness;
+uniform float color_brightness;
+uniform float intensity;
+uniform float ignore_global_brightness;
+
+void oglui_flat_fp()
+{
+  vec4 v = gl_Color;
+  vec4 o = colorize > 3.5 ? v : vec4(v.rgb * color_brightness, v.a);
+  if (ignore_global_brightness < 0.5)
+    o.rgb *= global_brightness;
+  o.rgb *= intensity;
+  gl_FragColor = o;
+}
+)glsl";
+
 }  // namespace oxel::oglui

@@ -9,5 +9,8 @@ namespace oxel::oglui {
 // global_brightness, color_brightness, intensity and ignore_global_brightness
 // (parameter indices 0 to 5).
 extern const std::string oglui_fp_source;
+// Its flat colour modes (3 and 4) alone, entry "oglui_flat_fp", with the same
+// uniforms and indices; it reads no texture.
+extern const std::string oglui_flat_fp_source;
 
 }  // namespace oxel::oglui

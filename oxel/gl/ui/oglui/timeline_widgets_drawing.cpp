@@ -212,7 +212,9 @@ void layer_widget::draw(const vector2i& origin, float alpha) {
     const double grey = is_enabled() ? 0.8 : 0.1;
     ui->set_shader_state_color(color4(grey, grey, grey, 1.0), 4, ui->get_widget_opacity() * a, 1.0f, false);
   }
-  gfx->draw_rectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+  ui->draw_flat([&] {
+    gfx->draw_rectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+  });
   fill(color4(0.0, 0.0, 0.0, 1.0), 1.0f, x, y, w, 1);
   fill(color4(1.0, 1.0, 1.0, 1.0), 1.0f, x, y + h - 1, w, 1);
   // The blocks, clipped to the row.

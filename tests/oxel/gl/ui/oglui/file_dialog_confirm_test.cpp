@@ -242,6 +242,56 @@ TEST_F(file_dialog_result, the_next_dialog_of_a_kind_opens_in_the_folder_the_las
   EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.path());
 }
 
+// With a store of the user's settings, a confirmed folder is kept there per
+// kind, and a later session's first dialog of that kind opens in it; a kept
+// folder that is gone leaves the caller's folder.
+TEST_F(file_dialog_result, the_folder_a_kind_was_confirmed_in_is_kept_for_the_next_session) {
+  make_folder("shots");
+  make_file("shots/s1.png");
+  std::map<std::string, std::string> kept;
+  int saves = 0;
+  // The store captures this case's locals: it goes with them, whatever fails.
+  const struct forget_store {
+    ~forget_store() { file_dialog::kept_folders = {}; }
+  } forget;
+  file_dialog::kept_folders = {[&](const std::string& kind) { return kept.contains(kind) ? kept[kind] : std::string(); },
+                               [&](const std::string& kind, const std::string& folder) {
+                                 kept[kind] = folder;
+                                 ++saves;
+                               }};
+  file_dialog::last_folders.clear();
+  open(file_dialog::open_file, {}, temp.path());
+  type_file_name("shots");
+  type_file_name("s1.png");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  ASSERT_EQ(answer().s_value, temp.file("shots/s1.png"));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.begin()->second, temp.file("shots"));
+
+  // A new session: nothing remembered but what the store keeps.
+  file_dialog::last_folders.clear();
+  open(file_dialog::open_file, {}, temp.path());
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.file("shots"));
+  type_file_name("s1.png");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_EQ(saves, 1) << "the same folder is not written again";
+  // Another kind has nothing kept: the caller's folder.
+  open(file_dialog::choose_folder, {}, temp.path());
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.path());
+  dialog->choose(1);
+  ui().deliver_events();
+
+  // The kept folder was removed since: the caller's folder again.
+  kept.begin()->second = temp.file("gone");
+  file_dialog::last_folders.clear();
+  open(file_dialog::open_file, {}, temp.path());
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.path());
+  dialog->choose(1);
+  ui().deliver_events();
+}
+
 TEST(file_dialog_typing, the_typed_prefix_grows_cycles_and_restarts) {
   struct step {
     char key;
