@@ -30,6 +30,7 @@
 #include "oxel/singleton.h"
 #include "platform/window/window.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/item_tree_program.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/file_text.h"
@@ -138,26 +139,15 @@ void write_band_colour_project(const std::string& project) {
   graphs.clear();
 }
 
-class audio_analysis_program : public oxel::test::program_fixture {
+class audio_analysis_program : public oxel::test::item_tree_program_fixture {
  protected:
   void SetUp() override {
-    program_fixture::SetUp();
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+    item_tree_program_fixture::SetUp();
     environment_.push_back("OXEL_SIMULATED_AUDIO_CHANNELS=2");
     environment_.push_back("OXEL_SIMULATED_AUDIO_TONE=1000");
   }
-  std::string tree_file() const { return folder_.file("items.txt"); }
   std::string io_file() const { return project() + "/config/default_save.io"; }
 
-  // Waits (bounded: 80 looks of at most 250 ms) until the tree passes `done`.
-  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
-    item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < 80 && !done(tree); ++look) {
-      process_->collect(250);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
-  }
   // Clicks what `pick` finds until the tree passes `done` (three clicks at most).
   item_tree click_until(unsigned long window, const std::function<const shown_item*(const item_tree&)>& pick,
                         const std::function<bool(const item_tree&)>& done) {
@@ -189,8 +179,6 @@ class audio_analysis_program : public oxel::test::program_fixture {
     return text;
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
 };
 
 // The section the page's new analyzer leaves in the I/O file.

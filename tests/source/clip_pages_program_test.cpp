@@ -35,6 +35,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/item_tree_program.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -108,34 +109,8 @@ std::array<int, 4> colour_box(const std::vector<std::uint8_t>& rgb, int width, c
   return box;
 }
 
-class clip_pages_program : public oxel::test::program_fixture {
+class clip_pages_program : public oxel::test::item_tree_program_fixture {
  protected:
-  void SetUp() override {
-    program_fixture::SetUp();
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
-  }
-  std::string tree_file() const { return folder_.file("items.txt"); }
-  std::string saved_file() const { return project() + "/config/default_save.vrx"; }
-
-  unsigned long start_program() {
-    process_ = start({"-no_splash"});
-    const unsigned long window =
-        oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window != 0) {
-      x_.focus(window);
-      x_.raise(window);
-    }
-    return window;
-  }
-  // Waits (bounded: 60 looks of at most 250 ms) until the tree passes `done`.
-  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
-    item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < 60 && !done(tree); ++look) {
-      process_->collect(250);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
-  }
   void click(unsigned long window, int x, int y, int button = 1) {
     x_.send_pointer(window, x, y, button, 1);
     x_.send_pointer(window, x, y, button, 0);
@@ -180,8 +155,6 @@ class clip_pages_program : public oxel::test::program_fixture {
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
 };
 
 // Whether the selected clip of `kind` in a saved project passes `check`;

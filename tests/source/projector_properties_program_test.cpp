@@ -31,6 +31,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/item_tree_program.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -111,34 +112,8 @@ bool near(const std::vector<std::uint8_t>& screen, int x, int y, const std::arra
   return true;
 }
 
-class projector_properties_program : public oxel::test::program_fixture {
+class projector_properties_program : public oxel::test::item_tree_program_fixture {
  protected:
-  void SetUp() override {
-    program_fixture::SetUp();
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
-  }
-  std::string tree_file() const { return folder_.file("items.txt"); }
-  std::string saved_file() const { return project() + "/config/default_save.vrx"; }
-
-  unsigned long start_program() {
-    process_ = start({"-no_splash"});
-    const unsigned long window =
-        oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window != 0) {
-      x_.focus(window);
-      x_.raise(window);
-    }
-    return window;
-  }
-  // Waits (bounded: 80 looks of at most 250 ms) until the tree passes `done`.
-  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
-    item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < 80 && !done(tree); ++look) {
-      process_->collect(250);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
-  }
   // Waits (bounded: 80 looks of at most 250 ms) until the screen passes `done`.
   std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
     std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);
@@ -194,8 +169,6 @@ class projector_properties_program : public oxel::test::program_fixture {
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
 };
 
 oxel::sg::projector* the_projector(oxel::sg::scene_graph& scene) {

@@ -54,6 +54,7 @@
 #include "tests/oxel/device/ostrel_test_support.h"
 #include "tests/oxel/device/projector_peer.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/item_tree_program.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -74,25 +75,10 @@ constexpr int screen_height = 1080;
 class pjlink_projector;
 
 // The program with the item tree it writes for the tests.
-class screen_program : public oxel::test::program_fixture {
+class screen_program : public oxel::test::item_tree_program_fixture {
  protected:
-  void SetUp() override {
-    program_fixture::SetUp();
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
-  }
-  std::string tree_file() const { return folder_.file("items.txt"); }
 
-  // Starts the program and waits for its main window; 0 when it never came.
-  unsigned long start_program() {
-    process_ = start({"-no_splash"});
-    const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window != 0) {
-      x_.focus(window);
-      x_.raise(window);
-    }
-    return window;
-  }
-  // Waits (bounded: 80 looks of at most 250 ms) until the tree the program
+  // Starts the program and waits for its main window; 0 when it never came.  // Waits (bounded: 80 looks of at most 250 ms) until the tree the program
   // wrote last passes `done`, and returns it.
   item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
     item_tree tree = item_tree::read(tree_file());
@@ -197,8 +183,6 @@ class screen_program : public oxel::test::program_fixture {
   void answer_the_camera_report(unsigned long window);
   void save_a_camera_preset(unsigned long window);
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
   std::string result_output_;
 };
 

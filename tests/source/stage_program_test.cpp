@@ -28,6 +28,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/item_tree_program.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
@@ -45,33 +46,8 @@ constexpr int screen_width = 1920;
 constexpr int screen_height = 1080;
 
 // The program on a project of its own, with the item tree it writes.
-class stage_program : public oxel::test::program_fixture {
+class stage_program : public oxel::test::item_tree_program_fixture {
  protected:
-  void SetUp() override {
-    program_fixture::SetUp();
-    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
-  }
-  std::string tree_file() const { return folder_.file("items.txt"); }
-  std::string saved_file() const { return project() + "/config/default_save.vrx"; }
-
-  unsigned long start_program() {
-    process_ = start({"-no_splash"});
-    const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window != 0) {
-      x_.focus(window);
-      x_.raise(window);
-    }
-    return window;
-  }
-  // Waits (bounded: 80 looks of at most 250 ms) until the tree passes `done`.
-  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
-    item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < 80 && !done(tree); ++look) {
-      process_->collect(250);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
-  }
   // The shown item with the label, once the tree holds it.
   std::optional<oxel::test::shown_item> item_labelled(const std::string& label) {
     const item_tree tree = wait_for_tree([&](const item_tree& t) { return t.find_label(label) != nullptr; });
@@ -119,8 +95,6 @@ class stage_program : public oxel::test::program_fixture {
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
 
-  oxel::test::x_window_client x_;
-  std::unique_ptr<oxel::test::child_process> process_;
 };
 
 }  // namespace stage_support

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/source/item_tree.h"
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+
+namespace oxel::test {
+
+// The program on a project of its own that writes the tree of its shown
+// windows and items (VARELO_TEST_ITEM_TREE), driven through the X server.
+class item_tree_program_fixture : public program_fixture {
+ protected:
+  void SetUp() override {
+    program_fixture::SetUp();
+    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+  }
+  std::string tree_file() const { return folder_.file("items.txt"); }
+  std::string saved_file() const { return project() + "/config/default_save.vrx"; }
+
+  // Starts the program and waits (bounded) for its main window, focused and
+  // raised; 0 when it never shows.
+  unsigned long start_program() {
+    process_ = start({"-no_splash"});
+    const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+    if (window != 0) {
+      x_.focus(window);
+      x_.raise(window);
+    }
+    return window;
+  }
+  // Waits (bounded: `looks` looks of at most 250 ms) until the tree passes `done`.
+  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done, int looks = 80) {
+    item_tree tree = item_tree::read(tree_file());
+    for (int look = 0; look < looks && !done(tree); ++look) {
+      process_->collect(250);
+      tree = item_tree::read(tree_file());
+    }
+    return tree;
+  }
+
+  x_window_client x_;
+  std::unique_ptr<child_process> process_;
+};
+
+}  // namespace oxel::test
