@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oxel/socket/socket_client.h"
+#include "oxel/socket/wake_signal.h"
 #include "oxel/threading/thread.h"
 
 namespace oxel::socket {
@@ -83,6 +84,9 @@ class tcp_client : public threading::thread {
   friend struct receive_seam;
 
   void step();
+  // Waits up to a millisecond for work: a line queued, a stop or another
+  // address asked for, or bytes from a connected peer.
+  void wait_for_work();
   // Sends up to `count` queued messages in order; what a stalled peer did not take stays queued.
   void send_messages(std::size_t count, const std::string& host, int port);
   // Sends what is left of the message in flight, as one piece when `in_one_piece`
@@ -126,6 +130,7 @@ class tcp_client : public threading::thread {
   bool join_needed_ = false;
   std::unique_ptr<detail::report_throttle> overflow_report_;
   std::unique_ptr<detail::report_throttle> partial_send_report_;
+  detail::wake_signal wake_;
 };
 
 }  // namespace oxel::socket
