@@ -131,6 +131,14 @@ void tcp_client::set_max_failed_attempts(int count) {
   max_failed_attempts_ = count;
 }
 
+void tcp_client::set_reconnect(bool on) {
+  {
+    std::lock_guard lock(client_mutex_);
+    reconnect_ = on;
+  }
+  wake_.raise();
+}
+
 void tcp_client::queue_line(const std::string& text) { queue_line(std::make_shared<const std::string>(text)); }
 
 void tcp_client::queue_line(shared_text text) {
@@ -233,6 +241,11 @@ void tcp_client::step() {
     host = host_;
     port = port_;
     up = connected_ && socket_.is_connected();
+    // Without reconnecting, a link is made only for lines still to send, and only once.
+    if (!up && !reconnect_ && (link_ended_ || (outgoing_.empty() && !in_flight_))) {
+      stop_from_thread();
+      return;
+    }
   }
   if (!up && !host.empty()) {
     {
@@ -382,6 +395,7 @@ void tcp_client::broken_check() {
   socket_.clear_broken();
   restart_message_in_flight();
   drop_unfinished_message("the connection ended");
+  link_ended_ = true;
 }
 
 void tcp_client::drop_unfinished_message(const char* why) {

@@ -50,6 +50,11 @@ class tcp_client : public threading::thread {
   void set_socket_log(bool on);
   // After this many failed attempts in a row the thread stops; 0 or less: never.
   void set_max_failed_attempts(int count);
+  // Off: the thread ends once the link is down, unless lines wait to be sent
+  // and no link has ended yet. A client its owner gave up only finishes
+  // sending: a new connection of its would take a place (and replies) meant
+  // for the owner's next client.
+  void set_reconnect(bool on);
 
   using shared_text = std::shared_ptr<const std::string>;
 
@@ -125,6 +130,8 @@ class tcp_client : public threading::thread {
   bool line_mode_ = true;
   bool socket_mode_ = false;
   bool tcp_no_delay_ = false;
+  bool reconnect_ = true;
+  bool link_ended_ = false;  // a connection this client had has ended
   bool running_ = true;
   bool finished_ = false;
   bool join_needed_ = false;
