@@ -56,6 +56,7 @@ void tcp_client::stop(bool wait) {
       running_ = false;
     }
   }
+  wake_.raise();
   if (!wait) return;
   for (;;) {
     {
@@ -88,6 +89,7 @@ void tcp_client::set_host(const std::string& host, bool force) {
   connected_ = false;
   restart_message_in_flight();
   drop_unfinished_message("the host changed");
+  wake_.raise();
 }
 
 void tcp_client::set_port(int port, bool force) {
@@ -99,6 +101,7 @@ void tcp_client::set_port(int port, bool force) {
   connected_ = false;
   restart_message_in_flight();
   drop_unfinished_message("the port changed");
+  wake_.raise();
 }
 
 void tcp_client::set_socket_mode(int mode) {
@@ -128,12 +131,21 @@ void tcp_client::set_max_failed_attempts(int count) {
   max_failed_attempts_ = count;
 }
 
+void tcp_client::set_reconnect(bool on) {
+  {
+    std::lock_guard lock(client_mutex_);
+    reconnect_ = on;
+  }
+  wake_.raise();
+}
+
 void tcp_client::queue_line(const std::string& text) { queue_line(std::make_shared<const std::string>(text)); }
 
 void tcp_client::queue_line(shared_text text) {
   if (!text) text = std::make_shared<const std::string>();
   std::lock_guard lock(client_mutex_);
   outgoing_.push_back(std::move(text));
+  wake_.raise();
   if (outgoing_.size() <= outgoing_limit) return;
   outgoing_.pop_front();
   if (overflow_report_->should_report(timing::get_system_time_ms()))
@@ -202,11 +214,22 @@ void tcp_client::run(void*) {
       std::lock_guard lock(client_mutex_);
       if (!running_) break;
     }
-    sleep_ms(1);
+    wait_for_work();
     step();
   }
   std::lock_guard lock(client_mutex_);
   finished_ = true;
+}
+
+void tcp_client::wait_for_work() {
+  // Only a connected socket is watched: a fresh or closed one reads as hung
+  // up at once and would turn the wait into a spin.
+  SOCKET::handle_type watched = SOCKET::invalid_handle;
+  {
+    std::lock_guard lock(client_mutex_);
+    if (connected_ && socket_.is_connected()) watched = socket_.get_handle();
+  }
+  wake_.wait(watched, 1000);
 }
 
 void tcp_client::step() {
@@ -218,6 +241,11 @@ void tcp_client::step() {
     host = host_;
     port = port_;
     up = connected_ && socket_.is_connected();
+    // Without reconnecting, a link is made only for lines still to send, and only once.
+    if (!up && !reconnect_ && (link_ended_ || (outgoing_.empty() && !in_flight_))) {
+      stop_from_thread();
+      return;
+    }
   }
   if (!up && !host.empty()) {
     {
@@ -367,6 +395,7 @@ void tcp_client::broken_check() {
   socket_.clear_broken();
   restart_message_in_flight();
   drop_unfinished_message("the connection ended");
+  link_ended_ = true;
 }
 
 void tcp_client::drop_unfinished_message(const char* why) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oxel/socket/socket_client.h"
+#include "oxel/socket/wake_signal.h"
 #include "oxel/threading/thread.h"
 
 namespace oxel::socket {
@@ -49,6 +50,11 @@ class tcp_client : public threading::thread {
   void set_socket_log(bool on);
   // After this many failed attempts in a row the thread stops; 0 or less: never.
   void set_max_failed_attempts(int count);
+  // Off: the thread ends once the link is down, unless lines wait to be sent
+  // and no link has ended yet. A client its owner gave up only finishes
+  // sending: a new connection of its would take a place (and replies) meant
+  // for the owner's next client.
+  void set_reconnect(bool on);
 
   using shared_text = std::shared_ptr<const std::string>;
 
@@ -83,6 +89,9 @@ class tcp_client : public threading::thread {
   friend struct receive_seam;
 
   void step();
+  // Waits up to a millisecond for work: a line queued, a stop or another
+  // address asked for, or bytes from a connected peer.
+  void wait_for_work();
   // Sends up to `count` queued messages in order; what a stalled peer did not take stays queued.
   void send_messages(std::size_t count, const std::string& host, int port);
   // Sends what is left of the message in flight, as one piece when `in_one_piece`
@@ -121,11 +130,14 @@ class tcp_client : public threading::thread {
   bool line_mode_ = true;
   bool socket_mode_ = false;
   bool tcp_no_delay_ = false;
+  bool reconnect_ = true;
+  bool link_ended_ = false;  // a connection this client had has ended
   bool running_ = true;
   bool finished_ = false;
   bool join_needed_ = false;
   std::unique_ptr<detail::report_throttle> overflow_report_;
   std::unique_ptr<detail::report_throttle> partial_send_report_;
+  detail::wake_signal wake_;
 };
 
 }  // namespace oxel::socket

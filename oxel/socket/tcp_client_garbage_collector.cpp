@@ -28,6 +28,8 @@ tcp_client_garbage_collector* tcp_client_garbage_collector::get_instance() {
 
 void tcp_client_garbage_collector::collect(std::unique_ptr<tcp_client> client) {
   if (!client) return;
+  // It only finishes sending what is queued: once its link ends it is done.
+  client->set_reconnect(false);
   std::lock_guard lock(mutex_);
   clients_.push_back(std::move(client));
 }

@@ -3,8 +3,8 @@
 // connection, greets each with a text of the test's choosing, keeps all it
 // reads and answers when told.
 //
-// Clients a device gave up live on in the process's collector for a while and
-// reconnect when their link drops. The peer answers the connection that spoke
+// Clients a device gave up live on in the process's collector for a while,
+// sending what they still hold. The peer answers the connection that spoke
 // last, and outlives every collected client, so that a late connection of an
 // old client neither takes a reply nor reaches the next test's peer on a
 // reused port.

@@ -313,6 +313,41 @@ TEST(tcp_client, a_slow_reader_gets_every_line_in_order_after_partial_sends) {
   EXPECT_TRUE(test::wait_until([&] { return client.queued_count() == 0; }));
 }
 
+TEST(tcp_client, a_link_the_peer_ends_is_made_again_only_while_reconnecting_is_on) {
+  struct row {
+    bool reconnect;
+    bool connects_again;
+  };
+  for (const row r : {row{true, true}, row{false, false}}) {
+    test::raw_fd listener = test::listen_on_loopback();
+    tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+    test::raw_fd server = accept_within(listener.get());
+    ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+    client.set_reconnect(r.reconnect);
+    server = test::raw_fd();  // the peer hangs up
+    const bool again = accept_within(listener.get(), r.connects_again ? 5000 : 500).get() >= 0;
+    EXPECT_EQ(again, r.connects_again) << "reconnect " << r.reconnect;
+    if (!r.reconnect) EXPECT_TRUE(test::wait_until([&] { return !client.is_running(); }));
+  }
+}
+
+// A client given up must not take the place of its owner's next one: a
+// projector that hangs up after a refusal is connected to by the new client only.
+TEST(tcp_client_garbage_collector, a_collected_client_does_not_connect_again_when_its_link_ends) {
+  tcp_client_garbage_collector collector([] {});  // passes only when called: the client stays collected
+  test::raw_fd listener = test::listen_on_loopback();
+  auto client = std::make_unique<tcp_client>("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  tcp_client* watched = client.get();
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::wait_until([&] { return watched->is_connected(); }));
+  collector.collect(std::move(client));
+  server = test::raw_fd();
+  EXPECT_LT(accept_within(listener.get(), 500).get(), 0) << "the collected client connected again";
+  EXPECT_TRUE(test::wait_until([&] { return !watched->is_running(); }));
+  collector.collect_pass();
+  EXPECT_EQ(collector.get_waiting_count(), 0u);
+}
+
 TEST(tcp_client_garbage_collector, lets_queued_lines_leave_then_destroys_the_client) {
   test::raw_fd listener = test::listen_on_loopback();
   auto client = std::make_unique<tcp_client>("127.0.0.1", test::local_port_of(listener.get()), CRLF);
