@@ -61,6 +61,9 @@ class data {
   // project file at the path and nothing else; an empty path asks for a file.
   // A missing file is reported on standard error.
   void import_show_data(const std::string& path);
+  // The line of its file on which the show section the last import read
+  // starts, for what the show's reader reports (0 before any).
+  int imported_show_line() const { return imported_show_line_; }
 
   // Station map section.
   void write_varelo_data_map(std::ostream& out) const;
@@ -180,6 +183,7 @@ class data {
   // the show has read it (the show reads it only once it is attached).
   std::string show_section_as_read;
   int show_section_line = 0;
+  int imported_show_line_ = 0;
   // The file the last load read, for what it reports.
   std::string source_name = "project text";
   void convert_legacy_projector(varelo_data& station, varelo_output& output,

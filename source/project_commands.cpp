@@ -5,8 +5,11 @@
 
 #include "header/varelo_model.h"
 #include "header/varelo_oglui_menu.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/show/kept_item.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
+#include "oxel/singleton.h"
 
 namespace oxel {
 
@@ -35,7 +38,13 @@ void varelo_model::import_show_only(const std::string& path) {
   const std::string before = section.get_text();
   data_->import_show_data(path);
   if (show_ == nullptr || section.get_text() == before || section.get_text().empty()) return;
+  // The imported show replaces the open one with its graphs, as a load does:
+  // an older show's graph records would otherwise join the open graphs. A
+  // file without a show leaves the show and its graphs as they are.
+  singleton<graph::graph_manager>::get_instance()->clear();
   std::istringstream in(Varelo::data::show_element_of(section.get_text()));
+  // A record of it that does not read is reported with the file and its line.
+  const show::text::item_source_scope source(path, data_->imported_show_line());
   show::read_show_section(in, *show_);
 }
 

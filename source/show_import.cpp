@@ -7,6 +7,19 @@
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 
 namespace Varelo {
+namespace {
+
+// The line (from 1) of the file on which `offset` stands.
+int line_of(const std::string& path, std::streampos offset) {
+  std::ifstream file(path, std::ios::binary);
+  int line = 1;
+  char c = 0;
+  for (std::streamoff i = 0; i < static_cast<std::streamoff>(offset) && file.get(c); ++i)
+    if (c == '\n') ++line;
+  return line;
+}
+
+}  // namespace
 
 void data::import_show_data(const std::string& given_path) {
   std::string path = given_path;
@@ -30,6 +43,7 @@ void data::import_show_data(const std::string& given_path) {
   std::string token;
   while (file >> token) {
     if (token == "<show_interface>") {
+      imported_show_line_ = line_of(path, file.tellg());
       show_interface.read(file);
     } else if (token == "<data_cue_interface>") {
       read_cue_section(file);

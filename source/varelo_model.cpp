@@ -855,6 +855,7 @@ void varelo_model::reset_project() {
   if (show_ != nullptr) {
     show_->get_sequence_interface().remove_all_sequences();
     show_->get_sequence_interface().add_sequence();
+    show_->kept_blocks.clear();
     show_->get_time_line().time_current = timing::time(0);
   }
   show::layer::set_media_library(&data_->get_media_system().get_media_library());

@@ -159,6 +159,9 @@ void data::apply_loaded_show(oxel::show::show_interface& show) {
   loaded_max_sync_frame_diff.reset();
   loaded_max_audio_seek_time_offset.reset();
   show.refresh_panel_filter();
+  // A block of the show kept as text is written back while the show's values
+  // stay as this load left them.
+  oxel::show::settle_kept_show_blocks(show);
   if (show_unreadable) {
     // What the show would write now, to tell a later edit from the load.
     capture_show(show);

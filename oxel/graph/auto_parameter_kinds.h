@@ -183,8 +183,8 @@ class auto_parameter_time : public auto_parameter {
   void accept(auto_parameter_visitor& visitor) override { visitor.visit_time(*this); }
   std::string type() const override { return "auto_parameter_time"; }
   int get_component_count() const override { return 3; }
-  // The clock's date and time in the 12-hour form ("2024/03/05 01:05 PM").
-  std::string get_value_text() const override { return clock.get_countdown_date_time().to_string_12h(); }
+  // The clock's current time as a time text ("HH:MM:SS:FF").
+  std::string get_value_text() const override { return clock.get_current_time().to_string(); }
   // Also while the clock runs, so that its time text follows it.
   bool needs_refresh() const override { return auto_parameter::needs_refresh() || clock.get_play_speed() != 0.0; }
   // The base element alone.

@@ -1,6 +1,7 @@
 #include "oxel/show/kept_item.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
 #include "oxel/log_stream.h"
@@ -35,13 +36,14 @@ int line_in_stream(std::istream& in, std::size_t offset) {
 
 // Where the item's closing tag ends, at nesting 0 (items of the same tag
 // nest); -1 when the stream ends first. The stream is left after it.
-pos_type find_close(std::istream& in, const char* open, const char* close) {
+// A closing tag may follow a value without a blank ("1 2</size>").
+pos_type find_close(std::istream& in, const std::string& open, const std::string& close) {
   std::string token;
   int depth = 0;
   while (in >> token) {
     if (token == open) {
       ++depth;
-    } else if (token == close) {
+    } else if (token.size() >= close.size() && token.compare(token.size() - close.size(), close.size(), close) == 0) {
       if (depth == 0) return in.tellg();
       --depth;
     }
@@ -49,26 +51,56 @@ pos_type find_close(std::istream& in, const char* open, const char* close) {
   return pos_type(-1);
 }
 
+// What a reader did with one record, taken before and after it.
+struct record_watch {
+  long long drops_before = oxel::text_section::unreadable_value_count();
+  long long answered_before = answered_drops;
+  oxel::text_section::unreadable_value_watch dropped;
+
+  // Values dropped by the record itself, not by items inside it that were kept.
+  bool own_drops() const {
+    const long long drops = oxel::text_section::unreadable_value_count() - drops_before;
+    return drops > answered_drops - answered_before;
+  }
+};
+
+// The record from `start` to `end` of `in`, which stands after it.
+std::string text_between(std::istream& in, std::streamoff start, pos_type end) {
+  std::string item(static_cast<std::size_t>(static_cast<std::streamoff>(end) - start), '\0');
+  in.clear();
+  in.seekg(start);
+  in.read(item.data(), static_cast<std::streamsize>(item.size()));
+  return item;
+}
+
+void report_kept(std::istream& in, const std::string& what, std::size_t item_at, std::size_t item_size,
+                 std::size_t stopped) {
+  const int first = source_first_line - 1;
+  const std::size_t bad_at =
+      stopped == std::string::npos ? item_at : std::clamp(stopped, item_at, item_at + item_size);
+  log_error.begin_message("show") << source_name << ": in the section <show_interface>, the " << what << " on line "
+                                  << first + line_in_stream(in, item_at)
+                                  << " could not be read (a value that cannot be read on line "
+                                  << first + line_in_stream(in, bad_at)
+                                  << "); its text is kept and written back unchanged" << log_end;
+}
+
 }  // namespace
 
 bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read) {
   const pos_type body = in.tellg();
-  const long long drops_before = oxel::text_section::unreadable_value_count();
-  const long long answered_before = answered_drops;
-  const oxel::text_section::unreadable_value_watch dropped;
+  const record_watch watch;
   read(in);
   const bool record_read = static_cast<bool>(in);
-  const long long drops = oxel::text_section::unreadable_value_count() - drops_before;
-  const bool own_drops = drops > answered_drops - answered_before;
-  if (record_read && !own_drops) {
+  if (record_read && !watch.own_drops()) {
     // A closing tag that does not follow is reported, and what encloses the
     // item did not read whole.
     if (!read_check(in, token, close)) in.setstate(std::ios::failbit);
     return true;
   }
   std::size_t stopped = oxel::text_section::stop_offset(in, static_cast<std::size_t>(-1));
-  if (record_read) stopped = dropped.first_offset_in(in);
+  if (record_read) stopped = watch.dropped.first_offset_in(in);
   if (body == pos_type(-1)) return true;
   in.clear();
   in.seekg(body);
@@ -82,23 +114,83 @@ bool read_list_item(std::istream& in, std::string& token, const char* open, cons
     return true;
   }
   const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(std::string(open).size());
-  std::string item(static_cast<std::size_t>(static_cast<std::streamoff>(end) - start), '\0');
-  in.clear();
-  in.seekg(start);
-  in.read(item.data(), static_cast<std::streamsize>(item.size()));
+  std::string item = text_between(in, start, end);
   token = close;
-  answered_drops = answered_before + drops;
-
-  const int first = source_first_line - 1;
-  const auto item_at = static_cast<std::size_t>(start);
-  const std::size_t bad_at = stopped == std::string::npos ? item_at : std::clamp(stopped, item_at, item_at + item.size());
-  log_error.begin_message("show") << source_name << ": in the section <show_interface>, the " << what << " on line "
-                                  << first + line_in_stream(in, item_at)
-                                  << " could not be read (a value that cannot be read on line "
-                                  << first + line_in_stream(in, bad_at)
-                                  << "); its text is kept and written back unchanged" << log_end;
+  answered_drops = watch.answered_before + (oxel::text_section::unreadable_value_count() - watch.drops_before);
+  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped);
   kept.push_back({place, std::move(item)});
   return false;
+}
+
+bool read_block(std::istream& in, std::string& token, const std::string& tag, const std::string& what,
+                std::vector<kept_block>& kept, const std::function<bool(std::istream&)>& read) {
+  const std::string open = token;
+  const std::string close = "</" + open.substr(1);
+  const pos_type body = in.tellg();
+  const record_watch watch;
+  if (!read(in)) return true;
+  const bool record_read = static_cast<bool>(in);
+  if (record_read && !watch.own_drops() && token == close) return true;
+  std::size_t stopped = oxel::text_section::stop_offset(in, static_cast<std::size_t>(-1));
+  if (record_read) stopped = watch.dropped.first_offset_in(in);
+  if (body == pos_type(-1)) return true;
+  const pos_type reader_end = in.tellg();
+  in.clear();
+  in.seekg(body);
+  const pos_type end = find_close(in, open, close);
+  if (end == pos_type(-1)) {
+    // Nothing closes it: it goes on as its reader left it.
+    in.clear();
+    if (reader_end != pos_type(-1)) in.seekg(reader_end);
+    else in.seekg(0, std::ios::end);
+    if (!record_read) in.setstate(std::ios::failbit);
+    return true;
+  }
+  const auto start = static_cast<std::streamoff>(body) - static_cast<std::streamoff>(open.size());
+  std::string item = text_between(in, start, end);
+  token = close;
+  answered_drops = watch.answered_before + (oxel::text_section::unreadable_value_count() - watch.drops_before);
+  if (stopped == std::string::npos && record_read) stopped = static_cast<std::size_t>(start);
+  report_kept(in, what, static_cast<std::size_t>(start), item.size(), stopped);
+  kept.push_back({tag, std::move(item), {}});
+  return false;
+}
+
+namespace {
+
+template <typename blocks>
+auto find_kept(blocks& kept, const std::string& tag) -> decltype(&kept.front()) {
+  for (auto& block : kept)
+    if (block.tag == tag) return &block;
+  return nullptr;
+}
+
+std::string written_by(const std::function<void(std::ostream&)>& write) {
+  std::ostringstream own;
+  write(own);
+  return own.str();
+}
+
+}  // namespace
+
+void write_block(std::ostream& out, const std::vector<kept_block>& kept, const std::string& tag,
+                 const std::function<void(std::ostream&)>& write) {
+  const kept_block* block = find_kept(kept, tag);
+  if (block == nullptr) {
+    write(out);
+    return;
+  }
+  const std::string own = written_by(write);
+  if (own == block->as_loaded) {
+    out << block->text << '\n';
+    return;
+  }
+  out << own;
+}
+
+void settle_block(std::vector<kept_block>& kept, const std::string& tag,
+                  const std::function<void(std::ostream&)>& write) {
+  if (kept_block* block = find_kept(kept, tag)) block->as_loaded = written_by(write);
 }
 
 void write_items(std::ostream& out, std::size_t live, const std::vector<kept_item>& kept,

@@ -20,6 +20,18 @@ struct kept_item {
   std::string text;
 };
 
+// A block of a record (the show's time line, a setting, a counter of the
+// sequences) that could not be read: its text as it stood, from its opening
+// tag through its closing tag, written back in the block's place while what
+// its own writer gives is what it gave once the load was through; a block the
+// user changed since is written from its values and the text is dropped.
+struct kept_block {
+  // The opening tag its writer writes (an older form's tag is read as it).
+  std::string tag;
+  std::string text;
+  std::string as_loaded;
+};
+
 namespace text {
 
 // Reads one list item whose opening tag `open` was just taken from `in`:
@@ -34,6 +46,25 @@ namespace text {
 // encloses the item (a layer, else the whole section) is kept instead.
 bool read_list_item(std::istream& in, std::string& token, const char* open, const char* close, const char* what,
                     std::size_t place, std::vector<kept_item>& kept, const std::function<void(std::istream&)>& read);
+
+// Reads one block whose opening tag was just taken from `in` into `token`:
+// `read` reads it through its closing tag (left in `token`) and answers
+// false for a tag it does not know, which is then taken as read. The block is
+// whole when the stream did not fail, no value was dropped and its closing
+// tag closed it; otherwise its text up to its closing tag joins `kept` under
+// `tag`, one ERROR names it (`what`) and its lines, `in` stands after it with
+// `token` its closing tag, and the answer is false. Without a closing tag to
+// find, the block counts as read, as before.
+bool read_block(std::istream& in, std::string& token, const std::string& tag, const std::string& what,
+                std::vector<kept_block>& kept, const std::function<bool(std::istream&)>& read);
+
+// Writes the block `tag` by `write`, or its kept text and a line end while
+// `write` gives what it gave once the load was through.
+void write_block(std::ostream& out, const std::vector<kept_block>& kept, const std::string& tag,
+                 const std::function<void(std::ostream&)>& write);
+// Notes what `write` gives now for the kept block `tag`, once the load is through.
+void settle_block(std::vector<kept_block>& kept, const std::string& tag,
+                  const std::function<void(std::ostream&)>& write);
 
 // Writes a list of `live` read items and the kept ones, each kept item at its
 // place (after the others when the list became shorter): `write_live(i)`

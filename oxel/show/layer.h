@@ -257,6 +257,11 @@ class layer {
   // The clip records of the file that could not be read, written back at
   // their places (a copy of the layer does not take them).
   std::vector<kept_item> kept_clips;
+  // The layer a screen holds because every layer record of it was kept: not
+  // written while it writes what it wrote once the load was through
+  // (`stand_in_text`); a copy of the layer is a layer of its own.
+  bool stands_in_for_kept = false;
+  std::string stand_in_text;
   std::string name;
   int id = -1;
   int current_container_id = -1;

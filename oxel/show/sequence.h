@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/show/kept_item.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/clock/time_engine.h"
 
@@ -263,6 +264,13 @@ class sequence {
   std::int64_t creation_ms = 0;
   bool has_unscreened_sub_sequence = false;
   std::vector<sub_sequence*> sub_sequences;
+  // The screen records of the file that could not be read, written back at
+  // their places.
+  std::vector<kept_item> kept_screens;
+  // Made by the reader because every sequence record was kept: not written
+  // while it writes what it wrote once the load was through.
+  bool stands_in_for_kept = false;
+  std::string stand_in_text;
   std::map<int, std::pair<int, int>> resolutions;
   show_data* data = nullptr;
   sg::scene_graph* sg_ = nullptr;

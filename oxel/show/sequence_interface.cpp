@@ -48,6 +48,10 @@ sequence* sequence_interface::add_composition() {
 void sequence_interface::remove_all_sequences() {
   for (sequence* s : sequences) delete s;
   sequences.clear();
+  // What the file held goes with the sequences read from it.
+  kept_sequences.clear();
+  kept_fields.clear();
+  counters_with_stand_ins = {};
   current_sequence_id = -1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -23,6 +24,12 @@ class show_data;
 struct time_code_list;
 
 // The show's sequences (at most 99) and the current one.
+struct stand_in_counters {
+  bool any = false;
+  std::array<int, 4> as_read{};
+  std::array<int, 4> after_load{};
+};
+
 class sequence_interface {
  public:
   static constexpr int max_sequences = 99;
@@ -139,6 +146,18 @@ class sequence_interface {
   int release_locked_media(const media::media_library& library);
 
   std::vector<sequence*> sequences;
+  // The sequence records of the file that could not be read, written back at
+  // their places, and its counters and settings kept as text.
+  std::vector<kept_item> kept_sequences;
+  std::vector<kept_block> kept_fields;
+  // When the file's current sequence was one of those kept: its id, written
+  // back while the sequence shown in its stead (`current_sequence_stand_in`)
+  // stays current.
+  int current_sequence_id_as_read = -1;
+  int current_sequence_stand_in = -1;
+  // The id counters (sequence, screen, layer, clip) as the file gave them and after
+  // the load, when the reader made records that stand in for kept ones.
+  stand_in_counters counters_with_stand_ins;
   std::set<int> playing_compositions;
   int current_sequence_id = -1;
   bool first_clear_done = false;

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "oxel/log_stream.h"
+#include "oxel/show/kept_item.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -27,17 +31,58 @@ namespace {
 int largest_clip_id_read = -1;
 }  // namespace
 
+namespace {
+
+template <typename record, typename writer>
+std::string text_of(const record& r, writer write) {
+  std::ostringstream own;
+  write(own, r);
+  return own.str();
+}
+
+// The screens written: none while the one there only stands in for the kept
+// ones, unchanged since the load.
+std::size_t written_screens(const sequence& s) {
+  if (s.kept_screens.empty() || s.sub_sequences.size() != 1 || !s.sub_sequences.front()->stands_in_for_kept)
+    return s.sub_sequences.size();
+  return text_of(*s.sub_sequences.front(), write_sub_sequence) == s.sub_sequences.front()->stand_in_text ? 0 : 1;
+}
+
+bool has_stand_ins(const sequence_interface& owner) {
+  for (const sequence* s : owner.sequences) {
+    if (s->stands_in_for_kept) return true;
+    for (const sub_sequence* part : s->sub_sequences) {
+      if (part->stands_in_for_kept) return true;
+      for (const layer* row : part->layers)
+        if (row->stands_in_for_kept) return true;
+    }
+  }
+  return false;
+}
+
+// The sequences written: none while the one there only stands in for the
+// kept ones, unchanged since the load.
+std::size_t written_sequences(const sequence_interface& owner) {
+  if (owner.kept_sequences.empty() || owner.sequences.size() != 1 || !owner.sequences.front()->stands_in_for_kept)
+    return owner.sequences.size();
+  return text_of(*owner.sequences.front(), write_sequence) == owner.sequences.front()->stand_in_text ? 0 : 1;
+}
+
+}  // namespace
+
 std::ostream& write_sequence(std::ostream& out, const sequence& s) {
+  const std::size_t live_screens = written_screens(s);
   out << "<ssd>\n";
   text::write_inline(out, "ssd_id", s.id);
   text::write_inline(out, "current_screen_id", s.current_screen_id);
   text::write_line_text(out, "ssd_name", s.name);
-  text::write_line(out, "ssd_size", static_cast<long long>(s.sub_sequences.size()));
-  for (const sub_sequence* part : s.sub_sequences) {
+  text::write_line(out, "ssd_size", static_cast<long long>(live_screens + s.kept_screens.size()));
+  text::write_items(out, live_screens, s.kept_screens, [&](std::size_t i) {
+    const sub_sequence* part = s.sub_sequences[i];
     out << "<ssd_map_iter>\n" << part->screen_id << "\n";
     write_sub_sequence(out, *part);
     out << "\n</ssd_map_iter>\n";
-  }
+  });
   if (const auto own = s.resolutions.find(-1); own != s.resolutions.end())
     out << "<res>\n" << own->second.first << ' ' << own->second.second << "\n</res>\n";
   text::write_line(out, "is_compo", s.is_compo);
@@ -63,28 +108,28 @@ bool read_older_screen_tag(std::istream& in, std::string& token, int& width, int
   return token != "</ssd_map_iter>"sv;
 }
 
-void read_screen_item(std::istream& in, std::string& token, sequence& s, std::size_t& index) {
+// Reads a screen item's record, up to its closing tag, which stays in the
+// stream: the screen at `index`, else a new one, is read over (`part`).
+void read_screen_record(std::istream& in, sequence& s, std::size_t index, sub_sequence*& part) {
+  std::string token;
   int screen_id = -1;
   in >> screen_id;
   int width = 1920;
   int height = 1080;
-  // The tokens before the screen's record, then the record, then the rest of the item.
-  bool open = true;
-  while (open && in) {
+  // False at the item's closing tag or at the screen's record, which stay.
+  const auto next_tag = [&in, &token] {
     const std::istream::pos_type before = in.tellg();
-    if (!(in >> token)) break;
-    if (token == "<sequence>"sv) {
-      in.seekg(before);
-      break;
-    }
-    open = read_older_screen_tag(in, token, width, height);
-  }
-  sub_sequence* part = index < s.sub_sequences.size() ? s.sub_sequences[index] : s.add_sub_sequence(screen_id);
-  if (open) read_sub_sequence(in, *part);
-  ++index;
-  while (open && in && in >> token) open = read_older_screen_tag(in, token, width, height);
+    if (!(in >> token)) return false;
+    if (token != "</ssd_map_iter>"sv && token != "<sequence>"sv) return true;
+    in.seekg(before);
+    return false;
+  };
+  // The tokens before the screen's record, then the record, then the rest of the item.
+  while (in && next_tag()) read_older_screen_tag(in, token, width, height);
+  part = index < s.sub_sequences.size() ? s.sub_sequences[index] : s.add_sub_sequence(screen_id);
+  if (in) read_sub_sequence(in, *part);
+  while (in && next_tag()) read_older_screen_tag(in, token, width, height);
   if (part->screen_id == -1) s.resolutions[-1] = {width, height};
-  text::check(token, "</ssd_map_iter>");
 }
 
 }  // namespace
@@ -93,6 +138,9 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   std::string token;
   if (!text::open_record(in, token, {"<ssd>"})) return in;
   std::size_t index = 0;
+  std::size_t place = 0;
+  s.kept_screens.clear();
+  for (sub_sequence* part : s.sub_sequences) part->stands_in_for_kept = false;
   int size = 0;
   timing::time duration;
   while (in && token != "</ssd>"sv) {
@@ -106,7 +154,16 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     } else if (token == "<ssd_size>"sv) {
       text::read_value(in, token, size, "</ssd_size>");
     } else if (token == "<ssd_map_iter>"sv) {
-      read_screen_item(in, token, s, index);
+      // A screen that does not read is kept as text: it costs only itself.
+      sub_sequence* part = nullptr;
+      if (text::read_list_item(in, token, "<ssd_map_iter>", "</ssd_map_iter>", "screen", place, s.kept_screens,
+                               [&](std::istream& record) { read_screen_record(record, s, index, part); })) {
+        ++index;
+      } else if (part != nullptr) {
+        s.sub_sequences.erase(std::find(s.sub_sequences.begin(), s.sub_sequences.end(), part));
+        delete part;
+      }
+      ++place;
     } else if (token == "<res>"sv) {
       int width = 0;
       int height = 0;
@@ -121,12 +178,16 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     }
   }
   text::check(token, "</ssd>");
-  text::check_count(static_cast<long long>(index), size, "size == iter");
+  text::check_count(static_cast<long long>(place), size, "size == iter");
   while (s.sub_sequences.size() > index) {
     delete s.sub_sequences.back();
     s.sub_sequences.pop_back();
   }
-  text::check_count(static_cast<long long>(s.sub_sequences.size()), size, "size == (int)sub_sequences_.size()");
+  text::check_count(static_cast<long long>(s.sub_sequences.size() + s.kept_screens.size()), size,
+                    "size == (int)sub_sequences_.size()");
+  // A sequence shows at least its own screen: when every screen record was
+  // kept, one stands in for them.
+  if (s.sub_sequences.empty() && !s.kept_screens.empty()) s.add_sub_sequence(-1)->stands_in_for_kept = true;
 
   // Layer ids, then clip ids, repaired over the whole sequence.
   text::id_repair layer_ids(next_generate_layer_id, "next_generate_layer_id");
@@ -147,37 +208,93 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   return in;
 }
 
+namespace {
+
+// The counters and settings of the record, each with its writer.
+void for_each_field(const sequence_interface& owner,
+                    const std::function<void(const char*, const std::function<void(std::ostream&)>&)>& field) {
+  // While the sequence shown in the stead of a kept current one stays
+  // current, the file's current sequence is written back.
+  const int current = !owner.kept_sequences.empty() && owner.current_sequence_id == owner.current_sequence_stand_in
+                          ? owner.current_sequence_id_as_read
+                          : owner.current_sequence_id;
+  // While a record stands in for kept ones and no id was taken since the
+  // load, the counters are written as the file gave them: the ids the stand-ins took are not saved.
+  const stand_in_counters& c = owner.counters_with_stand_ins;
+  const bool as_read = c.any && owner.next_generate_sequence_id == c.after_load[0] &&
+                       next_generate_sub_sequence_id == c.after_load[1] && next_generate_layer_id == c.after_load[2] &&
+                       next_generate_container_id == c.after_load[3];
+  const int sequence_counter = as_read ? c.as_read[0] : owner.next_generate_sequence_id;
+  const int sub_sequence_counter = as_read ? c.as_read[1] : next_generate_sub_sequence_id;
+  const int layer_counter = as_read ? c.as_read[2] : next_generate_layer_id;
+  const int clip_counter = as_read ? c.as_read[3] : next_generate_container_id;
+  field("<next_generate_sequence_id>",
+        [sequence_counter](std::ostream& o) { text::write_inline(o, "next_generate_sequence_id", sequence_counter); });
+  field("<current_sequence_id>", [current](std::ostream& o) { text::write_inline(o, "current_sequence_id", current); });
+  field("<next_generate_sub_sequence_id>", [sub_sequence_counter](std::ostream& o) {
+    text::write_inline(o, "next_generate_sub_sequence_id", sub_sequence_counter);
+  });
+  field("<next_generate_layer_id>",
+        [layer_counter](std::ostream& o) { text::write_line(o, "next_generate_layer_id", layer_counter); });
+  field("<next_generate_container_id>",
+        [clip_counter](std::ostream& o) { text::write_line(o, "next_generate_container_id", clip_counter); });
+  field("<cft>", [&](std::ostream& o) { text::write_line_real(o, "cft", owner.cft); });
+  field("<cfe>", [&](std::ostream& o) { text::write_line(o, "cfe", owner.cfe); });
+}
+
+}  // namespace
+
 std::ostream& write_sequence_interface(std::ostream& out, const sequence_interface& owner) {
   out << "<sequence_interface>\n";
-  text::write_inline(out, "next_generate_sequence_id", owner.next_generate_sequence_id);
-  text::write_inline(out, "current_sequence_id", owner.current_sequence_id);
-  text::write_inline(out, "next_generate_sub_sequence_id", next_generate_sub_sequence_id);
-  text::write_line(out, "next_generate_layer_id", next_generate_layer_id);
-  text::write_line(out, "next_generate_container_id", next_generate_container_id);
-  text::write_line_real(out, "cft", owner.cft);
-  text::write_line(out, "cfe", owner.cfe);
+  for_each_field(owner, [&](const char* tag, const std::function<void(std::ostream&)>& write) {
+    text::write_block(out, owner.kept_fields, tag, write);
+  });
   out << "<ssd_list>\n";
   const std::vector<sequence*> sequences = owner.sequences;
-  for (const sequence* s : sequences) {
+  text::write_items(out, written_sequences(owner), owner.kept_sequences, [&](std::size_t i) {
     out << "<ssd_list_iter>\n";
-    write_sequence(out, *s);
+    write_sequence(out, *sequences[i]);
     out << "\n</ssd_list_iter>\n";
-  }
+  });
   out << "</ssd_list>\n</new_id_generation_v2>\n</sequence_interface>\n";
   return out;
+}
+
+void settle_kept_fields(sequence_interface& owner) {
+  for_each_field(owner, [&](const char* tag, const std::function<void(std::ostream&)>& write) {
+    text::settle_block(owner.kept_fields, tag, write);
+  });
+  for (sequence* s : owner.sequences) {
+    if (s->stands_in_for_kept) s->stand_in_text = text_of(*s, write_sequence);
+    for (sub_sequence* part : s->sub_sequences) {
+      if (part->stands_in_for_kept) part->stand_in_text = text_of(*part, write_sub_sequence);
+      for (layer* row : part->layers)
+        if (row->stands_in_for_kept) row->stand_in_text = text_of(*row, write_layer);
+    }
+  }
 }
 
 namespace {
 
 void read_sequence_list(std::istream& in, std::string& token, sequence_interface& owner) {
   std::size_t index = 0;
+  std::size_t place = 0;
+  for (sequence* s : owner.sequences) s->stands_in_for_kept = false;
   while (in && token != "</ssd_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<ssd_list_iter>"sv) continue;
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
-    if (target != nullptr) read_sequence(in, *target);
-    ++index;
-    text::read_check(in, token, "</ssd_list_iter>");
+    // A sequence that does not read is kept as text: it costs only itself.
+    if (text::read_list_item(in, token, "<ssd_list_iter>", "</ssd_list_iter>", "sequence", place,
+                             owner.kept_sequences, [target](std::istream& record) {
+                               if (target != nullptr) read_sequence(record, *target);
+                             })) {
+      ++index;
+    } else if (target != nullptr) {
+      owner.sequences.erase(std::find(owner.sequences.begin(), owner.sequences.end(), target));
+      delete target;
+    }
+    ++place;
   }
   while (owner.sequences.size() > index) {
     delete owner.sequences.back();
@@ -190,7 +307,9 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
 
 // The older list of plain sub-sequences, one sequence each.
 void read_older_sequence_list(std::istream& in, std::string& token, sequence_interface& owner) {
+  std::vector<kept_block> fields = std::move(owner.kept_fields);
   owner.remove_all_sequences();
+  owner.kept_fields = std::move(fields);
   while (in && token != "</sequence_list>"sv) {
     if (!(in >> token)) break;
     if (token != "<sequence_list_iter>"sv) continue;
@@ -217,28 +336,41 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   int current_id = owner.current_sequence_id;
   bool marker = false;
   largest_clip_id_read = -1;
+  owner.kept_sequences.clear();
+  owner.kept_fields.clear();
+  owner.current_sequence_stand_in = -1;
+  // A counter or setting that does not read is kept as text: it costs only itself.
+  const auto read_field = [&](std::istream& field) {
+    if (token == "<next_generate_sequence_id>"sv) {
+      text::read_value(field, token, sequence_counter, "</next_generate_sequence_id>");
+    } else if (token == "<current_sequence_id>"sv) {
+      text::read_value(field, token, current_id, "</current_sequence_id>");
+    } else if (token == "<next_generate_sub_sequence_id>"sv) {
+      text::read_value(field, token, sub_sequence_counter, "</next_generate_sub_sequence_id>");
+    } else if (token == "<next_generate_layer_id>"sv) {
+      text::read_value(field, token, layer_counter, "</next_generate_layer_id>");
+    } else if (token == "<next_generate_container_id>"sv) {
+      text::read_value(field, token, clip_counter, "</next_generate_container_id>");
+    } else if (token == "<cft>"sv) {
+      text::read_value(field, token, owner.cft, "</cft>");
+    } else if (token == "<cfe>"sv) {
+      text::read_value(field, token, owner.cfe, "</cfe>");
+    } else {
+      return false;
+    }
+    return true;
+  };
   while (in && token != "</sequence_interface>"sv) {
     if (!(in >> token)) break;
-    if (token == "<next_generate_sequence_id>"sv) {
-      text::read_value(in, token, sequence_counter, "</next_generate_sequence_id>");
-    } else if (token == "<current_sequence_id>"sv) {
-      text::read_value(in, token, current_id, "</current_sequence_id>");
-    } else if (token == "<next_generate_sub_sequence_id>"sv) {
-      text::read_value(in, token, sub_sequence_counter, "</next_generate_sub_sequence_id>");
-    } else if (token == "<next_generate_layer_id>"sv) {
-      text::read_value(in, token, layer_counter, "</next_generate_layer_id>");
-    } else if (token == "<next_generate_container_id>"sv) {
-      text::read_value(in, token, clip_counter, "</next_generate_container_id>");
-    } else if (token == "<cft>"sv) {
-      text::read_value(in, token, owner.cft, "</cft>");
-    } else if (token == "<cfe>"sv) {
-      text::read_value(in, token, owner.cfe, "</cfe>");
-    } else if (token == "</new_id_generation_v2>"sv) {
+    if (token == "</new_id_generation_v2>"sv) {
       marker = true;
     } else if (token == "<ssd_list>"sv) {
       read_sequence_list(in, token, owner);
     } else if (token == "<sequence_list>"sv) {
       read_older_sequence_list(in, token, owner);
+    } else if (token.size() > 2 && token.front() == '<' && token[1] != '/') {
+      const std::string tag = token;
+      text::read_block(in, token, tag, "setting " + tag, owner.kept_fields, read_field);
     }
   }
   text::check(token, "</sequence_interface>");
@@ -263,8 +395,29 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
     raise(next_generate_layer_id, "next_generate_layer_id", owner.data->get_largest_layer_id());
   }
   raise(next_generate_container_id, "next_generate_container_id", marker ? std::max(largest_clip_id_read, 0) : 0);
-  if (owner.sequences.empty()) owner.add_sequence();
+  // The show plays a sequence: when every sequence record was kept, one stands in for them.
+  if (owner.sequences.empty()) {
+    sequence* stand_in = owner.add_sequence();
+    if (stand_in != nullptr) stand_in->stands_in_for_kept = !owner.kept_sequences.empty();
+  }
+  owner.counters_with_stand_ins = {};
+  if (has_stand_ins(owner)) {
+    owner.counters_with_stand_ins.any = true;
+    owner.counters_with_stand_ins.as_read = {sequence_counter, sub_sequence_counter, layer_counter, clip_counter};
+    owner.counters_with_stand_ins.after_load = {owner.next_generate_sequence_id, next_generate_sub_sequence_id,
+                                                next_generate_layer_id, next_generate_container_id};
+  }
   owner.current_sequence_id = owner.find_sequence(current_id) != nullptr ? current_id : owner.sequences.front()->id;
+  if (owner.current_sequence_id != current_id && !owner.kept_sequences.empty()) {
+    // The current sequence may be one of those kept: another is shown, and
+    // the file's choice is written back while it stays current.
+    owner.current_sequence_id_as_read = current_id;
+    owner.current_sequence_stand_in = owner.current_sequence_id;
+    log_warning.begin_message("show") << "the current sequence " << current_id
+                                      << " is not among the sequences read; sequence " << owner.current_sequence_id
+                                      << " is shown in its stead" << log_end;
+  }
+  settle_kept_fields(owner);
   return in;
 }
 

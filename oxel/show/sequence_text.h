@@ -17,8 +17,11 @@ struct time_region;
 // (the stream is then back where it was); each writer appends the record.
 
 // `<sequence_interface>`: every sequence and the id counters of the show.
+// A counter or setting of the record kept as text is written back while its
+// writer gives what it gave once the load was through (`settle_kept_fields`).
 std::ostream& write_sequence_interface(std::ostream& out, const sequence_interface& owner);
 std::istream& read_sequence_interface(std::istream& in, sequence_interface& owner);
+void settle_kept_fields(sequence_interface& owner);
 // `<ssd>`: one sequence with one sub-sequence per screen.
 std::ostream& write_sequence(std::ostream& out, const sequence& s);
 std::istream& read_sequence(std::istream& in, sequence& s);

@@ -266,6 +266,10 @@ class sub_sequence {
   // The layer records of the file that could not be read, written back at
   // their places.
   std::vector<kept_item> kept_layers;
+  // Made by the reader because every screen record of its sequence was kept:
+  // not written while it writes what it wrote once the load was through.
+  bool stands_in_for_kept = false;
+  std::string stand_in_text;
   std::vector<time_region> regions;
   int current_layer_id = -1;
   int current_region_id = -1;

@@ -1,5 +1,6 @@
 // The `<sequence>` record: the part of a sequence shown on one screen.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,22 @@ namespace oxel::show {
 
 using namespace std::string_view_literals;
 
+namespace {
+
+// The layers written: none while the screen's one layer only stands in for
+// the kept ones, unchanged since the load.
+std::size_t written_layers(const sub_sequence& part) {
+  if (part.kept_layers.empty() || part.layers.size() != 1 || !part.layers.front()->stands_in_for_kept)
+    return part.layers.size();
+  std::ostringstream own;
+  write_layer(own, *part.layers.front());
+  return own.str() == part.layers.front()->stand_in_text ? 0 : 1;
+}
+
+}  // namespace
+
 std::ostream& write_sub_sequence(std::ostream& out, const sub_sequence& part) {
+  const std::size_t live_layers = written_layers(part);
   out << "<sequence>\n";
   text::write_line_text(out, "sequence_name", part.name);
   text::write_line(out, "sequence_id", part.id);
@@ -23,7 +39,7 @@ std::ostream& write_sub_sequence(std::ostream& out, const sub_sequence& part) {
   text::write_line(out, "current_layer_id", part.current_layer_id);
   text::write_line(out, "next_generate_region_id", part.next_generate_region_id);
   text::write_inline(out, "sequence_layer_list_size",
-                     static_cast<long long>(part.layers.size() + part.kept_layers.size()));
+                     static_cast<long long>(live_layers + part.kept_layers.size()));
   text::write_inline(out, "region_list_size", static_cast<long long>(part.regions.size()));
   text::write_inline(out, "linked_id", part.linked_id);
   text::write_inline(out, "ite", part.ite);
@@ -38,7 +54,7 @@ std::ostream& write_sub_sequence(std::ostream& out, const sub_sequence& part) {
     out << "\n</region_list_iter>\n";
   }
   out << "</region_list>\n<sequence_layer_list_v2>\n";
-  text::write_items(out, part.layers.size(), part.kept_layers, [&](std::size_t i) {
+  text::write_items(out, live_layers, part.kept_layers, [&](std::size_t i) {
     out << "<sequence_layer_list_iter>\n";
     write_layer(out, *part.layers[i]);
     out << "\n</sequence_layer_list_iter>\n";
@@ -73,6 +89,7 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
   std::size_t next = first;
   std::size_t place = first;
   part.kept_layers.clear();
+  for (layer* row : part.layers) row->stands_in_for_kept = false;
   while (in && token != close_tag) {
     if (!(in >> token)) break;
     if (token != "<sequence_layer_list_iter>"sv) continue;
@@ -93,6 +110,9 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
     delete part.layers.back();
     part.layers.pop_back();
   }
+  // A screen keeps one layer; when every record was kept, that layer only
+  // stands in for them and the kept records are the screen's layers.
+  if (next == 0 && !part.layers.empty() && !part.kept_layers.empty()) part.layers.front()->stands_in_for_kept = true;
   text::check(token, close_tag);
 }
 

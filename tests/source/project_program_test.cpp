@@ -429,3 +429,83 @@ TEST_F(project_program, a_damaged_section_costs_only_itself_through_start_up_and
   EXPECT_EQ(without_undo_list(file_text(saved + ".vrx")), without_undo_list(project_damage.text));
   EXPECT_EQ(file_text(saved + ".io"), io_damage.text);
 }
+
+// A block of the show and a sequence that do not read, as a hand edit leaves
+// them: the program starts with the rest of the show, names each in one
+// line, and the project it saves on close holds both as they were.
+TEST_F(project_program, a_damaged_show_block_and_sequence_cost_only_themselves_through_start_up_and_close) {
+  using namespace oxel::test::section_damage;
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save";
+  const auto run_once = [&]() -> std::string {
+    std::set<int> taken;
+    const int helpers = oxel::test::free_port_run(10, taken);
+    EXPECT_NE(helpers, 0);
+    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
+                                                std::to_string(helpers)};
+    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
+    EXPECT_TRUE(process.started());
+    const unsigned long window = wait_for_main_window(process, x);
+    EXPECT_NE(window, 0u) << process.output();
+    if (window == 0) return process.output();
+    x.request_close(window);
+    const auto result = process.finish(60000);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    return result.output;
+  };
+  // The program's own form of the project first.
+  run_once();
+  if (HasFailure()) return;
+  std::string damaged = file_text(saved + ".vrx");
+  // The rendering settings' anti-aliasing becomes a word.
+  const std::size_t rendering = damaged.find("<show_rendering_interface>");
+  ASSERT_NE(rendering, std::string::npos);
+  const std::size_t msaa = damaged.find("<msaa>\n", rendering);
+  ASSERT_NE(msaa, std::string::npos);
+  const std::size_t msaa_value = msaa + std::string("<msaa>\n").size();
+  damaged.replace(msaa_value, damaged.find('\n', msaa_value) - msaa_value, "eight");
+  // A second sequence, a copy of the first whose id is a word.
+  const std::string item_open = "<ssd_list_iter>\n";
+  const std::string item_close = "</ssd_list_iter>\n";
+  const std::size_t first = damaged.find(item_open);
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t first_end = damaged.find(item_close, first) + item_close.size();
+  std::string copy = damaged.substr(first, first_end - first);
+  const std::size_t id = copy.find("<ssd_id> ");
+  ASSERT_NE(id, std::string::npos);
+  copy.replace(id, copy.find(" </ssd_id>") - id, "<ssd_id> second");
+  damaged.insert(first_end, copy);
+  std::ofstream(saved + ".vrx", std::ios::binary | std::ios::trunc) << damaged;
+
+  const std::string output = run_once();
+  if (HasFailure()) return;
+  const auto lines_with = [&output](const std::string& part) {
+    int count = 0;
+    for (std::size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1)) ++count;
+    return count;
+  };
+  const std::string in_show = "default_save.vrx: in the section <show_interface>, the ";
+  EXPECT_EQ(lines_with(in_show + "block <show_rendering_interface> on line " +
+                       std::to_string(line_of(damaged, rendering)) +
+                       " could not be read (a value that cannot be read on line " +
+                       std::to_string(line_of(damaged, msaa_value)) + ")"),
+            1)
+      << output;
+  EXPECT_EQ(lines_with(in_show + "sequence on line " + std::to_string(line_of(damaged, first_end)) +
+                       " could not be read (a value that cannot be read on line " +
+                       std::to_string(line_of(damaged, first_end + id)) + ")"),
+            1)
+      << output;
+  EXPECT_EQ(lines_with("could not be read ("), 2) << "nothing else is reported";
+  // Saved on close: both as they were, every other record as the program wrote it before.
+  const std::string resaved = without_undo_list(file_text(saved + ".vrx"));
+  const std::string expected = without_undo_list(damaged);
+  EXPECT_TRUE(resaved == expected)
+      << "first difference on line "
+      << 1 + std::count(resaved.begin(),
+                        std::mismatch(resaved.begin(), resaved.end(), expected.begin(), expected.end()).first, '\n');
+}

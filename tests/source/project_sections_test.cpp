@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "oxel/panels/cue_interface.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/shadow/shadow_manager.h"
@@ -33,6 +35,7 @@
 #include "oxel/undo_manager.h"
 #include "tests/source/project_framing.h"
 #include "tests/support/cout_capture.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -393,13 +396,15 @@ std::vector<std::string> graph_names() {
   return names;
 }
 
-TEST_F(project_sections_test, a_load_replaces_the_open_graphs_in_every_form_of_the_show) {
-  oxel::test::cout_capture quiet;
-  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
-  graphs.clear();
-  graphs.create_graph()->set_name("saved");
-  ASSERT_TRUE(model->save(base()));
-  const std::string saved = read_file(base() + ".vrx");
+struct graph_form {
+  const char* form;
+  std::string text;
+  std::vector<std::string> loaded;
+};
+
+// The project `saved` (whose one graph is "saved") with its graphs in each
+// form a show has kept them in.
+std::vector<graph_form> graph_forms(const std::string& saved) {
   // An older show kept its particle graphs in a record of their own, after the effect graphs'.
   const std::string older_particles =
       "\n</show_fx_tree_interface>\n<show_particle_system_interface>\n<particle_system_interface>\n"
@@ -408,20 +413,27 @@ TEST_F(project_sections_test, a_load_replaces_the_open_graphs_in_every_form_of_t
       "</particle_system_interface>\n</show_particle_system_interface>\n";
   std::string both = with_graph_block(saved, older_graph_list("effects"));
   const std::size_t record_end = both.find("\n</show_fx_graph_interface>\n");
-  ASSERT_NE(record_end, std::string::npos);
+  if (record_end == std::string::npos) return {};
   both.replace(record_end, std::string("\n</show_fx_graph_interface>\n").size(), older_particles);
   both.replace(both.rfind("<show_fx_graph_interface>", record_end), std::string("<show_fx_graph_interface>").size(),
                "<show_fx_tree_interface>");
-  const struct {
-    const char* form;
-    std::string text;
-    std::vector<std::string> loaded;
-  } cases[] = {
+  return {
       {"the graph manager's own element", saved, {"saved"}},
       {"an older effect graph list", with_graph_block(saved, older_graph_list("older")), {"older"}},
       {"older effect and particle records, both kept", both, {"effects", "particles"}},
   };
-  for (const auto& c : cases) {
+}
+
+TEST_F(project_sections_test, a_load_replaces_the_open_graphs_in_every_form_of_the_show) {
+  oxel::test::cout_capture quiet;
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  graphs.create_graph()->set_name("saved");
+  ASSERT_TRUE(model->save(base()));
+  const std::string saved = read_file(base() + ".vrx");
+  const std::vector<graph_form> forms = graph_forms(saved);
+  ASSERT_EQ(forms.size(), 3u);
+  for (const auto& c : forms) {
     SCOPED_TRACE(c.form);
     ASSERT_FALSE(c.text.empty());
     std::ofstream(folder.file("config/form.vrx"), std::ios::binary) << c.text;
@@ -432,6 +444,154 @@ TEST_F(project_sections_test, a_load_replaces_the_open_graphs_in_every_form_of_t
     ASSERT_TRUE(model->load(folder.file("config/form.vrx")));
     EXPECT_EQ(graph_names(), c.loaded);
   }
+}
+
+TEST_F(project_sections_test, a_show_data_import_replaces_the_open_graphs_and_a_file_without_a_show_keeps_them) {
+  oxel::test::cout_capture quiet;
+  auto& graphs = *oxel::singleton<oxel::graph::graph_manager>::get_instance();
+  graphs.clear();
+  graphs.create_graph()->set_name("saved");
+  ASSERT_TRUE(model->save(base()));
+  const std::string saved = read_file(base() + ".vrx");
+  const std::vector<graph_form> forms = graph_forms(saved);
+  ASSERT_EQ(forms.size(), 3u);
+  for (const auto& c : forms) {
+    SCOPED_TRACE(c.form);
+    ASSERT_FALSE(c.text.empty());
+    std::ofstream(folder.file("config/form.vrx"), std::ios::binary) << c.text;
+    graphs.clear();
+    graphs.create_graph()->set_name("open");
+    model->import_show_only(folder.file("config/form.vrx"));
+    EXPECT_EQ(graph_names(), c.loaded) << "the imported show's graphs, as a load gives";
+    model->import_show_only(folder.file("config/form.vrx"));
+    EXPECT_EQ(graph_names(), c.loaded) << "imported again, once";
+  }
+  // A file holding no show changes neither the show nor its graphs.
+  const std::size_t show_at = saved.find("<show_interface>");
+  const std::size_t show_end = saved.find("</show_interface>");
+  ASSERT_NE(show_end, std::string::npos);
+  std::ofstream(folder.file("config/no_show.vrx"), std::ios::binary)
+      << saved.substr(0, show_at) + saved.substr(show_end + std::string("</show_interface>\n").size());
+  graphs.clear();
+  graphs.create_graph()->set_name("open");
+  model->import_show_only(folder.file("config/no_show.vrx"));
+  EXPECT_EQ(graph_names(), std::vector<std::string>{"open"});
+}
+
+TEST_F(project_sections_test, each_show_block_sequence_and_screen_damaged_in_turn_costs_only_itself) {
+  // A show with a second sequence, a second screen and a clip on a layer of its own.
+  oxel::show::sequence_interface& owner = show->get_sequence_interface();
+  oxel::show::sequence* first = owner.get_current_sequence();
+  first->add_sub_sequence(3);
+  oxel::show::layer* row = first->sub_sequences.front()->add_layer(false);
+  row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+  const int first_id = first->id;
+  owner.add_sequence(true);
+  owner.current_sequence_id = first_id;
+  show->get_preview_window_manager().add_window();
+  show->get_keyframe_editor().views.resize(1);
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  const std::string whole = read_file(base() + ".vrx");
+  const std::size_t show_at = whole.find("<show_interface>");
+  ASSERT_NE(show_at, std::string::npos);
+  const struct {
+    const char* anchor;  // the damage is made after its occurrence in the show
+    int occurrence;
+    const char* field;  // the field after it whose value becomes a word
+    const char* what;   // as the ERROR names the record
+    bool asserts;       // the record's reader reports the bad value as an assertion too
+  } cases[] = {
+      {"<framerate>", 1, "<framerate>", "block <framerate>", false},
+      {"<time_line>", 1, "<tc_id>", "block <time_line>", false},
+      {"<time_code_interface>", 1, "<fps>", "block <time_code_interface>", false},
+      {"<show_pwm>", 1, "<set_view_type>", "block <show_pwm>", false},
+      {"<show_rendering_interface>", 1, "<msaa>", "block <show_rendering_interface>", false},
+      {"<show_keyframe_editor>", 1, "<grid_subdivisions>", "block <show_keyframe_editor>", false},
+      {"<show_fx_graph_interface>", 1, "<selected_graph_index>", "block <show_fx_graph_interface>", true},
+      {"<next_generate_container_id>", 1, "<next_generate_container_id>", "setting <next_generate_container_id>",
+       false},
+      {"<global_free_run>", 1, "<global_free_run>", "block <global_free_run>", false},
+      {"<ssd_list_iter>", 2, "<ssd_id>", "sequence", false},
+      {"<ssd_list_iter>", 1, "<auto_loop>", "sequence", false},
+      {"<ssd_map_iter>", 2, "<sequence_visible>", "screen", false},
+      {"<ssd_map_iter>", 3, "<sequence_id>", "screen", false},
+  };
+  const std::string path = folder.file("config/damaged.vrx");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " after " + c.anchor);
+    std::size_t anchor = show_at;
+    for (int k = 0; k < c.occurrence && anchor != std::string::npos; ++k) anchor = whole.find(c.anchor, anchor + 1);
+    ASSERT_NE(anchor, std::string::npos);
+    const std::size_t field = whole.find(c.field, anchor);
+    ASSERT_NE(field, std::string::npos);
+    std::size_t value = field + std::string(c.field).size();
+    while (std::isspace(static_cast<unsigned char>(whole[value])) != 0) ++value;
+    std::size_t end = value;
+    while (std::isspace(static_cast<unsigned char>(whole[end])) == 0 && whole[end] != '<') ++end;
+    std::string damaged = whole;
+    damaged.replace(value, end - value, "eleven");
+    const auto line_of = [&damaged](std::size_t at) {
+      return 1 + static_cast<int>(std::count(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    };
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    restart();
+    // The keyframe editor reads its record into the views its window made.
+    show->get_keyframe_editor().views.resize(1);
+    {
+      oxel::test::log_capture log;
+      std::optional<oxel::test::expect_assertions> reader_asserts;
+      if (c.asserts) reader_asserts.emplace();
+      ASSERT_TRUE(model->load(path));
+      EXPECT_EQ(log.count(oxel::ERROR, path + ": in the section <show_interface>, the " + c.what + " on line " +
+                                           std::to_string(line_of(anchor)) +
+                                           " could not be read (a value that cannot be read on line " +
+                                           std::to_string(line_of(value)) + ")"),
+                1);
+      EXPECT_EQ(log.count(oxel::ERROR, path), 1) << "one line names the file";
+    }
+    EXPECT_TRUE(model->get_data().unreadable_sections().empty()) << "the show section itself was read";
+    EXPECT_NE(show->get_sequence_interface().get_current_sequence(), nullptr);
+    ASSERT_TRUE(model->save(folder.file("config/resaved")));
+    const std::string resaved = without_undo_section(read_file(folder.file("config/resaved.vrx")));
+    const std::string expected = without_undo_section(damaged);
+    EXPECT_TRUE(resaved == expected)
+        << "every other block as it was, the damaged one written back; first difference on line "
+        << 1 + std::count(resaved.begin(), std::mismatch(resaved.begin(), resaved.end(), expected.begin(), expected.end()).first, '\n');
+  }
+}
+
+TEST_F(project_sections_test, reset_project_drops_the_show_records_kept_from_the_file) {
+  oxel::show::sequence_interface& owner = show->get_sequence_interface();
+  owner.add_sequence(true);
+  owner.current_sequence_id = owner.sequences.front()->id;
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  std::string damaged = read_file(base() + ".vrx");
+  // A rendering value and the composition's id become words.
+  const std::size_t msaa = damaged.find("<msaa>\n", damaged.find("<show_rendering_interface>"));
+  ASSERT_NE(msaa, std::string::npos);
+  damaged.insert(msaa + std::string("<msaa>\n").size(), "x");
+  const std::size_t second = damaged.find("<ssd_id> ", damaged.find("</ssd_list_iter>"));
+  ASSERT_NE(second, std::string::npos);
+  damaged.insert(second + std::string("<ssd_id> ").size(), "x");
+  const std::string path = folder.file("config/damaged.vrx");
+  std::ofstream(path, std::ios::binary) << damaged;
+  restart();
+  {
+    oxel::test::log_capture log;
+    ASSERT_TRUE(model->load(path));
+    EXPECT_EQ(log.count(oxel::ERROR, "could not be read"), 2);
+  }
+  ASSERT_EQ(show->kept_blocks.size(), 1u);
+  ASSERT_EQ(show->get_sequence_interface().kept_sequences.size(), 1u);
+  model->reset_project();
+  EXPECT_TRUE(show->kept_blocks.empty());
+  EXPECT_TRUE(show->get_sequence_interface().kept_sequences.empty());
+  ASSERT_TRUE(model->save(folder.file("config/after_reset")));
+  const std::string after = read_file(folder.file("config/after_reset.vrx"));
+  EXPECT_EQ(after.find("<msaa>\nx"), std::string::npos);
+  EXPECT_EQ(after.find("<ssd_id> x"), std::string::npos);
 }
 
 TEST_F(project_sections_test, a_damaged_clip_costs_only_itself_and_its_error_names_the_file_and_line) {

@@ -143,6 +143,8 @@ TEST_F(section_damage, each_damaged_project_section_costs_only_itself_and_is_wri
     write_file(damaged_path, d.text);
     // The section of a service not built yet is held as text: nothing in it is read.
     const bool held = tag == "data_cc_interface";
+    // The show reads each of its blocks alone: the one damaged is kept, not the section.
+    const bool read_by_blocks = tag == "show_interface";
     {
       oxel::test::log_capture log;
       ASSERT_TRUE(model->load(damaged_path)) << "the project is loaded without the one section";
@@ -153,14 +155,17 @@ TEST_F(section_damage, each_damaged_project_section_costs_only_itself_and_is_wri
         EXPECT_EQ(without_undo_list(read_file(resaved + ".vrx")), without_undo_list(d.text));
         continue;
       }
-      EXPECT_EQ(log.count(oxel::ERROR, damaged_path + ": the section <" + tag + "> could not be read"), 1);
+      EXPECT_EQ(log.count(oxel::ERROR, damaged_path + (read_by_blocks ? ": in the section <show_interface>, the block <"
+                                                                      : ": the section <" + tag + "> could not be read")),
+                1);
       EXPECT_EQ(log.count(oxel::ERROR, "on line " + std::to_string(d.line) + ")"), 1) << d.line;
       EXPECT_EQ(log.count(oxel::ERROR, damaged_path), 1) << "one line names the file";
     }
     // The sections after the damaged one were read too.
-    if (tag != "show_interface") EXPECT_EQ(show->get_sequence_interface().get_current_sequence()->name, "intro");
+    EXPECT_EQ(show->get_sequence_interface().get_current_sequence()->name, "intro");
     if (tag != "io_master") EXPECT_EQ(model->get_data().get_io_master(), "io station");
-    EXPECT_EQ(model->get_data().unreadable_sections(), std::vector<std::string>{tag});
+    EXPECT_EQ(model->get_data().unreadable_sections(),
+              read_by_blocks ? std::vector<std::string>{} : std::vector<std::string>{tag});
     const auto same_as_damaged = [&](const std::string& written) {
       // The undo list is compared only where it was damaged.
       if (tag != "undo_manager") return without_undo_list(written) == without_undo_list(d.text);

@@ -14,6 +14,7 @@
 #include "oxel/callback_list.h"
 #include "oxel/date_time.h"
 #include "oxel/queued_notification_listener.h"
+#include "oxel/show/kept_item.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_update_event.h"
 #include "oxel/show/ui/show_controller.h"
@@ -296,6 +297,9 @@ class show_interface : public queued_notification_listener {
   // Width and height shared by the preview canvas and the timeline editor,
   // saved with the show (super_widget_size); 0 is unset.
   std::pair<int, int> si_super_widget_size{0, 0};
+  // The blocks and settings of the loaded section that could not be read,
+  // written back in their places (show_section.h).
+  std::vector<kept_block> kept_blocks;
   timing::time last_pause_check_time;
   std::map<int, timing::time> sub_sequence_pause_check_times;
   std::recursive_mutex used_media_names_mutex;

@@ -11,6 +11,7 @@ void show_interface::reset() {
   sequence_interface& sequences = get_sequence_interface();
   sequences.remove_all_sequences();
   sequences.add_sequence();
+  kept_blocks.clear();
   show_data_.time_codes.clear();
   update_requests.set_bits(0xFFFFFFFFu);
 }

@@ -8,6 +8,7 @@
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
+#include "oxel/text_section.h"
 #include "oxel/timing/frame_rate.h"
 
 namespace oxel::show {
@@ -69,13 +70,18 @@ void read_colors(std::istream& in, std::string& token, show_data& data) {
   text::read_check(in, token, "</default_clips_color>");
 }
 
-void read_block(std::istream& in, std::string& token, show_interface& show, older_records& older) {
+// Reads the block whose opening tag is `token`; false for a tag it does not know.
+bool read_block(std::istream& in, std::string& token, show_interface& show, older_records& older) {
   show_data& data = show.get_show_data();
   show_controller& panels = show.get_show_controller();
   if (token == "<time_line>"sv) {
     const pos_type inside = in.tellg();
     const bool nested = read_time_line(in, panels.time_line);
     text::read_check(in, token, "</time_line>");
+    // The scan for older records below starts the stream afresh: a record
+    // that failed fails it again where it stopped.
+    const bool record_read = static_cast<bool>(in);
+    const std::size_t stopped = record_read ? 0 : text_section::stop_offset(in, static_cast<std::size_t>(-1));
     const pos_type after = in.tellg();
     const pos_type found = find_last(in, token, inside, "<region_list>", "</time_line>");
     if (found != no_position) older.region_list = found;
@@ -84,6 +90,11 @@ void read_block(std::istream& in, std::string& token, show_interface& show, olde
     if (nested && after != no_position && in) {
       in.seekg(after);
       token = "</time_line>";
+    }
+    if (!record_read) {
+      in.clear();
+      in.seekg(static_cast<std::streamoff>(stopped));
+      in.setstate(std::ios::failbit);
     }
   } else if (token == "<time_code_interface>"sv) {
     read_time_codes(in, panels.time_code_interface);
@@ -117,7 +128,22 @@ void read_block(std::istream& in, std::string& token, show_interface& show, olde
   } else if (token == "<layer_interface>"sv) {
     const pos_type found = find_last(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
     if (found != no_position) older.layer_list = found;
+  } else {
+    return false;
   }
+  return true;
+}
+
+// The tag the writer writes for a block read under an older one.
+std::string written_tag(const std::string& token) {
+  if (token == "<canvas>"sv) return "<show_pwm>";
+  if (token == "<show_fx_tree_interface>"sv || token == "<show_particle_system_interface>"sv)
+    return "<show_fx_graph_interface>";
+  return token;
+}
+
+bool is_opening_tag(const std::string& token) {
+  return token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
 }
 
 bool read_setting(std::istream& in, std::string& token, show_interface& show) {
@@ -247,9 +273,14 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   std::string token;
   if (!text::open_record(in, token, {"<show_interface>"})) return in;
   older_records older;
+  show.kept_blocks.clear();
   while (in && token != "</show_interface>"sv) {
     if (!(in >> token)) break;
-    if (!read_setting(in, token, show)) read_block(in, token, show, older);
+    if (!is_opening_tag(token)) continue;
+    // A block or setting that does not read is kept as text: it costs only itself.
+    const std::string tag = written_tag(token);
+    text::read_block(in, token, tag, "block " + tag, show.kept_blocks,
+                     [&](std::istream& block) { return read_setting(block, token, show) || read_block(block, token, show, older); });
   }
   const bool closed = text::check(token, "</show_interface>");
 
@@ -274,6 +305,7 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   if (sequence* current = show.get_sequence_interface().get_current_sequence())
     for (sub_sequence* part : current->sub_sequences)
       for (layer* row : part->layers) row->play_speed = speed;
+  settle_kept_show_blocks(show);
   return in;
 }
 

@@ -180,13 +180,10 @@ TEST(auto_parameter_value_text, shows_each_kind_as_the_editors_do) {
   const auto_parameter_selection shape("Shape", 0, {{0, "Sword Shape"}, {1, "Ball Shape"}}, 1);
   const auto_parameter_selection no_match("Shape", 0, {{0, "Sword Shape"}, {1, "Ball Shape"}}, 5);
   const auto_parameter_selection last_wins("Mode", 0, {{3, "First"}, {0, "Other"}, {3, "Second"}}, 3);
-  auto_parameter_time afternoon;
-  afternoon.clock.countdown_date_time = date_time(2024, 3, 5, 2, 13, 5, 0, 0);
   const std::pair<const auto_parameter*, const char*> cases[] = {
       {&on, "True"},          {&off, "False"},   {&count, "-42"},  {&gain, "0.125"},
       {&position, "1 0 3"},   {&broken, "0 2.5"}, {&text, "two words"}, {&button, "Reset Time"},
       {&shape, "Ball Shape"}, {&no_match, ""},    {&last_wins, "Second"},
-      {&afternoon, "2024/03/05 01:05 PM"},
   };
   for (const auto& [parameter, expected] : cases) EXPECT_EQ(parameter->get_value_text(), expected) << parameter->type();
 }

@@ -2,6 +2,7 @@
 // it is reported, kept as text and written back where it stood.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "oxel/text_section.h"
 #include "tests/oxel/show/show_section_golden.h"
 #include "tests/oxel/show/show_section_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -194,6 +196,186 @@ TEST_F(show_kept_items_test, a_clip_text_that_looks_like_an_item_tag_is_read_who
   EXPECT_EQ(log.count(ERROR), 0);
   EXPECT_EQ(clips_per_layer(loaded), (std::vector<std::size_t>{1, 1, 1}));
   EXPECT_TRUE(write(loaded) == text);
+}
+
+// Every record kept as text in the show, whatever its kind.
+std::size_t kept_records(show_interface& show) {
+  const sequence_interface& owner = show.get_sequence_interface();
+  std::size_t kept = show.kept_blocks.size() + owner.kept_fields.size() + owner.kept_sequences.size();
+  for (const sequence* s : owner.sequences) {
+    kept += s->kept_screens.size();
+    for (const sub_sequence* part : s->sub_sequences) {
+      kept += part->kept_layers.size();
+      for (const layer* row : part->layers) kept += row->kept_clips.size();
+    }
+  }
+  return kept;
+}
+
+// The first line on which two texts differ, both versions, for the failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream left(a);
+  std::istringstream right(b);
+  std::string l;
+  std::string r;
+  for (int line = 1;; ++line) {
+    const bool more_left = static_cast<bool>(std::getline(left, l));
+    const bool more_right = static_cast<bool>(std::getline(right, r));
+    if (!more_left && !more_right) return "no difference";
+    if (!more_left || !more_right || l != r) return "line " + std::to_string(line) + ": [" + l + "] [" + r + "]";
+  }
+}
+
+struct record_damage {
+  const char* anchor;  // the damage is made after this tag's occurrence
+  int occurrence;
+  const char* field;      // the field after it whose value becomes a word
+  const char* reported;   // the record reported: the last of these tags from the anchor up to the field
+  const char* what;       // as the ERROR names it
+  std::size_t sequences;  // read, the stand-in ones counted
+};
+
+TEST_F(show_kept_items_test, each_block_sequence_and_screen_damaged_in_turn_costs_only_itself) {
+  const std::string whole = show_with_three_clips();
+  const record_damage cases[] = {
+      {"<framerate>", 1, "<framerate>", "<framerate>", "block <framerate>", 2},
+      {"<time_line>", 1, "<tc_id>", "<time_line>", "block <time_line>", 2},
+      {"<time_code_interface>", 1, "<fps>", "<time_code_interface>", "block <time_code_interface>", 2},
+      {"<show_pwm>", 1, "<set_view_type>", "<show_pwm>", "block <show_pwm>", 2},
+      {"<show_rendering_interface>", 1, "<msaa>", "<show_rendering_interface>", "block <show_rendering_interface>",
+       2},
+      {"<show_keyframe_editor>", 1, "<grid_subdivisions>", "<show_keyframe_editor>", "block <show_keyframe_editor>",
+       2},
+      {"<show_fx_graph_interface>", 1, "<selected_graph_index>", "<show_fx_graph_interface>",
+       "block <show_fx_graph_interface>", 2},
+      {"<next_generate_layer_id>", 1, "<next_generate_layer_id>", "<next_generate_layer_id>",
+       "setting <next_generate_layer_id>", 2},
+      {"<cft>", 1, "<cft>", "<cft>", "setting <cft>", 2},
+      {"<default_clips_color>", 1, "<default_clips_color>", "<default_clips_color>", "block <default_clips_color>", 2},
+      {"<global_free_run>", 1, "<global_free_run>", "<global_free_run>", "block <global_free_run>", 2},
+      {"<audio_sync_max_frame_offset>", 1, "<audio_sync_max_frame_offset>", "<audio_sync_max_frame_offset>",
+       "block <audio_sync_max_frame_offset>", 2},
+      // The second sequence, a composition, then the current one.
+      {"<ssd_list_iter>", 2, "<ssd_id>", "<ssd_list_iter>", "sequence", 1},
+      {"<ssd_list_iter>", 1, "<auto_loop>", "<ssd_list_iter>", "sequence", 1},
+      // A screen's own value, a screen's id, and the only screen of the composition.
+      {"<ssd_map_iter>", 2, "<sequence_visible>", "<ssd_map_iter>", "screen", 2},
+      {"<ssd_map_iter>", 3, "<ssd_map_iter>", "<ssd_map_iter>", "screen", 2},
+      {"<ssd_map_iter>", 4, "<sequence_id>", "<ssd_map_iter>", "screen", 2},
+      // The only layer of screen 3.
+      {"<ssd_map_iter>", 2, "<alpha>", "<sequence_layer_list_iter>", "layer", 2},
+  };
+  for (const record_damage& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " after " + c.anchor + " " + std::to_string(c.occurrence));
+    const std::size_t anchor = nth(whole, c.anchor, c.occurrence);
+    ASSERT_NE(anchor, std::string::npos);
+    const std::size_t field = whole.find(c.field, anchor);
+    ASSERT_NE(field, std::string::npos);
+    const std::size_t reported = std::string(c.reported) == c.anchor ? anchor : whole.rfind(c.reported, field);
+    ASSERT_GE(reported, anchor);
+    std::size_t value = field + std::string(c.field).size();
+    while (std::isspace(static_cast<unsigned char>(whole[value])) != 0) ++value;
+    std::size_t end = value;
+    while (std::isspace(static_cast<unsigned char>(whole[end])) == 0 && whole[end] != '<') ++end;
+    std::string text = whole;
+    text.replace(value, end - value, "eleven");
+
+    show_interface loaded;
+    loaded.get_keyframe_editor().views.resize(2);
+    std::istringstream in(text);
+    const test::log_capture log;
+    {
+      const text::item_source_scope source("config/show.vrx", 40);
+      // The graph manager's reader reports a value it cannot read as an assertion.
+      std::optional<test::expect_assertions> graph_reader;
+      if (std::string(c.anchor) == "<show_fx_graph_interface>") graph_reader.emplace();
+      read_show_section(in, loaded);
+    }
+    EXPECT_FALSE(in.fail()) << "the section itself reads";
+    EXPECT_EQ(log.count(ERROR, "could not be read"), 1);
+    const std::string expected = std::string("config/show.vrx: in the section <show_interface>, the ") + c.what +
+                                 " on line " + std::to_string(39 + line_of(text, reported)) +
+                                 " could not be read (a value that cannot be read on line " +
+                                 std::to_string(39 + line_of(text, value)) +
+                                 "); its text is kept and written back unchanged";
+    EXPECT_EQ(log.count(ERROR, expected), 1) << expected;
+    EXPECT_EQ(kept_records(loaded), 1u) << "every other record is read";
+    EXPECT_EQ(loaded.get_sequence_interface().sequences.size(), c.sequences);
+    const std::string saved = write(loaded);
+    EXPECT_TRUE(saved == text) << "every record as it was, the damaged one included; "
+                               << first_difference(saved, text);
+  }
+}
+
+TEST_F(show_kept_items_test, a_kept_current_sequence_leaves_another_current_and_is_named_again_by_the_save) {
+  const std::string whole = show_with_three_clips();
+  std::string text = whole;
+  const std::size_t first = text.find("<ssd_id> 1 </ssd_id>");
+  ASSERT_NE(first, std::string::npos);
+  text.replace(first, std::string("<ssd_id> 1 </ssd_id>").size(), "<ssd_id> one </ssd_id>");
+  show_interface loaded;
+  loaded.get_keyframe_editor().views.resize(2);
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  sequence_interface& owner = loaded.get_sequence_interface();
+  ASSERT_EQ(owner.sequences.size(), 1u);
+  EXPECT_EQ(owner.current_sequence_id, 2) << "the sequence that exists";
+  EXPECT_NE(owner.get_current_sequence(), nullptr);
+  EXPECT_EQ(log.count(WARNING, "the current sequence 1 is not among the sequences read; sequence 2 is shown"), 1);
+  EXPECT_TRUE(write(loaded) == text) << "the file's current sequence is written back";
+  // Once the user chose another sequence, that one is written.
+  sequence* added = owner.add_sequence();
+  ASSERT_NE(added, nullptr);
+  const std::string saved = write(loaded);
+  EXPECT_NE(saved.find("<current_sequence_id> " + std::to_string(added->id) + " </current_sequence_id>"),
+            std::string::npos);
+  EXPECT_NE(saved.find("<ssd_id> one </ssd_id>"), std::string::npos) << "the kept sequence stays";
+}
+
+TEST_F(show_kept_items_test, a_kept_block_is_written_from_the_values_once_the_user_changed_them) {
+  std::string text = show_with_three_clips();
+  const std::size_t tc_id = text.find("<tc_id>\n1\n</tc_id>");
+  ASSERT_NE(tc_id, std::string::npos);
+  text.replace(tc_id, std::string("<tc_id>\n1\n</tc_id>").size(), "<tc_id>\none\n</tc_id>");
+  show_interface loaded;
+  loaded.get_keyframe_editor().views.resize(2);
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  ASSERT_EQ(loaded.kept_blocks.size(), 1u);
+  EXPECT_TRUE(write(loaded) == text) << "unchanged, the block is written as it was read";
+  EXPECT_TRUE(write(loaded) == text) << "and again";
+  loaded.get_time_line().play_speed = 2.0;
+  const std::string saved = write(loaded);
+  EXPECT_EQ(saved.find("<tc_id>\none\n</tc_id>"), std::string::npos) << "the block the user changed is written from its values";
+  EXPECT_NE(saved.find("<play_speed>\n2\n</play_speed>"), std::string::npos);
+}
+
+TEST_F(show_kept_items_test, a_screen_whose_every_layer_is_kept_gains_no_layer_until_one_holds_a_clip) {
+  std::string text = show_with_three_clips();
+  const std::size_t screen = nth(text, "<ssd_map_iter>", 2);
+  const std::size_t alpha = text.find("<alpha>\n", screen);
+  ASSERT_NE(alpha, std::string::npos);
+  text.insert(alpha + std::string("<alpha>\n").size(), "half");
+  show_interface loaded;
+  loaded.get_keyframe_editor().views.resize(2);
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  sub_sequence* part = loaded.get_sequence_interface().sequences.front()->find_sub_sequence_by_screen(3);
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->layers.size(), 1u) << "the screen has a layer to show";
+  EXPECT_EQ(part->kept_layers.size(), 1u);
+  EXPECT_TRUE(write(loaded) == text) << "its stand-in layer is not written; " << first_difference(write(loaded), text);
+  part->layers.front()->create_container(part->layers.front()->id, timing::time(0.0), clip_kind_media);
+  const std::string saved = write(loaded);
+  const std::size_t screen_at = nth(saved, "<ssd_map_iter>", 2);
+  const std::size_t next_screen = saved.find("<ssd_map_iter>", screen_at + 1);
+  const std::string screen_text = saved.substr(screen_at, next_screen - screen_at);
+  EXPECT_NE(screen_text.find("<sequence_layer_list_size> 2 </sequence_layer_list_size>"), std::string::npos)
+      << "with a clip it is a layer of the screen, beside the kept one";
+  EXPECT_NE(screen_text.find("half"), std::string::npos);
 }
 
 // An item kept for a dropped value answers for it: the item around it reads whole.

@@ -313,14 +313,19 @@ std::vector<reader_case> reader_cases() {
          EXPECT_EQ(show.get_show_data().master_clock.get_frame_rate(), 25000);
          EXPECT_EQ(timing::get_frame_rate_milli(), 25000);
        }},
-      {"a word as frame rate applies 29970, fails the stream and unwinds",
+      {"a word as frame rate applies 29970, is kept as its text and the settings after it read",
        section("<framerate>\nfast\n</framerate>\n<si_layer_height>\n20</si_layer_height>\n"), true,
        [](show_interface& show, std::istream& in, const test::log_capture& log) {
          EXPECT_EQ(show.get_show_data().master_clock.get_frame_rate(), 29970);
-         EXPECT_TRUE(in.fail());
-         EXPECT_EQ(show.get_show_data().si_layer_height, 16);
-         EXPECT_GE(log.count(ERROR, "</framerate>"), 1);
-         EXPECT_GE(log.count(ERROR, "</show_interface>"), 1);
+         EXPECT_FALSE(in.fail());
+         EXPECT_EQ(show.get_show_data().si_layer_height, 20);
+         EXPECT_EQ(log.count(ERROR, "the block <framerate> on line 2 could not be read (a value that cannot be "
+                                    "read on line 3)"),
+                   1);
+         EXPECT_EQ(log.count(ERROR, "</show_interface>"), 0);
+         std::ostringstream out;
+         write_show_section(out, show);
+         EXPECT_EQ(out.str().rfind("<show_interface>\n<framerate>\nfast\n</framerate>\n<network_sync", 0), 0u);
        }},
       {"a time given in frames",
        section("<sequence_show_time>\n<time>\n<time_frame> 60 </time_frame>\n</time>\n</sequence_show_time>\n"), false,
@@ -341,11 +346,13 @@ std::vector<reader_case> reader_cases() {
          EXPECT_EQ(colours[2], (clip_color{3.0, 0.25, 0.125, 1.0}));
          EXPECT_EQ(colours[3], get_default_clip_colors()[3]);
        }},
-      {"a colour table whose count is far beyond its values stops at the first value missing",
+      {"a colour table whose count is far beyond its values stops at the first value missing and is kept",
        section("<default_clips_color>\n2147483647\n0.5 0.5 0.5\n</default_clips_color>\n"), true,
        [](show_interface& show, std::istream& in, const test::log_capture&) {
          EXPECT_EQ(show.get_show_data().default_clips_color[0], (clip_color{0.5, 0.5, 0.5, 1.0}));
-         EXPECT_TRUE(in.fail());
+         EXPECT_FALSE(in.fail());
+         ASSERT_EQ(show.kept_blocks.size(), 1u);
+         EXPECT_EQ(show.kept_blocks[0].text, "<default_clips_color>\n2147483647\n0.5 0.5 0.5\n</default_clips_color>");
        }},
       {"a setting inside an unknown block is read",
        section("<panel_layout>\n<si_layer_height>\n20</si_layer_height>\n</panel_layout>\n"), false,
