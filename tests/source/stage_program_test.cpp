@@ -234,19 +234,18 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
       if (const auto* it = tree.find_label(row)) seen.rows += text_pixels(x_, it->area);
     return seen;
   };
-  // Opens the 3D Scene window and puts the Logs window that the start-up
-  // shows out of its way.
+  // Opens the 3D Scene window and puts the Logs window out of its way when a
+  // warning has brought it up.
   const auto open_editor = [&](unsigned long window) {
     // A window left open at the last close opens again by itself, once the
     // interface is drawn.
-    wait_for_tree([](const item_tree& t) {
-      return t.find(oxel::log_panel::widget_id) != nullptr || t.find_label("Modeling") != nullptr;
-    });
+    wait_for_tree([](const item_tree& t) { return !t.empty(); });
     for (int look = 0; look < 12 && item_tree::read(tree_file()).find_label("Modeling") == nullptr; ++look)
       process_->collect(250);
     if (item_tree::read(tree_file()).find_label("Modeling") == nullptr) x_.send_chord(window, {"Alt_L"}, "c");
     wait_for_tree([](const item_tree& t) { return t.find_label("Modeling") != nullptr; });
-    for (int look = 0; look < 20; ++look) {
+    const bool logs_shown = item_tree::read(tree_file()).find(oxel::log_panel::widget_id) != nullptr;
+    for (int look = 0; logs_shown && look < 20; ++look) {
       process_->collect(250);
       const std::vector<std::uint8_t> close_button = x_.capture(754, 17, 12, 12);
       if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
