@@ -49,6 +49,7 @@
 #include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/show/clock/time_engine.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/product.h"
 #include "oxel/sg/device_model_library.h"
@@ -297,6 +298,13 @@ void win_main(const std::vector<std::string>& arguments) {
   if (const char* text = std::getenv("VARELO_TEST_TRANSFER_BASE_PORT"); text != nullptr && *text != '\0') {
     const long port = std::strtol(text, nullptr, 10);
     if (port >= 0 && port <= 65533) oxel::media::media_import_task_executor::transfer_base_port = static_cast<int>(port);
+  }
+  // The show clocks sync on "VARELO_TEST_SYNC_PORT" from the first clock on
+  // (0: any free port): copies of a test run side by side on the default
+  // port hear one another and warn of two masters.
+  if (const char* text = std::getenv("VARELO_TEST_SYNC_PORT"); text != nullptr && *text != '\0') {
+    const long port = std::strtol(text, nullptr, 10);
+    if (port >= 0 && port <= 65535) oxel::show::time_engine::set_default_sync_port(static_cast<int>(port));
   }
   if (settings.tolerated_exceptions) set_tolerated_exceptions(*settings.tolerated_exceptions);
   if (settings.affinity_core && !apply_thread_affinity(*settings.affinity_core))

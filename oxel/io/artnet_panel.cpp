@@ -186,8 +186,9 @@ std::string artnet::status_text() {
   const bool receiving = now - last_receive_time_ < activity_window_ms;
   const std::string send = std::to_string(static_cast<long long>(send_rate_.get_rate()));
   const std::string receive = std::to_string(static_cast<long long>(receive_rate_.get_rate()));
-  // Without a socket nothing is sent or received, whatever the send ticks count.
-  if (!socket_.is_bound()) return "Not bound";
+  // Without a socket nothing is sent or received, whatever the send ticks
+  // count. A socket whose port another program holds still sends.
+  if (!socket_.is_open()) return "Not bound";
   if (sending && receiving) return "S : " + send + "Hz / R : " + receive + "Hz";
   if (receiving) return "Receive : " + receive + "Hz";
   if (sending) return "Send : " + send + "Hz";

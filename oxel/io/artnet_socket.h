@@ -32,6 +32,8 @@ class artnet_socket {
   bool open(int port, const interface_filter& filter, int receive_buffer_bytes);
   void close();
   bool is_bound() const { return bound_; }
+  // A socket exists: bound, or sending from a port the system chose.
+  bool is_open() const { return handle_ >= 0; }
 
   // The next datagram kept by the filter, skipping the others and the node's
   // own; false when none is waiting.

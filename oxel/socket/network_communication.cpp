@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,6 +24,18 @@
 namespace oxel::socket {
 
 namespace {
+
+// The port a server with no address of its own in the configuration listens
+// on: the cluster port, unless "VARELO_TEST_CLUSTER_PORT" names another (0:
+// any free one), so that the many copies of the program a test run starts side
+// by side on one machine do not contend for it.
+int unaddressed_listen_port(int cluster_port) {
+  const char* text = std::getenv("VARELO_TEST_CLUSTER_PORT");
+  if (text == nullptr || *text == '\0') return cluster_port;
+  char* end = nullptr;
+  const long port = std::strtol(text, &end, 10);
+  return *end == '\0' && port >= 0 && port <= 65535 ? static_cast<int>(port) : cluster_port;
+}
 
 void log_root(const std::string& text, int level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "");
@@ -142,7 +155,7 @@ void network_communication::open_listener() {
       if (mapped != host_table_.end()) address = mapped->second;
       port = own->second.first;
     } else {
-      port = tcp_port_;
+      port = unaddressed_listen_port(tcp_port_);
     }
   }
   auto server = std::make_unique<tcp_server>(port, address);
@@ -151,7 +164,8 @@ void network_communication::open_listener() {
   listen_tried_ms_ = timing::get_system_time_ms();
   if (listening) {
     log_root("Network Communication V3 : listening for the cluster's links on " +
-                 (address.empty() ? std::string("every interface") : address) + ", port " + std::to_string(port),
+                 (address.empty() ? std::string("every interface") : address) + ", port " +
+                 std::to_string(server->get_listening_port()),
              INFO);
     unlistened_port_ = 0;
   } else if (unlistened_port_ != port) {

@@ -1,9 +1,11 @@
 #include "platform/window/events.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <deque>
 
+#include "platform/window/double_clicks.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/window_internal.h"
 
@@ -21,6 +23,24 @@ event key_modifiers;
 // the time the message is handled.
 bool stream_modifiers_known = false;
 Uint16 stream_modifiers = 0;
+// The window system's time of the left press SDL is about to report (SDL
+// hands over the raw event first, then its own); 0 when it gave none.
+Uint32 press_server_time = 0;
+double_clicks left_presses;
+
+// Notes the time the window system stamped on a left press: SDL's own click
+// count and event times are taken when the program reads the events.
+void note_raw_event(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& raw = message->msg.x11.event;
+  if (raw.type == ButtonPress && raw.xbutton.button == Button1) press_server_time = static_cast<Uint32>(raw.xbutton.time);
+  // A press SDL reported nothing of leaves no time for the next one.
+  if (raw.type == ButtonRelease && raw.xbutton.button == Button1) press_server_time = 0;
+#else
+  (void)message;
+#endif
+}
 
 void stamp_modifiers(event& e, Uint16 mod) {
   e.ctrl = (mod & KMOD_CTRL) != 0;
@@ -129,12 +149,25 @@ void translate(const SDL_Event& s) {
       e.button = button_of(s.button.button);
       e.x = s.button.x;
       e.y = s.button.y;
-      if (s.type == SDL_MOUSEBUTTONUP) e.type = event_type::button_up;
-      // Every second click of a quick series is a double click; only the
-      // left button has one, so fast clicks of the others are never lost.
-      else if (e.button == mouse_button::left && s.button.clicks >= 2 && s.button.clicks % 2 == 0)
-        e.type = event_type::button_double_click;
-      else e.type = event_type::button_down;
+      if (s.type == SDL_MOUSEBUTTONUP) {
+        e.type = event_type::button_up;
+      } else if (e.button == mouse_button::left) {
+        // Only the left button has double clicks, so fast clicks of the
+        // others are never lost. A press without the window system's time
+        // (one sent with none) keeps SDL's count: every second click of a
+        // quick series.
+        bool second = false;
+        if (press_server_time != 0) {
+          second = left_presses.is_second_press(e.window, e.x, e.y, press_server_time);
+        } else {
+          left_presses.forget();
+          second = s.button.clicks >= 2 && s.button.clicks % 2 == 0;
+        }
+        e.type = second ? event_type::button_double_click : event_type::button_down;
+      } else {
+        e.type = event_type::button_down;
+      }
+      if (e.button == mouse_button::left) press_server_time = 0;
       pending.push_back(e);
       return;
     case SDL_MOUSEWHEEL: {
@@ -149,6 +182,9 @@ void translate(const SDL_Event& s) {
       pending.push_back(e);
       return;
     }
+    case SDL_SYSWMEVENT:
+      note_raw_event(s.syswm.msg);
+      return;
     default:
       return;
   }
@@ -157,6 +193,9 @@ void translate(const SDL_Event& s) {
 }  // namespace
 
 bool poll_event(event& out) {
+  // The window system's raw events come too, for the times of the presses.
+  static const bool raw_events = (SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE), true);
+  (void)raw_events;
   SDL_Event s;
   while (pending.empty() && SDL_PollEvent(&s) == 1) {
     const std::size_t before = pending.size();

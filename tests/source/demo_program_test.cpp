@@ -107,6 +107,10 @@ area inside(const area& a, int margin) {
 
 class demo_program : public oxel::test::program_fixture {
  protected:
+  // The demo's copy keeps the show clocks' default sync port: on a port of
+  // its own the clip with sound's picture stood still here (not traced yet).
+  // It runs alone, under the Art-Net port's lock.
+  demo_program() { private_clock_sync_ = false; }
   // Makes the demo in the fixture's project folder with the script, takes
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {

@@ -9,13 +9,15 @@
 // tests wait for what they check bounded in time, not in frames. Their media transfer lanes listen on
 // any free port, as copies running side by side would otherwise contend for
 // the cluster's three (a copy in a cluster test names its own in the cluster's
-// configuration). All stay overridable from outside.
+// configuration), and so does the cluster port of a copy whose configuration
+// gives this server no address of its own. All stay overridable from outside.
 namespace {
 
 const bool program_copies_environment_set = [] {
   setenv("OXEL_TEST_SINGLE_SAMPLE", "1", 0);
   setenv("VARELO_TEST_LOOP_PAUSE_US", "100000", 0);
   setenv("VARELO_TEST_TRANSFER_BASE_PORT", "0", 0);
+  setenv("VARELO_TEST_CLUSTER_PORT", "0", 0);
   return true;
 }();
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests that run the program itself share: a project folder with
-// its own registry and single-instance lock, private ports for each copy,
-// and a bounded wait for the program's windows.
+// its own registry and single-instance lock, private ports for each copy
+// (its show clock's sync among them), and a bounded wait for the program's windows.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,15 @@ class program_fixture : public ::testing::Test {
         << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
         << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
     ASSERT_NE(give_private_network_ports(project()), 0);
+    // The show clock's sync too: on the default port every copy on this
+    // machine hears the others, and two masters heard bring the Logs window
+    // up with a warning over whatever a test looks at or clicks. The copies
+    // of one test share the port, as the servers of one show do.
+    if (!private_clock_sync_) return;
+    std::set<int> taken;
+    const int sync_port = free_port_run(1, taken);
+    ASSERT_NE(sync_port, 0);
+    environment_.push_back("VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port));
   }
 
   process_result run(std::vector<std::string> arguments) const {
@@ -51,6 +60,8 @@ class program_fixture : public ::testing::Test {
   }
   std::string project() const { return folder_.file("show"); }
 
+  // Cleared (in a fixture's constructor) for a copy that keeps the clocks' default sync port.
+  bool private_clock_sync_ = true;
   temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
   scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};

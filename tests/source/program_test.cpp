@@ -88,6 +88,7 @@
 #include "oxel/file_utils.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/shadow/shadow_session.h"
+#include "oxel/show/clock/free_run_sync_datagram.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_player.h"
 #include "oxel/show/sequence.h"
@@ -193,6 +194,47 @@ int file_dialog_name_pixels(oxel::test::x_window_client& x, bool white) {
 }
 
 }  // namespace
+
+// The show clock listens for other servers' sync on the port the test gave
+// this copy (the fixture's VARELO_TEST_SYNC_PORT) from its start: sync from
+// two masters sent there is heard, and warned of.
+TEST_F(program, the_show_clock_hears_sync_on_the_port_the_test_gave_it_from_the_start) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  int port = 0;
+  for (const std::string& entry : environment_)
+    if (entry.rfind("VARELO_TEST_SYNC_PORT=", 0) == 0) port = std::atoi(entry.c_str() + entry.find('=') + 1);
+  ASSERT_GT(port, 0) << "the fixture gives each copy a sync port";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(sender, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string warning = "free-run sync received from two masters";
+  bool heard = false;
+  for (std::uint32_t sequence = 1; sequence <= 80 && !heard; ++sequence) {
+    for (const std::uint32_t master : {11u, 22u}) {
+      oxel::show::free_run_sync_datagram datagram;
+      datagram.sender_id = master;
+      datagram.sequence = sequence;
+      datagram.entries = {{0, 1000}};
+      const std::string bytes = datagram.encode();
+      ::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    process->collect(250);
+    heard = process->output().find(warning) != std::string::npos;
+  }
+  ::close(sender);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find(warning), std::string::npos) << "the clock heard no sync on port " << port;
+}
 
 TEST_F(program, starts_in_the_registry_project_and_ends_cleanly) {
   environment_.push_back("DISPLAY=");
@@ -7307,10 +7349,16 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   shown = wait_until_still(std::move(shown));
   // The editor's window stays behind the other windows: the Logs window that
   // the start-up shows above it is closed, when its close button shows.
-  const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
-  if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
+  // It is closed once the button is gone: a starved program may draw a few
+  // still frames before it takes the click.
+  const auto close_button_shown = [&] {
+    const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
+    return std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; });
+  };
+  if (close_button_shown()) {
     x.send_pointer(window, 760, 23, 1, 0);
     x.send_pointer(window, 760, 23, 1, 2);
+    for (int look = 0; look < 80 && close_button_shown(); ++look) process.collect(250);
     shown = wait_until_still(capture());
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);

@@ -234,26 +234,20 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
       if (const auto* it = tree.find_label(row)) seen.rows += text_pixels(x_, it->area);
     return seen;
   };
-  // Opens the 3D Scene window and puts the Logs window out of its way when a
-  // warning has brought it up.
-  const auto open_editor = [&](unsigned long window) {
-    // A window left open at the last close opens again by itself, once the
-    // interface is drawn.
+  // Puts the Logs window out of the way when a warning brought it up, then
+  // opens the 3D Scene window: with Alt+C, or, when the project was saved
+  // with it open, by waiting for it to open by itself (Alt+C would close it
+  // again). Each step waits for the tree to show what the next one needs.
+  const auto logs_shown = [](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
+  const auto open_editor = [&](unsigned long window, bool opens_by_itself) {
     wait_for_tree([](const item_tree& t) { return !t.empty(); });
-    for (int look = 0; look < 12 && item_tree::read(tree_file()).find_label("Modeling") == nullptr; ++look)
-      process_->collect(250);
-    if (item_tree::read(tree_file()).find_label("Modeling") == nullptr) x_.send_chord(window, {"Alt_L"}, "c");
-    wait_for_tree([](const item_tree& t) { return t.find_label("Modeling") != nullptr; });
-    const bool logs_shown = item_tree::read(tree_file()).find(oxel::log_panel::widget_id) != nullptr;
-    for (int look = 0; logs_shown && look < 20; ++look) {
-      process_->collect(250);
-      const std::vector<std::uint8_t> close_button = x_.capture(754, 17, 12, 12);
-      if (std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; })) {
-        click(window, 760, 23);
-        break;
-      }
+    for (int attempt = 0; attempt < 3 && logs_shown(item_tree::read(tree_file())); ++attempt) {
+      x_.send_chord(window, {"Alt_L"}, "l");
+      wait_for_tree([&](const item_tree& t) { return !logs_shown(t); });
     }
-    process_->collect(1000);
+    const auto editor_shown = [](const item_tree& t) { return t.find_label("Modeling") != nullptr; };
+    if (!opens_by_itself) x_.send_chord(window, {"Alt_L"}, "c");
+    wait_for_tree(editor_shown);
   };
   // Waits (bounded) until every text shows at least as much as `reference`
   // less a tenth; the texts last seen.
@@ -279,7 +273,7 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
 
   unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
-  open_editor(window);
+  open_editor(window, false);
   wait_for_tree([](const item_tree& t) {
     return t.find_label("Plane") != nullptr && t.find_label("Projector") != nullptr;
   });
@@ -303,7 +297,7 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
   // texts and all.
   window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
-  open_editor(window);
+  open_editor(window, true);
   ASSERT_NE(save(window).find("<rendering_mode> 2 </rendering_mode>"), std::string::npos);
   const texts restarted = texts_as(textured);
   shoot("restarted");

@@ -203,6 +203,9 @@ void x_window_client::send_pointer(unsigned long window, int x, int y, int butto
     e.xbutton.y = y;
     e.xbutton.button = static_cast<unsigned>(button);
     e.xbutton.state = action == 2 ? Button1Mask : 0;
+    // Stamped like a click the user made: the program pairs two presses into
+    // a double click by these times, not by when it reads them.
+    e.xbutton.time = server_time(display);
     XSendEvent(display, window, True, action == 0 ? ButtonPressMask : ButtonReleaseMask, &e);
     XSync(display, False);
   }
@@ -214,6 +217,9 @@ void x_window_client::send_double_click(unsigned long window, int x, int y) {
   Display* display = as_display(display_);
   XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
   XSync(display, False);
+  // Both clicks at one moment of the server's clock: a double click however
+  // late the program reads them.
+  const Time now = server_time(display);
   for (int click = 0; click < 4; ++click) {
     const bool press = click % 2 == 0;
     XEvent e{};
@@ -226,6 +232,7 @@ void x_window_client::send_double_click(unsigned long window, int x, int y) {
     e.xbutton.y = y;
     e.xbutton.button = Button1;
     e.xbutton.state = press ? 0 : Button1Mask;
+    e.xbutton.time = now;
     XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
   }
   XSync(display, False);
@@ -239,6 +246,7 @@ void x_window_client::send_clicks(unsigned long window, const std::vector<std::p
     XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
     // The motion reaches the program ahead of the press.
     XSync(display, False);
+    const Time now = server_time(display);
     for (const bool press : {true, false}) {
       XEvent e{};
       e.xbutton.type = press ? ButtonPress : ButtonRelease;
@@ -250,6 +258,7 @@ void x_window_client::send_clicks(unsigned long window, const std::vector<std::p
       e.xbutton.y = y;
       e.xbutton.button = Button1;
       e.xbutton.state = press ? 0 : Button1Mask;
+      e.xbutton.time = now;
       XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &e);
     }
   }

@@ -43,11 +43,12 @@ class x_window_client {
   void send_key(unsigned long window, const std::string& key, bool press);
   // Moves the pointer to (x, y) of the window (the server sends the motion)
   // and then, for `action` 0, presses, for 2 releases the button (1 left)
-  // there, as events sent to the window; action 1 only moves. 50 ms apart.
+  // there, as events sent to the window and stamped with the server's time,
+  // as a user's click is; action 1 only moves. 50 ms apart.
   void send_pointer(unsigned long window, int x, int y, int button, int action);
   // Moves the pointer to (x, y) and clicks the left button there twice, the
-  // four button events sent back to back: the program reads them in one go,
-  // well within its double-click time, even on a starved machine.
+  // four button events sent back to back with one time of the server's
+  // clock: a double click however late a starved program reads them.
   void send_double_click(unsigned long window, int x, int y);
   // Left clicks at each of `points` in turn (the pointer moved there before
   // each press), with no pause between them: the program takes them in one
