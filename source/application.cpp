@@ -46,6 +46,7 @@
 #include "oxel/threading/timer.h"
 #include "oxel/timing/clock.h"
 #include "platform/os/power.h"
+#include "platform/window/window.h"
 #include "oxel/gl/nvapi_wrapper.h"
 
 application* app = nullptr;
@@ -153,9 +154,18 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   model_->set_foreign_window_backend(&desktop_windows_);
   {
     auto* gpu = oxel::singleton<oxel::gl::nvapi_wrapper>::get_instance();
-    const std::string version = gpu->get_driver_version();
-    if (!version.empty())
-      oxel::varelo_model::report_gpu_driver(version, gpu->get_global_profiles(), gpu->is_triple_buffering_enabled());
+    // The driver here is read from the GL context, and none exists before the
+    // windows are made: that is how this machine is, not a fault to warn of.
+    if (platform::window::get_current_context() == nullptr) {
+      oxel::log_info.begin_message("")
+          << "No GPU driver report: no GL context to read the driver from at this point of the start"
+          << oxel::log_end;
+    } else {
+      const std::string version = gpu->get_driver_version();
+      if (!version.empty())
+        oxel::varelo_model::report_gpu_driver(version, gpu->get_global_profiles(),
+                                              gpu->is_triple_buffering_enabled());
+    }
   }
   controller_->set_model(model_.get());
   controller_->set_view(this);

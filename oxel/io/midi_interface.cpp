@@ -156,7 +156,10 @@ void midi_interface::open_system() {
   std::string error;
   if (!system_->open(error)) {
     port_count_ = 0;
-    log(std::string(no_system_message) + error, WARNING);
+    if (system_->is_absent())
+      log(std::string(absent_system_message) + error, INFO);
+    else
+      log(std::string(no_system_message) + error, WARNING);
     // Without a sequencer the machine may name simulated ports (inputs and
     // outputs alike), comma-separated.
     const char* named = own_system ? std::getenv(simulated_ports_variable) : nullptr;

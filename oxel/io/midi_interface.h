@@ -108,6 +108,8 @@ class midi_interface : public io_module, public mappable_object {
   static constexpr int output_port_type = 101;
   static constexpr const char* no_device_message = "midi_interface : no device";
   static constexpr const char* no_system_message = "midi_interface : the MIDI sequencer cannot be opened: ";
+  // The machine has no sequencer at all: told once, as a fact, not a fault.
+  static constexpr const char* absent_system_message = "midi_interface : no MIDI sequencer on this machine: ";
   // Where the sequencer cannot be opened: the simulated ports to use.
   static constexpr const char* simulated_ports_variable = "VARELO_SIMULATED_MIDI";
   static constexpr const char* open_failed_message = "midi_interface : cannot open input ";

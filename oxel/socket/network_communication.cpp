@@ -189,9 +189,10 @@ void network_communication::read_config() {
     // One write: the log's writer thread prints to the console too, and must
     // not land between the two lines.
     std::cout << ("error: \nunable to find file : " + config_file_ + "\n") << std::flush;
+    // A new project has none yet: one is written, nothing for the user to do.
     log_root("network_communication : unable to find file : " + config_file_ +
                  "; writing one with the current hosts and ports",
-             WARNING);
+             INFO);
     write_config(config_file_);
     return;
   }

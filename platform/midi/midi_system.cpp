@@ -3,6 +3,7 @@
 #include "platform/midi/midi_replay.h"
 
 #include <RtMidi.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -12,6 +13,8 @@ namespace platform::midi {
 namespace {
 
 constexpr const char* client_name = "varelo_drevan";
+// The device node of the ALSA sequencer; a machine without it has no MIDI.
+constexpr const char* sequencer_device = "/dev/snd/seq";
 
 class sequencer_input : public input_port {
  public:
@@ -68,9 +71,11 @@ class sequencer_system : public midi_system {
       return true;
     } catch (const RtMidiError& failure) {
       error = failure.getMessage();
+      absent_ = access(sequencer_device, F_OK) != 0;
       return false;
     }
   }
+  bool is_absent() const override { return absent_; }
 
   std::vector<std::string> list_input_ports() override {
     std::vector<std::string> names;
@@ -149,6 +154,7 @@ class sequencer_system : public midi_system {
  private:
   std::unique_ptr<RtMidiIn> in_;
   std::unique_ptr<RtMidiOut> out_;
+  bool absent_ = false;
 };
 
 class simulated_input : public input_port {
@@ -211,6 +217,11 @@ bool simulated_system::open(std::string& error) {
   }
   state_->opened = true;
   return true;
+}
+
+bool simulated_system::is_absent() const {
+  std::lock_guard lock(state_->mutex);
+  return !state_->failure.empty() && state_->absent;
 }
 
 std::vector<std::string> simulated_system::list_input_ports() {

@@ -34,6 +34,9 @@ class midi_system {
   // Connects to the system; false with the reason in `error` when there is
   // none to connect to. Called once before the other operations.
   virtual bool open(std::string& error) = 0;
+  // After a failed open: true when the machine has no such system at all (no
+  // sequencer device), an expected lack rather than a fault.
+  virtual bool is_absent() const { return false; }
   // The names of the input ports, in the system's order.
   virtual std::vector<std::string> list_input_ports() = 0;
   // The input port at that index, delivering to the handler (time code and
@@ -69,6 +72,7 @@ class simulated_system : public midi_system {
   ~simulated_system() override;
 
   bool open(std::string& error) override;
+  bool is_absent() const override;
   std::vector<std::string> list_input_ports() override;
   std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) override;
   std::vector<std::string> list_output_ports() override;
@@ -102,6 +106,8 @@ struct simulated_system::state {
   mutable std::mutex mutex;
   std::vector<std::string> port_names;
   std::string failure;
+  // With a failure: the system is missing from the machine, not broken.
+  bool absent = false;
   bool opened = false;
   std::vector<std::pair<int, std::shared_ptr<message_handler>>> inputs;
   std::vector<std::string> output_names;

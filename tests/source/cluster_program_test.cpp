@@ -294,8 +294,8 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     };
     const auto logs_shown = [](const oxel::test::item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
     const auto name_cell = [](const oxel::test::item_tree& t) { return t.find_label("shared.png"); };
-    // The warnings of the start (no sound card, no GPU driver) bring the Logs
-    // window up once its panel exists: out of the way. Alt+L brings a Logs
+    // A warning of the start brings the Logs window up once its panel
+    // exists: out of the way when it shows. Alt+L brings a Logs
     // window that is not in front to the front and hides one that is: pressed
     // until it is gone, each time after a bounded wait.
     const auto hide_logs = [&](oxel::test::item_tree& tree) {

@@ -5997,8 +5997,8 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
     return screen.look_for_steady(colours, done);
   };
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  // The Logs window, brought up by the start-up's warnings, may cover part of
-  // the timeline: Alt+L puts it to the front, then hides it. Both clips are
+  // A Logs window a warning brought up may cover part of the timeline:
+  // Alt+L puts it to the front, then hides it. Both clips are
   // as long, so both show whole when their blocks are as wide.
   std::array<int, 4> at_rest{-1, -1, -1, -1};
   std::array<int, 4> second_at_rest = at_rest;

@@ -562,7 +562,7 @@ TEST_F(projected_stage, compute_mask_fades_both_projectors_outputs_so_that_the_o
   x_.send_chord(window, {"Alt_L"}, "c");
   bool written = false;
   for (int attempt = 0; attempt < 6 && !written; ++attempt) {
-    // The Logs window the start-up shows (Alt+L) would take the click.
+    // A Logs window a warning brought up (Alt+L) would take the click.
     const auto logs_shown = [&] {
       return oxel::test::item_tree::read(tree_file).find(oxel::log_panel::widget_id) != nullptr;
     };

@@ -208,13 +208,13 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
       if (const auto* it = tree.find_label(row)) seen.rows += text_pixels(x_, it->area);
     return seen;
   };
-  // Puts the Logs window that the start-up brings up out of the way, then
+  // Puts the Logs window out of the way when a warning brought it up, then
   // opens the 3D Scene window: with Alt+C, or, when the project was saved
   // with it open, by waiting for it to open by itself (Alt+C would close it
   // again). Each step waits for the tree to show what the next one needs.
   const auto logs_shown = [](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
   const auto open_editor = [&](unsigned long window, bool opens_by_itself) {
-    wait_for_tree(logs_shown);
+    wait_for_tree([](const item_tree& t) { return !t.empty(); });
     for (int attempt = 0; attempt < 3 && logs_shown(item_tree::read(tree_file())); ++attempt) {
       x_.send_chord(window, {"Alt_L"}, "l");
       wait_for_tree([&](const item_tree& t) { return !logs_shown(t); });

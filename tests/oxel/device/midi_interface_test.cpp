@@ -224,6 +224,19 @@ TEST(midi_interface_test, a_missing_device_or_system_is_logged_once_and_gives_no
   EXPECT_TRUE(midi.get_input_devices().empty());
   EXPECT_EQ(log.count(WARNING, std::string(midi_interface::no_system_message) + "no sequencer here"), 1)
       << "the system is tried once";
+  // A machine that has no sequencer at all: the same once, as a fact.
+  {
+    auto missing =
+        std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Clock A"}, "no device node");
+    missing->get_state()->absent = true;
+    midi_interface none;
+    none.set_system(std::move(missing));
+    EXPECT_TRUE(none.get_input_devices().empty());
+    EXPECT_EQ(none.get_time_code(0), nullptr);
+    EXPECT_TRUE(none.get_input_devices().empty());
+  }
+  EXPECT_EQ(log.count(INFO, std::string(midi_interface::absent_system_message) + "no device node"), 1);
+  EXPECT_EQ(log.count(WARNING), 1) << "only the sequencer that is there and cannot be opened warns";
 }
 
 TEST(midi_interface_test, without_a_sequencer_on_the_machine_the_list_is_empty_and_the_reason_logged) {
@@ -232,10 +245,13 @@ TEST(midi_interface_test, without_a_sequencer_on_the_machine_the_list_is_empty_a
   midi_interface midi;  // the machine's sequencer
   EXPECT_TRUE(midi.get_input_devices().empty());
   EXPECT_EQ(midi.get_time_code(0), nullptr);
-  const std::vector<std::string> warnings = log.texts(WARNING);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].rfind(midi_interface::no_system_message, 0), 0u) << warnings[0];
-  EXPECT_GT(warnings[0].size(), std::string(midi_interface::no_system_message).size()) << "with the reason";
+  // An expected lack: told once, and nothing warns of it.
+  EXPECT_TRUE(log.texts(WARNING).empty());
+  std::vector<std::string> told;
+  for (const std::string& text : log.texts(INFO))
+    if (text.rfind(midi_interface::absent_system_message, 0) == 0) told.push_back(text);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_GT(told[0].size(), std::string(midi_interface::absent_system_message).size()) << "with the reason";
 }
 
 TEST(midi_slots_test, repeated_port_names_are_numbered_and_model_names_give_the_profile) {

@@ -57,7 +57,9 @@ TEST_F(network_communication_test, missing_file_is_written_with_own_name_and_def
   network_communication service(55504);
   const std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("error: \nunable to find file : config/network_config.dat\n"), std::string::npos);
-  EXPECT_EQ(log.count(WARNING, "unable to find file : config/network_config.dat"), 1);
+  // A new project has no file yet: told, without a warning.
+  EXPECT_EQ(log.count(INFO, "unable to find file : config/network_config.dat"), 1);
+  EXPECT_EQ(log.count(WARNING), 0);
   const std::string host = own_host_name();
   EXPECT_EQ(service.get_hosts(), std::vector<std::string>{host});
   EXPECT_EQ(read_text(network_communication::config_path),
