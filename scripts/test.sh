@@ -54,14 +54,10 @@ ccache --show-stats 2>/dev/null | grep -Ei 'hit|miss' | head -4 || true
 
 # The leak checker's thread stop crashes now and then at the exit of processes
 # that drew through GL (the driver's threads) after every case passed. A test
-# whose output shows that crash and no failed case runs once more. So does a
-# failed case of the suites that start the program and drive its window
-# through the X server (their waits are bounded, and a machine under more load
-# than the whole run on two cores can take longer than a bound). Every other
-# failure stands, and so does one that fails again; the command names each
+# whose output shows that crash and no failed case runs once more; every other
+# failure stands, and so does a crash that comes again. The command names each
 # test that passed only when run again.
 crash_pattern='LeakSanitizer has encountered a fatal error|Tracer caught signal'
-program_pattern='^app/(program/[0-9]+|[a-z_]*program)$'
 retried_passes=()
 status=0
 cd "$build"
@@ -78,14 +74,14 @@ if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   retry=()
   other=0
   for name in "${failed[@]}"; do
-    if printf '%s\n' "${crashed[@]}" | grep -qxF -- "$name" || [[ $name =~ $program_pattern ]]; then
+    if printf '%s\n' "${crashed[@]}" | grep -qxF -- "$name"; then
       retry+=("$name")
     else
       other=1
     fi
   done
   if ((${#retry[@]})); then
-    echo "Running again the ${#retry[@]} failed case(s) of the leak checker's crash or the program suites:"
+    echo "Running again the ${#retry[@]} test(s) that ended in the leak checker's crash:"
     regex=$(printf '%s\n' "${retry[@]}" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')
     # CTest leaves the last list of failures in place when a run passes.
     rm -f Testing/Temporary/LastTestsFailed.log
@@ -118,7 +114,7 @@ report_cpu "whole command" start tsan_tested
 wall=$(( $(date +%s) - started_at ))
 printf '  %-26s %3d min %02d s\n' "wall time" $(( wall / 60 )) $(( wall % 60 ))
 if ((${#retried_passes[@]})); then
-  echo "Passed only when run again (the leak checker's crash, or a program suite's case):"
+  echo "Passed only when run again (the leak checker's crash at exit):"
   printf '  %s\n' "${retried_passes[@]}"
 fi
 ((status == 0 && tsan_status == 0))
