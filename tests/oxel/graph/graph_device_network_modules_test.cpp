@@ -380,8 +380,14 @@ class artnet_output : public device_modules {
     m.get_auto_parameter_float(5)->value = max;
     return m;
   }
-  // Past every earlier test's clock: the node keeps its last send time.
-  std::int64_t now_ms = timing::get_system_time_ms_64() * 1000000;
+  // Past every earlier test's clock, also one that started in the same
+  // millisecond and ticked on from there: the node keeps its last send time.
+  static std::int64_t start_past_earlier_clocks() {
+    static std::int64_t last_start = 0;
+    last_start = std::max(timing::get_system_time_ms_64() * 1000000, last_start + 1000000);
+    return last_start;
+  }
+  std::int64_t now_ms = start_past_earlier_clocks();
   io::artnet& node = *singleton<io::artnet>::get_instance();
 };
 
