@@ -2,9 +2,11 @@
 
 namespace oxel::oglui {
 
-// The vertex colour and the first texture coordinate (in texels) come from
-// the fixed-function vertex stage.
-const std::string oglui_fp_source = R"glsl(#version 120
+namespace {
+
+// The version and the uniforms both programs declare, in one order, so that
+// whichever is bound takes the same state.
+const std::string program_head = R"glsl(#version 120
 #extension GL_ARB_texture_rectangle : enable
 
 uniform sampler2DRect texture;
@@ -13,7 +15,13 @@ uniform float global_brightness;
 uniform float color_brightness;
 uniform float intensity;
 uniform float ignore_global_brightness;
+)glsl";
 
+}  // namespace
+
+// The vertex colour and the first texture coordinate (in texels) come from
+// the fixed-function vertex stage.
+const std::string oglui_fp_source = program_head + R"glsl(
 void oglui_fp()
 {
   vec4 t = texture2DRect(texture, gl_TexCoord[0].st);
@@ -53,17 +61,8 @@ void oglui_fp()
 )glsl";
 
 // The flat colour modes of the program above (3 and 4) alone, with the same
-// uniforms in the same order: the same colours, and no texture read.
-const std::string oglui_flat_fp_source = R"glsl(#version 120
-#extension GL_ARB_texture_rectangle : enable
-
-uniform sampler2DRect texture;
-uniform float colorize;
-uniform float global_brightness;
-uniform float color_brightness;
-uniform float intensity;
-uniform float ignore_global_brightness;
-
+// uniforms: the same colours, and no texture read.
+const std::string oglui_flat_fp_source = program_head + R"glsl(
 void oglui_flat_fp()
 {
   vec4 v = gl_Color;
