@@ -21,6 +21,7 @@
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/keystone_fx.h"
+#include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/panels/cue.h"
@@ -643,6 +644,93 @@ TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page
     });
   }
   EXPECT_TRUE(moved) << "the saved keystone's corner 3 moved right and up";
+  finish(window);
+}
+
+// A project of one layer playing the selected FX Stack clip "cut": a quad transfer.
+void write_cut_project(const std::string& project) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+    oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
+    ASSERT_NE(row, nullptr);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "cut";
+    clip->selected = true;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("quad_transfer"), nullptr);
+    clip->add_stack_fx_keyframes();
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The quad transfer's panel on the FX Stack page lies inside the Clip
+// Editor's page area, its list of quads in view; "add quad" clicked there
+// adds a quad the list then shows, and the saved clip holds it.
+TEST_F(clip_pages_program, the_quad_transfer_panel_fits_the_page_area_and_its_add_quad_button_adds_a_row) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_cut_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  constexpr int parameters_box = show_base + 25004;
+  constexpr int add_quad = show_base + 531000 + 4;
+  constexpr int quads = show_base + 531000 + 24;
+  const auto shown = [](const item_tree& t) {
+    const shown_item* box = t.find(parameters_box, "quad_transfer");
+    return box != nullptr && t.find(add_quad, "", t.index_of(box)) != nullptr;
+  };
+  x_.send_chord(window, {"Alt_L"}, "t");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find_label("cut") != nullptr; });
+  for (int attempt = 0; attempt < 3 && !shown(tree); ++attempt) {
+    const shown_item* block = tree.find_label("cut");
+    ASSERT_NE(block, nullptr) << "the timeline shows the clip";
+    click(window, block->area.centre_x(), block->area.centre_y());
+    tree = wait_for_tree(shown);
+  }
+  ASSERT_TRUE(shown(tree)) << "the FX Stack page shows the quad transfer's panel";
+  shoot("quad_transfer");
+  const shown_item* area = page_area(tree);
+  const shown_item* box = tree.find(parameters_box, "quad_transfer");
+  ASSERT_NE(area, nullptr);
+  EXPECT_LE(box->area.right(), area->area.right()) << "the panel ends inside the page area (" << box->area.width
+                                                   << " px wide from x " << box->area.x << ")";
+  const shown_item* list = tree.find(quads);
+  ASSERT_NE(list, nullptr);
+  const shown_item* first = tree.find_label("Q 1", tree.index_of(list));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(area->client.holds(first->area)) << "the first quad's row is in view";
+  const shown_item* add = tree.find(add_quad);
+  ASSERT_TRUE(area->client.holds(add->area)) << "\"add quad\" is in view";
+
+  bool added = false;
+  for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+    add = tree.find(add_quad);
+    ASSERT_NE(add, nullptr);
+    click(window, add->area.centre_x(), add->area.centre_y());
+    tree = wait_for_tree([](const item_tree& t) {
+      const shown_item* rows = t.find(quads);
+      return rows != nullptr && t.find_label("Q 2", t.index_of(rows)) != nullptr;
+    });
+    const shown_item* rows = tree.find(quads);
+    added = rows != nullptr && tree.find_label("Q 2", tree.index_of(rows)) != nullptr;
+  }
+  ASSERT_TRUE(added) << "the list shows the added quad";
+  const shown_item* second = tree.find_label("Q 2", tree.index_of(tree.find(quads)));
+  EXPECT_TRUE(page_area(tree)->client.holds(second->area)) << "the added quad's row is in view";
+  bool kept = false;
+  for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
+    process_->collect(500);
+    kept = saved_selected_clip(save(window), oxel::show::clip_kind_fx_stack, [](const oxel::show::layer_container& clip) {
+      const auto* stack = dynamic_cast<const oxel::media::fx::stack_fx*>(clip.state.fxs.get());
+      const auto* cut = stack == nullptr || stack->entries.empty()
+                            ? nullptr
+                            : dynamic_cast<const oxel::media::fx::quad_transfer_fx*>(stack->entries.front().fx.get());
+      return cut != nullptr && cut->quads.size() == 2;
+    });
+  }
+  EXPECT_TRUE(kept) << "the saved quad transfer holds two quads";
   finish(window);
 }
 
