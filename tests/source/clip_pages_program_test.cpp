@@ -925,6 +925,29 @@ TEST_F(clip_pages_program, a_drag_in_the_curves_box_bends_the_clips_master_curve
     master = saved_master_curve(save(window));
   }
   EXPECT_TRUE(straight(master)) << "Ctrl+Z once gives the straight curve back";
+
+  // The box's corner dragged down makes the box and its plot taller alike.
+  tree = item_tree::read(tree_file());
+  const shown_item* box = tree.find(curves_box);
+  plot = tree.find(curves_editor);
+  ASSERT_TRUE(box != nullptr && plot != nullptr);
+  const int plot_height = plot->area.height;
+  const int gap = box->area.height - plot->area.height;
+  const int corner_x = box->area.right() - 4;
+  const int corner_y = box->area.bottom() - 4;
+  x_.send_pointer(window, corner_x, corner_y, 1, 1);
+  x_.send_pointer(window, corner_x, corner_y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, corner_x, corner_y + 10 * step, 1, 1);
+  x_.send_pointer(window, corner_x, corner_y + 40, 1, 2);
+  tree = wait_for_tree([&](const item_tree& t) {
+    const shown_item* grown = t.find(curves_editor);
+    return grown != nullptr && grown->area.height >= plot_height + 40;
+  });
+  box = tree.find(curves_box);
+  plot = tree.find(curves_editor);
+  ASSERT_TRUE(box != nullptr && plot != nullptr);
+  EXPECT_EQ(plot->area.height, plot_height + 40) << "the plot grows with the box";
+  EXPECT_EQ(box->area.height - plot->area.height, gap);
   finish(window);
 }
 
