@@ -30,7 +30,8 @@ void layer_interface::update_color_curves_w() {
   if (!has_window() || shared_page_w_ == nullptr || data_ == nullptr) return;
   sequence* seq = data_->sequence_iface.get_current_sequence(true);
   if (seq == nullptr) return;
-  auto* editor = static_cast<oglui::color_curves_editor_widget*>(
+  // The spline curve editor answers the same item type: checked by class.
+  auto* editor = dynamic_cast<oglui::color_curves_editor_widget*>(
       shared_page_w_->find_item(ui_id_base + curves_editor_offset, oglui::type_color_curves_editor));
   if (editor == nullptr) return;
   const std::vector<std::shared_ptr<layer_container>> clips = seq->get_selected_containers();

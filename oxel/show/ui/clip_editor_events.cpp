@@ -244,7 +244,7 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
       return true;
     case curve_choice_offset: {
       if (clip_editor_w_ != nullptr && has_window())
-        if (auto* curves = static_cast<oglui::color_curves_editor_widget*>(
+        if (auto* curves = dynamic_cast<oglui::color_curves_editor_widget*>(
                 clip_editor_w_->find_item(ui_id_base + curves_editor_offset, oglui::type_color_curves_editor)))
           if (e.i_value >= 0 && e.i_value <= 3) {
             const int only = e.i_value == 0 ? 3 : e.i_value - 1;
