@@ -927,7 +927,7 @@ TEST_F(clip_pages_program, a_drag_in_the_curves_box_bends_the_clips_master_curve
   EXPECT_TRUE(straight(master)) << "Ctrl+Z once gives the straight curve back";
 
   // The box's corner dragged down makes the box and its plot taller alike.
-  tree = item_tree::read(tree_file());
+  ASSERT_TRUE(scroll_to(curves_box, 100000)) << "the whole box comes into view";
   const shown_item* box = tree.find(curves_box);
   plot = tree.find(curves_editor);
   ASSERT_TRUE(box != nullptr && plot != nullptr);
@@ -948,6 +948,49 @@ TEST_F(clip_pages_program, a_drag_in_the_curves_box_bends_the_clips_master_curve
   ASSERT_TRUE(box != nullptr && plot != nullptr);
   EXPECT_EQ(plot->area.height, plot_height + 40) << "the plot grows with the box";
   EXPECT_EQ(box->area.height - plot->area.height, gap);
+
+  // "Red" chosen: the next drag bends the red curve alone.
+  constexpr int curve_choice = show_base + 256;
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    const shown_item* choice = tree.find(curve_choice);
+    ASSERT_NE(choice, nullptr);
+    click(window, choice->area.centre_x(), choice->area.centre_y());
+    const item_tree open = wait_for_tree([&](const item_tree& t) {
+      for (const shown_item& it : t.items())
+        if (it.label == "Red" && it.id != curve_choice) return true;
+      return false;
+    });
+    const shown_item* red = nullptr;
+    for (const shown_item& it : open.items())
+      if (it.label == "Red" && it.id != curve_choice) red = &it;
+    if (red == nullptr) continue;
+    click(window, red->area.centre_x(), red->area.centre_y());
+    tree = wait_for_tree([&](const item_tree& t) { return t.find(curve_choice, "Red") != nullptr; });
+    chosen = tree.find(curve_choice, "Red") != nullptr;
+  }
+  ASSERT_TRUE(chosen) << "the curve choice shows \"Red\"";
+  plot = tree.find(curves_editor);
+  ASSERT_NE(plot, nullptr);
+  const int red_x = plot->area.x + plot->area.width / 2;
+  const int red_y = plot->area.y + plot->area.height / 2;
+  x_.send_pointer(window, red_x, red_y, 1, 1);
+  x_.send_pointer(window, red_x, red_y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, red_x, red_y - plot->area.height * step / 16, 1, 1);
+  x_.send_pointer(window, red_x, red_y - plot->area.height / 4, 1, 2);
+  std::array<oxel::color_curves::curve, oxel::color_curves::count> saved{};
+  for (int attempt = 0; attempt < 5 && saved[oxel::color_curves::red].size() != 3; ++attempt) {
+    process_->collect(500);
+    const std::string now = save(window);
+    saved_selected_clip(now, oxel::show::clip_kind_fx_stack, [&](const oxel::show::layer_container& clip) {
+      if (clip.state.ccs) saved = clip.state.ccs->curves.curves;
+      return true;
+    });
+  }
+  ASSERT_EQ(saved[oxel::color_curves::red].size(), 3u) << "the red curve holds the added point";
+  EXPECT_NEAR(saved[oxel::color_curves::red][1].y(), 0.75, 0.03);
+  for (const int other : {oxel::color_curves::green, oxel::color_curves::blue, oxel::color_curves::master})
+    EXPECT_TRUE(straight(saved[static_cast<std::size_t>(other)])) << "curve " << other << " stays straight";
   finish(window);
 }
 
