@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
 #include "oxel/video/sample_graber_callback.h"
+#include "platform/media/capture_frame_sizes.h"
 #include "platform/media/capture_source.h"
 
 namespace oxel::video {
@@ -58,9 +60,14 @@ class video_device_v2 {
   int get_frame_height() const { return frame_height_; }
 
   std::string get_current_format_str() const;
+  // The names of the frame sizes the source offers (a V4L2 camera's, each
+  // at the rate and layout in force); the format in force alone for a
+  // source that offers none.
   void get_all_resolution(std::vector<std::string>& formats) const;
   int get_current_format_index() const;
-  // Applies the format of that name; false when the source has none such.
+  // Applies the format of that name: another offered frame size binds the
+  // source again at that size and runs it; false when the source has none
+  // such.
   bool set_format(const std::string& name);
   // The source's physical inputs (a camera's V4L2 inputs); -1 without one.
   void get_input_names(std::vector<std::string>& names) const;
@@ -98,6 +105,14 @@ class video_device_v2 {
   bool running_ = false;
   bool callback_set_ = false;
   platform::media::capture_source source_;
+  // Asked of the camera when it is bound.
+  std::vector<platform::media::frame_size> offered_sizes_;
+  // The size set_format chose, for the source of that index.
+  platform::media::frame_size requested_size_;
+  int requested_index_ = -1;
+
+  // The offered sizes with their names, in order; empty names left out.
+  std::vector<std::pair<std::string, platform::media::frame_size>> offered_formats() const;
 };
 
 }  // namespace oxel::video
