@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -25,12 +26,13 @@ void add_once(std::vector<frame_size>& sizes, frame_size size) {
   if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
 }
 
-// The listing goes out through FFmpeg's log, a piece at a time: while one
-// probe runs, what its own context logs is collected and everything else
-// goes on to the default handler.
+// The listing goes out through FFmpeg's log, a piece at a time: while a
+// probe runs, what its own context logs is collected; everything else goes
+// on to FFmpeg's default handler.
 struct listing_capture {
   std::mutex probe;  // one probe at a time
-  const void* context = nullptr;
+  // Read by every thread that logs while a probe runs.
+  std::atomic<const void*> context{nullptr};
   std::string text;
 };
 
@@ -41,7 +43,7 @@ listing_capture& capture() {
 
 void collect_listing(void* avcl, int level, const char* format, va_list arguments) {
   listing_capture& c = capture();
-  if (avcl != nullptr && avcl == c.context) {
+  if (avcl != nullptr && avcl == c.context.load()) {
     if (level > AV_LOG_INFO) return;
     char piece[1024];
     va_list copy;
@@ -91,15 +93,17 @@ std::vector<frame_size> list_frame_sizes(const capture_input& input) {
   if (context == nullptr) return {};
   AVDictionary* options = nullptr;
   av_dict_set(&options, "list_formats", "all", 0);
-  c.context = context;
+  // Installed once and kept: outside a probe it passes every line on as
+  // FFmpeg's own handler would, and threads that log never see it swapped.
+  static std::once_flag installed;
+  std::call_once(installed, [] { av_log_set_callback(collect_listing); });
   c.text.clear();
-  av_log_set_callback(collect_listing);
+  c.context = context;
   // The option makes the open print the listing and give up; a camera
   // that is gone or busy prints nothing.
   if (avformat_open_input(&context, input.url.c_str(), v4l2, &options) >= 0) avformat_close_input(&context);
-  av_log_set_callback(av_log_default_callback);
-  av_dict_free(&options);
   c.context = nullptr;
+  av_dict_free(&options);
   return parse_v4l2_frame_sizes(c.text);
 }
 
