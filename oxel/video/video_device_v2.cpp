@@ -174,21 +174,25 @@ std::string video_device_v2::get_current_format_str() const {
   return get_format_name(format.width, format.height, format.frame_duration, format.bits_per_pixel);
 }
 
-std::vector<std::pair<std::string, platform::media::frame_size>> video_device_v2::offered_formats() const {
+std::vector<std::pair<std::string, platform::media::frame_size>> video_device_v2::name_offered_formats(
+    const std::vector<platform::media::frame_size>& sizes, const platform::media::capture_format& current) {
   std::vector<std::pair<std::string, platform::media::frame_size>> out;
-  if (!source_.is_open()) return out;
-  const platform::media::capture_format current = source_.get_format();
-  const auto add = [&](const std::string& name, platform::media::frame_size size) {
+  const auto add = [&](platform::media::frame_size size) {
+    const std::string name = get_format_name(size.width, size.height, current.frame_duration, current.bits_per_pixel);
     if (name.empty()) return;
     for (const auto& entry : out)
       if (entry.first == name) return;
     out.emplace_back(name, size);
   };
   // Only a camera lists its sizes; other sources offer the format they were opened with.
-  if (offered_sizes_.empty()) add(get_current_format_str(), {current.width, current.height});
-  for (const platform::media::frame_size& size : offered_sizes_)
-    add(get_format_name(size.width, size.height, current.frame_duration, current.bits_per_pixel), size);
+  if (sizes.empty()) add({current.width, current.height});
+  for (const platform::media::frame_size& size : sizes) add(size);
   return out;
+}
+
+std::vector<std::pair<std::string, platform::media::frame_size>> video_device_v2::offered_formats() const {
+  if (!source_.is_open()) return {};
+  return name_offered_formats(offered_sizes_, source_.get_format());
 }
 
 void video_device_v2::get_all_resolution(std::vector<std::string>& formats) const {

@@ -39,6 +39,11 @@ class video_device_v2 {
   // A format's name: "PAL", "NTSC", "HD 720p @25", "HD 1080i @50", ... with
   // the bit depth's suffix; empty for 20- and 30-bit formats.
   static std::string get_format_name(int width, int height, std::int64_t frame_duration, int bits_per_pixel);
+  // The formats a source offers, named at the rate and bits of the format
+  // in force: one per offered size, or the format in force alone when it
+  // offers none; each name once, empty names left out.
+  static std::vector<std::pair<std::string, platform::media::frame_size>> name_offered_formats(
+      const std::vector<platform::media::frame_size>& sizes, const platform::media::capture_format& current);
 
   // Binds the source at that index of the list (nothing when it is bound
   // already, unless forced); false when the source cannot be opened.
@@ -111,7 +116,6 @@ class video_device_v2 {
   platform::media::frame_size requested_size_;
   int requested_index_ = -1;
 
-  // The offered sizes with their names, in order; empty names left out.
   std::vector<std::pair<std::string, platform::media::frame_size>> offered_formats() const;
 };
 
