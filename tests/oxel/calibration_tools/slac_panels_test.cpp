@@ -322,6 +322,7 @@ TEST_F(slac_panels, the_main_panel_is_built_once_centred_and_laid_out_by_mode_st
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(engine_->build_main_panel(), window);
   EXPECT_EQ(window->get_label(), "SLAC");
+  for (const int offset : {121, 122}) EXPECT_EQ(combo(offset)->get_dropdown_max_height(), 300) << offset;
   EXPECT_GE(window->get_min_size().x(), 1100);
   EXPECT_GE(window->get_min_size().y(), 500);
   EXPECT_LE(window->get_position().x(), 960 - 550) << "centred on its width";
