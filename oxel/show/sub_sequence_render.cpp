@@ -132,6 +132,8 @@ picture_signature compose_inputs(const sub_sequence& s, const sub_sequence* root
   out.add(canvas);
   out.add(full_width);
   out.add(full_height);
+  // The master layer's alpha scales every other layer, shown or not.
+  out.add(s.layers.empty() ? 1.0 : s.layers.front()->alpha);
   for (const layer* row : s.layers) {
     out.add(row);
     out.add(row->layer_flag);
@@ -275,7 +277,10 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     picture_signature inputs =
         compose_inputs(*this, root, *target, internal_format, {x0, y0, x2, y2}, full_width, full_height,
                        link_source != nullptr && link_source->is_valid(), master_pass);
-    if (inputs.empty() || !(inputs == compose_signature)) {
+    // The same inputs as last time: the target holds the picture they give,
+    // and the compose pass is left out.
+    const bool unchanged = !inputs.empty() && inputs == compose_signature;
+    if (!unchanged) {
       mark_picture_changed();
       compose_signature = std::move(inputs);
     }
@@ -283,32 +288,34 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     // Compose pass, bottom layer first, in pixels of the whole canvas.
     target->set_parameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     target->set_parameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    push_ortho(full_width * x0, full_width * x2, full_height * y0, full_height * y2);
-    glClear(GL_COLOR_BUFFER_BIT);
     const GLboolean blending = glIsEnabled(GL_BLEND);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (link_source != nullptr && link_source->is_valid()) {
-      glColor4d(1, 1, 1, 1);
-      link_source->draw(static_cast<float>(full_width * x0), static_cast<float>(full_height * y0),
-                        static_cast<float>(full_width * (x2 - x0)), static_cast<float>(full_height * (y2 - y0)),
-                        false, false, false);
+    if (!unchanged) {
+      push_ortho(full_width * x0, full_width * x2, full_height * y0, full_height * y2);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      if (link_source != nullptr && link_source->is_valid()) {
+        glColor4d(1, 1, 1, 1);
+        link_source->draw(static_cast<float>(full_width * x0), static_cast<float>(full_height * y0),
+                          static_cast<float>(full_width * (x2 - x0)), static_cast<float>(full_height * (y2 - y0)),
+                          false, false, false);
+      }
+      const double master_alpha = master != nullptr ? master->alpha : 1.0;
+      for (layer* row : layers) {
+        const auto clip = row->get_current_container();
+        if (!clip || clip->state.mm == clip_kind_empty || !row->layer_flag || !row->visible) continue;
+        // The master layer carries no picture of its own: it scales the others
+        // and draws the whole composition in the master-layer pass.
+        if (row == master) continue;
+        // The clip's matte layer gives the alpha it is cut by.
+        gl::texture* matte = nullptr;
+        if (const int matte_id = clip->state.cats.lsi; matte_id >= 0)
+          if (layer* source = find_layer(matte_id, root); source != nullptr && source != row)
+            matte = source->matte_texture();
+        row->draw_output(full_width, full_height, x2 > 1.001, nullptr, matte, master_alpha);
+      }
+      pop_ortho();
     }
-    const double master_alpha = master != nullptr ? master->alpha : 1.0;
-    for (layer* row : layers) {
-      const auto clip = row->get_current_container();
-      if (!clip || clip->state.mm == clip_kind_empty || !row->layer_flag || !row->visible) continue;
-      // The master layer carries no picture of its own: it scales the others
-      // and draws the whole composition in the master-layer pass.
-      if (row == master) continue;
-      // The clip's matte layer gives the alpha it is cut by.
-      gl::texture* matte = nullptr;
-      if (const int matte_id = clip->state.cats.lsi; matte_id >= 0)
-        if (layer* source = find_layer(matte_id, root); source != nullptr && source != row)
-          matte = source->matte_texture();
-      row->draw_output(full_width, full_height, x2 > 1.001, nullptr, matte, master_alpha);
-    }
-    pop_ortho();
 
     if (master_pass) {
       framebuffer.attach_texture(*target, 0);

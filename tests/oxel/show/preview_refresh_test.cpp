@@ -129,9 +129,10 @@ class preview_refresh_test : public gl::test::texture_test {
     interface().render(frame_time(at));
     previews.update_oglui_interface();
   }
-  // The colour at the middle of the preview's canvas.
-  rgb canvas_centre() {
-    gl::texture_rectangle& shown = const_cast<gl::texture_rectangle&>(view->get_render_texture());
+  // The colour at the middle of the preview's canvas, of the screen's output.
+  rgb canvas_centre() { return centre_of(const_cast<gl::texture_rectangle&>(view->get_render_texture())); }
+  rgb output_centre() { return centre_of(root().output_texture); }
+  static rgb centre_of(gl::texture_rectangle& shown) {
     const auto pixels = gl::test::read_texture_rgba(shown);
     const std::size_t at =
         (static_cast<std::size_t>(shown.get_height() / 2) * shown.get_width() + shown.get_width() / 2) * 4;
@@ -167,6 +168,7 @@ TEST_F(preview_refresh_test, a_changed_picture_is_drawn_at_the_next_frame_and_an
   frame();
   EXPECT_EQ(previews.canvas_draws, 1u) << "nothing changed: the canvas stays as drawn";
   EXPECT_EQ(root().output_revision, shown);
+  EXPECT_THAT(output_centre(), near_colour(rgb{200, 0, 0})) << "the screen's output kept its picture";
 
   struct change {
     const char* what;
@@ -188,6 +190,8 @@ TEST_F(preview_refresh_test, a_changed_picture_is_drawn_at_the_next_frame_and_an
     frame();
     EXPECT_EQ(previews.canvas_draws, before + 1);
     EXPECT_THAT(canvas_centre(), near_colour(c.expected));
+    frame();
+    EXPECT_THAT(output_centre(), near_colour(c.expected)) << "and kept it";
     frame();
     EXPECT_EQ(previews.canvas_draws, before + 1) << "drawn once for one change";
   }
