@@ -141,6 +141,7 @@ std::optional<preview_window_manager::canvas_inputs> preview_window_manager::get
   inputs.height = std::max(1, area.y());
   const gl::texture_rectangle& shown = view.get_render_texture();
   if (!shown.is_valid() || shown.get_width() != inputs.width || shown.get_height() != inputs.height) return inputs;
+  inputs.view = &view;
   inputs.view_texture = shown.get_id();
   if (picture != nullptr) {
     inputs.picture = picture;

@@ -776,6 +776,7 @@ class preview_window_manager : public undoable_object, public show_controller_mo
     std::uint64_t revision = 0;
     int width = 0;
     int height = 0;
+    const oglui::widget_gl* view = nullptr;
     unsigned view_texture = 0;
     std::array<double, 4> canvas{0.0, 0.0, 0.0, 0.0};
     preview_window record;
