@@ -15,6 +15,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
@@ -101,21 +102,20 @@ long long last_show_frame(const std::string& readout) {
   return last;
 }
 
-// The show's time in seconds at the readout's last line, at the rate its
-// frames moved on between its first and last lines (stamps in
-// microseconds; the show plays from frame 0 once loaded); -1 before the
-// frames have moved on.
-double last_show_seconds(const std::string& readout) {
+// The show's times in seconds at the readout's lines, at the rate its frames
+// moved on between its first and last lines (stamps in microseconds; the
+// show plays from frame 0 once loaded); empty before the frames moved on.
+std::vector<double> show_seconds(const std::string& readout) {
   std::ifstream in(readout);
-  long long stamp = 0, frame = 0, first_stamp = -1, first_frame = 0, last_stamp = 0, last_frame = 0;
-  while (in >> stamp >> frame) {
-    if (first_stamp < 0) first_stamp = stamp, first_frame = frame;
-    last_stamp = stamp, last_frame = frame;
-  }
-  if (first_stamp < 0 || last_frame <= first_frame || last_stamp <= first_stamp) return -1.0;
-  const double per_second =
-      static_cast<double>(last_frame - first_frame) * 1e6 / static_cast<double>(last_stamp - first_stamp);
-  return static_cast<double>(last_frame) / per_second;
+  std::vector<std::pair<long long, long long>> lines;
+  for (long long stamp = 0, frame = 0; in >> stamp >> frame;) lines.emplace_back(stamp, frame);
+  if (lines.size() < 2 || lines.back().second <= lines.front().second || lines.back().first <= lines.front().first)
+    return {};
+  const double per_second = static_cast<double>(lines.back().second - lines.front().second) * 1e6 /
+                            static_cast<double>(lines.back().first - lines.front().first);
+  std::vector<double> seconds;
+  for (const auto& line : lines) seconds.push_back(static_cast<double>(line.second) / per_second);
+  return seconds;
 }
 
 // The clip with sound's file lasts 6 s (scripts/make_demo.sh); its decoder
@@ -210,12 +210,13 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   EXPECT_LE(dark_share(first, sound), 0.01) << "the clip with sound shows";
 
   // The show plays: its frame moves on, and the clip with sound's picture
-  // changes while its file plays. A starved program may first show its
-  // outputs once the file has ended: then the picture holds its last frame.
+  // changes while its file plays: it does once the file has half a second
+  // to go from the last frame drawn. A starved program may first show its
+  // outputs later: past the file's end the picture holds its last frame.
   const long long started = last_show_frame(readout_);
-  const double shown_at = last_show_seconds(readout_);
-  const bool file_plays = shown_at >= 0.0 && shown_at + 2.0 < sound_clip_seconds;
-  const bool file_ended = shown_at > sound_clip_seconds + 0.5;
+  const std::vector<double> drawn = show_seconds(readout_);
+  const double shown_at = drawn.empty() ? -1.0 : drawn.back();
+  const bool file_plays = shown_at >= 0.0 && shown_at + 0.5 < sound_clip_seconds;
   std::cout << "demo_program: the outputs first showed at " << shown_at << " s of the show\n";
   bool moved = false;
   const auto playing = [&](const std::vector<std::uint8_t>& s) {
@@ -225,9 +226,28 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   wait_for_screen(playing, 160);
   EXPECT_GE(last_show_frame(readout_), started + 25) << "the show's frame moves on from " << started;
   EXPECT_GE(started, 0) << "the readout has the show's frames";
-  if (file_plays) EXPECT_TRUE(moved) << "the clip with sound's picture changes (shown at " << shown_at << " s)";
-  if (file_ended)
-    EXPECT_FALSE(moved) << "past the end of its file (shown at " << shown_at << " s) the clip holds its last frame";
+  if (file_plays) {
+    EXPECT_TRUE(moved) << "the clip with sound's picture changes (shown at " << shown_at << " s)";
+  } else {
+    // Two pictures each drawn at least two frames after the file's end
+    // (the screen may lag a frame behind the readout), a second of the
+    // show apart.
+    const auto frames_past_end = [&] {
+      const std::vector<double> times = show_seconds(readout_);
+      return std::count_if(times.begin(), times.end(), [](double t) { return t > sound_clip_seconds + 0.1; });
+    };
+    const std::vector<std::uint8_t> held = wait_for_screen([&](const auto&) { return frames_past_end() >= 3; }, 160);
+    const long long held_frame = last_show_frame(readout_);
+    const std::size_t held_lines = show_seconds(readout_).size();
+    const std::vector<std::uint8_t> later = wait_for_screen(
+        [&](const auto&) {
+          return last_show_frame(readout_) >= held_frame + 30 && show_seconds(readout_).size() >= held_lines + 3;
+        },
+        160);
+    EXPECT_GE(frames_past_end(), 3) << "the show plays past the end of the clip's file";
+    EXPECT_LE(changed_pixels(held, later, sound), sound.width * sound.height / 16 / 100)
+        << "past the end of its file (shown at " << shown_at << " s) the clip holds its last frame";
+  }
 
   x_.request_close(window);
   const auto result = process_->finish(60000);
