@@ -164,8 +164,9 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
           double* gp = gradient.data() + point_at;
           for (int c = 0; c < 3; ++c) gp[c] += w * (rx * point_jacobian(0, c) + ry * point_jacobian(1, c));
         }
-        for (std::size_t c = 0; c < device_size; ++c)
-          g[c] += w * (rx * model_jacobian(0, c) + ry * model_jacobian(1, c));
+        const double* const j0 = model_jacobian.data();
+        const double* const j1 = j0 + device_size;
+        for (std::size_t c = 0; c < device_size; ++c) g[c] += w * (rx * j0[c] + ry * j1[c]);
       }
     }
 
@@ -242,10 +243,18 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
     }
   }
 
+  // Both maps ascend by point id, and the points' blocks follow the devices'
+  // in that order: one walk pairs every prior with its point and block.
+  auto found = points_.begin();
+  std::size_t found_at = device_size * devices_.size();
   for (const auto& [id, p] : problem_.point_priors) {
-    const auto found = points_.find(id);
-    if (found == points_.end()) continue;
-    double* gp = gradient.data() + point_index_.at(id);
+    while (found != points_.end() && found->first < id) {
+      ++found;
+      found_at += 3;
+    }
+    if (found == points_.end()) break;
+    if (found->first != id) continue;
+    double* gp = gradient.data() + found_at;
     for (int k = 0; k < 3; ++k) {
       if (p.variance[k] <= 0.0) {
         gp[k] = 0.0;
@@ -287,6 +296,9 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
     parameters.minimum_norm_combination = false;
     parameters.diagonal_scaling = true;
     parameters.parallel = false;
+    // Without point refinement the points' gradient stays zero: only the
+    // device blocks in front of them move.
+    const std::size_t moving = options_.optimize_points ? x.size() : device_size * devices_.size();
     LBFGS(parameters).minimize(
         x, [this](const std::vector<double>& v, std::vector<double>& g) { return objective(v, g); },
         [this](const LBFGS::IterationInfo& info) {
@@ -295,7 +307,8 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
           if (options_.progress)
             options_.progress(static_cast<double>(info.iteration) / static_cast<double>(options_.max_iterations));
           return !(options_.cancel && options_.cancel());
-        });
+        },
+        moving);
     unpack(x);
     normalize_focal_sign();
   }

@@ -81,8 +81,11 @@ class LBFGS {
   // Minimises from x; x holds the last evaluated point on return. The history
   // size is clamped to the size of x, and the clamped value kept for later
   // calls. Both callbacks are called on this thread and destroyed before the
-  // call returns.
-  Result minimize(std::vector<double>& x, Evaluate evaluate, Progress progress = {});
+  // call returns. A caller whose gradient is zero in every entry from
+  // `moving` on (values it holds fixed) may say so: the run is the same, with
+  // the vector work confined to the entries before it.
+  Result minimize(std::vector<double>& x, Evaluate evaluate, Progress progress = {},
+                  std::size_t moving = SIZE_MAX);
 
   const Parameters& parameters() const { return parameters_; }
 
