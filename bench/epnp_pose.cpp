@@ -173,7 +173,6 @@ calib::device_resection::settings resection_settings(int mode, bool ransac) {
   s.mode = mode;
   s.adjustment.optimize_points = false;
   s.adjustment.optimize_distortion = false;
-  s.adjustment.verbose = std::getenv("VERBOSE_TMP") != nullptr;
   s.ransac = calib::ransac_options{6, 7, 100};
   return s;
 }
