@@ -117,7 +117,30 @@ std::vector<double> bundle_adjustment_lbfgs::prepare(const bundle_adjustment_pro
   std::vector<double> x = pack();
   point_index_.clear();
   unpack(x);
+  link_observations();
   return x;
+}
+
+void bundle_adjustment_lbfgs::link_observations() {
+  observed_points_.assign(devices_.size(), {});
+  std::size_t device_index = 0;
+  for (const auto& [id, device] : devices_) {
+    std::vector<observed_point>& links = observed_points_[device_index++];
+    const auto seen = problem_.observations.find(id);
+    if (seen == problem_.observations.end()) continue;
+    // Both maps ascend by point id: one walk finds every observed point.
+    auto point = points_.begin();
+    std::size_t point_at = device_size * devices_.size();
+    for (const auto& [point_id, o] : seen->second) {
+      while (point != points_.end() && point->first < point_id) {
+        ++point;
+        point_at += 3;
+      }
+      if (point == points_.end()) break;
+      if (point->first != point_id) continue;
+      links.push_back({o, point_at});
+    }
+  }
 }
 
 double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vector<double>& gradient) {
@@ -129,22 +152,17 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
   dense_vector penalty_gradient;
 
   std::size_t j = 0;
+  std::size_t device_index = 0;
   for (const auto& [id, device] : devices_) {
     double* g = gradient.data() + j;
 
     // Reprojection: pseudo-Huber, saturated for far or hidden points.
-    if (const auto seen = problem_.observations.find(id); seen != problem_.observations.end()) {
-      // Both maps ascend by point id: one walk finds every observed point.
-      auto point = points_.begin();
-      std::size_t point_at = device_size * devices_.size();
-      for (const auto& [point_id, o] : seen->second) {
-        while (point != points_.end() && point->first < point_id) {
-          ++point;
-          point_at += 3;
-        }
-        if (point == points_.end()) break;
-        if (point->first != point_id) continue;
-        const vector3& X = point->second;
+    if (device_index < observed_points_.size()) {
+      for (const observed_point& link : observed_points_[device_index]) {
+        const observation& o = link.seen;
+        const std::size_t point_at = link.point_at;
+        // The point as unpack just wrote it into the point map.
+        const vector3 X = vector3::from_data(x.data() + point_at);
         const math::vector<2, double> p =
             device.project_with_jacobian(X, point_jacobian, model_jacobian, options_.optimize_distortion);
         const double rx = p[0] - o.x;
@@ -222,6 +240,7 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
       }
     }
     j += device_size;
+    ++device_index;
   }
 
   for (const auto& [ids, constraint] : problem_.distance_constraints) {
