@@ -23,13 +23,17 @@ void for_each_index(std::size_t n, bool parallel, Body body) {
 // The serial dot product: four partial sums let the compiler use vector
 // registers, which strict floating-point order forbids for a single running
 // sum. Inline, as the short vectors of small problems are dominated by calls.
-inline double serial_dot(const double* a, const double* b, std::size_t n) {
-  const auto count = static_cast<std::ptrdiff_t>(n);
+// `length` (at least n) is the length of vectors whose entries from n on are
+// zero: the entries before n are summed in the partial sums the whole length
+// would put them in, so the result has the same bits.
+inline double serial_dot(const double* a, const double* b, std::size_t n, std::size_t length) {
+  const std::size_t blocked = std::min(n, length - length % 4);
   double partial[4] = {0.0, 0.0, 0.0, 0.0};
-  std::ptrdiff_t i = 0;
-  for (; i + 4 <= count; i += 4)
-    for (int k = 0; k < 4; ++k) partial[k] += a[i + k] * b[i + k];
-  for (; i < count; ++i) partial[0] += a[i] * b[i];
+  std::size_t i = 0;
+  for (; i + 4 <= blocked; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) partial[k] += a[i + k] * b[i + k];
+  for (; i < blocked; ++i) partial[i % 4] += a[i] * b[i];
+  for (; i < n; ++i) partial[0] += a[i] * b[i];
   return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
@@ -63,7 +67,7 @@ double LBFGS::dot(const double* a, const double* b, std::size_t n, bool parallel
 #pragma omp parallel for schedule(static) reduction(+ : sum)
     for (std::ptrdiff_t i = 0; i < count; ++i) sum += a[i] * b[i];
   } else {
-    sum = serial_dot(a, b, n);
+    sum = serial_dot(a, b, n, n);
   }
   return sum;
 }
@@ -89,7 +93,8 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
   // The entries past `n` keep a zero gradient, so every direction, step and
   // gradient change is zero there and they never move: the vector work stops
   // at n. Only the norms of x and g (the convergence tests) see them.
-  const std::size_t n = std::min(moving, size);
+  // The parallel loops split the work by length, so they keep it whole.
+  const std::size_t n = parameters_.parallel ? size : std::min(moving, size);
   const std::size_t m = parameters_.history_size;
   Result result{parameters_, true, converged, 0, DBL_MAX};
   if (size == 0) {
@@ -100,8 +105,10 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
   const Parameters& p = parameters_;
   const bool par = p.parallel;
-  const auto dot = [par](const double* a, const double* b, std::size_t count) {
-    return par ? LBFGS::dot(a, b, count, true) : serial_dot(a, b, count);
+  // Over the first n entries, summed as over all of them (the rest are zero);
+  // the norms of x and g run over all entries.
+  const auto dot = [par, n, size](const double* a, const double* b, std::size_t count) {
+    return par ? LBFGS::dot(a, b, count, true) : serial_dot(a, b, count, count == n ? size : count);
   };
   const auto axpy = [par](double a, const double* from, double* to, std::size_t count) {
     if (par)
@@ -258,10 +265,10 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
     int search_status = 0;
     const double* slope = p.minimum_norm_combination ? &initial_slope : nullptr;
-    line_search(n, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
+    line_search(n, size, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
     while (search_status == -1) {
       f = evaluate(x, g);
-      line_search(n, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
+      line_search(n, size, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
     }
 
     const double gnorm = norm(g.data(), size);
@@ -317,8 +324,8 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
   return result;
 }
 
-void LBFGS::line_search(std::size_t n, double* x, double f, const double* g, const double* d, double& step,
-                        int& status, double* x0, const double* initial_slope) {
+void LBFGS::line_search(std::size_t n, std::size_t length, double* x, double f, const double* g, const double* d,
+                        double& step, int& status, double* x0, const double* initial_slope) {
   LineSearchState& ls = search_;
   const Parameters& p = ls.parameters;
   const bool par = p.parallel;
@@ -330,7 +337,7 @@ void LBFGS::line_search(std::size_t n, double* x, double f, const double* g, con
       status = 0;
       return;
     }
-    ls.ginit = initial_slope ? *initial_slope : dot(g, d, n, par);
+    ls.ginit = initial_slope ? *initial_slope : (par ? dot(g, d, n, true) : serial_dot(g, d, n, length));
     if (ls.ginit >= 0.0) {
       status = 0;
       return;
@@ -349,7 +356,7 @@ void LBFGS::line_search(std::size_t n, double* x, double f, const double* g, con
   } else {
     status = 0;
     ++ls.evaluations;
-    ls.dg = dot(g, d, n, par);
+    ls.dg = par ? dot(g, d, n, true) : serial_dot(g, d, n, length);
     ls.ftest = ls.finit + step * ls.gtest;
     const double dg = ls.dg;
 
