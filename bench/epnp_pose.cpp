@@ -85,7 +85,8 @@ BENCHMARK(epnp_against_opencv)->Arg(6)->Arg(20)->Arg(100);
 // against solvePnPRansac (100 iterations at most, the same inlier distance).
 // Mode 0 estimates the intrinsics too, mode 1 takes them from the prior.
 // "ours_err" and "opencv_err" are the mean distances of the found models'
-// projections from the noiseless ones (normalised image units).
+// projections from the noiseless ones (normalised image units), over the
+// problem set once.
 // Goal: ratio >= 0.5 in every row at no worse error.
 namespace {
 
@@ -183,9 +184,25 @@ void resection_against_opencv(benchmark::State& state, bool ransac) {
   const std::vector<resection_problem> problems = make_resection_problems(count, ransac, 16);
   std::vector<cv::Mat> cameras;
   for (const resection_problem& p : problems) cameras.push_back(camera_of(p.device));
+  // The accuracy of both, once over every problem from the same seeds.
   std::srand(17);
   cv::setRNGSeed(17);
-  double ours_ns = 0.0, opencv_ns = 0.0, ours_error = 0.0, opencv_error = 0.0;
+  double ours_error = 0.0, opencv_error = 0.0;
+  for (std::size_t k = 0; k < problems.size(); ++k) {
+    calib::device_resection resection(resection_settings(mode, ransac));
+    ours_error += mean_error(problems[k], resection.compute(problems[k].ours));
+    cv::Mat rvec, tvec;
+    if (ransac)
+      cv::solvePnPRansac(problems[k].object, problems[k].image, cameras[k], cv::noArray(), rvec, tvec, false, 100,
+                         inlier_distance);
+    else
+      cv::solvePnP(problems[k].object, problems[k].image, cameras[k], cv::noArray(), rvec, tvec, false,
+                   cv::SOLVEPNP_ITERATIVE);
+    opencv_error += mean_error(problems[k], cameras[k], rvec, tvec);
+  }
+  std::srand(17);
+  cv::setRNGSeed(17);
+  double ours_ns = 0.0, opencv_ns = 0.0;
   std::size_t i = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % problems.size();
@@ -204,15 +221,13 @@ void resection_against_opencv(benchmark::State& state, bool ransac) {
     const auto end = clock_type::now();
     ours_ns += std::chrono::duration<double, std::nano>(middle - start).count();
     opencv_ns += std::chrono::duration<double, std::nano>(end - middle).count();
-    ours_error += mean_error(p, found);
-    opencv_error += mean_error(p, cameras[k], rvec, tvec);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_us"] = ours_ns / 1e3 / n;
   state.counters["opencv_us"] = opencv_ns / 1e3 / n;
   state.counters["ratio"] = opencv_ns / ours_ns;
-  state.counters["ours_err"] = ours_error / n;
-  state.counters["opencv_err"] = opencv_error / n;
+  state.counters["ours_err"] = ours_error / static_cast<double>(problems.size());
+  state.counters["opencv_err"] = opencv_error / static_cast<double>(problems.size());
 }
 
 void resection_refined_against_solvepnp(benchmark::State& state) { resection_against_opencv(state, false); }
