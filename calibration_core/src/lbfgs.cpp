@@ -37,6 +37,30 @@ inline double serial_dot(const double* a, const double* b, std::size_t n, std::s
   return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
+// d += a x, then the dot product of s with the new d, in one pass: each
+// entry of d is updated before it enters the sum, in the partial sums of
+// serial_dot, so both results have the bits of the two separate loops.
+inline double axpy_then_dot(double a, const double* x, double* d, const double* s, std::size_t n,
+                            std::size_t length) {
+  const std::size_t blocked = std::min(n, length - length % 4);
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= blocked; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) {
+      d[i + k] += a * x[i + k];
+      partial[k] += s[i + k] * d[i + k];
+    }
+  for (; i < blocked; ++i) {
+    d[i] += a * x[i];
+    partial[i % 4] += s[i] * d[i];
+  }
+  for (; i < n; ++i) {
+    d[i] += a * x[i];
+    partial[0] += s[i] * d[i];
+  }
+  return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
 }  // namespace
 
 LBFGS::Parameters::Parameters(int variant) {
@@ -178,11 +202,22 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
     for_each_index(n, par, [&](std::size_t i) { d[i] = -g[i]; });
 
     // First loop, newest pair first.
-    if (have_pairs) {
+    if (have_pairs && par) {
       for (std::size_t j = pairs; j-- > 0;) {
         const std::size_t slot = pair_slot(j);
         alpha[j] = rho[slot] * dot(pair_s(slot), d.data(), n);
         axpy(-alpha[j], pair_y(slot), d.data(), n);
+      }
+    } else if (have_pairs) {
+      // Each update of d is fused with the next pair's product.
+      double sd = dot(pair_s(pair_slot(pairs - 1)), d.data(), n);
+      for (std::size_t j = pairs; j-- > 0;) {
+        const std::size_t slot = pair_slot(j);
+        alpha[j] = rho[slot] * sd;
+        if (j > 0)
+          sd = axpy_then_dot(-alpha[j], pair_y(slot), d.data(), pair_s(pair_slot(j - 1)), n, size);
+        else
+          axpy(-alpha[j], pair_y(slot), d.data(), n);
       }
     }
 
@@ -245,11 +280,21 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
     }
 
     // Second loop, oldest pair first.
-    if (have_pairs) {
+    if (have_pairs && par) {
       for (std::size_t j = 0; j < pairs; ++j) {
         const std::size_t slot = pair_slot(j);
         const double beta = rho[slot] * dot(pair_y(slot), d.data(), n);
         axpy(alpha[j] - beta, pair_s(slot), d.data(), n);
+      }
+    } else if (have_pairs) {
+      double yd = dot(pair_y(pair_slot(0)), d.data(), n);
+      for (std::size_t j = 0; j < pairs; ++j) {
+        const std::size_t slot = pair_slot(j);
+        const double beta = rho[slot] * yd;
+        if (j + 1 < pairs)
+          yd = axpy_then_dot(alpha[j] - beta, pair_s(slot), d.data(), pair_y(pair_slot(j + 1)), n, size);
+        else
+          axpy(alpha[j] - beta, pair_s(slot), d.data(), n);
       }
     }
 
