@@ -8,7 +8,8 @@
 //     the variant's neutral blend program, reading the background from the
 //     target itself where the GL can (else from the bound background), at
 //     corrected 1 (on: brightness, contrast and saturation) its transform
-//     program with the background bound. Counters: "fps" and "Mpixel/s".
+//     program with the background bound (the program of the stages those
+//     settings use, as a layer of them draws with). Counters: "fps" and "Mpixel/s".
 //   ffmpeg_blend/<mode>/<height>/<corrected>/<threads>: libavfilter's `blend`
 //     (all_mode of the same variant) on the same two frames, planar RGB with
 //     alpha; corrected 1 puts `eq` (brightness, contrast, saturation) on the
@@ -49,6 +50,7 @@ extern "C" {
 
 #include "bench/gl_context.h"
 #include "bench/gl_frames.h"
+#include "oxel/media/fx/transform_fx.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 
 namespace {
@@ -123,9 +125,16 @@ void layer_program(benchmark::State& state) {
   // and no resizing crop.
   const bool over_target = variant >= 0 && !corrected && oxel::media::fx::can_blend_over_target();
   const auto v = static_cast<blend_variant>(std::max(variant, 0));
+  // Corrected, the transform program of the stages a layer of these
+  // settings draws with.
+  oxel::media::fx::transform_fx corrected_layer;
+  corrected_layer.brightness = 0.1;
+  corrected_layer.contrast = 0.2;
+  corrected_layer.saturation = 1.3;
+  const unsigned stages = corrected_layer.used_transform_stages(-1, -1, true, false);
   oxel::gl::cg::fragment_program& program =
       variant < 0   ? oxel::media::fx::straight_program
-      : corrected   ? oxel::media::fx::transform_program(v)
+      : corrected   ? oxel::media::fx::transform_program(v, stages)
       : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true)
                     : oxel::media::fx::neutral_blend_program(v, true);
   if (!program.is_loaded()) {

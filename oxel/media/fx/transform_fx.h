@@ -74,12 +74,20 @@ class transform_fx : public light_fx {
   // The down-filter factors per axis for drawing input 0 at that size; -1, -1
   // when downscaling_hq is off.
   void get_downscale_factors(int width, int height, float size_x, float size_y, float& fx, float& fy) const;
+  // The stages of the transform entry (transform_stage) that settings use,
+  // for a draw with those down-filter factors, with or without a background
+  // and an alpha source: judged on the values the program gets, as its own
+  // tests of them judge, so a program of these stages draws the same picture.
+  unsigned used_transform_stages(float down_x, float down_y, bool with_background, bool with_alpha_source) const;
   // Whether the last `apply` drew with the straight program.
   bool last_apply_was_straight() const { return last_straight_; }
   // Whether the last `apply` drew with a neutral blend program, and whether
   // that blended over the target's own pixels.
   bool last_apply_was_neutral_blend() const { return last_neutral_blend_; }
   bool last_apply_blended_over_target() const { return last_over_target_; }
+  // The stages of the transform program the last `apply` drew with (0 for
+  // the straight and neutral blend programs).
+  unsigned last_apply_stages() const { return last_stages_; }
 
   // The settings the parameters feed.
   double brightness = 0.0;
@@ -129,6 +137,7 @@ class transform_fx : public light_fx {
   bool last_straight_ = false;
   bool last_neutral_blend_ = false;
   bool last_over_target_ = false;
+  unsigned last_stages_ = 0;
   // The curves map as uploaded for the program, refreshed on every apply
   // while curves are enabled.
   gl::texture_rectangle curves_texture_;
