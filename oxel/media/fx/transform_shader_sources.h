@@ -95,7 +95,9 @@ inline constexpr unsigned alpha = 1u << 14;
 inline constexpr unsigned soft_edge = 1u << 15;
 inline constexpr unsigned background = 1u << 16;
 inline constexpr unsigned premultiply = 1u << 17;
-inline constexpr unsigned all = (1u << 18) - 1;
+// Within the HSL stage: the hue turns.
+inline constexpr unsigned hue_turn = 1u << 18;
+inline constexpr unsigned all = (1u << 19) - 1;
 }  // namespace transform_stage
 
 // The preprocessor lines that compile the stages missing from `stages` out
@@ -103,7 +105,9 @@ inline constexpr unsigned all = (1u << 18) - 1;
 std::string transform_stage_defines(unsigned stages);
 // The variant's transform program with only `stages` (at least one way of
 // cropping and one of treating the colour); all of them give the variant's
-// program above. Compiled on the current GL context on its first use.
+// program above. Compiled on the current GL context on its first use. Its
+// HSL stage takes fewer steps than the whole program's, which can round the
+// last bit of a float the other way (a level of 8 bits at most).
 gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages);
 // The variant's program for a layer at neutral settings (as the straight
 // program needs them) over a background: the same picture as the transform

@@ -420,10 +420,18 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
          f.hue = 30;
          f.saturation = 1.2;
        },
+       stage::hsl | stage::hue_turn | stage::brightness_contrast},
+      {"saturation, lightness and contrast without a hue turn",
+       [](transform_fx& f) {
+         f.saturation = 1.6;
+         f.lightness = -0.2;
+         f.contrast = 0.2;
+       },
        stage::hsl | stage::brightness_contrast},
       {"lightness, tints, levels, gamma and inversion",
        [](transform_fx& f) {
          f.lightness = 0.2;
+         f.hue = 300;
          f.invert_g = true;
          f.shadows_hue = 40;
          f.shadows_gain = 0.3;
@@ -435,8 +443,8 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
          f.output_white_level = 0.9;
          f.gamma_b = 1.6;
        },
-       stage::hsl | stage::invert | stage::shadows | stage::midtones | stage::highlights | stage::input_levels |
-           stage::gamma | stage::output_levels},
+       stage::hsl | stage::hue_turn | stage::invert | stage::shadows | stage::midtones | stage::highlights |
+           stage::input_levels | stage::gamma | stage::output_levels},
       {"alpha from intensity, inverted", [](transform_fx& f) {
          f.alpha_from_intensity = true;
          f.alpha_invert = true;
@@ -462,7 +470,7 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         c.set(fx);
         const layer_settings s = effect_uniforms_of(fx, with_back);
         const unsigned stages = fx.used_transform_stages(-1, -1, with_back, false);
-        constexpr unsigned colour = (stage::output_levels << 1) - 1;
+        constexpr unsigned colour = ((stage::output_levels << 1) - 1) | stage::hue_turn;
         EXPECT_EQ(stages & colour, c.colour_stages);
         const blend_variant variant = blend_variant_of(mode);
         gl::cg::fragment_program& staged = transform_program(variant, stages);
@@ -472,7 +480,15 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         const auto whole = draw(transform_program(variant), s, layer, with_back ? &back : nullptr, {1, 1, 1, 0.5f});
         const bool at_centres = fx.crop_resize <= 0.5 && fx.crop_pan_x == 0.0 && fx.crop_pan_y == 0.0;
         set_rect_filter(layer, at_centres ? GL_NEAREST : GL_LINEAR);
-        EXPECT_EQ(draw(staged, s, layer, with_back ? &back : nullptr, {1, 1, 1, 0.5f}), whole);
+        const auto got = draw(staged, s, layer, with_back ? &back : nullptr, {1, 1, 1, 0.5f});
+        // The folded HSL adjustment may round a level the other way; every
+        // other stage is the whole program's own text.
+        const float allowed = (stages & stage::hsl) != 0 ? 1.0f : 0.0f;
+        float largest = 0.0f;
+        ASSERT_EQ(got.size(), whole.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+          for (std::size_t k = 0; k < 4; ++k) largest = std::max(largest, std::abs(got[i][k] - whole[i][k]));
+        EXPECT_LE(largest, allowed);
       }
 }
 
