@@ -248,8 +248,13 @@ unsigned transform_fx::used_transform_stages(float down_x, float down_y, bool wi
 }
 
 bool transform_fx::can_blend_over_target(int width, int height, float size_x, float size_y) const {
-  return is_shader_blend_mode(blend_mode) && has_neutral_settings(width, height, size_x, size_y) &&
-         media::fx::can_blend_over_target();
+  // The neutral and the transform programs alike read the background at the
+  // fragment's own pixel.
+  (void)width;
+  (void)height;
+  (void)size_x;
+  (void)size_y;
+  return is_shader_blend_mode(blend_mode) && media::fx::can_blend_over_target();
 }
 
 void transform_fx::apply(int width, int height, float centre_x, float centre_y, float centre_z, float offset_x,
@@ -270,21 +275,24 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const bool neutral = has_neutral_settings(w, h, size_x, size_y);
   last_straight_ = neutral && blend_mode < 10;
   last_neutral_blend_ = neutral && !last_straight_;
-  last_over_target_ = blend_over_target && last_neutral_blend_ && is_shader_blend_mode(blend_mode) &&
+  last_over_target_ = blend_over_target && !last_straight_ && is_shader_blend_mode(blend_mode) &&
                       media::fx::can_blend_over_target();
   if (last_over_target_) back = nullptr;
   // The uniforms as the program gets them: no pan and no resizing crop let
   // the neutral programs read the texel where it is interpolated.
   const bool unpanned = f(crop_pan_x) == 0.0f && f(crop_pan_y) == 0.0f && f(crop_resize) <= 0.5f;
-  const bool with_background = back != nullptr && f(back->get_width()) > 0.0f;
+  const bool with_background = last_over_target_ || (back != nullptr && f(back->get_width()) > 0.0f);
   last_stages_ = last_straight_ || last_neutral_blend_
                      ? 0u
                      : used_transform_stages(down_x, down_y, with_background, alpha_source != nullptr);
+  const blend_variant variant = blend_variant_of(blend_mode);
   gl::cg::fragment_program& program =
-      last_straight_      ? straight_program
-      : last_over_target_ ? neutral_blend_over_target_program(blend_variant_of(blend_mode), unpanned)
-      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode), unpanned)
-                            : transform_program(blend_variant_of(blend_mode), last_stages_);
+      last_straight_ ? straight_program
+      : last_neutral_blend_
+          ? (last_over_target_ ? neutral_blend_over_target_program(variant, unpanned)
+                               : neutral_blend_program(variant, unpanned))
+          : (last_over_target_ ? transform_over_target_program(variant, last_stages_)
+                               : transform_program(variant, last_stages_));
   if (!program.is_loaded()) return;
 
   if (curves_enabled) {

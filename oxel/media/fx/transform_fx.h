@@ -68,8 +68,8 @@ class transform_fx : public light_fx {
   // neutral blend program.
   bool has_neutral_settings(int width, int height, float size_x, float size_y) const;
   // Whether the next `apply` at that size can blend over the bound target's
-  // own pixels: a shader blend mode, neutral settings and a GL that reads a
-  // target's pixels in a program.
+  // own pixels: a shader blend mode and a GL that reads a target's pixels in
+  // a program.
   bool can_blend_over_target(int width, int height, float size_x, float size_y) const;
   // The down-filter factors per axis for drawing input 0 at that size; -1, -1
   // when downscaling_hq is off.
@@ -124,8 +124,8 @@ class transform_fx : public light_fx {
   bool disable_alpha_transfer = false;
   bool alpha_from_intensity = false;
   bool show_alpha = false;
-  // On: a shader blend mode at neutral settings blends over the bound
-  // target's own pixels rather than input 1 (see `can_blend_over_target`).
+  // On: a shader blend mode blends over the bound target's own pixels
+  // rather than input 1 (see `can_blend_over_target`).
   bool blend_over_target = false;
   // Box-filters a picture drawn smaller than its texture (up to 16 x 16 taps).
   bool downscaling_hq = false;

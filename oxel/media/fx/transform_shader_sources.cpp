@@ -407,7 +407,19 @@ void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 te
   }
 }
 
+// Over the target (OVER_TARGET, with the background stage only) the
+// background is the target's own pixel under the fragment, read from and
+// written to the one output.
+#ifdef OVER_TARGET
+inout vec4 target_colour;
+#define LAYER_BELOW target_colour.rgb
+#define LAYER_OUTPUT target_colour
+void transform_over_target_fp() {
+#else
+#define LAYER_BELOW texture2DRect(texture_back, IN.screen_pos).rgb
+#define LAYER_OUTPUT gl_FragColor
 void transform_fp() {
+#endif
   vertex_to_fragment IN = layer_input();
   vec2 size = texture_size.xy;
   vec2 factor = texture_size.zw;
@@ -426,12 +438,12 @@ void transform_fp() {
                                 shadows, midtones, highlights, curves_color_map, curves_color_map_options);
   colour.a = texel.a;
 #if defined(SKIP_PREMULTIPLY)
-  colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+  colour.rgb = blend_func_custom(LAYER_BELOW, colour.rgb);
 #elif defined(SKIP_BACKGROUND)
   colour.rgb *= colour.a;
 #else
   if (texture_back_params.x > 0.0)
-    colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+    colour.rgb = blend_func_custom(LAYER_BELOW, colour.rgb);
   else
     colour.rgb *= colour.a;
 #endif
@@ -461,7 +473,7 @@ void transform_fp() {
   }
 #endif
   colour.a = alpha;
-  gl_FragColor = IN.color * saturate(colour);
+  LAYER_OUTPUT = IN.color * saturate(colour);
 }
 )glsl";
 
@@ -684,9 +696,27 @@ gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stag
   if (stages == transform_stage::all) return transform_program(variant);
   gl::cg::fragment_program& program = staged_transform_programs()[static_cast<std::size_t>(variant)][stages];
   if (!program.is_loaded())
-    program.load("#define FOLDED_HSL\n" + transform_stage_defines(stages) + color_correction_shader_library + transform_shader_header +
-                     blend_source(variant) + transform_shader_source,
+    program.load("#define FOLDED_HSL\n" + transform_stage_defines(stages) + color_correction_shader_library +
+                     transform_shader_header + blend_source(variant) + transform_shader_source,
                  "transform_fp");
+  return program;
+}
+
+gl::cg::fragment_program& transform_over_target_program(blend_variant variant, unsigned stages) {
+  stages &= transform_stage::all & ~transform_stage::premultiply;
+  stages |= transform_stage::background;
+  if ((stages & (transform_stage::resized_crop | transform_stage::plain_crop)) == 0)
+    stages |= transform_stage::resized_crop | transform_stage::plain_crop;
+  // Kept beside the programs that read a background copy, told apart by a
+  // bit above the stages.
+  constexpr unsigned over_target = 1u << 31;
+  gl::cg::fragment_program& program =
+      staged_transform_programs()[static_cast<std::size_t>(variant)][stages | over_target];
+  if (!program.is_loaded() && can_blend_over_target())
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define FOLDED_HSL\n#define OVER_TARGET\n" +
+                     transform_stage_defines(stages) + color_correction_shader_library + transform_shader_header +
+                     blend_source(variant) + transform_shader_source,
+                 "transform_over_target_fp");
   return program;
 }
 

@@ -109,6 +109,10 @@ std::string transform_stage_defines(unsigned stages);
 // HSL stage takes fewer steps than the whole program's, which can round the
 // last bit of a float the other way (a level of 8 bits at most).
 gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages);
+// The same blending over the bound target's own pixels in place of a
+// background copy (the background stage, never the premultiplied one);
+// compiled on first use where the GL can read them (not loaded elsewhere).
+gl::cg::fragment_program& transform_over_target_program(blend_variant variant, unsigned stages);
 // The variant's program for a layer at neutral settings (as the straight
 // program needs them) over a background: the same picture as the transform
 // program there, at a fraction of its cost; `unpanned` (no pan, the resizing

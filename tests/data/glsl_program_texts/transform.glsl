@@ -74,7 +74,19 @@ void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 te
   }
 }
 
+// Over the target (OVER_TARGET, with the background stage only) the
+// background is the target's own pixel under the fragment, read from and
+// written to the one output.
+#ifdef OVER_TARGET
+inout vec4 target_colour;
+#define LAYER_BELOW target_colour.rgb
+#define LAYER_OUTPUT target_colour
+void transform_over_target_fp() {
+#else
+#define LAYER_BELOW texture2DRect(texture_back, IN.screen_pos).rgb
+#define LAYER_OUTPUT gl_FragColor
 void transform_fp() {
+#endif
   vertex_to_fragment IN = layer_input();
   vec2 size = texture_size.xy;
   vec2 factor = texture_size.zw;
@@ -93,12 +105,12 @@ void transform_fp() {
                                 shadows, midtones, highlights, curves_color_map, curves_color_map_options);
   colour.a = texel.a;
 #if defined(SKIP_PREMULTIPLY)
-  colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+  colour.rgb = blend_func_custom(LAYER_BELOW, colour.rgb);
 #elif defined(SKIP_BACKGROUND)
   colour.rgb *= colour.a;
 #else
   if (texture_back_params.x > 0.0)
-    colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+    colour.rgb = blend_func_custom(LAYER_BELOW, colour.rgb);
   else
     colour.rgb *= colour.a;
 #endif
@@ -128,5 +140,5 @@ void transform_fp() {
   }
 #endif
   colour.a = alpha;
-  gl_FragColor = IN.color * saturate(colour);
+  LAYER_OUTPUT = IN.color * saturate(colour);
 }

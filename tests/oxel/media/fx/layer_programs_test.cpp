@@ -496,6 +496,18 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         EXPECT_LE(largest, allowed);
         // And that seldom: at most one value in 50.
         EXPECT_LE(differing, got.size() * 4 / 50);
+        // Over the target's own pixels, as over their copy.
+        if (with_back && can_blend_over_target()) {
+          gl::cg::fragment_program& over = transform_over_target_program(variant, stages);
+          ASSERT_TRUE(over.is_loaded());
+          const auto in_place = draw_over_pixels(over, s, layer, back_texels);
+          set_rect_filter(layer, GL_LINEAR);
+          const auto copied = draw(transform_program(variant), s, layer, &back);
+          largest = 0.0f;
+          for (std::size_t i = 0; i < in_place.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) largest = std::max(largest, std::abs(in_place[i][k] - copied[i][k]));
+          EXPECT_LE(largest, allowed) << "over the target";
+        }
       }
 }
 
