@@ -95,9 +95,7 @@ inline constexpr unsigned alpha = 1u << 14;
 inline constexpr unsigned soft_edge = 1u << 15;
 inline constexpr unsigned background = 1u << 16;
 inline constexpr unsigned premultiply = 1u << 17;
-// Within the HSL stage: the hue turns.
-inline constexpr unsigned hue_turn = 1u << 18;
-inline constexpr unsigned all = (1u << 19) - 1;
+inline constexpr unsigned all = (1u << 18) - 1;
 }  // namespace transform_stage
 
 // The preprocessor lines that compile the stages missing from `stages` out

@@ -58,34 +58,6 @@ vec3 tint(vec3 color, float hue, float factor) {
   return color + (tint_colour - opposite) * factor / 4.0;
 }
 
-// The HSL adjustment of color_correction below in fewer steps, for the
-// programs of fewer stages: the chroma scales about the lightness, and only
-// a hue turn (SKIP_HUE_TURN when there is none) goes through the hue, in
-// turns rather than degrees. The same colour as the conversion there and
-// back, but for the last bits of a float.
-vec3 folded_hsl_adjustment(vec3 rgb, vec3 hsl) {
-  float u = -min(rgb.r, min(rgb.g, rgb.b));
-  float v = max(rgb.r, max(rgb.g, rgb.b));
-  float l = (v - u) * 0.5;
-  float c = v + u;
-  float new_l = saturate(l * (1.0 + hsl.z));
-  // A grey keeps no hue and no saturation: its new lightness only.
-  float safe_c = c != 0.0 ? c : 1.0;
-  float new_s = c != 0.0 ? saturate(c / (1.0 - abs(2.0 * l - 1.0)) * hsl.y) : 0.0;
-  float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * new_s;
-#ifdef SKIP_HUE_TURN
-  return (rgb - l) * (new_c / safe_c) + new_l;
-#else
-  vec3 d = (v - rgb) * (1.0 / safe_c);
-  d.rgb -= d.brg;
-  d.rgb += vec3(2.0, 4.0, 6.0);
-  d.brg = step(vec3(v), rgb) * d.brg;
-  float h = frac(max(d.r, max(d.g, d.b)) * (1.0 / 6.0) + hsl.x * (1.0 / 360.0));
-  // A grey's hue is of no weight (new_c is 0).
-  return (hue_2_rgb(h) - 0.5) * new_c + new_l;
-#endif
-}
-
 // A program made for fewer stages defines SKIP_<stage> for each one its
 // settings leave doing nothing (see transform_stage); the others keep their
 // own test of the settings, so either program gives the same picture.
@@ -94,16 +66,12 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
 #ifndef SKIP_HSL
   if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
-#ifdef FOLDED_HSL
-    color = folded_hsl_adjustment(color, hsl);
-#else
     vec3 c = rgb_2_hsl(color);
     c.x = fmod(c.x + hsl.x, 360.0);
     c.y *= hsl.y;
     c.z *= 1.0 + hsl.z;
     c.yz = saturate(c.yz);
     color = hsl_2_rgb(c);
-#endif
   }
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST

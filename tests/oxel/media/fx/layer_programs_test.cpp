@@ -420,7 +420,7 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
          f.hue = 30;
          f.saturation = 1.2;
        },
-       stage::hsl | stage::hue_turn | stage::brightness_contrast},
+       stage::hsl | stage::brightness_contrast},
       {"saturation, lightness and contrast without a hue turn",
        [](transform_fx& f) {
          f.saturation = 1.6;
@@ -443,7 +443,7 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
          f.output_white_level = 0.9;
          f.gamma_b = 1.6;
        },
-       stage::hsl | stage::hue_turn | stage::invert | stage::shadows | stage::midtones | stage::highlights |
+       stage::hsl | stage::invert | stage::shadows | stage::midtones | stage::highlights |
            stage::input_levels | stage::gamma | stage::output_levels},
       {"alpha from intensity, inverted", [](transform_fx& f) {
          f.alpha_from_intensity = true;
@@ -470,7 +470,7 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         c.set(fx);
         const layer_settings s = effect_uniforms_of(fx, with_back);
         const unsigned stages = fx.used_transform_stages(-1, -1, with_back, false);
-        constexpr unsigned colour = ((stage::output_levels << 1) - 1) | stage::hue_turn;
+        constexpr unsigned colour = ((stage::output_levels << 1) - 1);
         EXPECT_EQ(stages & colour, c.colour_stages);
         const blend_variant variant = blend_variant_of(mode);
         gl::cg::fragment_program& staged = transform_program(variant, stages);
@@ -481,9 +481,8 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         const bool at_centres = fx.crop_resize <= 0.5 && fx.crop_pan_x == 0.0 && fx.crop_pan_y == 0.0;
         set_rect_filter(layer, at_centres ? GL_NEAREST : GL_LINEAR);
         const auto got = draw(staged, s, layer, with_back ? &back : nullptr, {1, 1, 1, 0.5f});
-        // The folded HSL adjustment may round a level the other way; every
-        // other stage is the whole program's own text.
-        const float allowed = (stages & stage::hsl) != 0 ? 1.0f : 0.0f;
+        // Every stage is the whole program's own text: the same bytes.
+        const float allowed = 0.0f;
         float largest = 0.0f;
         ASSERT_EQ(got.size(), whole.size());
         for (std::size_t i = 0; i < got.size(); ++i)
