@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -826,9 +827,19 @@ TEST_F(clip_pages_program, a_drag_in_the_curves_box_bends_the_clips_master_curve
       if (page == nullptr) return false;
       const shown_item* it = tree.find(id);
       const int wheel = it != nullptr && it->area.y < page->client.y ? 4 : 5;
-      x_.send_pointer(window, page->client.centre_x(), page->client.centre_y(), wheel, 0);
-      x_.send_pointer(window, page->client.centre_x(), page->client.centre_y(), wheel, 2);
-      process_->collect(150);
+      const std::optional<int> was = it != nullptr ? std::optional<int>(it->area.y) : std::nullopt;
+      // Over the page's own margin: the open plot takes the wheel to zoom.
+      const int wheel_x = page->client.x + 2;
+      x_.send_pointer(window, wheel_x, page->client.centre_y(), wheel, 0);
+      x_.send_pointer(window, wheel_x, page->client.centre_y(), wheel, 2);
+      // One notch at a time: the next is chosen from where this one left
+      // the item (a busy program takes queued notches together and overshoots).
+      tree = wait_for_tree(
+          [&](const item_tree& t) {
+            const shown_item* now = t.find(id);
+            return (now != nullptr ? std::optional<int>(now->area.y) : std::nullopt) != was;
+          },
+          8);
     }
     return false;
   };
