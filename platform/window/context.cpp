@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,19 @@ void record_current(context_handle context) {
   if (context != nullptr) holders[context] = std::this_thread::get_id();
 }
 
+// The share group of each context. Handles are addresses the driver may give
+// again to a later context; group numbers are never given twice.
+std::mutex groups_mutex;
+std::map<context_handle, std::uint64_t> share_groups;
+std::uint64_t last_share_group = 0;
+
+void join_group(context_handle context, context_handle share_with) {
+  if (context == nullptr) return;
+  std::lock_guard lock(groups_mutex);
+  const auto shared = share_with != nullptr ? share_groups.find(share_with) : share_groups.end();
+  share_groups[context] = shared != share_groups.end() ? shared->second : ++last_share_group;
+}
+
 // SDL makes a new context current; the caller's current context comes back.
 class current_keeper {
  public:
@@ -55,6 +69,7 @@ context_handle create_context(window_handle window) {
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
   if (context == nullptr) detail::set_sdl_error("SDL_GL_CreateContext");
+  join_group(context, nullptr);
   return context;
 }
 
@@ -77,6 +92,7 @@ context_handle create_shared_context(window_handle window, context_handle share_
   SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (context == nullptr) detail::set_sdl_error("SDL_GL_CreateContext");
+  join_group(context, share_with);
   return context;
 }
 
@@ -85,6 +101,10 @@ void delete_context(context_handle context) {
   {
     std::lock_guard lock(holders_mutex);
     holders.erase(context);
+  }
+  {
+    std::lock_guard lock(groups_mutex);
+    share_groups.erase(context);
   }
   SDL_GL_DeleteContext(context);
 }
@@ -112,6 +132,16 @@ window_handle get_current_window() {
 }
 
 context_handle get_current_context() { return SDL_GL_GetCurrentContext(); }
+
+std::uint64_t current_share_group() {
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  if (context == nullptr) return 0;
+  std::lock_guard lock(groups_mutex);
+  // A context this layer did not make is a group of its own.
+  const auto [at, added] = share_groups.try_emplace(context, 0);
+  if (added) at->second = ++last_share_group;
+  return at->second;
+}
 
 bool swap_buffers(window_handle window) {
   if (window == nullptr) {
