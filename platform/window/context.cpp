@@ -133,6 +133,14 @@ window_handle get_current_window() {
 
 context_handle get_current_context() { return SDL_GL_GetCurrentContext(); }
 
+bool share_group_alive(std::uint64_t group) {
+  if (group == 0) return true;
+  std::lock_guard lock(groups_mutex);
+  for (const auto& [context, its_group] : share_groups)
+    if (its_group == group) return true;
+  return false;
+}
+
 std::uint64_t current_share_group() {
   SDL_GLContext context = SDL_GL_GetCurrentContext();
   if (context == nullptr) return 0;

@@ -94,6 +94,9 @@ context_handle get_current_context();
 // context's handle, a group's number is never given to another group; 0
 // without a current context.
 std::uint64_t current_share_group();
+// Whether a context of the group still exists (its objects with it); true for
+// 0, the group of objects made without a context.
+bool share_group_alive(std::uint64_t group);
 bool swap_buffers(window_handle window);
 // Whether the swap interval of the current context can be changed.
 bool swap_control_available();
