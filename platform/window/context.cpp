@@ -33,16 +33,25 @@ void record_current(context_handle context) {
 }
 
 // The share group of each context. Handles are addresses the driver may give
-// again to a later context; group numbers are never given twice.
-std::mutex groups_mutex;
-std::map<context_handle, std::uint64_t> share_groups;
-std::uint64_t last_share_group = 0;
+// again to a later context; group numbers are never given twice. Never
+// destroyed: textures released at exit still ask.
+struct share_group_registry {
+  std::mutex mutex;
+  std::map<context_handle, std::uint64_t> groups;
+  std::uint64_t last = 0;
+};
+
+share_group_registry& share_groups() {
+  static auto* const registry = new share_group_registry();
+  return *registry;
+}
 
 void join_group(context_handle context, context_handle share_with) {
   if (context == nullptr) return;
-  std::lock_guard lock(groups_mutex);
-  const auto shared = share_with != nullptr ? share_groups.find(share_with) : share_groups.end();
-  share_groups[context] = shared != share_groups.end() ? shared->second : ++last_share_group;
+  share_group_registry& r = share_groups();
+  std::lock_guard lock(r.mutex);
+  const auto shared = share_with != nullptr ? r.groups.find(share_with) : r.groups.end();
+  r.groups[context] = shared != r.groups.end() ? shared->second : ++r.last;
 }
 
 // SDL makes a new context current; the caller's current context comes back.
@@ -103,8 +112,9 @@ void delete_context(context_handle context) {
     holders.erase(context);
   }
   {
-    std::lock_guard lock(groups_mutex);
-    share_groups.erase(context);
+    share_group_registry& r = share_groups();
+    std::lock_guard lock(r.mutex);
+    r.groups.erase(context);
   }
   SDL_GL_DeleteContext(context);
 }
@@ -135,8 +145,9 @@ context_handle get_current_context() { return SDL_GL_GetCurrentContext(); }
 
 bool share_group_alive(std::uint64_t group) {
   if (group == 0) return true;
-  std::lock_guard lock(groups_mutex);
-  for (const auto& [context, its_group] : share_groups)
+  share_group_registry& r = share_groups();
+  std::lock_guard lock(r.mutex);
+  for (const auto& [context, its_group] : r.groups)
     if (its_group == group) return true;
   return false;
 }
@@ -144,10 +155,11 @@ bool share_group_alive(std::uint64_t group) {
 std::uint64_t current_share_group() {
   SDL_GLContext context = SDL_GL_GetCurrentContext();
   if (context == nullptr) return 0;
-  std::lock_guard lock(groups_mutex);
+  share_group_registry& r = share_groups();
+  std::lock_guard lock(r.mutex);
   // A context this layer did not make is a group of its own.
-  const auto [at, added] = share_groups.try_emplace(context, 0);
-  if (added) at->second = ++last_share_group;
+  const auto [at, added] = r.groups.try_emplace(context, 0);
+  if (added) at->second = ++r.last;
   return at->second;
 }
 
