@@ -146,8 +146,8 @@ class structured_light_auto_calibration {
   // The current state's camera entry at the current camera index, or null.
   // The pointer holds until the state list changes.
   slac_preset_data* get_current_camera_entry();
-  // True when the entry takes part in the run: a state exists and is not a
-  // reconstruction, or one of the entry's outputs is used.
+  // True when the entry takes part in the run: a state exists, and it is
+  // not a reconstruction or one of the entry's outputs is used.
   bool is_entry_in_run(const slac_preset_data& entry) const;
 
   // The run's position: which camera entry and which of its outputs, and
@@ -247,6 +247,10 @@ class structured_light_auto_calibration {
   // oldest go).
   static constexpr std::size_t kept_view_settings_requests = 256;
   void apply_view_settings_to_device(int kind, const slac_preset_data* entry, int input_device_id);
+  // One settings block written into that tracking camera (the same eight
+  // values), which buffers 100 frames in an asynchronous state and keeps its
+  // buffering otherwise; any other device, or no device, is left alone.
+  void apply_input_settings(const slac_input_settings& settings, int input_device_id);
   std::vector<view_settings_request> get_view_settings_requests() const {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return view_settings_requests_;
@@ -439,9 +443,6 @@ class structured_light_auto_calibration {
   // the pointer holds until the views change.
   slac_preset_data* get_current_view();
   std::int32_t get_apply_calib_mode() const;
-  // In reconstruction a view takes part when one of its outputs is used;
-  // otherwise whenever a state exists.
-  bool is_view_usable(const slac_preset_data& view) const;
   void set_camera_delay(std::int32_t ms);
   void set_async_mode(bool on);
   void set_resolution(std::int32_t resolution);
@@ -482,9 +483,12 @@ class structured_light_auto_calibration {
   void request_camera_calibration();
   // One step of the run's state machine (the caller holds nothing).
   void step();
-  // The camera settings of that kind (1 input, 2 output, 3 reconstruction) to every view's camera.
+  // The camera settings of that kind (1 input, 2 output, 3 reconstruction)
+  // to every view's camera; in reconstruction through apply_input_settings.
   void apply_view_settings(std::int32_t kind);
-  // Same for every camera of that scene state with a usable view.
+  // Same (apply_view_settings_to_device) for every camera of that scene
+  // state whose view in the current state takes part in the run
+  // (is_entry_in_run), on the device the scene links to the camera.
   void apply_scene_preset_settings(std::int32_t kind, std::int32_t scene_preset_id);
   void advance_view();
   void start_sequence();

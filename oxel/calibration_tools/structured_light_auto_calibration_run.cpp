@@ -75,14 +75,6 @@ std::int32_t structured_light_auto_calibration::get_apply_calib_mode() const {
   return preset != nullptr ? preset->apply_calib_mode : -1;
 }
 
-bool structured_light_auto_calibration::is_view_usable(const slac_preset_data& view) const {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (current_state() == nullptr) return false;
-  if (!is_reconstruction()) return true;
-  return std::any_of(view.output_id_list.begin(), view.output_id_list.end(),
-                     [](const slac_output& o) { return o.ur; });
-}
-
 void structured_light_auto_calibration::set_camera_delay(std::int32_t ms) {
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (slac_preset* preset = current_state()) preset->cam_delay = ms;
@@ -528,28 +520,6 @@ void structured_light_auto_calibration::start_sequence() {
   start_phase();
   step_time_ms_ = now_ms();
   set_frame_sequence(nullptr, nullptr, -1);
-}
-
-void structured_light_auto_calibration::apply_view_settings(std::int32_t kind) {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  slac_preset* preset = current_state();
-  if (preset == nullptr) return;
-  // Reconstruction writes the record straight into the camera; the device
-  // step below does the same for a tracking camera.
-  for (const slac_preset_data& view : preset->slac_data_iter) apply_view_settings_to_device(kind, &view, view.input_li);
-}
-
-void structured_light_auto_calibration::apply_scene_preset_settings(std::int32_t kind, std::int32_t scene_preset_id) {
-  const std::lock_guard<std::recursive_mutex> lock(mutex_);
-  slac_preset* preset = current_state();
-  if (preset == nullptr || scene_link_ == nullptr) return;
-  for (const slac_scene_entry& entry : scene_link_->get_scene_preset_entries(scene_preset_id)) {
-    if (entry.device.type != slac_scene_device::camera_type) continue;
-    const auto view = std::find_if(preset->slac_data_iter.begin(), preset->slac_data_iter.end(),
-                                   [&](const slac_preset_data& v) { return v.input_id == entry.device.id; });
-    if (view == preset->slac_data_iter.end() || !is_view_usable(*view)) continue;
-    apply_view_settings_to_device(kind, &*view, view->input_li);
-  }
 }
 
 void structured_light_auto_calibration::solve_output(slac_preset* preset, slac_preset_data* view,

@@ -12711,6 +12711,49 @@ void the_run_solves_the_projector_it_watched(oxel::test::x_window_client& x, oxe
   EXPECT_LT(across, 0.01 * synthetic::scene_size) << "centre off across the view";
 }
 
+// While the run watched the projector the tracking camera had the camera
+// entry's pattern settings; the run's end gives it back its camera
+// calibration settings, which the saved project's input devices then hold.
+void the_run_gives_the_camera_back_its_calibration_settings(oxel::test::x_window_client& x,
+                                                            oxel::test::child_process& process, unsigned long window,
+                                                            const std::string& project) {
+  const oxel::calibration::slac_preset_data entry;
+  ASSERT_NE(entry.input_settings.video_mode, entry.output_settings.video_mode) << "the phases tell apart";
+  ASSERT_NE(entry.input_settings.frame_rate, entry.output_settings.frame_rate);
+  const std::string base = project + "/config/default_save";
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const char* extension : {".vrx", ".uuc", ".io"})
+    if (fs::exists(base + extension)) before.emplace_back(base + extension, oxel::test::read_file(base + extension));
+  const std::string saved = base + ".io";
+  const auto camera_settings = [&](oxel::device::optitrack_settings& settings) {
+    const std::string io = oxel::test::read_file(saved);
+    const std::size_t device = io.find("OptiTrack - 1234");
+    const std::size_t section = device == std::string::npos ? device : io.find("<camera_settings>", device);
+    if (section == std::string::npos) return false;
+    std::istringstream in(io.substr(section + 17));
+    settings = oxel::device::optitrack_settings();
+    oxel::device::read_optitrack_settings(in, settings);
+    return static_cast<bool>(in);
+  };
+  oxel::device::optitrack_settings settings;
+  bool read = false;
+  for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !read; ++look) {
+      process.collect(250);
+      read = camera_settings(settings);
+    }
+  }
+  for (const auto& [path, text] : before) std::ofstream(path) << text;
+  ASSERT_TRUE(read) << "the saved project holds the tracking camera's settings";
+  EXPECT_EQ(settings.mode, entry.input_settings.video_mode);
+  EXPECT_EQ(settings.rate, entry.input_settings.frame_rate);
+  EXPECT_EQ(settings.threshold, static_cast<float>(entry.input_settings.threshold));
+  EXPECT_EQ(settings.exposure, static_cast<float>(entry.input_settings.exposure));
+  EXPECT_EQ(settings.analyze, entry.input_settings.track_ostrels);
+}
+
 // The run's end opens the "SLAC" window on its report, which lists the
 // solved projector; Ctrl+F4 over the window closes it, out of the next
 // steps' way.
@@ -13495,6 +13538,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   auto_calibration_run_stores_the_camera_pictures(x, *process, window, project(), tree_file, editor_base,
                                                   slac_projector_id);
   the_run_solves_the_projector_it_watched(x, *process, window, project());
+  the_run_gives_the_camera_back_its_calibration_settings(x, *process, window, project());
   the_run_report_lists_the_projector_and_closes(x, *process, window, tree_file, slac_base);
   compute_reconstruction_exports_the_point_model(x, *process, window, project(), tree_file, slac_base);
   a_projection_study_project_shows_its_lux_range(x, *process, window, project(), tree_file);
