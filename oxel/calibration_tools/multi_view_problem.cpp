@@ -110,27 +110,27 @@ void multi_view_runner::reset_problem(const bundle_adjustment_problem& base) {
 }
 
 void multi_view_runner::collect_observations(std::int32_t scene_state_id) {
-  std::vector<slac_scene_entry> entries;
+  std::vector<slac_scene_device> primitives;
   std::function<void(std::int32_t)> sleep;
   {
     const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
     saved_ir_powers_.clear();
     if (link_ == nullptr) return;
-    entries = link_->get_scene_preset_entries(scene_state_id == -1 ? link_->get_current_scene_preset_id()
-                                                                   : scene_state_id);
+    primitives = scene_state_id == -1 ? link_->get_current_preset_primitives()
+                                      : link_->get_preset_primitives(scene_state_id);
     sleep = sleep_;
   }
   // The tracking cameras' own infrared would show as lights: off while the beacons are read.
   std::vector<slac_scene_device> cameras;
-  for (const slac_scene_entry& entry : entries) {
-    if (entry.device.type != slac_scene_device::camera_type) continue;
-    if (!input_device::get_input_device(entry.device.input_device)) continue;
-    cameras.push_back(entry.device);
-    if (auto tracking = input_device::get_optitrack_input_device(entry.device.input_device)) {
+  for (const slac_scene_device& primitive : primitives) {
+    if (primitive.type != slac_scene_device::camera_type) continue;
+    if (!input_device::get_input_device(primitive.input_device)) continue;
+    cameras.push_back(primitive);
+    if (auto tracking = input_device::get_optitrack_input_device(primitive.input_device)) {
       device::optitrack_settings settings = tracking->get_camera_settings();
       {
         const std::lock_guard<std::recursive_mutex> lock(data_mutex_);
-        saved_ir_powers_[static_cast<std::uint64_t>(entry.device.id)] = static_cast<std::int32_t>(settings.ir_power);
+        saved_ir_powers_[static_cast<std::uint64_t>(primitive.id)] = static_cast<std::int32_t>(settings.ir_power);
       }
       settings.ir_power = 0.0f;
       tracking->set_camera_settings(settings);

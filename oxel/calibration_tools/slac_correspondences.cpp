@@ -181,10 +181,10 @@ bundle_adjustment_problem structured_light_auto_calibration::build_calibration_p
   }
   // Every camera and projector of the scene state takes its priors' frame
   // from its reference.
-  for (const slac_scene_entry& entry : scene_link_->get_scene_preset_entries(current_state()->spws.sp_id)) {
-    if (!is_device(entry.device)) continue;
-    if (calibration_3d_interface* c = scene_link_->get_view_calibration(entry.device.id))
-      set_priors_from_reference(entry.device.id, *c);
+  for (const slac_scene_device& primitive : scene_link_->get_preset_primitives(current_state()->spws.sp_id)) {
+    if (!is_device(primitive)) continue;
+    if (calibration_3d_interface* c = scene_link_->get_view_calibration(primitive.id))
+      set_priors_from_reference(primitive.id, *c);
   }
   return problem;
 }

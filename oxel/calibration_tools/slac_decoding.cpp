@@ -11,6 +11,9 @@
 #include "oxel/calibration/structured_light_refinement.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/duration_log.h"
+#include "oxel/gl/tex_manager.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/singleton.h"
 
 namespace oxel::calibration {
 
@@ -148,6 +151,8 @@ bool structured_light_auto_calibration::decode(std::int32_t view_index, std::int
         fit_code_to_projector(o.output_resolution[0], o.output_resolution[1]);
       set_frame_sequence(&view, &outputs, static_cast<std::int32_t>(u));
       decode_frames();
+      // A run decodes many outputs in one go: the frames' textures are let go between them.
+      singleton<gl::tex_manager>::get_instance()->gc();
       std::cout << "Decoding - Camera: " << i << " - Output: " << u << std::endl;
     }
   }
@@ -180,15 +185,23 @@ void structured_light_auto_calibration::refresh_preview_textures() {
   for (const slac_preset_data& view : p->slac_data_iter) {
     std::vector<gl::texture_rectangle> row;
     if (!reconstruction) row.resize(before);
-    if (p->display_mode == map_display || p->display_mode == active_camera_display) {
+    if (p->display_mode == map_display) {
       for (std::size_t u = 0; u < view.output_id_list.size(); ++u) {
         row.emplace_back();
         const auto found = view.decoded_images.find(static_cast<std::int32_t>(u));
-        // The live camera picture is not kept by the engine: its cells stay empty.
-        if (p->display_mode != map_display || found == view.decoded_images.end() || found->second.empty()) continue;
+        if (found == view.decoded_images.end() || found->second.empty()) continue;
         const decoded_image& map = found->second;
         row.back().create(map.width, map.height, map.data.data(), GL_RGB, GL_RGB, GL_FLOAT, false);
       }
+    } else if (p->display_mode == active_camera_display) {
+      // The camera's live picture under each of its outputs; the copies share
+      // the device texture, so the cells follow the camera.
+      gl::texture_rectangle live;
+      if (scene_link_ != nullptr)
+        live = input_device::input_device_manager::instance().get_input_texture(
+            scene_link_->get_device(view.input_id).input_device);
+      live.set_flip(true);
+      row.insert(row.end(), view.output_id_list.size(), live);
     }
     if (!reconstruction) row.resize(std::max(row.size(), total));
     before += view.output_id_list.size();

@@ -200,13 +200,16 @@ oglui::widget* structured_light_auto_calibration::build_main_panel() {
 
   oglui::widget* calibration = section("Calibration", b + calibration_section);
   oglui::widget* multi_view = group("Multi-view Mode");
-  multi_view->add_item(
-      wide(make_combo("Multi-view Mode", b + multi_view_combo, {{"Camera Only", 0}, {"Camera and Projector", 1}})));
+  auto* multi_view_mode = make_combo("Multi-view Mode", b + multi_view_combo, {{"Camera Only", 0}, {"Camera and Projector", 1}});
+  multi_view_mode->set_dropdown_max_height(300);
+  multi_view->add_item(wide(multi_view_mode));
   calibration->add_item(multi_view);
   calibration->add_item(separator());
   calibration->add_item(button("Edit Priors", b + edit_priors_button));
   oglui::widget* ground = group("Ground Volume Reference");
-  ground->add_item(wide(new oglui::combo("Ground Volume Reference", b + ground_reference_combo)));
+  auto* ground_reference = new oglui::combo("Ground Volume Reference", b + ground_reference_combo);
+  ground_reference->set_dropdown_max_height(300);
+  ground->add_item(wide(ground_reference));
   calibration->add_item(ground);
   calibration->add_item(separator());
   calibration->add_item(button("Compute Calibration", b + compute_calibration_button));

@@ -10,6 +10,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/calibration_tools/calibration_priors_widget.h"
+#include "oxel/calibration_tools/primitive_lookup.h"
 #include "oxel/calibration_tools/slac_panel_items.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -397,13 +398,10 @@ bool structured_light_auto_calibration::on_priors_table_event(const std::vector<
   using w = oglui::calibration_priors_widget;
   const std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int b = e.id - (oglui_base_id_ + slac_panel_items::priors_editor);
-  const std::vector<long long> tokens = numbers_of(e.string_id.empty() ? e.caller_string_id : e.string_id);
-  if (tokens.empty() || scene_link_ == nullptr) return true;
-  // The tag writes the id unsigned; a device id is a signed 32-bit number.
-  const auto device = static_cast<std::int32_t>(static_cast<std::uint32_t>(tokens.front()));
-  const bool listed =
-      std::any_of(views.begin(), views.end(), [&](const slac_scene_device& d) { return d.id == device; });
-  calibration_3d_interface* c = listed ? scene_link_->get_view_calibration(device) : nullptr;
+  const slac_scene_device* device =
+      find_primitive_by_id_text(views, e.string_id.empty() ? e.caller_string_id : e.string_id);
+  if (device == nullptr || scene_link_ == nullptr) return true;
+  calibration_3d_interface* c = scene_link_->get_view_calibration(device->id);
   if (c == nullptr) return true;
   switch (b) {
     case w::role_offset: c->priors_role = e.i_value; break;

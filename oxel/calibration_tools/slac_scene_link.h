@@ -46,6 +46,10 @@ class slac_scene_link {
   // The entries of that scene state whose primitive exists, in order; empty
   // for an unknown id. The records stay valid until the scene changes.
   virtual std::vector<slac_scene_entry> get_scene_preset_entries(std::int32_t scene_preset_id) = 0;
+  // The primitives of that scene state (or of the current one) that exist,
+  // in entry order; empty for an unknown id.
+  virtual std::vector<slac_scene_device> get_preset_primitives(std::int32_t scene_preset_id) = 0;
+  virtual std::vector<slac_scene_device> get_current_preset_primitives() = 0;
   // The primitives below a camera, depth first, parent before children.
   virtual std::vector<slac_scene_device> get_descendants(std::int32_t camera_id) = 0;
   // The editor's selected device; selecting deselects the previous one.

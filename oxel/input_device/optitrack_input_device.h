@@ -124,6 +124,10 @@ class optitrack_input_device : public input_device {
   // A camera frame not uploaded yet, through the camera's own texture path
   // (undistorted, or the last buffered slot); false without a camera.
   bool upload(gl::texture_rectangle& texture) override;
+  // The camera's newest complete picture, its red, green and blue bytes
+  // (the devices' CPU copies are 3-byte pictures), under the device mutex;
+  // false without a camera. Before the camera's first picture it is empty.
+  bool get_picture(picture<3>& out) override;
   // The base section, then (with a camera) the camera's settings and
   // presets; without a camera a saved camera section is kept as it was read.
   void write_xml(std::ostream& out) override;

@@ -1,9 +1,11 @@
 #include "oxel/input_device/optitrack_input_device.h"
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "oxel/assert.h"
 #include "oxel/log_level.h"
@@ -132,6 +134,22 @@ unsigned optitrack_input_device::copy_buffered_frames(std::vector<device::optitr
 bool optitrack_input_device::get_camera_flag() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return camera_ && camera_->is_picture_mode();
+}
+
+bool optitrack_input_device::get_picture(picture<3>& out) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!camera_) return false;
+  device::optitrack_picture newest;
+  camera_->get_picture(&newest);
+  const std::size_t expected = static_cast<std::size_t>(std::max(newest.width, 0)) *
+                               static_cast<std::size_t>(std::max(newest.height, 0)) * 4u;
+  if (expected == 0 || newest.bytes.size() != expected) {
+    out = picture<3>();
+    return true;
+  }
+  const picture<4> rgba(newest.width, newest.height, std::move(newest.bytes));
+  rgba.convert_rgba_to_rgb(out);
+  return true;
 }
 
 int optitrack_input_device::get_width() const {

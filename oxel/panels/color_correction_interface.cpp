@@ -1,6 +1,7 @@
 #include "oxel/panels/color_correction_interface.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -86,7 +87,17 @@ std::shared_ptr<color_correction> color_correction_interface::create_cc(std::sha
   }
   auto copy = std::make_shared<color_correction>(*source);
   copy->curves.update_identity_flag();
+  // Copies come and go with clips: the set forgets the dropped ones first.
+  std::erase_if(live_corrections_, [](const std::weak_ptr<color_correction>& c) { return c.expired(); });
+  live_corrections_.push_back(copy);
   return copy;
+}
+
+std::vector<std::shared_ptr<color_correction>> color_correction_interface::get_live_corrections() const {
+  std::vector<std::shared_ptr<color_correction>> live;
+  for (const std::weak_ptr<color_correction>& c : live_corrections_)
+    if (std::shared_ptr<color_correction> alive = c.lock()) live.push_back(std::move(alive));
+  return live;
 }
 
 std::unique_ptr<undo_action> color_correction_interface::make_inverse_action(const undo_action&) {

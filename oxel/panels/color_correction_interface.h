@@ -201,7 +201,11 @@ class color_correction_interface : public undoable_object {
   // An equal, separate correction (a copied clip's own, curves included, with
   // the curves' identity flag brought up to date); none, with a warning on
   // "color.correction", for no source.
+  // Each copy joins the set of live corrections.
   std::shared_ptr<color_correction> create_cc(std::shared_ptr<color_correction> source);
+  // The corrections create_cc made that are still alive, oldest first. The
+  // set holds them weakly: a correction dropped by its clip leaves it.
+  std::vector<std::shared_ptr<color_correction>> get_live_corrections() const;
   // Stores the id of the clip that owns the correction in it.
   static void set_correction_owner(color_correction& correction, int clip_id) { correction.id = clip_id; }
 
@@ -234,6 +238,7 @@ class color_correction_interface : public undoable_object {
   std::array<std::string, target_count> target_names_;
   std::map<int, std::shared_ptr<color_correction>> stored_;
   std::map<int, color_correction_look> looks_;
+  std::vector<std::weak_ptr<color_correction>> live_corrections_;
   std::array<gl::texture_rectangle, 5> textures_;
   // textures_[preview_icon_texture] is what the preview icon shows.
   static constexpr std::size_t preview_icon_texture = 0;

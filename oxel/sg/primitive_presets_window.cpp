@@ -163,6 +163,7 @@ oglui::container* sg_animation_key_interface::create_primitive_presets_panel() {
   // Both "Model Selection" combos offer the geometry primitives.
   const auto model_selection = [&](int id, std::int32_t chosen) {
     auto* combo = new oglui::combo("Model Selection", id);
+    combo->set_dropdown_max_height(240);
     combo->add_item(oglui::combo_item("no selection", -1));
     if (sg_ != nullptr) {
       const std::vector<std::string> labels = sg_->get_geometry_primitive_labels();

@@ -32,6 +32,13 @@ calibration::slac_scene_device device_of(primitive& p) {
   return d;
 }
 
+std::vector<calibration::slac_scene_device> devices_of(const std::vector<primitive*>& primitives) {
+  std::vector<calibration::slac_scene_device> devices;
+  devices.reserve(primitives.size());
+  for (primitive* p : primitives) devices.push_back(device_of(*p));
+  return devices;
+}
+
 std::vector<calibration::slac_reference_object::rigid_point> rigid_points_of(const std::vector<ps_item>& items) {
   std::vector<calibration::slac_reference_object::rigid_point> points;
   points.reserve(items.size());
@@ -90,6 +97,14 @@ std::vector<calibration::slac_scene_entry> scene_slac_link::get_scene_preset_ent
     entries.push_back({device_of(*p), entry.primitive_animation_key_id, &entry.spd});
   }
   return entries;
+}
+
+std::vector<calibration::slac_scene_device> scene_slac_link::get_preset_primitives(std::int32_t scene_preset_id) {
+  return devices_of(scene_.get_scene_presets().get_preset_primitives(scene_preset_id));
+}
+
+std::vector<calibration::slac_scene_device> scene_slac_link::get_current_preset_primitives() {
+  return devices_of(scene_.get_scene_presets().get_current_preset_primitives());
 }
 
 std::vector<calibration::slac_scene_device> scene_slac_link::get_descendants(std::int32_t camera_id) {

@@ -24,6 +24,8 @@ class scene_slac_link : public calibration::slac_scene_link {
   std::int32_t get_current_scene_preset_id() override;
   void set_current_scene_preset(std::int32_t id) override;
   std::vector<calibration::slac_scene_entry> get_scene_preset_entries(std::int32_t scene_preset_id) override;
+  std::vector<calibration::slac_scene_device> get_preset_primitives(std::int32_t scene_preset_id) override;
+  std::vector<calibration::slac_scene_device> get_current_preset_primitives() override;
   std::vector<calibration::slac_scene_device> get_descendants(std::int32_t camera_id) override;
   std::int32_t get_selected_device() override;
   void select_device(std::int32_t id) override;

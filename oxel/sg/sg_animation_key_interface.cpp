@@ -275,14 +275,18 @@ blending::blending_parameters_data* sg_animation_key_interface::get_blending_par
   return entry != nullptr ? &entry->bpd : nullptr;
 }
 
-std::vector<primitive*> sg_animation_key_interface::get_preset_devices(std::int32_t preset_id) {
+std::vector<primitive*> sg_animation_key_interface::get_preset_primitives(std::int32_t preset_id) {
   std::vector<primitive*> out;
   scene_state_key* preset = find_scene_preset(preset_id);
   if (preset == nullptr || sg_ == nullptr) return out;
-  for (const scene_animation_key_data& entry : preset->get_entries()) {
-    primitive* p = sg_->get_primitive(entry.sg_id);
-    if (p != nullptr && is_device(*p)) out.push_back(p);
-  }
+  for (const scene_animation_key_data& entry : preset->get_entries())
+    if (primitive* p = sg_->get_primitive(entry.sg_id)) out.push_back(p);
+  return out;
+}
+
+std::vector<primitive*> sg_animation_key_interface::get_preset_devices(std::int32_t preset_id) {
+  std::vector<primitive*> out = get_preset_primitives(preset_id);
+  std::erase_if(out, [](const primitive* p) { return !is_device(*p); });
   return out;
 }
 

@@ -162,6 +162,10 @@ class sg_animation_key_interface {
   // The blending parameters of a projector: its current fixture data's,
   // else its entry's in the current preset; null otherwise.
   blending::blending_parameters_data* get_blending_parameters(std::int32_t primitive_id);
+  // The primitives of the preset's entries that exist in the scene, in entry
+  // order; empty for an unknown id.
+  std::vector<primitive*> get_preset_primitives(std::int32_t preset_id);
+  std::vector<primitive*> get_current_preset_primitives() { return get_preset_primitives(cur); }
   // The devices (projectors, cameras, moving lights, LED processors) of the preset.
   std::vector<primitive*> get_preset_devices(std::int32_t preset_id);
   std::vector<primitive*> get_current_preset_devices() { return get_preset_devices(cur); }

@@ -282,8 +282,11 @@ class sg_ui : public undoable_object, public notification_listener {
   // preset ("SLAC Settings" greyed without one); the video modes of its
   // tracking camera fill the "Video Mode" combos once per camera.
   void update_camera_settings_panel();
-  // The LED options' sliders in pixels of the current quad of the LED key.
-  void update_led_options_window(primitive* display);
+  // The LED options of an LED processor's current quad: its source
+  // primitive, turns, flip and flop, and the sliders in pixels of the quad.
+  // The calibration display's refresh and the tool windows' refresh both
+  // call it; nothing without an LED key and a current quad.
+  void update_led_processor_properties(primitive* display);
   // The display list (1113) and its Hide/Show column (2339) in Calibration:
   // rows in place, rebuilt when the displays' number or the filter changed.
   void update_display_list();

@@ -25,22 +25,20 @@ std::array<std::uint8_t, gaussian_spot::samples> gaussian_spot::profile() {
   return bytes;
 }
 
+std::vector<std::uint8_t> gaussian_spot::profile_bytes() {
+  const std::array<std::uint8_t, samples> bytes = profile();
+  return {bytes.begin(), bytes.end()};
+}
+
 void gaussian_spot::bind() {
   const platform::window::context_handle current = platform::window::get_current_context();
-  if (texture_ == 0 || context_ != current || glIsTexture(texture_) != GL_TRUE) {
-    const std::array<std::uint8_t, samples> bytes = profile();
-    glGenTextures(1, &texture_);
+  gl::texture_rectangle& texture = texture_.get_texture();
+  if (context_ != current || (texture.is_valid() && glIsTexture(texture.get_id()) != GL_TRUE)) {
+    texture_.abandon();
     context_ = current;
-    glBindTexture(GL_TEXTURE_RECTANGLE, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_LUMINANCE8, samples, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, bytes.data());
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
-  glBindTexture(GL_TEXTURE_RECTANGLE, texture_);
+  texture_.upload();
+  texture.bind();
 }
 
 void gaussian_spot::draw(float x, float y, float radius, int segments) { draw_many({{x, y}}, radius, segments); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "oxel/structured_light/spot_texture.h"
 #include "platform/window/window.h"
 
 namespace oxel::structured_light {
@@ -32,8 +33,9 @@ class gaussian_spot {
  private:
   // Binds the profile, making it first when this context has none.
   void bind();
+  static std::vector<std::uint8_t> profile_bytes();
 
-  GLuint texture_ = 0;
+  spot_texture texture_{profile_bytes()};
   platform::window::context_handle context_ = nullptr;
 };
 

@@ -96,7 +96,12 @@ bool video_device_v2::build_graph(int device_index, bool force) {
   close_graph();
   const std::vector<platform::media::capture_input> inputs = platform::media::list_capture_inputs();
   if (device_index < 0 || device_index >= static_cast<int>(inputs.size())) return false;
-  const platform::media::capture_input& input = inputs[static_cast<std::size_t>(device_index)];
+  platform::media::capture_input input = inputs[static_cast<std::size_t>(device_index)];
+  offered_sizes_ = platform::media::list_frame_sizes(input);
+  if (requested_index_ == device_index) {
+    input.requested_width = requested_size_.width;
+    input.requested_height = requested_size_.height;
+  }
   name_ = input.name;
   device_index_ = device_index;
   // The default layout takes what the source gives: its frames as RGB24 here.
@@ -169,12 +174,30 @@ std::string video_device_v2::get_current_format_str() const {
   return get_format_name(format.width, format.height, format.frame_duration, format.bits_per_pixel);
 }
 
+std::vector<std::pair<std::string, platform::media::frame_size>> video_device_v2::name_offered_formats(
+    const std::vector<platform::media::frame_size>& sizes, const platform::media::capture_format& current) {
+  std::vector<std::pair<std::string, platform::media::frame_size>> out;
+  const auto add = [&](platform::media::frame_size size) {
+    const std::string name = get_format_name(size.width, size.height, current.frame_duration, current.bits_per_pixel);
+    if (name.empty()) return;
+    for (const auto& entry : out)
+      if (entry.first == name) return;
+    out.emplace_back(name, size);
+  };
+  // Only a camera lists its sizes; other sources offer the format they were opened with.
+  if (sizes.empty()) add({current.width, current.height});
+  for (const platform::media::frame_size& size : sizes) add(size);
+  return out;
+}
+
+std::vector<std::pair<std::string, platform::media::frame_size>> video_device_v2::offered_formats() const {
+  if (!source_.is_open()) return {};
+  return name_offered_formats(offered_sizes_, source_.get_format());
+}
+
 void video_device_v2::get_all_resolution(std::vector<std::string>& formats) const {
   formats.clear();
-  if (!source_.is_open()) return;
-  // The source offers the one format it was opened with.
-  const std::string name = get_current_format_str();
-  if (!name.empty()) formats.push_back(name);
+  for (const auto& entry : offered_formats()) formats.push_back(entry.first);
 }
 
 int video_device_v2::get_current_format_index() const {
@@ -187,13 +210,25 @@ int video_device_v2::get_current_format_index() const {
 }
 
 bool video_device_v2::set_format(const std::string& name) {
-  std::vector<std::string> formats;
-  get_all_resolution(formats);
-  for (const std::string& format : formats)
-    if (format == name) {
-      log_text("DirectShow::set_format( " + name + " ) - success", INFO);
-      return true;
+  for (const auto& [format, size] : offered_formats()) {
+    if (format != name) continue;
+    if (size.width != source_.get_width() || size.height != source_.get_height()) {
+      // Another size: the camera is bound again at it, then runs.
+      const int index = device_index_;
+      stop();
+      std::cout << "Video Device Stop" << std::endl;
+      requested_size_ = size;
+      requested_index_ = index;
+      if (!build_graph(index, true)) {
+        log_text("DirectShow::set_format( " + name + " ) - FAILED", WARNING);
+        return false;
+      }
+      run();
+      std::cout << "Video Device Start" << std::endl;
     }
+    log_text("DirectShow::set_format( " + name + " ) - success", INFO);
+    return true;
+  }
   log_text("DirectShow::set_format( " + name + " ) - FAILED", WARNING);
   return false;
 }

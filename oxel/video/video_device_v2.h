@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
 #include "oxel/video/sample_graber_callback.h"
+#include "platform/media/capture_frame_sizes.h"
 #include "platform/media/capture_source.h"
 
 namespace oxel::video {
@@ -37,6 +39,11 @@ class video_device_v2 {
   // A format's name: "PAL", "NTSC", "HD 720p @25", "HD 1080i @50", ... with
   // the bit depth's suffix; empty for 20- and 30-bit formats.
   static std::string get_format_name(int width, int height, std::int64_t frame_duration, int bits_per_pixel);
+  // The formats a source offers, named at the rate and bits of the format
+  // in force: one per offered size, or the format in force alone when it
+  // offers none; each name once, empty names left out.
+  static std::vector<std::pair<std::string, platform::media::frame_size>> name_offered_formats(
+      const std::vector<platform::media::frame_size>& sizes, const platform::media::capture_format& current);
 
   // Binds the source at that index of the list (nothing when it is bound
   // already, unless forced); false when the source cannot be opened.
@@ -58,9 +65,14 @@ class video_device_v2 {
   int get_frame_height() const { return frame_height_; }
 
   std::string get_current_format_str() const;
+  // The names of the frame sizes the source offers (a V4L2 camera's, each
+  // at the rate and layout in force); the format in force alone for a
+  // source that offers none.
   void get_all_resolution(std::vector<std::string>& formats) const;
   int get_current_format_index() const;
-  // Applies the format of that name; false when the source has none such.
+  // Applies the format of that name: another offered frame size binds the
+  // source again at that size and runs it; false when the source has none
+  // such.
   bool set_format(const std::string& name);
   // The source's physical inputs (a camera's V4L2 inputs); -1 without one.
   void get_input_names(std::vector<std::string>& names) const;
@@ -98,6 +110,13 @@ class video_device_v2 {
   bool running_ = false;
   bool callback_set_ = false;
   platform::media::capture_source source_;
+  // Asked of the camera when it is bound.
+  std::vector<platform::media::frame_size> offered_sizes_;
+  // The size set_format chose, for the source of that index.
+  platform::media::frame_size requested_size_;
+  int requested_index_ = -1;
+
+  std::vector<std::pair<std::string, platform::media::frame_size>> offered_formats() const;
 };
 
 }  // namespace oxel::video

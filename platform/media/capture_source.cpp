@@ -12,6 +12,7 @@ extern "C" {
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace platform::media {
 
@@ -126,7 +127,14 @@ bool capture_source::open(const capture_input& input, capture_subtype subtype) {
   register_devices();
   const AVInputFormat* format = av_find_input_format(input.format.c_str());
   if (format == nullptr) return false;
-  if (avformat_open_input(&context_, input.url.c_str(), format, nullptr) < 0) {
+  AVDictionary* options = nullptr;
+  const bool camera = input.format == "video4linux2" || input.format == "v4l2";
+  if (camera && input.requested_width > 0 && input.requested_height > 0)
+    av_dict_set(&options, "video_size",
+                (std::to_string(input.requested_width) + "x" + std::to_string(input.requested_height)).c_str(), 0);
+  const int opened = avformat_open_input(&context_, input.url.c_str(), format, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
     context_ = nullptr;
     return false;
   }

@@ -27,6 +27,9 @@ struct capture_input {
   std::string url;
   // The layouts the input gives; empty for any.
   std::vector<capture_subtype> layouts = {};
+  // The frame size asked of a V4L2 camera; 0 x 0 takes the camera's own.
+  int requested_width = 0;
+  int requested_height = 0;
 };
 
 // The environment variable that names extra inputs, as

@@ -9,6 +9,8 @@
 
 #include "oxel/assert.h"
 #include "oxel/structured_light/binary_code.h"
+#include "oxel/structured_light/gaussian_spot.h"
+#include "oxel/structured_light/spot_texture.h"
 #include "oxel/timing/clock.h"
 #include "tests/calibration_core/structured_light_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
@@ -353,6 +355,39 @@ TEST_F(pattern_drawing, the_effects_draw_shows_gray_inverted_positions_as_stripe
   EXPECT_EQ(line_of(member_draw(1), 5, false, 255, 0), expected_line([](int x) { return !gray_bit_set(0, x / 16); }));
   EXPECT_EQ(line_of(member_draw(6), 5, true, 255, 0), expected_line([](int y) { return gray_bit_set(1, y / 16); }));
   EXPECT_EQ(line_of(member_draw(7), 5, true, 255, 0), expected_line([](int y) { return !gray_bit_set(1, y / 16); }));
+}
+
+using spot_texture_upload = gl::test::texture_test;
+
+TEST_F(spot_texture_upload, the_profile_row_is_made_once_and_an_abandoned_name_is_never_queued) {
+  const std::array<std::uint8_t, gaussian_spot::samples> profile = gaussian_spot::profile();
+  spot_texture spot({profile.begin(), profile.end()});
+  EXPECT_FALSE(spot.get_texture().is_valid());
+  ASSERT_TRUE(spot.upload());
+  gl::texture_rectangle& texture = spot.get_texture();
+  ASSERT_TRUE(texture.is_valid());
+  EXPECT_EQ(texture.get_width(), gaussian_spot::samples);
+  EXPECT_EQ(texture.get_height(), 1);
+  EXPECT_EQ(texture.get_format(), GL_RGB);
+  // Each byte becomes a grey texel of that level.
+  const std::vector<std::uint8_t> texels = gl::test::read_texture_rgba(texture);
+  int off = 0;
+  for (std::size_t i = 0; i < profile.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (texels[4 * i + c] != profile[i]) ++off;
+  EXPECT_EQ(off, 0);
+  EXPECT_EQ(profile.front(), 255);
+  EXPECT_LT(profile.back(), 10);
+
+  const GLuint first = texture.get_id();
+  EXPECT_FALSE(spot.upload()) << "an existing texture is kept";
+  EXPECT_EQ(spot.get_texture().get_id(), first);
+
+  spot.abandon();
+  EXPECT_FALSE(spot.get_texture().is_valid());
+  EXPECT_TRUE(manager->get_delete_queue().empty()) << "the name of another context is not ours to delete";
+  EXPECT_TRUE(spot.upload());
+  EXPECT_TRUE(spot.get_texture().is_valid());
 }
 
 }  // namespace

@@ -13875,6 +13875,114 @@ TEST_F(program, a_full_auto_calibration_run_without_a_reference_object_reports_w
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+// The "SLAC" window's views table in its first step shows, in the cell of a
+// camera and a projector it lights, the camera's live picture: after
+// "Initialize Data" the pair's cell holds a picture of the camera's shape
+// (2:1 here), fitted to the cell's width and centred in its height.
+TEST_F(program, the_slac_views_table_shows_the_cameras_live_picture_in_its_pair) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::int32_t projector_id = write_watched_projector_project(project(), true);
+  if (HasFatalFailure()) return;
+  the_tracking_camera_gives_its_picture(project());
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  constexpr int camera_width = 320;
+  constexpr int camera_height = 160;
+  environment_.push_back(
+      watching_camera_script(folder_.file("watching_camera.txt"), projector_id, camera_width, camera_height));
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  constexpr int editor_base = 120000000;
+  constexpr int slac_base = editor_base + 5000;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 24 && !done(tree); ++look) {
+      process->collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  // A busy program may miss a click: clicked again only while `done` does not hold.
+  // "Advanced" is the section of that name inside "SLAC Options".
+  const auto item_of = [&](const oxel::test::item_tree& t, int id) -> const oxel::test::shown_item* {
+    if (id != oxel::oglui::invalid_id) return t.find(id);
+    const oxel::test::shown_item* box = t.find(slac_base, "SLAC Options");
+    return box == nullptr ? nullptr : t.find(id, "Advanced", t.index_of(box));
+  };
+  const auto press = [&](int id, bool twice, const std::function<bool(const oxel::test::item_tree&)>& done) {
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      const oxel::test::item_tree tree =
+          tree_when([&](const oxel::test::item_tree& t) { return item_of(t, id) != nullptr; });
+      const oxel::test::shown_item* item = item_of(tree, id);
+      if (item == nullptr) continue;
+      if (twice) {
+        x.send_double_click(window, item->area.x + 20, item->area.y + 5);
+      } else {
+        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      }
+      held = done(tree_when(done));
+    }
+    return held;
+  };
+  // The Calibration options' SLAC icon, "Advanced", "3D Reconstruction"
+  // (the window), its first step and "Initialize Data".
+  ASSERT_TRUE(press(editor_base + 2326, false, shows(slac_base + 63))) << "\"SLAC Options\"";
+  ASSERT_TRUE(press(oxel::oglui::invalid_id, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
+  ASSERT_TRUE(press(slac_base + 35, false, shows(slac_base + 110))) << "the SLAC window";
+  ASSERT_TRUE(press(slac_base + 108, false, shows(slac_base + 123))) << "the Initialization step";
+  ASSERT_TRUE(press(slac_base + 123, false, [&](const oxel::test::item_tree&) {
+    return process->output().find("Initialize_Slac_Preset") != std::string::npos;
+  })) << "Initialize Data";
+
+  // The pair's cell: under the camera's column, beside the projector's row.
+  std::optional<oxel::test::rectangle> cell;
+  const auto find_cell = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* table = t.find(slac_base + 6);
+    if (table == nullptr) return false;
+    const oxel::test::shown_item* camera = t.find_label("Cam", t.index_of(table));
+    const oxel::test::shown_item* projector = t.find_label("Projector", t.index_of(table));
+    if (camera == nullptr || projector == nullptr || camera->area.width < 40 || projector->area.height < 40) return false;
+    cell = oxel::test::rectangle{camera->area.x, projector->area.y, camera->area.width, projector->area.height};
+    return true;
+  };
+  tree_when(find_cell);
+  ASSERT_TRUE(cell.has_value()) << "the views table with the camera's column and the projector's row";
+  // The rows of the cell's middle column that differ from its top corner (the
+  // cell's face): the picture's height.
+  const auto picture_rows = [&] {
+    const std::vector<std::uint8_t> face = x.capture(cell->x, cell->y, cell->width, cell->height);
+    if (face.size() < static_cast<std::size_t>(cell->width * cell->height * 3)) return 0;
+    const auto level = [&](int px, int py) {
+      const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(cell->width) + static_cast<std::size_t>(px)) * 3;
+      return face[i] + face[i + 1] + face[i + 2];
+    };
+    const int background = level(2, 2);
+    int rows = 0;
+    for (int py = 0; py < cell->height; ++py)
+      if (std::abs(level(cell->width / 2, py) - background) > 12) ++rows;
+    return rows;
+  };
+  const int expected = cell->width * camera_height / camera_width;
+  int rows = picture_rows();
+  for (int look = 0; look < 24 && std::abs(rows - expected) > 3; ++look) {
+    process->collect(250);
+    rows = picture_rows();
+  }
+  EXPECT_NEAR(rows, expected, 3) << "a picture of the camera's shape in the " << cell->width << " x " << cell->height
+                                 << " cell";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 namespace {
 
 // A 16 x 16 clip of one red frame.

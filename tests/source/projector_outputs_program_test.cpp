@@ -32,6 +32,8 @@
 #include "oxel/physics/particle/particle_module_factory.h"
 #include "oxel/physics/particle/particle_renderers.h"
 #include "oxel/picture/picture.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/projector.h"
@@ -437,6 +439,77 @@ TEST_F(projected_stage, the_output_linked_to_a_projector_shows_the_clip_on_the_p
   }
 }
 
+
+// A plane carrying the marked clip, and an LED processor whose one quad
+// maps the plane's whole picture onto its whole output turned half way
+// round; the station's output shows the LED processor.
+void write_led_processor_output_project(const std::string& project) {
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_marked_clip(project + "/content/marks.mp4"));
+  oxel::test::write_paused_project(project, [](oxel::varelo_model& model, oxel::show::sequence& s) {
+    oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+    auto* plane = dynamic_cast<oxel::sg::object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    auto* processor = dynamic_cast<oxel::sg::led_processor*>(scene.add_primitive("LED Processor", nullptr));
+    ASSERT_NE(processor, nullptr);
+    auto* key = dynamic_cast<oxel::sg::led_processor_animation_key*>(processor->get_current_key());
+    ASSERT_NE(key, nullptr);
+    key->add_primitive_id(plane->get_id());
+    oxel::sg::led_processor_quad* quad = key->get_quad_count() > 0 ? key->get_quad(0) : key->add_quad(nullptr);
+    ASSERT_NE(quad, nullptr);
+    quad->prim = plane->get_id();
+    quad->src_pos = {0.0, 0.0};
+    quad->src_size = {1.0, 1.0};
+    quad->dst_pos = {0.0, 0.0};
+    quad->dst_size = {1.0, 1.0};
+    quad->orientation = 2;
+    model.get_local_station().get_output(0)->linked_output = processor->get_id();
+    s.update_screens();
+    oxel::show::sub_sequence* screen = s.find_sub_sequence_by_screen(plane->get_id());
+    ASSERT_NE(screen, nullptr);
+    add_marked_clip(model, *screen);
+  });
+}
+
+// The same grid as share_like_the_clip, against the clip turned half way
+// round (its mark in the bottom right corner).
+double share_like_the_turned_clip(const std::vector<std::uint8_t>& screen) {
+  int alike = 0, looked = 0;
+  const int edge_x = screen_width - mark_width * screen_width / clip_width;
+  const int edge_y = screen_height - mark_height * screen_height / clip_height;
+  for (int y = 12; y < screen_height; y += 24)
+    for (int x = 12; x < screen_width; x += 24) {
+      if (std::abs(x - edge_x) < 12 || std::abs(y - edge_y) < 12) continue;
+      ++looked;
+      const int u = (screen_width - 1 - x) * clip_width / screen_width;
+      const int v = (screen_height - 1 - y) * clip_height / screen_height;
+      alike += near(screen, x, y, clip_texel(u, v)) ? 1 : 0;
+    }
+  return static_cast<double>(alike) / looked;
+}
+
+// With the interface hidden, an output linked to an LED processor shows its
+// mapped quad: the plane's clip over the whole output, turned half way
+// round by the quad's orientation.
+TEST_F(projected_stage, the_output_linked_to_an_led_processor_shows_its_quad_turned_as_mapped) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_led_processor_output_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  x_.send_chord(window, {}, "Tab");
+  const auto turned = [](const std::vector<std::uint8_t>& s) { return share_like_the_turned_clip(s) > 0.97; };
+  const std::vector<std::uint8_t> screen = wait_for_screen(turned);
+  shoot("led_processor_output");
+  EXPECT_TRUE(turned(screen)) << share_like_the_turned_clip(screen) << " of the points show the turned clip";
+  const int mark_w = mark_width * screen_width / clip_width, mark_h = mark_height * screen_height / clip_height;
+  EXPECT_GT(share_of(screen, {screen_width - mark_w + 12, screen_height - mark_h + 12, mark_w - 24, mark_h - 24},
+                     mark_colour),
+            0.97)
+      << "the mark in the bottom right corner";
+  EXPECT_GT(share_of(screen, {12, 12, mark_w - 24, mark_h - 24}, body_colour), 0.97) << "none in the top left";
+  finish(window);
+}
 
 // The road from a clip of the own format to the projector's output, for
 // each of its pixel formats (each converted its own way on the GPU): the

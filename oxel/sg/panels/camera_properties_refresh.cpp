@@ -301,6 +301,8 @@ void sg_ui::update_calibration_display_properties(oglui::container* root, primit
         tracking[0]->set_visible(key->fix_track_mode == 0);
       }
     }
+  } else if (kind == led_processor_type) {
+    update_led_processor_properties(&display);
   }
   if (kind == projector_type) {
     if (key != nullptr) {

@@ -54,6 +54,7 @@ oglui::container* sg_ui::create_object_properties() {
   oglui::widget* panel = panels::make_sub_panel(b + 59);
 
   auto* models = panels::sized(new oglui::combo("Models", b + models_combo_item));
+  models->set_dropdown_max_height(240);
   panel->add_item(models);
 
   oglui::widget* display = property_box("Display Options", b + 47, true);

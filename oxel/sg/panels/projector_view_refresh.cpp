@@ -18,6 +18,7 @@
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/led_processor_view.h"
+#include "oxel/sg/panels/list_refresh.h"
 #include "oxel/sg/panels/projector_view_visibility.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
@@ -75,11 +76,11 @@ void sg_ui::update_calibration_tools_panel() {
   show(enable_calibration_item, shown.calibration_toggles);
   if (auto* locked = dynamic_cast<oglui::toggle*>(find(controls_locked_item))) locked->set_value(cdo.lock_control);
   if (auto* enable = dynamic_cast<oglui::toggle*>(find(enable_calibration_item))) enable->set_value(cdo.enable);
-  if (shown.led_options) update_led_options_window(display);
+  if (shown.led_options) update_led_processor_properties(display);
   update_calibration_panels();
 }
 
-void sg_ui::update_led_options_window(primitive* display) {
+void sg_ui::update_led_processor_properties(primitive* display) {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr || sg_ == nullptr) return;
   led_processor* processor = nullptr;
@@ -89,15 +90,13 @@ void sg_ui::update_led_options_window(primitive* display) {
     return ui->get_item_in_container(ui_container_id, ui_id_base + offset, type);
   };
   if (auto* sources = dynamic_cast<oglui::combo*>(find(12001, oglui::type_combo))) {
+    // The key's source primitives by label; a renamed source is relabelled
+    // in place, a changed list refills the combo.
     auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
-    const std::vector<std::int32_t>& ids = key->get_primitive_ids();
-    bool same = sources->get_item_count() == static_cast<int>(ids.size());
-    for (std::size_t i = 0; same && i < ids.size(); ++i) same = sources->get_item(static_cast<int>(i))->id == ids[i];
-    if (!same) {
-      sources->clear();
-      for (const std::int32_t id : ids)
-        if (primitive* source = sg_->get_primitive(id)) sources->add_item(oglui::combo_item(source->get_label(), id));
-    }
+    std::vector<oglui::combo_item> expected;
+    for (const std::int32_t id : key->get_primitive_ids())
+      if (primitive* source = sg_->get_primitive(id)) expected.emplace_back(source->get_label(), id);
+    panels::mirror_entries(*sources, expected);
     sources->set_selected_by_id(quad->prim);
   }
   if (auto* turns = dynamic_cast<oglui::combo*>(find(12004, oglui::type_combo))) turns->set_selected_by_id(quad->orientation);

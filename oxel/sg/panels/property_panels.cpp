@@ -101,7 +101,9 @@ oglui::container* sg_ui::create_null_primitive_properties() {
 
 oglui::container* sg_ui::create_particle_system_properties() {
   oglui::widget* panel = make_sub_panel(ui_id_base + 55);
-  panel->add_item(panels::sized(new oglui::combo("Particle System", ui_id_base + 10047)));
+  auto* particle_systems = panels::sized(new oglui::combo("Particle System", ui_id_base + 10047));
+  particle_systems->set_dropdown_max_height(240);
+  panel->add_item(particle_systems);
   auto* display = property_box("Display Options", oglui::invalid_id, true);
   display->add_item(make_slider("opacity", ui_id_base + 10046, 0.0, 0.0, 1.0, true));
   panel->add_item(display);

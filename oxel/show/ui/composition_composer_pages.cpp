@@ -132,6 +132,7 @@ void layer_interface::build_composition_properties_w() {
   choice->add_item(new oglui::label("Composition selection : ", compo_anonymous));
   auto* sequences = new oglui::combo("Composition selection", base + compo_sequence_item);
   sequences->set_size(200, sequences->get_height());
+  sequences->set_dropdown_max_height(300);
   choice->add_item(sequences);
   page->add_item(choice);
   page->add_item(compo_rule());
@@ -394,6 +395,7 @@ void composer::update_oglui(oglui::container& page, int id_base, const std::vect
     remove->set_confirmation_message("Are you sure you want to delete the current layer source from the composition?");
     r->add_item(remove);
     auto* source = new oglui::combo("source", id_base + composer_layer_item + k);
+    source->set_dropdown_max_height(300);
     for (const auto& [text, id] : layers) source->add_item(oglui::combo_item(text, id));
     select_layer(*source, s.id);
     r->add_item(source);

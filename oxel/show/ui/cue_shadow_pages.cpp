@@ -181,6 +181,7 @@ void layer_interface::build_cue_properties_w() {
   oglui::widget* top = cue_shadow_box(1, -1, 18);
   auto* lists = new oglui::combo("Playlists", base + cue_page_lists_item);
   lists->set_size(212, lists->get_height());
+  lists->set_dropdown_max_height(240);
   top->add_item(lists);
   top->add_item(cue_shadow_search_row(base + cue_page_search_item));
   page->add_item(top);

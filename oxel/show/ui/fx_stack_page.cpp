@@ -166,8 +166,11 @@ void layer_interface::build_fx_properties_w() {
   settings->add_item(new oglui::toggle("Free Run", base + free_run_item, false));
   sources->add_item(settings);
   oglui::widget* combos = box("", false, 0);
-  combos->add_item(new oglui::combo(" ", base + first_source_item));
-  combos->add_item(new oglui::combo(" ", base + second_source_item));
+  for (const int source : {first_source_item, second_source_item}) {
+    auto* choice = new oglui::combo(" ", base + source);
+    choice->set_dropdown_max_height(300);
+    combos->add_item(choice);
+  }
   sources->add_item(combos);
   right->add_item(sources);
   const int column_width = sources->get_width();

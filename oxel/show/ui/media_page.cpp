@@ -298,6 +298,7 @@ void layer_interface::build_media_properties_w() {
     oglui::widget* playlist_row = row(0, 2);
     auto* playlists = new oglui::combo("Playlist", base + playlist_item);
     playlists->set_size(168, playlists->get_height());
+    playlists->set_dropdown_max_height(240);
     playlist_row->add_item(playlists);
     oglui::widget* search_row = row(0, 2);
     auto* search = new oglui::label("", base + media_search_item);

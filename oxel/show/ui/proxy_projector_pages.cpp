@@ -81,6 +81,7 @@ void layer_interface::build_proxy_properties_w() {
   oglui::widget* page = proxy_stacked_page();
   auto* source = new oglui::combo("Proxy source selection", ui_id_base + proxy_source_item);
   source->set_size(200, source->get_height());
+  source->set_dropdown_max_height(300);
   source->add_item(oglui::combo_item("No source", -1));
   page->add_item(source);
   auto* draw_only = new oglui::toggle("draw only in composer", ui_id_base + draw_only_in_composer_item, false);
@@ -146,6 +147,7 @@ void layer_interface::build_virtual_projector_properties_w() {
   auto* source = new oglui::combo(" ", base + projector_source_item);
   source->set_min_size(projector_page_width, source->get_min_size().y());
   source->set_max_size(projector_page_width, source->get_max_size().y());
+  source->set_dropdown_max_height(300);
   source->add_item(oglui::combo_item("No source", -1));
   page->add_item(source);
   auto* row = new oglui::widget("", proxy_anonymous, true, false, true);

@@ -30,6 +30,7 @@
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_input_device.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -318,6 +319,82 @@ TEST_F(slac_compute_total, the_grid_gives_an_image_valid_only_at_its_spots_and_o
 }
 
 // ---- A projector solved from the camera's pictures of the code ----
+
+TEST_F(slac_decoding, in_active_camera_mode_each_cameras_cells_show_its_live_picture_flipped) {
+  constexpr int live_slot = 71;
+  const auto device = oxel::test::add_test_input_device(live_slot, "live camera");
+  const std::vector<std::uint8_t> frame(4 * 3 * 4, 200);
+  device->set_frame(4, 3, frame.data());
+  add_device(slac_test_scene::camera(10, "Cam A", live_slot));
+  add_device(slac_test_scene::camera(20, "Cam B", live_slot + 1));  // no device in that slot
+  add_device(slac_test_scene::projector(11, "P1"));
+  add_device(slac_test_scene::projector(12, "P2"));
+  slac_preset state;
+  state.display_mode = 2;
+  state.slac_data_iter = {view_of(10, "Cam A", {output_of(11), output_of(12, false)}),
+                          view_of(20, "Cam B", {output_of(11)})};
+  use(state);
+  engine_->refresh_preview_textures();
+  const auto rows = engine_->get_preview_textures();
+  oxel::input_device::input_device_manager::instance().remove_input_device(live_slot);
+
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), 3u);
+  ASSERT_EQ(rows[1].size(), 3u);
+  // Cam A's two outputs, used or not, show its picture; the third cell is Cam B's output.
+  for (std::size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(rows[0][c].is_valid());
+    EXPECT_TRUE(rows[0][c].shares_record_with(device->get_device_texture())) << "the camera's own texture, not a still";
+    EXPECT_TRUE(rows[0][c].get_flip());
+    EXPECT_EQ(rows[0][c].get_width(), 4);
+  }
+  EXPECT_FALSE(rows[0][2].is_valid());
+  EXPECT_FALSE(rows[1][0].is_valid() || rows[1][1].is_valid());
+  EXPECT_FALSE(rows[1][2].is_valid()) << "a camera without a device shows nothing";
+
+  // Other display modes than the map and the camera add no cells, only the padding.
+  slac_preset priors = state;
+  priors.display_mode = 3;
+  use(priors);
+  engine_->refresh_preview_textures();
+  for (const auto& row : engine_->get_preview_textures())
+    for (const auto& cell : row) EXPECT_FALSE(cell.is_valid());
+}
+
+TEST_F(slac_decoding, queued_textures_are_freed_after_each_decoded_output) {
+  add_device(slac_test_scene::camera(10, "Cam A", 1));
+  add_device(slac_test_scene::projector(11, "P1"));
+  slac_preset state;
+  state.code_resolution = 4;
+  state.resolution = 4;
+  state.pattern_mode = 4;
+  state.slac_data_iter = {view_of(10, "Cam A", {output_of(11, false)})};
+  use(state);
+  const auto queued_name = [] {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+  };
+  const GLuint first = queued_name();
+  manager->queue_deletion(first);
+  testing::internal::CaptureStdout();
+  engine_->decode(-1, -1, false);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(manager->get_delete_queue(), std::vector<GLuint>{first}) << "nothing decoded, nothing freed";
+
+  slac_preset used = state;
+  used.slac_data_iter[0].output_id_list[0].ur = true;
+  use(used);
+  store(0, 0, flat_pictures(40));
+  testing::internal::CaptureStdout();
+  engine_->decode(-1, -1, false);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(manager->get_delete_queue().empty());
+  EXPECT_FALSE(oxel::gl::test::name_exists(first));
+}
 
 TEST_F(slac_decoding, a_projector_is_solved_from_the_decode_of_the_cameras_pictures_of_the_code) {
   namespace synthetic = oxel::test::slac_synthetic;

@@ -34,6 +34,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_input_device.h"
 
 namespace {
 
@@ -321,6 +322,7 @@ TEST_F(slac_panels, the_main_panel_is_built_once_centred_and_laid_out_by_mode_st
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(engine_->build_main_panel(), window);
   EXPECT_EQ(window->get_label(), "SLAC");
+  for (const int offset : {121, 122}) EXPECT_EQ(combo(offset)->get_dropdown_max_height(), 300) << offset;
   EXPECT_GE(window->get_min_size().x(), 1100);
   EXPECT_GE(window->get_min_size().y(), 500);
   EXPECT_LE(window->get_position().x(), 960 - 550) << "centred on its width";
@@ -485,6 +487,41 @@ TEST_F(slac_panels, the_views_table_lays_out_pairs_with_marks_tooltips_keys_and_
   engine_->update_views_table();
   EXPECT_EQ(table->get_column_count(), 4);
   EXPECT_EQ(engine_->get_preview_refresh_count(), refreshes);
+}
+
+TEST_F(slac_panels, in_active_camera_mode_the_views_table_shows_each_cameras_live_picture_in_its_pairs) {
+  constexpr int live_slot = 73;
+  const auto device = oxel::test::add_test_input_device(live_slot, "live camera");
+  const std::vector<std::uint8_t> frame(6 * 4 * 4, 90);
+  device->set_frame(6, 4, frame.data());
+  build();
+  slac_preset state;
+  state.display_mode = 2;
+  scene_.primitives = {slac_test_scene::camera(10, "Cam 0", live_slot), slac_test_scene::camera(11, "Cam 1", live_slot + 1),
+                       slac_test_scene::projector(30, "P0"), slac_test_scene::projector(31, "P1"),
+                       slac_test_scene::projector(32, "P2")};
+  slac_preset_data seeing;
+  seeing.name = "Cam 0";
+  seeing.input_id = 10;
+  seeing.output_id_list = {slac_output("", 30, -1, {64, 48}, true), slac_output("", 31, -1, {64, 48}, false)};
+  slac_preset_data blind;
+  blind.name = "Cam 1";
+  blind.input_id = 11;
+  blind.output_id_list = {slac_output("", 32, -1, {64, 48}, true)};
+  state.slac_data_iter = {seeing, blind};
+  set_state(state);
+  engine_->update_panels();
+  oxel::input_device::input_device_manager::instance().remove_input_device(live_slot);
+  auto* table = item<oglui::table_widget>(6, oglui::type_table_widget);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->get_row_count(), 4);
+  const oxel::gl::texture_rectangle& shown = table->get_cell(1, 1).icon;
+  EXPECT_TRUE(shown.shares_record_with(device->get_device_texture())) << "the used pair shows the camera";
+  EXPECT_TRUE(shown.get_flip());
+  EXPECT_EQ(shown.get_width(), 6);
+  EXPECT_FALSE(table->get_cell(1, 2).icon.is_valid()) << "a pair out of use shows nothing";
+  EXPECT_TRUE(table->get_cell(1, 2).tooltip_texture.shares_record_with(device->get_device_texture()));
+  EXPECT_FALSE(table->get_cell(2, 3).icon.is_valid()) << "a camera without a device";
 }
 
 TEST(slac_error_color, the_ramp_goes_from_green_over_yellow_to_red) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "oxel/calibration_tools/lens_conversions.h"
+#include "oxel/calibration_tools/primitive_lookup.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/file_utils.h"
 #include "oxel/input_device/input_device_lookup.h"
@@ -42,6 +43,38 @@ TEST(slac_routines, the_lens_conversions_invert_each_other) {
   for (const double r : {0.3, 1.0, 1.6, 4.0})
     EXPECT_NEAR(oxel::calibration::fov_to_throw_ratio(oxel::calibration::throw_ratio_to_fov(r)), r, 1e-9) << r;
   EXPECT_NEAR(oxel::calibration::throw_ratio_to_fov(0.5), 90.0, 1e-9);
+}
+
+TEST(slac_routines, a_row_id_text_names_the_first_primitive_of_the_list_with_that_id) {
+  using device = oxel::calibration::slac_scene_device;
+  const std::vector<device> views = {{11, device::camera_type, "first 11", -1, {0, 0}},
+                                     {12, device::projector_type, "P", -1, {0, 0}},
+                                     {11, device::projector_type, "second 11", -1, {0, 0}},
+                                     {-3, device::camera_type, "negative", -1, {0, 0}}};
+  struct id_case {
+    std::string text;
+    const char* expected;  // the name found, null for none
+  };
+  const std::vector<id_case> cases = {
+      {"<view_id> 11 </view_id>", "first 11"},
+      {"<view_id> 12 </view_id>", "P"},
+      {"<view_id> 12", "P"},
+      {"<view_id> 4294967293 </view_id>", "negative"},  // written unsigned
+      {"<view_id> 13 </view_id>", nullptr},
+      {"12", nullptr},  // the id is the second token
+      {"<view_id> twelve </view_id>", nullptr},
+      {"", nullptr},
+  };
+  for (const id_case& c : cases) {
+    const device* found = oxel::calibration::find_primitive_by_id_text(views, c.text);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(found, nullptr) << c.text;
+    } else {
+      ASSERT_NE(found, nullptr) << c.text;
+      EXPECT_EQ(found->name, c.expected) << c.text;
+    }
+  }
+  EXPECT_EQ(oxel::calibration::find_primitive_by_id_text({}, "<view_id> 11 </view_id>"), nullptr);
 }
 
 TEST(slac_routines, the_code_bit_and_the_device_lookups) {

@@ -56,6 +56,12 @@ class slac_test_scene : public calibration::slac_scene_link {
     for (stored& s : found->second) entries.push_back({s.d, s.key, &s.record});
     return entries;
   }
+  std::vector<device> get_preset_primitives(std::int32_t id) override {
+    std::vector<device> devices;
+    for (const calibration::slac_scene_entry& entry : get_scene_preset_entries(id)) devices.push_back(entry.device);
+    return devices;
+  }
+  std::vector<device> get_current_preset_primitives() override { return get_preset_primitives(current); }
   std::vector<device> get_descendants(std::int32_t camera_id) override { return below_[camera_id]; }
   std::int32_t get_selected_device() override { return selected; }
   void select_device(std::int32_t id) override {

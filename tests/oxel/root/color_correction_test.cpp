@@ -466,6 +466,24 @@ TEST(color_correction_interface_clips, a_clip_copy_is_equal_but_separate_and_car
   EXPECT_NE(messages[0].channel.find("color.correction"), std::string::npos) << messages[0].channel;
 }
 
+TEST(color_correction_interface_clips, every_copy_joins_the_live_corrections_until_its_clip_drops_it) {
+  color_correction_interface cci;
+  auto original = cci.make_clip_correction();
+  EXPECT_TRUE(cci.get_live_corrections().empty()) << "a new clip correction is no copy";
+  auto first = cci.create_cc(original);
+  auto second = cci.create_cc(first);
+  EXPECT_EQ(cci.get_live_corrections(), (std::vector<std::shared_ptr<color_correction>>{first, second}));
+  EXPECT_EQ(cci.create_cc(nullptr), nullptr);
+  EXPECT_EQ(cci.get_live_corrections().size(), 2u) << "no source, nothing joins";
+
+  // The set does not keep a dropped copy alive.
+  const std::weak_ptr<color_correction> dropped = first;
+  first.reset();
+  EXPECT_TRUE(dropped.expired());
+  auto third = cci.create_cc(original);
+  EXPECT_EQ(cci.get_live_corrections(), (std::vector<std::shared_ptr<color_correction>>{second, third}));
+}
+
 TEST(color_correction_interface_clips, the_preview_source_is_the_texture_last_set) {
   color_correction_interface cci;
   EXPECT_EQ(cci.get_preview_source(), nullptr);

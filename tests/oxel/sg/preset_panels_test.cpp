@@ -502,6 +502,8 @@ TEST_F(primitive_preset_panel, the_visibility_combo_offers_the_surfaces_and_adds
   presets().update_ui();
   auto* additions = item<oglui::combo>(35, oglui::type_combo);
   ASSERT_NE(additions, nullptr);
+  for (const int offset : {35, 36})
+    EXPECT_EQ(item<oglui::combo>(offset, oglui::type_combo)->get_dropdown_max_height(), 240) << offset;
   const auto entries = [&] {
     std::string text;
     for (int i = 0; i < additions->get_item_count(); ++i)

@@ -300,6 +300,53 @@ TEST_F(projector_view, the_led_options_show_the_current_quad_in_pixels_from_the_
   EXPECT_EQ(value(12006), (oglui::vector2d{0.5, 0.5}));
 }
 
+TEST_F(projector_view, a_selected_led_processor_fills_its_options_and_a_renamed_source_is_relabelled_in_place) {
+  build();
+  auto* device = dynamic_cast<led_processor*>(add("LED Processor"));
+  ASSERT_NE(device, nullptr);
+  primitive* first = add("Cube");
+  primitive* second = add("Cube");
+  first->set_pix_res(800, 600);
+  auto* key = dynamic_cast<led_processor_animation_key*>(device->get_current_key());
+  ASSERT_NE(key, nullptr);
+  key->add_primitive_id(first->get_id());
+  key->add_quad(nullptr);
+  key->cur_q = 0;
+  led_processor_quad* quad = key->get_current_quad();
+  ASSERT_NE(quad, nullptr);
+  quad->prim = first->get_id();
+  quad->src_pos = {0.25, 0.5};
+  quad->src_size = {0.5, 0.25};
+  quad->flip = true;
+
+  // Outside Calibration the LED options are hidden, yet the selection's
+  // refresh keeps them on its current quad.
+  editor().task_mode = 0;
+  editor().selected_sg_model = device->get_id();
+  editor().update_oglui();
+  EXPECT_FALSE(shown(12000));
+  EXPECT_EQ(item<oglui::slider_2d>(12005, oglui::type_slider_2d)->get_value(), (oglui::vector2d{200.0, 150.0}));
+  EXPECT_EQ(item<oglui::slider_2d>(12006, oglui::type_slider_2d)->get_value(), (oglui::vector2d{400.0, 150.0}));
+  EXPECT_TRUE(item<oglui::toggle>(12002, oglui::type_toggle)->get_value()) << "Flip";
+  auto* sources = item<oglui::combo>(12001, oglui::type_combo);
+  ASSERT_EQ(sources->get_item_count(), 1);
+  const oglui::combo_item* entry = sources->get_item(0);
+
+  first->set_label("Left wall");
+  editor().update_oglui();
+  ASSERT_EQ(sources->get_item_count(), 1);
+  EXPECT_EQ(sources->get_item(0), entry) << "the same number of sources: no rebuild";
+  EXPECT_EQ(entries(*sources), (std::vector<std::pair<std::string, int>>{{"Left wall", first->get_id()}}));
+
+  key->add_primitive_id(second->get_id());
+  key->add_primitive_id(987654);
+  editor().update_oglui();
+  EXPECT_EQ(entries(*sources), (std::vector<std::pair<std::string, int>>{{"Left wall", first->get_id()},
+                                                                         {second->get_label(), second->get_id()}}))
+      << "a source that is gone has no entry";
+  EXPECT_EQ(sources->get_selected_id(), first->get_id());
+}
+
 TEST_F(projector_view, the_view_callbacks_act_only_on_a_viewed_primitive_and_the_led_cursor_counts_output_pixels) {
   build();
   oglui::mouse_state press{};

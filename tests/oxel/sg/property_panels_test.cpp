@@ -150,6 +150,8 @@ TEST_F(property_panels, the_object_panel_lists_by_id_folds_its_boxes_and_marks_t
   for (int offset : {10022, 10207, 10212, 10045, 10028, 10044, 10215, 10024, 10046, 11115, 10049, 11042, 10229})
     EXPECT_TRUE(undoable(offset)) << offset;
   EXPECT_EQ(control<oglui::slider>(11045, oglui::type_slider)->get_min_value(), 0.001);
+  for (const int offset : {10499, 10047})
+    EXPECT_EQ(control<oglui::combo>(offset, oglui::type_combo)->get_dropdown_max_height(), 240) << offset;
   EXPECT_EQ(control<oglui::slider>(11047, oglui::type_slider)->get_min_value(), 1.0);
 }
 

@@ -266,5 +266,36 @@ TEST(scene_presets, purge_sort_and_devices_follow_the_scene) {
   EXPECT_NE(presets.get_blending_parameters(2), nullptr);
 }
 
+std::vector<std::int32_t> preset_primitive_ids(const std::vector<primitive*>& primitives) {
+  std::vector<std::int32_t> out;
+  for (const primitive* p : primitives) out.push_back(p->get_id());
+  return out;
+}
+
+TEST(scene_presets, preset_primitives_follow_the_entries_of_that_preset_or_the_current_one) {
+  scene_graph scene;
+  sg_animation_key_interface& presets = scene.get_scene_presets();
+  scene.add_primitive("wall.obj", nullptr);   // 1
+  scene.add_primitive("Projector", nullptr);  // 2
+  scene.add_primitive("Null", nullptr);       // 3
+  const std::int32_t first_id = presets.get_current_scene_preset()->id;
+  presets.get_current_scene_preset()->add_entry(scene_animation_key_data(40, 1, -1));  // no such primitive
+  const std::int32_t second_id = presets.add_scene_preset("").id;
+  scene_state_key* second = presets.find_scene_preset(second_id);
+  second->remove_entry(1);
+  second->remove_entry(2);
+  second->add_entry(scene_animation_key_data(1, 1, -1));  // now after the null
+
+  // Every kind of primitive, not only devices; absent ones left out.
+  EXPECT_EQ(preset_primitive_ids(presets.get_preset_primitives(first_id)), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(preset_primitive_ids(presets.get_preset_primitives(second_id)), (std::vector<std::int32_t>{3, 1}));
+  EXPECT_EQ(preset_primitive_ids(presets.get_current_preset_primitives()), (std::vector<std::int32_t>{3, 1}));
+  presets.cur = first_id;
+  EXPECT_EQ(preset_primitive_ids(presets.get_current_preset_primitives()), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_TRUE(presets.get_preset_primitives(99).empty());
+  presets.cur = 99;
+  EXPECT_TRUE(presets.get_current_preset_primitives().empty()) << "a current id that names no preset";
+}
+
 }  // namespace
 }  // namespace oxel::sg

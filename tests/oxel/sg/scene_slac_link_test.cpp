@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "oxel/calibration_tools/slac_scene_link.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
@@ -123,6 +125,34 @@ TEST(scene_slac_link, references_rigid_points_and_priors_poses_come_from_the_sce
   ASSERT_TRUE(link.get_reference_pose(camera->get_id(), -2, position, rotation));
   EXPECT_EQ(position, (vector3{0.0, 0.0, 0.0})) << "a top-level device's parent is the scene's root";
   EXPECT_FALSE(link.get_reference_pose(camera->get_id(), 12345, position, rotation));
+}
+
+TEST(scene_slac_link, the_primitives_of_a_scene_state_come_as_devices_in_entry_order) {
+  scene_graph scene;
+  primitive* wall = scene.add_primitive("wall.obj", nullptr);
+  primitive* camera = scene.add_primitive("Camera", nullptr);
+  primitive* projector = scene.add_primitive("Projector", nullptr);
+  ASSERT_TRUE(wall != nullptr && camera != nullptr && projector != nullptr);
+  projector->set_label("P1");
+  sg_animation_key_interface& presets = scene.get_scene_presets();
+  const std::int32_t first = presets.get_current_scene_preset()->id;
+  const std::int32_t second = presets.add_scene_preset("").id;
+  presets.find_scene_preset(second)->remove_entry(camera->get_id());
+  calibration::slac_scene_link& link = *scene.get_slac_link();
+
+  const auto ids = [](const std::vector<calibration::slac_scene_device>& devices) {
+    std::vector<std::int32_t> out;
+    for (const auto& d : devices) out.push_back(d.id);
+    return out;
+  };
+  const std::vector<calibration::slac_scene_device> all = link.get_preset_primitives(first);
+  EXPECT_EQ(ids(all), (std::vector<std::int32_t>{wall->get_id(), camera->get_id(), projector->get_id()}));
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1].type, calibration::slac_scene_device::camera_type);
+  EXPECT_EQ(all[2].type, calibration::slac_scene_device::projector_type);
+  EXPECT_EQ(all[2].name, "P1");
+  EXPECT_EQ(ids(link.get_current_preset_primitives()), (std::vector<std::int32_t>{wall->get_id(), projector->get_id()}));
+  EXPECT_TRUE(link.get_preset_primitives(99).empty());
 }
 
 }  // namespace

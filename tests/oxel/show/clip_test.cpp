@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "oxel/graph/auto_parameter_kinds.h"
@@ -227,6 +228,9 @@ TEST_F(clip, a_copy_owns_its_keyframes_and_is_marked_changed) {
   EXPECT_NE(copy.keyframe_lists.at(0).front().get(), c.keyframe_lists.at(0).front().get());
   EXPECT_EQ(*copy.keyframe_lists.at(0).front(), *c.keyframe_lists.at(0).front());
   EXPECT_NE(copy.state.ccs, c.state.ccs);
+  // The copy's correction is one of the colour correction's live ones.
+  const auto live = singleton<color_correction_interface>::get_instance()->get_live_corrections();
+  EXPECT_NE(std::find(live.begin(), live.end(), copy.state.ccs), live.end());
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST_F(clip_pages, the_composition_page_follows_the_show_and_free_run) {
   refresh();
   auto* sequences = find<oglui::combo>(compo, 50643067, oglui::type_combo);
   ASSERT_NE(sequences, nullptr);
+  EXPECT_EQ(sequences->get_dropdown_max_height(), 300);
   EXPECT_TRUE(entries(sequences).empty()) << "no composition yet";
 
   sequence* linked = show->get_sequence_interface().add_sequence(true);
@@ -231,6 +232,7 @@ TEST_F(clip_pages, the_composer_rows_follow_the_sources_and_their_candidates) {
   ASSERT_EQ(page->get_item_count(), 9);
   auto* source = find<oglui::combo>(composer_kind, 50643101, oglui::type_combo);
   ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->get_dropdown_max_height(), 300);
   const auto entry = [](const std::string& text, const layer* l) { return text + "=" + std::to_string(l->id); };
   EXPECT_EQ(entries(source),
             (std::vector<std::string>{"no selection=-1", entry("(Root) row 1", root->layers[1]),

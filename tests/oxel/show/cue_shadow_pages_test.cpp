@@ -175,6 +175,7 @@ TEST_F(cue_shadow_pages, the_cue_page_lists_the_chosen_lists_cues_that_hold_ever
   ASSERT_NE(editor().get_kind_page(clip_kind_cue), nullptr);
   const auto* lists = find<oglui::combo>(clip_kind_cue, playlists_combo, oglui::type_combo);
   ASSERT_NE(lists, nullptr);
+  EXPECT_EQ(lists->get_dropdown_max_height(), 240);
   ASSERT_EQ(lists->get_item_count(), 3);
   EXPECT_EQ(lists->get_item(0)->name + "=" + std::to_string(lists->get_item(0)->id), "All=500");
   EXPECT_EQ(lists->get_item(1)->name + "=" + std::to_string(lists->get_item(1)->id), "Recently Added=501");

@@ -374,6 +374,8 @@ TEST_F(fx_stack_page, the_source_combos_offer_the_layers_below_and_snap_to_sourc
     stack_clip(c.part, c.row, {c.effect});
     refresh();
     EXPECT_EQ(entries(find<oglui::combo>(base + 137, oglui::type_combo)), c.first);
+    for (const int source : {137, 138})
+      EXPECT_EQ(find<oglui::combo>(base + source, oglui::type_combo)->get_dropdown_max_height(), 300) << source;
     EXPECT_EQ(entries(find<oglui::combo>(base + 138, oglui::type_combo)), c.second);
   }
   ASSERT_EQ(root->name, "Root") << "the prefix above names the root";

@@ -385,6 +385,7 @@ TEST_F(media_page, the_playlist_combo_renames_its_entries_in_place_and_selects_t
   refresh();
   auto* playlists = find<oglui::combo>(50643065, oglui::type_combo);
   ASSERT_NE(playlists, nullptr);
+  EXPECT_EQ(playlists->get_dropdown_max_height(), 240);
   const int count = playlists->get_item_count();
   ASSERT_GE(count, 2);
   EXPECT_EQ(playlists->get_selected_name(), "Show A");

@@ -90,6 +90,7 @@ TEST_F(proxy_projector_pages, both_pages_offer_the_layers_below_the_clip_after_n
       refresh();
       auto* combo = find<oglui::combo>(kind, combo_offset, oglui::type_combo);
       ASSERT_NE(combo, nullptr);
+      EXPECT_EQ(combo->get_dropdown_max_height(), 300);
       EXPECT_EQ(entries(combo), c.expected);
       EXPECT_EQ(combo->get_selected_id(), -1);
     }

@@ -2,8 +2,12 @@
 // and the frames of a generated test source in each delivered layout.
 #include "platform/media/capture_source.h"
 
+#include "platform/media/capture_frame_sizes.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -106,6 +110,46 @@ TEST(capture_source, an_input_that_cannot_open_leaves_the_source_closed) {
   EXPECT_FALSE(source.open({"Gone", "nosuchformat", "x"}, capture_subtype::uyvy));
   frame_sink sink;
   EXPECT_FALSE(source.run(&sink));
+}
+
+// What the V4L2 input's "list_formats" option prints for a camera, one
+// pixel format a line.
+TEST(capture_frame_sizes, a_cameras_listing_gives_each_size_once_in_the_order_first_listed) {
+  struct row {
+    std::string what;
+    std::string listing;
+    std::vector<frame_size> sizes;
+  };
+  const std::vector<row> rows = {
+      {"discrete sizes of two formats, the second repeating some",
+       "Compressed:       mjpeg :          Motion-JPEG : 1280x720 160x120 1920x1080\n"
+       "Raw       :     yuyv422 :           YUYV 4:2:2 : 640x480 160x120 1280x720\n",
+       {{1280, 720}, {160, 120}, {1920, 1080}, {640, 480}}},
+      {"an emulated format",
+       "Raw       :     yuv420p :     Planar YUV 4:2:0 : Emulated : 320x240 176x144\n",
+       {{320, 240}, {176, 144}}},
+      {"a stepwise range: its largest, then its smallest size",
+       "Raw       :     yuyv422 :           YUYV 4:2:2 : {64-1920, 2}x{48-1080, 2}\n",
+       {{1920, 1080}, {64, 48}}},
+      {"a format without sizes, an unsupported one and other lines",
+       "Raw       :     yuyv422 :           YUYV 4:2:2 :\n"
+       "Raw       : Unsupported :                 Y10B : 800x600\n"
+       "Cannot open video device /dev/video7: No such file or directory\n"
+       "1024x768 on a line that lists no format\n",
+       {{800, 600}}},
+      {"sizes of nothing", "Raw       :     yuyv422 :           YUYV 4:2:2 : 0x480 640x0 12x\n", {}},
+      {"no listing", "", {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(parse_v4l2_frame_sizes(r.listing), r.sizes) << r.what;
+}
+
+TEST(capture_frame_sizes, inputs_that_are_no_camera_offer_no_sizes) {
+  const std::filesystem::path not_a_device = std::filesystem::temp_directory_path() / "oxel_not_a_camera";
+  std::ofstream(not_a_device) << "plain file";
+  const std::vector<capture_input> inputs = {
+      bars, {"Gone", "video4linux2", "/dev/oxel-no-such-camera"}, {"File", "video4linux2", not_a_device.string()}};
+  for (const capture_input& input : inputs) EXPECT_TRUE(list_frame_sizes(input).empty()) << input.url;
+  std::filesystem::remove(not_a_device);
 }
 
 }  // namespace

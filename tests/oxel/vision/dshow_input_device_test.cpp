@@ -51,6 +51,27 @@ TEST(capture_names, equal_names_get_their_rank_and_formats_their_video_names) {
   EXPECT_EQ(video::video_device_v2::get_format_name(1920, 1080, 333667, 0).rfind("HD 1080i @59.94", 0), 0u);
 }
 
+// A camera's listed sizes become its formats, each named at the rate and
+// layout in force (25 frames a second, 16-bit 4:2:2 here).
+TEST(capture_names, a_cameras_sizes_are_its_formats_and_a_source_without_sizes_offers_its_own) {
+  using platform::media::frame_size;
+  using named = std::vector<std::pair<std::string, frame_size>>;
+  const platform::media::capture_format current{640, 480, 400000, 16};
+  EXPECT_EQ(video::video_device_v2::name_offered_formats({{1280, 720}, {640, 480}, {1920, 1080}}, current),
+            (named{{"HD 720p @25 - 8 bit 4:2:2 YUV", {1280, 720}},
+                   {"640 x 480 @25 - 8 bit 4:2:2 YUV", {640, 480}},
+                   {"HD 1080i @50 - 8 bit 4:2:2 YUV", {1920, 1080}}}));
+  EXPECT_EQ(video::video_device_v2::name_offered_formats({}, current),
+            (named{{"640 x 480 @25 - 8 bit 4:2:2 YUV", {640, 480}}}))
+      << "the format in force alone";
+  // Names go by the height: two sizes of one name are offered once, the
+  // first listed.
+  EXPECT_EQ(video::video_device_v2::name_offered_formats({{1920, 1080}, {1440, 1080}}, current),
+            (named{{"HD 1080i @50 - 8 bit 4:2:2 YUV", {1920, 1080}}}));
+  EXPECT_TRUE(video::video_device_v2::name_offered_formats({{1280, 720}}, {640, 480, 400000, 30}).empty())
+      << "10-bit layouts have no name";
+}
+
 class dshow_device : public ::testing::Test {
  protected:
   void SetUp() override {

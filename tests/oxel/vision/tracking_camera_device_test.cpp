@@ -25,6 +25,7 @@
 #include "oxel/device/optitrack.h"
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/input_device/optitrack_input_device.h"
+#include "oxel/picture/picture.h"
 #include "oxel/singleton.h"
 #include "platform/camera_library/camera_library.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
@@ -159,6 +160,36 @@ TEST_F(tracking_camera_device, the_cameras_markers_and_buffered_frames_reach_the
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].bytes.at(52u * 160u + 100u), 255) << "the disc in the buffered frame";
   EXPECT_EQ(camera_device->copy_buffered_frames(&frames), 0u);
+}
+
+TEST_F(tracking_camera_device, the_device_copies_the_cameras_newest_picture_and_none_without_a_camera) {
+  // The marker 20 pixels right of and 8 pixels above the centre of a
+  // 160 x 120 picture: a bright disc around (100, 52), dark elsewhere.
+  ASSERT_TRUE(lib::load_script("camera serial=602 width=160 height=120 f=160\nmarker x=0.25 y=-0.1 z=2\n", nullptr));
+  singleton<device::optitrack>::get_instance()->set_library_enabled(true);
+  input_device_manager& devices = input_device_manager::instance();
+  ASSERT_EQ(devices.add_tracking_cameras(), 1);
+  input_device* device = devices.get_input_devices().begin()->second.get();
+  auto* camera_device = as_optitrack_input_device(device);
+  ASSERT_NE(camera_device, nullptr);
+  picture<3> copy(4, 4, std::vector<std::uint8_t>(48, 9));
+  EXPECT_TRUE(device->get_picture(copy)) << "a camera answers even before its first picture";
+  EXPECT_TRUE(copy.empty());
+  lib::manager::advance();
+  ASSERT_TRUE(test::eventually([&] { return camera_device->get_camera()->get_last_frame_id() == 1; }));
+  ASSERT_TRUE(device->get_picture(copy));
+  ASSERT_EQ(copy.width(), 160);
+  ASSERT_EQ(copy.height(), 120);
+  EXPECT_EQ(copy.byte_count(), 160u * 120u * 3u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(copy.get_value(100, 52, c), 255) << "the disc, channel " << c;
+    EXPECT_EQ(copy.get_value(10, 110, c), 0) << "away from it, channel " << c;
+  }
+
+  auto without = oxel::test::add_tracking_camera_device(9, "OptiTrack - 78");
+  ASSERT_NE(as_optitrack_input_device(without.get()), nullptr);
+  EXPECT_FALSE(without->get_picture(copy));
+  EXPECT_EQ(copy.width(), 160) << "left as it was";
 }
 
 TEST_F(tracking_camera_device, a_device_without_a_camera_keeps_its_record) {

@@ -95,6 +95,7 @@ class combo : public item {
   int get_highlighted_index() const { return highlighted_index_; }
   int get_previous_index() const { return previous_index_; }
   void set_dropdown_max_height(int height) { dropdown_max_height_ = height; }
+  int get_dropdown_max_height() const { return dropdown_max_height_; }
   void set_arrow_style(int style) { arrow_style_ = style; }
   void set_undo_enabled(bool on) { undo_enabled_ = on; }
   bool is_undo_enabled() const { return undo_enabled_; }

@@ -196,6 +196,17 @@ TEST_F(combo_fixture, a_long_drop_down_is_capped_and_scrolls) {
   ASSERT_NE(c->get_dropdown(), nullptr);
   EXPECT_EQ(c->get_dropdown()->get_height(), 320);
   EXPECT_TRUE(c->get_dropdown()->is_vertical_scroll_active());
+  button(centre(), press);
+  // The panels that ask for another cap get it the next time it opens.
+  for (const int cap : {240, 300}) {
+    c->set_dropdown_max_height(cap);
+    button(centre(), press);
+    ASSERT_NE(c->get_dropdown(), nullptr) << cap;
+    EXPECT_EQ(c->get_dropdown()->get_height(), cap);
+    EXPECT_TRUE(c->get_dropdown()->is_vertical_scroll_active()) << cap;
+    button(centre(), press);
+    EXPECT_EQ(c->get_dropdown(), nullptr) << cap;
+  }
 }
 
 TEST_F(combo_fixture, dragging_over_the_rows_moves_the_highlight_and_the_release_chooses) {
