@@ -5,6 +5,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/texture_format.h"
 #include "oxel/monitoring/profiler_scope.h"
+#include "platform/window/window.h"
 
 namespace oxel::gl {
 
@@ -67,16 +68,25 @@ void tex_manager::recycle(const texture_data& record) {
 
 std::shared_ptr<texture_data> tex_manager::take_recycled(int width, int height, int depth,
                                                          GLint internal_format, GLenum target) {
+  const std::uint64_t group = platform::window::current_share_group();
   std::lock_guard lock(mutex_);
-  for (auto it = recycle_pool_.begin(); it != recycle_pool_.end(); ++it) {
-    const texture_data& r = **it;
-    if (r.width_ == width && r.height_ == height && r.depth_ == depth &&
+  for (auto it = recycle_pool_.begin(); it != recycle_pool_.end();) {
+    texture_data& r = **it;
+    if (!platform::window::share_group_alive(r.share_group_)) {
+      // Gone with its contexts: the record forgets its name as it goes.
+      r.valid_ = false;
+      recycled_bytes_ -= get_byte_size(r);
+      it = recycle_pool_.erase(it);
+      continue;
+    }
+    if (r.share_group_ == group && r.width_ == width && r.height_ == height && r.depth_ == depth &&
         r.format_ == internal_format && r.target_ == target) {
       auto found = std::move(*it);
       recycle_pool_.erase(it);
       recycled_bytes_ -= get_byte_size(*found);
       return found;
     }
+    ++it;
   }
   return nullptr;
 }
@@ -91,25 +101,35 @@ void tex_manager::clear_recycle_pool() {
   }
 }
 
-void tex_manager::queue_deletion(GLuint id) {
+void tex_manager::queue_deletion(GLuint id, std::uint64_t share_group) {
   std::lock_guard lock(mutex_);
-  if (std::find(delete_queue_.begin(), delete_queue_.end(), id) == delete_queue_.end())
-    delete_queue_.push_back(id);
+  const auto same = [&](const queued_name& q) { return q.id == id && q.share_group == share_group; };
+  if (std::none_of(delete_queue_.begin(), delete_queue_.end(), same)) delete_queue_.push_back({id, share_group});
 }
+
+void tex_manager::queue_deletion(GLuint id) { queue_deletion(id, platform::window::current_share_group()); }
 
 void tex_manager::gc() {
   monitoring::profiler_scope section("tex_manager::GC-release");
+  const std::uint64_t group = platform::window::current_share_group();
   std::vector<GLuint> names;
   {
     std::lock_guard lock(mutex_);
-    names.swap(delete_queue_);
+    std::vector<queued_name> waiting;
+    for (const queued_name& q : delete_queue_) {
+      if (q.share_group == 0 || q.share_group == group) names.push_back(q.id);
+      else if (platform::window::share_group_alive(q.share_group)) waiting.push_back(q);
+    }
+    delete_queue_.swap(waiting);
   }
   for (GLuint name : names) glDeleteTextures(1, &name);
 }
 
 std::vector<GLuint> tex_manager::get_delete_queue() const {
   std::lock_guard lock(mutex_);
-  return delete_queue_;
+  std::vector<GLuint> names;
+  for (const queued_name& q : delete_queue_) names.push_back(q.id);
+  return names;
 }
 
 std::size_t tex_manager::get_recycle_pool_size() const {

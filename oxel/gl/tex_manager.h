@@ -45,14 +45,20 @@ class tex_manager {
   // Takes over a released record's name and storage, evicting the oldest
   // records beyond the budget (their names are queued).
   void recycle(const texture_data& record);
-  // The oldest pooled record of exactly this size, format and target, or empty.
+  // The oldest pooled record of exactly this size, format and target, made
+  // in the current context's share group, or empty. Records whose group's
+  // contexts are all gone are dropped on the way (their names went with them).
   std::shared_ptr<texture_data> take_recycled(int width, int height, int depth,
                                               GLint internal_format, GLenum target);
   // Empties the pool; every pooled name is queued for deletion.
   void clear_recycle_pool();
-  // Appends a name to the deletion queue unless it is queued already.
+  // Appends a name of the share group to the deletion queue unless it is
+  // queued already; without a group, the current context's.
+  void queue_deletion(GLuint id, std::uint64_t share_group);
   void queue_deletion(GLuint id);
-  // Deletes the queued names; main thread, main context current, once per step.
+  // Deletes the queued names of the current context's share group; main
+  // thread, main context current, once per step. Names of a group whose
+  // contexts are gone are dropped; those of another live group wait for it.
   void gc();
 
   // The change flag, raised by every registration, release and storage change.
@@ -84,7 +90,11 @@ class tex_manager {
   mutable std::recursive_mutex mutex_;
   std::set<texture*> textures_;
   std::atomic<bool> gc_flag_{true};
-  std::vector<GLuint> delete_queue_;
+  struct queued_name {
+    GLuint id;
+    std::uint64_t share_group;
+  };
+  std::vector<queued_name> delete_queue_;
   std::list<std::shared_ptr<texture_data>> recycle_pool_;
   std::int64_t recycle_budget_ = default_budget;
   std::int64_t recycled_bytes_ = 0;

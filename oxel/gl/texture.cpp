@@ -7,6 +7,7 @@
 #include "oxel/gl/transfer_stats.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
+#include "platform/window/window.h"
 
 namespace oxel::gl {
 namespace {
@@ -42,16 +43,18 @@ void set_linear_clamped(GLenum target) {
 
 void texture_data::release() {
   tex_manager* m = live_manager();
-  if (valid_ && !external_ && m) {
+  // A name whose contexts are all gone went with them: nothing to pool or delete.
+  if (valid_ && !external_ && m && platform::window::share_group_alive(share_group_)) {
     const bool recycler = recycler_on();
     if (recyclable_ && recycler && target_ != GL_TEXTURE_1D && target_ != GL_TEXTURE_3D)
       m->recycle(*this);
     else
-      m->queue_deletion(id_);
+      m->queue_deletion(id_, share_group_);
     if (!recycler) m->clear_recycle_pool();
     m->raise_gc_flag();
   }
   id_ = 0;
+  share_group_ = 0;
   width_ = 0;
   height_ = 0;
   valid_ = false;
@@ -86,6 +89,7 @@ void texture::bind() {
   if (!data_->valid_) {
     data_->release();
     glGenTextures(1, &data_->id_);
+    data_->share_group_ = platform::window::current_share_group();
     manager()->raise_gc_flag();
     data_->valid_ = true;
   }

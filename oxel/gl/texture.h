@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace oxel::gl {
@@ -30,6 +31,9 @@ class texture_data {
   GLenum target_ = GL_TEXTURE_RECTANGLE;
   GLint format_ = GL_RGB;
   GLuint id_ = 0;
+  // The share group of the context the name was made in: the name means
+  // nothing in another group, and went with the group's last context.
+  std::uint64_t share_group_ = 0;
   int width_ = 0;
   int height_ = 0;
   int depth_ = 0;

@@ -1,7 +1,13 @@
 #include "oxel/sg/projection_shaders.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "oxel/gl/cg/color_correction_lite.h"
 #include "oxel/gl/glsl_helpers.h"
+#include "platform/window/window.h"
 
 namespace oxel::sg {
 
@@ -209,14 +215,20 @@ std::string with_color_correction(const std::string& text) {
 }
 
 gl::cg::fragment_program& display_float_tex_program() {
-  // Loaded once, under the initialisation lock of the local statics.
-  static gl::cg::fragment_program program;
-  static const bool loaded = [] {
-    program.load(display_float_tex_shader_source, "display_float_tex_fp");
-    return true;
-  }();
-  (void)loaded;
-  return program;
+  // A program object belongs to the contexts of one share group: each group
+  // gets its own, loaded on its first draw. They are never destroyed: the
+  // group's contexts may be gone, and deleting a name in another context
+  // would delete that context's object of the same name.
+  static std::mutex programs_mutex;
+  static auto* const programs = new std::map<std::uint64_t, std::unique_ptr<gl::cg::fragment_program>>();
+  const std::uint64_t group = platform::window::current_share_group();
+  const std::lock_guard lock(programs_mutex);
+  std::unique_ptr<gl::cg::fragment_program>& program = (*programs)[group];
+  if (program == nullptr) {
+    program = std::make_unique<gl::cg::fragment_program>();
+    program->load(display_float_tex_shader_source, "display_float_tex_fp");
+  }
+  return *program;
 }
 
 }  // namespace oxel::sg

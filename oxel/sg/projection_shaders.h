@@ -23,8 +23,9 @@ extern const std::string display_float_tex_shader_source;
 // call `color_correction` are compiled from.
 std::string with_color_correction(const std::string& text);
 
-// The program of display_float_tex_fp, loaded on the first call (a GL context
-// must be current) and kept until the program ends.
+// The program of display_float_tex_fp for the current GL context (one must
+// be current): loaded on the first call in the context's share group and
+// kept until the program ends.
 gl::cg::fragment_program& display_float_tex_program();
 
 }  // namespace oxel::sg

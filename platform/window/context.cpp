@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,28 @@ void record_current(context_handle context) {
   if (context != nullptr) holders[context] = std::this_thread::get_id();
 }
 
+// The share group of each context. Handles are addresses the driver may give
+// again to a later context; group numbers are never given twice. Never
+// destroyed: textures released at exit still ask.
+struct share_group_registry {
+  std::mutex mutex;
+  std::map<context_handle, std::uint64_t> groups;
+  std::uint64_t last = 0;
+};
+
+share_group_registry& share_groups() {
+  static auto* const registry = new share_group_registry();
+  return *registry;
+}
+
+void join_group(context_handle context, context_handle share_with) {
+  if (context == nullptr) return;
+  share_group_registry& r = share_groups();
+  std::lock_guard lock(r.mutex);
+  const auto shared = share_with != nullptr ? r.groups.find(share_with) : r.groups.end();
+  r.groups[context] = shared != r.groups.end() ? shared->second : ++r.last;
+}
+
 // SDL makes a new context current; the caller's current context comes back.
 class current_keeper {
  public:
@@ -55,6 +78,7 @@ context_handle create_context(window_handle window) {
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
   if (context == nullptr) detail::set_sdl_error("SDL_GL_CreateContext");
+  join_group(context, nullptr);
   return context;
 }
 
@@ -77,6 +101,7 @@ context_handle create_shared_context(window_handle window, context_handle share_
   SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (context == nullptr) detail::set_sdl_error("SDL_GL_CreateContext");
+  join_group(context, share_with);
   return context;
 }
 
@@ -85,6 +110,11 @@ void delete_context(context_handle context) {
   {
     std::lock_guard lock(holders_mutex);
     holders.erase(context);
+  }
+  {
+    share_group_registry& r = share_groups();
+    std::lock_guard lock(r.mutex);
+    r.groups.erase(context);
   }
   SDL_GL_DeleteContext(context);
 }
@@ -112,6 +142,26 @@ window_handle get_current_window() {
 }
 
 context_handle get_current_context() { return SDL_GL_GetCurrentContext(); }
+
+bool share_group_alive(std::uint64_t group) {
+  if (group == 0) return true;
+  share_group_registry& r = share_groups();
+  std::lock_guard lock(r.mutex);
+  for (const auto& [context, its_group] : r.groups)
+    if (its_group == group) return true;
+  return false;
+}
+
+std::uint64_t current_share_group() {
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  if (context == nullptr) return 0;
+  share_group_registry& r = share_groups();
+  std::lock_guard lock(r.mutex);
+  // A context this layer did not make is a group of its own.
+  const auto [at, added] = r.groups.try_emplace(context, 0);
+  if (added) at->second = ++r.last;
+  return at->second;
+}
 
 bool swap_buffers(window_handle window) {
   if (window == nullptr) {

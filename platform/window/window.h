@@ -89,6 +89,14 @@ void delete_context(context_handle context);
 bool make_current(window_handle window, context_handle context);
 window_handle get_current_window();
 context_handle get_current_context();
+// The share group of the current context: a context and the contexts made to
+// share with it hold the same textures, programs and buffers. Unlike a
+// context's handle, a group's number is never given to another group; 0
+// without a current context.
+std::uint64_t current_share_group();
+// Whether a context of the group still exists (its objects with it); true for
+// 0, the group of objects made without a context.
+bool share_group_alive(std::uint64_t group);
 bool swap_buffers(window_handle window);
 // Whether the swap interval of the current context can be changed.
 bool swap_control_available();

@@ -21,9 +21,9 @@ using namespace oxel::oglui;
 
 class item_tree_seam : public ::testing::Test {
  protected:
-  void TearDown() override {
-    while (!ui().get_top_containers().empty()) ui().remove_container(ui().get_top_containers().back(), true);
-  }
+  // A fresh toolkit for the next case: a closed box stays on the modal stack
+  // until a frame is drawn, and these cases draw none.
+  void TearDown() override { oxel::singleton<oglui_interface>::destroy_instance(); }
   static oglui_interface& ui() { return *oxel::singleton<oglui_interface>::get_instance(); }
 };
 

@@ -19,7 +19,18 @@ namespace oxel::test {
 struct glsl_program_text {
   std::string name;
   const std::string* text;
+  // A word the text's user replaces in the text itself, once a process, and
+  // what by: once done, the text differs from its recording by that alone.
+  std::string placeholder = {};
+  std::string replacement = {};
 };
+
+// The text with every `word` replaced by `by`.
+inline std::string with_every_replaced(std::string text, const std::string& word, const std::string& by) {
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
+    text.replace(at, word.size(), by);
+  return text;
+}
 
 // The code of a text: comments dropped, each run of white space one space.
 inline std::string glsl_code_of(const std::string& text) {
@@ -67,6 +78,11 @@ inline void expect_recorded_glsl_code(const std::vector<glsl_program_text>& text
   for (const glsl_program_text& p : texts) {
     SCOPED_TRACE(p.name);
     const std::filesystem::path file = folder / (p.name + ".glsl");
+    const bool replaced = !p.placeholder.empty() && p.text->find(p.placeholder) == std::string::npos;
+    if (writing && replaced) {
+      ADD_FAILURE() << "the placeholder " << p.placeholder << " was replaced already: record it in a process of its own";
+      continue;
+    }
     if (writing) {
       std::filesystem::create_directories(folder);
       std::ofstream(file, std::ios::binary) << *p.text;
@@ -74,7 +90,11 @@ inline void expect_recorded_glsl_code(const std::vector<glsl_program_text>& text
     const std::string recorded = read_file(file.string());
     ASSERT_FALSE(recorded.empty()) << "no recorded text at " << file;
     ASSERT_FALSE(p.text->empty());
-    const std::string now = glsl_code_of(*p.text), was = glsl_code_of(recorded);
+    if (replaced)
+      ASSERT_NE(recorded.find(p.placeholder), std::string::npos) << "the recording holds the placeholder";
+    const std::string now = glsl_code_of(*p.text),
+                      was = glsl_code_of(replaced ? with_every_replaced(recorded, p.placeholder, p.replacement)
+                                                  : recorded);
     if (now == was) continue;
     std::size_t at = 0;
     while (at < now.size() && at < was.size() && now[at] == was[at]) ++at;

@@ -1,9 +1,12 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "oxel/gl/cuda_manager.h"
 #include "oxel/gl/gl_window.h"
@@ -195,6 +198,35 @@ TEST_F(gl_context_test, shared_window_context_sees_buffers_of_the_first_window) 
   });
   worker.join();
   glDeleteBuffers(1, &buffer);
+}
+
+// The share group tells which contexts hold the same GL objects: a shared
+// context is in its first window's group, a context of its own in a new one,
+// and a group's number is not given again once its contexts are gone (the
+// handle of a new context may be the old one's address).
+TEST_F(gl_context_test, a_shared_context_is_in_its_windows_share_group_and_a_group_number_never_comes_again) {
+  auto main_window = make_current_window();
+  const std::uint64_t group = pw::current_share_group();
+  EXPECT_NE(group, 0u);
+  auto shared = gl_window_manager::create_shared_window();
+  ASSERT_NE(shared, nullptr);
+  std::thread worker([&] {
+    EXPECT_EQ(pw::current_share_group(), 0u) << "no context current here yet";
+    ASSERT_TRUE(shared->get_context()->make_current());
+    EXPECT_EQ(pw::current_share_group(), group);
+    shared->get_context()->release_current();
+  });
+  worker.join();
+
+  std::vector<std::uint64_t> seen = {group};
+  for (int i = 0; i < 3; ++i) {
+    auto other = make_current_window(80, 0);
+    const std::uint64_t own = pw::current_share_group();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), own), 0) << own;
+    seen.push_back(own);
+  }
+  ASSERT_TRUE(main_window->get_context()->make_current());
+  EXPECT_EQ(pw::current_share_group(), group);
 }
 
 TEST_F(gl_context_test, swaps_with_and_without_vsync) {

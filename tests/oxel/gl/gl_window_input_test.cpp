@@ -32,7 +32,12 @@ class gl_window_input_test : public test::display_test {
     gl_window_manager::dispatch_messages();  // the window system's own messages
     gl_window_manager::set_input_receiver(&receiver);
   }
-  void TearDown() override { gl_window_manager::set_input_receiver(nullptr); }
+  // The modifiers of the last message taken stay the process's held keys:
+  // let them go, so that no later case sees Ctrl or Shift held.
+  void TearDown() override {
+    gl_window_manager::set_input_receiver(nullptr);
+    win32::set_modifier_keys(false, false, false);
+  }
 
   std::uint32_t id() const { return pw::get_window_id(window->get_handle()); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -222,6 +223,55 @@ TEST_F(tex_manager_test, texture_view_lists_rectangles_by_name_and_rebuilds_only
   manager->fill_texture_view(view);  // the flag stayed raised while hidden
   EXPECT_EQ(view.entries.size(), 2u);
   EXPECT_EQ(view.generation, 2);
+}
+
+// Texture names belong to the share group of the context they were made in:
+// another context's numbers overlap them. Storage of another group is never
+// handed out, its queued names wait for its gc, and once its last context is
+// gone its pooled, queued and still held names are forgotten, never deleted
+// in the context that happens to be current.
+TEST_F(tex_manager_test, names_of_another_context_are_neither_reused_nor_deleted_here_and_go_with_it) {
+  set_recycling(true);
+  const std::vector<std::uint8_t> texels = test::random_bytes(4 * 3 * 2, 7);
+  texture_rectangle mine;
+  mine.create(3, 2, texels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  auto other = test::make_current_window(80, 0);
+  GLuint pooled = 0, queued = 0;
+  auto held = std::make_unique<texture_rectangle>();
+  make_texture(*held, 3, 2);
+  {
+    texture_rectangle released;
+    pooled = make_texture(released, 3, 2);
+    texture_3d volume;  // never pooled: its name is queued
+    volume.allocate_3d(2, 2, 2, GL_RGBA8);
+    queued = volume.get_id();
+  }
+  ASSERT_EQ(manager->get_recycle_pool_size(), 1u);
+  ASSERT_EQ(manager->get_delete_queue().size(), 1u);
+
+  ASSERT_TRUE(window->get_context()->make_current());
+  texture_rectangle fresh;
+  fresh.create(3, 2, texels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  EXPECT_EQ(manager->get_recycle_pool_size(), 1u) << "the other context's storage is not taken here";
+  EXPECT_EQ(test::read_texture_rgba(fresh), texels);
+  manager->gc();
+  EXPECT_EQ(manager->get_delete_queue().size(), 1u) << "the other context's name waits for its own gc";
+
+  other.reset();
+  held.reset();
+  EXPECT_EQ(manager->get_recycle_pool_size(), 1u);
+  EXPECT_EQ(manager->get_delete_queue().size(), 1u) << "a name released after its context went is not queued";
+  texture_rectangle again;
+  again.create(3, 2, texels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  EXPECT_EQ(manager->get_recycle_pool_size(), 0u) << "the storage of a context that is gone is dropped";
+  EXPECT_EQ(manager->get_delete_queue().size(), 1u) << "and its name is not queued";
+  manager->gc();
+  EXPECT_TRUE(manager->get_delete_queue().empty());
+  for (texture_rectangle* t : {&mine, &fresh, &again}) {
+    EXPECT_TRUE(name_exists(t->get_id())) << t->get_id() << " (the other context had " << pooled << ", " << queued
+                                          << ")";
+    EXPECT_EQ(test::read_texture_rgba(*t), texels);
+  }
 }
 
 TEST_F(tex_manager_test, shutdown_forgets_pooled_names_without_deleting_them) {

@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "oxel/gl/texture.h"
 #include "oxel/sg/projection_shaders.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/media/fx/effect_shader_test_support.h"
 
 namespace oxel::scene_projection_shader_checks {
@@ -446,6 +448,33 @@ TEST_F(scene_projection_shaders_test, the_float_mask_program_loads_once) {
   gl::cg::fragment_program& first = sg::display_float_tex_program();
   EXPECT_TRUE(first.is_loaded());
   EXPECT_EQ(&sg::display_float_tex_program(), &first);
+}
+
+// Program objects belong to their context's share group: a later context of
+// its own (a later window, say) gets a program of its own, which draws there.
+TEST_F(scene_projection_shaders_test, a_context_of_another_share_group_gets_a_float_mask_program_of_its_own) {
+  gl::cg::fragment_program& first = sg::display_float_tex_program();
+  ASSERT_TRUE(first.is_loaded());
+  const auto other = gl::test::make_current_window(80, 0);
+  gl::cg::fragment_program& second = sg::display_float_tex_program();
+  EXPECT_NE(&second, &first);
+  EXPECT_TRUE(second.is_loaded());
+  EXPECT_EQ(&sg::display_float_tex_program(), &second) << "once per group";
+
+  // A quarter-grey mask through the program fills the target with that grey.
+  gl::test::offscreen_target target(4, 4);
+  ASSERT_TRUE(target.complete());
+  gl::texture_rectangle mask;
+  const std::vector<float> quarter(4 * 4, 0.25f);
+  mask.create(4, 4, quarter.data(), GL_RED, GL_R32F, GL_FLOAT, false);
+  second.bind();
+  second.set_texture_parameter(0, mask.get_id());
+  mask.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+  second.unbind();
+  const gl::test::rgba grey = gl::test::read_pixel(1, 2);
+  EXPECT_NEAR(grey[0], 64, 2);
+  EXPECT_NEAR(grey[1], 64, 2);
+  EXPECT_NEAR(grey[2], 64, 2);
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ const std::vector<program_text>& program_texts() {
       {"led_processor", &sg::led_processor_shader_source},
       {"display_float_tex", &sg::display_float_tex_shader_source},
       {"mask_blending", &sg::mask_blending_shader_source},
-      {"scene_shading", &sg::scene_shading_shader_source},
+      // The scene renderer's first load writes its projector count into the text.
+      {"scene_shading", &sg::scene_shading_shader_source, "MAX_NUM_PJ", "500"},
       {"blob_rescale", &vision::blob_rescale_shader_source},
     };
     for (int v = 0; v < blend_variant_count; ++v) {
