@@ -1153,8 +1153,11 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
     clear = !centre_blue_tinted(x);
   }
   EXPECT_TRUE(clear);
+  // The quit question dims the screen above the status bar (whose clock
+  // changes every second).
+  const std::vector<std::uint8_t> unasked = x.capture(0, 0, 1920, 1056);
   x.send_chord(window, {"Control_L"}, "q");
-  process->collect(500);
+  oxel::test::wait_for_screen_change(*process, x, 0, 0, 1920, 1056, unasked);
   x.send_chord(window, {}, "Return");
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -1701,8 +1704,11 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
   fs::remove(layout_file);
   x.focus(window);
   process->collect(500);
+  // The screen above the status bar (whose clock changes every second) until
+  // the layout's windows show.
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1056);
   x.send_chord(window, {"Alt_L"}, "6");
-  process->collect(500);
+  oxel::test::wait_for_screen_change(*process, x, 0, 0, 1920, 1056, before);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
