@@ -1127,6 +1127,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   const std::string saved = project() + "/config/default_save.vrx";
   fs::remove(saved);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::vector<std::string> lock_keys = {"Control_L", "Alt_L", "Shift_L"};
 
@@ -1515,6 +1516,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "g");
   process->collect(300);
@@ -1703,6 +1705,7 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   // The screen above the status bar (whose clock changes every second) until
   // the layout's windows show.
@@ -1749,6 +1752,7 @@ TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Control_L", "Alt_L"}, "6");
   process->collect(300);
@@ -1796,6 +1800,7 @@ TEST_F(program, the_time_code_window_shows_the_code_in_its_preview) {
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   // The box of what changed on screen is the window; in it the preview's
@@ -1847,6 +1852,7 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1280, 800);
   x.send_chord(window, {"Alt_L"}, "t");
@@ -1918,6 +1924,7 @@ TEST_F(program, a_click_on_the_rendering_dialogs_format_is_saved_with_the_show) 
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto saved_show = [&] {
@@ -2125,6 +2132,7 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   // The Show menu's key shows the preview window.
   x.send_chord(window, {"Alt_L"}, "v");
@@ -2945,6 +2953,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const auto count = [&](bool yellow) { return graph_view_pixels(x, yellow); };
   const int yellow_before = count(true);
@@ -3110,6 +3119,7 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const bool drawn = show_graph_editor(x, *process, window);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
@@ -3691,6 +3701,7 @@ TEST_F(program, a_drag_between_slots_of_different_types_links_nothing_and_the_st
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   graph_editor_user user(x, *process, window, tree_file);
   ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
@@ -5664,6 +5675,7 @@ TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(1000);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {"Alt_L"}, "v");
@@ -5745,6 +5757,7 @@ TEST_F(program, the_uv_preview_draws_the_screens_texture_space_lines_over_the_pr
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "v");
   // The previewed picture, once it stands still past the fade-in.
@@ -5996,6 +6009,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   // Each block in its colour, and lighter while selected.
@@ -6310,6 +6324,7 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> mover{{229, 51, 51}, {255, 102, 102}};
@@ -6391,6 +6406,7 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -6474,6 +6490,7 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -6526,6 +6543,7 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> block = screen.show_first_clip(window);
@@ -6609,6 +6627,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -6791,6 +6810,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   if (screen.show_first_clip(window)[0] < 0) {
@@ -7006,11 +7026,13 @@ void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first
                 unsigned long other_window) {
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
   x.send_chord(window, {"Control_L"}, "c");
   first.collect(500);
   x.focus(other_window);
   x.raise(other_window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
 }
 
@@ -7046,6 +7068,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -7069,6 +7092,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   ASSERT_NE(other_window, 0u) << other->output();
   x.focus(other_window);
   x.raise(other_window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   other->collect(500);
   x.send_chord(other_window, {"Alt_L"}, "t");
   const timeline_screen other_screen(x, *other);
@@ -7243,6 +7267,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
       // A starved first copy may also have missed the select-all chord.
       x.focus(window);
       x.raise(window);
+      // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
       process->collect(300);
       x.send_chord(window, {"Control_L", "Shift_L"}, "a");
       copy_again(x, *process, window, other_window);
@@ -10202,6 +10227,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> intro{{229, 51, 51}, {255, 102, 102}};
@@ -10390,6 +10416,7 @@ std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::tes
                                        unsigned long window, const std::vector<std::array<int, 3>>& colours) {
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process.collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const timeline_screen screen(x, process);
@@ -11000,6 +11027,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto graphs_saved = [&] {
