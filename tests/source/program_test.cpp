@@ -11527,7 +11527,9 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
     x.send_pointer(window, 800 + shift, 24, 1, 0);
     for (int step = 1; step <= 6; ++step) x.send_pointer(window, 800 + shift - shift * step / 6, 24, 1, 1);
     x.send_pointer(window, 800, 24, 1, 2);
-    oxel::test::wait_until(*process, 10000, [&] { return file_manager_shift(*process, tree_file) != shift; });
+    // Until the tree shows the window back at its first place (a slow frame
+    // may show it on its way there first).
+    oxel::test::wait_until(*process, 10000, [&] { return file_manager_shift(*process, tree_file) == 0; });
   }
   const int dx = file_manager_shift(*process, tree_file);
 
@@ -11739,7 +11741,8 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   x.send_pointer(window, from, 24, 1, 0);
   for (int step = 1; step <= 6; ++step) x.send_pointer(window, from - (from - 200) * step / 6, 24, 1, 1);
   x.send_pointer(window, 200, 24, 1, 2);
-  oxel::test::wait_until(*process, 10000, [&] { return 800 + file_manager_shift(*process, tree_file) != from; });
+  // Until the tree shows the window at x 100 (a slow frame may show it on its way there first).
+  oxel::test::wait_until(*process, 10000, [&] { return file_manager_shift(*process, tree_file) == -600; });
   shot("2_moved");
 
   // Each clip imported in turn: "Import", the file's row in the toolkit's
