@@ -63,6 +63,12 @@ class item_tree {
   static item_tree read(const std::string& path) { return item_tree(oxel::test::read_file(path)); }
 
   const std::vector<shown_item>& items() const { return items_; }
+  // The windows, boxes and pop-ups: the items at the top of the tree.
+  int top_level_count() const {
+    int n = 0;
+    for (const shown_item& it : items_) n += it.depth == 0 ? 1 : 0;
+    return n;
+  }
   bool empty() const { return items_.empty(); }
   // The first item of the id (and label, when given), in the subtree of
   // `under` (an index) when given; null when none.

@@ -110,6 +110,7 @@
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_audio.h"
@@ -1126,6 +1127,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   const std::string saved = project() + "/config/default_save.vrx";
   fs::remove(saved);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::vector<std::string> lock_keys = {"Control_L", "Alt_L", "Shift_L"};
 
@@ -1141,6 +1143,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   EXPECT_TRUE(tinted);
   x.send_chord(window, {"Control_L"}, "q");
   x.send_chord(window, {}, "Return");
+  // Kept, a negative check: a while after the keys the program still runs and saved nothing.
   process->collect(1500);
   EXPECT_FALSE(fs::exists(saved)) << "no quit while locked";
 
@@ -1151,8 +1154,11 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
     clear = !centre_blue_tinted(x);
   }
   EXPECT_TRUE(clear);
+  // The quit question dims the screen above the status bar (whose clock
+  // changes every second).
+  const std::vector<std::uint8_t> unasked = x.capture(0, 0, 1920, 1056);
   x.send_chord(window, {"Control_L"}, "q");
-  process->collect(500);
+  oxel::test::wait_for_screen_change(*process, x, 0, 0, 1920, 1056, unasked);
   x.send_chord(window, {}, "Return");
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -1510,6 +1516,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "g");
   process->collect(300);
@@ -1698,9 +1705,13 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
+  // The screen above the status bar (whose clock changes every second) until
+  // the layout's windows show.
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1056);
   x.send_chord(window, {"Alt_L"}, "6");
-  process->collect(500);
+  oxel::test::wait_for_screen_change(*process, x, 0, 0, 1920, 1056, before);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -1741,6 +1752,7 @@ TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Control_L", "Alt_L"}, "6");
   process->collect(300);
@@ -1788,6 +1800,7 @@ TEST_F(program, the_time_code_window_shows_the_code_in_its_preview) {
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   // The box of what changed on screen is the window; in it the preview's
@@ -1839,6 +1852,7 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
   x.focus(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1280, 800);
   x.send_chord(window, {"Alt_L"}, "t");
@@ -1848,8 +1862,7 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   x.send_chord(window, {"Alt_L"}, "d");
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "r");
-  process->collect(1000);
-  const std::vector<std::uint8_t> shown = x.capture(0, 0, 1280, 800);
+  const std::vector<std::uint8_t> shown = oxel::test::wait_for_screen_change(*process, x, 0, 0, 1280, 800, before);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1280, 800);
   EXPECT_NE(before, shown) << "the windows were drawn";
   x.request_close(window);
@@ -1911,6 +1924,7 @@ TEST_F(program, a_click_on_the_rendering_dialogs_format_is_saved_with_the_show) 
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto saved_show = [&] {
@@ -2118,6 +2132,7 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   // The Show menu's key shows the preview window.
   x.send_chord(window, {"Alt_L"}, "v");
@@ -2938,6 +2953,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const auto count = [&](bool yellow) { return graph_view_pixels(x, yellow); };
   const int yellow_before = count(true);
@@ -3103,6 +3119,7 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const bool drawn = show_graph_editor(x, *process, window);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
@@ -3288,6 +3305,7 @@ class graph_editor_user {
   // A press at `from`, four steps of motion and the release at `to`, each
   // in a turn of the program's loop of its own.
   void drag(std::array<int, 2> from, std::array<int, 2> to) {
+    // Kept, part of the input: the press and the drag's steps come a frame or so apart.
     x_.send_pointer(window_, from[0], from[1], 1, 0);
     process_.collect(200);
     for (int step = 1; step <= 4; ++step) {
@@ -3683,6 +3701,7 @@ TEST_F(program, a_drag_between_slots_of_different_types_links_nothing_and_the_st
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   graph_editor_user user(x, *process, window, tree_file);
   ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
@@ -5656,6 +5675,7 @@ TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(1000);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {"Alt_L"}, "v");
@@ -5682,11 +5702,13 @@ TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
   const int cx = (frame[0] + frame[2]) / 2;
   const int cy = (frame[1] + frame[3]) / 2;
   x.send_pointer(window, cx - 20, cy - 15, 1, 1);
+  // Kept, part of the input: the pointer rests, then Ctrl is held down across the drag.
   process->collect(300);
   x.send_key(window, "Control_L", true);
   x.send_pointer(window, cx - 20, cy - 15, 1, 0);
   for (int step = 1; step <= 4; ++step) x.send_pointer(window, cx - 20 + 10 * step, cy - 15 + 7 * step, 1, 1);
   x.send_pointer(window, cx + 20, cy + 15, 1, 2);
+  // Kept, part of the input: Ctrl stays down a while past the release.
   process->collect(1000);
   x.send_key(window, "Control_L", false);
   process->collect(500);
@@ -5735,6 +5757,7 @@ TEST_F(program, the_uv_preview_draws_the_screens_texture_space_lines_over_the_pr
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "v");
   // The previewed picture, once it stands still past the fade-in.
@@ -5986,6 +6009,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   // Each block in its colour, and lighter while selected.
@@ -6105,6 +6129,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   x.send_pointer(window, cx + 20, cy, 1, 1);
   // Shift is held from before the moves until the program has taken the
   // release: a slow frame reads the keys of all the events it got at once.
+  // Kept, part of the input: Shift is held down before and a while past the drag.
   x.send_key(window, "Shift_L", true);
   process->collect(300);
   x.send_pointer(window, cx + short_of / 2, cy, 1, 1);
@@ -6299,6 +6324,7 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> mover{{229, 51, 51}, {255, 102, 102}};
@@ -6380,6 +6406,7 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -6463,6 +6490,7 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -6515,6 +6543,7 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> block = screen.show_first_clip(window);
@@ -6598,6 +6627,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -6780,6 +6810,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   if (screen.show_first_clip(window)[0] < 0) {
@@ -6995,11 +7026,13 @@ void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first
                 unsigned long other_window) {
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
   x.send_chord(window, {"Control_L"}, "c");
   first.collect(500);
   x.focus(other_window);
   x.raise(other_window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
 }
 
@@ -7035,6 +7068,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
@@ -7058,6 +7092,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   ASSERT_NE(other_window, 0u) << other->output();
   x.focus(other_window);
   x.raise(other_window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   other->collect(500);
   x.send_chord(other_window, {"Alt_L"}, "t");
   const timeline_screen other_screen(x, *other);
@@ -7232,6 +7267,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
       // A starved first copy may also have missed the select-all chord.
       x.focus(window);
       x.raise(window);
+      // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
       process->collect(300);
       x.send_chord(window, {"Control_L", "Shift_L"}, "a");
       copy_again(x, *process, window, other_window);
@@ -7322,6 +7358,7 @@ namespace {
 bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process.collect(500);
   // The screen above the status bar, whose clock changes every second.
   const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
@@ -9227,6 +9264,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
         cy /= static_cast<int>(model_pixels.size());
       }
     }
+    // Kept, part of the input: Ctrl is held down before and a while past the click.
     x.send_key(window, "Control_L", true);
     process->collect(300);
     click(cx, cy);
@@ -9601,6 +9639,22 @@ struct cue_editor_screen {
     wait_area(area, [&](const auto& seen) { return seen != before; });
     return steady_area(area);
   }
+  // Ctrl+= adds a cue: waits (bounded) until the editor's rows in the item
+  // tree hold one more "new cue", its name open for editing.
+  void add_cue(const std::string& tree_file) const {
+    constexpr int cue_editor_id = 70001;
+    const auto new_cues = [&] {
+      const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+      const int editor = tree.index_of(tree.find(cue_editor_id));
+      int n = 0;
+      for (std::size_t i = 0; editor >= 0 && i < tree.items().size(); ++i)
+        n += tree.inside(static_cast<int>(i), editor) && tree.items()[i].label.find("new cue") != std::string::npos;
+      return n;
+    };
+    const int before = new_cues();
+    x.send_chord(window, {"Control_L"}, "equal");
+    oxel::test::wait_until(process, 10000, [&] { return new_cues() > before; });
+  }
   void type(const std::vector<std::string>& keys) const {
     for (const std::string& key : keys) x.send_chord(window, {}, key);
     process.collect(300);
@@ -9619,7 +9673,7 @@ struct cue_editor_screen {
     x.send_pointer(window, 1101, 559, 1, 2);
     process.collect(500);
     x.send_chord(window, {}, "v");
-    process.collect(500);
+    // shown_area below waits for the full view.
     constexpr int cue_editor_id = 70001;
     at = shown_area(process, tree_file, cue_editor_id, {},
                     [](const oxel::test::rectangle& area) { return area.width > 900 && area.right() <= 1920; });
@@ -9664,6 +9718,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
@@ -9691,8 +9746,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_TRUE(on_screen.open_aside(tree_file, editor)) << "Alt+Q shows the Cue Editor";
   ASSERT_TRUE(editor.has_value()) << "the Cue Editor's full view is not whole on the screen";
   const int ex = editor->x, ey = editor->y;
-  x.send_chord(window, {"Control_L"}, "equal");
-  process->collect(500);
+  on_screen.add_cue(tree_file);
   x.send_chord(window, {}, "Escape");
   process->collect(300);
   const std::array<int, 4> cue_rows{ex + 10, ey + 320, 160, 40};
@@ -9739,8 +9793,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_TRUE(fired != opacity_zero) << "Execute Cue sets the recorded opacity";
 
   // Ctrl+Z takes back the editor's last command.
-  x.send_chord(window, {"Control_L"}, "equal");
-  process->collect(500);
+  on_screen.add_cue(tree_file);
   x.send_chord(window, {}, "Escape");
   const auto two_cues = on_screen.changed_area(cue_rows, one_cue);
   EXPECT_TRUE(two_cues != one_cue) << "Ctrl+= adds a second cue";
@@ -9749,12 +9802,19 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_TRUE(undone != two_cues) << "Ctrl+Z takes the second cue back";
 
   // Saved and loaded again: the Cue clip's page lists the cue.
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto before_save = oxel::test::file_stamp(saved);
   x.send_chord(window, {"Control_L"}, "s");
-  process->collect(1000);
+  oxel::test::wait_for_write(*process, saved, before_save);
+  // The question before the load is a box of its own at the top of the tree.
+  const auto boxes = [&] { return oxel::test::item_tree::read(tree_file).top_level_count(); };
+  const int without_question = boxes();
   x.send_chord(window, {"Control_L"}, "l");
-  process->collect(800);
+  oxel::test::wait_until(*process, 10000, [&] { return boxes() > without_question; });
+  const int with_question = boxes();
   x.send_chord(window, {}, "Return");
-  process->collect(2000);
+  // The box gone, the load runs: a click the loading program misses is given again below.
+  oxel::test::wait_until(*process, 30000, [&] { return boxes() != with_question; });
   // A program still loading takes no click: the block is clicked again
   // (selecting it twice selects it) until the page changed, at most three times.
   std::vector<std::uint8_t> listed = no_cue_row;
@@ -9807,6 +9867,7 @@ TEST_F(program, keys_typed_into_a_cue_name_go_into_the_name_not_to_the_editors_s
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   constexpr int cue_editor_id = 70001;
   const auto narrow = [](const oxel::test::rectangle& area) { return area.width < 900; };
@@ -9897,6 +9958,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const timeline_screen screen(x, *process);
   const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
@@ -9917,8 +9979,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   EXPECT_TRUE(on_screen.open_aside(tree_file, editor)) << "Alt+Q shows the Cue Editor";
   ASSERT_TRUE(editor.has_value()) << "the Cue Editor's full view is not whole on the screen";
   const int ex = editor->x, ey = editor->y;
-  x.send_chord(window, {"Control_L"}, "equal");
-  process->collect(500);
+  on_screen.add_cue(tree_file);
   x.send_chord(window, {}, "Escape");
   process->collect(300);
 
@@ -9938,7 +9999,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
     typed = on_screen.wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
   }
   EXPECT_TRUE(typed != opacity_zero) << "the Clip Editor takes 0.8";
-  // Long enough for the show to have looped at least twice more.
+  // Kept, part of the input: the recording lasts long enough for the show to have looped at least twice more.
   process->collect(3500);
   EXPECT_TRUE(on_screen.toggle_record(ex, ey)) << "\"Record\" turns off";
 
@@ -10166,6 +10227,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> intro{{229, 51, 51}, {255, 102, 102}};
@@ -10354,6 +10416,7 @@ std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::tes
                                        unsigned long window, const std::vector<std::array<int, 3>>& colours) {
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process.collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const timeline_screen screen(x, process);
@@ -10964,6 +11027,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto graphs_saved = [&] {
@@ -11250,8 +11314,12 @@ TEST_F(program, loading_an_older_project_replaces_the_graphs_the_fx_graph_window
   // workspace closed is shown again.
   for (int attempt = 0; attempt < 4 && !lists("Older graph")(tree); ++attempt) {
     if (lists("Pass the picture")(tree)) {
+      // The question before the load shows as a box of its own.
+      const int without_question = oxel::test::item_tree::read(tree_file).top_level_count();
       x.send_chord(window, {"Control_L"}, "l");
-      process->collect(800);
+      oxel::test::wait_until(*process, 10000, [&] {
+        return oxel::test::item_tree::read(tree_file).top_level_count() > without_question;
+      });
       x.send_chord(window, {}, "Return");
     } else {
       x.send_chord(window, {"Alt_L"}, "x");
@@ -11262,7 +11330,7 @@ TEST_F(program, loading_an_older_project_replaces_the_graphs_the_fx_graph_window
     if (!lists("Older graph")(tree)) tree = tree_when(lists("Older graph"));
   }
   ASSERT_TRUE(lists("Older graph")(tree)) << "Ctrl+L loads the older project";
-  // Looked at again a while later: the open graph is not in the list.
+  // Kept, a negative check: looked at again a while later, the open graph is not in the list.
   process->collect(1000);
   tree = oxel::test::item_tree::read(tree_file);
   EXPECT_EQ(tree.find_label("Pass the picture"), nullptr) << "the load replaced the open graph";
@@ -11421,6 +11489,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const auto finish = [&] {
     x.request_close(window);
@@ -11458,7 +11527,9 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
     x.send_pointer(window, 800 + shift, 24, 1, 0);
     for (int step = 1; step <= 6; ++step) x.send_pointer(window, 800 + shift - shift * step / 6, 24, 1, 1);
     x.send_pointer(window, 800, 24, 1, 2);
-    process->collect(1000);
+    // Until the tree shows the window back at its first place (a slow frame
+    // may show it on its way there first).
+    oxel::test::wait_until(*process, 10000, [&] { return file_manager_shift(*process, tree_file) == 0; });
   }
   const int dx = file_manager_shift(*process, tree_file);
 
@@ -11526,9 +11597,8 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   // "Append Layer" button adds a layer under it.
   const std::string saved = project() + "/config/default_save.vrx";
   x.send_chord(window, {"Alt_L"}, "t");
-  process->collect(1000);
   int layers = 0;
-  // The button beside the layer header's title.
+  // The button beside the layer header's title, once the timeline shows it.
   constexpr int append_layer_id = 20001058;
   const std::optional<oxel::test::rectangle> append = shown_area(*process, tree_file, append_layer_id);
   ASSERT_TRUE(append.has_value()) << "the timeline shows no Append Layer button";
@@ -11548,6 +11618,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
     for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{
              {990 + dx, row_y + 10}, {950 + dx, 250}, {850, 400}, {750, 500}, {640, 570}, {600, 587}})
       x.send_pointer(window, to_x, to_y, 1, 1);
+    // Kept, part of the input: the drag rests on its target a moment before the release.
     process->collect(300);
     x.send_pointer(window, 600, 587, 1, 2);
     process->collect(500);
@@ -11631,6 +11702,7 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   const auto finish = [&] {
     x.request_close(window);
@@ -11669,7 +11741,8 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   x.send_pointer(window, from, 24, 1, 0);
   for (int step = 1; step <= 6; ++step) x.send_pointer(window, from - (from - 200) * step / 6, 24, 1, 1);
   x.send_pointer(window, 200, 24, 1, 2);
-  process->collect(1000);
+  // Until the tree shows the window at x 100 (a slow frame may show it on its way there first).
+  oxel::test::wait_until(*process, 10000, [&] { return file_manager_shift(*process, tree_file) == -600; });
   shot("2_moved");
 
   // Each clip imported in turn: "Import", the file's row in the toolkit's
@@ -11691,8 +11764,10 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
       chosen = wait_for(name_field, [&](const std::vector<std::uint8_t>& rgb) { return !all_white(rgb); });
     }
     ASSERT_TRUE(chosen) << "the dialog's list did not take the click";
+    // "Open": the dialog closes, and its field with the chosen name goes.
+    const std::vector<std::uint8_t> named = x.capture(name_field[0], name_field[1], name_field[2], name_field[3]);
     click(1002, 718);
-    process->collect(1500);
+    oxel::test::wait_for_screen_change(*process, x, name_field[0], name_field[1], name_field[2], name_field[3], named);
   }
   // Both rows listed, "flat.mp4" above "turn.mp4", each with its picture.
   const std::array<int, 4> rows{290, 125, 400, 60};
@@ -11775,6 +11850,7 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
     x.send_pointer(window, 400, 167, 1, 0);
     for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{{390, 177}, {330, 260}, {260, 380}, {210, 450}, {200, 458}})
       x.send_pointer(window, to_x, to_y, 1, 1);
+    // Kept, part of the input: the drag rests on its target a moment before the release.
     process->collect(300);
     x.send_pointer(window, 200, 458, 1, 2);
     process->collect(1000);
@@ -12110,8 +12186,12 @@ void a_projection_study_project_shows_its_lux_range(oxel::test::x_window_client&
       x.send_pointer(window, mode->area.centre_x(), mode->area.centre_y(), 1, 2);
     } else {
       std::ofstream(saved) << text;
+      // The question before the load shows as a box of its own.
+      const int without_question = oxel::test::item_tree::read(tree_file).top_level_count();
       x.send_chord(window, {"Control_L"}, "l");
-      process.collect(800);
+      oxel::test::wait_until(process, 10000, [&] {
+        return oxel::test::item_tree::read(tree_file).top_level_count() > without_question;
+      });
       x.send_chord(window, {}, "Return");
     }
     // The chart shows in Projection Study; its labels once they changed
@@ -13437,7 +13517,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   x.send_pointer(window, edge_x, from_y, 1, 0);
   for (const int step : {30, 70, 100, 100}) {
     x.send_pointer(window, edge_x - step, from_y, 1, 1);
-    process->collect(300);
+    process->collect(300);  // Kept, part of the input: the drag's steps a frame or so apart.
   }
   x.send_pointer(window, edge_x - 100, from_y, 1, 2);
   const auto saved_quad_width = [&](double& width) {

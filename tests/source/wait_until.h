@@ -1,0 +1,64 @@
+#pragma once
+// Bounded waits of the tests that drive the program: they look at what the
+// program shows or writes in short steps, collecting its output meanwhile,
+// instead of pausing a fixed time between steps.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/source/x_window_client.h"
+#include "tests/support/child_process.h"
+
+namespace oxel::test {
+
+// Collects the program's output in looks of 50 ms until `done()` holds or
+// `bound_ms` passed; whether it held.
+template <class Predicate>
+bool wait_until(child_process& process, int bound_ms, Predicate&& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!process.collect(50)) return done();
+  }
+  return true;
+}
+
+// Waits (bounded) until the screen's rectangle shows something else than
+// `before`; what it shows then.
+inline std::vector<std::uint8_t> wait_for_screen_change(child_process& process, x_window_client& x, int left, int top,
+                                                        int width, int height, const std::vector<std::uint8_t>& before,
+                                                        int bound_ms = 10000) {
+  std::vector<std::uint8_t> now = x.capture(left, top, width, height);
+  wait_until(process, bound_ms, [&] {
+    if (now != before) return true;
+    now = x.capture(left, top, width, height);
+    return now != before;
+  });
+  return now;
+}
+
+// The file's identity and last write ({0, 0} when there is none): a file
+// written again, or written anew and renamed over it, stamps otherwise.
+inline std::pair<std::uint64_t, std::int64_t> file_stamp(const std::string& path) {
+  struct stat s {};
+  if (stat(path.c_str(), &s) != 0) return {0, 0};
+  return {static_cast<std::uint64_t>(s.st_ino),
+          static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec};
+}
+
+// Waits (bounded) until the file at `path` is written again (its stamp
+// differs from `before`, and it exists); whether it was.
+inline bool wait_for_write(child_process& process, const std::string& path,
+                           const std::pair<std::uint64_t, std::int64_t>& before, int bound_ms = 20000) {
+  return wait_until(process, bound_ms, [&] {
+    const auto now = file_stamp(path);
+    return now.first != 0 && now != before;
+  });
+}
+
+}  // namespace oxel::test
