@@ -47,6 +47,8 @@ class layer_compositing : public gl::test::texture_test {
     row.reset();
     picture.reset();
     target.reset();
+    // The effects go with the case: a filled factory lists them in every later module picker.
+    singleton<media::fx::light_fx_factory>::destroy_instance();
     media::fx::unload_layer_programs();
     texture_test::TearDown();
   }

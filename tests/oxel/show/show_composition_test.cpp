@@ -73,6 +73,8 @@ class show_composition_test : public gl::test::texture_test {
     set_player_factory(nullptr);
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
+    // The effects go with the case: a filled factory lists them in every later module picker.
+    singleton<media::fx::light_fx_factory>::destroy_instance();
     media::fx::unload_layer_programs();
     texture_test::TearDown();
   }

@@ -174,6 +174,8 @@ class show_frame_test : public gl::test::texture_test {
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
     video::yuv_hw_converter::release_all_programs();
+    // The effects go with the case: a filled factory lists them in every later module picker.
+    singleton<media::fx::light_fx_factory>::destroy_instance();
     media::fx::unload_layer_programs();
     texture_test::TearDown();
   }
