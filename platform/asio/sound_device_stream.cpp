@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/asio/quiet_alsa.h"
+
 namespace platform::asio {
 
 namespace {
@@ -93,6 +95,7 @@ std::string sound_device_stream::start(const sound_device& device, int output_ch
   const int channels = std::clamp(output_channels, 1, std::max(1, device.output_channels));
   // An error left over from an earlier stream is not this one's.
   take_pending_error();
+  const quiet_alsa quiet;
   try {
     auto audio = std::make_unique<RtAudio>(api);
     audio->showWarnings(false);

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "platform/asio/quiet_alsa.h"
+
 namespace platform::asio {
 
 std::vector<std::string> compiled_sound_apis() {
@@ -17,6 +19,7 @@ std::vector<std::string> compiled_sound_apis() {
 sound_device_listing list_sound_devices() { return list_sound_devices(compiled_sound_apis()); }
 
 sound_device_listing list_sound_devices(const std::vector<std::string>& apis) {
+  const quiet_alsa quiet;
   sound_device_listing listing;
   for (const std::string& name : apis) {
     const RtAudio::Api api = RtAudio::getCompiledApiByName(name);
