@@ -11,6 +11,9 @@
 //     show's output on the canvas, then the toolkit's windows (Timeline and
 //     the show's other panels, skin and fonts from beside the benchmark)
 //     over a 1920 x 1080 surface. Goal at LP_NUM_THREADS=8: 60 frames/s.
+//   BM_program_frame_held/4/0 and /4/1: the same with the show time held on
+//     the first frame, as while the show stands: nothing the previews show
+//     changes, so they keep what they drew.
 // The profiler is on, as with its window open. Counters: "ms/frame", "fps",
 // "cpu ms/frame" (every thread's CPU time, the GL rasteriser's threads too:
 // the work a frame costs, less sensitive than the time to a busy machine),
@@ -90,8 +93,9 @@ oxel::oglui::oglui_interface& toolkit(int width, int height) {
   return *ui;
 }
 
-// args: layers (1 or 4), interface shown (0 or 1).
-void BM_program_frame(benchmark::State& state) {
+// args: layers (1 or 4), interface shown (0 or 1); `moving`: the show time
+// moves one clip frame per frame, else it stays on the first.
+void run_program_frame(benchmark::State& state, bool moving) {
   const int layer_count = static_cast<int>(state.range(0));
   const bool with_interface = state.range(1) != 0;
   constexpr int width = 1920;
@@ -181,8 +185,10 @@ void BM_program_frame(benchmark::State& state) {
     const double cpu_start = process_cpu_ms();
     for (auto _ : state) {
       const auto start = clock_type::now();
-      // Every frame shows the clip's next frame, as a 30 fps clip played at 30 Hz.
-      show.get_time_line().set_current_time(oxel::timing::time(static_cast<double>(frames % clip_frames) / 30.0 * 1e6));
+      // Every frame shows the clip's next frame, as a 30 fps clip played at 30 Hz
+      // (held: the first frame all along).
+      const int shown = moving ? frames % clip_frames : 0;
+      show.get_time_line().set_current_time(oxel::timing::time(static_cast<double>(shown) / 30.0 * 1e6));
       profiler->start_profiler(frame_section);
       frame();
       glFinish();
@@ -215,6 +221,11 @@ void BM_program_frame(benchmark::State& state) {
   oxel::show::layer::set_media_library(nullptr);
 }
 
+void BM_program_frame(benchmark::State& state) { run_program_frame(state, true); }
+// The same frames while the show time stands still: the pictures do not change.
+void BM_program_frame_held(benchmark::State& state) { run_program_frame(state, false); }
+
 BENCHMARK(BM_program_frame)->Args({1, 0})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_program_frame_held)->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -23,7 +23,7 @@
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
 # OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_SUITE_SECONDS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
-# OXEL_PROGRAM_CASES_PER_SHARD, OXEL_PORT_LOCK_RUNNER.
+# OXEL_PROGRAM_CASES_PER_SHARD, OXEL_PORT_LOCK_RUNNER, OXEL_PORT_WAIT_LIMIT.
 # A test holding a suite named in OXEL_SUITE_LOCKS ("suite:lock", comma-separated)
 # takes that lock as well, and one named in OXEL_SUITE_SECONDS ("suite:seconds")
 # a time-out of at least those seconds; a lock "udp_port_<n>" or "tcp_port_<n>" also runs the
@@ -71,6 +71,11 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# The longest a test waits for another run on this machine to let a fixed
+# port go (more than a few runs' program suites on that port, one after another).
+if(NOT DEFINED OXEL_PORT_WAIT_LIMIT)
+  set(OXEL_PORT_WAIT_LIMIT 1800)
+endif()
 if(NOT DEFINED OXEL_PROGRAM_CASES_PER_SHARD)
   set(OXEL_PROGRAM_CASES_PER_SHARD 12)
 endif()
@@ -139,8 +144,10 @@ macro(add_one name filter cases enabled suite_name)
     string(APPEND properties " COST ${cost}")
   endif()
   # A fixed port is also locked across the test runs of this machine
-  # (OXEL_PORT_LOCK_RUNNER, tests/support/hold_port_locks.sh), waiting at most
-  # the test's own time for another run to let it go.
+  # (OXEL_PORT_LOCK_RUNNER, tests/support/hold_port_locks.sh): the test waits
+  # for another run as long as that run stated it may hold the port, up to
+  # OXEL_PORT_WAIT_LIMIT seconds, and its own time counts from the runner's
+  # line that it holds the ports.
   set(fixed_ports)
   foreach(lock IN LISTS locks)
     if(lock MATCHES "^(udp|tcp)_port_([0-9]+)$")
@@ -149,8 +156,10 @@ macro(add_one name filter cases enabled suite_name)
   endforeach()
   if(fixed_ports)
     list(JOIN fixed_ports " " fixed_ports)
-    set(command "[==[${OXEL_PORT_LOCK_RUNNER}]==] ${timeout} ${fixed_ports} -- ${command}")
-    math(EXPR timeout "${timeout} * 2")
+    set(command "[==[${OXEL_PORT_LOCK_RUNNER}]==] --wait-limit ${OXEL_PORT_WAIT_LIMIT} ${timeout} ${fixed_ports} -- ${command}")
+    string(APPEND properties " TIMEOUT_AFTER_MATCH [==[${timeout};^hold_port_locks: holding port]==]")
+    # Room for the wait and the runner's last look before it gives up.
+    math(EXPR timeout "${timeout} + ${OXEL_PORT_WAIT_LIMIT} + 60")
   endif()
   set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout} ${properties}")
   if(locks)

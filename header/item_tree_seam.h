@@ -12,8 +12,8 @@ class oglui_interface;
 // The tests that run the program read what its windows hold from a file:
 // with VARELO_TEST_ITEM_TREE naming one, the displayed windows of the
 // toolkit (then its modal boxes, its open pop-up and its tooltip), with every displayed item
-// in them, are written there every few steps (to a temporary file first,
-// then renamed over it).
+// in them, are written there each time a frame that changed them is on the
+// window (to a temporary file first, then renamed over it).
 
 // One line per displayed item, parents before their children: depth, id,
 // type, the rectangle on the surface (x, y, width, height), the client area

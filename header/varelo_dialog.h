@@ -73,6 +73,8 @@ class varelo_dialog : public oxel::gl::gl_window {
   // Test seam: called with the window's context current just before its
   // buffers are swapped (the finished frame is in the back buffer).
   static void set_frame_hook(std::function<void(varelo_dialog&)> hook);
+  // Test seam: called once the frame is swapped onto the window.
+  static void set_shown_hook(std::function<void()> hook);
 
  private:
   // The outputs of the window's layout record, each the show's picture.

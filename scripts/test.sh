@@ -60,8 +60,12 @@ ccache --show-stats 2>/dev/null | grep -Ei 'hit|miss' | head -4 || true
 crash_pattern='LeakSanitizer has encountered a fatal error|Tracer caught signal'
 retried_passes=()
 status=0
+# The copies of the program that the program suites start spend much of their
+# time resting between loop turns and waiting on the X server: with one test
+# per core the cores stay about a third idle, so one more test runs beside them.
+test_jobs=$((jobs + 1))
 cd "$build"
-with_display ctest --output-on-failure -j "$jobs" "$@" || status=$?
+with_display ctest --output-on-failure -j "$test_jobs" "$@" || status=$?
 if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   mapfile -t failed < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log)
   # Only a test none of whose cases failed counts as the leak checker's crash.

@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "header/varelo_dialog.h"
 #include "header/varelo_model.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -19,9 +20,6 @@ namespace {
 using oxel::oglui::container;
 using oxel::oglui::item;
 
-// Steps between two writes: often enough for a test's bounded wait, rare
-// enough to leave the program's frame alone.
-constexpr int steps_between_writes = 5;
 
 std::string one_line(const std::string& text) {
   std::string out;
@@ -79,17 +77,24 @@ std::string describe_item_tree(const oxel::oglui::oglui_interface& ui) {
   return out.str();
 }
 
-void install_item_tree_test_seam(oxel::varelo_model& model) {
+void install_item_tree_test_seam(oxel::varelo_model&) {
   const char* path = std::getenv("VARELO_TEST_ITEM_TREE");
   if (path == nullptr || *path == '\0') return;
-  model.add_timer_update_hook([target = std::string(path), step = 0]() mutable {
-    if (step++ % steps_between_writes != 0 || !oxel::singleton<oxel::oglui::oglui_interface>::exists()) return;
+  // Written once each frame is on the window, and only when it changed: a
+  // test's next step can follow the program's last one at once, and what the
+  // tree lists is already on the screen.
+  varelo_dialog::set_shown_hook([target = std::string(path), written = std::string(), any = false]() mutable {
+    if (!oxel::singleton<oxel::oglui::oglui_interface>::exists()) return;
+    std::string text = describe_item_tree(*oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
+    if (any && text == written) return;
     const std::string temporary = target + ".part";
     {
       std::ofstream out(temporary, std::ios::trunc);
-      out << describe_item_tree(*oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
+      out << text;
       if (!out) return;
     }
     std::rename(temporary.c_str(), target.c_str());
+    written = std::move(text);
+    any = true;
   });
 }

@@ -41,6 +41,11 @@ std::function<void(varelo_dialog&)>& frame_hook() {
   return hook;
 }
 
+std::function<void()>& shown_hook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 oxel::oglui::oglui_interface* toolkit() {
   return oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
 }
@@ -132,6 +137,8 @@ void varelo_dialog::set_learning(bool on) { learning_state = on; }
 void varelo_dialog::set_recording(bool on) { recording_state = on; }
 void varelo_dialog::set_frame_hook(std::function<void(varelo_dialog&)> hook) { frame_hook() = std::move(hook); }
 
+void varelo_dialog::set_shown_hook(std::function<void()> hook) { shown_hook() = std::move(hook); }
+
 void varelo_dialog::draw() {
   OXEL_ASSERT(controller_ != 0, "varelo_controller_ != 0");
   if (controller_ == nullptr) return;
@@ -192,6 +199,7 @@ void varelo_dialog::draw() {
   draw_fade();
   if (frame_hook()) frame_hook()(*this);
   context->swap_buffers();
+  if (shown_hook()) shown_hook()();
 }
 
 void varelo_dialog::draw_status_overlay(int vw, int h) {

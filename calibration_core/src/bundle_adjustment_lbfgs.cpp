@@ -117,7 +117,30 @@ std::vector<double> bundle_adjustment_lbfgs::prepare(const bundle_adjustment_pro
   std::vector<double> x = pack();
   point_index_.clear();
   unpack(x);
+  link_observations();
   return x;
+}
+
+void bundle_adjustment_lbfgs::link_observations() {
+  observed_points_.assign(devices_.size(), {});
+  std::size_t device_index = 0;
+  for (const auto& [id, device] : devices_) {
+    std::vector<observed_point>& links = observed_points_[device_index++];
+    const auto seen = problem_.observations.find(id);
+    if (seen == problem_.observations.end()) continue;
+    // Both maps ascend by point id: one walk finds every observed point.
+    auto point = points_.begin();
+    std::size_t point_at = device_size * devices_.size();
+    for (const auto& [point_id, o] : seen->second) {
+      while (point != points_.end() && point->first < point_id) {
+        ++point;
+        point_at += 3;
+      }
+      if (point == points_.end()) break;
+      if (point->first != point_id) continue;
+      links.push_back({o, point_at});
+    }
+  }
 }
 
 double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vector<double>& gradient) {
@@ -129,22 +152,17 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
   dense_vector penalty_gradient;
 
   std::size_t j = 0;
+  std::size_t device_index = 0;
   for (const auto& [id, device] : devices_) {
     double* g = gradient.data() + j;
 
     // Reprojection: pseudo-Huber, saturated for far or hidden points.
-    if (const auto seen = problem_.observations.find(id); seen != problem_.observations.end()) {
-      // Both maps ascend by point id: one walk finds every observed point.
-      auto point = points_.begin();
-      std::size_t point_at = device_size * devices_.size();
-      for (const auto& [point_id, o] : seen->second) {
-        while (point != points_.end() && point->first < point_id) {
-          ++point;
-          point_at += 3;
-        }
-        if (point == points_.end()) break;
-        if (point->first != point_id) continue;
-        const vector3& X = point->second;
+    if (device_index < observed_points_.size()) {
+      for (const observed_point& link : observed_points_[device_index]) {
+        const observation& o = link.seen;
+        const std::size_t point_at = link.point_at;
+        // The point as unpack just wrote it into the point map.
+        const vector3 X = vector3::from_data(x.data() + point_at);
         const math::vector<2, double> p =
             device.project_with_jacobian(X, point_jacobian, model_jacobian, options_.optimize_distortion);
         const double rx = p[0] - o.x;
@@ -164,8 +182,9 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
           double* gp = gradient.data() + point_at;
           for (int c = 0; c < 3; ++c) gp[c] += w * (rx * point_jacobian(0, c) + ry * point_jacobian(1, c));
         }
-        for (std::size_t c = 0; c < device_size; ++c)
-          g[c] += w * (rx * model_jacobian(0, c) + ry * model_jacobian(1, c));
+        const double* const j0 = model_jacobian.data();
+        const double* const j1 = j0 + device_size;
+        for (std::size_t c = 0; c < device_size; ++c) g[c] += w * (rx * j0[c] + ry * j1[c]);
       }
     }
 
@@ -221,6 +240,7 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
       }
     }
     j += device_size;
+    ++device_index;
   }
 
   for (const auto& [ids, constraint] : problem_.distance_constraints) {
@@ -242,10 +262,18 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
     }
   }
 
+  // Both maps ascend by point id, and the points' blocks follow the devices'
+  // in that order: one walk pairs every prior with its point and block.
+  auto found = points_.begin();
+  std::size_t found_at = device_size * devices_.size();
   for (const auto& [id, p] : problem_.point_priors) {
-    const auto found = points_.find(id);
-    if (found == points_.end()) continue;
-    double* gp = gradient.data() + point_index_.at(id);
+    while (found != points_.end() && found->first < id) {
+      ++found;
+      found_at += 3;
+    }
+    if (found == points_.end()) break;
+    if (found->first != id) continue;
+    double* gp = gradient.data() + found_at;
     for (int k = 0; k < 3; ++k) {
       if (p.variance[k] <= 0.0) {
         gp[k] = 0.0;
@@ -287,6 +315,9 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
     parameters.minimum_norm_combination = false;
     parameters.diagonal_scaling = true;
     parameters.parallel = false;
+    // Without point refinement the points' gradient stays zero: only the
+    // device blocks in front of them move.
+    const std::size_t moving = options_.optimize_points ? x.size() : device_size * devices_.size();
     LBFGS(parameters).minimize(
         x, [this](const std::vector<double>& v, std::vector<double>& g) { return objective(v, g); },
         [this](const LBFGS::IterationInfo& info) {
@@ -295,7 +326,8 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
           if (options_.progress)
             options_.progress(static_cast<double>(info.iteration) / static_cast<double>(options_.max_iterations));
           return !(options_.cancel && options_.cancel());
-        });
+        },
+        moving);
     unpack(x);
     normalize_focal_sign();
   }

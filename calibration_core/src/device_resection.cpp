@@ -84,8 +84,16 @@ projection_model device_resection::compute(const problem& input) {
     it = problem_.point_priors.count(it->first) != 0 ? std::next(it) : problem_.observations.erase(it);
   for (auto it = problem_.point_priors.begin(); it != problem_.point_priors.end();)
     it = problem_.observations.count(it->first) != 0 ? std::next(it) : problem_.point_priors.erase(it);
+  ids_.clear();
+  points_.clear();
+  pixels_.clear();
   ids candidates;
-  for (const auto& entry : problem_.observations) candidates.push_back(entry.first);
+  for (const auto& [id, o] : problem_.observations) {
+    candidates.push_back(ids_.size());
+    ids_.push_back(id);
+    points_.push_back(problem_.point_priors.at(id).position);
+    pixels_.push_back(vector2{o.x, o.y});
+  }
 
   if (candidates.size() < minimum_correspondences()) return model_;
   if (settings_.mode == 2) settings_.mode = is_planar() ? 1 : 0;
@@ -115,10 +123,7 @@ bool device_resection::fit(const ids& chosen, projection_model& model, double& e
   if (settings_.mode == 0) {
     std::vector<dlt_correspondence> pairs;
     pairs.reserve(chosen.size());
-    for (const std::uint64_t id : chosen) {
-      const observation& o = problem_.observations.at(id);
-      pairs.push_back({problem_.point_priors.at(id).position, vector3{o.x, o.y, 1.0}});
-    }
+    for (const std::uint64_t at : chosen) pairs.push_back({points_[at], vector3{pixels_[at][0], pixels_[at][1], 1.0}});
     p = normalized_dlt(pairs);
   } else {
     const intrinsic_prior& k = problem_.intrinsic_prior;
@@ -127,10 +132,8 @@ bool device_resection::fit(const ids& chosen, projection_model& model, double& e
     const matrix3 inverse = intrinsics.inverse();
     std::vector<vision::epnp::correspondence> rays;
     rays.reserve(chosen.size());
-    for (const std::uint64_t id : chosen) {
-      const observation& o = problem_.observations.at(id);
-      rays.push_back({problem_.point_priors.at(id).position, inverse.transform(vector3{o.x, o.y, 1.0})});
-    }
+    for (const std::uint64_t at : chosen)
+      rays.push_back({points_[at], inverse.transform(vector3{pixels_[at][0], pixels_[at][1], 1.0})});
     matrix34 pose;
     double residual = 0.0;
     vision::epnp solver;
@@ -139,24 +142,20 @@ bool device_resection::fit(const ids& chosen, projection_model& model, double& e
   }
 
   std::size_t behind = 0;
-  for (const std::uint64_t id : chosen) behind += p.transform_point(problem_.point_priors.at(id).position)[2] < 0.0;
+  for (const std::uint64_t at : chosen) behind += p.transform_point(points_[at])[2] < 0.0;
   if (behind >= chosen.size() / 2) p = p * -1.0;
 
   model.from_projection_matrix(p);
   std::vector<projection_model::correspondence> pairs;
   pairs.reserve(chosen.size());
-  for (const std::uint64_t id : chosen) {
-    const observation& o = problem_.observations.at(id);
-    pairs.push_back({problem_.point_priors.at(id).position, vector2{o.x, o.y}});
-  }
+  for (const std::uint64_t at : chosen) pairs.push_back({points_[at], pixels_[at]});
   error = model.mean_reprojection_error(pairs);
   return true;
 }
 
 bool device_resection::estimate_with_ransac(const ids& candidates, double& error) {
-  const auto score = [this](std::uint64_t id, const projection_model& model) {
-    const observation& o = problem_.observations.at(id);
-    return math::length(model.project(problem_.point_priors.at(id).position) - vector2{o.x, o.y});
+  const auto score = [this](std::uint64_t at, const projection_model& model) {
+    return math::length(model.project(points_[at]) - pixels_[at]);
   };
   const ransac<projection_model> estimator(
       settings_.ransac.min_points, settings_.ransac.min_inliers, settings_.ransac.max_iterations,
@@ -169,7 +168,7 @@ bool device_resection::estimate_with_ransac(const ids& candidates, double& error
   bool estimated = estimator.estimate(candidates, model_, inliers, error);
 
   std::map<std::uint64_t, observation> kept;
-  for (const std::uint64_t id : inliers) kept[id] = problem_.observations.at(id);
+  for (const std::uint64_t at : inliers) kept[ids_[at]] = problem_.observations.at(ids_[at]);
   problem_.observations = kept;
   if (!estimated && inliers.size() == minimum_correspondences()) estimated = fit(inliers, model_, error);
   return estimated;

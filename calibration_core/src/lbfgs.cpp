@@ -20,6 +20,47 @@ void for_each_index(std::size_t n, bool parallel, Body body) {
   }
 }
 
+// The serial dot product: four partial sums let the compiler use vector
+// registers, which strict floating-point order forbids for a single running
+// sum. Inline, as the short vectors of small problems are dominated by calls.
+// `length` (at least n) is the length of vectors whose entries from n on are
+// zero: the entries before n are summed in the partial sums the whole length
+// would put them in, so the result has the same bits.
+inline double serial_dot(const double* a, const double* b, std::size_t n, std::size_t length) {
+  const std::size_t blocked = std::min(n, length - length % 4);
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= blocked; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) partial[k] += a[i + k] * b[i + k];
+  for (; i < blocked; ++i) partial[i % 4] += a[i] * b[i];
+  for (; i < n; ++i) partial[0] += a[i] * b[i];
+  return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+// d += a x, then the dot product of s with the new d, in one pass: each
+// entry of d is updated before it enters the sum, in the partial sums of
+// serial_dot, so both results have the bits of the two separate loops.
+inline double axpy_then_dot(double a, const double* x, double* d, const double* s, std::size_t n,
+                            std::size_t length) {
+  const std::size_t blocked = std::min(n, length - length % 4);
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= blocked; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) {
+      d[i + k] += a * x[i + k];
+      partial[k] += s[i + k] * d[i + k];
+    }
+  for (; i < blocked; ++i) {
+    d[i] += a * x[i];
+    partial[i % 4] += s[i] * d[i];
+  }
+  for (; i < n; ++i) {
+    d[i] += a * x[i];
+    partial[0] += s[i] * d[i];
+  }
+  return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
 }  // namespace
 
 LBFGS::Parameters::Parameters(int variant) {
@@ -50,14 +91,7 @@ double LBFGS::dot(const double* a, const double* b, std::size_t n, bool parallel
 #pragma omp parallel for schedule(static) reduction(+ : sum)
     for (std::ptrdiff_t i = 0; i < count; ++i) sum += a[i] * b[i];
   } else {
-    // Four partial sums let the compiler use vector registers, which strict
-    // floating-point order forbids for a single running sum.
-    double partial[4] = {0.0, 0.0, 0.0, 0.0};
-    std::ptrdiff_t i = 0;
-    for (; i + 4 <= count; i += 4)
-      for (int k = 0; k < 4; ++k) partial[k] += a[i + k] * b[i + k];
-    for (; i < count; ++i) partial[0] += a[i] * b[i];
-    sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    sum = serial_dot(a, b, n, n);
   }
   return sum;
 }
@@ -72,16 +106,22 @@ void LBFGS::scale(double* x, double a, std::size_t n, bool parallel) {
 
 double LBFGS::norm(const double* x, std::size_t n, bool parallel) { return std::sqrt(dot(x, x, n, parallel)); }
 
-LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument, Progress progress_argument) {
+LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument, Progress progress_argument,
+                              std::size_t moving) {
   // Held here so that both callbacks die before this call returns.
   const Evaluate evaluate = std::move(evaluate_argument);
   const Progress progress = std::move(progress_argument);
 
-  const std::size_t n = x.size();
-  if (n < parameters_.history_size) parameters_.history_size = static_cast<std::uint32_t>(n);
+  const std::size_t size = x.size();
+  if (size < parameters_.history_size) parameters_.history_size = static_cast<std::uint32_t>(size);
+  // The entries past `n` keep a zero gradient, so every direction, step and
+  // gradient change is zero there and they never move: the vector work stops
+  // at n. Only the norms of x and g (the convergence tests) see them.
+  // The parallel loops split the work by length, so they keep it whole.
+  const std::size_t n = parameters_.parallel ? size : std::min(moving, size);
   const std::size_t m = parameters_.history_size;
   Result result{parameters_, true, converged, 0, DBL_MAX};
-  if (n == 0) {
+  if (size == 0) {
     result.status = empty;
     result.success = false;
     return result;
@@ -89,7 +129,25 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
   const Parameters& p = parameters_;
   const bool par = p.parallel;
-  std::vector<double> d(n), g(n), previous_x(n), previous_g(n), x0(n);
+  // Over the first n entries, summed as over all of them (the rest are zero);
+  // the norms of x and g run over all entries.
+  const auto dot = [par, n, size](const double* a, const double* b, std::size_t count) {
+    return par ? LBFGS::dot(a, b, count, true) : serial_dot(a, b, count, count == n ? size : count);
+  };
+  const auto axpy = [par](double a, const double* from, double* to, std::size_t count) {
+    if (par)
+      LBFGS::axpy(a, from, to, count, true);
+    else
+      for (std::size_t i = 0; i < count; ++i) to[i] += a * from[i];
+  };
+  const auto scale = [par](double* v, double a, std::size_t count) {
+    if (par)
+      LBFGS::scale(v, a, count, true);
+    else
+      for (std::size_t i = 0; i < count; ++i) v[i] *= a;
+  };
+  const auto norm = [&dot](const double* v, std::size_t count) { return std::sqrt(dot(v, v, count)); };
+  std::vector<double> d(n), g(size), previous_x(n), previous_g(n), x0(n);
   std::vector<double> s(m * n), y(m * n), rho(m), alpha(m);
   // The newest step and gradient change, stored as a pair only when its
   // curvature y.s is positive: any other pair makes the inverse Hessian
@@ -113,7 +171,7 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
   auto half_apply_initial_matrix = [&] {
     if (gamma != 1.0) {
       // The first half replaces gamma by its root; the second reuses it.
-      scale(d.data(), gamma, n, par);
+      scale(d.data(), gamma, n);
     }
     if (p.diagonal_scaling) for_each_index(n, par, [&](std::size_t i) { d[i] *= std::sqrt(diagonal[i]); });
   };
@@ -130,7 +188,7 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
         new_s[i] = x[i] - previous_x[i];
         new_y[i] = g[i] - previous_g[i];
       });
-      const double ys = dot(new_y.data(), new_s.data(), n, par);
+      const double ys = dot(new_y.data(), new_s.data(), n);
       if (ys > 0.0 && std::isfinite(ys)) {
         std::copy(new_s.begin(), new_s.end(), pair_s(head));
         std::copy(new_y.begin(), new_y.end(), pair_y(head));
@@ -144,11 +202,22 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
     for_each_index(n, par, [&](std::size_t i) { d[i] = -g[i]; });
 
     // First loop, newest pair first.
-    if (have_pairs) {
+    if (have_pairs && par) {
       for (std::size_t j = pairs; j-- > 0;) {
         const std::size_t slot = pair_slot(j);
-        alpha[j] = rho[slot] * dot(pair_s(slot), d.data(), n, par);
-        axpy(-alpha[j], pair_y(slot), d.data(), n, par);
+        alpha[j] = rho[slot] * dot(pair_s(slot), d.data(), n);
+        axpy(-alpha[j], pair_y(slot), d.data(), n);
+      }
+    } else if (have_pairs) {
+      // Each update of d is fused with the next pair's product.
+      double sd = dot(pair_s(pair_slot(pairs - 1)), d.data(), n);
+      for (std::size_t j = pairs; j-- > 0;) {
+        const std::size_t slot = pair_slot(j);
+        alpha[j] = rho[slot] * sd;
+        if (j > 0)
+          sd = axpy_then_dot(-alpha[j], pair_y(slot), d.data(), pair_s(pair_slot(j - 1)), n, size);
+        else
+          axpy(-alpha[j], pair_y(slot), d.data(), n);
       }
     }
 
@@ -157,9 +226,9 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
       const std::size_t newest = pair_slot(pairs - 1);
       const double* sb = pair_s(newest);
       const double* yb = pair_y(newest);
-      const double ys = dot(yb, sb, n, par);
+      const double ys = dot(yb, sb, n);
       if (!p.diagonal_scaling) {
-        gamma = ys / dot(yb, yb, n, par);
+        gamma = ys / dot(yb, yb, n);
       } else if (new_pair) {
         double sum_p = 0.0, sum_q = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -174,7 +243,7 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
       }
       if (!p.minimum_norm_combination) {
         if (!p.diagonal_scaling)
-          scale(d.data(), gamma, n, par);
+          scale(d.data(), gamma, n);
         else
           for_each_index(n, par, [&](std::size_t i) { d[i] *= diagonal[i]; });
       }
@@ -188,8 +257,8 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
       }
       // The point of least norm on the segment between the new direction and
       // the rescaled previous one.
-      const double b = k == 0 ? 0.0 : dot(d.data(), d.data(), n, par);
-      const double bc = k == 0 ? 0.0 : dot(d.data(), raw_direction.data(), n, par);
+      const double b = k == 0 ? 0.0 : dot(d.data(), d.data(), n);
+      const double bc = k == 0 ? 0.0 : dot(d.data(), raw_direction.data(), n);
       const double q = k == 0 ? 0.0 : b / std::fabs(b - bc);
       if (k == 0 || !std::isfinite(q)) {
         // The first direction, or one that repeats the last (no rescaling
@@ -198,31 +267,41 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
         final_direction = d;
       } else {
         raw_direction = d;
-        if (q != 1.0) scale(final_direction.data(), q, n, par);
+        if (q != 1.0) scale(final_direction.data(), q, n);
         for_each_index(n, par, [&](std::size_t i) { d[i] -= final_direction[i]; });
-        const double dd = dot(d.data(), d.data(), n, par);
-        double t = dd > 0.0 ? -dot(d.data(), final_direction.data(), n, par) / dd : 0.0;
+        const double dd = dot(d.data(), d.data(), n);
+        double t = dd > 0.0 ? -dot(d.data(), final_direction.data(), n) / dd : 0.0;
         t = std::clamp(t, 0.0, 1.0);
         for_each_index(n, par, [&](std::size_t i) { d[i] = t * d[i] + final_direction[i]; });
         final_direction = d;
       }
-      initial_slope = -dot(d.data(), d.data(), n, par);
+      initial_slope = -dot(d.data(), d.data(), n);
       if (have_pairs) half_apply_initial_matrix();
     }
 
     // Second loop, oldest pair first.
-    if (have_pairs) {
+    if (have_pairs && par) {
       for (std::size_t j = 0; j < pairs; ++j) {
         const std::size_t slot = pair_slot(j);
-        const double beta = rho[slot] * dot(pair_y(slot), d.data(), n, par);
-        axpy(alpha[j] - beta, pair_s(slot), d.data(), n, par);
+        const double beta = rho[slot] * dot(pair_y(slot), d.data(), n);
+        axpy(alpha[j] - beta, pair_s(slot), d.data(), n);
+      }
+    } else if (have_pairs) {
+      double yd = dot(pair_y(pair_slot(0)), d.data(), n);
+      for (std::size_t j = 0; j < pairs; ++j) {
+        const std::size_t slot = pair_slot(j);
+        const double beta = rho[slot] * yd;
+        if (j + 1 < pairs)
+          yd = axpy_then_dot(alpha[j] - beta, pair_s(slot), d.data(), pair_y(pair_slot(j + 1)), n, size);
+        else
+          axpy(alpha[j] - beta, pair_s(slot), d.data(), n);
       }
     }
 
-    previous_x = x;
-    previous_g = g;
+    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), previous_x.begin());
+    std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(n), previous_g.begin());
     if (k == 0) {
-      const double gradient_norm = norm(g.data(), n, par);
+      const double gradient_norm = norm(g.data(), size);
       // A zero gradient is refused by the search as no descent direction.
       step = gradient_norm > 0.0 ? 1.0 / gradient_norm : 1.0;
     } else {
@@ -231,14 +310,14 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
 
     int search_status = 0;
     const double* slope = p.minimum_norm_combination ? &initial_slope : nullptr;
-    line_search(n, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
+    line_search(n, size, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
     while (search_status == -1) {
       f = evaluate(x, g);
-      line_search(n, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
+      line_search(n, size, x.data(), f, g.data(), d.data(), step, search_status, x0.data(), slope);
     }
 
-    const double gnorm = norm(g.data(), n, par);
-    const double xnorm = norm(x.data(), n, par);
+    const double gnorm = norm(g.data(), size);
+    const double xnorm = norm(x.data(), size);
     double step_norm = 0.0;
     if (p.relative_step_tolerance > 0.0) {
       for (std::size_t i = 0; i < n; ++i) step_norm += (x[i] - previous_x[i]) * (x[i] - previous_x[i]);
@@ -290,8 +369,8 @@ LBFGS::Result LBFGS::minimize(std::vector<double>& x, Evaluate evaluate_argument
   return result;
 }
 
-void LBFGS::line_search(std::size_t n, double* x, double f, const double* g, const double* d, double& step,
-                        int& status, double* x0, const double* initial_slope) {
+void LBFGS::line_search(std::size_t n, std::size_t length, double* x, double f, const double* g, const double* d,
+                        double& step, int& status, double* x0, const double* initial_slope) {
   LineSearchState& ls = search_;
   const Parameters& p = ls.parameters;
   const bool par = p.parallel;
@@ -303,7 +382,7 @@ void LBFGS::line_search(std::size_t n, double* x, double f, const double* g, con
       status = 0;
       return;
     }
-    ls.ginit = initial_slope ? *initial_slope : dot(g, d, n, par);
+    ls.ginit = initial_slope ? *initial_slope : (par ? dot(g, d, n, true) : serial_dot(g, d, n, length));
     if (ls.ginit >= 0.0) {
       status = 0;
       return;
@@ -322,7 +401,7 @@ void LBFGS::line_search(std::size_t n, double* x, double f, const double* g, con
   } else {
     status = 0;
     ++ls.evaluations;
-    ls.dg = dot(g, d, n, par);
+    ls.dg = par ? dot(g, d, n, true) : serial_dot(g, d, n, length);
     ls.ftest = ls.finit + step * ls.gtest;
     const double dg = ls.dg;
 

@@ -139,16 +139,18 @@ vector2 projection_model::project_with_jacobian(const vector3& point, math::matr
     const double gyn = gxd * dd_xy + gyd * dd_yy;
     const vector3 gp(gxn / z, gyn / z, -(gxn * p[0] + gyn * p[1]) / (z * z));
 
-    model_jacobian(row, 0) = row == 0 ? 0.0 : f * yd;
-    model_jacobian(row, 1) = row == 0 ? xd : a * yd;
-    model_jacobian(row, 2) = row == 0 ? yd : 0.0;
-    model_jacobian(row, 3) = row == 0 ? 1.0 : 0.0;
-    model_jacobian(row, 4) = row == 0 ? 0.0 : 1.0;
-    model_jacobian(row, 5) = distortion ? (gxd * xn + gyd * yn) * r2 : 0.0;
-    model_jacobian(row, 6) = distortion ? (gxd * xn + gyd * yn) * r2 * r2 : 0.0;
+    // The row's 19 values, written straight into the 2 x 19 matrix just sized.
+    double* const out = model_jacobian.data() + row * parameter_count;
+    out[0] = row == 0 ? 0.0 : f * yd;
+    out[1] = row == 0 ? xd : a * yd;
+    out[2] = row == 0 ? yd : 0.0;
+    out[3] = row == 0 ? 1.0 : 0.0;
+    out[4] = row == 0 ? 0.0 : 1.0;
+    out[5] = distortion ? (gxd * xn + gyd * yn) * r2 : 0.0;
+    out[6] = distortion ? (gxd * xn + gyd * yn) * r2 * r2 : 0.0;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) model_jacobian(row, 7 + 3 * i + j) = gp[i] * point[j];
-    for (int i = 0; i < 3; ++i) model_jacobian(row, 16 + i) = gp[i];
+      for (int j = 0; j < 3; ++j) out[7 + 3 * i + j] = gp[i] * point[j];
+    for (int i = 0; i < 3; ++i) out[16 + i] = gp[i];
 
     const vector3 g_point = rotation_.transpose_transform(gp);
     for (int j = 0; j < 3; ++j) point_jacobian(row, j) = g_point[j];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "oxel/math/svd.h"
 
@@ -24,8 +25,21 @@ dense_matrix padded_to_square(const dense_matrix& a) {
   return padded;
 }
 
+// Unchecked row-major access to a dense matrix whose indices the
+// decomposition keeps in range: the inner loops then run without the
+// matrix's per-element guards.
+struct raw_view {
+  explicit raw_view(dense_matrix& m) : data(m.data()), row_count(m.rows()), cols(m.cols()) {}
+  double& operator()(index r, index c) const { return data[r * cols + c]; }
+  index rows() const { return row_count; }
+
+  double* data;
+  index row_count;
+  index cols;
+};
+
 // Columns i and j of m over its rows, turned by the rotation (c, s).
-void rotate_columns(dense_matrix& m, index i, index j, double c, double s) {
+void rotate_columns(const raw_view& m, index i, index j, double c, double s) {
   for (index r = 0; r < m.rows(); ++r) {
     const double x = m(r, i), z = m(r, j);
     m(r, i) = x * c + z * s;
@@ -48,7 +62,11 @@ void svd::decompose() {
     is_decomposed = true;
     return;
   }
-  dense_vector e(n);
+  std::vector<double> e_values(n, 0.0);
+  const auto e = [&e_values](index i) -> double& { return e_values[i]; };
+  const raw_view u(this->u), v(this->v);
+  double* const w_values = this->w.data();
+  const auto w = [w_values](index i) -> double& { return w_values[i]; };
   const auto negligible = [](double x, double anorm) { return std::fabs(x) + anorm == anorm; };
 
   // Householder reduction to bidiagonal form: w the diagonal, e the superdiagonal.
@@ -123,7 +141,7 @@ void svd::decompose() {
   }
 
   // The left-hand reflections, accumulated into u (which needs m >= n).
-  math::svd_detail::accumulate_left_reflections(u, [this](index i) { return w(i); }, m, n);
+  math::svd_detail::accumulate_left_reflections(u, w, m, n);
 
   // Diagonalisation of the bidiagonal form, one value at a time from the bottom.
   constexpr int max_sweeps = 30;
@@ -206,7 +224,10 @@ void svd::decompose() {
 void svd::reorder() {
   const index m = u.rows(), n = u.cols();
   if (n == 0) return;
-  dense_vector saved_u(m), saved_v(n);
+  std::vector<double> saved_u(m), saved_v(n);
+  const raw_view u(this->u), v(this->v);
+  double* const w_values = this->w.data();
+  const auto w = [w_values](index i) -> double& { return w_values[i]; };
   // Shell sort, decreasing, with the gaps 1, 4, 13, ... below n.
   index inc = 1;
   while (inc <= n) inc = 3 * inc + 1;
@@ -214,8 +235,8 @@ void svd::reorder() {
     inc /= 3;
     for (index i = inc; i < n; ++i) {
       const double saved_w = w(i);
-      for (index r = 0; r < m; ++r) saved_u(r) = u(r, i);
-      for (index r = 0; r < n; ++r) saved_v(r) = v(r, i);
+      for (index r = 0; r < m; ++r) saved_u[r] = u(r, i);
+      for (index r = 0; r < n; ++r) saved_v[r] = v(r, i);
       index j = i;
       while (w(j - inc) < saved_w) {
         w(j) = w(j - inc);
@@ -225,8 +246,8 @@ void svd::reorder() {
         if (j < inc) break;
       }
       w(j) = saved_w;
-      for (index r = 0; r < m; ++r) u(r, j) = saved_u(r);
-      for (index r = 0; r < n; ++r) v(r, j) = saved_v(r);
+      for (index r = 0; r < m; ++r) u(r, j) = saved_u[r];
+      for (index r = 0; r < n; ++r) v(r, j) = saved_v[r];
     }
   } while (inc > 1);
 

@@ -78,6 +78,11 @@ class keyframe_piece_cache {
   // and `next_index` of `list`, unchanged; else null.
   const curve_piece* find(const container_keyframe& first, const keyframe_list& list, const timing::time& relative,
                           std::int64_t rounded_rate);
+  // The keyframe of `list` exactly at `relative` (after the clip's start),
+  // when it ends the last piece found or the one after it, and the keyframe
+  // before it lies earlier: what a search of the ordered list would find
+  // there. Null otherwise. Nothing is kept of it: its value is read live.
+  const container_keyframe* find_exact(const keyframe_list& list, const timing::time& relative) const;
   // Makes and keeps the piece from `previous` to `list[next_index]` (on
   // different frames), eased when either is.
   const curve_piece& make(const container_keyframe& previous, const keyframe_list& list, std::size_t next_index,
@@ -150,6 +155,15 @@ inline const curve_piece* keyframe_piece_cache::find(const container_keyframe& f
   if (const curve_piece* piece = matching(last_ + 1, first, list, relative)) {
     ++last_;
     return piece;
+  }
+  return nullptr;
+}
+
+inline const container_keyframe* keyframe_piece_cache::find_exact(const keyframe_list& list,
+                                                                  const timing::time& relative) const {
+  for (std::size_t i = last_; i <= last_ + 1 && i < list.size(); ++i) {
+    const container_keyframe* k = list[i].get();
+    if (k->time == relative && (i == 0 || list[i - 1]->time < relative)) return k;
   }
   return nullptr;
 }

@@ -191,6 +191,19 @@ void layer_container::apply_keyframed_values(const timing::time& at) {
       const auto own = keyframe_lists.find(id);
       list = own == keyframe_lists.end() ? nullptr : &own->second;
     }
+    // Most frames fall on the curve piece of the frame before: that case is
+    // taken here, inline, and everything else by the full path.
+    // A frame on a keyframe takes that keyframe's value.
+    if (entry.keyframes_enabled && list != nullptr && relative.get_usec() > 0.0) {
+      if (const curve_piece* piece = entry.curve_cache.find(entry.default_keyframe, *list, relative, rate)) {
+        store_keyframed_value(id, piece->at(frames), piece->y0);
+        continue;
+      }
+      if (const container_keyframe* exact = entry.curve_cache.find_exact(*list, relative)) {
+        store_keyframed_value(id, exact->d_value, exact->d_value);
+        continue;
+      }
+    }
     apply_keyframed_value(entry, list, relative, rate, frames);
   }
 }

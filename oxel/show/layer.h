@@ -16,6 +16,7 @@
 #include "oxel/show/kept_item.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/layer_media_opener.h"
+#include "oxel/show/picture_revision.h"
 #include "oxel/show/show_player.h"
 #include "oxel/threading/thread.h"
 #include "oxel/timing/time.h"
@@ -172,8 +173,11 @@ class layer {
   // Frame rendering. Renders the current clip into `output_texture` for a
   // screen of width x height; `input1` and `input2` are the source layers'
   // pictures (may be null), `split` the part of the canvas the screen shows.
+  // `output_revision` changes unless the render left the picture as it was.
   void render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
               const math::quad& split);
+  // For code that writes `output_texture` outside the render: the picture is new.
+  void mark_picture_changed() { output_revision = next_picture_revision(); }
   // The part of the clip's picture a screen showing `split` of the canvas
   // needs, as (x0, y0, x1, y1) in [0, 1]: the split quad mapped back through
   // the clip's position, angle (about its centre point, in pixels of
@@ -279,6 +283,9 @@ class layer {
   double aux_real_2 = 0.0;
   double aux_real_3 = 0.0;
   gl::texture_rectangle output_texture;
+  // Changes whenever `output_texture`'s picture may have changed (see
+  // next_picture_revision); not saved.
+  std::uint64_t output_revision = next_picture_revision();
   gl::texture_rectangle preview_texture;
   gl::texture_rectangle fade_a;
   gl::texture_rectangle fade_b;
@@ -322,6 +329,8 @@ class layer {
   gl::framebuffer framebuffer{0};
   // The frame position last drawn into the output (-1: none since the open).
   double last_drawn_position = -1.0;
+  // Set by the render when it kept the output's picture as it was.
+  bool picture_kept = false;
   // The clip id whose media the player holds (-1 none).
   int opened_container_id = -1;
   // When the render copy last took this layer's state (milliseconds of the
@@ -329,6 +338,9 @@ class layer {
   std::int64_t state_copy_ms = 0;
 
  private:
+  // The render itself; sets `picture_kept` when the output stayed as it was.
+  void render_picture(int width, int height, double speed, gl::texture* input1, gl::texture* input2,
+                      int screen_id, const math::quad& split);
   // FX Stack and Volumetric FX clips: the clip's effect stack on the inputs.
   void render_light_fx(const layer_container& clip, int w, int h, double delta_ms, gl::texture* input1,
                        gl::texture* input2, int screen_id);

@@ -242,6 +242,7 @@ void layer::render_virtual_projector(const layer_container& clip, int w, int h, 
 }
 
 void layer::release_outputs() {
+  if (output_valid || output_texture.is_valid()) mark_picture_changed();
   output_texture.reset();
   preview_texture.reset();
   fade_a.reset();
@@ -339,6 +340,23 @@ void layer::update_audio_play_speed() {
 
 void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
                    const math::quad& split) {
+  const GLuint id = output_texture.is_valid() ? output_texture.get_id() : 0;
+  const int w = output_texture.get_width();
+  const int h = output_texture.get_height();
+  const bool valid = output_valid;
+  picture_kept = false;
+  render_picture(width, height, speed, input1, input2, screen_id, split);
+  // A render that kept the picture, or one that had none before and after.
+  const bool none = !valid && !output_valid && !output_texture.is_valid() && id == 0;
+  const bool kept = picture_kept && valid && output_valid && output_texture.is_valid() &&
+                    output_texture.get_id() == id && output_texture.get_width() == w &&
+                    output_texture.get_height() == h;
+  const bool same = none || kept;
+  if (!same) mark_picture_changed();
+}
+
+void layer::render_picture(int width, int height, double speed, gl::texture* input1, gl::texture* input2,
+                           int screen_id, const math::quad& split) {
   OXEL_ASSERT(player != nullptr, "media_file_ != 0");
   output_valid = false;
   cross_faded = false;
@@ -408,6 +426,8 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
         if (!dissolving) player->set_frame_blending(clip->values.frame_blending);
         if (player->draw_frame(frame_target, static_cast<std::int64_t>(whole), fraction))
           last_drawn_position = position;
+      } else {
+        picture_kept = !dissolving;
       }
       output_valid = true;
     }

@@ -255,6 +255,7 @@ void sequence_interface::render_composition_clips(sequence& current, const timin
         row->output_texture.copy_from_texture(root->output_texture);
       }
       row->output_valid = row->output_texture.is_valid();
+      row->mark_picture_changed();
       glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
   for (const int id : previous) {

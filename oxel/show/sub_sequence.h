@@ -15,6 +15,7 @@
 #include "oxel/math/quad.h"
 #include "oxel/show/kept_item.h"
 #include "oxel/show/layer.h"
+#include "oxel/show/picture_revision.h"
 #include "oxel/show/clock/time_engine.h"
 #include "oxel/show/time_region.h"
 
@@ -103,8 +104,15 @@ class sub_sequence {
   // clip, then the layers are composed bottom first at width x height (the
   // canvas part shown), scaled by the master layer's alpha. An empty screen
   // gives a cleared 1 x 1 output.
+  // `output_revision` changes unless the composition drew from the same
+  // inputs as the time before.
   void render(const timing::time& at, int width, int height, double speed, gl::texture* link_source,
               sub_sequence* root, bool forced_empty, GLint internal_format);
+  // For code that writes `output_texture` outside the render: the picture is new.
+  void mark_picture_changed() {
+    output_revision = next_picture_revision();
+    compose_signature.clear();
+  }
   // Blends `other` into `output_texture`: (1 - x) * other + x * output;
   // nothing for x < 0.
   void cross_tex(gl::texture& other, double x);
@@ -282,6 +290,11 @@ class sub_sequence {
   // The extra outputs of a lighting surface, one per output id of the scene.
   std::map<int, gl::texture_rectangle> render_outputs;
   gl::texture_rectangle output_texture;
+  // Changes whenever `output_texture`'s picture may have changed (see
+  // next_picture_revision); not saved.
+  std::uint64_t output_revision = next_picture_revision();
+  // The inputs of the last composition into `output_texture` (empty: not known).
+  picture_signature compose_signature;
   gl::texture_rectangle previous_output_texture;
   double output_alpha = 0.0;
   gl::framebuffer framebuffer{0};

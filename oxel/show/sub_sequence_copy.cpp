@@ -66,10 +66,13 @@ void layer::copy_state_from(layer& source) {
     std::swap(last_drawn_position, source.last_drawn_position);
     // The copy shows the frame at once.
     if (source.output_texture.is_valid()) output_texture.copy_from_texture(source.output_texture);
+    mark_picture_changed();
     return;
   }
   output_texture.reset();
   source.output_texture.reset();
+  mark_picture_changed();
+  source.mark_picture_changed();
 }
 
 void sub_sequence::copy_state_from(sub_sequence& source) {

@@ -1,8 +1,10 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "oxel/assert.h"
@@ -12,6 +14,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/panels/color_correction.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/sg/scene_graph.h"
@@ -97,6 +100,70 @@ void feed_graph(int graph_id, const std::map<int, int>& picture_sources, const s
       time->set_time(timing::time(clip_time_ms * 1000.0));
 }
 
+// The values of a clip's colour correction that its layer's draw reads.
+void add_correction(picture_signature& out, const color_correction& cc) {
+  for (const double value : {cc.brightness, cc.contrast, cc.hue, cc.saturation, cc.lightness, cc.gamma_r, cc.gamma_g,
+                             cc.gamma_b, cc.gain_r, cc.gain_g, cc.gain_b, cc.input_black_level, cc.input_white_level,
+                             cc.output_black_level, cc.output_white_level, cc.shadows_hue, cc.shadows_gain,
+                             cc.midtones_hue, cc.midtones_gain, cc.highlights_hue, cc.highlights_gain})
+    out.add(value);
+  for (const bool invert : {cc.invert_r, cc.invert_g, cc.invert_b}) out.add(invert);
+  out.add(cc.curves.is_identity);
+  if (cc.curves.is_identity) return;
+  const oxel::picture<4>& lookup = cc.curves.lookup_picture;
+  out.add(lookup.width());
+  out.add(lookup.height());
+  out.add_bytes(lookup.data(), 4 * static_cast<std::size_t>(lookup.width()) * static_cast<std::size_t>(lookup.height()));
+}
+
+// What the compose pass draws from, after the layers rendered: the target,
+// the canvas part and, per layer, its picture's revision and every value
+// the layer's draw reads. Empty when that cannot be told: a linked input or
+// a master layer pass (pictures without a revision), a lighting output.
+picture_signature compose_inputs(const sub_sequence& s, const sub_sequence* root, const gl::texture& target,
+                                 GLint internal_format, const std::array<double, 4>& canvas, int full_width,
+                                 int full_height, bool linked, bool master_pass) {
+  picture_signature out;
+  if (linked || master_pass || s.render_output_id >= 0 || !target.is_valid()) return out;
+  out.add(target.get_id());
+  out.add(target.get_width());
+  out.add(target.get_height());
+  out.add(internal_format);
+  out.add(canvas);
+  out.add(full_width);
+  out.add(full_height);
+  // The master layer's alpha scales every other layer, shown or not.
+  out.add(s.layers.empty() ? 1.0 : s.layers.front()->alpha);
+  for (const layer* row : s.layers) {
+    out.add(row);
+    out.add(row->layer_flag);
+    out.add(row->visible);
+    // The compose pass leaves out a hidden layer (its outputs are let go).
+    if (!row->layer_flag || !row->visible) continue;
+    out.add(row->alpha);
+    out.add(row->output_valid);
+    out.add(row->output_revision);
+    out.add(row->get_output_region());
+    const auto clip = row->get_current_container();
+    out.add(clip.get());
+    if (!clip) continue;
+    if (const color_correction* cc = clip->state.ccs.get()) add_correction(out, *cc);
+    out.add(clip->state.mm);
+    out.add(clip->fade_level);
+    out.add(clip->values);
+    out.add(clip->state.cats);
+    if (const int matte_id = clip->state.cats.lsi; matte_id >= 0) {
+      const layer* source = s.find_layer(matte_id, root);
+      out.add(source);
+      if (source != nullptr) {
+        out.add(source->output_valid);
+        out.add(source->output_revision);
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 layer* sub_sequence::find_layer(int layer_id, const sub_sequence* root) const {
@@ -159,6 +226,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
     cleared_colour = empty_clear_colour;
+    mark_picture_changed();
   } else {
     // Layer pass: every active layer renders its clip into its own output.
     // Effects draw their unit quads in the projection in force, which maps
@@ -206,36 +274,48 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     pop_ortho();
     // The layers' own renders set viewports of their own.
     glViewport(0, 0, width, height);
+    picture_signature inputs =
+        compose_inputs(*this, root, *target, internal_format, {x0, y0, x2, y2}, full_width, full_height,
+                       link_source != nullptr && link_source->is_valid(), master_pass);
+    // The same inputs as last time: the target holds the picture they give,
+    // and the compose pass is left out.
+    const bool unchanged = !inputs.empty() && inputs == compose_signature;
+    if (!unchanged) {
+      mark_picture_changed();
+      compose_signature = std::move(inputs);
+    }
 
     // Compose pass, bottom layer first, in pixels of the whole canvas.
     target->set_parameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     target->set_parameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    push_ortho(full_width * x0, full_width * x2, full_height * y0, full_height * y2);
-    glClear(GL_COLOR_BUFFER_BIT);
     const GLboolean blending = glIsEnabled(GL_BLEND);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (link_source != nullptr && link_source->is_valid()) {
-      glColor4d(1, 1, 1, 1);
-      link_source->draw(static_cast<float>(full_width * x0), static_cast<float>(full_height * y0),
-                        static_cast<float>(full_width * (x2 - x0)), static_cast<float>(full_height * (y2 - y0)),
-                        false, false, false);
+    if (!unchanged) {
+      push_ortho(full_width * x0, full_width * x2, full_height * y0, full_height * y2);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      if (link_source != nullptr && link_source->is_valid()) {
+        glColor4d(1, 1, 1, 1);
+        link_source->draw(static_cast<float>(full_width * x0), static_cast<float>(full_height * y0),
+                          static_cast<float>(full_width * (x2 - x0)), static_cast<float>(full_height * (y2 - y0)),
+                          false, false, false);
+      }
+      const double master_alpha = master != nullptr ? master->alpha : 1.0;
+      for (layer* row : layers) {
+        const auto clip = row->get_current_container();
+        if (!clip || clip->state.mm == clip_kind_empty || !row->layer_flag || !row->visible) continue;
+        // The master layer carries no picture of its own: it scales the others
+        // and draws the whole composition in the master-layer pass.
+        if (row == master) continue;
+        // The clip's matte layer gives the alpha it is cut by.
+        gl::texture* matte = nullptr;
+        if (const int matte_id = clip->state.cats.lsi; matte_id >= 0)
+          if (layer* source = find_layer(matte_id, root); source != nullptr && source != row)
+            matte = source->matte_texture();
+        row->draw_output(full_width, full_height, x2 > 1.001, nullptr, matte, master_alpha);
+      }
+      pop_ortho();
     }
-    const double master_alpha = master != nullptr ? master->alpha : 1.0;
-    for (layer* row : layers) {
-      const auto clip = row->get_current_container();
-      if (!clip || clip->state.mm == clip_kind_empty || !row->layer_flag || !row->visible) continue;
-      // The master layer carries no picture of its own: it scales the others
-      // and draws the whole composition in the master-layer pass.
-      if (row == master) continue;
-      // The clip's matte layer gives the alpha it is cut by.
-      gl::texture* matte = nullptr;
-      if (const int matte_id = clip->state.cats.lsi; matte_id >= 0)
-        if (layer* source = find_layer(matte_id, root); source != nullptr && source != row)
-          matte = source->matte_texture();
-      row->draw_output(full_width, full_height, x2 > 1.001, nullptr, matte, master_alpha);
-    }
-    pop_ortho();
 
     if (master_pass) {
       framebuffer.attach_texture(*target, 0);
@@ -258,6 +338,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
 void sub_sequence::cross_tex(gl::texture& other, double x) {
   if (x < 0.0) return;
   if (!OXEL_ASSERT(other.is_valid(), "cross_tex.is_valid()")) return;
+  mark_picture_changed();
   if (x == 0.0) {
     output_texture.copy_from_texture(other);
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -451,6 +452,39 @@ TEST(lbfgs, parallel_loops_give_the_serial_result) {
     for (std::size_t i = 0; i < results[0].size(); ++i) ASSERT_NEAR(results[0][i], results[1][i], 1e-10) << i;
   }
   omp_set_num_threads(threads);
+}
+
+TEST(lbfgs, values_said_to_stay_fixed_give_the_same_run_bit_for_bit) {
+  // Six free variables before twenty held ones whose gradient is always zero;
+  // the held values are large, so they weigh in the norm of x that the
+  // relative gradient test divides by, and the history is longer than the
+  // free part.
+  const std::size_t free_count = 6, held_count = 20;
+  const auto function = [&](const std::vector<double>& x, std::vector<double>& g) {
+    std::vector<double> head(x.begin(), x.begin() + free_count), head_gradient(free_count);
+    const double f = rosenbrock(head, head_gradient);
+    std::fill(g.begin(), g.end(), 0.0);
+    std::copy(head_gradient.begin(), head_gradient.end(), g.begin());
+    return f;
+  };
+  for (const int number : {1, 2, 3, 4}) {
+    SCOPED_TRACE(number);
+    LBFGS::Parameters p(number);
+    p.history_size = 15;
+    p.relative_gradient_tolerance = 1e-7;
+    std::vector<double> start = rosenbrock_start(free_count);
+    for (std::size_t i = 0; i < held_count; ++i) start.push_back(100.0 + static_cast<double>(i));
+    std::vector<double> whole = start, confined = start;
+    const LBFGS::Result a = LBFGS(p).minimize(whole, function);
+    const LBFGS::Result b = LBFGS(p).minimize(confined, function, {}, free_count);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.iterations, b.iterations);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.parameters.history_size, b.parameters.history_size);
+    EXPECT_GT(a.iterations, 10u);
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(whole[i], confined[i]) << i;
+    for (std::size_t i = free_count; i < whole.size(); ++i) ASSERT_EQ(confined[i], start[i]) << i;
+  }
 }
 
 TEST(lbfgs, vector_kernels) {

@@ -21,7 +21,9 @@
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/keystone_fx.h"
+#include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/media/fx/stack_fx.h"
+#include "oxel/panels/color_correction.h"
 #include "oxel/panels/cue.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/shadow/shadow.h"
@@ -642,6 +644,353 @@ TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page
     });
   }
   EXPECT_TRUE(moved) << "the saved keystone's corner 3 moved right and up";
+  finish(window);
+}
+
+// A project of one layer playing the selected FX Stack clip "cut": a quad transfer.
+void write_cut_project(const std::string& project) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+    oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
+    ASSERT_NE(row, nullptr);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "cut";
+    clip->selected = true;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("quad_transfer"), nullptr);
+    clip->add_stack_fx_keyframes();
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The quad transfer's panel on the FX Stack page lies inside the Clip
+// Editor's page area, its list of quads in view; "add quad" clicked there
+// adds a quad the list then shows, and the saved clip holds it.
+TEST_F(clip_pages_program, the_quad_transfer_panel_fits_the_page_area_and_its_add_quad_button_adds_a_row) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_cut_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  constexpr int parameters_box = show_base + 25004;
+  constexpr int add_quad = show_base + 531000 + 4;
+  constexpr int quads = show_base + 531000 + 24;
+  const auto shown = [](const item_tree& t) {
+    const shown_item* box = t.find(parameters_box, "quad_transfer");
+    return box != nullptr && t.find(add_quad, "", t.index_of(box)) != nullptr;
+  };
+  x_.send_chord(window, {"Alt_L"}, "t");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find_label("cut") != nullptr; });
+  for (int attempt = 0; attempt < 3 && !shown(tree); ++attempt) {
+    const shown_item* block = tree.find_label("cut");
+    ASSERT_NE(block, nullptr) << "the timeline shows the clip";
+    click(window, block->area.centre_x(), block->area.centre_y());
+    tree = wait_for_tree(shown);
+  }
+  ASSERT_TRUE(shown(tree)) << "the FX Stack page shows the quad transfer's panel";
+  shoot("quad_transfer");
+  const shown_item* area = page_area(tree);
+  const shown_item* box = tree.find(parameters_box, "quad_transfer");
+  ASSERT_NE(area, nullptr);
+  EXPECT_LE(box->area.right(), area->area.right()) << "the panel ends inside the page area (" << box->area.width
+                                                   << " px wide from x " << box->area.x << ")";
+  const shown_item* list = tree.find(quads);
+  ASSERT_NE(list, nullptr);
+  const shown_item* first = tree.find_label("Q 1", tree.index_of(list));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(area->client.holds(first->area)) << "the first quad's row is in view";
+  const shown_item* add = tree.find(add_quad);
+  ASSERT_TRUE(area->client.holds(add->area)) << "\"add quad\" is in view";
+
+  bool added = false;
+  for (int attempt = 0; attempt < 3 && !added; ++attempt) {
+    add = tree.find(add_quad);
+    ASSERT_NE(add, nullptr);
+    click(window, add->area.centre_x(), add->area.centre_y());
+    tree = wait_for_tree([](const item_tree& t) {
+      const shown_item* rows = t.find(quads);
+      return rows != nullptr && t.find_label("Q 2", t.index_of(rows)) != nullptr;
+    });
+    const shown_item* rows = tree.find(quads);
+    added = rows != nullptr && tree.find_label("Q 2", tree.index_of(rows)) != nullptr;
+  }
+  ASSERT_TRUE(added) << "the list shows the added quad";
+  const shown_item* second = tree.find_label("Q 2", tree.index_of(tree.find(quads)));
+  EXPECT_TRUE(page_area(tree)->client.holds(second->area)) << "the added quad's row is in view";
+  bool kept = false;
+  for (int attempt = 0; attempt < 5 && !kept; ++attempt) {
+    process_->collect(500);
+    kept = saved_selected_clip(save(window), oxel::show::clip_kind_fx_stack, [](const oxel::show::layer_container& clip) {
+      const auto* stack = dynamic_cast<const oxel::media::fx::stack_fx*>(clip.state.fxs.get());
+      const auto* cut = stack == nullptr || stack->entries.empty()
+                            ? nullptr
+                            : dynamic_cast<const oxel::media::fx::quad_transfer_fx*>(stack->entries.front().fx.get());
+      return cut != nullptr && cut->quads.size() == 2;
+    });
+  }
+  EXPECT_TRUE(kept) << "the saved quad transfer holds two quads";
+  finish(window);
+}
+
+// A project of one layer playing the selected FX Stack clip "graded": a
+// gradient from dark to light grey, under a colour correction whose curves
+// are straight.
+void write_graded_project(const std::string& project) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+    oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
+    ASSERT_NE(row, nullptr);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "graded";
+    clip->selected = true;
+    ASSERT_NE(clip->state.ccs, nullptr);
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    const auto* gradient = stack->add_fx("linear_gradient");
+    ASSERT_NE(gradient, nullptr);
+    const std::int64_t gradient_id = static_cast<std::int64_t>(gradient->id);
+    clip->add_stack_fx_keyframes();
+    const std::array<double, 8> colours{0.15, 0.15, 0.15, 1.0, 0.85, 0.85, 0.85, 1.0};
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+      const std::int64_t id = gradient_id + 5 + static_cast<std::int64_t>(k);
+      ASSERT_EQ(clip->default_keyframes.count(id), 1u);
+      clip->default_keyframes[id].default_keyframe.d_value = colours[k];
+    }
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The selected clip's master curve in a saved project; empty when there is none.
+oxel::color_curves::curve saved_master_curve(const std::string& text) {
+  oxel::color_curves::curve master;
+  saved_selected_clip(text, oxel::show::clip_kind_fx_stack, [&](const oxel::show::layer_container& clip) {
+    if (clip.state.ccs) master = clip.state.ccs->curves.curves[oxel::color_curves::master];
+    return true;
+  });
+  return master;
+}
+
+// The output where no window covers it: the screen below the Timeline
+// window, above the status bar, every fourth pixel of every fourth row.
+std::vector<std::uint8_t> output_below_timeline(oxel::test::x_window_client& x) {
+  const rectangle seen{0, 890, screen_width, 160};
+  const std::vector<std::uint8_t> rgb = x.capture(seen.x, seen.y, seen.width, seen.height);
+  std::vector<std::uint8_t> samples;
+  for (int y = 0; y < seen.height; y += 4)
+    for (int x_at = 0; x_at < seen.width; x_at += 4) {
+      const std::size_t i = (static_cast<std::size_t>(y) * seen.width + x_at) * 3;
+      if (i + 2 < rgb.size()) samples.insert(samples.end(), rgb.begin() + static_cast<long>(i), rgb.begin() + static_cast<long>(i) + 3);
+    }
+  return samples;
+}
+
+// The Clip Editor's "Curves" box, opened and scrolled into view: a drag up
+// from the middle of its plot bends the master curve there, the output
+// brightens, the saved clip's correction holds the raised point, and one
+// Ctrl+Z takes the whole drag back.
+TEST_F(clip_pages_program, a_drag_in_the_curves_box_bends_the_clips_master_curve_and_brightens_the_output) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_graded_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  constexpr int curves_box = show_base + 254;
+  constexpr int curves_editor = show_base + 255;
+  x_.send_chord(window, {"Alt_L"}, "t");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find_label("graded") != nullptr; });
+  for (int attempt = 0; attempt < 3 && tree.find(curves_box) == nullptr; ++attempt) {
+    const shown_item* block = tree.find_label("graded");
+    ASSERT_NE(block, nullptr) << "the timeline shows the clip";
+    click(window, block->area.centre_x(), block->area.centre_y());
+    tree = wait_for_tree([](const item_tree& t) { return t.find(curves_box) != nullptr; });
+  }
+  close_logs(window);
+  // The shared page scrolls (wheel) until the box's title bar, then the
+  // whole plot once the box is open, lies in the page's view.
+  const auto in_view = [](const item_tree& t, int id, int height) {
+    const shown_item* page = t.find_label("Shared Clip Properties");
+    const shown_item* it = t.find(id);
+    if (page == nullptr || it == nullptr) return false;
+    rectangle top = it->area;
+    top.height = std::min(top.height, height);
+    return page->client.holds(top);
+  };
+  const auto scroll_to = [&](int id, int height) {
+    for (int turn = 0; turn < 40; ++turn) {
+      tree = item_tree::read(tree_file());
+      if (in_view(tree, id, height)) return true;
+      const shown_item* page = tree.find_label("Shared Clip Properties");
+      if (page == nullptr) return false;
+      const shown_item* it = tree.find(id);
+      const int wheel = it != nullptr && it->area.y < page->client.y ? 4 : 5;
+      x_.send_pointer(window, page->client.centre_x(), page->client.centre_y(), wheel, 0);
+      x_.send_pointer(window, page->client.centre_x(), page->client.centre_y(), wheel, 2);
+      process_->collect(150);
+    }
+    return false;
+  };
+  ASSERT_TRUE(scroll_to(curves_box, 16)) << "the Curves box's title comes into view";
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    const shown_item* bar = tree.find(curves_box);
+    ASSERT_NE(bar, nullptr);
+    x_.send_double_click(window, bar->area.x + 30, bar->area.y + 8);
+    tree = wait_for_tree([&](const item_tree& t) {
+      const shown_item* box = t.find(curves_box);
+      return box != nullptr && box->area.height > 200;
+    });
+    const shown_item* box = tree.find(curves_box);
+    opened = box != nullptr && box->area.height > 200;
+  }
+  ASSERT_TRUE(opened) << "a double click on its title opens the Curves box";
+  ASSERT_TRUE(scroll_to(curves_editor, 100000)) << "the plot comes into view";
+  const shown_item* plot = tree.find(curves_editor);
+  ASSERT_NE(plot, nullptr);
+  ASSERT_GT(plot->area.width, 100);
+  shoot("curves_open");
+
+  std::vector<std::uint8_t> before = output_below_timeline(x_);
+  for (int look = 0; look < 40; ++look) {
+    process_->collect(250);
+    std::vector<std::uint8_t> again = output_below_timeline(x_);
+    if (again == before && *std::max_element(before.begin(), before.end()) > 100) break;
+    before = std::move(again);
+  }
+  ASSERT_FALSE(before.empty());
+  ASSERT_GT(*std::max_element(before.begin(), before.end()), 100) << "the clip draws its gradient";
+  ASSERT_GT(std::count_if(before.begin(), before.end(), [](std::uint8_t v) { return v > 90 && v < 165; }), 100)
+      << "the gradient shows mid-tones";
+
+  // Press on the straight master curve at its middle, drag a quarter of the plot up.
+  const int x = plot->area.x + plot->area.width / 2;
+  const int y = plot->area.y + plot->area.height / 2;
+  const int rise = plot->area.height / 4;
+  x_.send_pointer(window, x, y, 1, 1);
+  x_.send_pointer(window, x, y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, x, y - rise * step / 4, 1, 1);
+  x_.send_pointer(window, x, y - rise, 1, 2);
+  shoot("curves_dragged");
+
+  // The saved clip's master curve: the ends and the raised middle point.
+  oxel::color_curves::curve master;
+  const auto raised = [](const oxel::color_curves::curve& c) {
+    return c.size() == 3 && std::abs(c[1].x() - 0.5) < 0.03 && std::abs(c[1].y() - 0.75) < 0.03 &&
+           c.front() == oxel::color_curves::point(0, 0) && c.back() == oxel::color_curves::point(1, 1);
+  };
+  std::string text;
+  for (int attempt = 0; attempt < 5 && !raised(master); ++attempt) {
+    process_->collect(500);
+    text = save(window);
+    master = saved_master_curve(text);
+  }
+  ASSERT_EQ(master.size(), 3u) << "the saved master curve holds the added point";
+  EXPECT_NEAR(master[1].x(), 0.5, 0.03);
+  EXPECT_NEAR(master[1].y(), 0.75, 0.03) << "raised by a quarter of the plot";
+  EXPECT_NE(text.find("<cv> 3 0 0 "), std::string::npos) << "the correction's text lists the three points";
+
+  // The output's mid-tones brighten (0.5 goes to 0.75), its black and white stay.
+  const auto mid_tone_lift = [&](const std::vector<std::uint8_t>& now) {
+    double lift = 0.0;
+    int count = 0;
+    for (std::size_t i = 0; i < before.size() && i < now.size(); ++i)
+      if (before[i] > 90 && before[i] < 165) {
+        lift += now[i] - before[i];
+        ++count;
+      }
+    return count > 0 ? lift / count : 0.0;
+  };
+  std::vector<std::uint8_t> after = output_below_timeline(x_);
+  for (int look = 0; look < 40 && mid_tone_lift(after) < 40.0; ++look) {
+    process_->collect(250);
+    after = output_below_timeline(x_);
+  }
+  shoot("curves_output");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_GT(mid_tone_lift(after), 40.0) << "the bent curve brightens the clip's mid-tones";
+  int ends_moved = 0;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if ((before[i] < 8 || before[i] > 247) && std::abs(after[i] - before[i]) > 8) ++ends_moved;
+  EXPECT_EQ(ends_moved, 0) << "black and white stay where the curve's ends are";
+
+  // One undo step for the press and the whole drag.
+  x_.send_chord(window, {"Control_L"}, "z");
+  const auto straight = [](const oxel::color_curves::curve& c) {
+    return c == oxel::color_curves::curve{oxel::color_curves::point(0, 0), oxel::color_curves::point(1, 1)};
+  };
+  for (int attempt = 0; attempt < 5 && !straight(master); ++attempt) {
+    process_->collect(500);
+    master = saved_master_curve(save(window));
+  }
+  EXPECT_TRUE(straight(master)) << "Ctrl+Z once gives the straight curve back";
+
+  // The box's corner dragged down makes the box and its plot taller alike.
+  ASSERT_TRUE(scroll_to(curves_box, 100000)) << "the whole box comes into view";
+  const shown_item* box = tree.find(curves_box);
+  plot = tree.find(curves_editor);
+  ASSERT_TRUE(box != nullptr && plot != nullptr);
+  const int plot_height = plot->area.height;
+  const int gap = box->area.height - plot->area.height;
+  const int corner_x = box->area.right() - 4;
+  const int corner_y = box->area.bottom() - 4;
+  x_.send_pointer(window, corner_x, corner_y, 1, 1);
+  x_.send_pointer(window, corner_x, corner_y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, corner_x, corner_y + 10 * step, 1, 1);
+  x_.send_pointer(window, corner_x, corner_y + 40, 1, 2);
+  tree = wait_for_tree([&](const item_tree& t) {
+    const shown_item* grown = t.find(curves_editor);
+    return grown != nullptr && grown->area.height >= plot_height + 40;
+  });
+  box = tree.find(curves_box);
+  plot = tree.find(curves_editor);
+  ASSERT_TRUE(box != nullptr && plot != nullptr);
+  EXPECT_EQ(plot->area.height, plot_height + 40) << "the plot grows with the box";
+  EXPECT_EQ(box->area.height - plot->area.height, gap);
+
+  // "Red" chosen: the next drag bends the red curve alone.
+  constexpr int curve_choice = show_base + 256;
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    const shown_item* choice = tree.find(curve_choice);
+    ASSERT_NE(choice, nullptr);
+    click(window, choice->area.centre_x(), choice->area.centre_y());
+    const item_tree open = wait_for_tree([&](const item_tree& t) {
+      for (const shown_item& it : t.items())
+        if (it.label == "Red" && it.id != curve_choice) return true;
+      return false;
+    });
+    const shown_item* red = nullptr;
+    for (const shown_item& it : open.items())
+      if (it.label == "Red" && it.id != curve_choice) red = &it;
+    if (red == nullptr) continue;
+    click(window, red->area.centre_x(), red->area.centre_y());
+    tree = wait_for_tree([&](const item_tree& t) { return t.find(curve_choice, "Red") != nullptr; });
+    chosen = tree.find(curve_choice, "Red") != nullptr;
+  }
+  ASSERT_TRUE(chosen) << "the curve choice shows \"Red\"";
+  plot = tree.find(curves_editor);
+  ASSERT_NE(plot, nullptr);
+  const int red_x = plot->area.x + plot->area.width / 2;
+  const int red_y = plot->area.y + plot->area.height / 2;
+  x_.send_pointer(window, red_x, red_y, 1, 1);
+  x_.send_pointer(window, red_x, red_y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, red_x, red_y - plot->area.height * step / 16, 1, 1);
+  x_.send_pointer(window, red_x, red_y - plot->area.height / 4, 1, 2);
+  std::array<oxel::color_curves::curve, oxel::color_curves::count> saved{};
+  for (int attempt = 0; attempt < 5 && saved[oxel::color_curves::red].size() != 3; ++attempt) {
+    process_->collect(500);
+    const std::string now = save(window);
+    saved_selected_clip(now, oxel::show::clip_kind_fx_stack, [&](const oxel::show::layer_container& clip) {
+      if (clip.state.ccs) saved = clip.state.ccs->curves.curves;
+      return true;
+    });
+  }
+  ASSERT_EQ(saved[oxel::color_curves::red].size(), 3u) << "the red curve holds the added point";
+  EXPECT_NEAR(saved[oxel::color_curves::red][1].y(), 0.75, 0.03);
+  for (const int other : {oxel::color_curves::green, oxel::color_curves::blue, oxel::color_curves::master})
+    EXPECT_TRUE(straight(saved[static_cast<std::size_t>(other)])) << "curve " << other << " stays straight";
   finish(window);
 }
 

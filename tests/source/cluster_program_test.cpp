@@ -87,6 +87,9 @@ struct program_copy {
   std::unique_ptr<oxel::test::child_process> process;
   unsigned long window = 0;
   bool shown = false;  // starts with its window shown, and writes its item tree
+  // The show clock's sync port: one per test, shared by its copies so that
+  // they hear each other, and kept from every other test's copies.
+  int sync_port = 0;
   std::vector<std::string> extra_environment;
 
   std::string tree_file() const { return root + "/items.txt"; }
@@ -102,7 +105,8 @@ struct program_copy {
                                           std::to_string(ports.helpers)};
     if (!shown) arguments.push_back("-no_gui");
     std::vector<std::string> environment = {"OXEL_REGISTRY_FILE=" + root + "/registry.txt",
-                                            "OXEL_INSTANCE_LOCK_DIR=" + root};
+                                            "OXEL_INSTANCE_LOCK_DIR=" + root,
+                                            "VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port)};
     if (shown) environment.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     process = std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment, root);
@@ -166,12 +170,15 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
     servers.emplace_back(name, ports);
   }
+  const int sync_port = oxel::test::free_port_run(1, taken);
+  ASSERT_NE(sync_port, 0);
   std::vector<program_copy> copies(2);
   for (int i = 0; i < 2; ++i) {
     program_copy& copy = copies[static_cast<std::size_t>(i)];
     copy.name = servers[static_cast<std::size_t>(i)].first;
     copy.ports = servers[static_cast<std::size_t>(i)].second;
     copy.root = root.file(copy.name);
+    copy.sync_port = sync_port;
     copy.shown = i == 0;
     fs::create_directories(copy.project() + "/config");
     fs::create_directories(copy.project() + "/content");
@@ -492,8 +499,8 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
     copy.name = servers[static_cast<std::size_t>(i)].first;
     copy.ports = servers[static_cast<std::size_t>(i)].second;
     copy.root = root.file(copy.name);
-    copy.extra_environment = {"VARELO_TEST_TIME_READOUT=" + copy.root + "/time.txt",
-                              "VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port)};
+    copy.sync_port = sync_port;
+    copy.extra_environment = {"VARELO_TEST_TIME_READOUT=" + copy.root + "/time.txt"};
     fs::create_directories(copy.project() + "/content");
     // A paused show of its own station.
     platform::os::set_host_name(copy.name);
@@ -648,6 +655,8 @@ TEST(cluster_program, a_copy_whose_ports_are_held_names_each_once_and_reports_no
   program_copy gamma;
   gamma.name = "gamma";
   gamma.ports = gamma_ports;
+  gamma.sync_port = oxel::test::free_port_run(1, taken);
+  ASSERT_NE(gamma.sync_port, 0);
   gamma.root = root.file("gamma");
   fs::create_directories(gamma.project() + "/config");
   std::ofstream(gamma.project() + "/config/network_config.dat") << cluster_config(servers, gamma_ports.assistant);

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
@@ -100,6 +102,27 @@ long long last_show_frame(const std::string& readout) {
   return last;
 }
 
+// The show's times in seconds at the readout's lines, at the rate its frames
+// moved on between its first and last lines (stamps in microseconds; the
+// show plays from frame 0 once loaded); empty before the frames moved on.
+std::vector<double> show_seconds(const std::string& readout) {
+  std::ifstream in(readout);
+  std::vector<std::pair<long long, long long>> lines;
+  for (long long stamp = 0, frame = 0; in >> stamp >> frame;) lines.emplace_back(stamp, frame);
+  if (lines.size() < 2 || lines.back().second <= lines.front().second || lines.back().first <= lines.front().first)
+    return {};
+  const double per_second = static_cast<double>(lines.back().second - lines.front().second) * 1e6 /
+                            static_cast<double>(lines.back().first - lines.front().first);
+  std::vector<double> seconds;
+  for (const auto& line : lines) seconds.push_back(static_cast<double>(line.second) / per_second);
+  return seconds;
+}
+
+// The clip with sound's file lasts 6 s (scripts/make_demo.sh); its decoder
+// pauses on the last frame at the end of the file, which the clip, laid
+// over the whole show, then holds.
+constexpr double sound_clip_seconds = 6.0;
+
 // The area shrunk by `margin` pixels on every side (the edges are filtered).
 area inside(const area& a, int margin) {
   return {a.x + margin, a.y + margin, a.width - 2 * margin, a.height - 2 * margin};
@@ -107,10 +130,6 @@ area inside(const area& a, int margin) {
 
 class demo_program : public oxel::test::program_fixture {
  protected:
-  // The demo's copy keeps the show clocks' default sync port: on a port of
-  // its own the clip with sound's picture stood still here (not traced yet).
-  // It runs alone, under the Art-Net port's lock.
-  demo_program() { private_clock_sync_ = false; }
   // Makes the demo in the fixture's project folder with the script, takes
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
@@ -190,17 +209,45 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   }
   EXPECT_LE(dark_share(first, sound), 0.01) << "the clip with sound shows";
 
-  // The show plays: its frame moves on, and the clip with sound's picture changes.
+  // The show plays: its frame moves on, and the clip with sound's picture
+  // changes while its file plays: it does once the file has half a second
+  // to go from the last frame drawn. A starved program may first show its
+  // outputs later: past the file's end the picture holds its last frame.
   const long long started = last_show_frame(readout_);
+  const std::vector<double> drawn = show_seconds(readout_);
+  const double shown_at = drawn.empty() ? -1.0 : drawn.back();
+  const bool file_plays = shown_at >= 0.0 && shown_at + 0.5 < sound_clip_seconds;
+  std::cout << "demo_program: the outputs first showed at " << shown_at << " s of the show\n";
   bool moved = false;
   const auto playing = [&](const std::vector<std::uint8_t>& s) {
     moved = changed_pixels(first, s, sound) > sound.width * sound.height / 16 / 10;
-    return moved && last_show_frame(readout_) >= started + 25;
+    return (moved || !file_plays) && last_show_frame(readout_) >= started + 25;
   };
   wait_for_screen(playing, 160);
   EXPECT_GE(last_show_frame(readout_), started + 25) << "the show's frame moves on from " << started;
   EXPECT_GE(started, 0) << "the readout has the show's frames";
-  EXPECT_TRUE(moved) << "the clip with sound's picture changes";
+  if (file_plays) {
+    EXPECT_TRUE(moved) << "the clip with sound's picture changes (shown at " << shown_at << " s)";
+  } else {
+    // Two pictures each drawn at least two frames after the file's end
+    // (the screen may lag a frame behind the readout), a second of the
+    // show apart.
+    const auto frames_past_end = [&] {
+      const std::vector<double> times = show_seconds(readout_);
+      return std::count_if(times.begin(), times.end(), [](double t) { return t > sound_clip_seconds + 0.1; });
+    };
+    const std::vector<std::uint8_t> held = wait_for_screen([&](const auto&) { return frames_past_end() >= 3; }, 160);
+    const long long held_frame = last_show_frame(readout_);
+    const std::size_t held_lines = show_seconds(readout_).size();
+    const std::vector<std::uint8_t> later = wait_for_screen(
+        [&](const auto&) {
+          return last_show_frame(readout_) >= held_frame + 30 && show_seconds(readout_).size() >= held_lines + 3;
+        },
+        160);
+    EXPECT_GE(frames_past_end(), 3) << "the show plays past the end of the clip's file";
+    EXPECT_LE(changed_pixels(held, later, sound), sound.width * sound.height / 16 / 100)
+        << "past the end of its file (shown at " << shown_at << " s) the clip holds its last frame";
+  }
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

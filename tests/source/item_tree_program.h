@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,11 +33,14 @@ class item_tree_program_fixture : public program_fixture {
     }
     return window;
   }
-  // Waits (bounded: `looks` looks of at most 250 ms) until the tree passes `done`.
+  // Waits (bounded: `looks` x 250 ms) until the tree passes `done`. The
+  // program writes its tree every loop turn, so it is read every 50 ms: a
+  // step waits for the program, not for the next look.
   item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done, int looks = 80) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250) * looks;
     item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < looks && !done(tree); ++look) {
-      process_->collect(250);
+    while (!done(tree) && std::chrono::steady_clock::now() < deadline) {
+      process_->collect(50);
       tree = item_tree::read(tree_file());
     }
     return tree;

@@ -33,7 +33,6 @@ class program_fixture : public ::testing::Test {
     // machine hears the others, and two masters heard bring the Logs window
     // up with a warning over whatever a test looks at or clicks. The copies
     // of one test share the port, as the servers of one show do.
-    if (!private_clock_sync_) return;
     std::set<int> taken;
     const int sync_port = free_port_run(1, taken);
     ASSERT_NE(sync_port, 0);
@@ -60,8 +59,6 @@ class program_fixture : public ::testing::Test {
   }
   std::string project() const { return folder_.file("show"); }
 
-  // Cleared (in a fixture's constructor) for a copy that keeps the clocks' default sync port.
-  bool private_clock_sync_ = true;
   temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
   scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};

@@ -78,16 +78,6 @@ class pjlink_projector;
 class screen_program : public oxel::test::item_tree_program_fixture {
  protected:
 
-  // Starts the program and waits for its main window; 0 when it never came.  // Waits (bounded: 80 looks of at most 250 ms) until the tree the program
-  // wrote last passes `done`, and returns it.
-  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
-    item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < 80 && !done(tree); ++look) {
-      process_->collect(250);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
-  }
   // Waits (bounded as above) until the screen passes `done`.
   std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
     std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);

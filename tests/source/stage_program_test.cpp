@@ -251,7 +251,13 @@ TEST_F(stage_program, the_interface_keeps_its_texts_in_the_projection_and_shadow
   wait_for_tree([](const item_tree& t) {
     return t.find_label("Plane") != nullptr && t.find_label("Projector") != nullptr;
   });
-  const texts textured = read_texts();
+  // Texts can reach the screen some frames after the tree lists their items.
+  const auto all_drawn = [](const texts& s) { return s.main_menu > 40 && s.editor_menu > 40 && s.tab > 20 && s.rows > 40; };
+  texts textured = read_texts();
+  for (int look = 0; look < 40 && !all_drawn(textured); ++look) {
+    process_->collect(100);
+    textured = read_texts();
+  }
   shoot("textured");
   ASSERT_GT(textured.main_menu, 40) << "the main menu bar's texts";
   ASSERT_GT(textured.editor_menu, 40) << "the 3D Scene window's menu bar";

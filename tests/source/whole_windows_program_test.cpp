@@ -150,11 +150,13 @@ class whole_windows_program : public oxel::test::program_fixture {
   bool open_from_menus(oxel::test::child_process& process, oxel::test::x_window_client& x, unsigned long window,
                        const std::vector<std::string>& path);
   std::string tree_file() const { return folder_.file("items.txt"); }
-  // Waits (bounded: 60 looks of at most 250 ms) until the tree passes `done`.
+  // Waits (bounded: 15 s) until the tree passes `done`, reading it every
+  // 50 ms (the program writes it each loop turn).
   item_tree wait_for_tree(oxel::test::child_process& process, const std::function<bool(const item_tree&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     item_tree tree = item_tree::read(tree_file());
-    for (int look = 0; look < 60 && !done(tree); ++look) {
-      process.collect(250);
+    while (!done(tree) && std::chrono::steady_clock::now() < deadline) {
+      process.collect(50);
       tree = item_tree::read(tree_file());
     }
     return tree;

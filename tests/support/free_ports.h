@@ -45,7 +45,9 @@ inline std::string port_reservation_file() {
 
 inline bool reserve_port(int port) {
   static std::mutex mutex;
-  static std::set<int> reserved;  // the lock's owner is this process, which may ask again
+  // The ports this process reserved: the byte lock's owner is this process's
+  // open file, which could lock the same byte again.
+  static std::set<int> reserved;
   static const int file = ::open(port_reservation_file().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   std::lock_guard lock(mutex);
   if (reserved.count(port) != 0) return false;
@@ -59,9 +61,32 @@ inline bool reserve_port(int port) {
   return true;
 }
 
-// The first of `count` ports in a row that are free on 127.0.0.1 now (TCP
-// and UDP alike), reserved for this process and not among `taken`, which
-// gets them; 0 when none was found.
+// Takes the `count` ports in a row from `first` when each is free on
+// 127.0.0.1 now (TCP and UDP alike: a bind there succeeds), is none of the
+// fixed ports and not among `taken`, and can be reserved for this process: a
+// port this process handed out before is never taken again, though nothing
+// may have bound it yet. `taken` gets them. A run of which some port is
+// another test's keeps what it reserved (a few ports lost).
+inline bool take_port_run(int first, int count, std::set<int>& taken) {
+  for (int port = first; port < first + count; ++port) {
+    if (taken.count(port) != 0 || std::find(std::begin(fixed_ports_in_range), std::end(fixed_ports_in_range), port) !=
+                                      std::end(fixed_ports_in_range))
+      return false;
+    for (const int kind : {SOCK_STREAM, SOCK_DGRAM}) {
+      raw_fd fd(::socket(AF_INET, kind, 0));
+      sockaddr_in a = loopback_address(port);
+      if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+    }
+  }
+  // Reserved only once the whole run was found free.
+  for (int port = first; port < first + count; ++port)
+    if (!reserve_port(port)) return false;
+  for (int port = first; port < first + count; ++port) taken.insert(port);
+  return true;
+}
+
+// The first of `count` ports in a row drawn at random below the ephemeral
+// range and taken as above; 0 when none was found.
 inline int free_port_run(int count, std::set<int>& taken) {
   static std::mutex mutex;
   static std::mt19937 random{std::random_device{}()};
@@ -74,23 +99,7 @@ inline int free_port_run(int count, std::set<int>& taken) {
       std::lock_guard lock(mutex);
       first = pick(random);
     }
-    bool free = true;
-    for (int port = first; port < first + count && free; ++port) {
-      free = taken.count(port) == 0 &&
-             std::find(std::begin(fixed_ports_in_range), std::end(fixed_ports_in_range), port) ==
-                 std::end(fixed_ports_in_range);
-      for (const int kind : {SOCK_STREAM, SOCK_DGRAM}) {
-        raw_fd fd(::socket(AF_INET, kind, 0));
-        sockaddr_in a = loopback_address(port);
-        free = free && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-      }
-    }
-    // Reserved only once the whole run was found free; a run of which some
-    // port is another test's keeps what it reserved (a few ports lost).
-    for (int port = first; port < first + count && free; ++port) free = reserve_port(port);
-    if (!free) continue;
-    for (int port = first; port < first + count; ++port) taken.insert(port);
-    return first;
+    if (take_port_run(first, count, taken)) return first;
   }
   return 0;
 }

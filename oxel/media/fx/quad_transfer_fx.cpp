@@ -39,12 +39,16 @@ enum offset : int {
   o_quads = 24, o_source = 25, o_destination = 26,
 };
 
+// The toolkit's layout modes: children side by side, or stacked top to bottom.
 constexpr int row_layout = 1;
 constexpr int column_layout = 0;
 constexpr int add_style = 60;
 constexpr int delete_style = 64;
 constexpr int row_delete_icon_style = 23;
 constexpr int list_row_width = 120;
+// The controls' width: narrower than the toolkit's default, so that the two
+// columns of the panel fit beside the effect list of the FX Stack page.
+constexpr int control_width = 100;
 
 // Toolkit event kinds of the quad list.
 constexpr int row_removed = 0;
@@ -148,10 +152,16 @@ void set_slider_2d(oglui::container& panel, int id, const vector2& value, const 
   }
 }
 
+template <typename T>
+std::unique_ptr<T> narrow(std::unique_ptr<T> control) {
+  control->set_size(control_width, control->get_height());
+  return control;
+}
+
 std::unique_ptr<oglui::slider_2d> make_slider_2d(const std::string& label, int id, const vector2& value,
                                                  const vector2& max) {
-  return std::make_unique<oglui::slider_2d>(label, id, oglui::vector2d(value.x(), value.y()), oglui::vector2d(0.0, 0.0),
-                                            oglui::vector2d(max.x(), max.y()));
+  return narrow(std::make_unique<oglui::slider_2d>(label, id, oglui::vector2d(value.x(), value.y()),
+                                                   oglui::vector2d(0.0, 0.0), oglui::vector2d(max.x(), max.y())));
 }
 
 std::unique_ptr<oglui::widget> make_group(const std::string& name, int id, int layout) {
@@ -457,26 +467,26 @@ void quad_transfer_fx::read(std::istream& in) {
 void quad_transfer_fx::build_panel(oglui::container& panel, bool single_column) {
   const int base = get_ui_id_base();
   panel.delete_all_items(false);
-  panel.set_layout_mode(row_layout);
+  panel.set_layout_mode(column_layout);
 
-  auto scales = make_group("Resolution Scales", oglui::invalid_id, row_layout);
-  auto render_lock_box = std::make_unique<oglui::toggle>("Locked", base + o_render_lock, render_lock);
+  auto scales = make_group("Resolution Scales", oglui::invalid_id, column_layout);
+  auto render_lock_box = narrow(std::make_unique<oglui::toggle>("Locked", base + o_render_lock, render_lock));
   auto render_slider = make_slider_2d("render", base + o_render, src_res, src_res);
   render_slider->set_enabled(!render_lock);
-  auto output_lock_box = std::make_unique<oglui::toggle>("Locked", base + o_output_lock, output_lock);
+  auto output_lock_box = narrow(std::make_unique<oglui::toggle>("Locked", base + o_output_lock, output_lock));
   auto output_slider = make_slider_2d("output", base + o_output, dst_res, dst_res);
   output_slider->set_enabled(!output_lock);
-  auto offset_slider = std::make_unique<oglui::slider>("quads offset", base + o_offset, dst_offset, -0.5, 0.5);
+  auto offset_slider =
+      narrow(std::make_unique<oglui::slider>("quads offset", base + o_offset, dst_offset, -0.5, 0.5));
   scales->add_item(render_lock_box.release());
   scales->add_item(render_slider.release());
   scales->add_item(output_lock_box.release());
   scales->add_item(output_slider.release());
   scales->add_item(offset_slider.release());
 
-  auto column = make_group("", base + o_column, row_layout);
-  auto list_group = make_group("Quads List", base + o_list_group, row_layout);
-  list_group->set_max_size(list_row_width + 40, column->get_size().y());
-  auto buttons = make_group("", oglui::invalid_id, column_layout);
+  auto column = make_group("", base + o_column, column_layout);
+  auto list_group = make_group("Quads List", base + o_list_group, column_layout);
+  auto buttons = make_group("", oglui::invalid_id, row_layout);
   auto add = std::make_unique<oglui::button>("add quad", base + o_add);
   add->set_style(add_style);
   auto del = std::make_unique<oglui::button>("del quad", base + o_delete);
@@ -491,37 +501,39 @@ void quad_transfer_fx::build_panel(oglui::container& panel, bool single_column) 
   list_group->add_item(buttons.release());
   list_group->add_item(rows.release());
 
-  auto options = make_group("Options", base + o_options, row_layout);
-  auto source = make_group("Source", base + o_source, row_layout);
-  auto destination = make_group("Destination", base + o_destination, row_layout);
+  auto options = make_group("Options", base + o_options, column_layout);
+  auto source = make_group("Source", base + o_source, column_layout);
+  auto destination = make_group("Destination", base + o_destination, column_layout);
   if (const transfer_quad* q = get_selected_quad()) {
     options->add_item(new oglui::label("Orientation :", oglui::invalid_id));
-    auto orientation = std::make_unique<oglui::combo>("Orientation", base + o_orientation);
+    auto orientation = narrow(std::make_unique<oglui::combo>("Orientation", base + o_orientation));
     for (int n = 0; n < 4; ++n) orientation->add_item(oglui::combo_item(std::to_string(90 * n), n));
     orientation->set_selected_by_id(q->rot);
     options->add_item(orientation.release());
-    options->add_item(new oglui::toggle("Flip", base + o_flip, q->flip));
-    options->add_item(new oglui::toggle("Flop", base + o_flop, q->flap));
+    options->add_item(narrow(std::make_unique<oglui::toggle>("Flip", base + o_flip, q->flip)).release());
+    options->add_item(narrow(std::make_unique<oglui::toggle>("Flop", base + o_flop, q->flap)).release());
     source->add_item(make_slider_2d("position", base + o_source_position, q->s_pos, src_res).release());
     source->add_item(make_slider_2d("size", base + o_source_size, q->s_size, src_res).release());
     destination->add_item(make_slider_2d("position", base + o_destination_position, q->d_pos, dst_res).release());
     destination->add_item(make_slider_2d("size", base + o_destination_size, q->d_size, dst_res).release());
   }
-  auto inner = make_group("", base + o_column, row_layout);
+  auto inner = make_group("", base + o_column, column_layout);
   inner->add_item(options.release());
-  auto pictures = make_group("", oglui::invalid_id, row_layout);
+  auto pictures = make_group("", oglui::invalid_id, column_layout);
   pictures->add_item(source.release());
   pictures->add_item(destination.release());
   column->add_item(inner.release());
   column->add_item(pictures.release());
+  // As high as the filled column: built empty, it would leave the list no room.
+  list_group->set_max_size(list_row_width + 40, column->get_size().y());
 
   if (single_column) {
     panel.add_item(scales.release());
     panel.add_item(list_group.release());
     panel.add_item(column.release());
   } else {
-    auto side_by_side = make_group("", oglui::invalid_id, column_layout);
-    auto left = make_group("", oglui::invalid_id, row_layout);
+    auto side_by_side = make_group("", oglui::invalid_id, row_layout);
+    auto left = make_group("", oglui::invalid_id, column_layout);
     left->add_item(scales.release());
     left->add_item(list_group.release());
     side_by_side->add_item(left.release());

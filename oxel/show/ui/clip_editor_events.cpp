@@ -235,12 +235,16 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
       if (e.event_type == oglui::event_type::resize && clip_editor_w_ != nullptr && has_window())
         if (oglui::item* curves = clip_editor_w_->find_item(ui_id_base + curves_editor_offset,
                                                             oglui::type_color_curves_editor))
-          curves->set_size(static_cast<int>(e.a_data) - 4, static_cast<int>(e.b_data) - 56);
+          curves->set_size(static_cast<int>(e.a_data) - curves_editor_width_margin,
+                           static_cast<int>(e.b_data) - curves_editor_height_margin);
       return true;
     }
+    case curves_editor_offset:
+      on_container_color_curves_event(e);
+      return true;
     case curve_choice_offset: {
       if (clip_editor_w_ != nullptr && has_window())
-        if (auto* curves = static_cast<oglui::color_curves_editor_widget*>(
+        if (auto* curves = dynamic_cast<oglui::color_curves_editor_widget*>(
                 clip_editor_w_->find_item(ui_id_base + curves_editor_offset, oglui::type_color_curves_editor)))
           if (e.i_value >= 0 && e.i_value <= 3) {
             const int only = e.i_value == 0 ? 3 : e.i_value - 1;

@@ -53,6 +53,13 @@ inline constexpr int alpha_reset_offset = 252;
 inline constexpr int curves_container_offset = 254;
 inline constexpr int curves_editor_offset = 255;
 inline constexpr int curve_choice_offset = 256;
+// The Curves box's least size (as wide as the other boxes; the editor a
+// square in it), and how much narrower and lower than the box the editor is:
+// the margins, the title bar, the curve choice and room for the resize grip.
+inline constexpr int curves_box_width = 205;
+inline constexpr int curves_box_height = 257;
+inline constexpr int curves_editor_width_margin = 4;
+inline constexpr int curves_editor_height_margin = 56;
 inline constexpr int animate_menu_offset = 258;
 inline constexpr int io_mapping_menu_offset = 259;
 inline constexpr int clear_mappings_offset = 260;

@@ -4,10 +4,12 @@
 // two parameter menus and the key shortcuts that move, show or reset a clip.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/bit_field.h"
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/color_curves_editor_widget.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -77,6 +79,30 @@ oglui::slider* make_parameter_slider(int base, std::int64_t parameter_id) {
   return w185(s);
 }
 
+// The Curves box: the curve choice over the editor of the clip's four tone
+// curves. The user may make it taller by its corner; its resize events size
+// the editor (event handler), as here.
+oglui::widget* make_curves_box(int base) {
+  auto* box = new oglui::widget("Curves", base + curves_container_offset, true, true, true);
+  box->set_margin(2);
+  box->set_min_size(curves_box_width, curves_box_height);
+  box->set_max_size(curves_box_width, 2147483647);
+  box->set_resizable(true);
+  auto* choice = new oglui::combo("Curve", base + curve_choice_offset);
+  // The choice's value is the curve's number, the master curve's 0.
+  for (const auto& [name, id] : {std::pair<const char*, int>{"Master", 0}, {"Red", 1}, {"Green", 2}, {"Blue", 3}})
+    choice->add_item(oglui::combo_item(name, id));
+  choice->set_selected_index(0);
+  choice->set_size(curves_box_width - curves_editor_width_margin, choice->get_height());
+  box->add_item(choice);
+  auto* editor = new oglui::color_curves_editor_widget("Color Curves", base + curves_editor_offset);
+  // The box, not the editor's own least size, bounds the plot.
+  editor->set_min_size(curves_box_width - curves_editor_width_margin, curves_box_height - curves_editor_height_margin);
+  editor->set_size(curves_box_width - curves_editor_width_margin, curves_box_height - curves_editor_height_margin);
+  box->add_item(editor);
+  return box;
+}
+
 }  // namespace
 
 const std::vector<std::string>& get_blend_function_names() {
@@ -102,6 +128,7 @@ void layer_interface::forget_window() {
   preview_container_w_ = nullptr;
   page_area_w_ = nullptr;
   kind_pages_.clear();
+  curves_shown_for_ = nullptr;
   fresh_build_ = false;
   // The next page area shows no page yet, whatever the last one showed.
   last_kind_ = -1;
@@ -382,6 +409,8 @@ void layer_interface::build_shared_properties_w() {
   color_row->add_item(w185(new oglui::button("Reset Color Corrections", base + reset_color_offset)));
   color->add_item(color_row);
 
+  oglui::widget* curves = make_curves_box(base);
+
   oglui::widget* alpha = make_box("Alpha Transfer", base + alpha_transfer_box_offset);
   auto* source = w185(new oglui::combo("source layer", base + alpha_source_offset));
   alpha->add_item(source);
@@ -397,7 +426,7 @@ void layer_interface::build_shared_properties_w() {
   alpha->add_item(make_line());
   alpha->add_item(w185(new oglui::button("Reset", base + alpha_reset_offset)));
 
-  for (oglui::widget* box : {transitions, rotation, cropping, color, alpha}) {
+  for (oglui::widget* box : {transitions, rotation, cropping, color, curves, alpha}) {
     box->set_minimize_button(true);
     right->add_item(box);
     box->minimize();

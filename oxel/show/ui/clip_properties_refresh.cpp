@@ -316,6 +316,7 @@ void layer_interface::update_shared_properties_w() {
 
   // 9. Color.
   if (open_box(page, base + color_box_offset) != nullptr) update_color_correction_properties_w();
+  if (open_box(page, base + curves_container_offset) != nullptr) update_color_curves_w();
 
   // 10 to 12. The parameter items of the open boxes.
   std::vector<std::int64_t> parameters;

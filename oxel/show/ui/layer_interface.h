@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -192,6 +193,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_shared_properties_w();
   // The Color box: one panel per colour correction, rebuilt when their count changes.
   void update_color_correction_properties_w();
+  // The Curves box's editor (clip_color_curves.cpp): the first selected
+  // clip's tone curves, given again only when they or the clip changed, so
+  // that a drag in progress keeps its point.
+  void update_color_curves_w();
   // What the page area shows: the page of the single clip's kind, the
   // multiple selection page, or "No Clip Selected".
   void update_selection_properties_w();
@@ -394,6 +399,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   void on_container_color_component_event(const oglui::event& e);
   // Each clip's colour correction back to neutral, no undo step.
   void on_container_reset_color_correction_event(const oglui::event& e);
+  // The Curves box's editor: its four curves into the colour correction of
+  // each of the item's clips (their lookup pictures rebuilt); one undo step
+  // per gesture, taken at its press. Unreadable curves change nothing.
+  void on_container_color_curves_event(const oglui::event& e);
   // The Composition page's jump to the linked sequence's region and its
   // "In" / "Out" capture of the time the clip plays (composer_events.cpp).
   void go_to_composition_region(const selection_item& item);
@@ -606,6 +615,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   bool fresh_build_ = false;
   // The container id the embedded preview was built for.
   int preview_owner_id_ = -1;
+  // The correction whose curves the Curves box's editor was last given or
+  // sent, and those curves.
+  const color_correction* curves_shown_for_ = nullptr;
+  std::array<color_curves::curve, color_curves::count> curves_shown_;
 
   int item_id_ = -999999999;
   std::string texts_[5];

@@ -73,11 +73,14 @@ void preview_window_manager::update_oglui_interface() {
     // The picture: the screen's output, or in "Layer View" the current layer's.
     layer* row = part->get_current_layer();
     gl::texture* picture = nullptr;
+    std::uint64_t revision = 0;
     if (mode == 0) {
       picture = &part->output_texture;
+      revision = part->output_revision;
     } else if (mode == 1 && row != nullptr) {
       const bool header = !row->containers.empty() && row->containers.front()->state.mm == clip_kind_master;
       picture = header ? static_cast<gl::texture*>(&part->output_texture) : &row->output_texture;
+      revision = header ? part->output_revision : row->output_revision;
     }
 
     if (auto* tools = dynamic_cast<oglui::combo*>(window->find_item(ui_id_base + pr_tools_combo_offset, oglui::type_combo)))
@@ -94,6 +97,11 @@ void preview_window_manager::update_oglui_interface() {
     if (platform::window::get_current_context() == nullptr) continue;
     view->update_content_size();
     const oglui::vector2i area = view->get_content_size();
+    if (drawn_canvases.size() < preview_windows.size()) drawn_canvases.resize(preview_windows.size());
+    std::optional<canvas_inputs>& drawn = drawn_canvases[i];
+    const std::optional<canvas_inputs> inputs = get_canvas_inputs(*current, *view, picture, revision, index);
+    if (inputs && drawn == inputs) continue;
+    ++canvas_draws;
     view->begin_draw(false);
     gl::engine& g = *singleton<gl::engine>::get_instance();
     {
@@ -109,7 +117,44 @@ void preview_window_manager::update_oglui_interface() {
       }
     }
     view->end_draw();
+    // The drawing keeps the fit of the picture in the record.
+    drawn = get_canvas_inputs(*current, *view, picture, revision, index);
   }
+}
+
+std::optional<preview_window_manager::canvas_inputs> preview_window_manager::get_canvas_inputs(
+    const sequence& current, const oglui::widget_gl& view, const gl::texture* picture, std::uint64_t revision,
+    int index) {
+  const preview_window* win = get_window(index);
+  const show_data* data = get_show_data();
+  if (win == nullptr || data == nullptr) return std::nullopt;
+  // The 3D scene, the UV layout and the selected clip's frame move without
+  // a picture revision of their own.
+  const int mode = win->preview_mode;
+  const int tool = win->canvas_manipulation_tool;
+  if (mode != 0 && mode != 1) return std::nullopt;
+  if (mode == 0 && win->uv_preview) return std::nullopt;
+  if ((tool == 1 || tool == 3) && current.get_single_selected_container()) return std::nullopt;
+  canvas_inputs inputs;
+  const oglui::vector2i area = view.get_content_size();
+  inputs.width = std::max(1, area.x());
+  inputs.height = std::max(1, area.y());
+  const gl::texture_rectangle& shown = view.get_render_texture();
+  if (!shown.is_valid() || shown.get_width() != inputs.width || shown.get_height() != inputs.height) return inputs;
+  inputs.view = &view;
+  inputs.view_texture = shown.get_id();
+  if (picture != nullptr) {
+    inputs.picture = picture;
+    inputs.picture_id = picture->is_valid() ? picture->get_id() : 0;
+    inputs.picture_width = picture->get_width();
+    inputs.picture_height = picture->get_height();
+    inputs.revision = revision;
+  }
+  const auto low = data->canvas_quad.get_vertex(0);
+  const auto high = data->canvas_quad.get_vertex(2);
+  inputs.canvas = {low[0], low[1], high[0], high[1]};
+  inputs.record = *win;
+  return inputs;
 }
 
 }  // namespace oxel::show

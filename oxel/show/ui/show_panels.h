@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ namespace oxel::oglui {
 class container;
 class keyframe_editor_widget;
 class contextual_menu;
+class widget_gl;
 struct event;
 class item;
 struct mouse_event;
@@ -578,6 +580,7 @@ struct preview_window {
   // How much of the window the canvas fills on each axis (not saved).
   double fit_x = 1.0;
   double fit_y = 1.0;
+  bool operator==(const preview_window&) const = default;
 };
 
 // One item of the selected clip's motion path on the preview canvas: a
@@ -759,8 +762,34 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   std::vector<std::array<double, 2>> motion_path;
 
   // Per frame: titles, info texts, combos and the drawing of every shown
-  // window (preview_refresh.cpp).
+  // window (preview_refresh.cpp). A canvas is drawn again only when what it
+  // shows changed: its picture's revision, its size, its record or the
+  // canvas part; with the 3D scene, the UV layout or the selected clip's
+  // frame on it, every time.
   void update_oglui_interface();
+  // What a window's canvas was last drawn from.
+  struct canvas_inputs {
+    const gl::texture* picture = nullptr;
+    unsigned picture_id = 0;
+    int picture_width = 0;
+    int picture_height = 0;
+    std::uint64_t revision = 0;
+    int width = 0;
+    int height = 0;
+    const oglui::widget_gl* view = nullptr;
+    unsigned view_texture = 0;
+    std::array<double, 4> canvas{0.0, 0.0, 0.0, 0.0};
+    preview_window record;
+    bool operator==(const canvas_inputs&) const = default;
+  };
+  // Per window, what its canvas shows now (nullopt: drawn every frame).
+  std::vector<std::optional<canvas_inputs>> drawn_canvases;
+  // How many times the refresh drew a canvas.
+  std::uint64_t canvas_draws = 0;
+  // The inputs of window `index`'s canvas in `view` showing `picture` at
+  // `revision`; nullopt for a canvas drawn every frame.
+  std::optional<canvas_inputs> get_canvas_inputs(const sequence& current, const oglui::widget_gl& view,
+                                                 const gl::texture* picture, std::uint64_t revision, int index);
   // The text of the "Info" label of a window showing `sub` of `current`.
   static std::string get_info_text(sequence& current, const sub_sequence& sub);
 

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/gl/ui/oglui/color_curves_editor_widget.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -576,6 +579,129 @@ TEST_F(clip_editor_window, the_color_box_holds_one_panel_per_exposed_setting_and
   refresh();
   EXPECT_EQ(color->get_item_count(), 2) << "rebuilt on the next refresh";
   EXPECT_EQ(color->find_item(base + 2500000, oglui::type_slider)->get_label(), "gain");
+}
+
+// Whether two lookup pictures hold the same pixels.
+bool same_pixels(const picture<4>& a, const picture<4>& b) {
+  const std::size_t bytes = 4 * static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height());
+  return a.width() == b.width() && a.height() == b.height() && std::equal(a.data(), a.data() + bytes, b.data());
+}
+
+// The Curves box, minimised like the other sections: the curve choice over a
+// square editor of the first selected clip's curves.
+TEST_F(clip_editor_window, the_curves_box_offers_the_curve_choice_over_the_editor_sized_by_the_box) {
+  oglui::container* curves = box(254);
+  ASSERT_NE(curves, nullptr);
+  EXPECT_EQ(curves->get_label(), "Curves");
+  EXPECT_TRUE(curves->is_minimized());
+  auto* choice = find<oglui::combo>(256, oglui::type_combo);
+  ASSERT_NE(choice, nullptr);
+  std::vector<std::pair<std::string, int>> entries;
+  for (int i = 0; i < choice->get_item_count(); ++i) entries.emplace_back(choice->get_item(i)->name, choice->get_item(i)->id);
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"Master", 0}, {"Red", 1}, {"Green", 2}, {"Blue", 3}}));
+  auto* plot = find<oglui::color_curves_editor_widget>(255, oglui::type_color_curves_editor);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->get_parent(), curves);
+  curves->restore();
+  EXPECT_EQ(plot->get_size(), oglui::vector2i(curves->get_width() - 4, curves->get_height() - 56));
+  EXPECT_EQ(plot->get_width(), plot->get_height()) << "a square plot";
+
+  // The box made taller by its grip: the editor follows.
+  oglui::event resized = item_event(254, oglui::event_type::resize);
+  resized.a_data = 205;
+  resized.b_data = 400;
+  editor().oglui_callback(resized);
+  EXPECT_EQ(plot->get_size(), oglui::vector2i(201, 344));
+  oglui::event other = item_event(254, oglui::event_type::restore);
+  other.a_data = 300;
+  other.b_data = 300;
+  editor().oglui_callback(other);
+  EXPECT_EQ(plot->get_size(), oglui::vector2i(201, 344)) << "only resize events size the editor";
+
+  // The choice leaves exactly the chosen curve active; other values change nothing.
+  struct choice_case {
+    int value;
+    std::array<bool, 4> active;
+  };
+  for (const choice_case& c : {choice_case{1, {true, false, false, false}}, {2, {false, true, false, false}},
+                               {3, {false, false, true, false}}, {0, {false, false, false, true}},
+                               {4, {false, false, false, true}}, {-1, {false, false, false, true}}}) {
+    oglui::event chosen = item_event(256);
+    chosen.type = oglui::type_combo;
+    chosen.i_value = c.value;
+    editor().oglui_callback(chosen);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(plot->is_curve_active(k), c.active[static_cast<std::size_t>(k)]) << c.value << " " << k;
+  }
+}
+
+TEST_F(clip_editor_window, an_edit_of_the_curves_reaches_the_clips_correction_as_one_undo_step_per_gesture) {
+  using point = color_curves::point;
+  auto clip = select_clip(1, clip_kind_media);
+  ASSERT_NE(clip->state.ccs, nullptr);
+  const color_curves::curve bent{point(0, 0), point(0.5, 0.7), point(1, 1)};
+  clip->state.ccs->curves.curves[color_curves::master] = bent;
+  clip->state.ccs->curves.update_identity_flag();
+  auto* plot = find<oglui::color_curves_editor_widget>(255, oglui::type_color_curves_editor);
+  ASSERT_NE(plot, nullptr);
+  refresh();
+  EXPECT_EQ(plot->get_curves().curves, color_curves::identity().curves) << "a minimised box is not refreshed";
+  box(254)->restore();
+  refresh();
+  EXPECT_EQ(plot->get_curves().curves[color_curves::master], bent) << "the open box shows the clip's curves";
+
+  // A press, then two drag steps: the clip takes each, one undo step in all.
+  const auto curves_event = [&](const color_curves::curve& master, bool start) {
+    color_curves sent;
+    sent.curves[color_curves::master] = master;
+    oglui::event e = item_event(255);
+    e.type = oglui::type_color_curves_editor;
+    e.string_id = plot->get_string_id();
+    e.b_value = start;
+    e.s_value = oglui::detail::color_curves_text(sent);
+    e.event_name = "Color Curves";
+    editor().oglui_callback(e);
+  };
+  const color_curves::curve pressed{point(0, 0), point(0.25, 0.25), point(0.5, 0.7), point(1, 1)};
+  const color_curves::curve dragged{point(0, 0), point(0.25, 0.6), point(0.5, 0.7), point(1, 1)};
+  const std::size_t steps = singleton<undo_manager>::get_instance()->get_undo_count();
+  curves_event(pressed, true);
+  curves_event({point(0, 0), point(0.25, 0.4), point(0.5, 0.7), point(1, 1)}, false);
+  curves_event(dragged, false);
+  EXPECT_EQ(singleton<undo_manager>::get_instance()->get_undo_count(), steps + 1);
+  const color_correction& correction = *clip->state.ccs;
+  EXPECT_EQ(correction.curves.curves[color_curves::master], dragged);
+  EXPECT_FALSE(correction.curves.is_identity);
+  EXPECT_TRUE(same_pixels(correction.curves.lookup_picture, color_curves::build_lookup_picture(correction.curves.curves)))
+      << "the lookup picture is rebuilt";
+  const int at_quarter = correction.curves.lookup_picture.data()[64 * 4 + 3];
+  EXPECT_NEAR(at_quarter, 153, 2) << "the master channel at x = 0.25 reads the dragged point's 0.6";
+  refresh();
+  EXPECT_EQ(plot->get_curves().curves[color_curves::master], bent)
+      << "the editor, which sent the curves, is not given them again (it would drop the point it drags)";
+
+  // Unreadable curves change nothing and are logged.
+  oglui::event broken = item_event(255);
+  broken.type = oglui::type_color_curves_editor;
+  broken.string_id = plot->get_string_id();
+  broken.b_value = true;
+  broken.s_value = "2 0 0 1";
+  editor().oglui_callback(broken);
+  EXPECT_EQ(clip->state.ccs->curves.curves[color_curves::master], dragged);
+  EXPECT_EQ(singleton<undo_manager>::get_instance()->get_undo_count(), steps + 1);
+
+  // Undone: the clip's curves as they were before the press.
+  singleton<undo_manager>::get_instance()->undo();
+  auto undone = seq->get_single_selected_container();
+  ASSERT_NE(undone, nullptr);
+  ASSERT_NE(undone->state.ccs, nullptr);
+  EXPECT_EQ(undone->state.ccs->curves.curves[color_curves::master], bent);
+  EXPECT_TRUE(same_pixels(undone->state.ccs->curves.lookup_picture,
+                          color_curves::build_lookup_picture(undone->state.ccs->curves.curves)));
+  refresh();
+  // Redone from elsewhere: the next refresh gives the editor the clip's curves.
+  singleton<undo_manager>::get_instance()->redo();
+  refresh();
+  EXPECT_EQ(plot->get_curves().curves[color_curves::master], dragged);
 }
 
 TEST_F(clip_editor_window, arrow_keys_move_the_clip_and_p_resets_only_through_an_enabled_button) {

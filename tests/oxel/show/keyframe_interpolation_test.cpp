@@ -234,6 +234,58 @@ TEST_F(keyframes, the_update_gives_the_curve_value_in_any_order_and_after_any_ed
   EXPECT_NE(c.values.position_x, before);
 }
 
+// A frame exactly on a keyframe, reached from the piece that ends there or the
+// one that starts there, takes that keyframe's value as it stands, whatever
+// was edited since the piece was kept: the keyframe's value, a keyframe put
+// before it on the same frame, the keyframe moved off the frame or deleted.
+TEST_F(keyframes, the_update_on_a_keyframe_gives_its_value_after_any_edit) {
+  const struct {
+    const char* name;
+    std::function<void(layer_container&, container_keyframe*)> edit;
+  } edits[] = {
+      {"nothing", [](layer_container&, container_keyframe*) {}},
+      {"its value", [](layer_container&, container_keyframe* k) { k->d_value = -3.5; }},
+      {"moved a frame later", [](layer_container&, container_keyframe* k) { k->time = at_frames(5 + 21); }},
+      {"another keyframe on its frame before it",
+       [](layer_container& c, container_keyframe*) {
+         auto& list = c.keyframe_lists.at(0);
+         auto twin = std::make_unique<container_keyframe>(*list[1]);
+         twin->d_value = 9.0;
+         list.insert(list.begin() + 1, std::move(twin));
+       }},
+      {"deleted",
+       [](layer_container& c, container_keyframe* k) {
+         k->selected = true;
+         c.delete_selected_keyframes();
+       }},
+  };
+  const std::vector<double> approaches[] = {{15.0, 19.5}, {30.0, 25.0}};
+  for (const auto& e : edits) {
+    for (const std::vector<double>& approach : approaches) {
+      SCOPED_TRACE(std::string(e.name) + (approach[0] < 20.0 ? ", from before" : ", from after"));
+      layer_container c;
+      c.start = at_frames(5);
+      c.set_keyframes_enabled(0, true);
+      c.set_default_value(0, 0.5);
+      for (const double frames : {10.0, 20.0, 35.0}) {
+        container_keyframe* k = c.add_keyframe_at(at_frames(5 + frames), 0);
+        ASSERT_NE(k, nullptr);
+        k->d_value = frames / 10.0;
+      }
+      container_keyframe* k20 = c.find_keyframe_at(at_frames(25), 0);
+      ASSERT_NE(k20, nullptr);
+      // The piece from 10 to 20, or from 20 to 35, is kept by the frames before.
+      for (const double frames : approach) c.apply_keyframed_values(at_frames(5 + frames));
+      e.edit(c, k20);
+      const timing::time t = at_frames(5 + 20);
+      c.apply_keyframed_values(t);
+      double expected = 0.0;
+      ASSERT_TRUE(c.get_keyframed_value(t, 0, expected));
+      EXPECT_EQ(c.values.position_x, expected);
+    }
+  }
+}
+
 TEST_F(keyframes, set_keyframe_writes_the_record_into_the_keyframe_at_its_time) {
   layer_container c;
   c.start = at_frames(10);

@@ -51,5 +51,42 @@ TEST(free_ports, runs_drawn_one_after_another_never_share_a_port) {
   }
 }
 
+// A run tried where ports already lie: one this process handed out (nothing
+// has bound it yet, so a bind alone finds it free), one a socket holds, one
+// of the caller's `taken`, the fixed port in the range; each is refused.
+TEST(free_ports, a_run_is_refused_where_a_port_was_handed_out_is_bound_taken_or_fixed) {
+  std::set<int> handed;
+  const int given = free_port_run(2, handed);
+  ASSERT_NE(given, 0);
+  // Bound here, never handed out (the kernel chose it).
+  raw_fd held = bind_udp_on_loopback(0);
+  ASSERT_TRUE(held);
+  const int bound_at = local_port_of(held.get());
+  // Let go again, never handed out: refused only for being in `taken`.
+  const int own_taken = [] {
+    raw_fd probe = bind_udp_on_loopback(0);
+    return probe ? local_port_of(probe.get()) : 0;
+  }();
+  ASSERT_NE(own_taken, 0);
+  struct run_case {
+    const char* what;
+    int first, count;
+  };
+  const run_case refused[] = {
+      {"the same run again", given, 2},
+      {"its second port alone", given + 1, 1},
+      {"a run that ends on its first port", given - 2, 3},
+      {"a port a socket holds", bound_at, 1},
+      {"a port among the caller's taken", own_taken, 1},
+      {"the fixed port in the range", fixed_ports_in_range[0], 1},
+  };
+  for (const run_case& c : refused) {
+    SCOPED_TRACE(c.what);
+    std::set<int> taken = {own_taken};
+    EXPECT_FALSE(take_port_run(c.first, c.count, taken));
+    EXPECT_EQ(taken, (std::set<int>{own_taken}));
+  }
+}
+
 }  // namespace
 }  // namespace oxel::test

@@ -36,8 +36,19 @@ class bundle_adjustment_lbfgs final : public bundle_adjustment {
   std::vector<double> pack() const;
   void unpack(const std::vector<double>& x);
 
+  // An observation of a device whose point is in the point map, with the
+  // index of the point's first coordinate in x.
+  struct observed_point {
+    observation seen;
+    std::size_t point_at;
+  };
+  // Per device, in device order, its observed points in point id order; made
+  // by prepare, as the maps keep their entries for the whole solve.
+  void link_observations();
+
   // Point id -> index of its first coordinate in the parameter vector.
   std::map<std::uint64_t, std::size_t> point_index_;
+  std::vector<std::vector<observed_point>> observed_points_;
   double observation_scale_ = 1.0;
 };
 

@@ -91,6 +91,7 @@ class device_resection {
   using ids = std::vector<std::uint64_t>;
 
   bool is_planar() const;
+  // Fits the correspondences at these positions of the id-ordered lists below.
   bool fit(const ids& chosen, projection_model& model, double& error) const;
   bool estimate_with_ransac(const ids& candidates, double& error);
   void refine_model();
@@ -98,6 +99,11 @@ class device_resection {
   settings settings_;
   problem problem_;
   projection_model model_;
+  // The correspondences of the last compute in ascending id order: the
+  // estimators work on positions in these lists instead of map lookups.
+  ids ids_;
+  std::vector<math::vector<3, double>> points_;
+  std::vector<math::vector<2, double>> pixels_;
 };
 
 }  // namespace oxel::calibration

@@ -81,8 +81,11 @@ class LBFGS {
   // Minimises from x; x holds the last evaluated point on return. The history
   // size is clamped to the size of x, and the clamped value kept for later
   // calls. Both callbacks are called on this thread and destroyed before the
-  // call returns.
-  Result minimize(std::vector<double>& x, Evaluate evaluate, Progress progress = {});
+  // call returns. A caller whose gradient is zero in every entry from
+  // `moving` on (values it holds fixed) may say so: the run is the same, with
+  // the vector work confined to the entries before it.
+  Result minimize(std::vector<double>& x, Evaluate evaluate, Progress progress = {},
+                  std::size_t moving = SIZE_MAX);
 
   const Parameters& parameters() const { return parameters_; }
 
@@ -110,8 +113,9 @@ class LBFGS {
 
   // One call of the search: status -1 asks for f and g at the new x and a
   // further call; 1 accepts the step; 0 and 2 to 6 end the search without it.
-  void line_search(std::size_t n, double* x, double f, const double* g, const double* d, double& step, int& status,
-                   double* x0, const double* initial_slope);
+  // Entries from n on (of `length`) keep a zero direction and never move.
+  void line_search(std::size_t n, std::size_t length, double* x, double f, const double* g, const double* d,
+                   double& step, int& status, double* x0, const double* initial_slope);
   // The safeguarded step of the trial interval (stx, sty) and its update.
   void line_search_step(double& stx, double& fx, double& dx, double& sty, double& fy, double& dy, double& stp,
                         double fp, double dp, bool& bracketed, double stpmin, double stpmax);

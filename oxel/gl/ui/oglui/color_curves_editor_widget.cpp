@@ -34,6 +34,24 @@ std::string color_curves_text(const color_curves& curves) {
   return out.str();
 }
 
+bool read_color_curves_text(const std::string& text, std::array<color_curves::curve, color_curves::count>& curves) {
+  std::array<color_curves::curve, color_curves::count> read;
+  std::istringstream in(text);
+  for (color_curves::curve& curve : read) {
+    long long count = 0;
+    if (!(in >> count) || count < 0 || count > color_curves::max_points) return false;
+    curve.reserve(static_cast<std::size_t>(count));
+    for (long long i = 0; i < count; ++i) {
+      double x = 0.0;
+      double y = 0.0;
+      if (!(in >> x >> y)) return false;
+      curve.emplace_back(x, y);
+    }
+  }
+  curves = std::move(read);
+  return true;
+}
+
 }  // namespace detail
 
 color_curves_editor_widget::color_curves_editor_widget(const std::string& label, int id)

@@ -84,6 +84,10 @@ namespace detail {
 // Each curve's point count, then x and y of each point, every number followed
 // by a blank; numbers that are not finite are written as 0.
 std::string color_curves_text(const color_curves& curves);
+// Reads that text back into four curves; false, with `curves` untouched, when
+// a count or a coordinate is missing or unreadable or a count is negative or
+// above `color_curves::max_points`.
+bool read_color_curves_text(const std::string& text, std::array<color_curves::curve, color_curves::count>& curves);
 
 }  // namespace detail
 

@@ -471,5 +471,54 @@ TEST_F(quad_transfer_panel, no_selection_leaves_the_quad_groups_empty) {
   }
 }
 
+// The two forms of the panel: its container stacks what it receives; the
+// two-column form sets the scales with the quad list beside the column of
+// the selected quad, and the add and delete buttons stand side by side.
+TEST_F(quad_transfer_panel, the_panel_stacks_its_groups_or_sets_two_columns_side_by_side) {
+  const auto group = [&](int offset) {
+    return dynamic_cast<oglui::container*>(panel.find_item(base + offset, oglui::type_widget));
+  };
+  const auto label_of = [](oglui::item* it) { return it != nullptr ? it->get_label() : std::string("(none)"); };
+  // The panel's groups, without the item that links the panel to the effect.
+  const auto groups_of = [](const oglui::container& c) {
+    std::vector<oglui::item*> groups;
+    for (oglui::item* it : c.get_items())
+      if (oglui::as_container(it) != nullptr) groups.push_back(it);
+    return groups;
+  };
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single ? "single column" : "two columns");
+    fx.build_panel(panel, single);
+    EXPECT_EQ(panel.get_layout_mode(), 0) << "the container stacks its children";
+    oglui::container* quads_list = group(2);
+    ASSERT_NE(quads_list, nullptr);
+    auto* buttons = dynamic_cast<oglui::container*>(quads_list->get_item_at_index(0));
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->get_layout_mode(), 1) << "\"add quad\" and \"del quad\" side by side";
+    EXPECT_EQ(label_of(buttons->get_item_at_index(1)), "del quad");
+    EXPECT_EQ(quads_list->get_layout_mode(), 0) << "the buttons over the list";
+    EXPECT_EQ(quads_list->get_max_size().y(), group(1)->get_height()) << "as high as the filled column";
+    const std::vector<oglui::item*> groups = groups_of(panel);
+    if (single) {
+      ASSERT_EQ(groups.size(), 3u);
+      EXPECT_EQ(label_of(groups[0]), "Resolution Scales");
+      EXPECT_EQ(groups[1], quads_list);
+      EXPECT_EQ(groups[2]->get_id(), base + 1);
+      continue;
+    }
+    ASSERT_EQ(groups.size(), 1u);
+    auto* columns = dynamic_cast<oglui::container*>(groups[0]);
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->get_layout_mode(), 1) << "the two columns side by side";
+    ASSERT_EQ(columns->get_item_count(), 2);
+    auto* left = dynamic_cast<oglui::container*>(columns->get_item_at_index(0));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->get_layout_mode(), 0);
+    EXPECT_EQ(label_of(left->get_item_at_index(0)), "Resolution Scales");
+    EXPECT_EQ(left->get_item_at_index(1), quads_list);
+    EXPECT_EQ(columns->get_item_at_index(1)->get_id(), base + 1) << "the selected quad's column";
+  }
+}
+
 }  // namespace
 }  // namespace oxel::media::fx

@@ -77,6 +77,34 @@ TEST(color_curves_text, lists_each_curve_count_then_its_points_in_default_notati
   EXPECT_EQ(detail::color_curves_text(c), "0 2 0.333333 0 0 0.5 0 0 ");
 }
 
+TEST(color_curves_text, reads_back_what_it_writes_and_refuses_broken_text_untouched) {
+  const color_curves written = test_curves();
+  std::array<color_curves::curve, color_curves::count> read;
+  ASSERT_TRUE(detail::read_color_curves_text(detail::color_curves_text(written), read));
+  EXPECT_EQ(read, written.curves);
+  ASSERT_TRUE(detail::read_color_curves_text("0 1 0.5 0.25 0 3 0 0 0.5 0.75 1 1", read));
+  EXPECT_EQ(read[1], (color_curves::curve{point(0.5, 0.25)}));
+  EXPECT_EQ(read[3].size(), 3u);
+
+  struct broken_case {
+    const char* text;
+    const char* why;
+  };
+  const broken_case broken[] = {
+      {"", "no count"},
+      {"2 0 0 1 1 2 0 0 1 1 2 0 0 1 1", "a curve missing"},
+      {"2 0 0 1 1 2 0 0 1 1 2 0 0 1 1 2 0 0 1", "a coordinate missing"},
+      {"2 0 0 1 1 x 0 0 1 1 2 0 0 1 1 2 0 0 1 1", "a count that is no number"},
+      {"-1 2 0 0 1 1 2 0 0 1 1 2 0 0 1 1", "a negative count"},
+      {"4097 0 0", "a count above the limit"},
+  };
+  const auto before = read;
+  for (const broken_case& c : broken) {
+    EXPECT_FALSE(detail::read_color_curves_text(c.text, read)) << c.why;
+    EXPECT_EQ(read, before) << c.why;
+  }
+}
+
 TEST_F(curves_editor_test, is_a_256_pixel_square_of_type_33_editing_only_the_master_curve) {
   EXPECT_EQ(editor->get_type(), 33);
   EXPECT_EQ(editor->get_size(), vector2i(256, 256));
