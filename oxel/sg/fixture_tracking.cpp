@@ -6,6 +6,7 @@
 #include "oxel/sg/fixture_tracking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -39,11 +40,19 @@ vector3 normalised(const vector3& v) {
   return l > 0.001 ? vector3{v[0] / l, v[1] / l, v[2] / l} : v;
 }
 
-// The direction of a control: the I/O mode of its break (0 without one).
-int direction_of(const io::dmx::artnet_fixture& f, const io::dmx::fixture_control& c) {
-  const auto mode = f.io_modes.find(c.break_group_value_);
-  return mode != f.io_modes.end() ? mode->second : io::dmx::io_mode_inactive;
+// The I/O modes of breaks 1 to 8: read on the private copy when there is
+// one, else through the node. Either way a break without a mode is given
+// one (input), so that a later change to output counts as a release.
+std::array<int, 8> break_directions(io::artnet& fixtures, io::dmx::artnet_fixture* copy, std::int32_t fixture_id) {
+  std::array<int, 8> modes{};
+  for (int b = 1; b <= 8; ++b)
+    modes[static_cast<std::size_t>(b - 1)] =
+        copy != nullptr ? copy->get_io_mode(b) : fixtures.get_fixture_io_mode(fixture_id, b);
+  return modes;
 }
+
+// Input and output together count as input here.
+bool takes_input(int mode) { return mode == io::dmx::io_mode_input || mode == io::dmx::io_mode_input_output; }
 
 // The range of the fixture's first control of a type; the fallback without one.
 std::pair<double, double> range_of(const io::dmx::artnet_fixture& f, std::int32_t type, double lo, double hi) {
@@ -188,13 +197,7 @@ void sg_ui::fixture_tracking() {
     fixture_tracking_state& state = fixture_tracking_states_[p->get_id()];
     if (created == fixture_tracking_states_.end() && first_frame) {
       state.tracking = key->fix_st_enable;
-      if (channel_release && has_fixture) {
-        std::size_t i = 0;
-        for (const auto& [k, c] : fixture->fixture_template.controls) {
-          if (i >= 8) break;
-          state.directions[i++] = direction_of(*fixture, c);
-        }
-      }
+      if (channel_release) state.directions = break_directions(fixtures, fixture.get(), key->fix_id);
     }
     const auto reset_outputs = [&] {
       if (has_fixture) fixture->apply_dmx_fill(fixtures.get_dmx_fill());
@@ -204,16 +207,13 @@ void sg_ui::fixture_tracking() {
       if (!key->fix_st_enable) reset_outputs();
       state.tracking = key->fix_st_enable;
     }
-    if (channel_release && has_fixture) {
-      std::size_t i = 0;
-      for (const auto& [k, c] : fixture->fixture_template.controls) {
-        if (i >= 8) break;
-        const int now_direction = direction_of(*fixture, c);
-        if (state.directions[i] == io::dmx::io_mode_input && now_direction == io::dmx::io_mode_output &&
-            !key->fix_st_enable)
-          reset_outputs();
-        state.directions[i++] = now_direction;
-      }
+    if (channel_release) {
+      const std::array<int, 8> now_directions = break_directions(fixtures, fixture.get(), key->fix_id);
+      bool released = false;
+      for (std::size_t i = 0; i < now_directions.size(); ++i)
+        released = released || (takes_input(state.directions[i]) && now_directions[i] == io::dmx::io_mode_output);
+      if (released && !key->fix_st_enable) reset_outputs();
+      state.directions = now_directions;
     }
     sg::view_control& view = *key->get_current_view();
     if (key->fix_target_diameter == 0.0 && state.diameter > 0.0 && has_fixture) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace oxel::sg {
@@ -19,8 +20,8 @@ double large_move_darkness(std::int64_t elapsed, std::int64_t ease_in, std::int6
 struct fixture_tracking_state {
   bool tracking = false;
   double diameter = 0.0;
-  // The directions of the fixture's controls 1 to 8 (0 unknown).
-  int directions[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  // The I/O modes of the fixture's breaks 1 to 8 (0 unknown).
+  std::array<int, 8> directions{};
 };
 
 }  // namespace oxel::sg

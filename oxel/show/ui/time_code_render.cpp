@@ -70,10 +70,12 @@ void time_code_interface::render_ltc() {
         code = decoder->get_last_code();
         stamp = decoder->get_last_stamp();
         break;
-      case 1:
-        if (const io::midi_time_code* midi = singleton<io::midi_interface>::get_instance()->get_time_code(input->midi))
-          code = midi->get_code();
+      case 1: {
+        // An input that is missing or does not open keeps its last code.
+        io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+        if (midi.get_time_code(input->midi) != nullptr) code = midi.get_input_time_code(input->midi);
         break;
+      }
       case 2:
         code = system_clock_code(local_clock ? local_clock() : date_time::get_local_time(), *input);
         break;

@@ -127,6 +127,30 @@ TEST_F(fixture_services, io_modes_of_an_absent_break_become_an_input_only_when_r
   }
 }
 
+TEST_F(fixture_services, saving_by_the_save_mode_copies_the_live_list_into_the_current_or_every_preset) {
+  struct row {
+    int save_mode;
+    std::array<std::int32_t, 2> saved_fix_ids;  // presets 0 and 1 afterwards
+  };
+  const row rows[] = {{0, {-1, -1}}, {1, {-1, 77}}, {2, {77, 77}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.save_mode);
+    manager.clear();
+    const std::int32_t head = node.create_fixture_by_code(dmx::artnet_fixture_manager::blizzard_code, "", false);
+    manager.add_preset();
+    ASSERT_EQ(manager.presets.size(), 2u);
+    manager.select_preset(1);
+    manager.save_mode = r.save_mode;
+    node.set_fixture_fix_id(head, 77);
+    node.apply_save_mode();
+    for (std::size_t p = 0; p < 2; ++p) {
+      ASSERT_EQ(manager.presets[p].fixtures.size(), 1u);
+      EXPECT_EQ(manager.presets[p].fixtures[0]->fix_id, r.saved_fix_ids[p]) << "preset " << p;
+    }
+    EXPECT_EQ(node.get_fixture_fix_id(head), 77) << "the live list itself stays";
+  }
+}
+
 TEST_F(fixture_services, a_copy_goes_back_only_onto_a_fixture_of_its_kind) {
   const std::int32_t yoke = node.create_fixture_by_code(dmx::artnet_fixture_manager::zap_yoke_code, "Yoke", false);
   const std::int32_t head = node.create_fixture_by_code(dmx::artnet_fixture_manager::blizzard_code, "Head", false);

@@ -26,6 +26,7 @@ using vector3 = math::vector<3, double>;
 constexpr double pi = 3.14159265358979323846;
 constexpr int fixture_id = 8801;
 constexpr int new_fade_option = 52;
+constexpr int channel_release_option = 48;
 
 io::dmx::artnet_fixture_manager& fixtures() { return singleton<io::artnet>::get_instance()->get_fixture_manager(); }
 io::dmx::artnet_fixture fixture_now() {
@@ -91,6 +92,7 @@ class fixture_tracking : public ::testing::Test {
   }
   void TearDown() override {
     config_singleton::set_static_menu_state(new_fade_option, false);
+    config_singleton::set_static_menu_state(channel_release_option, true);
     fixtures().clear();
     timing::set_time_source(nullptr);
   }
@@ -235,6 +237,59 @@ TEST_F(fixture_tracking, a_lost_target_fades_only_with_the_new_fade_options_and_
   frame();
   EXPECT_TRUE(light->is_fading()) << "the light fades out";
   EXPECT_DOUBLE_EQ(fixture_now().get_intensity(), 1.0) << "and shows its opacity";
+}
+
+TEST_F(fixture_tracking, a_break_released_from_input_to_output_while_not_tracking_goes_to_the_dmx_fill_once) {
+  // Shading on: the light works on a copy of the fixture; off: it reads the
+  // break modes through the node. Input and output together count as input.
+  struct row {
+    bool shading;
+    int first_mode;
+  };
+  const row rows[] = {{true, io::dmx::io_mode_input}, {false, io::dmx::io_mode_input},
+                      {false, io::dmx::io_mode_input_output}};
+  config_singleton::set_static_menu_state(channel_release_option, true);
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "shading " << r.shading << ", break 1 first in mode " << r.first_mode);
+    scene_graph fresh;
+    auto* head = dynamic_cast<projector*>(fresh.add_primitive("Moving Light", nullptr));
+    ASSERT_NE(head, nullptr);
+    projector_animation_key* k = head->get_current_projector_key();
+    ASSERT_NE(k, nullptr);
+    k->fix_id = fixture_id;
+    k->fix_st_enable = false;
+    head->enable_shading = r.shading;
+
+    // A plain level on break 1, which the light neither reads nor writes.
+    io::dmx::artnet_fixture f = fixture_now();
+    io::dmx::fixture_control level;
+    level.control_type = 40;
+    level.dmx_channel = 9;
+    level.max_value = 255.0;
+    level.value = 7.0;
+    f.fixture_template.set_control(level);
+    f.io_modes = {{1, r.first_mode}};
+    singleton<io::artnet>::get_instance()->copy_fixture_from(f.id, &f);
+    singleton<io::artnet>::get_instance()->set_dmx_fill(51);
+    const auto level_now = [] { return fixture_now().fixture_template.controls.at(9).value; };
+
+    fresh.sg_ui_.fixture_tracking();
+    EXPECT_EQ(fixture_now().io_modes.at(5), io::dmx::io_mode_input) << "a break without a mode becomes an input";
+    EXPECT_DOUBLE_EQ(level_now(), 7.0);
+
+    f = fixture_now();
+    f.set_io_mode(io::dmx::io_mode_output, 1);
+    singleton<io::artnet>::get_instance()->copy_fixture_from(f.id, &f);
+    fresh.sg_ui_.fixture_tracking();
+    EXPECT_DOUBLE_EQ(level_now(), 51.0) << "the released output goes to the fill";
+
+    f = fixture_now();
+    f.fixture_template.controls.at(9).value = 99.0;
+    singleton<io::artnet>::get_instance()->copy_fixture_from(f.id, &f);
+    fresh.sg_ui_.fixture_tracking();
+    EXPECT_DOUBLE_EQ(level_now(), 99.0) << "only the change resets";
+  }
+  singleton<io::artnet>::get_instance()->set_dmx_fill(255);
 }
 
 }  // namespace

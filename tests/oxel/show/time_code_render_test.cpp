@@ -16,6 +16,7 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/timing/frame_rate.h"
+#include "platform/midi/midi_system.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/fake_clock.h"
@@ -114,6 +115,40 @@ TEST_F(time_code_inputs_test, a_midi_input_without_a_device_keeps_its_code_and_s
   EXPECT_EQ(input->current_timecode, 1020304);
   EXPECT_EQ(log.count(INFO, io::midi_interface::no_device_message), 1);
   EXPECT_EQ(singleton<io::midi_interface>::get_instance()->get_time_code(3), nullptr);
+}
+
+TEST_F(time_code_inputs_test, a_midi_input_takes_the_time_code_its_device_put_together) {
+  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+  struct restore {
+    io::midi_interface& midi;
+    ~restore() { midi.set_system(nullptr); }
+  } restored{midi};
+  auto system = std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"Keys", "MTC In"});
+  const auto ports = system->get_state();
+  midi.set_system(std::move(system));
+  input->mode = 1;
+  input->midi = 1;
+  input->current_timecode = 42;
+  panel.render_ltc();
+  EXPECT_EQ(input->current_timecode, 0) << "the port opened, nothing heard yet";
+
+  ASSERT_NE(midi.get_time_code(0), nullptr) << "the other port open too";
+  // 01:02:03:04 as a full frame (30 fps in the hours byte).
+  ASSERT_TRUE(ports->send(1, {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x61, 0x02, 0x03, 0x04, 0xF7}));
+  ASSERT_TRUE(ports->send(0, {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x69, 0x09, 0x09, 0x09, 0xF7}));
+  input->last_change_stamp = 0;
+  panel.render_ltc();
+  EXPECT_EQ(input->current_timecode, 1020304) << "the selected input's code, not the other port's";
+  EXPECT_GT(input->last_change_stamp, 0) << "a new code is a change";
+
+  // Then 05:06:07:08 as eight quarter frames.
+  const int fields[] = {8, 7, 6, 5 | 3 << 5};
+  for (int piece = 0; piece < 8; ++piece) {
+    const int nibble = piece % 2 == 0 ? fields[piece / 2] & 0x0F : fields[piece / 2] >> 4;
+    ASSERT_TRUE(ports->send(1, {0xF1, static_cast<unsigned char>(piece << 4 | nibble)}));
+  }
+  panel.render_ltc();
+  EXPECT_EQ(input->current_timecode, 5060708);
 }
 
 // The display drawn into its texture under the test display.
