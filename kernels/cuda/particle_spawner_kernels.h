@@ -8,7 +8,8 @@
 
 // The continuous spawner's per-particle work: the source particles write
 // spawn requests through one counter, the spawned pool's free slots take
-// them from the last one down.
+// them from the last one down. Each keeps its own copy of the clusters so
+// that their pointers stay in registers.
 namespace cuda_kernels::spawning {
 
 template <class T>
@@ -18,8 +19,8 @@ const T& param(void* const* params, int index) {
 
 // (source cluster, requests, spawn data, counter, n of the source, n of the pool)
 struct spawner_source {
-  const particle_cluster& c;
-  const particle_cluster& requests;
+  const particle_cluster c;
+  const particle_cluster requests;
   particle_continuous_spawner_data data;
   std::int32_t* counter;
   std::int32_t n;
@@ -57,8 +58,8 @@ struct spawner_source {
 
 // (pool, requests, spawn data, rules, counter, n)
 struct spawner_spawned {
-  const particle_cluster& c;
-  const particle_cluster& requests;
+  const particle_cluster c;
+  const particle_cluster requests;
   particle_continuous_spawner_data data;
   particle_emit_rules rules;
   std::int32_t* counter;
