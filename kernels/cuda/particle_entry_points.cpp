@@ -26,7 +26,9 @@ const T& arg(void* const* params, int index) {
 }
 
 // A kernel is a record of its launch's parameters with one call per item;
-// the block form runs a block's items in one loop.
+// the block form runs a block's items in one loop. Kernels keep their own
+// copy of a cluster (a few pointers): the items' byte stores could otherwise
+// change its pointers, and the compiler would load them again each item.
 template <class Kernel>
 void per_thread(const pc::thread_position& at, void* const* params) {
   const Kernel k(params);
@@ -36,8 +38,10 @@ void per_thread(const pc::thread_position& at, void* const* params) {
 template <class Kernel>
 void per_block(const pc::thread_position& block, void* const* params) {
   const Kernel k(params);
-  const std::int32_t first = static_cast<std::int32_t>(block.block_idx.x * block.block_dim.x);
-  for (std::uint32_t t = 0; t < block.block_dim.x; ++t) k(first + static_cast<std::int32_t>(t));
+  // Locals: the items' byte stores could otherwise be the block's size.
+  const std::uint32_t count = block.block_dim.x;
+  const std::int32_t first = static_cast<std::int32_t>(block.block_idx.x * count);
+  for (std::uint32_t t = 0; t < count; ++t) k(first + static_cast<std::int32_t>(t));
 }
 
 void park(particle_point_render_data& v) { v.x = v.y = v.z = parked_coordinate; }
@@ -67,7 +71,7 @@ float length(const float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v
 // ---- Selection ----
 
 struct pre_process {
-  const particle_cluster& c;
+  const particle_cluster c;
   const std::uint32_t* masks;
   std::int32_t mask_count;
   std::int32_t n;
@@ -108,7 +112,7 @@ int test_condition(const particle_cluster& c, std::int32_t i, const parameter_co
 }
 
 struct conditions_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   const parameter_conditions& conditions;
   std::int32_t n;
   explicit conditions_apply(void* const* p)
@@ -141,7 +145,7 @@ struct conditions_apply {
 // ---- Emitter ----
 
 struct emitter_update {
-  const particle_cluster& c;
+  const particle_cluster c;
   std::int32_t n;
   float dt;
   explicit emitter_update(void* const* p)
@@ -183,7 +187,7 @@ void place(const particle_cluster& c, std::int32_t i, const float3& q) {
 }
 
 struct point_locate {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3 q;
   explicit point_locate(void* const* p) : c(arg<particle_cluster>(p, 0)), q(arg<float3>(p, 1)) {}
   void operator()(std::int32_t i) const {
@@ -192,7 +196,7 @@ struct point_locate {
 };
 
 struct segment_locate {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3 a, b;
   explicit segment_locate(void* const* p) : c(arg<particle_cluster>(p, 0)), a(arg<float3>(p, 1)), b(arg<float3>(p, 2)) {}
   void operator()(std::int32_t i) const {
@@ -205,7 +209,7 @@ struct segment_locate {
 };
 
 struct plane_locate {
-  const particle_cluster& c;
+  const particle_cluster c;
   particle_finite_plane_descriptor plane;
   explicit plane_locate(void* const* p)
       : c(arg<particle_cluster>(p, 0)), plane(arg<particle_finite_plane_descriptor>(p, 1)) {}
@@ -226,7 +230,7 @@ struct plane_locate {
 
 // The sphere and the mouse: a uniform direction, a uniform distance.
 struct sphere_locate {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3 center;
   float radius;
   explicit sphere_locate(void* const* p)
@@ -253,7 +257,7 @@ struct sphere_locate {
 };
 
 struct texture_locate {
-  const particle_cluster& c;
+  const particle_cluster c;
   particle_texture_data data;
   std::int32_t mode;
   float max_velocity;
@@ -289,7 +293,7 @@ struct texture_locate {
 };
 
 struct primitive_locate {
-  const particle_cluster& c;
+  const particle_cluster c;
   cuda_primitive primitive;
   explicit primitive_locate(void* const* p) : c(arg<particle_cluster>(p, 0)), primitive(arg<cuda_primitive>(p, 1)) {}
   void operator()(std::int32_t i) const {
@@ -318,7 +322,7 @@ struct primitive_locate {
 struct point_render {
   particle_point_render_data* vertices;
   const particle_booster_data* booster;
-  const particle_cluster& c;
+  const particle_cluster c;
   std::int32_t n;
   std::int32_t offset;
   const particle_light_data* lights;
@@ -360,7 +364,7 @@ struct point_render {
 struct trail_render {
   particle_trail_render_data* vertices;
   const particle_booster_data* booster;
-  const particle_cluster& c;
+  const particle_cluster c;
   std::int32_t n;
   std::int32_t offset;
   explicit trail_render(void* const* p)
@@ -393,7 +397,7 @@ struct sprite_render {
   particle_sprite_render_data* vertices;
   const particle_sprite_data* slots;
   const particle_booster_data* booster;
-  const particle_cluster& c;
+  const particle_cluster c;
   std::int32_t n;
   std::int32_t offset;
   float k;

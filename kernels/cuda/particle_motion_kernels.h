@@ -8,7 +8,8 @@
 
 // The per-particle work of the forces, the colorizer and the collisions: one
 // call per particle index, each touching only its own particle. Built from
-// the launch's parameter block in the order of the kernel's parameters.
+// the launch's parameter block in the order of the kernel's parameters; each
+// keeps its own copy of the cluster so that its pointers stay in registers.
 namespace cuda_kernels::motion {
 
 template <class T>
@@ -24,7 +25,7 @@ inline float norm(const float3& a) { return std::sqrt(dot(a, a)); }
 
 // (cluster, gravity, n, dt)
 struct gravity_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3 g;
   std::int32_t n;
   float dt;
@@ -38,7 +39,7 @@ struct gravity_apply {
 
 // (cluster, friction, n, dt)
 struct friction_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   float friction;
   std::int32_t n;
   float dt;
@@ -57,7 +58,7 @@ struct friction_apply {
 
 // (cluster, chaos, n, ticks, tick length): one random kick per tick.
 struct chaos_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3 chaos;
   std::int32_t n;
   std::int32_t ticks;
@@ -87,7 +88,7 @@ struct chaos_apply {
 // (cluster, radial data, n, dt): a push falling from the amplitude at the
 // epicentre to nothing at the radius.
 struct radial_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   particle_radial_force_data data;
   std::int32_t n;
   float dt;
@@ -113,7 +114,7 @@ struct radial_apply {
 // (cluster, centre, axis, inflow, axial fall-off, radial fall-off, three
 // matrix rows, n, dt): turns positions about the axis.
 struct vortex_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3 center;
   float3 axis;
   float inflow;
@@ -152,7 +153,7 @@ struct vortex_apply {
 // (cluster, texture data, neighbour distance, force factor, plane, n, dt):
 // the texture's red and green steer along the plane's two axes.
 struct flow_field_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   particle_texture_data texture;
   std::int32_t neighbors;
   float factor;
@@ -213,7 +214,7 @@ struct flow_field_apply {
 // (cluster, interpolator, n, dt): the particle's colour follows the
 // interpolator from now on.
 struct colorizer_apply {
-  const particle_cluster& c;
+  const particle_cluster c;
   float3_interpolator color;
   std::int32_t n;
   explicit colorizer_apply(void* const* p)
@@ -243,7 +244,7 @@ inline float3 bounce_along(const float3& mirrored, const float3& v, float k) {
 
 // (cluster, plane, energy lost, n, dt)
 struct plane_collide {
-  const particle_cluster& c;
+  const particle_cluster c;
   particle_infinite_plane_descriptor plane;
   float energy_lost;
   std::int32_t n;
@@ -271,7 +272,7 @@ struct plane_collide {
 // (cluster, primitive, mode, energy lost, n, dt): 0 the faces, 1 the
 // bounding sphere, any other mode tests nothing.
 struct primitive_collide {
-  const particle_cluster& c;
+  const particle_cluster c;
   cuda_primitive primitive;
   std::int32_t mode;
   float energy_lost;

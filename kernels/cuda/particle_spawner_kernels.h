@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -8,7 +9,8 @@
 
 // The continuous spawner's per-particle work: the source particles write
 // spawn requests through one counter, the spawned pool's free slots take
-// them from the last one down.
+// them from the last one down. Each keeps its own copy of the clusters so
+// that their pointers stay in registers.
 namespace cuda_kernels::spawning {
 
 template <class T>
@@ -18,22 +20,28 @@ const T& param(void* const* params, int index) {
 
 // (source cluster, requests, spawn data, counter, n of the source, n of the pool)
 struct spawner_source {
-  const particle_cluster& c;
-  const particle_cluster& requests;
+  const particle_cluster c;
+  const particle_cluster requests;
   particle_continuous_spawner_data data;
   std::int32_t* counter;
   std::int32_t n;
   std::int32_t pool_n;
+  // The requests counted so far as this record last saw them: read once when
+  // the record is made (a block's start), then raised by its own requests,
+  // so that the items do not all read the line the other blocks write. On one
+  // thread it is the counter itself.
+  mutable std::int32_t seen;
   explicit spawner_source(void* const* p)
       : c(param<particle_cluster>(p, 0)),
         requests(param<particle_cluster>(p, 1)),
         data(param<particle_continuous_spawner_data>(p, 2)),
         counter(param<std::int32_t*>(p, 3)),
         n(param<std::int32_t>(p, 4)),
-        pool_n(param<std::int32_t>(p, 5)) {}
+        pool_n(param<std::int32_t>(p, 5)),
+        seen(std::atomic_ref<std::int32_t>(*counter).load()) {}
   void operator()(std::int32_t i) const {
     std::atomic_ref<std::int32_t> count(*counter);
-    if (count.load() >= n || i >= n || !particle_active(c, i)) return;
+    if (seen >= n || i >= n || !particle_active(c, i)) return;
     // The source particles take the first output of this branch.
     const std::uint8_t d = c.branch_bit_count[i];
     c.branch_bit_count[i] = static_cast<std::uint8_t>(d + 1);
@@ -45,6 +53,7 @@ struct spawner_source {
       const auto spawns = static_cast<std::int32_t>(static_cast<float>(data.spawn_min) + span * r.next() + 0.5f);
       for (std::int32_t k = 0; k < spawns; ++k) {
         const std::int32_t slot = count.fetch_add(1);
+        seen = std::max(seen, slot + 1);
         if (slot >= pool_n) continue;
         if (data.kill_on_spawn != 0) c.life[i] = 0.0f;
         requests.position[slot] = c.position[i];
@@ -57,8 +66,8 @@ struct spawner_source {
 
 // (pool, requests, spawn data, rules, counter, n)
 struct spawner_spawned {
-  const particle_cluster& c;
-  const particle_cluster& requests;
+  const particle_cluster c;
+  const particle_cluster requests;
   particle_continuous_spawner_data data;
   particle_emit_rules rules;
   std::int32_t* counter;
@@ -72,7 +81,12 @@ struct spawner_spawned {
         n(param<std::int32_t>(p, 5)) {}
   void operator()(std::int32_t i) const {
     if (counter == nullptr || i >= n || particle_alive(c, i)) return;
-    const std::int32_t r = std::atomic_ref<std::int32_t>(*counter).fetch_sub(1);
+    // Only this kernel moves the counter during the launch, and only down:
+    // once no request is left, a free slot leaves the shared line alone
+    // instead of taking a number that would come out empty anyway.
+    std::atomic_ref<std::int32_t> requests_left(*counter);
+    if (requests_left.load(std::memory_order_relaxed) <= 0) return;
+    const std::int32_t r = requests_left.fetch_sub(1);
     if (!(r > 0 && r <= n)) return;
     c.position[i] = requests.position[r - 1];
     birth_particle(c, i, rules, c.random_state[i]);

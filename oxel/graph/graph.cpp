@@ -28,7 +28,13 @@ struct graph::evaluation_plan {
   // Scratch of one evaluation.
   std::vector<int> depth;
   std::vector<std::size_t> level_start;
+  // The evaluation order, kept while the input slots and the links it was
+  // found from stay the same (every module's input slot ids, then every
+  // link's four ids): a frame's evaluation then skips the depth search.
   std::vector<std::size_t> order;
+  std::vector<std::int32_t> order_key;
+  std::vector<std::int32_t> key_scratch;
+  bool order_known = false;
 };
 
 graph::graph(std::string name, int id) : name_(std::move(name)), id_(id) {}
@@ -75,6 +81,7 @@ graph::evaluation_plan& graph::get_plan() {
   for (std::size_t i = 0; fresh && i < modules_.size(); ++i) fresh = plan.module_ids[i] == modules_[i]->get_module_id();
   if (fresh) return plan;
   plan.version = lists_version_;
+  plan.order_known = false;
   plan.module_ids.clear();
   std::unordered_map<int, std::size_t> position_of;
   plan.touching.assign(modules_.size(), {});
@@ -122,18 +129,31 @@ int graph::plan_depth(evaluation_plan& plan, std::size_t position) const {
 void graph::evaluate(float dt) {
   evaluation_plan& plan = get_plan();
   const std::size_t count = modules_.size();
-  plan.depth.assign(count, -1);
-  int deepest = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    deepest = std::max(deepest, plan_depth(plan, i));
-    modules_[i]->clear_inputs();
+  // What the order depends on besides the lists: the modules' input slots
+  // and the links' slots.
+  std::vector<std::int32_t>& key = plan.key_scratch;
+  key.clear();
+  for (const auto& m : modules_) {
+    key.push_back(static_cast<std::int32_t>(m->input_slots.size()));
+    for (const graph_slot& in : m->input_slots) key.push_back(in.slot_id);
   }
-  // Level by level, each level in list order (a counting sort by depth).
-  plan.level_start.assign(static_cast<std::size_t>(deepest) + 2, 0);
-  for (std::size_t i = 0; i < count; ++i) ++plan.level_start[static_cast<std::size_t>(plan.depth[i]) + 1];
-  for (std::size_t d = 1; d < plan.level_start.size(); ++d) plan.level_start[d] += plan.level_start[d - 1];
-  plan.order.resize(count);
-  for (std::size_t i = 0; i < count; ++i) plan.order[plan.level_start[static_cast<std::size_t>(plan.depth[i])]++] = i;
+  for (const link& l : links_) key.insert(key.end(), {l.src_module_id, l.src_slot_idx, l.dst_module_id, l.dst_slot_idx});
+  const bool order_kept = plan.order_known && key == plan.order_key;
+  if (!order_kept) {
+    plan.depth.assign(count, -1);
+    int deepest = 0;
+    for (std::size_t i = 0; i < count; ++i) deepest = std::max(deepest, plan_depth(plan, i));
+    // Level by level, each level in list order (a counting sort by depth).
+    plan.level_start.assign(static_cast<std::size_t>(deepest) + 2, 0);
+    for (std::size_t i = 0; i < count; ++i) ++plan.level_start[static_cast<std::size_t>(plan.depth[i]) + 1];
+    for (std::size_t d = 1; d < plan.level_start.size(); ++d) plan.level_start[d] += plan.level_start[d - 1];
+    plan.order.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      plan.order[plan.level_start[static_cast<std::size_t>(plan.depth[i])]++] = i;
+    plan.order_key.swap(key);
+    plan.order_known = true;
+  }
+  for (std::size_t i = 0; i < count; ++i) modules_[i]->clear_inputs();
   for (const std::size_t i : plan.order) {
     graph_module& m = *modules_[i];
     if (!m.is_pass_through()) {

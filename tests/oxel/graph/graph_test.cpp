@@ -151,6 +151,32 @@ TEST_F(graph_test, a_chain_runs_in_depth_order_whatever_the_list_order) {
   EXPECT_EQ(g.get_module_depth(last), 0);
 }
 
+TEST_F(graph_test, the_order_follows_input_slots_changed_between_evaluations) {
+  // Listed sink first: linked, the source runs first; once the sink's input
+  // slot is gone the link arrives nowhere and both run in list order.
+  graph_test_module* sink = add_adder(g, 10.0f);
+  graph_test_module* source = add_adder(g, 1.0f);
+  ASSERT_NE(g.connect(source->get_module_id(), 1, sink->get_module_id(), 0), nullptr);
+  std::vector<int> order;
+  for (graph_test_module* m : {sink, source})
+    m->on_process = [&order, inner = m->on_process](graph_test_module& self, float dt) {
+      order.push_back(self.get_module_id());
+      inner(self, dt);
+    };
+  const std::vector<int> linked{source->get_module_id(), sink->get_module_id()};
+  for (int step = 0; step < 2; ++step) {
+    order.clear();
+    g.reset();
+    g.update(false, 0.1f);
+    EXPECT_EQ(order, linked) << "step " << step;
+  }
+  sink->set_slots({test_slot(5, graph_data_type::numeric, false)}, {test_slot(1, graph_data_type::numeric, true)});
+  order.clear();
+  g.reset();
+  g.update(false, 0.1f);
+  EXPECT_EQ(order, (std::vector<int>{sink->get_module_id(), source->get_module_id()}));
+}
+
 TEST_F(graph_test, values_travel_shared_and_links_into_a_gathering_input_arrive_as_one_array) {
   graph_test_module* a = add_adder(g, 1.0f);
   graph_test_module* b = add_adder(g, 2.0f);
