@@ -332,7 +332,7 @@ void tcp_client::send_messages(std::size_t count, const std::string& host, int p
   for (;;) {
     shared_text text;
     bool in_one_piece = false;
-    if (!send_batch(count)) return;
+    if (!send_batch(count, host, port)) return;
     {
       std::lock_guard lock(client_mutex_);
       if (!in_flight_) {
@@ -360,7 +360,7 @@ constexpr std::size_t batch_byte_limit = 262144;
 
 }  // namespace
 
-bool tcp_client::send_batch(std::size_t& count) {
+bool tcp_client::send_batch(std::size_t& count, const std::string& host, int port) {
   std::vector<shared_text> batch;
   std::string_view parts[SOCKET::max_joined_parts];
   std::size_t part_count = 0;
@@ -409,7 +409,12 @@ bool tcp_client::send_batch(std::size_t& count) {
   in_flight_ = std::move(batch[index]);
   in_flight_line_feed_ = line_feed;
   in_flight_sent_ = done;
-  if (done > 0) socket_.set_packet_in_progress(true);
+  if (done == 0) return false;
+  socket_.set_packet_in_progress(true);
+  if (partial_send_report_->should_report(timing::get_system_time_ms()))
+    socket_.log("tcp_client : [" + host + ":" + std::to_string(port) +
+                    "] took only part of a message; the rest is sent once it reads again" + detail::repeated_note,
+                WARNING);
   return false;
 }
 
