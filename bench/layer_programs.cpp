@@ -8,7 +8,8 @@
 //     the variant's neutral blend program, reading the background from the
 //     target itself where the GL can (else from the bound background), at
 //     corrected 1 (on: brightness, contrast and saturation) its transform
-//     program with the background bound. Counters: "fps" and "Mpixel/s".
+//     program of the stages those settings use, as a layer of them draws
+//     with, over the target in the same way. Counters: "fps" and "Mpixel/s".
 //   ffmpeg_blend/<mode>/<height>/<corrected>/<threads>: libavfilter's `blend`
 //     (all_mode of the same variant) on the same two frames, planar RGB with
 //     alpha; corrected 1 puts `eq` (brightness, contrast, saturation) on the
@@ -49,6 +50,7 @@ extern "C" {
 
 #include "bench/gl_context.h"
 #include "bench/gl_frames.h"
+#include "oxel/media/fx/transform_fx.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 
 namespace {
@@ -118,14 +120,22 @@ void layer_program(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
-  // Uncorrected, a variant reads the pixels below from the target itself
-  // where the GL can, as the show's layers do; the uniforms below have no pan
-  // and no resizing crop.
-  const bool over_target = variant >= 0 && !corrected && oxel::media::fx::can_blend_over_target();
+  // A variant reads the pixels below from the target itself where the GL
+  // can, as the show's layers do; the uniforms below have no pan and no
+  // resizing crop.
+  const bool over_target = variant >= 0 && oxel::media::fx::can_blend_over_target();
   const auto v = static_cast<blend_variant>(std::max(variant, 0));
+  // Corrected, the transform program of the stages a layer of these
+  // settings draws with.
+  oxel::media::fx::transform_fx corrected_layer;
+  corrected_layer.brightness = 0.1;
+  corrected_layer.contrast = 0.2;
+  corrected_layer.saturation = 1.3;
+  const unsigned stages = corrected_layer.used_transform_stages(-1, -1, true, false);
   oxel::gl::cg::fragment_program& program =
       variant < 0   ? oxel::media::fx::straight_program
-      : corrected   ? oxel::media::fx::transform_program(v)
+      : corrected   ? (over_target ? oxel::media::fx::transform_over_target_program(v, stages)
+                               : oxel::media::fx::transform_program(v, stages))
       : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true)
                     : oxel::media::fx::neutral_blend_program(v, true);
   if (!program.is_loaded()) {

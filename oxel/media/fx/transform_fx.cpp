@@ -215,9 +215,45 @@ bool transform_fx::has_neutral_settings(int width, int height, float size_x, flo
   return valid_input(get_inputs(), 2) == nullptr;
 }
 
+unsigned transform_fx::used_transform_stages(float down_x, float down_y, bool with_background,
+                                             bool with_alpha_source) const {
+  namespace stage = transform_stage;
+  const auto outside = [](double v, float low, float high) { return f(v) > high || f(v) < low; };
+  unsigned stages = 0;
+  const auto use = [&](unsigned s, bool used) { stages |= used ? s : 0u; };
+  // The same tests as the program's, on the same single-precision values.
+  use(stage::hsl, outside(lightness, -0.001f, 0.001f) || f(hue) > 0.001f || outside(saturation, 0.99f, 1.01f));
+  use(stage::brightness_contrast, std::abs(f(brightness)) > 0.001f || std::abs(f(contrast)) > 0.001f);
+  // A gain of exactly 1 multiplies nothing.
+  use(stage::gain, f(color_r) != 1.0f || f(color_g) != 1.0f || f(color_b) != 1.0f);
+  use(stage::curves, curves_enabled);
+  use(stage::invert, invert_r || invert_g || invert_b);
+  use(stage::shadows, std::abs(f(shadows_gain)) > 0.001f);
+  use(stage::midtones, std::abs(f(midtones_gain)) > 0.001f);
+  use(stage::highlights, std::abs(f(highlights_gain)) > 0.001f);
+  use(stage::input_levels, f(input_black_level) > 0.0f || f(input_white_level) < 1.0f);
+  use(stage::gamma, outside(gamma_r, 0.999f, 1.001f) || outside(gamma_g, 0.999f, 1.001f) ||
+                           outside(gamma_b, 0.999f, 1.001f));
+  use(stage::output_levels, f(output_black_level) > 0.0f || f(output_white_level) < 1.0f);
+  use(stage::down_filter, !(down_x <= 1.0f && down_y <= 1.0f));
+  use(f(crop_resize) > 0.5f ? stage::resized_crop : stage::plain_crop, true);
+  // At its defaults the alpha stage gives the texel's alpha, times 1 plus 0.
+  use(stage::alpha, !disable_alpha_transfer &&
+                        (with_alpha_source || alpha_from_intensity || show_alpha || alpha_invert ||
+                         f(alpha_contrast) != 1.0f || f(alpha_gamma) != 1.0f || f(alpha_brightness) != 0.0f));
+  use(stage::soft_edge, f(crop_soft_edge) > 0.0f);
+  use(with_background ? stage::background : stage::premultiply, true);
+  return stages;
+}
+
 bool transform_fx::can_blend_over_target(int width, int height, float size_x, float size_y) const {
-  return is_shader_blend_mode(blend_mode) && has_neutral_settings(width, height, size_x, size_y) &&
-         media::fx::can_blend_over_target();
+  // The neutral and the transform programs alike read the background at the
+  // fragment's own pixel.
+  (void)width;
+  (void)height;
+  (void)size_x;
+  (void)size_y;
+  return is_shader_blend_mode(blend_mode) && media::fx::can_blend_over_target();
 }
 
 void transform_fx::apply(int width, int height, float centre_x, float centre_y, float centre_z, float offset_x,
@@ -238,17 +274,24 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const bool neutral = has_neutral_settings(w, h, size_x, size_y);
   last_straight_ = neutral && blend_mode < 10;
   last_neutral_blend_ = neutral && !last_straight_;
-  last_over_target_ = blend_over_target && last_neutral_blend_ && is_shader_blend_mode(blend_mode) &&
+  last_over_target_ = blend_over_target && !last_straight_ && is_shader_blend_mode(blend_mode) &&
                       media::fx::can_blend_over_target();
   if (last_over_target_) back = nullptr;
   // The uniforms as the program gets them: no pan and no resizing crop let
   // the neutral programs read the texel where it is interpolated.
   const bool unpanned = f(crop_pan_x) == 0.0f && f(crop_pan_y) == 0.0f && f(crop_resize) <= 0.5f;
+  const bool with_background = last_over_target_ || (back != nullptr && f(back->get_width()) > 0.0f);
+  last_stages_ = last_straight_ || last_neutral_blend_
+                     ? 0u
+                     : used_transform_stages(down_x, down_y, with_background, alpha_source != nullptr);
+  const blend_variant variant = blend_variant_of(blend_mode);
   gl::cg::fragment_program& program =
-      last_straight_      ? straight_program
-      : last_over_target_ ? neutral_blend_over_target_program(blend_variant_of(blend_mode), unpanned)
-      : last_neutral_blend_ ? neutral_blend_program(blend_variant_of(blend_mode), unpanned)
-                            : transform_program(blend_variant_of(blend_mode));
+      last_straight_ ? straight_program
+      : last_neutral_blend_
+          ? (last_over_target_ ? neutral_blend_over_target_program(variant, unpanned)
+                               : neutral_blend_program(variant, unpanned))
+          : (last_over_target_ ? transform_over_target_program(variant, last_stages_)
+                               : transform_program(variant, last_stages_));
   if (!program.is_loaded()) return;
 
   if (curves_enabled) {
@@ -311,9 +354,12 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const float y0 = centre_y - size_y / 2;
   const float x1 = x0 + size_x;
   const float y1 = y0 + size_y;
-  // A straight or neutral blend draw of whole texels onto whole pixels
-  // samples them nearest.
-  const bool nearest = (last_straight_ || last_neutral_blend_) && source.get_target() == GL_TEXTURE_RECTANGLE &&
+  // A draw of whole texels onto whole pixels samples them nearest; the
+  // transform program reads them at the pixel centres only without a pan,
+  // a resizing crop or the down-filter.
+  const bool at_centres = last_straight_ || last_neutral_blend_ ||
+                          (unpanned && (last_stages_ & transform_stage::down_filter) == 0);
+  const bool nearest = at_centres && source.get_target() == GL_TEXTURE_RECTANGLE &&
                        maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
   std::array<GLint, 2> filters{};
   if (nearest) filters = source.set_filters({GL_NEAREST, GL_NEAREST});

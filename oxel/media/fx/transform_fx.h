@@ -68,18 +68,26 @@ class transform_fx : public light_fx {
   // neutral blend program.
   bool has_neutral_settings(int width, int height, float size_x, float size_y) const;
   // Whether the next `apply` at that size can blend over the bound target's
-  // own pixels: a shader blend mode, neutral settings and a GL that reads a
-  // target's pixels in a program.
+  // own pixels: a shader blend mode and a GL that reads a target's pixels in
+  // a program.
   bool can_blend_over_target(int width, int height, float size_x, float size_y) const;
   // The down-filter factors per axis for drawing input 0 at that size; -1, -1
   // when downscaling_hq is off.
   void get_downscale_factors(int width, int height, float size_x, float size_y, float& fx, float& fy) const;
+  // The stages of the transform entry (transform_stage) that settings use,
+  // for a draw with those down-filter factors, with or without a background
+  // and an alpha source: judged on the values the program gets, as its own
+  // tests of them judge, so a program of these stages draws the same picture.
+  unsigned used_transform_stages(float down_x, float down_y, bool with_background, bool with_alpha_source) const;
   // Whether the last `apply` drew with the straight program.
   bool last_apply_was_straight() const { return last_straight_; }
   // Whether the last `apply` drew with a neutral blend program, and whether
   // that blended over the target's own pixels.
   bool last_apply_was_neutral_blend() const { return last_neutral_blend_; }
   bool last_apply_blended_over_target() const { return last_over_target_; }
+  // The stages of the transform program the last `apply` drew with (0 for
+  // the straight and neutral blend programs).
+  unsigned last_apply_stages() const { return last_stages_; }
 
   // The settings the parameters feed.
   double brightness = 0.0;
@@ -116,8 +124,8 @@ class transform_fx : public light_fx {
   bool disable_alpha_transfer = false;
   bool alpha_from_intensity = false;
   bool show_alpha = false;
-  // On: a shader blend mode at neutral settings blends over the bound
-  // target's own pixels rather than input 1 (see `can_blend_over_target`).
+  // On: a shader blend mode blends over the bound target's own pixels
+  // rather than input 1 (see `can_blend_over_target`).
   bool blend_over_target = false;
   // Box-filters a picture drawn smaller than its texture (up to 16 x 16 taps).
   bool downscaling_hq = false;
@@ -129,6 +137,7 @@ class transform_fx : public light_fx {
   bool last_straight_ = false;
   bool last_neutral_blend_ = false;
   bool last_over_target_ = false;
+  unsigned last_stages_ = 0;
   // The curves map as uploaded for the program, refreshed on every apply
   // while curves are enabled.
   gl::texture_rectangle curves_texture_;

@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <map>
+#include <utility>
+
 #include "oxel/gl/cg/color_correction_lite.h"
 #include "oxel/gl/glsl_helpers.h"
 
@@ -120,9 +123,13 @@ vec3 tint(vec3 color, float hue, float factor) {
   return color + (tint_colour - opposite) * factor / 4.0;
 }
 
+// A program made for fewer stages defines SKIP_<stage> for each one its
+// settings leave doing nothing (see transform_stage); the others keep their
+// own test of the settings, so either program gives the same picture.
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
+#ifndef SKIP_HSL
   if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
     vec3 c = rgb_2_hsl(color);
     c.x = fmod(c.x + hsl.x, 360.0);
@@ -131,38 +138,59 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
     c.yz = saturate(c.yz);
     color = hsl_2_rgb(c);
   }
+#endif
+#ifndef SKIP_BRIGHTNESS_CONTRAST
   if (abs(bc.x) > 0.001 || abs(bc.y) > 0.001) {
     color += bc.x;
     color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
   }
+#endif
+#ifndef SKIP_GAIN
   color *= gain;
+#endif
+#ifndef SKIP_CURVES
   if (curves_color_map_options.x > 0.5) {
     color = curve_lookup(curves_color_map, saturate(color), 0);
     if (curves_color_map_options.y > 3.0) color = curve_lookup(curves_color_map, color, 1);
   }
+#endif
   color = saturate(color);
+#ifndef SKIP_INVERT
   if (invert.r > 0.5) color.r = 1.0 - color.r;
   if (invert.g > 0.5) color.g = 1.0 - color.g;
   if (invert.b > 0.5) color.b = 1.0 - color.b;
+#endif
   float gray = dot(color, vec3(0.3, 0.59, 0.11));
+#ifndef SKIP_SHADOWS
   if (abs(shadows.y) > 0.001)
     color = tint(color, shadows.x, (cos(1.5708 * gray + 1.5708) + 1.0) * shadows.y);
   color = saturate(color);
+#endif
+#ifndef SKIP_MIDTONES
   if (abs(midtones.y) > 0.001)
     color = tint(color, midtones.x, ((cos(-3.14159 + 6.2832 * gray) + 1.0) / 2.0) * midtones.y);
   color = saturate(color);
+#endif
+#ifndef SKIP_HIGHLIGHTS
   if (abs(highlights.y) > 0.001)
     color = tint(color, highlights.x, (cos(1.5708 * gray + 3.14159) + 1.0) * highlights.y);
   color = saturate(color);
+#endif
+#ifndef SKIP_INPUT_LEVELS
   if (input_levels.x > 0.0 || input_levels.y < 1.0)
     color = unguarded_divide(color - input_levels.x, vec3(input_levels.y - input_levels.x));
+#endif
+#ifndef SKIP_GAMMA
   // A negative base has no power in GLSL; 0 is what saturate makes of it.
   if (gamma.r > 1.001 || gamma.r < 0.999) color.r = pow(max(color.r, 0.0), gamma.r);
   if (gamma.g > 1.001 || gamma.g < 0.999) color.g = pow(max(color.g, 0.0), gamma.g);
   if (gamma.b > 1.001 || gamma.b < 0.999) color.b = pow(max(color.b, 0.0), gamma.b);
+#endif
   color = saturate(color);
+#ifndef SKIP_OUTPUT_LEVELS
   if (output_levels.x > 0.0 || output_levels.y < 1.0)
     color = color * (output_levels.y - output_levels.x) + output_levels.x;
+#endif
   return color;
 }
 )glsl";
@@ -297,57 +325,100 @@ const std::string transform_shader_source = LAYER_UNIFORMS R"glsl(
 // The texel at t, averaged over the down-filter's footprint when either
 // factor is above 1.
 vec4 filtered_fetch(sampler2DRect image, vec2 t, vec2 factor) {
+#ifndef SKIP_DOWN_FILTER
   if (factor.x <= 1.0 && factor.y <= 1.0) return texture2DRect(image, t);
   vec4 sum = vec4(0.0);
   for (float j = 0.0; j < factor.y; j += 1.0)
     for (float i = 0.0; i < factor.x; i += 1.0)
       sum += saturate(factor.x - i) * saturate(factor.y - j) * texture2DRect(image, t + vec2(i, j));
   return sum * (1.0 / (factor.x * factor.y));
+#else
+  return texture2DRect(image, t);
+#endif
 }
 
-void transform_fp() {
-  vertex_to_fragment IN = layer_input();
-  vec2 size = texture_size.xy;
-  vec2 factor = texture_size.zw;
-  vec2 alpha_tex_coord = IN.tex_coord_0 / size;
-  vec4 colour = vec4(0.0);
-  vec4 texel = vec4(0.0);
-  float soft = crop_params_2.w;
+// The texel under the fragment and its distance to the crop window's edges
+// (0 outside the window): the crop window stretched over the quad.
+void resized_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 texel, out vec2 edge) {
   float x_min = crop_params.x;
   float x_max = crop_params.y;
   float y_max = crop_params.z;
   float y_min = crop_params.w;
   vec2 pan = crop_params_2.xy;
-  // Outside the crop window the soft edge has no distance: 0.
-  vec2 edge = vec2(0.0);
-  if (crop_params_2.z > 0.5) {
-    vec2 n = IN.tex_coord_0 / size;
-    n.x = n.x * (x_max - x_min) + x_min;
-    n.y = n.y * (y_max - y_min) + y_min;
-    edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
-    n -= pan;
-    vec2 t = n * size;
-    if (t.x >= 0.0 && t.x < size.x && t.y >= 0.0 && t.y < size.y) {
-      texel = filtered_fetch(texture, t, factor);
-      edge /= vec2(x_max - x_min, y_max - y_min);
-    }
-  } else {
-    vec2 t = IN.tex_coord_0 + pan * size;
-    vec2 n = t / size;
-    if (x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max) {
-      texel = filtered_fetch(texture, t, factor);
-      edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
-    }
+  vec2 n = IN.tex_coord_0 / size;
+  n.x = n.x * (x_max - x_min) + x_min;
+  n.y = n.y * (y_max - y_min) + y_min;
+  edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
+  n -= pan;
+  vec2 t = n * size;
+  texel = vec4(0.0);
+  if (t.x >= 0.0 && t.x < size.x && t.y >= 0.0 && t.y < size.y) {
+    texel = filtered_fetch(texture, t, factor);
+    edge /= vec2(x_max - x_min, y_max - y_min);
   }
+}
+
+// The same for the crop window cut out of the picture in place.
+void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 texel, out vec2 edge) {
+  float x_min = crop_params.x;
+  float x_max = crop_params.y;
+  float y_max = crop_params.z;
+  float y_min = crop_params.w;
+  vec2 pan = crop_params_2.xy;
+  vec2 t = IN.tex_coord_0 + pan * size;
+  vec2 n = t / size;
+  texel = vec4(0.0);
+  edge = vec2(0.0);
+  if (x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max) {
+    texel = filtered_fetch(texture, t, factor);
+    edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
+  }
+}
+
+// Over the target (OVER_TARGET, with the background stage only) the
+// background is the target's own pixel under the fragment, read from and
+// written to the one output.
+#ifdef OVER_TARGET
+inout vec4 target_colour;
+#define LAYER_BELOW target_colour.rgb
+#define LAYER_OUTPUT target_colour
+void transform_over_target_fp() {
+#else
+#define LAYER_BELOW texture2DRect(texture_back, IN.screen_pos).rgb
+#define LAYER_OUTPUT gl_FragColor
+void transform_fp() {
+#endif
+  vertex_to_fragment IN = layer_input();
+  vec2 size = texture_size.xy;
+  vec2 factor = texture_size.zw;
+  vec4 colour = vec4(0.0);
+  vec4 texel;
+  vec2 edge;
+#if defined(SKIP_PLAIN_CROP)
+  resized_crop_texel(IN, size, factor, texel, edge);
+#elif defined(SKIP_RESIZED_CROP)
+  plain_crop_texel(IN, size, factor, texel, edge);
+#else
+  if (crop_params_2.z > 0.5) resized_crop_texel(IN, size, factor, texel, edge);
+  else plain_crop_texel(IN, size, factor, texel, edge);
+#endif
   colour.rgb = color_correction(texel.rgb, bc, hsl, gamma, gain, invert, input_levels, output_levels,
                                 shadows, midtones, highlights, curves_color_map, curves_color_map_options);
   colour.a = texel.a;
+#if defined(SKIP_PREMULTIPLY)
+  colour.rgb = blend_func_custom(LAYER_BELOW, colour.rgb);
+#elif defined(SKIP_BACKGROUND)
+  colour.rgb *= colour.a;
+#else
   if (texture_back_params.x > 0.0)
-    colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+    colour.rgb = blend_func_custom(LAYER_BELOW, colour.rgb);
   else
     colour.rgb *= colour.a;
+#endif
   float alpha = colour.a;
+#ifndef SKIP_ALPHA
   if (alpha_options.x < 0.5) {
+    vec2 alpha_tex_coord = IN.tex_coord_0 / size;
     vec4 source = alpha_options.w > 0.5
         ? texture2DRect(alpha_texture, alpha_tex_coord * alpha_texture_size) : texel;
     alpha = alpha_options.y > 0.5 ? dot(source.rgb, vec3(0.333)) : source.a;
@@ -361,12 +432,16 @@ void transform_fp() {
       alpha = 1.0;
     }
   }
+#endif
+#ifndef SKIP_SOFT_EDGE
+  float soft = crop_params_2.w;
   if (soft > 0.0) {
     if (edge.x < soft) alpha *= edge.x / soft;
     if (edge.y < soft) alpha *= edge.y / soft;
   }
+#endif
   colour.a = alpha;
-  gl_FragColor = IN.color * saturate(colour);
+  LAYER_OUTPUT = IN.color * saturate(colour);
 }
 )glsl";
 
@@ -542,6 +617,76 @@ gl::cg::fragment_program& transform_program(blend_variant variant) {
   return *variants()[static_cast<std::size_t>(variant)].program;
 }
 
+std::string transform_stage_defines(unsigned stages) {
+  static constexpr std::pair<unsigned, const char*> names[] = {
+      {transform_stage::hsl, "HSL"},
+      {transform_stage::brightness_contrast, "BRIGHTNESS_CONTRAST"},
+      {transform_stage::gain, "GAIN"},
+      {transform_stage::curves, "CURVES"},
+      {transform_stage::invert, "INVERT"},
+      {transform_stage::shadows, "SHADOWS"},
+      {transform_stage::midtones, "MIDTONES"},
+      {transform_stage::highlights, "HIGHLIGHTS"},
+      {transform_stage::input_levels, "INPUT_LEVELS"},
+      {transform_stage::gamma, "GAMMA"},
+      {transform_stage::output_levels, "OUTPUT_LEVELS"},
+      {transform_stage::down_filter, "DOWN_FILTER"},
+      {transform_stage::resized_crop, "RESIZED_CROP"},
+      {transform_stage::plain_crop, "PLAIN_CROP"},
+      {transform_stage::alpha, "ALPHA"},
+      {transform_stage::soft_edge, "SOFT_EDGE"},
+      {transform_stage::background, "BACKGROUND"},
+      {transform_stage::premultiply, "PREMULTIPLY"},
+  };
+  std::string defines;
+  for (const auto& [stage, name] : names)
+    if ((stages & stage) == 0) defines += std::string("#define SKIP_") + name + "\n";
+  return defines;
+}
+
+namespace {
+// Per variant, the programs of fewer stages by their stages.
+using staged_program_set = std::array<std::map<unsigned, gl::cg::fragment_program>, blend_variant_count>;
+staged_program_set& staged_transform_programs() {
+  static staged_program_set programs;
+  return programs;
+}
+}  // namespace
+
+gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages) {
+  stages &= transform_stage::all;
+  // A program needs a way to crop and a way to treat the colour.
+  if ((stages & (transform_stage::resized_crop | transform_stage::plain_crop)) == 0)
+    stages |= transform_stage::resized_crop | transform_stage::plain_crop;
+  if ((stages & (transform_stage::background | transform_stage::premultiply)) == 0)
+    stages |= transform_stage::background | transform_stage::premultiply;
+  if (stages == transform_stage::all) return transform_program(variant);
+  gl::cg::fragment_program& program = staged_transform_programs()[static_cast<std::size_t>(variant)][stages];
+  if (!program.is_loaded())
+    program.load(transform_stage_defines(stages) + color_correction_shader_library +
+                     transform_shader_header + blend_source(variant) + transform_shader_source,
+                 "transform_fp");
+  return program;
+}
+
+gl::cg::fragment_program& transform_over_target_program(blend_variant variant, unsigned stages) {
+  stages &= transform_stage::all & ~transform_stage::premultiply;
+  stages |= transform_stage::background;
+  if ((stages & (transform_stage::resized_crop | transform_stage::plain_crop)) == 0)
+    stages |= transform_stage::resized_crop | transform_stage::plain_crop;
+  // Kept beside the programs that read a background copy, told apart by a
+  // bit above the stages.
+  constexpr unsigned over_target = 1u << 31;
+  gl::cg::fragment_program& program =
+      staged_transform_programs()[static_cast<std::size_t>(variant)][stages | over_target];
+  if (!program.is_loaded() && can_blend_over_target())
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define OVER_TARGET\n" +
+                     transform_stage_defines(stages) + color_correction_shader_library + transform_shader_header +
+                     blend_source(variant) + transform_shader_source,
+                 "transform_over_target_fp");
+  return program;
+}
+
 namespace {
 // Per variant, placed by pan and crop [0] and unpanned [1].
 using neutral_program_set = std::array<std::array<gl::cg::fragment_program, 2>, blend_variant_count>;
@@ -617,6 +762,7 @@ void unload_layer_programs() {
   for (neutral_program_set* set : {&neutral_blend_programs(), &neutral_blend_over_target_programs()})
     for (auto& pair : *set)
       for (gl::cg::fragment_program& p : pair) p.unload();
+  for (auto& programs : staged_transform_programs()) programs.clear();
 }
 
 }  // namespace oxel::media::fx

@@ -69,6 +69,48 @@ extern gl::cg::fragment_program transform_program_saturation;
 extern gl::cg::fragment_program transform_program_luminosity;
 
 gl::cg::fragment_program& transform_program(blend_variant variant);
+
+// The stages of the transform entry. A draw whose settings leave a stage
+// doing nothing may take a program with that stage compiled out, the same
+// picture at a fraction of the cost: the renderer runs every stage of a
+// program whatever its settings. The two ways of cropping and the two ways
+// of treating the colour (blended over a background or multiplied by its
+// alpha) are stages too; a program with both chooses by its settings.
+namespace transform_stage {
+inline constexpr unsigned hsl = 1u << 0;
+inline constexpr unsigned brightness_contrast = 1u << 1;
+inline constexpr unsigned gain = 1u << 2;
+inline constexpr unsigned curves = 1u << 3;
+inline constexpr unsigned invert = 1u << 4;
+inline constexpr unsigned shadows = 1u << 5;
+inline constexpr unsigned midtones = 1u << 6;
+inline constexpr unsigned highlights = 1u << 7;
+inline constexpr unsigned input_levels = 1u << 8;
+inline constexpr unsigned gamma = 1u << 9;
+inline constexpr unsigned output_levels = 1u << 10;
+inline constexpr unsigned down_filter = 1u << 11;
+inline constexpr unsigned resized_crop = 1u << 12;
+inline constexpr unsigned plain_crop = 1u << 13;
+inline constexpr unsigned alpha = 1u << 14;
+inline constexpr unsigned soft_edge = 1u << 15;
+inline constexpr unsigned background = 1u << 16;
+inline constexpr unsigned premultiply = 1u << 17;
+inline constexpr unsigned all = (1u << 18) - 1;
+}  // namespace transform_stage
+
+// The preprocessor lines that compile the stages missing from `stages` out
+// of the transform entry and its colour correction.
+std::string transform_stage_defines(unsigned stages);
+// The variant's transform program with only `stages` (at least one way of
+// cropping and one of treating the colour); all of them give the variant's
+// program above. Compiled on the current GL context on its first use. Its
+// HSL stage takes fewer steps than the whole program's, which can round the
+// last bit of a float the other way (a level of 8 bits at most).
+gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages);
+// The same blending over the bound target's own pixels in place of a
+// background copy (the background stage, never the premultiplied one);
+// compiled on first use where the GL can read them (not loaded elsewhere).
+gl::cg::fragment_program& transform_over_target_program(blend_variant variant, unsigned stages);
 // The variant's program for a layer at neutral settings (as the straight
 // program needs them) over a background: the same picture as the transform
 // program there, at a fraction of its cost; `unpanned` (no pan, the resizing

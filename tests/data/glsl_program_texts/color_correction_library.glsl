@@ -1,10 +1,10 @@
 
-// x / y with the signed infinity for x / 0 and 0 for 0 / 0, whatever the driver.
 float unguarded_divide(float x, float y) {
   if (y != 0.0) return x / y;
   if (x == 0.0) return 0.0;
   return x > 0.0 ? 3.4e38 : -3.4e38;
 }
+
 vec3 unguarded_divide(vec3 x, vec3 y) {
   return vec3(unguarded_divide(x.r, y.r), unguarded_divide(x.g, y.g), unguarded_divide(x.b, y.b));
 }
@@ -12,6 +12,7 @@ vec3 unguarded_divide(vec3 x, vec3 y) {
 vec3 hue_2_rgb(float h) {
   return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
 }
+
 
 float rgbcv_2_hue(vec3 rgb, float c, float v) {
   vec3 d = (v - rgb) / c;
@@ -57,9 +58,13 @@ vec3 tint(vec3 color, float hue, float factor) {
   return color + (tint_colour - opposite) * factor / 4.0;
 }
 
+// A program made for fewer stages defines SKIP_<stage> for each one its
+// settings leave doing nothing (see transform_stage); the others keep their
+// own test of the settings, so either program gives the same picture.
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
+#ifndef SKIP_HSL
   if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
     vec3 c = rgb_2_hsl(color);
     c.x = fmod(c.x + hsl.x, 360.0);
@@ -68,37 +73,58 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
     c.yz = saturate(c.yz);
     color = hsl_2_rgb(c);
   }
+#endif
+#ifndef SKIP_BRIGHTNESS_CONTRAST
   if (abs(bc.x) > 0.001 || abs(bc.y) > 0.001) {
     color += bc.x;
     color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
   }
+#endif
+#ifndef SKIP_GAIN
   color *= gain;
+#endif
+#ifndef SKIP_CURVES
   if (curves_color_map_options.x > 0.5) {
     color = curve_lookup(curves_color_map, saturate(color), 0);
     if (curves_color_map_options.y > 3.0) color = curve_lookup(curves_color_map, color, 1);
   }
+#endif
   color = saturate(color);
+#ifndef SKIP_INVERT
   if (invert.r > 0.5) color.r = 1.0 - color.r;
   if (invert.g > 0.5) color.g = 1.0 - color.g;
   if (invert.b > 0.5) color.b = 1.0 - color.b;
+#endif
   float gray = dot(color, vec3(0.3, 0.59, 0.11));
+#ifndef SKIP_SHADOWS
   if (abs(shadows.y) > 0.001)
     color = tint(color, shadows.x, (cos(1.5708 * gray + 1.5708) + 1.0) * shadows.y);
   color = saturate(color);
+#endif
+#ifndef SKIP_MIDTONES
   if (abs(midtones.y) > 0.001)
     color = tint(color, midtones.x, ((cos(-3.14159 + 6.2832 * gray) + 1.0) / 2.0) * midtones.y);
   color = saturate(color);
+#endif
+#ifndef SKIP_HIGHLIGHTS
   if (abs(highlights.y) > 0.001)
     color = tint(color, highlights.x, (cos(1.5708 * gray + 3.14159) + 1.0) * highlights.y);
   color = saturate(color);
+#endif
+#ifndef SKIP_INPUT_LEVELS
   if (input_levels.x > 0.0 || input_levels.y < 1.0)
     color = unguarded_divide(color - input_levels.x, vec3(input_levels.y - input_levels.x));
+#endif
+#ifndef SKIP_GAMMA
   // A negative base has no power in GLSL; 0 is what saturate makes of it.
   if (gamma.r > 1.001 || gamma.r < 0.999) color.r = pow(max(color.r, 0.0), gamma.r);
   if (gamma.g > 1.001 || gamma.g < 0.999) color.g = pow(max(color.g, 0.0), gamma.g);
   if (gamma.b > 1.001 || gamma.b < 0.999) color.b = pow(max(color.b, 0.0), gamma.b);
+#endif
   color = saturate(color);
+#ifndef SKIP_OUTPUT_LEVELS
   if (output_levels.x > 0.0 || output_levels.y < 1.0)
     color = color * (output_levels.y - output_levels.x) + output_levels.x;
+#endif
   return color;
 }

@@ -167,13 +167,14 @@ TEST_F(layer_compositing, shader_modes_blend_with_the_destination_in_place_or_co
   EXPECT_EQ(row->destination_copy.get_height(), canvas);
   expect_pixel(read_pixel(32, 32), {0.2, 0.4, 0.1, 1.0}, "multiply + mix alpha, wrapped");
   // Difference of 0.5 against the background, with a correction (the
-  // transform program, against the copy) and without.
+  // transform program) and without: both in place where the GL can.
   clip.values.blend_mode = 20;
   for (const double gain : {1.0, 0.5}) {
     clip.values.color_r = gain;
     clear_to({0.9, 0.1, 0.5, 1.0});
     draw(1.0);
-    EXPECT_EQ(fx->last_apply_blended_over_target(), in_place && gain == 1.0);
+    EXPECT_EQ(fx->last_apply_blended_over_target(), in_place);
+    EXPECT_EQ(fx->last_apply_was_neutral_blend(), gain == 1.0);
     expect_pixel(read_pixel(32, 32), {std::abs(0.9 - 0.5 * gain), 0.4, 0.0, 1.0}, "difference, red gain " + std::to_string(gain));
   }
   clip.values.color_r = 1.0;

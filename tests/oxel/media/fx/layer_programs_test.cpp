@@ -343,6 +343,166 @@ TEST_F(layer_programs_test, crop_pan_soft_edge_alpha_and_curves_match_the_refere
   expect_reference(target.read(), blend_variant::normal, with_source, with_alpha, "alpha source");
 }
 
+// The uniforms transform_fx::apply gives the program for these settings,
+// over a size x size picture (with a size x size background when asked).
+layer_settings effect_uniforms_of(const transform_fx& fx, bool with_back) {
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const auto b = [](bool v) { return v ? 1.0f : 0.0f; };
+  layer_settings s;
+  s.crop_params = {f(fx.crop_left), f(fx.crop_right), f(fx.crop_top), f(fx.crop_bottom)};
+  s.crop_params_2 = {f(fx.crop_pan_x), f(fx.crop_pan_y), f(fx.crop_resize), f(fx.crop_soft_edge)};
+  s.texture_back_params = {with_back ? size : 0.0f, with_back ? size : 0.0f, static_cast<float>(fx.blend_mode)};
+  s.alpha_bcg_params = {f(fx.alpha_brightness), f(fx.alpha_contrast), f(fx.alpha_gamma), b(fx.alpha_invert)};
+  s.alpha_options = {b(fx.disable_alpha_transfer), b(fx.alpha_from_intensity), b(fx.show_alpha), 0};
+  s.bc = {f(fx.brightness), f(fx.contrast)};
+  s.hsl = {f(fx.hue), f(fx.saturation), f(fx.lightness)};
+  s.gamma = {f(fx.gamma_r), f(fx.gamma_g), f(fx.gamma_b)};
+  s.gain = {f(fx.color_r), f(fx.color_g), f(fx.color_b)};
+  s.invert = {b(fx.invert_r), b(fx.invert_g), b(fx.invert_b)};
+  s.input_levels = {f(fx.input_black_level), f(fx.input_white_level)};
+  s.output_levels = {f(fx.output_black_level), f(fx.output_white_level)};
+  s.shadows = {f(fx.shadows_hue), f(fx.shadows_gain)};
+  s.midtones = {f(fx.midtones_hue), f(fx.midtones_gain)};
+  s.highlights = {f(fx.highlights_hue), f(fx.highlights_gain)};
+  s.curves_color_map_options = {b(fx.curves_enabled), 4};
+  return s;
+}
+
+void set_rect_filter(const rect_texture& t, GLint filter) {
+  glBindTexture(GL_TEXTURE_RECTANGLE, t.name());
+  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, filter);
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+}
+
+// A corrected layer drawn as the effect now draws it (the program of the
+// stages its settings use, its picture sampled nearest where it lands texel
+// for pixel) gives the same bytes as the program of every stage, sampling
+// linearly.
+TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_as_the_whole_program) {
+  namespace stage = transform_stage;
+  auto random = gl::test::seeded_generator("stages");
+  auto layer_texels = random_texels(random, size * size);
+  // The extremes and a grey, where the conversions take their edge cases.
+  layer_texels[0] = {0, 0, 0, 1};
+  layer_texels[1] = {1, 1, 1, 1};
+  layer_texels[2] = {0.5f, 0.5f, 0.5f, 0.5f};
+  layer_texels[3] = {1, 0, 0, 1};
+  const auto back_texels = random_texels(random, size * size);
+  const rect_texture layer(size, size, layer_texels);
+  const rect_texture back(size, size, back_texels);
+  struct correction {
+    const char* what;
+    void (*set)(transform_fx&);
+    unsigned colour_stages;  // the colour stages the settings use
+  };
+  const correction corrections[] = {
+      {"identity (a soft edge only)", [](transform_fx& f) { f.crop_soft_edge = 0.2; }, 0},
+      {"brightness, contrast and gain (per channel)",
+       [](transform_fx& f) {
+         f.brightness = 0.1;
+         f.contrast = -0.3;
+         f.color_r = 1.2;
+         f.color_b = 0.7;
+       },
+       stage::brightness_contrast | stage::gain},
+      {"curves only", [](transform_fx& f) { f.curves_enabled = true; }, stage::curves},
+      {"per channel and curves",
+       [](transform_fx& f) {
+         f.brightness = -0.15;
+         f.color_g = 1.4;
+         f.curves_enabled = true;
+       },
+       stage::brightness_contrast | stage::gain | stage::curves},
+      {"hue, saturation and brightness",
+       [](transform_fx& f) {
+         f.brightness = 0.1;
+         f.hue = 30;
+         f.saturation = 1.2;
+       },
+       stage::hsl | stage::brightness_contrast},
+      {"saturation, lightness and contrast without a hue turn",
+       [](transform_fx& f) {
+         f.saturation = 1.6;
+         f.lightness = -0.2;
+         f.contrast = 0.2;
+       },
+       stage::hsl | stage::brightness_contrast},
+      {"lightness, tints, levels, gamma and inversion",
+       [](transform_fx& f) {
+         f.lightness = 0.2;
+         f.hue = 300;
+         f.invert_g = true;
+         f.shadows_hue = 40;
+         f.shadows_gain = 0.3;
+         f.midtones_hue = 200;
+         f.midtones_gain = -0.2;
+         f.highlights_hue = 300;
+         f.highlights_gain = 0.4;
+         f.input_black_level = 0.1;
+         f.output_white_level = 0.9;
+         f.gamma_b = 1.6;
+       },
+       stage::hsl | stage::invert | stage::shadows | stage::midtones | stage::highlights |
+           stage::input_levels | stage::gamma | stage::output_levels},
+      {"alpha from intensity, inverted", [](transform_fx& f) {
+         f.alpha_from_intensity = true;
+         f.alpha_invert = true;
+         f.alpha_gamma = 0.5;
+       },
+       0},
+      {"resized crop with a pan and contrast",
+       [](transform_fx& f) {
+         f.crop_resize = 1;
+         f.crop_left = 0.25;
+         f.crop_pan_x = 0.1;
+         f.contrast = 0.4;
+       },
+       stage::brightness_contrast},
+  };
+  for (const int mode : {1, 10, 23})
+    for (const bool with_back : {false, true})
+      for (const correction& c : corrections) {
+        if (mode != 1 && !with_back) continue;
+        SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode) + (with_back ? ", background" : ""));
+        transform_fx fx;
+        fx.blend_mode = mode;
+        c.set(fx);
+        const layer_settings s = effect_uniforms_of(fx, with_back);
+        const unsigned stages = fx.used_transform_stages(-1, -1, with_back, false);
+        constexpr unsigned colour = ((stage::output_levels << 1) - 1);
+        EXPECT_EQ(stages & colour, c.colour_stages);
+        const blend_variant variant = blend_variant_of(mode);
+        gl::cg::fragment_program& staged = transform_program(variant, stages);
+        ASSERT_TRUE(staged.is_loaded());
+        EXPECT_NE(&staged, &transform_program(variant));
+        set_rect_filter(layer, GL_LINEAR);
+        const auto whole = draw(transform_program(variant), s, layer, with_back ? &back : nullptr, {1, 1, 1, 0.5f});
+        const bool at_centres = fx.crop_resize <= 0.5 && fx.crop_pan_x == 0.0 && fx.crop_pan_y == 0.0;
+        set_rect_filter(layer, at_centres ? GL_NEAREST : GL_LINEAR);
+        const auto got = draw(staged, s, layer, with_back ? &back : nullptr, {1, 1, 1, 0.5f});
+        // Every stage is the whole program's own text: the same bytes.
+        const float allowed = 0.0f;
+        float largest = 0.0f;
+        ASSERT_EQ(got.size(), whole.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+          for (std::size_t k = 0; k < 4; ++k) largest = std::max(largest, std::abs(got[i][k] - whole[i][k]));
+        EXPECT_LE(largest, allowed);
+        // Over the target's own pixels, as over their copy.
+        if (with_back && can_blend_over_target()) {
+          gl::cg::fragment_program& over = transform_over_target_program(variant, stages);
+          ASSERT_TRUE(over.is_loaded());
+          const auto in_place = draw_over_pixels(over, s, layer, back_texels);
+          set_rect_filter(layer, GL_LINEAR);
+          const auto copied = draw(transform_program(variant), s, layer, &back);
+          largest = 0.0f;
+          for (std::size_t i = 0; i < in_place.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) largest = std::max(largest, std::abs(in_place[i][k] - copied[i][k]));
+          EXPECT_LE(largest, allowed) << "over the target";
+        }
+      }
+}
+
 // The header's HSV conversion drops the hue's fraction.
 TEST_F(layer_programs_test, hsv_conversion_drops_the_hue_fraction) {
   shader_target target(1, 1, true);

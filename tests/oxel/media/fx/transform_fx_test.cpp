@@ -211,6 +211,55 @@ TEST_F(transform_fx_test, a_straight_draw_keeps_linear_weighting_and_the_picture
     }
 }
 
+// A corrected layer draws with the transform program of the stages its
+// settings use, and its picture is the corrected one.
+TEST_F(transform_fx_test, a_corrected_layer_draws_with_the_stages_its_settings_use) {
+  namespace stage = transform_stage;
+  const int size = 16;
+  const rect_texture picture(size, size, ramp_texels(size, size));
+  const rect_texture back(size, size, ramp_texels(size, size));
+  struct row {
+    const char* what;
+    void (*set)(transform_fx&);
+    bool with_back;
+    unsigned stages;
+  };
+  const row rows[] = {
+      {"brightness", [](transform_fx& f) { f.brightness = 0.2; }, false,
+       stage::brightness_contrast | stage::plain_crop | stage::premultiply},
+      {"hue over a background", [](transform_fx& f) { f.blend_mode = 10; f.hue = 90; }, true,
+       stage::hsl | stage::plain_crop | stage::background},
+      {"curves and a soft edge", [](transform_fx& f) { f.curves_enabled = true; f.crop_soft_edge = 0.1; }, false,
+       stage::curves | stage::soft_edge | stage::plain_crop | stage::premultiply},
+      {"gamma through the resizing crop", [](transform_fx& f) { f.gamma_g = 1.5; f.crop_resize = 1; }, false,
+       stage::gamma | stage::resized_crop | stage::premultiply},
+      {"alpha gain", [](transform_fx& f) { f.alpha_contrast = 0.5; }, false,
+       stage::alpha | stage::plain_crop | stage::premultiply},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    transform_fx layer;
+    layer.blend_mode = 1;
+    r.set(layer);
+    shader_target target(size, size, false);
+    ASSERT_TRUE(target.complete());
+    layer.set_input(0, test::external_texture(picture.name(), size, size));
+    if (r.with_back) layer.set_input(1, test::external_texture(back.name(), size, size));
+    glColor4f(1, 1, 1, 1);
+    layer.apply(size, size, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(layer.last_apply_was_straight());
+    EXPECT_FALSE(layer.last_apply_was_neutral_blend());
+    EXPECT_EQ(layer.last_apply_stages(), r.stages);
+    if (r.stages == (stage::brightness_contrast | stage::plain_crop | stage::premultiply)) {
+      const std::vector<rgba_f> pixels = target.read();
+      for (int x = 0; x < size; ++x) {
+        const float red = std::min(1.0f, (static_cast<float>(x) + 0.5f) / size + 0.2f);
+        EXPECT_NEAR(pixels[static_cast<std::size_t>(5 * size + x)][0], 255.0f * red, 1.0f) << "pixel " << x;
+      }
+    }
+  }
+}
+
 TEST_F(transform_fx_test, down_filter_factors_follow_the_drawn_size_up_to_16) {
   fx.set_input(0, test::external_texture(1, 500, 500));
   struct row {
