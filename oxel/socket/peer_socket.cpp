@@ -134,6 +134,7 @@ void peer_socket::process_packets_to_send_async() {
   // Every packet is tried, in order: one given up on is reported and the next follows.
   for (const shared_text& packet : local)
     if (packet && !packet->empty()) send_packet(*packet);
+  if (!local.empty()) push_pending_bytes();
 }
 
 bool peer_socket::receive_pass() {

@@ -395,6 +395,18 @@ bool SOCKET::enable_tcp_no_delay(bool on) {
   return value != 0;
 }
 
+void SOCKET::push_pending_bytes() {
+  std::lock_guard lock(socket_mutex_);
+  if (handle_ == invalid_handle) return;
+  bool ok = false;
+  if (get_int_option(handle_, IPPROTO_TCP, TCP_NODELAY, ok) != 0 || !ok) return;
+  // Turning no-delay on pushes what waits; turning it off again keeps the
+  // coalescing of the next burst.
+  const int on = 1, off = 0;
+  ::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  ::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &off, sizeof(off));
+}
+
 bool SOCKET::set_in_address() {
   std::lock_guard lock(socket_mutex_);
   sockaddr_in peer{};

@@ -50,8 +50,9 @@ class SOCKET : public loggable {
   // before that block; it may take bytes out of the text (a splitter cutting
   // packets as they complete).
   using block_sink = std::function<void(std::string& text, std::size_t old_size)>;
-  // Most texts one joined send takes.
-  static constexpr std::size_t max_joined_parts = 4;
+  // Most texts one joined send takes (a batch of short messages, each with
+  // its terminator and line feed, goes out in one call).
+  static constexpr std::size_t max_joined_parts = 64;
 
   // Appends what is waiting to `text`; see the source for the result rules.
   int receive_bytes(std::string& text);
@@ -76,6 +77,11 @@ class SOCKET : public loggable {
   // Mode 1 makes the socket non-blocking, any other value blocking.
   void set_socket_mode(int mode);
   bool enable_tcp_no_delay(bool on);
+  // Sends at once the small tail a stream holds back for coalescing (a
+  // stream without no-delay waits for the peer's acknowledgement, which the
+  // peer may delay by tens of milliseconds): for a sender whose queue ran
+  // empty. The no-delay setting stays as it was.
+  void push_pending_bytes();
   // Reads the peer's address into the address member; true on success.
   bool set_in_address();
 

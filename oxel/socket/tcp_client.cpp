@@ -299,7 +299,20 @@ void tcp_client::step() {
       in_flight_sent_ = 0;
     }
   }
-  if (up) send_messages(queued, host, port);
+  if (up) {
+    bool had_work = false;
+    {
+      std::lock_guard lock(client_mutex_);
+      had_work = queued > 0 || in_flight_;
+    }
+    send_messages(queued, host, port);
+    bool drained = false;
+    {
+      std::lock_guard lock(client_mutex_);
+      drained = outgoing_.empty() && !in_flight_;
+    }
+    if (had_work && drained) socket_.push_pending_bytes();
+  }
   broken_check();
   if (!up) return;
   for (int read = 0; read < 20; ++read) {
@@ -319,6 +332,7 @@ void tcp_client::send_messages(std::size_t count, const std::string& host, int p
   for (;;) {
     shared_text text;
     bool in_one_piece = false;
+    if (!send_batch(count, host, port)) return;
     {
       std::lock_guard lock(client_mutex_);
       if (!in_flight_) {
@@ -334,6 +348,74 @@ void tcp_client::send_messages(std::size_t count, const std::string& host, int p
     }
     if (!send_part(text, in_one_piece, host, port)) return;
   }
+}
+
+namespace {
+
+// Short messages are sent several to a call: a system call per message would
+// cost a stream of small packets more than their bytes.
+constexpr std::size_t batch_most_messages = SOCKET::max_joined_parts / 3;
+constexpr std::size_t batch_message_limit = 16384;
+constexpr std::size_t batch_byte_limit = 262144;
+
+}  // namespace
+
+bool tcp_client::send_batch(std::size_t& count, const std::string& host, int port) {
+  std::vector<shared_text> batch;
+  std::string_view parts[SOCKET::max_joined_parts];
+  std::size_t part_count = 0;
+  std::size_t bytes = 0;
+  bool line_feed = false;
+  {
+    std::lock_guard lock(client_mutex_);
+    if (in_flight_) return true;
+    line_feed = line_mode_;
+    while (count > 0 && !outgoing_.empty() && batch.size() < batch_most_messages) {
+      const shared_text& next = outgoing_.front();
+      const std::size_t size = next->size() + terminator_.size() + (line_feed ? 1 : 0);
+      if (next->size() > batch_message_limit || bytes + size > batch_byte_limit) break;
+      bytes += size;
+      batch.push_back(std::move(outgoing_.front()));
+      outgoing_.pop_front();
+      --count;
+    }
+    // One message alone goes the usual way.
+    if (batch.size() < 2) {
+      for (auto it = batch.rbegin(); it != batch.rend(); ++it) outgoing_.push_front(std::move(*it));
+      count += batch.size();
+      return true;
+    }
+    for (const shared_text& text : batch) {
+      parts[part_count++] = *text;
+      parts[part_count++] = terminator_;
+      if (line_feed) parts[part_count++] = "\n";
+    }
+  }
+  // The batch holds its texts and the terminator never changes, so the views
+  // stay valid outside the lock.
+  const int sent = socket_.send_joined(std::span<const std::string_view>(parts, part_count), line_feed);
+  std::size_t done = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+  std::lock_guard lock(client_mutex_);
+  std::size_t index = 0;
+  for (; index < batch.size(); ++index) {
+    const std::size_t size = batch[index]->size() + terminator_.size() + (line_feed ? 1 : 0);
+    if (done < size) break;
+    done -= size;
+  }
+  if (index == batch.size()) return true;
+  // The message cut short goes on from where it stopped; the ones after it
+  // stay first in line, in their order.
+  for (std::size_t i = batch.size(); i-- > index + 1;) outgoing_.push_front(std::move(batch[i]));
+  in_flight_ = std::move(batch[index]);
+  in_flight_line_feed_ = line_feed;
+  in_flight_sent_ = done;
+  if (done == 0) return false;
+  socket_.set_packet_in_progress(true);
+  if (partial_send_report_->should_report(timing::get_system_time_ms()))
+    socket_.log("tcp_client : [" + host + ":" + std::to_string(port) +
+                    "] took only part of a message; the rest is sent once it reads again" + detail::repeated_note,
+                WARNING);
+  return false;
 }
 
 bool tcp_client::send_part(const shared_text& text, bool in_one_piece, const std::string& host, int port) {

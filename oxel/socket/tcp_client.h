@@ -97,6 +97,9 @@ class tcp_client : public threading::thread {
   // Sends what is left of the message in flight, as one piece when `in_one_piece`
   // (a whole line's first try, as send_line sends it); false when not all of it went out.
   bool send_part(const shared_text& text, bool in_one_piece, const std::string& host, int port);
+  // Sends up to `count` short queued messages in one call; false when none
+  // was short enough or not all went out (the rest stays first in line).
+  bool send_batch(std::size_t& count, const std::string& host, int port);
   // A connection ended inside a message: it is sent whole on the next one (caller holds the client lock).
   void restart_message_in_flight();
   void broken_check();

@@ -313,6 +313,46 @@ TEST(tcp_client, a_slow_reader_gets_every_line_in_order_after_partial_sends) {
   EXPECT_TRUE(test::wait_until([&] { return client.queued_count() == 0; }));
 }
 
+// Short lines leave several to a send call: a batch the peer takes only in
+// part must go on from the byte where it stopped, with and without the line
+// feed, and nothing may be sent twice or skipped.
+TEST(tcp_client, a_slow_reader_gets_every_short_line_in_order_when_batches_stop_part_way) {
+  for (const bool line_mode : {true, false}) {
+    SCOPED_TRACE(line_mode ? "line mode" : "no line feed");
+    test::raw_fd listener = listen_with_small_receive_buffer();
+    ASSERT_TRUE(listener);
+    test::log_capture log;
+    tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+    client.set_line_mode(line_mode);
+    test::raw_fd server = accept_within(listener.get());
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+
+    // More bytes than the send buffer grows to, in lines of many lengths
+    // (empty ones among them) so a stop falls anywhere inside a batch.
+    std::string expected;
+    for (int i = 0; i < 9000; ++i) {
+      std::string line = std::to_string(i) + ":";
+      line.append(static_cast<std::size_t>(i * 7919 % 2000), static_cast<char>('a' + i % 26));
+      if (i % 97 == 0) line.clear();
+      client.queue_line(line);
+      expected += line + CRLF + (line_mode ? "\n" : "");
+    }
+    const std::string partial = "took only part of a message";
+    std::string got;
+    for (int round = 0; round < 4 && log.count(WARNING, partial) == 0; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      got += test::read_bytes(server.get(), 100000, 200);
+    }
+    ASSERT_GE(log.count(WARNING, partial), 1) << "no send stopped part-way; the test did not reach its path";
+    got += test::read_bytes(server.get(), expected.size() - got.size(), 20000);
+    ASSERT_EQ(got.size(), expected.size());
+    const auto first_difference = std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+    EXPECT_TRUE(got == expected) << "the bytes differ from offset " << first_difference;
+    EXPECT_TRUE(test::wait_until([&] { return client.queued_count() == 0; }));
+  }
+}
+
 TEST(tcp_client, a_link_the_peer_ends_is_made_again_only_while_reconnecting_is_on) {
   struct row {
     bool reconnect;
