@@ -582,31 +582,32 @@ TEST_F(clip_pages_program, build_fx_graph_turns_the_stack_into_a_listed_graph_th
   finish(window);
 }
 
-// A project of one layer playing the selected FX Stack clip "mapped": a
-// keystone.
-void write_mapped_project(const std::string& project) {
+// A project of one layer playing the selected FX Stack clip `name`, whose
+// stack holds the one effect `effect`.
+void write_one_effect_project(const std::string& project, const std::string& name, const std::string& effect) {
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
+  oxel::test::write_paused_project(project, [&](oxel::varelo_model&, oxel::show::sequence& shown) {
     oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
     ASSERT_NE(row, nullptr);
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
     clip->duration = oxel::timing::time(0);
-    clip->name = "mapped";
+    clip->name = name;
     clip->selected = true;
     auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
     ASSERT_NE(stack, nullptr);
-    ASSERT_NE(stack->add_fx("keystone"), nullptr);
+    ASSERT_NE(stack->add_fx(effect), nullptr);
     clip->add_stack_fx_keyframes();
   });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
 }
+
 
 // The keystone's own panel on the FX Stack page answers the pointer: a drag
 // to the right and up over its "corner 3" moves that corner there, and the
 // saved clip's keystone holds it.
 TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page_moves_the_corner) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_mapped_project(project());
+  write_one_effect_project(project(), "mapped", "keystone");
   if (HasFatalFailure()) return;
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
@@ -648,30 +649,13 @@ TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page
   finish(window);
 }
 
-// A project of one layer playing the selected FX Stack clip "cut": a quad transfer.
-void write_cut_project(const std::string& project) {
-  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& shown) {
-    oxel::show::layer* row = shown.sub_sequences.front()->add_layer(false);
-    ASSERT_NE(row, nullptr);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
-    clip->duration = oxel::timing::time(0);
-    clip->name = "cut";
-    clip->selected = true;
-    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
-    ASSERT_NE(stack, nullptr);
-    ASSERT_NE(stack->add_fx("quad_transfer"), nullptr);
-    clip->add_stack_fx_keyframes();
-  });
-  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
-}
 
 // The quad transfer's panel on the FX Stack page lies inside the Clip
 // Editor's page area, its list of quads in view; "add quad" clicked there
 // adds a quad the list then shows, and the saved clip holds it.
 TEST_F(clip_pages_program, the_quad_transfer_panel_fits_the_page_area_and_its_add_quad_button_adds_a_row) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_cut_project(project());
+  write_one_effect_project(project(), "cut", "quad_transfer");
   if (HasFatalFailure()) return;
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
