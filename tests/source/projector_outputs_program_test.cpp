@@ -674,10 +674,13 @@ TEST_F(projected_stage, compute_mask_fades_both_projectors_outputs_so_that_the_o
 
   // The outputs, with the interface hidden (Tab).
   x_.send_chord(window, {}, "Tab");
+  // The outputs show the masks just written once they match the files (the
+  // masks of the project's load may still be on the screen for a few frames).
   const auto grey_masks_shown = [&](const std::vector<std::uint8_t>& s) {
     for (const double x : overlap_points) {
       const int a = blue_at(s, blend_pixel_of(0, x, blend_row)), b = blue_at(s, blend_pixel_of(1, x, blend_row));
       if (std::abs(a + b - 255) > 16) return false;
+      if (std::abs(file_level(0, x, blend_row) - a) > 8 || std::abs(file_level(1, x, blend_row) - b) > 8) return false;
     }
     return true;
   };
