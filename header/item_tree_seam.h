@@ -3,7 +3,6 @@
 #include <string>
 
 namespace oxel {
-class varelo_model;
 namespace oglui {
 class oglui_interface;
 }
@@ -27,4 +26,4 @@ class oglui_interface;
 constexpr int item_tree_graph_box_type = 1000;
 std::string describe_item_tree(const oxel::oglui::oglui_interface& ui);
 
-void install_item_tree_test_seam(oxel::varelo_model& model);
+void install_item_tree_test_seam();

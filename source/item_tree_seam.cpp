@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 
 #include "header/varelo_dialog.h"
-#include "header/varelo_model.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -19,7 +19,6 @@ namespace {
 
 using oxel::oglui::container;
 using oxel::oglui::item;
-
 
 std::string one_line(const std::string& text) {
   std::string out;
@@ -77,16 +76,16 @@ std::string describe_item_tree(const oxel::oglui::oglui_interface& ui) {
   return out.str();
 }
 
-void install_item_tree_test_seam(oxel::varelo_model&) {
+void install_item_tree_test_seam() {
   const char* path = std::getenv("VARELO_TEST_ITEM_TREE");
   if (path == nullptr || *path == '\0') return;
   // Written once each frame is on the window, and only when it changed: a
   // test's next step can follow the program's last one at once, and what the
   // tree lists is already on the screen.
-  varelo_dialog::set_shown_hook([target = std::string(path), written = std::string(), any = false]() mutable {
+  varelo_dialog::set_shown_hook([target = std::string(path), written = std::optional<std::string>()]() mutable {
     if (!oxel::singleton<oxel::oglui::oglui_interface>::exists()) return;
     std::string text = describe_item_tree(*oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
-    if (any && text == written) return;
+    if (written == text) return;
     const std::string temporary = target + ".part";
     {
       std::ofstream out(temporary, std::ios::trunc);
@@ -95,6 +94,5 @@ void install_item_tree_test_seam(oxel::varelo_model&) {
     }
     std::rename(temporary.c_str(), target.c_str());
     written = std::move(text);
-    any = true;
   });
 }

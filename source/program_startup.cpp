@@ -153,7 +153,7 @@ void apply_test_seams(application& application) {
       restart != nullptr && std::string(restart) == "1")
     oxel::singleton<oxel::config_singleton>::get_instance()->set_restart_on_thread_crash(true);
   install_project_change_test_seam(application.get_model());
-  install_item_tree_test_seam(application.get_model());
+  install_item_tree_test_seam();
   install_time_readout_test_seam(application.get_model());
 }
 

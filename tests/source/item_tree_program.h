@@ -1,12 +1,12 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "tests/source/item_tree.h"
 #include "tests/source/program_run.h"
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 
 namespace oxel::test {
@@ -34,16 +34,11 @@ class item_tree_program_fixture : public program_fixture {
     return window;
   }
   // Waits (bounded: `looks` x 250 ms) until the tree passes `done`. The
-  // program writes its tree every loop turn, so it is read every 50 ms: a
-  // step waits for the program, not for the next look.
+  // program writes its tree when a frame that changed it is on the window,
+  // so it is read every 50 ms: a step waits for the program, not for the
+  // next look.
   item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done, int looks = 80) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250) * looks;
-    item_tree tree = item_tree::read(tree_file());
-    while (!done(tree) && std::chrono::steady_clock::now() < deadline) {
-      process_->collect(50);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
+    return wait_for_tree_file(*process_, tree_file(), 250 * looks, done);
   }
 
   x_window_client x_;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/source/item_tree.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 
@@ -26,6 +27,18 @@ bool wait_until(child_process& process, int bound_ms, Predicate&& done) {
     if (!process.collect(50)) return done();
   }
   return true;
+}
+
+// Waits (bounded) until the item tree the program writes to `tree_file`
+// passes `done`; the tree read last.
+template <class Done>
+item_tree wait_for_tree_file(child_process& process, const std::string& tree_file, int bound_ms, Done&& done) {
+  item_tree tree;
+  wait_until(process, bound_ms, [&] {
+    tree = item_tree::read(tree_file);
+    return done(tree);
+  });
+  return tree;
 }
 
 // Waits (bounded) until the screen's rectangle shows something else than

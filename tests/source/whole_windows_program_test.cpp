@@ -20,6 +20,7 @@
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_text.h"
@@ -150,16 +151,9 @@ class whole_windows_program : public oxel::test::program_fixture {
   bool open_from_menus(oxel::test::child_process& process, oxel::test::x_window_client& x, unsigned long window,
                        const std::vector<std::string>& path);
   std::string tree_file() const { return folder_.file("items.txt"); }
-  // Waits (bounded: 15 s) until the tree passes `done`, reading it every
-  // 50 ms (the program writes it each loop turn).
+  // Waits (bounded: 15 s) until the tree passes `done`.
   item_tree wait_for_tree(oxel::test::child_process& process, const std::function<bool(const item_tree&)>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    item_tree tree = item_tree::read(tree_file());
-    while (!done(tree) && std::chrono::steady_clock::now() < deadline) {
-      process.collect(50);
-      tree = item_tree::read(tree_file());
-    }
-    return tree;
+    return oxel::test::wait_for_tree_file(process, tree_file(), 15000, done);
   }
 };
 
