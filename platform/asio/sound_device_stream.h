@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/asio/sound_devices.h"
 
@@ -18,21 +20,23 @@ class RtAudio;
 // runs or follows). It plays silence: the handler takes the blocks of the
 // program's sound queues as the simulated device's does.
 //
-// RtAudio reports a stream error through a callback that has no stream of its
-// own, so the text is kept process-wide until the next block; that block then
-// hands it to the error handler, aborts the stream and the device stops. Only
-// one stream is meant to run at a time.
+// The stream never lets RtAudio stop it from RtAudio's own threads (a block
+// callback that asks to stop, or RtAudio's JACK shutdown handler, make RtAudio
+// close the stream from a thread it starts and does not wait for). A stream
+// error or a JACK server that lets the stream go is only recorded where it
+// happens; the block callback then plays silence, and the stream's own
+// closing thread stops and closes the stream and then tells the error handler.
+// RtAudio's error callback has no stream of its own, so its text waits
+// process-wide for the next block of the running stream (a second text
+// replaces the first); an error that ends the stream at once is taken at once.
 namespace platform::asio {
 
 class sound_device_stream {
  public:
   using block_handler = std::function<void(int block_frames)>;
-  // Called on the sound API's thread with a stream error's text.
+  // Called on the stream's closing thread, once the stream that failed is
+  // closed, with the error's text.
   using error_handler = std::function<void(const std::string& text)>;
-
-  // What a block callback answers RtAudio: go on, or abort the stream.
-  static constexpr int keep_going = 0;
-  static constexpr int abort_stream = 2;
 
   sound_device_stream();
   ~sound_device_stream();
@@ -56,26 +60,39 @@ class sound_device_stream {
   void set_block_handler(block_handler handler);
   void set_error_handler(error_handler handler);
   std::int64_t get_blocks_played() const;
+  // Streams closed because of an error since this one was made.
+  std::int64_t get_failures() const;
 
   // The body of RtAudio's stream callback for a block of `frames`: a pending
-  // stream error goes to the error handler and aborts the stream (the handler
-  // is not called for that block); otherwise the block handler runs while
-  // the stream runs. Answers keep_going or abort_stream.
-  int deliver_block(int frames);
+  // stream error makes the stream fail (the handler is not called for that
+  // block or any later one); otherwise the block handler runs while the
+  // stream runs. It never asks RtAudio to stop.
+  void deliver_block(int frames);
   // The body of RtAudio's error callback: keeps the text for the next block,
-  // replacing one not yet delivered.
-  static void report_stream_error(const std::string& text);
+  // replacing one not yet delivered; an error after which no block comes
+  // (`ends_stream`) makes the running stream fail at once.
+  static void report_stream_error(const std::string& text, bool ends_stream = false);
+  // Records the failure of the running stream (on any thread, without
+  // waiting); the closing thread closes it and tells the error handler.
+  void fail(const std::string& text);
 
  private:
   void close_stream();
+  void run_closer();
+  // The stream's failure, if any, while control_mutex_ is held; clears it.
+  std::string take_failure();
 
-  // Taken by start and stop, before driver_mutex_.
+  // Taken by start, stop and the closing thread, before driver_mutex_.
   std::mutex control_mutex_;
   // Held while the running flag changes and across each block handler call.
   std::mutex driver_mutex_;
   mutable std::mutex mutex_;
+  std::condition_variable failed_or_quit_;
   std::unique_ptr<RtAudio> audio_;
   bool running_ = false;
+  bool failed_ = false;
+  bool quit_ = false;
+  std::string failure_;
   int sample_rate_ = 0;
   int block_frames_ = 0;
   int output_channels_ = 0;
@@ -83,6 +100,8 @@ class sound_device_stream {
   block_handler handler_;
   error_handler error_handler_;
   std::atomic<std::int64_t> blocks_played_{0};
+  std::atomic<std::int64_t> failures_{0};
+  std::thread closer_;
 };
 
 }  // namespace platform::asio

@@ -1,15 +1,19 @@
 // The sound devices through RtAudio: the listing survives APIs that fail and
 // machines without sound hardware; a stream refuses what its device cannot
-// do with a reason; a stream error aborts the stream once. On a JACK server
-// of the test's own, with its dummy backend, a stream plays blocks through
-// the block handler like the simulated device and none follows stop.
+// do with a reason. On a JACK server of the test's own, with its dummy
+// backend, a stream plays blocks through the block handler like the simulated
+// device and none follows stop; a stream error, or the server going away,
+// closes the stream once from the stream's own thread, and the process lives on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/asio/jack_shutdown_watch.h"
 #include "platform/asio/sound_device_stream.h"
 #include "platform/asio/sound_devices.h"
 #include "tests/support/eventually.h"
@@ -86,22 +90,6 @@ TEST(asio_sound_devices, a_stream_refuses_what_its_device_cannot_do_and_stays_st
   EXPECT_EQ(calls.load(), 0);
 }
 
-// The error callback has no stream: its text waits for the next block, and
-// of two texts reported before it only the second is told.
-TEST(asio_sound_devices, a_stream_error_is_told_once_and_aborts_the_stream) {
-  sound_device_stream stream;
-  std::vector<std::string> told;
-  std::atomic<int> calls{0};
-  stream.set_error_handler([&](const std::string& text) { told.push_back(text); });
-  stream.set_block_handler([&](int) { ++calls; });
-  sound_device_stream::report_stream_error("first");
-  sound_device_stream::report_stream_error("second");
-  EXPECT_EQ(stream.deliver_block(256), sound_device_stream::abort_stream);
-  EXPECT_EQ(stream.deliver_block(256), sound_device_stream::keep_going);
-  EXPECT_EQ(told, std::vector<std::string>{"second"});
-  EXPECT_EQ(calls.load(), 0) << "a stopped stream calls no handler";
-}
-
 class asio_sound_device_on_jack : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.ready()) << "the dummy JACK server did not come up:\n" << server_.log(); }
@@ -148,15 +136,53 @@ TEST_F(asio_sound_device_on_jack, the_stream_plays_blocks_of_the_servers_size_an
   EXPECT_FALSE(wrong_size.load());
 }
 
-TEST_F(asio_sound_device_on_jack, the_server_refuses_another_rate_and_an_error_while_playing_stops_the_stream) {
+// Blocks the block handler until let go, so that a test can report errors
+// between two blocks of a running stream.
+class held_block {
+ public:
+  void hold() { held_ = true; }
+  void let_go() { held_ = false; }
+  bool holding() const { return holding_; }
+  void on_block() {
+    if (!held_) return;
+    holding_ = true;
+    eventually([&] { return !held_.load(); }, std::chrono::seconds(5));
+    holding_ = false;
+  }
+
+ private:
+  std::atomic<bool> held_{false};
+  std::atomic<bool> holding_{false};
+};
+
+struct told_errors {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  void add(const std::string& text) {
+    std::lock_guard lock(mutex);
+    texts.push_back(text);
+  }
+  std::vector<std::string> get() {
+    std::lock_guard lock(mutex);
+    return texts;
+  }
+};
+
+TEST_F(asio_sound_device_on_jack, the_server_refuses_another_rate_and_an_error_while_playing_closes_the_stream_once) {
   sound_device device = jack_system_device();
   ASSERT_EQ(device.name, jack_dummy_server::device_name);
   sound_device_stream stream;
   std::atomic<int> calls{0};
-  stream.set_block_handler([&](int) { ++calls; });
-  std::atomic<int> errors{0};
+  held_block held;
+  stream.set_block_handler([&](int) {
+    held.on_block();
+    ++calls;
+  });
+  told_errors told;
   stream.set_error_handler([&](const std::string& text) {
-    if (text == "lost the device") ++errors;
+    // Told on the stream's own thread once the stream is closed.
+    EXPECT_FALSE(stream.is_running());
+    told.add(text);
   });
   // Offered by the listing but not by the running server: RtAudio says no.
   device.sample_rates.push_back(44100);
@@ -166,15 +192,81 @@ TEST_F(asio_sound_device_on_jack, the_server_refuses_another_rate_and_an_error_w
 
   ASSERT_EQ(stream.start(device, 2, jack_dummy_server::sample_rate, 256), "");
   ASSERT_TRUE(eventually([&] { return calls.load() >= 3; }));
+  // Two errors between two blocks: the next block takes the second only.
+  held.hold();
+  ASSERT_TRUE(eventually([&] { return held.holding(); }));
+  sound_device_stream::report_stream_error("first");
   sound_device_stream::report_stream_error("lost the device");
-  ASSERT_TRUE(eventually([&] { return !stream.is_running(); }));
-  EXPECT_EQ(errors.load(), 1);
+  held.let_go();
+  ASSERT_TRUE(eventually([&] { return !told.get().empty(); }));
+  EXPECT_EQ(told.get(), std::vector<std::string>{"lost the device"});
+  EXPECT_FALSE(stream.is_running());
+  EXPECT_EQ(stream.get_failures(), 1);
   const int at_error = calls.load();
-  // Restarted after the abort, it plays again.
+
+  // Restarted after the error, it plays again; an error that ends a stream
+  // at once (no block follows it) closes it without waiting for a block.
   ASSERT_EQ(stream.start(device, 2, jack_dummy_server::sample_rate, 256), "");
   ASSERT_TRUE(eventually([&] { return calls.load() >= at_error + 3; }));
+  sound_device_stream::report_stream_error("the stream broke", true);
+  ASSERT_TRUE(eventually([&] { return told.get().size() == 2; }));
+  EXPECT_EQ(told.get().back(), "the stream broke");
+  EXPECT_FALSE(stream.is_running());
+
+  // Stopped by its owner, no error is told.
+  ASSERT_EQ(stream.start(device, 2, jack_dummy_server::sample_rate, 256), "");
   stream.stop();
-  EXPECT_EQ(errors.load(), 1);
+  EXPECT_EQ(told.get().size(), 2u);
+  EXPECT_EQ(stream.get_failures(), 2);
+}
+
+// A stream may go at any moment after an error, while its closing thread
+// is about to close it.
+TEST_F(asio_sound_device_on_jack, a_stream_that_goes_right_after_an_error_takes_its_closing_with_it) {
+  const sound_device device = jack_system_device();
+  ASSERT_EQ(device.name, jack_dummy_server::device_name);
+  for (int round = 0; round < 8; ++round) {
+    std::atomic<int> calls{0};
+    {
+      sound_device_stream stream;
+      stream.set_block_handler([&](int) { ++calls; });
+      ASSERT_EQ(stream.start(device, 2, jack_dummy_server::sample_rate, 256), "") << round;
+      ASSERT_TRUE(eventually([&] { return calls.load() >= 1; })) << round;
+      sound_device_stream::report_stream_error("gone", round % 2 == 0);
+    }
+  }
+}
+
+// The JACK server ends (killed by its pid) while a stream plays: the stream
+// closes itself from its own thread, tells why once, and can be stopped and
+// started again without the process coming to harm.
+TEST(asio_sound_device_on_a_jack_server_that_dies, the_stream_closes_and_tells_why) {
+  jack_dummy_server server;
+  ASSERT_TRUE(server.ready()) << "the dummy JACK server did not come up:\n" << server.log();
+  const sound_device device = jack_system_device();
+  ASSERT_EQ(device.name, jack_dummy_server::device_name);
+  sound_device_stream stream;
+  std::atomic<int> calls{0};
+  stream.set_block_handler([&](int) { ++calls; });
+  told_errors told;
+  stream.set_error_handler([&](const std::string& text) { told.add(text); });
+  const int registered_before = jack_shutdown_registrations();
+  ASSERT_EQ(stream.start(device, 2, jack_dummy_server::sample_rate, 256), "");
+  EXPECT_GT(jack_shutdown_registrations(), registered_before) << "the JACK shutdown went past this process";
+  ASSERT_TRUE(eventually([&] { return calls.load() >= 5; }));
+
+  server.kill_now();
+  ASSERT_TRUE(eventually([&] { return !stream.is_running(); }));
+  ASSERT_TRUE(eventually([&] { return !told.get().empty(); }));
+  EXPECT_EQ(told.get(), std::vector<std::string>{"the JACK server let the stream go"});
+  EXPECT_EQ(stream.get_failures(), 1);
+  const int at_end = calls.load();
+  stream.stop();
+  const std::string again = stream.start(device, 2, jack_dummy_server::sample_rate, 256);
+  EXPECT_FALSE(again.empty()) << "no server, no stream";
+  EXPECT_FALSE(stream.is_running());
+  EXPECT_EQ(calls.load(), at_end);
+  EXPECT_EQ(told.get().size(), 1u);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class jack_dummy_server {
   static constexpr const char* device_name = "system";
 
   jack_dummy_server()
-      : name_("varelo_test_" + std::to_string(getpid())), server_environment_("JACK_DEFAULT_SERVER", name_) {
+      : name_(unique_name()), server_environment_("JACK_DEFAULT_SERVER", name_) {
     server_ = std::make_unique<child_process>(
         "/usr/bin/jackd",
         std::vector<std::string>{"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
@@ -47,6 +47,13 @@ class jack_dummy_server {
     if (server_ && server_->pid() > 0) kill(server_->pid(), SIGTERM);
     if (server_) server_->finish(10000);
   }
+
+  // Ends the server at once, as a crash would, and waits until it is gone.
+  void kill_now() {
+    if (!server_ || server_->pid() <= 0) return;
+    kill(server_->pid(), SIGKILL);
+    server_->finish(10000);
+  }
   jack_dummy_server(const jack_dummy_server&) = delete;
   jack_dummy_server& operator=(const jack_dummy_server&) = delete;
 
@@ -54,6 +61,13 @@ class jack_dummy_server {
   std::string log() const { return server_ ? server_->output() : std::string("jackd did not start"); }
 
  private:
+  // One per server: tests of several processes, and servers one after the
+  // other in one process, never meet.
+  static std::string unique_name() {
+    static int made = 0;
+    return "varelo_test_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+  }
+
   std::string name_;
   scoped_environment server_environment_;
   std::unique_ptr<child_process> server_;
