@@ -26,26 +26,20 @@ class jack_dummy_server {
   static constexpr int output_channels = 2;
   static constexpr const char* device_name = "system";
 
-  jack_dummy_server()
-      : name_(unique_name()), server_environment_("JACK_DEFAULT_SERVER", name_) {
-    server_ = std::make_unique<child_process>(
-        "/usr/bin/jackd",
-        std::vector<std::string>{"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
-                                 std::to_string(sample_rate), "-p", std::to_string(block_frames), "-P",
-                                 std::to_string(output_channels), "-C", "0"});
-    if (!server_->started()) return;
-    ready_ = eventually(
-        [&] {
-          server_->collect(0);
-          for (const auto& device : platform::asio::list_sound_devices({"jack"}).devices)
-            if (device.name == device_name) return true;
-          return false;
-        },
-        std::chrono::seconds(20));
+  jack_dummy_server() : name_(unique_name()), server_environment_("JACK_DEFAULT_SERVER", name_) {
+    server_ = start_server();
+    ready_ = wait_until_listed();
   }
   ~jack_dummy_server() {
-    if (server_ && server_->pid() > 0) kill(server_->pid(), SIGTERM);
-    if (server_) server_->finish(10000);
+    stop_server();
+    // A server killed outright stays in JACK's registry of servers, which
+    // holds only a few for the whole machine; one started with its name
+    // takes its place over and, stopped, leaves the registry clean.
+    if (killed_) {
+      server_ = start_server();
+      wait_until_listed();
+      stop_server();
+    }
   }
 
   // Ends the server at once, as a crash would, and waits until it is gone.
@@ -53,12 +47,15 @@ class jack_dummy_server {
     if (!server_ || server_->pid() <= 0) return;
     kill(server_->pid(), SIGKILL);
     server_->finish(10000);
+    killed_ = true;
   }
   jack_dummy_server(const jack_dummy_server&) = delete;
   jack_dummy_server& operator=(const jack_dummy_server&) = delete;
 
   bool ready() const { return ready_; }
-  std::string log() const { return server_ ? server_->output() : std::string("jackd did not start"); }
+  std::string log() const {
+    return server_ ? server_->output() + server_->errors() : std::string("jackd did not start");
+  }
 
  private:
   // One per server: tests of several processes, and servers one after the
@@ -68,10 +65,38 @@ class jack_dummy_server {
     return "varelo_test_" + std::to_string(getpid()) + "_" + std::to_string(++made);
   }
 
+  std::unique_ptr<child_process> start_server() const {
+    return std::make_unique<child_process>(
+        "/usr/bin/jackd",
+        std::vector<std::string>{"jackd", "--no-realtime", "-n", name_, "-d", "dummy", "-r",
+                                 std::to_string(sample_rate), "-p", std::to_string(block_frames), "-P",
+                                 std::to_string(output_channels), "-C", "0"});
+  }
+  bool wait_until_listed() {
+    if (!server_->started()) return false;
+    bool exited = false;
+    const bool done = eventually(
+        [&] {
+          // A server that could not start (JACK's registry full, say) ends at once.
+          exited = !server_->collect(0);
+          if (exited) return true;
+          for (const auto& device : platform::asio::list_sound_devices({"jack"}).devices)
+            if (device.name == device_name) return true;
+          return false;
+        },
+        std::chrono::seconds(20));
+    return done && !exited;
+  }
+  void stop_server() {
+    if (server_ && server_->pid() > 0) kill(server_->pid(), SIGTERM);
+    if (server_) server_->finish(10000);
+  }
+
   std::string name_;
   scoped_environment server_environment_;
   std::unique_ptr<child_process> server_;
   bool ready_ = false;
+  bool killed_ = false;
 };
 
 }  // namespace oxel::test

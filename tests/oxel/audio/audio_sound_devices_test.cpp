@@ -153,5 +153,28 @@ TEST(audio_sound_devices_test, an_opened_jack_device_becomes_the_playback_device
   EXPECT_FALSE(devices.is_any_device_running());
 }
 
+// The JACK server ends (killed by its pid) while its device plays: the
+// manager logs why, the device no longer plays, and nothing else comes to harm.
+TEST(audio_sound_devices_test, a_jack_device_whose_server_dies_stops_with_a_warning) {
+  test::jack_dummy_server server;
+  ASSERT_TRUE(server.ready()) << "the dummy JACK server did not come up:\n" << server.log();
+  audio_device_manager devices([] { return platform::asio::list_sound_devices({"jack"}); });
+  ASSERT_EQ(devices.get_devices().size(), 1u);
+  const test::log_capture log;
+  ASSERT_TRUE(devices.open_device(0, test::jack_dummy_server::sample_rate, 256));
+  const std::int64_t before = devices.get_blocks_played();
+  ASSERT_TRUE(test::eventually([&] { return devices.get_blocks_played() >= before + 5; }));
+
+  server.kill_now();
+  ASSERT_TRUE(test::eventually([&] { return !devices.is_any_device_running(); }));
+  EXPECT_TRUE(test::eventually([&] { return log.count(WARNING, "the JACK server let the stream go") == 1; }));
+  EXPECT_EQ(devices.get_playback_device_name(), "No Playback Device");
+  EXPECT_EQ(devices.get_sample_rate(), 0);
+  const std::int64_t at_end = devices.get_blocks_played();
+  EXPECT_FALSE(devices.open_device(0, test::jack_dummy_server::sample_rate, 256));
+  devices.stop_device();
+  EXPECT_EQ(devices.get_blocks_played(), at_end);
+}
+
 }  // namespace
 }  // namespace oxel
