@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
@@ -58,12 +59,20 @@ class program_fixture : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
+  // Where the program keeps the number of frames it has shown (one copy of
+  // the program at a time: a second one started here writes there too).
+  std::string frame_count_file() const { return folder_.file("frames.txt"); }
+  // Waits (bounded) until the program took the input sent before.
+  bool wait_for_input_taken(child_process& process, int bound_ms = 10000) const {
+    return wait_for_frames(process, frame_count_file(), 2, bound_ms);
+  }
 
   temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
   scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};
   std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
-                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path()};
+                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path(),
+                                           "VARELO_TEST_FRAME_COUNT=" + frame_count_file()};
 };
 
 // Waits (bounded: 600 looks of at most 100 ms of output) until process
