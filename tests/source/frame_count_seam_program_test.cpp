@@ -35,7 +35,8 @@ TEST_F(frame_count_seam, grows_with_each_frame_and_a_key_is_taken_two_frames_lat
   // The tree of the frame that took the key is written before its count.
   ASSERT_EQ(item_tree::read(tree_file()).find_label("Timeline"), nullptr) << "the timeline starts hidden";
   x_.send_chord(window, {"Alt_L"}, "t");
-  ASSERT_TRUE(wait_for_input_taken(*process_));
+  ASSERT_EQ(oxel::test::frame_count_file_of(*process_), frame_count_file());
+  ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
   EXPECT_NE(item_tree::read(tree_file()).find_label("Timeline"), nullptr)
       << "the key was taken within two frames";
 
@@ -58,6 +59,8 @@ TEST_F(frame_count_seam, is_not_written_without_the_variable) {
   const item_tree shown = wait_for_tree([](const item_tree& tree) { return !tree.empty(); });
   ASSERT_FALSE(shown.empty());
   EXPECT_FALSE(fs::exists(frame_count_file()));
+  EXPECT_EQ(oxel::test::frame_count_file_of(*process_), "");
+  EXPECT_FALSE(oxel::test::wait_for_input_taken(*process_)) << "no count to wait for";
   x_.request_close(window);
   const auto result = process_->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
@@ -59,13 +58,9 @@ class program_fixture : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
-  // Where the program keeps the number of frames it has shown (one copy of
-  // the program at a time: a second one started here writes there too).
+  // Where the program keeps the number of frames it has shown (see
+  // wait_for_input_taken; two copies started here at once share it).
   std::string frame_count_file() const { return folder_.file("frames.txt"); }
-  // Waits (bounded) until the program took the input sent before.
-  bool wait_for_input_taken(child_process& process, int bound_ms = 10000) const {
-    return wait_for_frames(process, frame_count_file(), 2, bound_ms);
-  }
 
   temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.

@@ -112,4 +112,22 @@ inline bool wait_for_frames(child_process& process, const std::string& counter_f
   }
 }
 
+// The frame count file the process was started with (its
+// VARELO_TEST_FRAME_COUNT); empty when it has none.
+inline std::string frame_count_file_of(const child_process& process) {
+  std::ifstream in("/proc/" + std::to_string(process.pid()) + "/environ", std::ios::binary);
+  const std::string name = "VARELO_TEST_FRAME_COUNT=";
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.compare(0, name.size(), name) == 0) return entry.substr(name.size());
+  return {};
+}
+
+// Waits (bounded) until the program has taken the input sent (and flushed)
+// before the call: two more frames shown. False when it did not in time, or
+// counts no frames.
+inline bool wait_for_input_taken(child_process& process, int bound_ms = 10000) {
+  const std::string counter_file = frame_count_file_of(process);
+  return !counter_file.empty() && wait_for_frames(process, counter_file, 2, bound_ms);
+}
+
 }  // namespace oxel::test
