@@ -1477,9 +1477,9 @@ void a_recorded_layer_hide_replays_after_the_project_loads(oxel::test::x_window_
   ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
   EXPECT_FALSE(visible) << "the recorded click hid the layer";
   click(hide_toggle);
-  process.collect(300);
+  oxel::test::wait_for_input_taken(process);
   click(lock_toggle);
-  process.collect(300);
+  oxel::test::wait_for_input_taken(process);
   ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
   EXPECT_TRUE(visible) << "the toggle clicked back";
   EXPECT_TRUE(locked) << "the layer locked";
@@ -1958,7 +1958,7 @@ TEST_F(program, a_click_on_the_rendering_dialogs_format_is_saved_with_the_show) 
     x.send_pointer(window, column, row, 1, 0);
     x.send_pointer(window, column, row, 1, 2);
     x.send_pointer(window, 700, 700, 1, 1);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     text = saved_show();
   }
   EXPECT_NE(text.find(vci), std::string::npos) << "clicked at " << column << "," << row;
@@ -2848,7 +2848,7 @@ void the_graph_preview_shows_a_renderer_s_blobs_in_3d(oxel::test::x_window_clien
   ASSERT_TRUE(until(
       [&] {
         click(475, 383);
-        process.collect(300);
+        oxel::test::wait_for_input_taken(process);
         click(455, 430);  // "Preview 3D"
       },
       [&] { return view_grey() > 3000; }))
@@ -6590,7 +6590,7 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
     for (int attempt = 0; attempt < 3 && after == before; ++attempt) {
       x.send_pointer(window, pick.x, row_y, 3, 0);
       x.send_pointer(window, pick.x, row_y, 3, 2);
-      process->collect(400);
+      oxel::test::wait_for_input_taken(*process);
       x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 0);
       x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 2);
       for (int look = 0; look < 20 && after == before; ++look) {
@@ -6921,7 +6921,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
     x.send_pointer(window, 1060, 692, 1, 1);
     x.send_pointer(window, 1080, 692, 1, 1);
     x.send_pointer(window, 1080, 692, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     click(1060, 780);
     pushed = wait_until([&] { return saved_clips(saved_text())["second"].start > second_start; });
   }
@@ -6949,7 +6949,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   const auto dialog = [&](int menu_x, int menu_y, bool right, int entry_x, int entry_y, const std::string& name) {
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 0);
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     click(entry_x, entry_y);
     if (!wait_long(dialog_open)) return;
     type(name);
@@ -8472,7 +8472,7 @@ void the_viewer_s_universe_filter_is_saved(oxel::test::x_window_client& x, oxel:
     const oxel::test::shown_item* expression = tree.find(expression_id);
     if (expression == nullptr) continue;
     x.send_double_click(window, expression->area.centre_x(), expression->area.centre_y());
-    process.collect(300);
+    oxel::test::wait_for_input_taken(process);
     x.send_chord(window, {"Control_L"}, "a");
     for (const char* key : {"1", "comma", "3", "comma", "2", "5", "minus", "4", "5"}) x.send_chord(window, {}, key);
     x.send_chord(window, {}, "Return");
@@ -8750,7 +8750,7 @@ TEST_F(art_net_graph_program, a_number_edited_in_node_properties_changes_the_dmx
   const oxel::test::shown_item slider = *value_slider(tree);
   for (int attempt = 0; attempt < 3 && level != 255; ++attempt) {
     x.send_double_click(window, slider.area.centre_x(), slider.area.centre_y());
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     x.send_chord(window, {"Control_L"}, "a");
     x.send_chord(window, {}, "1");
     x.send_chord(window, {}, "Return");
@@ -9982,7 +9982,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   const int ex = editor->x, ey = editor->y;
   on_screen.add_cue(tree_file);
   x.send_chord(window, {}, "Escape");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
 
   // The time code of the playing show changes while "Record" is on; the
   // recording lasts several of the show's 1.5-second loops.
@@ -9995,7 +9995,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   std::vector<std::uint8_t> typed = opacity_zero;
   for (int attempt = 0; attempt < 3 && typed == opacity_zero; ++attempt) {
     x.send_double_click(window, 90, 456);
-    process->collect(500);
+    oxel::test::wait_for_input_taken(*process);
     on_screen.type({"0", "period", "8", "Return"});
     typed = on_screen.wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
   }
@@ -10168,9 +10168,9 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
   for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
     x.send_pointer(window, 60, 457, 3, 0);
     x.send_pointer(window, 60, 457, 3, 2);
-    process.collect(400);
+    oxel::test::wait_for_input_taken(process);
     x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
-    process.collect(400);
+    oxel::test::wait_for_input_taken(process);
     if (offered != sources) {
       x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
       oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
@@ -10181,10 +10181,10 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
       offered = listed(tree);
     }
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
-    process.collect(300);
+    oxel::test::wait_for_input_taken(process);
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 2);
-    process.collect(300);
+    oxel::test::wait_for_input_taken(process);
     x.send_pointer(window, 300, 840, 1, 1);
     cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
   }
@@ -10300,7 +10300,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
     x.send_pointer(window, 300, 840, 1, 2);
     oxel::test::wait_for_input_taken(*process);
     x.send_chord(window, {}, key);
-    process->collect(1000);
+    oxel::test::wait_for_input_taken(*process);
   };
   press("h");
   select(outro_at);
@@ -11854,7 +11854,7 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
     // Kept, part of the input: the drag rests on its target a moment before the release.
     process->collect(300);
     x.send_pointer(window, 200, 458, 1, 2);
-    process->collect(1000);
+    oxel::test::wait_for_input_taken(*process);
     playlist = saved_playlist();
   }
   EXPECT_NE(playlist.find("<media_name>\nturn.mp4\n</media_name>"), std::string::npos) << playlist;
