@@ -1,5 +1,5 @@
 // The frame count the program keeps for the tests that drive it: it grows
-// while the program runs, a key sent before a wait for two more frames has
+// while the program runs, a click sent before a wait for two more frames has
 // been taken when the wait returns, and there is no file without the variable.
 #include <gtest/gtest.h>
 
@@ -18,9 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using oxel::test::item_tree;
 
-class frame_count_seam : public oxel::test::item_tree_program_fixture {};
+class frame_count_seam : public oxel::test::item_tree_program_fixture {
+ protected:
+  void SetUp() override {
+    item_tree_program_fixture::SetUp();
+    // A slow loop (as on a starved machine): a key is taken a good while
+    // after it was sent, and a wait that returned early would be seen.
+    environment_.push_back("VARELO_TEST_LOOP_PAUSE_US=100000");
+  }
+};
 
-TEST_F(frame_count_seam, grows_with_each_frame_and_a_key_is_taken_two_frames_later) {
+TEST_F(frame_count_seam, grows_with_each_frame_and_a_click_is_taken_two_frames_later) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
@@ -32,13 +40,15 @@ TEST_F(frame_count_seam, grows_with_each_frame_and_a_key_is_taken_two_frames_lat
   ASSERT_TRUE(oxel::test::wait_for_frames(*process_, frame_count_file(), 3));
   EXPECT_GE(oxel::test::shown_frames(frame_count_file()), first + 3);
 
-  // The tree of the frame that took the key is written before its count.
-  ASSERT_EQ(item_tree::read(tree_file()).find_label("Timeline"), nullptr) << "the timeline starts hidden";
-  x_.send_chord(window, {"Alt_L"}, "t");
+  // The tree of the frame that took the click is written before its count:
+  // a click on the menu bar's View button shows its menu.
+  ASSERT_EQ(item_tree::read(tree_file()).find_label("Workspaces"), nullptr) << "no menu starts open";
+  x_.send_pointer(window, 420, 8, 1, 0);
+  x_.send_pointer(window, 420, 8, 1, 2);
   ASSERT_EQ(oxel::test::frame_count_file_of(*process_), frame_count_file());
   ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
-  EXPECT_NE(item_tree::read(tree_file()).find_label("Timeline"), nullptr)
-      << "the key was taken within two frames";
+  EXPECT_NE(item_tree::read(tree_file()).find_label("Workspaces"), nullptr)
+      << "the click was taken within two frames";
 
   x_.request_close(window);
   const auto result = process_->finish(60000);
