@@ -10875,6 +10875,10 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
   ASSERT_NE(recording, idle) << "Record starts a recording";
   // After its length the recording ends by itself and the line reads idle again.
   EXPECT_EQ(wait_for_state("No action in progress"), "No action in progress") << "the recording ends after its length";
+  const oxel::test::item_tree after = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* line_after = widget(after, recorder::state_label_id);
+  ASSERT_NE(line_after, nullptr);
+  EXPECT_TRUE(line_after->area.x == line.x && line_after->area.y == line.y) << "the state line stays in its place";
   EXPECT_EQ(look_until([&](const std::vector<std::uint8_t>& seen) { return seen == idle; }), idle)
       << "the idle state line shows as before the recording";
   const std::vector<std::vector<std::uint8_t>> frames = recorded_frames(project() + "/content/recording_1.vci");
