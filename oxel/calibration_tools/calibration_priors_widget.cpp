@@ -22,8 +22,7 @@ namespace {
 
 constexpr int anonymous = invalid_id;
 constexpr int cell_height = 24;
-constexpr color4 title_background{0.15, 0.15, 0.15, 1.0};
-constexpr color4 title_text{0.85, 0.85, 0.85, 1.0};
+constexpr color4 black{0.0, 0.0, 0.0, 1.0};
 
 widget* header_row() {
   auto* row = new widget("", anonymous, true, false, true);
@@ -33,24 +32,26 @@ widget* header_row() {
   return row;
 }
 
-widget* title_cell(const std::string& text, int width) {
-  auto* cell = new widget("", anonymous, true, false, true);
-  cell->set_margin(0);
-  cell->set_background_color(title_background);
-  auto* l = new label(text, anonymous);
-  l->set_text_colors(title_text);
-  l->set_size(width, cell_height);
-  cell->add_item(l);
-  cell->set_size(width, cell_height);
-  return cell;
-}
-
 template <class T>
 T* find_in(container& row, int id, int kind) {
   return dynamic_cast<T*>(row.find_item(id, kind));
 }
 
 }  // namespace
+
+widget* make_text_cell(const std::string& text, int width) {
+  auto* cell = new widget("", anonymous, true, false, true);
+  cell->set_layout_mode(layout_mode::row);
+  cell->set_margin(0);
+  // Drawn on a black face of its own, so the title stands out from the rows.
+  cell->set_force_draw_background(true);
+  cell->set_colors(black, black);
+  auto* l = new label(text, anonymous);
+  l->set_size(width, cell_height);
+  cell->add_item(l);
+  cell->set_size(width, cell_height);
+  return cell;
+}
 
 calibration_priors_widget::calibration_priors_widget(const std::string& name, int id)
     : widget(name, id, true, false, true) {
@@ -63,14 +64,14 @@ void calibration_priors_widget::build() {
   widget* groups = header_row();
   for (const auto& [text, width] : {std::pair{"View", 225}, std::pair{"Focal Length", 260}, std::pair{"Lens Shift", 275},
                                     std::pair{"Lens Distortion", 100}, std::pair{"Position", 210}})
-    groups->add_item(title_cell(text, width));
+    groups->add_item(make_text_cell(text, width));
   widget* columns = header_row();
   for (const auto& [text, width] :
        {std::pair{"Name", 125}, std::pair{"Role", 100}, std::pair{"Mode", 100}, std::pair{"Value", 75},
         std::pair{"Deviation (%)", 85}, std::pair{"Mode", 75}, std::pair{"Shift (%)", 100},
         std::pair{"Deviation (%)", 100}, std::pair{"Mode", 100}, std::pair{"Mode", 125},
         std::pair{"Deviation (m)", 85}})
-    columns->add_item(title_cell(text, width));
+    columns->add_item(make_text_cell(text, width));
   auto* values = new widget("Priors values", get_id() + values_offset, true, false, true);
   values->set_margin(0);
   values->set_spacing(0);

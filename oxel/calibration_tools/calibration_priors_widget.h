@@ -64,4 +64,8 @@ class calibration_priors_widget : public widget {
   static double focal_value(int focal_mode, double throw_ratio);
 };
 
+// A title cell of the editor's headers: the text on a black face, `width`
+// by 24 pixels.
+widget* make_text_cell(const std::string& text, int width);
+
 }  // namespace oxel::oglui

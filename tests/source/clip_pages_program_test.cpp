@@ -602,10 +602,12 @@ void write_one_effect_project(const std::string& project, const std::string& nam
 }
 
 
-// The keystone's own panel on the FX Stack page answers the pointer: a drag
-// to the right and up over its "corner 3" moves that corner there, and the
-// saved clip's keystone holds it.
-TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page_moves_the_corner) {
+// The keystone's own panel on the FX Stack page lies inside the Clip Editor's
+// page area, its corners placed like the corners of the picture, and answers
+// the pointer: a drag to the right and up over its "corner 3" moves that
+// corner there, and the saved clip's keystone holds it and bends the picture
+// with it.
+TEST_F(clip_pages_program, the_keystone_panel_fits_the_page_area_and_a_drag_over_its_corner_moves_the_corner) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   write_one_effect_project(project(), "mapped", "keystone");
   if (HasFatalFailure()) return;
@@ -626,7 +628,32 @@ TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page
     tree = wait_for_tree(shown);
   }
   ASSERT_TRUE(shown(tree)) << "the FX Stack page shows the keystone's panel with \"corner 3\"";
-  const shown_item* corner = tree.find(corner_3, "", tree.index_of(tree.find(parameters_box, "keystone")));
+  const shown_item* area = page_area(tree);
+  ASSERT_NE(area, nullptr);
+  const int box = tree.index_of(tree.find(parameters_box, "keystone"));
+  for (std::size_t i = 0; i < tree.items().size(); ++i) {
+    const shown_item& it = tree.items()[i];
+    if (tree.inside(static_cast<int>(i), box))
+      EXPECT_TRUE(area->client.holds(it.area))
+          << "\"" << it.label << "\" (" << it.id << ") at " << it.area.x << "," << it.area.y << " " << it.area.width
+          << "x" << it.area.height << " lies inside the page area, which ends at x " << area->client.right()
+          << " and y " << area->client.bottom();
+  }
+  EXPECT_EQ(oxel::test::items_outside_their_parents(tree, box), std::vector<std::string>{});
+  // Corner 2 (left, up) above corner 1 (left, down), corner 3 (right, up)
+  // beside corner 2 and above corner 4 (right, down).
+  const auto at = [&](int offset) { return tree.find(show_base + 531000 + offset, "", box); };
+  const shown_item* left_up = at(3);
+  const shown_item* left_down = at(9);
+  const shown_item* right_up = at(5);
+  const shown_item* right_down = at(7);
+  ASSERT_TRUE(left_up != nullptr && left_down != nullptr && right_up != nullptr && right_down != nullptr);
+  EXPECT_LE(left_up->area.bottom(), left_down->area.y);
+  EXPECT_LE(left_up->area.right(), right_up->area.x);
+  EXPECT_EQ(left_up->area.y, right_up->area.y);
+  EXPECT_LE(right_up->area.bottom(), right_down->area.y);
+  EXPECT_LE(left_down->area.right(), right_down->area.x);
+  const shown_item* corner = tree.find(corner_3, "", box);
   const int x = corner->area.centre_x();
   const int y = corner->area.centre_y();
   x_.send_pointer(window, x, y, 1, 1);
@@ -642,10 +669,21 @@ TEST_F(clip_pages_program, a_drag_over_the_keystones_corner_on_the_fx_stack_page
       const auto* keystone = stack == nullptr || stack->entries.empty()
                                  ? nullptr
                                  : dynamic_cast<const oxel::media::fx::keystone_fx*>(stack->entries.front().fx.get());
-      return keystone != nullptr && keystone->pos_right_up.x() > 100.0 && keystone->pos_right_up.y() > 100.0;
+      if (keystone == nullptr || keystone->pos_right_up.x() <= 100.0 || keystone->pos_right_up.y() <= 100.0)
+        return false;
+      // The picture's top right corner now lands up and to the right of the
+      // output's, where the corner was dragged; the other corners stay.
+      const oxel::math::matrix<3, 3, double> bend = keystone->calibration.get_homography();
+      const auto lands = [&](double x, double y) {
+        return oxel::calibration::calibration_2d_interface::apply(bend, {x, y});
+      };
+      const auto top_right = lands(1.0, 1.0);
+      const auto bottom_left = lands(0.0, 0.0);
+      return top_right.x() > 1.0 && top_right.y() > 1.0 && std::abs(bottom_left.x()) < 1e-6 &&
+             std::abs(bottom_left.y()) < 1e-6;
     });
   }
-  EXPECT_TRUE(moved) << "the saved keystone's corner 3 moved right and up";
+  EXPECT_TRUE(moved) << "the saved keystone's corner 3 moved right and up, and its homography with it";
   finish(window);
 }
 

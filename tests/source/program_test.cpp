@@ -14103,6 +14103,112 @@ TEST_F(program, the_slac_views_table_shows_the_cameras_live_picture_in_its_pair)
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+// "Edit Priors" in the "SLAC" window's Calibration step shows the priors
+// editor, whose header titles stand in cells of a black face of their own,
+// the title's text light on it.
+TEST_F(program, the_slac_priors_editor_shows_its_titles_on_black_cells) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_watched_projector_project(project(), true);
+  if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  constexpr int editor_base = 120000000;
+  constexpr int slac_base = editor_base + 5000;
+  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 24 && !done(tree); ++look) {
+      process->collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  };
+  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
+  const auto item_of = [&](const oxel::test::item_tree& t, int id) -> const oxel::test::shown_item* {
+    if (id != oxel::oglui::invalid_id) return t.find(id);
+    const oxel::test::shown_item* box = t.find(slac_base, "SLAC Options");
+    return box == nullptr ? nullptr : t.find(id, "Advanced", t.index_of(box));
+  };
+  // A busy program may miss a click: clicked again only while `done` does not hold.
+  const auto press = [&](int id, bool twice, const std::function<bool(const oxel::test::item_tree&)>& done) {
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      const oxel::test::item_tree tree =
+          tree_when([&](const oxel::test::item_tree& t) { return item_of(t, id) != nullptr; });
+      const oxel::test::shown_item* item = item_of(tree, id);
+      if (item == nullptr) continue;
+      if (twice) {
+        x.send_double_click(window, item->area.x + 20, item->area.y + 5);
+      } else {
+        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      }
+      held = done(tree_when(done));
+    }
+    return held;
+  };
+  constexpr int priors_editor = slac_base + 136;
+  const auto titles_shown = [&](const oxel::test::item_tree& t) {
+    const oxel::test::shown_item* editor = t.find(priors_editor);
+    return editor != nullptr && t.find_label("Focal Length", t.index_of(editor)) != nullptr;
+  };
+  // The Calibration options' SLAC icon, "Advanced", "3D Reconstruction"
+  // (the window), its Calibration step and "Edit Priors".
+  ASSERT_TRUE(press(editor_base + 2326, false, shows(slac_base + 63))) << "\"SLAC Options\"";
+  ASSERT_TRUE(press(oxel::oglui::invalid_id, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
+  ASSERT_TRUE(press(slac_base + 35, false, shows(slac_base + 110))) << "the SLAC window";
+  ASSERT_TRUE(press(slac_base + 110, false, shows(slac_base + 135))) << "the Calibration step";
+  ASSERT_TRUE(press(slac_base + 135, false, titles_shown)) << "\"Edit Priors\" shows the priors editor";
+
+  const oxel::test::item_tree tree = tree_when(titles_shown);
+  const oxel::test::shown_item* editor = tree.find(priors_editor);
+  ASSERT_NE(editor, nullptr);
+  for (const char* title : {"View", "Focal Length", "Lens Shift", "Deviation (m)"}) {
+    const oxel::test::shown_item* text = tree.find_label(title, tree.index_of(editor));
+    ASSERT_NE(text, nullptr) << title;
+    const oxel::test::shown_item* cell = tree.parent_of(*text);
+    ASSERT_NE(cell, nullptr) << title;
+    EXPECT_EQ(cell->area.height, 24) << title;
+    // The face: a column of the cell 3 pixels in from its left edge, between
+    // its frame and its text, against the window's face just above the
+    // editor, where the same backdrop shows through the translucent window;
+    // the text: the cell's brightest pixel.
+    const int top = editor->area.y - 4;
+    const int offset = cell->area.y - top;
+    int face = 0;
+    int window_face = 0;
+    int brightest = 0;
+    for (int look = 0; look < 24; ++look) {
+      const int width = cell->area.width;
+      const int height = cell->area.bottom() - top;
+      const std::vector<std::uint8_t> rgb = x.capture(cell->area.x, top, width, height);
+      if (rgb.size() < static_cast<std::size_t>(width * height * 3)) break;
+      const auto level = [&](int px, int py) {
+        const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)) * 3;
+        return rgb[i] + rgb[i + 1] + rgb[i + 2];
+      };
+      window_face = level(3, 0);
+      face = 0;
+      for (int py = offset + 4; py < height - 4; ++py) face = std::max(face, level(3, py));
+      brightest = 0;
+      for (int py = offset; py < height; ++py)
+        for (int px = 0; px < width; ++px) brightest = std::max(brightest, level(px, py));
+      if (face + 6 <= window_face && brightest >= 3 * 200) break;
+      process->collect(250);
+    }
+    EXPECT_LE(face + 6, window_face) << "\"" << title << "\" stands on a face darker than the window's";
+    EXPECT_GE(brightest, 3 * 200) << "\"" << title << "\" is written light on it";
+  }
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 namespace {
 
 // A 16 x 16 clip of one red frame.

@@ -27,6 +27,7 @@ using matrix3 = math::matrix<3, 3, double>;
 
 constexpr int slider = fx_parameter_type::slider;
 constexpr int toggle = fx_parameter_type::toggle;
+// The toolkit's layout modes: children side by side, or stacked top to bottom.
 constexpr int row_layout = 1;
 constexpr int column_layout = 0;
 constexpr int invert_id = 15;
@@ -182,11 +183,15 @@ void keystone_fx::render(int /*width*/, int /*height*/) {
 void keystone_fx::build_panel(oglui::container& panel, bool single_column) {
   const int base = get_ui_id_base();
   panel.delete_all_items(false);
-  panel.set_layout_mode(column_layout);
+  panel.set_layout_mode(row_layout);
+  // Two columns side by side, each stacked: the left one holds corners 2 and
+  // 1 above the other controls, the right one corners 3 and 4, so that each
+  // corner sits where it is on the picture and the panel stays as narrow as
+  // two corner sliders.
   auto first = std::make_unique<oglui::widget>("", base + 1, true, false, true);
-  first->set_layout_mode(row_layout);
+  first->set_layout_mode(column_layout);
   auto second = std::make_unique<oglui::widget>("", base + 2, true, false, true);
-  second->set_layout_mode(row_layout);
+  second->set_layout_mode(column_layout);
   const auto corner_slider = [&](const corner_row& c) {
     const vector2& v = this->*c.member;
     return new oglui::slider_2d(c.label, base + c.id, oglui::vector2d(v.x(), v.y()), oglui::vector2d(-400.0, -400.0),

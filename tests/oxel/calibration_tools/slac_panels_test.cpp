@@ -598,6 +598,42 @@ TEST_F(slac_panels, the_priors_editor_shows_one_row_per_view_with_its_priors) {
   EXPECT_EQ(values->get_item_count(), 1);
 }
 
+// Every title of the two header rows is a text cell: a fixed widget without
+// title bar that draws its own black face, as wide as its column and 24
+// high, holding the one label with the title.
+TEST_F(slac_panels, the_priors_headers_are_text_cells_of_their_titles_and_widths) {
+  oglui::calibration_priors_widget priors("", 500);
+  const std::vector<std::vector<std::pair<std::string, int>>> rows{
+      {{"View", 225}, {"Focal Length", 260}, {"Lens Shift", 275}, {"Lens Distortion", 100}, {"Position", 210}},
+      {{"Name", 125}, {"Role", 100}, {"Mode", 100}, {"Value", 75}, {"Deviation (%)", 85}, {"Mode", 75},
+       {"Shift (%)", 100}, {"Deviation (%)", 100}, {"Mode", 100}, {"Mode", 125}, {"Deviation (m)", 85}}};
+  const oglui::color4 black(0.0, 0.0, 0.0, 1.0);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    auto* header = dynamic_cast<oglui::container*>(priors.get_item_at_index(static_cast<int>(r)));
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->get_item_count(), static_cast<int>(rows[r].size())) << "header row " << r;
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const auto& [title, width] = rows[r][c];
+      SCOPED_TRACE("header row " + std::to_string(r) + ", \"" + title + "\"");
+      auto* cell = dynamic_cast<oglui::widget*>(header->get_item_at_index(static_cast<int>(c)));
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->get_id(), oglui::invalid_id);
+      EXPECT_FALSE(cell->has_title_bar());
+      EXPECT_TRUE(cell->is_fixed());
+      EXPECT_TRUE(cell->is_force_draw_background()) << "the cell draws its face";
+      EXPECT_FALSE(cell->has_automatic_colors());
+      EXPECT_EQ(cell->get_foreground_colors(), black);
+      EXPECT_EQ(cell->get_secondary_colors(), black);
+      EXPECT_EQ(cell->get_size(), oglui::vector2i(width, 24));
+      ASSERT_EQ(cell->get_item_count(), 1);
+      auto* text = dynamic_cast<oglui::label*>(cell->get_item_at_index(0));
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->get_label(), title);
+      EXPECT_EQ(text->get_id(), oglui::invalid_id);
+    }
+  }
+}
+
 // ---- Report viewer ----
 
 TEST_F(slac_panels, the_report_opens_its_own_window_until_the_main_panel_takes_the_viewer) {

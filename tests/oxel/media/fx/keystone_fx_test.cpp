@@ -400,6 +400,18 @@ TEST_F(keystone_panel, the_panel_places_the_corners_like_the_picture_and_shows_i
   };
   EXPECT_EQ(ids(base + 1), (std::vector<int>{3, 9, 13, 14, 15}));
   EXPECT_EQ(ids(base + 2), (std::vector<int>{5, 7}));
+  // The two columns stand side by side, each stacked, so that the panel is
+  // two corner sliders wide and each corner sits where it is on the picture.
+  const auto at = [&](int offset) { return panel.find_item(base + offset, oglui::type_slider_2d)->get_absolute_position(); };
+  EXPECT_LT(at(3).y(), at(9).y()) << "corner 2 above corner 1";
+  EXPECT_LT(at(5).y(), at(7).y()) << "corner 3 above corner 4";
+  EXPECT_EQ(at(3).y(), at(5).y());
+  EXPECT_LT(at(3).x(), at(5).x()) << "corner 2 left of corner 3";
+  EXPECT_EQ(at(3).x(), at(9).x());
+  EXPECT_EQ(at(5).x(), at(7).x());
+  const int corner_width = panel.find_item(base + 3, oglui::type_slider_2d)->get_width();
+  EXPECT_LE(panel.find_item(base + 1, oglui::type_widget)->get_width(), corner_width + 8)
+      << "the left column is one corner slider wide, its other controls below the corners";
   auto* invert = dynamic_cast<oglui::toggle*>(panel.find_item(base + 15, oglui::type_toggle));
   ASSERT_NE(invert, nullptr);
   EXPECT_TRUE(invert->get_value());
