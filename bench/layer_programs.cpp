@@ -19,7 +19,8 @@
 // the corrected transform program >= 0.25x ffmpeg_blend normal corrected.
 // Every layer_program row also times the renderer's own floor in the same
 // run: the layer frame drawn as one quad through a pass-through fragment
-// program into the same target, ended by glFinish ("floor ms"), and prints
+// program into a target of the same size, ended by glFinish, one such pass
+// after each of the row's ("floor ms"), and prints
 // its time over that floor ("over floor"; goal: at most 1.5 for every blend
 // variant).
 // FFmpeg has no colour, linear burn, hue, saturation or luminosity blend: those
@@ -173,18 +174,39 @@ void layer_program(benchmark::State& state) {
     program.unbind();
     glFinish();
   };
-  pass();  // the first pass sets the driver's state up
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) pass();
-  const double ours_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  // The floor in the same run: the layer alone through a pass-through program
-  // into the same target, as many passes.
-  const double floor_ms = plain.ready() ? oxel::bench::milliseconds_per(static_cast<int>(state.iterations()), [&] {
+  // The floor: the layer alone through a pass-through program into a target
+  // of its own, a pass after each of ours, so that both see the same load of
+  // the machine (the timing is paused for it).
+  const oxel::bench::rgba_target floor_target(width, height);
+  const auto floor_pass = [&] {
     plain.draw(layer, w, h, w, h);
     glFinish();
-  })
-                                        : 0.0;
+  };
+  target.bind();
+  pass();  // the first pass sets the driver's state up
+  if (plain.ready()) {
+    floor_target.bind();
+    floor_pass();
+  }
+  using clock = std::chrono::steady_clock;
+  clock::duration ours{};
+  clock::duration floor{};
+  for (auto _ : state) {
+    target.bind();
+    const auto start = clock::now();
+    pass();
+    ours += clock::now() - start;
+    if (!plain.ready()) continue;
+    state.PauseTiming();
+    floor_target.bind();
+    const auto floor_start = clock::now();
+    floor_pass();
+    floor += clock::now() - floor_start;
+    state.ResumeTiming();
+  }
+  const double passes = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double ours_ms = std::chrono::duration<double, std::milli>(ours).count() / passes;
+  const double floor_ms = plain.ready() ? std::chrono::duration<double, std::milli>(floor).count() / passes : 0.0;
   const GLuint textures[] = {layer, back, curves};
   glDeleteTextures(3, textures);
   const double pixels = static_cast<double>(width) * height;

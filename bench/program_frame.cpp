@@ -17,6 +17,9 @@
 // The profiler is on, as with its window open. Counters: "ms/frame", "fps",
 // "cpu ms/frame" (every thread's CPU time, the GL rasteriser's threads too:
 // the work a frame costs, less sensitive than the time to a busy machine),
+// "toolkit cpu ms/frame" (the drawing thread's own CPU time in the toolkit's
+// frame: the work of handing its items to GL, without the waits on the
+// rasteriser that its share of the frame's time includes),
 // and for every profiler section of the frame "% <section>", its share of the
 // frame's time (sections nest: a share includes those of its children).
 // Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8.
@@ -27,6 +30,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -73,6 +77,13 @@ double process_cpu_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
   };
   return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The CPU time of the calling thread, in ms.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The folder of the running benchmark, where the build stages the skin and fonts.
@@ -128,6 +139,7 @@ void run_program_frame(benchmark::State& state, bool moving) {
       show.build_oglui_interface(20000000);
       window = std::make_unique<oxel::bench::rgba_target>(width, height);
     }
+    double toolkit_cpu_ms = 0.0;
     const auto frame = [&] {
       if (!with_interface) {
         // The section the program's view puts round the call.
@@ -156,7 +168,9 @@ void run_program_frame(benchmark::State& state, bool moving) {
       const oxel::monitoring::profiler_scope ui_section("oglui::draw()");
       ui->set_surface_origin(oxel::oglui::vector2i(0, 0));
       ui->set_surface_size(width, height);
+      const double toolkit_start = thread_cpu_ms();
       ui->render_frame();
+      toolkit_cpu_ms += thread_cpu_ms() - toolkit_start;
     };
     const auto all_open = [&] {
       for (oxel::show::layer* row : rows)
@@ -183,6 +197,7 @@ void run_program_frame(benchmark::State& state, bool moving) {
     double total_ms = 0.0;
     int frames = 0;
     const double cpu_start = process_cpu_ms();
+    toolkit_cpu_ms = 0.0;
     for (auto _ : state) {
       const auto start = clock_type::now();
       // Every frame shows the clip's next frame, as a 30 fps clip played at 30 Hz
@@ -204,6 +219,7 @@ void run_program_frame(benchmark::State& state, bool moving) {
     state.counters["ms/frame"] = ms;
     state.counters["fps"] = ms > 0 ? 1000.0 / ms : 0.0;
     state.counters["cpu ms/frame"] = frames > 0 ? cpu_ms / frames : 0.0;
+    if (with_interface) state.counters["toolkit cpu ms/frame"] = frames > 0 ? toolkit_cpu_ms / frames : 0.0;
     double drawn = 0.0;
     for (const auto& [name, total] : totals) {
       // Sections of an earlier row in this process stay listed, with nothing measured.

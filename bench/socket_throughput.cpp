@@ -130,8 +130,9 @@ double plain_tcp_rate() {
 }
 
 // Large messages: 64 MiB in messages of `size` bytes through the framework's
-// link, all queued at once and checked once they are in, and the same framed
-// bytes through plain sockets, one send per message. Bytes per second of each.
+// link, queued as the peer has room and checked once they are in, and the
+// same framed bytes through plain sockets, one send per message. Bytes per
+// second of each.
 constexpr std::size_t large_total_bytes = 64 << 20;
 
 struct large_rates {
@@ -152,16 +153,23 @@ double framework_tcp_large_rate(std::size_t size, bool shared = true) {
   const auto shared_message = std::make_shared<const std::string>(message);
   const int count = static_cast<int>(large_total_bytes / size);
   std::vector<oxel::socket::peer_socket::shared_text> received;
-  // The server takes what arrived every millisecond, so its peer queue never fills.
-  const auto start = clock_type::now();
-  for (int queued = 0; queued < count; ++queued) {
-    if (shared)
-      client.queue_line(shared_message);
-    else
-      client.queue_line(message);
-  }
-  for (int spin = 0; spin < 2000000 && static_cast<int>(received.size()) < count; ++spin) {
+  // The server's peer drops the oldest messages beyond its queue limit: as a
+  // sender that must lose nothing would, at most that many are on their way
+  // (queued and not yet taken) at once, and the rest are queued as room is made.
+  constexpr int most_on_the_way = oxel::socket::tcp_server::default_peer_queue_limit;
+  const auto take_arrived = [&] {
     for (auto& text : server.take_received_texts()) received.push_back(std::move(text));
+  };
+  const auto start = clock_type::now();
+  int queued = 0;
+  for (int spin = 0; spin < 2000000 && static_cast<int>(received.size()) < count; ++spin) {
+    for (; queued < count && queued - static_cast<int>(received.size()) < most_on_the_way; ++queued) {
+      if (shared)
+        client.queue_line(shared_message);
+      else
+        client.queue_line(message);
+    }
+    take_arrived();
     if (static_cast<int>(received.size()) < count) std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   const double seconds = seconds_since(start);

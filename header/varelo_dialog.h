@@ -73,8 +73,9 @@ class varelo_dialog : public oxel::gl::gl_window {
   // Test seam: called with the window's context current just before its
   // buffers are swapped (the finished frame is in the back buffer).
   static void set_frame_hook(std::function<void(varelo_dialog&)> hook);
-  // Test seam: called once the frame is swapped onto the window.
-  static void set_shown_hook(std::function<void()> hook);
+  // Test seams: called, in the order added, with the window once its frame
+  // is swapped onto it.
+  static void add_shown_hook(std::function<void(const varelo_dialog&)> hook);
 
  private:
   // The outputs of the window's layout record, each the show's picture.

@@ -82,7 +82,8 @@ void install_item_tree_test_seam() {
   // Written once each frame is on the window, and only when it changed: a
   // test's next step can follow the program's last one at once, and what the
   // tree lists is already on the screen.
-  varelo_dialog::set_shown_hook([target = std::string(path), written = std::optional<std::string>()]() mutable {
+  varelo_dialog::add_shown_hook([target = std::string(path), written = std::optional<std::string>()](
+                                    const varelo_dialog&) mutable {
     if (!oxel::singleton<oxel::oglui::oglui_interface>::exists()) return;
     std::string text = describe_item_tree(*oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
     if (written == text) return;

@@ -9,6 +9,7 @@
 #include "header/crash_handling.h"
 #include "header/display_layout.h"
 #include "header/file_dialog_folders.h"
+#include "header/frame_count_seam.h"
 #include "header/item_tree_seam.h"
 #include "header/time_readout_seam.h"
 #include "header/program_folders.h"
@@ -154,6 +155,7 @@ void apply_test_seams(application& application) {
     oxel::singleton<oxel::config_singleton>::get_instance()->set_restart_on_thread_crash(true);
   install_project_change_test_seam(application.get_model());
   install_item_tree_test_seam();
+  install_frame_count_test_seam();
   install_time_readout_test_seam(application.get_model());
 }
 

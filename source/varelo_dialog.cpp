@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iomanip>
 #include <sstream>
+#include <vector>
 
 #include "header/menu_window_support.h"
 #include "header/varelo_controller.h"
@@ -41,9 +42,9 @@ std::function<void(varelo_dialog&)>& frame_hook() {
   return hook;
 }
 
-std::function<void()>& shown_hook() {
-  static std::function<void()> hook;
-  return hook;
+std::vector<std::function<void(const varelo_dialog&)>>& shown_hooks() {
+  static std::vector<std::function<void(const varelo_dialog&)>> hooks;
+  return hooks;
 }
 
 oxel::oglui::oglui_interface* toolkit() {
@@ -137,7 +138,9 @@ void varelo_dialog::set_learning(bool on) { learning_state = on; }
 void varelo_dialog::set_recording(bool on) { recording_state = on; }
 void varelo_dialog::set_frame_hook(std::function<void(varelo_dialog&)> hook) { frame_hook() = std::move(hook); }
 
-void varelo_dialog::set_shown_hook(std::function<void()> hook) { shown_hook() = std::move(hook); }
+void varelo_dialog::add_shown_hook(std::function<void(const varelo_dialog&)> hook) {
+  shown_hooks().push_back(std::move(hook));
+}
 
 void varelo_dialog::draw() {
   OXEL_ASSERT(controller_ != 0, "varelo_controller_ != 0");
@@ -199,7 +202,7 @@ void varelo_dialog::draw() {
   draw_fade();
   if (frame_hook()) frame_hook()(*this);
   context->swap_buffers();
-  if (shown_hook()) shown_hook()();
+  for (const auto& hook : shown_hooks()) hook(*this);
 }
 
 void varelo_dialog::draw_status_overlay(int vw, int h) {

@@ -69,6 +69,7 @@ void bundle_adjustment_lbfgs::unpack(const std::vector<double>& x) {
     device = read_device(x.data() + at);
     at += device_size;
   }
+  if (points_held_) return;
   // The ids stay for a whole solve: the index is built once, by prepare.
   const bool index_points = point_index_.size() != points_.size();
   for (auto& [id, point] : points_) {
@@ -318,6 +319,7 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
     // Without point refinement the points' gradient stays zero: only the
     // device blocks in front of them move.
     const std::size_t moving = options_.optimize_points ? x.size() : device_size * devices_.size();
+    points_held_ = !options_.optimize_points;
     LBFGS(parameters).minimize(
         x, [this](const std::vector<double>& v, std::vector<double>& g) { return objective(v, g); },
         [this](const LBFGS::IterationInfo& info) {
@@ -328,6 +330,7 @@ void bundle_adjustment_lbfgs::solve(const bundle_adjustment_problem& problem, co
           return !(options_.cancel && options_.cancel());
         },
         moving);
+    points_held_ = false;
     unpack(x);
     normalize_focal_sign();
   }

@@ -32,7 +32,11 @@ inline double serial_dot(const double* a, const double* b, std::size_t n, std::s
   std::size_t i = 0;
   for (; i + 4 <= blocked; i += 4)
     for (std::size_t k = 0; k < 4; ++k) partial[k] += a[i + k] * b[i + k];
-  for (; i < blocked; ++i) partial[i % 4] += a[i] * b[i];
+  // i is a multiple of 4 here: at most three entries are left, for sums 0
+  // to 2. Fixed indices let the sums stay in registers.
+  if (i < blocked) partial[0] += a[i] * b[i], ++i;
+  if (i < blocked) partial[1] += a[i] * b[i], ++i;
+  if (i < blocked) partial[2] += a[i] * b[i], ++i;
   for (; i < n; ++i) partial[0] += a[i] * b[i];
   return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
@@ -50,9 +54,15 @@ inline double axpy_then_dot(double a, const double* x, double* d, const double* 
       d[i + k] += a * x[i + k];
       partial[k] += s[i + k] * d[i + k];
     }
-  for (; i < blocked; ++i) {
+  for (std::size_t k = 0; i < blocked; ++i, ++k) {
     d[i] += a * x[i];
-    partial[i % 4] += s[i] * d[i];
+    const double term = s[i] * d[i];
+    if (k == 0)
+      partial[0] += term;
+    else if (k == 1)
+      partial[1] += term;
+    else
+      partial[2] += term;
   }
   for (; i < n; ++i) {
     d[i] += a * x[i];

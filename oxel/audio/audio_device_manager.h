@@ -9,6 +9,8 @@
 #include "oxel/io/defs.h"
 #include "oxel/io/io_module.h"
 #include "platform/asio/simulated_device.h"
+#include "platform/asio/sound_device_stream.h"
+#include "platform/asio/sound_devices.h"
 
 namespace oxel::audio {
 
@@ -16,10 +18,12 @@ struct audio_block;
 class audio_buffer_queue;
 
 // The process-wide list of audio devices (through its singleton accessor), an
-// I/O module. No sound driver is hosted: the one device is the simulated
-// device of platform/asio, stopped until started, which plays one block of
-// every sound source's queue per block time of its own clock (or per tick of
-// a test's clock). The running device is the playback device.
+// I/O module. Its devices are the simulated device of platform/asio, stopped
+// until started, and the machine's sound devices that RtAudio lists when the
+// manager is made (or finds devices again). A running device plays one block
+// of every sound source's queue per block time of its clock (the simulated
+// one also per tick of a test's clock); one device plays at a time, and the
+// running device is the playback device.
 // OXEL_SIMULATED_AUDIO_CHANNELS (1 to 64) in the environment starts it at
 // construction with that many output channels (48 kHz, 256 frames, its own
 // clock); OXEL_SIMULATED_AUDIO_TONE (Hz) puts a sine of that frequency on its inputs.
@@ -44,15 +48,20 @@ class audio_device_manager : public io::io_module {
   };
 
   using device_clock = platform::asio::simulated_device::clock;
+  // Lists the machine's sound devices.
+  using sound_device_finder = std::function<platform::asio::sound_device_listing()>;
 
+  // Lists the sound devices through RtAudio.
   audio_device_manager();
+  explicit audio_device_manager(sound_device_finder finder);
   ~audio_device_manager() override;
   int get_type() const override { return 0; }
   audio_device_manager(const audio_device_manager&) = delete;
   audio_device_manager& operator=(const audio_device_manager&) = delete;
 
   // A snapshot of the present devices, in order: the simulated device while it
-  // runs (a stopped one is no device); empty when none is set up.
+  // runs (a stopped one is no device), then the sound devices found, running
+  // or not; empty when there is none.
   std::vector<device_description> get_devices() const;
   // The descriptions of the present devices, in the same order.
   std::vector<io::io_device_info> get_device_infos() const;
@@ -76,16 +85,25 @@ class audio_device_manager : public io::io_module {
   // The device plays on its own clock's thread unless the caller's clock is
   // asked for, when only tick plays.
   void start_device(int sample_rate, int buffer_size, device_clock clock = device_clock::own);
+  // Opens the sound device at that index of the list on all its outputs; once
+  // it runs, the simulated device stops. False, with a log entry, when there is
+  // no sound device there or it cannot run so; what ran before runs on.
+  bool open_device(int index, int sample_rate, int buffer_size);
+  // Stops every device.
   void stop_device();
   // One block time of the device: the front block of every queue is played
   // (handed to the observer, then popped and counted). False while stopped.
   bool tick();
-  // Blocks the device has played since the manager was made.
+  // Blocks the devices have played since the manager was made.
   std::int64_t get_blocks_played() const;
   // Sees every block a tick plays (an empty function: none).
   void set_play_observer(play_observer observer);
 
-  // Input channels of the first running device; 0 when none runs.
+  // Finds the sound devices again (on the I/O module's finder thread).
+  void find_devices(std::vector<io::io_device_info>& found) override;
+
+  // Input channels of the running simulated device (a sound device's inputs
+  // are not taken); 0 when it does not run.
   int get_input_channel_count() const;
   // The tone the simulated device's inputs carry (Hz; 0 or less: silence).
   void set_input_tone(double frequency);
@@ -95,11 +113,18 @@ class audio_device_manager : public io::io_module {
 
  private:
   void play_one_block(int block_frames);
+  void take_sound_devices(platform::asio::sound_device_listing listing);
 
   std::vector<device_description> list_devices() const;
 
+  sound_device_finder finder_;
   mutable std::mutex mutex_;
+  // The simulated device and the sound device stream may both call
+  // play_one_block for a moment while one takes over from the other.
+  std::mutex play_mutex_;
   platform::asio::simulated_device device_;
+  platform::asio::sound_device_stream sound_stream_;
+  std::vector<platform::asio::sound_device> sound_devices_;
   std::mutex observer_mutex_;
   play_observer observer_;
 };

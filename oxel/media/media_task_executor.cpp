@@ -319,7 +319,11 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   const std::uint64_t size = task.get_size();
   const std::uint64_t chunk = std::max<std::uint64_t>(1, task.get_chunk_size());
   const std::uint64_t chunk_count = size / chunk + (size % chunk ? 1 : 0);
-  if (::ftruncate(out, static_cast<off_t>(size)) != 0)
+  // The file's blocks are reserved at once where the file system allows it,
+  // so that writing a chunk fills blocks already there instead of allocating
+  // them page by page; elsewhere the file is only sized.
+  const bool reserved = size > 0 && ::fallocate(out, 0, 0, static_cast<off_t>(size)) == 0;
+  if (!reserved && ::ftruncate(out, static_cast<off_t>(size)) != 0)
     return fail(task, prefix, "Unable to open the temporary destination file " + temp_path);
 
   // The other servers that run the task receive the file at the same time,

@@ -58,6 +58,30 @@ graph::graph_numeric_source_module* graph_module_of(const layer_container& clip,
   return dynamic_cast<graph::graph_numeric_source_module*>(module);
 }
 
+// The targets of keyframed values outside the clip's own values.
+[[gnu::noinline]] void store_effect_value(media::fx::light_fx* effects, std::int64_t parameter, double real,
+                                          double step) {
+  const auto [fx, own_id] = effect_of_parameter(effects, parameter);
+  if (fx == nullptr) return;
+  switch (fx->get_parameter(own_id).type) {
+    case media::fx::fx_parameter_type::toggle: fx->set_parameter_value(own_id, step > 0.5 ? 1.0 : 0.0, true); break;
+    case media::fx::fx_parameter_type::combo: fx->set_parameter_value(own_id, step, true); break;
+    case media::fx::fx_parameter_type::slider: fx->set_parameter_value(own_id, real, true); break;
+    default: break;
+  }
+}
+
+[[gnu::noinline]] void store_color_correction_value(color_correction& correction, std::int64_t parameter,
+                                                    double real, double step) {
+  singleton<color_correction_interface>::get_instance()->apply_auto_parameter(
+      correction, static_cast<int>(parameter - color_correction_parameter_base), real, step);
+}
+
+[[gnu::noinline]] void store_graph_value(const layer_container& clip, std::int64_t parameter, double real) {
+  if (graph::graph_numeric_source_module* module = graph_module_of(clip, parameter))
+    module->set_override(static_cast<int>(parameter % 256), static_cast<float>(real));
+}
+
 // A new default keyframe record with the parameter's state.
 parameter_entry new_entry(std::int64_t id, std::string name, double minimum, double maximum, double value) {
   parameter_entry entry = parameter_entry::without_row(id, value);
@@ -251,39 +275,32 @@ void layer_container::apply_keyframed_value(const parameter_entry& entry, const 
   store_keyframed_value(id, v, p.previous->d_value);
 }
 
-void layer_container::store_keyframed_value(std::int64_t parameter, double real, double step) {
-  const bool on = step > 0.5;
+// Inline: the clip's update stores every parameter at every frame.
+[[gnu::always_inline]] inline void layer_container::store_keyframed_value(std::int64_t parameter, double real,
+                                                                         double step) {
+  // The clip's own values are stored here; the other targets' calls stay out
+  // of line, so that the clip's update walks its parameters in a small frame.
   if (is_effect_parameter(parameter)) {
-    if (!has_effect(*this)) return;
-    const auto [fx, own_id] = effect_of_parameter(state.fxs.get(), parameter);
-    if (fx == nullptr) return;
-    switch (fx->get_parameter(own_id).type) {
-      case media::fx::fx_parameter_type::toggle: fx->set_parameter_value(own_id, on ? 1.0 : 0.0, true); break;
-      case media::fx::fx_parameter_type::combo: fx->set_parameter_value(own_id, step, true); break;
-      case media::fx::fx_parameter_type::slider: fx->set_parameter_value(own_id, real, true); break;
-      default: break;
-    }
+    if (has_effect(*this)) store_effect_value(state.fxs.get(), parameter, real, step);
     return;
   }
   if (is_color_correction_parameter(parameter)) {
-    if (state.ccs)
-      singleton<color_correction_interface>::get_instance()->apply_auto_parameter(
-          *state.ccs, static_cast<int>(parameter - color_correction_parameter_base), real, step);
+    if (state.ccs) store_color_correction_value(*state.ccs, parameter, real, step);
     return;
   }
   if (is_graph_parameter(parameter)) {
-    if (graph::graph_numeric_source_module* module = graph_module_of(*this, parameter))
-      module->set_override(static_cast<int>(parameter % 256), static_cast<float>(real));
+    store_graph_value(*this, parameter, real);
     return;
   }
-  const int whole = static_cast<int>(std::trunc(step));
+  const bool on = step > 0.5;
+  const auto whole = [step] { return static_cast<int>(std::trunc(step)); };
   parameter_values& v = values;
   switch (parameter) {
     case 0: v.position_x = real; break;
     case 1: v.position_y = real; break;
     case 2: v.size_x = real; break;
     case 3: v.size_y = real; break;
-    case 4: v.blend_mode = whole; break;
+    case 4: v.blend_mode = whole(); break;
     case 5: v.alpha = real; break;
     case 7: v.snap_to_source = on; break;
     case 8:
@@ -295,12 +312,12 @@ void layer_container::store_keyframed_value(std::int64_t parameter, double real,
     case 11: v.frame_blending = on; break;
     case 146: v.rt_splitting = on; break;
     case 145: v.downscale_hq = on; break;
-    case 144: v.scaling_quality = whole; break;
+    case 144: v.scaling_quality = whole(); break;
     case 14: v.volume = real; break;
     case 15: v.speed = real; break;
     case 16: v.value_16 = step; break;
     case 17: v.value_17 = step; break;
-    case 18: v.play_mode = whole; break;
+    case 18: v.play_mode = whole(); break;
     case 121: v.rotation_x = real; break;
     case 122: v.rotation_y = real; break;
     case 123: v.angle = real; break;

@@ -201,6 +201,31 @@ TEST(bundle_adjustment_lbfgs, points_not_optimised_keep_their_positions) {
   EXPECT_NE(adjuster.devices().at(1).get_translation(), s.start_devices.at(1).get_translation());
 }
 
+// A solve with the points held leaves the point map untouched while it
+// runs; afterwards the objective must again take the points from x.
+TEST(bundle_adjustment_lbfgs, after_a_solve_with_held_points_the_objective_reads_moved_points) {
+  small_problem s = make_small_problem(5);
+  bundle_adjustment::options options;
+  options.optimize_points = false;
+  options.max_iterations = 20;
+  bundle_adjustment_lbfgs solved(options);
+  solved.solve(s.problem, s.devices, s.points);
+  bundle_adjustment_lbfgs fresh(options);
+  const std::vector<double> start = fresh.prepare(s.problem, s.devices, s.points);
+  std::vector<double> x = start;
+  // Point 11, the one with a prior, follows the two device blocks and point 10.
+  const std::size_t point_11 = 2 * 19 + 3;
+  for (std::size_t i = 0; i < 3; ++i) x[point_11 + i] += 0.3;
+  std::vector<double> unmoved_gradient, solved_gradient, fresh_gradient;
+  const double unmoved = solved.objective(start, unmoved_gradient);
+  const double after_solve = solved.objective(x, solved_gradient);
+  const double value = fresh.objective(x, fresh_gradient);
+  EXPECT_NE(after_solve, unmoved);
+  EXPECT_EQ(after_solve, value);
+  EXPECT_EQ(solved_gradient, fresh_gradient);
+  EXPECT_EQ(solved.points().at(11), vector3::from_data(x.data() + point_11));
+}
+
 }  // namespace
 // With observations of the default variance 1 the priors weigh as much as
 // the observations and the objective, scaled by 1 / N, is very flat: the

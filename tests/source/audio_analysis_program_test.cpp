@@ -243,7 +243,7 @@ TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone
     const shown_item* gain = tree.find(row_gain);
     ASSERT_NE(gain, nullptr) << "the row has no gain slider";
     x_.send_double_click(window, gain->area.centre_x(), gain->area.centre_y());
-    process_->collect(500);
+    oxel::test::wait_for_input_taken(*process_);
     x_.send_chord(window, {"Control_L"}, "a");
     x_.send_chord(window, {}, "2");
     x_.send_chord(window, {}, "Return");

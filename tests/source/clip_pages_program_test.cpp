@@ -239,7 +239,7 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
       const shown_item* it = t.find(show_base + offset);
       if (it == nullptr) return false;
       x_.send_double_click(window, it->area.centre_x(), it->area.centre_y());
-      process_->collect(500);
+      oxel::test::wait_for_input_taken(*process_);
       type(window, value);
       return true;
     };
@@ -250,7 +250,7 @@ TEST_F(clip_pages_program, every_clip_kind_the_layers_menu_adds_shows_its_page_a
       const shown_item* it = t.find(show_base + field);
       if (it == nullptr) return false;
       click(window, it->area.centre_x(), it->area.centre_y());
-      process_->collect(300);
+      oxel::test::wait_for_input_taken(*process_);
       type(window, words);
       // The list narrowed to the words: its first row is the one wanted, in view.
       const item_tree found = wait_for_tree([&](const item_tree& now) {

@@ -58,12 +58,16 @@ class program_fixture : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
+  // Where the program keeps the number of frames it has shown (see
+  // wait_for_input_taken; two copies started here at once share it).
+  std::string frame_count_file() const { return folder_.file("frames.txt"); }
 
   temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
   scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};
   std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
-                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path()};
+                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path(),
+                                           "VARELO_TEST_FRAME_COUNT=" + frame_count_file()};
 };
 
 // Waits (bounded: 600 looks of at most 100 ms of output) until process

@@ -1477,9 +1477,9 @@ void a_recorded_layer_hide_replays_after_the_project_loads(oxel::test::x_window_
   ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
   EXPECT_FALSE(visible) << "the recorded click hid the layer";
   click(hide_toggle);
-  process.collect(300);
+  oxel::test::wait_for_input_taken(process);
   click(lock_toggle);
-  process.collect(300);
+  oxel::test::wait_for_input_taken(process);
   ASSERT_TRUE(saved_first_layer(x, process, window, project, locked, visible));
   EXPECT_TRUE(visible) << "the toggle clicked back";
   EXPECT_TRUE(locked) << "the layer locked";
@@ -1519,9 +1519,9 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Alt_L"}, "g");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Alt_L"}, "q");
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   const std::string shadows = project() + "/config/Shadow";
   const auto find_recording = [&] {
     std::error_code error;
@@ -1755,19 +1755,19 @@ TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process->collect(500);
   x.send_chord(window, {"Control_L", "Alt_L"}, "6");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   // The menu bar's View button, the Workspaces entry of its menu, then the
   // last entry of that one (the bar's buttons are 120 pixels wide).
   x.send_pointer(window, 420, 8, 1, 0);
   x.send_pointer(window, 420, 8, 1, 2);
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_pointer(window, 400, 98, 1, 1);
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_pointer(window, 640, 204, 1, 0);
   x.send_pointer(window, 640, 204, 1, 2);
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Alt_L"}, "6");
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -1856,11 +1856,11 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   process->collect(500);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1280, 800);
   x.send_chord(window, {"Alt_L"}, "t");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Alt_L"}, "f");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Alt_L"}, "d");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Alt_L"}, "r");
   const std::vector<std::uint8_t> shown = oxel::test::wait_for_screen_change(*process, x, 0, 0, 1280, 800, before);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1280, 800);
@@ -1958,7 +1958,7 @@ TEST_F(program, a_click_on_the_rendering_dialogs_format_is_saved_with_the_show) 
     x.send_pointer(window, column, row, 1, 0);
     x.send_pointer(window, column, row, 1, 2);
     x.send_pointer(window, 700, 700, 1, 1);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     text = saved_show();
   }
   EXPECT_NE(text.find(vci), std::string::npos) << "clicked at " << column << "," << row;
@@ -2848,7 +2848,7 @@ void the_graph_preview_shows_a_renderer_s_blobs_in_3d(oxel::test::x_window_clien
   ASSERT_TRUE(until(
       [&] {
         click(475, 383);
-        process.collect(300);
+        oxel::test::wait_for_input_taken(process);
         click(455, 430);  // "Preview 3D"
       },
       [&] { return view_grey() > 3000; }))
@@ -3000,12 +3000,12 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   for (int attempt = 0; attempt < 3 && !exposed; ++attempt) {
     x.send_pointer(window, 658, 209, 3, 0);
     x.send_pointer(window, 658, 209, 3, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     x.send_pointer(window, 720, 245, 0, 1);  // "Exposed Parameters"
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     x.send_pointer(window, 848, 245, 1, 0);  // "Float"
     x.send_pointer(window, 848, 245, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     exposed = float_slot_shown(saved_text());
   }
   EXPECT_TRUE(exposed) << "the menu's toggle shows the parameter's slot";
@@ -3015,7 +3015,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   for (int attempt = 0; attempt < 3; ++attempt) {
     x.send_pointer(window, 630, 289, 1, 0);
     x.send_pointer(window, 630, 289, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     seen = records(saved_text(), moved);
     if (seen.size() == 1 && seen[0][3] == 1) break;
   }
@@ -3029,7 +3029,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
     std::vector<std::array<int, 4>> now = records(saved_text(), moved);
     for (int attempt = 0; attempt < 3 && !done(now); ++attempt) {
       x.send_chord(window, modifiers, key);
-      process->collect(300);
+      oxel::test::wait_for_input_taken(*process);
       now = records(saved_text(), moved);
     }
     return now;
@@ -3060,7 +3060,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
     for (int step = 1; step <= 4; ++step)
       x.send_pointer(window, 618 + (to_x - 618) * step / 5, 221 + (to_y - 221) * step / 5, 1, 1);
     x.send_pointer(window, to_x, to_y, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     links = link_count(saved_text());
   }
   EXPECT_EQ(links, 3) << "the drag linked the two slots";
@@ -3068,7 +3068,7 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
     int now = link_count(saved_text());
     for (int attempt = 0; attempt < 3 && now != wanted; ++attempt) {
       x.send_chord(window, {"Control_L"}, key);
-      process->collect(300);
+      oxel::test::wait_for_input_taken(*process);
       now = link_count(saved_text());
     }
     return now;
@@ -3147,7 +3147,7 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
     for (int step = 1; step <= 4; ++step)
       x.send_pointer(window, from_x + (to_x - from_x) * step / 5, from_y + (to_y - from_y) * step / 5, 1, 1);
     x.send_pointer(window, to_x, to_y, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     text = saved_text();
   }
   const std::size_t link = text.find(into_value);
@@ -3313,7 +3313,7 @@ class graph_editor_user {
       process_.collect(150);
     }
     x_.send_pointer(window_, to[0], to[1], 1, 2);
-    process_.collect(300);
+    oxel::test::wait_for_input_taken(process_);
   }
   // Where the graph view's point (vx, vy) is on the screen; (-1, -1) while
   // the view is not shown.
@@ -3338,7 +3338,7 @@ class graph_editor_user {
     oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file_);
     for (int attempt = 0; attempt < 3 && tree.find_label(name) == nullptr; ++attempt) {
       x_.send_chord(window_, {"Control_L"}, "equal");
-      process_.collect(300);
+      oxel::test::wait_for_input_taken(process_);
       x_.send_chord(window_, {}, "Return");
       tree = tree_when([&](const auto& t) { return t.find_label(name) != nullptr; }, 12);
     }
@@ -3580,7 +3580,7 @@ void make_and_play_the_pulse_in_the_editor(oxel::test::x_window_client& x, oxel:
     const oxel::test::shown_item* slider = page.find(value_slider);
     if (slider == nullptr) continue;
     x.send_double_click(window, slider->area.centre_x(), slider->area.centre_y());
-    process.collect(500);
+    oxel::test::wait_for_input_taken(process);
     x.send_chord(window, {}, "0");
     x.send_chord(window, {}, "Return");
     seen.clear();
@@ -3919,7 +3919,7 @@ TEST_F(program, a_value_typed_in_node_properties_reaches_the_effect_of_the_playe
   const auto red_gone = [&] { return red >= 0 && red <= 20; };
   for (int attempt = 0; attempt < 3 && !red_gone(); ++attempt) {
     x.send_double_click(window, slider.area.centre_x(), slider.area.centre_y());
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     x.send_chord(window, {"Control_L"}, "a");
     x.send_chord(window, {}, "0");
     x.send_chord(window, {}, "Return");
@@ -6173,7 +6173,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   for (const char* key : {"r", "e", "n", "a", "m", "e", "d"}) x.send_chord(window, {}, key);
   x.send_chord(window, {}, "Return");
   rest_pointer();
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   {
     const auto clips = save_now();
     EXPECT_EQ(clips.count("first"), 0u) << "renamed";
@@ -6182,7 +6182,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
     EXPECT_EQ(clips.at("renamed").duration, quarter);
   }
   undo();
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   {
     const auto clips = save_now();
     EXPECT_EQ(clips.count("renamed"), 0u) << "the renaming is undone";
@@ -6454,7 +6454,7 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
     std::array<int, 4> box{0, 0, 0, 0};
     for (int attempt = 0; attempt < 3 && box[0] >= 0; ++attempt) {
       click(names_right - 70, clip_row_y + row_height);
-      process->collect(300);
+      oxel::test::wait_for_input_taken(*process);
       x.send_chord(window, {}, "Delete");
       box = screen.look_for_steady(first, [](const std::array<int, 4>& b) { return b[0] < 0; });
     }
@@ -6516,7 +6516,7 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   const int clip_row_y = (at_rest[1] + at_rest[3]) / 2;
   x.send_pointer(window, names_right - 70, clip_row_y, 1, 0);
   x.send_pointer(window, names_right - 70, clip_row_y, 1, 2);
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Control_L"}, "equal");
   EXPECT_EQ(layers_become(3), 3) << "Ctrl+= inserts a layer";
   x.send_chord(window, {"Control_L", "Shift_L"}, "equal");
@@ -6590,7 +6590,7 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
     for (int attempt = 0; attempt < 3 && after == before; ++attempt) {
       x.send_pointer(window, pick.x, row_y, 3, 0);
       x.send_pointer(window, pick.x, row_y, 3, 2);
-      process->collect(400);
+      oxel::test::wait_for_input_taken(*process);
       x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 0);
       x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 2);
       for (int look = 0; look < 20 && after == before; ++look) {
@@ -6709,7 +6709,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
       x.send_pointer(window, from_x, from_y, 1, 0);
       for (const int dx : {20, 40, 80}) x.send_pointer(window, from_x + dx, from_y, 1, 1);
       x.send_pointer(window, from_x + 80, from_y, 1, 2);
-      process->collect(300);
+      oxel::test::wait_for_input_taken(*process);
     };
   };
   // Ctrl+F opens the search window with its top left corner at the middle
@@ -6717,7 +6717,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   // second button.
   const auto search_next = [&] {
     x.send_chord(window, {"Control_L"}, "f");
-    process->collect(500);
+    oxel::test::wait_for_input_taken(*process);
     click(960 + 560, 540 + 66);
   };
   EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
@@ -6921,7 +6921,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
     x.send_pointer(window, 1060, 692, 1, 1);
     x.send_pointer(window, 1080, 692, 1, 1);
     x.send_pointer(window, 1080, 692, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     click(1060, 780);
     pushed = wait_until([&] { return saved_clips(saved_text())["second"].start > second_start; });
   }
@@ -6949,7 +6949,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   const auto dialog = [&](int menu_x, int menu_y, bool right, int entry_x, int entry_y, const std::string& name) {
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 0);
     x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     click(entry_x, entry_y);
     if (!wait_long(dialog_open)) return;
     type(name);
@@ -8472,7 +8472,7 @@ void the_viewer_s_universe_filter_is_saved(oxel::test::x_window_client& x, oxel:
     const oxel::test::shown_item* expression = tree.find(expression_id);
     if (expression == nullptr) continue;
     x.send_double_click(window, expression->area.centre_x(), expression->area.centre_y());
-    process.collect(300);
+    oxel::test::wait_for_input_taken(process);
     x.send_chord(window, {"Control_L"}, "a");
     for (const char* key : {"1", "comma", "3", "comma", "2", "5", "minus", "4", "5"}) x.send_chord(window, {}, key);
     x.send_chord(window, {}, "Return");
@@ -8750,7 +8750,7 @@ TEST_F(art_net_graph_program, a_number_edited_in_node_properties_changes_the_dmx
   const oxel::test::shown_item slider = *value_slider(tree);
   for (int attempt = 0; attempt < 3 && level != 255; ++attempt) {
     x.send_double_click(window, slider.area.centre_x(), slider.area.centre_y());
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     x.send_chord(window, {"Control_L"}, "a");
     x.send_chord(window, {}, "1");
     x.send_chord(window, {}, "Return");
@@ -8913,7 +8913,7 @@ void the_editor_extends_meshes_aligns_warps_and_exports(oxel::test::x_window_cli
   const auto export_from_row = [&](int row_y, const std::string& entry, const std::string& file) {
     for (int attempt = 0; attempt < 3 && in_project(file).empty(); ++attempt) {
       click(40, row_y);
-      process.collect(300);
+      oxel::test::wait_for_input_taken(process);
       click(40, row_y, 3);
       const std::optional<oxel::test::rectangle> sub = item_at("Export");
       if (!sub) continue;
@@ -8970,8 +8970,9 @@ void the_editor_extends_meshes_aligns_warps_and_exports(oxel::test::x_window_cli
   // row, whose first throw end (the last five triples are the ends) lies on
   // the objects about the origin.
   click(40, 174);
-  process.collect(300);
+  oxel::test::wait_for_input_taken(process);
   x.send_chord(window, {"Shift_L"}, "e");
+  // Kept: past the double-click time (200 ms), so the press on the same row next is a press.
   process.collect(500);
   const std::string study = export_from_row(174, "Export CSV", "study.csv");
   EXPECT_EQ(study.rfind("Projector\n,Name,,Position X,", 0), 0u) << study.substr(0, 80);
@@ -9161,7 +9162,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   // answers once it shows.
   x.send_pointer(window, 40, 156, 1, 0);
   x.send_pointer(window, 40, 156, 1, 2);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   const std::vector<std::uint8_t> before_delete = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {}, "Delete");
   for (int look = 0; look < 40 && x.capture(0, 0, 1920, 1080) == before_delete; ++look) process->collect(250);
@@ -9178,7 +9179,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   };
   x.send_pointer(window, 40, 156, 1, 0);
   x.send_pointer(window, 40, 156, 1, 2);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Control_L"}, "d");
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, holds_labels({"Cube", "Cube 1", "Projector"})))
       << "the saved scene holds the copy right after its source";
@@ -9298,7 +9299,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   })) << "the drag moved the model along x: " << moved_x;
   // Delete on its list row, "OK", then Ctrl+Z brings it back where it was moved.
   click(40, 188);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   const std::vector<std::uint8_t> before_question = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {}, "Delete");
   for (int look = 0; look < 40 && x.capture(0, 0, 1920, 1080) == before_question; ++look) process->collect(250);
@@ -9332,7 +9333,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
     return share;
   };
   click(40, 156);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {}, "p");
   const double cube_share = wait_for_share(344, 0.35, 0.6);
   EXPECT_TRUE(cube_share >= 0.35 && cube_share <= 0.6) << "the cube's opacity slider half filled: " << cube_share;
@@ -9344,7 +9345,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   // "T" opens the Transformations window on the cube: "T.x" typed as 1.5 is
   // saved as its translation, and Ctrl+Z saves the old one again.
   click(40, 156);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {}, "t");
   const std::optional<oxel::test::rectangle> translate_x = wait_for_key_row(*process, tree_file, "T.x");
   ASSERT_TRUE(translate_x.has_value()) << "the Transformations window shows \"T.x\"";
@@ -9354,7 +9355,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
     };
   };
   x.send_double_click(window, translate_x->centre_x(), translate_x->centre_y());
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   for (const char* key : {"1", "period", "5", "Return"}) x.send_chord(window, {}, key);
   EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, cube_at(1.5))) << "the typed T.x is saved";
   x.send_chord(window, {"Control_L"}, "z");
@@ -9422,7 +9423,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
     };
   };
   click(40, 156);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   bool exported = false;
   for (int attempt = 0; attempt < 3 && !exported; ++attempt) {
     x.send_pointer(window, 40, 156, 3, 0);
@@ -9475,7 +9476,7 @@ TEST_F(program, the_3d_scene_window_shows_the_scene_and_undoes_its_view_its_dele
   // at its top, blue at its bottom. The cube is selected again first: a
   // selected projector would show its Projector View there.
   click(40, 156);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {}, "2");
   const auto chart_shows = [&] {
     const std::vector<std::uint8_t> chart = x.capture(320, 100, 34, 620);
@@ -9671,7 +9672,7 @@ struct cue_editor_screen {
     x.send_pointer(window, 40, 22, 1, 0);
     for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
     x.send_pointer(window, 1101, 559, 1, 2);
-    process.collect(500);
+    oxel::test::wait_for_input_taken(process);
     x.send_chord(window, {}, "v");
     // shown_area below waits for the full view.
     constexpr int cue_editor_id = 70001;
@@ -9748,7 +9749,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   const int ex = editor->x, ey = editor->y;
   on_screen.add_cue(tree_file);
   x.send_chord(window, {}, "Escape");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   const std::array<int, 4> cue_rows{ex + 10, ey + 320, 160, 40};
   const auto one_cue = on_screen.steady_area(cue_rows);
 
@@ -9758,7 +9759,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
     std::vector<std::uint8_t> seen;
     for (int attempt = 0; attempt < 3; ++attempt) {
       x.send_double_click(window, 90, 456);
-      process->collect(500);
+      oxel::test::wait_for_input_taken(*process);
       on_screen.type(keys);
       seen = on_screen.wait_area(opacity_text, shown);
       if (shown(seen)) break;
@@ -9775,7 +9776,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   EXPECT_TRUE(on_screen.toggle_record(ex, ey)) << "\"Record\" turns off";
   // The recorded row's timing to 0; the opacity back to 0; "Execute Cue".
   x.send_double_click(window, ex + 549, ey + 123);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   on_screen.type({"0", "Return"});
   const auto opacity_back = type_opacity({"0", "Return"}, [&](const auto& seen) { return seen == opacity_zero; });
   EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
@@ -9880,7 +9881,7 @@ TEST_F(program, keys_typed_into_a_cue_name_go_into_the_name_not_to_the_editors_s
   ASSERT_TRUE(editor.has_value()) << "Alt+Q shows the Cue Editor in its lists-only view";
 
   x.send_chord(window, {"Control_L"}, "equal");
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   for (const char* key : {"v", "i", "v", "a", "Return"}) x.send_chord(window, {}, key);
   std::vector<std::string> named;
   for (int look = 0; look < 40 && named.empty(); ++look) {
@@ -9902,7 +9903,7 @@ TEST_F(program, keys_typed_into_a_cue_name_go_into_the_name_not_to_the_editors_s
   const std::optional<oxel::test::rectangle> row = shown_area(*process, tree_file, oxel::oglui::invalid_id, "viva");
   ASSERT_TRUE(row.has_value()) << "the cue's row is shown";
   x.send_double_click(window, row->centre_x(), row->centre_y());
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   for (const char* key : {"v", "e", "r", "v", "e", "Return"}) x.send_chord(window, {}, key);
   EXPECT_TRUE(shown_area(*process, tree_file, oxel::oglui::invalid_id, "verve").has_value())
       << "the name typed over the row's text";
@@ -9981,7 +9982,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   const int ex = editor->x, ey = editor->y;
   on_screen.add_cue(tree_file);
   x.send_chord(window, {}, "Escape");
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
 
   // The time code of the playing show changes while "Record" is on; the
   // recording lasts several of the show's 1.5-second loops.
@@ -9994,7 +9995,7 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   std::vector<std::uint8_t> typed = opacity_zero;
   for (int attempt = 0; attempt < 3 && typed == opacity_zero; ++attempt) {
     x.send_double_click(window, 90, 456);
-    process->collect(500);
+    oxel::test::wait_for_input_taken(*process);
     on_screen.type({"0", "period", "8", "Return"});
     typed = on_screen.wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
   }
@@ -10167,9 +10168,9 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
   for (int attempt = 0; attempt < 3 && maps_opacity(cleared); ++attempt) {
     x.send_pointer(window, 60, 457, 3, 0);
     x.send_pointer(window, 60, 457, 3, 2);
-    process.collect(400);
+    oxel::test::wait_for_input_taken(process);
     x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
-    process.collect(400);
+    oxel::test::wait_for_input_taken(process);
     if (offered != sources) {
       x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
       oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
@@ -10180,10 +10181,10 @@ void clear_mappings_removes_the_menu_mapping_of_the_opacity(oxel::test::x_window
       offered = listed(tree);
     }
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 1);
-    process.collect(300);
+    oxel::test::wait_for_input_taken(process);
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 0);
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 9, 1, 2);
-    process.collect(300);
+    oxel::test::wait_for_input_taken(process);
     x.send_pointer(window, 300, 840, 1, 1);
     cleared = save_until([&](const std::string& section) { return !section.empty() && !maps_opacity(section); });
   }
@@ -10297,9 +10298,9 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   const auto press = [&](const std::string& key) {
     x.send_pointer(window, 300, 840, 1, 0);
     x.send_pointer(window, 300, 840, 1, 2);
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     x.send_chord(window, {}, key);
-    process->collect(1000);
+    oxel::test::wait_for_input_taken(*process);
   };
   press("h");
   select(outro_at);
@@ -10335,11 +10336,11 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   for (int attempt = 0; attempt < 2 && desk_pixels < 200; ++attempt) {
     x.send_pointer(window, 60, 457, 3, 0);
     x.send_pointer(window, 60, 457, 3, 2);
-    process->collect(400);
+    oxel::test::wait_for_input_taken(*process);
     x.send_pointer(window, 90, 457 + 2 + 18 + 8 + 9, 1, 1);
-    process->collect(400);
+    oxel::test::wait_for_input_taken(*process);
     x.send_pointer(window, 260, 457 + 2 + 18 + 8 + 18 + 8 + 8, 1, 1);
-    process->collect(400);
+    oxel::test::wait_for_input_taken(*process);
     x.send_pointer(window, 390, 519 + 18, 1, 1);
     x.send_pointer(window, 390, 519 + 18, 1, 0);
     x.send_pointer(window, 390, 519 + 18, 1, 2);
@@ -10352,11 +10353,11 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   // The row's second parameter editor, the channel, takes 5 (a double
   // click edits it).
   x.send_double_click(window, 927, 181);
-  process->collect(300);
+  oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Control_L"}, "a");
   x.send_chord(window, {}, "5");
   x.send_chord(window, {}, "Return");
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   a_key_learned_onto_a_toggle_drives_it(x, *process, window, tree_file);
   clear_mappings_removes_the_menu_mapping_of_the_opacity(x, *process, window, saved, tree_file);
   x.request_close(window);
@@ -10958,7 +10959,7 @@ TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_an
     for (int attempt = 0; attempt < 2 && seen == before; ++attempt) {
       x.send_pointer(window, 1220, 276, 3, 0);
       x.send_pointer(window, 1220, 276, 3, 2);
-      process->collect(500);
+      oxel::test::wait_for_input_taken(*process);
       click(1248, 286);
       seen = look_until(slider, [&](const std::vector<std::uint8_t>& now) { return now != before; });
     }
@@ -11083,10 +11084,10 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
     std::vector<std::string> names = graphs_saved();
     for (int attempt = 0; attempt < 3 && names.size() != wanted; ++attempt) {
       x.send_chord(window, modifiers, key);
-      process->collect(300);
+      oxel::test::wait_for_input_taken(*process);
       // A new graph's row starts its rename; Return keeps the name.
       x.send_chord(window, {}, "Return");
-      process->collect(300);
+      oxel::test::wait_for_input_taken(*process);
       names = graphs_saved();
     }
     return names;
@@ -11203,7 +11204,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
       const std::vector<std::uint8_t> rows_before = node_rows(top);
       x.send_pointer(window, 554, top + 7, 1, 0);
       x.send_pointer(window, 554, top + 7, 1, 2);
-      process->collect(200);
+      oxel::test::wait_for_input_taken(*process);
       for (const char* c = m.search; *c != '\0'; ++c)
         x.send_chord(window, {}, *c == ' ' ? std::string("space") : std::string(1, *c));
       x.send_chord(window, {}, "Return");
@@ -11278,7 +11279,7 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   for (int attempt = 0; attempt < 3 && saved_graph_names(exported_text()) != both; ++attempt) {
     click(180, 138);  // the first row
     x.send_chord(window, {"Control_L"}, "a");
-    process->collect(300);
+    oxel::test::wait_for_input_taken(*process);
     file_dialog(263, "graphs");
     wait_long([&] { return fs::exists(exported); });
   }
@@ -11623,7 +11624,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   const std::vector<std::uint8_t> with_resolution = x.capture(row_strip[0], row_strip[1], row_strip[2], row_strip[3]);
   const auto toggle_resolution = [&] {
     click(1212 + dx, 100, 3);
-    process->collect(500);
+    oxel::test::wait_for_input_taken(*process);
     click(1260 + dx, 166);
   };
   toggle_resolution();
@@ -11644,7 +11645,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   ASSERT_TRUE(append.has_value()) << "the timeline shows no Append Layer button";
   for (int attempt = 0; attempt < 3 && layers != 2; ++attempt) {
     click(append->centre_x(), append->centre_y());
-    process->collect(500);
+    oxel::test::wait_for_input_taken(*process);
     layers = count_in_saved_show(x, window, *process, saved, "<layer>");
   }
   ASSERT_EQ(layers, 2) << "Append Layer adds a layer under the screen's row";
@@ -11661,7 +11662,7 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
     // Kept, part of the input: the drag rests on its target a moment before the release.
     process->collect(300);
     x.send_pointer(window, 600, 587, 1, 2);
-    process->collect(500);
+    oxel::test::wait_for_input_taken(*process);
     clips = count_in_saved_show(x, window, *process, saved, clip_mark);
   }
   const auto result = finish();
@@ -11893,7 +11894,7 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
     // Kept, part of the input: the drag rests on its target a moment before the release.
     process->collect(300);
     x.send_pointer(window, 200, 458, 1, 2);
-    process->collect(1000);
+    oxel::test::wait_for_input_taken(*process);
     playlist = saved_playlist();
   }
   EXPECT_NE(playlist.find("<media_name>\nturn.mp4\n</media_name>"), std::string::npos) << playlist;
@@ -11969,7 +11970,7 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   const std::array<int, 4> size_group{620, 370, 190, 130};
   const std::vector<std::uint8_t> vci_group = x.capture(size_group[0], size_group[1], size_group[2], size_group[3]);
   click(708, 293);
-  process->collect(500);
+  oxel::test::wait_for_input_taken(*process);
   shot("10_codecs");
   click(674, 327);
   EXPECT_TRUE(wait_for(size_group, [&](const std::vector<std::uint8_t>& rgb) { return rgb != vci_group; }))

@@ -156,7 +156,7 @@ class projector_properties_program : public oxel::test::item_tree_program_fixtur
     const shown_item* slider = tree.find(id);
     if (slider == nullptr) return false;
     x_.send_double_click(window, slider->area.centre_x(), slider->area.centre_y());
-    process_->collect(500);
+    oxel::test::wait_for_input_taken(*process_);
     for (const char c : value) x_.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
     x_.send_chord(window, {}, "Return");
     return true;
@@ -264,7 +264,7 @@ TEST_F(projector_properties_program, typed_field_of_view_and_resolution_reach_th
     const shown_item* row = tree.find_label("Projector");
     ASSERT_NE(row, nullptr) << "the 3D Scene window lists the projector";
     click(window, row->area.centre_x(), row->area.centre_y());
-    process_->collect(500);
+    oxel::test::wait_for_input_taken(*process_);
     x_.send_chord(window, {}, "p");
     panel_shown = wait_for_tree([](const item_tree& t) { return t.find(fovy_slider) != nullptr; }).find(fovy_slider) !=
                   nullptr;

@@ -1906,7 +1906,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
       tree = settled_tree();
       ASSERT_NE(tree.find(field), nullptr) << "no field " << field;
       click(tree.find(field)->area);
-      process_->collect(250);
+      oxel::test::wait_for_input_taken(*process_);
       for (const char c : text) x_.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
       x_.send_chord(window, {}, "Return");
       tree = wait_for_tree([&](const item_tree& t) { return t.find(field, text) != nullptr; });
@@ -1981,7 +1981,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
       ASSERT_NE(field, nullptr) << "no field " << id;
       if (field->label == shown) return;
       click(field->area);
-      process_->collect(100);
+      oxel::test::wait_for_input_taken(*process_);
       for (const char c : text) x_.send_chord(window, {}, key_of(c));
       x_.send_chord(window, {}, "Return");
       tree = wait_for_tree([&](const item_tree& t) { return t.find(id, shown) != nullptr; });
@@ -2004,7 +2004,7 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   const auto* command = tree.find(switch_command_id);
   ASSERT_NE(command, nullptr);
   click(command->area);
-  process_->collect(100);
+  oxel::test::wait_for_input_taken(*process_);
   for (const char c : std::string("show vlan")) x_.send_chord(window, {}, key_of(c));
   x_.send_chord(window, {}, "Return");
   for (int look = 0; look < 80 && switches.received().size() < 27; ++look) process_->collect(250);

@@ -82,7 +82,7 @@ class stage_program : public oxel::test::item_tree_program_fixture {
       const std::optional<oxel::test::shown_item> item = item_labelled(entry);
       if (!item) continue;
       click(window, item->area.centre_x(), item->area.centre_y());
-      process_->collect(500);
+      oxel::test::wait_for_input_taken(*process_);
       if (save(window).find(saved_mode) != std::string::npos) return true;
     }
     return false;

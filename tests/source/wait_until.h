@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,61 @@ inline bool wait_for_write(child_process& process, const std::string& path,
     const auto now = file_stamp(path);
     return now.first != 0 && now != before;
   });
+}
+
+// The number of frames the program has shown, from the file it keeps it in
+// (VARELO_TEST_FRAME_COUNT); -1 while there is none. Read until two reads
+// agree, so a read that met a write halfway is not taken.
+inline long long shown_frames(const std::string& counter_file) {
+  const auto read_once = [&] {
+    std::ifstream in(counter_file);
+    long long count = -1;
+    if (!(in >> count)) return -1LL;
+    return count;
+  };
+  long long before = read_once();
+  for (;;) {
+    const long long now = read_once();
+    if (now == before) return now;
+    before = now;
+  }
+}
+
+// Waits (bounded) until the program has shown `n` more frames than when
+// called; whether it did (false too once the program ended). Input sent and
+// flushed to the X server before the call has been taken after two: the
+// program reads its events at the start of each turn of its loop, and the
+// frame being drawn meanwhile may come from a turn that read them earlier.
+inline bool wait_for_frames(child_process& process, const std::string& counter_file, int n = 2,
+                            int bound_ms = 10000) {
+  const long long start = shown_frames(counter_file);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  for (;;) {
+    const long long now = shown_frames(counter_file);
+    if (start >= 0 && now >= start + n) return true;
+    if (start < 0 && now >= n) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // Frames come every few milliseconds on a quiet machine.
+    if (!process.collect(5)) return false;
+  }
+}
+
+// The frame count file the process was started with (its
+// VARELO_TEST_FRAME_COUNT); empty when it has none.
+inline std::string frame_count_file_of(const child_process& process) {
+  std::ifstream in("/proc/" + std::to_string(process.pid()) + "/environ", std::ios::binary);
+  const std::string name = "VARELO_TEST_FRAME_COUNT=";
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.compare(0, name.size(), name) == 0) return entry.substr(name.size());
+  return {};
+}
+
+// Waits (bounded) until the program has taken the input sent (and flushed)
+// before the call: two more frames shown. False when it did not in time, or
+// counts no frames.
+inline bool wait_for_input_taken(child_process& process, int bound_ms = 10000) {
+  const std::string counter_file = frame_count_file_of(process);
+  return !counter_file.empty() && wait_for_frames(process, counter_file, 2, bound_ms);
 }
 
 }  // namespace oxel::test

@@ -93,6 +93,7 @@ class child_process {
   pid_t pid() const { return pid_; }
   // What the process wrote so far.
   const std::string& output() const { return result_.output; }
+  const std::string& errors() const { return result_.errors; }
 
   // Collects output for at most `milliseconds`; false once both streams ended.
   bool collect(int milliseconds) {

@@ -132,9 +132,14 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #ifndef SKIP_HSL
   if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
     vec3 c = rgb_2_hsl(color);
+#ifndef SKIP_HUE_TURN
+    // The hue lies in [0, 360) already: without a turn it stays as it is.
     c.x = fmod(c.x + hsl.x, 360.0);
+#endif
     c.y *= hsl.y;
+#ifndef SKIP_LIGHTNESS
     c.z *= 1.0 + hsl.z;
+#endif
     c.yz = saturate(c.yz);
     color = hsl_2_rgb(c);
   }
@@ -637,6 +642,8 @@ std::string transform_stage_defines(unsigned stages) {
       {transform_stage::soft_edge, "SOFT_EDGE"},
       {transform_stage::background, "BACKGROUND"},
       {transform_stage::premultiply, "PREMULTIPLY"},
+      {transform_stage::hue_turn, "HUE_TURN"},
+      {transform_stage::lightness, "LIGHTNESS"},
   };
   std::string defines;
   for (const auto& [stage, name] : names)

@@ -95,7 +95,11 @@ inline constexpr unsigned alpha = 1u << 14;
 inline constexpr unsigned soft_edge = 1u << 15;
 inline constexpr unsigned background = 1u << 16;
 inline constexpr unsigned premultiply = 1u << 17;
-inline constexpr unsigned all = (1u << 18) - 1;
+// Parts of the HSL stage: a hue turn other than 0 and a lightness other than
+// 0 (without them the hue and the lightness stay exactly as they are).
+inline constexpr unsigned hue_turn = 1u << 18;
+inline constexpr unsigned lightness = 1u << 19;
+inline constexpr unsigned all = (1u << 20) - 1;
 }  // namespace transform_stage
 
 // The preprocessor lines that compile the stages missing from `stages` out
@@ -103,9 +107,8 @@ inline constexpr unsigned all = (1u << 18) - 1;
 std::string transform_stage_defines(unsigned stages);
 // The variant's transform program with only `stages` (at least one way of
 // cropping and one of treating the colour); all of them give the variant's
-// program above. Compiled on the current GL context on its first use. Its
-// HSL stage takes fewer steps than the whole program's, which can round the
-// last bit of a float the other way (a level of 8 bits at most).
+// program above, to the bit. Compiled on the current GL context on its first
+// use.
 gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages);
 // The same blending over the bound target's own pixels in place of a
 // background copy (the background stage, never the premultiplied one);

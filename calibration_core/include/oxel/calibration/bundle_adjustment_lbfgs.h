@@ -50,6 +50,9 @@ class bundle_adjustment_lbfgs final : public bundle_adjustment {
   std::map<std::uint64_t, std::size_t> point_index_;
   std::vector<std::vector<observed_point>> observed_points_;
   double observation_scale_ = 1.0;
+  // Set while solve's minimisation runs with the points held: their entries
+  // of x then never change, and the point map already holds them.
+  bool points_held_ = false;
 };
 
 }  // namespace oxel::calibration

@@ -392,7 +392,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void set_global_brightness(float brightness);
   float get_global_brightness() const;
   // Draws the text with its line's bottom-left corner at (x, y) in the
-  // interface's text colour, rendering it again only when it differs from the cache.
+  // interface's text colour, laying it out again only when the cache did not
+  // draw it, in that font, in this frame or the last.
   void draw_text(item_texture& cache, int x, int y, const std::string& text, float alpha,
                  const font_settings& font);
   // Shows the tooltip of the item under the pointer at the next frame, without the delay.
@@ -558,6 +559,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // Frame state: no frame has drawn yet; the multisample setting of the last frame.
   bool first_frame_ = true;
   bool last_multisample_ = false;
+  // Counts the frames, so that the items' text caches keep only what they still draw.
+  std::uint64_t frame_number_ = 1;
   // Start of the current report window of `check_item_type` (its first
   // failure, then each report); 0 before its first failure.
   std::int64_t last_type_report_ms_ = 0;

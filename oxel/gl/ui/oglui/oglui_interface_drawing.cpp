@@ -90,15 +90,34 @@ void oglui_interface::draw_text(item_texture& cache, int x, int y, const std::st
   if (fonts->get_face(style) == nullptr) return;
   const float fx = static_cast<float>(x);
   const float fy = static_cast<float>(y);
-  if (text == cache.text && cache.record && cache.record->vertices) {
-    fonts->draw_cached_text(*cache.record, fx, fy);
+  if (cache.frame != frame_number_) {
+    // A new frame: what the last frame did not draw is dropped.
+    std::erase_if(cache.lines, [this](const item_texture::line& l) { return l.frame + 1 < frame_number_; });
+    cache.frame = frame_number_;
+    cache.next = 0;
+  }
+  const auto same = [&](const item_texture::line& l) {
+    return l.text == text && l.font_size == font.size && l.font_name == font.name && l.record && l.record->vertices;
+  };
+  std::size_t found = cache.lines.size();
+  if (cache.next < cache.lines.size() && same(cache.lines[cache.next]))
+    found = cache.next;
+  else
+    found = static_cast<std::size_t>(std::find_if(cache.lines.begin(), cache.lines.end(), same) - cache.lines.begin());
+  if (found < cache.lines.size()) {
+    item_texture::line& l = cache.lines[found];
+    l.frame = frame_number_;
+    cache.next = found + 1;
+    fonts->draw_cached_text(*l.record, fx, fy);
     return;
   }
   // Alignment 6 leaves (x, y) as the bottom-left corner of the line; the
   // record's quads are relative to it, so the cache can draw it anywhere.
-  cache.record = std::make_shared<font_text>(fonts->create_text(text, fx, fy, style, 6));
-  cache.text = text;
-  cache.size = vector2i(fonts->get_text_width(text, style), fonts->get_text_height(style));
+  auto record = std::make_shared<font_text>(fonts->create_text(text, fx, fy, style, 6));
+  // Without a context or glyphs nothing was drawn: the next frame tries again.
+  if (!record->vertices) return;
+  cache.lines.push_back({text, font.name, font.size, std::move(record), frame_number_});
+  cache.next = cache.lines.size();
 }
 
 }  // namespace oxel::oglui

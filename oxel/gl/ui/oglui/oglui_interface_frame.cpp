@@ -49,6 +49,7 @@ void oglui_interface::load_program() {
 }
 
 void oglui_interface::render_frame() {
+  ++frame_number_;
   // Internal events are delivered where they are posted; any left here are dropped.
   if (!OXEL_ASSERT(internal_events_.empty())) internal_events_.clear();
   deliver_events();

@@ -420,14 +420,28 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
          f.hue = 30;
          f.saturation = 1.2;
        },
+       stage::hsl | stage::hue_turn | stage::brightness_contrast},
+      {"saturation, brightness and contrast (neither a turn nor a lightness)",
+       [](transform_fx& f) {
+         f.brightness = 0.1;
+         f.contrast = 0.2;
+         f.saturation = 1.3;
+       },
        stage::hsl | stage::brightness_contrast},
+      {"saturation with a turn and a lightness too small to use the stage alone",
+       [](transform_fx& f) {
+         f.hue = 0.0005;
+         f.lightness = -0.0005;
+         f.saturation = 0.7;
+       },
+       stage::hsl | stage::hue_turn | stage::lightness},
       {"saturation, lightness and contrast without a hue turn",
        [](transform_fx& f) {
          f.saturation = 1.6;
          f.lightness = -0.2;
          f.contrast = 0.2;
        },
-       stage::hsl | stage::brightness_contrast},
+       stage::hsl | stage::lightness | stage::brightness_contrast},
       {"lightness, tints, levels, gamma and inversion",
        [](transform_fx& f) {
          f.lightness = 0.2;
@@ -443,7 +457,7 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
          f.output_white_level = 0.9;
          f.gamma_b = 1.6;
        },
-       stage::hsl | stage::invert | stage::shadows | stage::midtones | stage::highlights |
+       stage::hsl | stage::hue_turn | stage::lightness | stage::invert | stage::shadows | stage::midtones | stage::highlights |
            stage::input_levels | stage::gamma | stage::output_levels},
       {"alpha from intensity, inverted", [](transform_fx& f) {
          f.alpha_from_intensity = true;
@@ -470,7 +484,7 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         c.set(fx);
         const layer_settings s = effect_uniforms_of(fx, with_back);
         const unsigned stages = fx.used_transform_stages(-1, -1, with_back, false);
-        constexpr unsigned colour = ((stage::output_levels << 1) - 1);
+        constexpr unsigned colour = ((stage::output_levels << 1) - 1) | stage::hue_turn | stage::lightness;
         EXPECT_EQ(stages & colour, c.colour_stages);
         const blend_variant variant = blend_variant_of(mode);
         gl::cg::fragment_program& staged = transform_program(variant, stages);

@@ -228,7 +228,7 @@ TEST_F(transform_fx_test, a_corrected_layer_draws_with_the_stages_its_settings_u
       {"brightness", [](transform_fx& f) { f.brightness = 0.2; }, false,
        stage::brightness_contrast | stage::plain_crop | stage::premultiply},
       {"hue over a background", [](transform_fx& f) { f.blend_mode = 10; f.hue = 90; }, true,
-       stage::hsl | stage::plain_crop | stage::background},
+       stage::hsl | stage::hue_turn | stage::plain_crop | stage::background},
       {"curves and a soft edge", [](transform_fx& f) { f.curves_enabled = true; f.crop_soft_edge = 0.1; }, false,
        stage::curves | stage::soft_edge | stage::plain_crop | stage::premultiply},
       {"gamma through the resizing crop", [](transform_fx& f) { f.gamma_g = 1.5; f.crop_resize = 1; }, false,
