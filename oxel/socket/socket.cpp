@@ -192,8 +192,10 @@ int SOCKET::receive_bytes(std::string& text, const block_sink& sink) {
     const int code = record_socket_error();
     check_error(code);
     if (code == socket_error::would_block && socket_mode_ == non_blocking_mode) return static_cast<int>(n);
+    // A peer that resets its connection (it closed with bytes of ours unread,
+    // or restarted) has ended the link as surely as one that closed it.
     if (code == socket_error::pipe || code == socket_error::network_unreachable ||
-        code == socket_error::not_connected) {
+        code == socket_error::not_connected || code == socket_error::connection_reset) {
       log("SOCKET::receive_bytes : host " + address_ + " is no longer sending\nError : " + get_socket_error_name(),
           WARNING);
     } else {

@@ -159,6 +159,36 @@ TEST_P(socket_peer_close, is_reported_and_marks_the_socket_broken) {
 
 INSTANTIATE_TEST_SUITE_P(modes, socket_peer_close, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
 
+// A peer that closes with bytes of ours unread resets the connection: that is
+// the end of the link too, said as a warning, and the socket starts afresh.
+class socket_peer_reset : public ::testing::TestWithParam<int> {};
+
+TEST_P(socket_peer_reset, is_a_warning_and_resets_the_socket) {
+  adopted_link link = adopt_loopback_connection();
+  link.near->set_socket_mode(GetParam());
+  ASSERT_TRUE(link.near->send_bytes("unread by the peer") > 0);
+  char byte = 0;
+  ASSERT_TRUE(test::wait_until([&] { return ::recv(link.far.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; }));
+  test::log_capture log;
+  link.far.reset();
+  std::string text = "kept";
+  int result = 0;
+  ASSERT_TRUE(test::wait_until([&] {
+    result = link.near->receive_bytes(text);
+    return link.near->is_broken();
+  }));
+  EXPECT_LT(result, 0);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(log.count(WARNING, "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending\nError : "
+                               "OXEL_SOCKET_ERROR_CONNRESET"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_FALSE(link.near->is_connected());
+  EXPECT_GE(link.near->get_handle(), 0) << "the socket is made afresh for the next connection";
+}
+
+INSTANTIATE_TEST_SUITE_P(modes, socket_peer_reset, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
+
 TEST(socket_base, send_line_of_empty_text_sends_one_line_feed) {
   adopted_link link = adopt_loopback_connection();
   EXPECT_EQ(link.near->send_line(""), 1);
