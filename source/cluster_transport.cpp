@@ -128,6 +128,11 @@ void cluster_transport::set_up_clock_network(show::show_interface& show) {
     clock.set_sync_port(std::atoi(port));
   clock.setup_network(clock.get_multicast_mode() != 0);
   clock.start_sync_listener();
+  // Reports taken before the listener ran were read once per frame, so
+  // their arrival moments are late by up to a frame: a follower that seeks
+  // to one lands that far behind. The listener's reports are on time.
+  clock.take_master_report();
+  clock.take_peer_report();
   network_set_up_ = true;
   opened_ms_ = timing::get_precise_time_ms();
   log_info.begin_message("") << "Cluster : show clock sync as the " << (clock.is_master() ? "master" : "follower")

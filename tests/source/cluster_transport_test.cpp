@@ -64,7 +64,7 @@ class cluster_commands : public ::testing::Test {
     const int here_port = free_loopback_port();
     const int beta_port = free_loopback_port();
     std::ostringstream config;
-    config << "<hosts_list>\nhere\nbeta\n</hosts_list>\n<host_addresses>\nhere 127.0.0.1 " << here_port
+    config << "<hosts_list>\n" << host_list() << "</hosts_list>\n<host_addresses>\nhere 127.0.0.1 " << here_port
            << " 7001\nbeta 127.0.0.1 " << beta_port << " 7002\n</host_addresses>\n";
     std::ofstream("config/network_config.dat") << config.str();
     std::ofstream("beta_config.dat") << config.str();
@@ -81,6 +81,8 @@ class cluster_commands : public ::testing::Test {
     beta_->enable_links(true);
     beta_->start(nullptr);
   }
+  // The hosts in their order, one a line: the first is the master.
+  virtual std::string host_list() const { return "here\nbeta\n"; }
   void TearDown() override {
     beta_.reset();
     model_->attach_show(nullptr);
@@ -205,6 +207,54 @@ TEST_F(cluster_commands, the_first_host_is_the_master_and_a_lone_server_has_no_c
   ASSERT_TRUE(own.accept_clock_datagram(playing.encode(), oxel::timing::get_precise_time_us()));
   model_->get_cluster_transport()->update(&show_);
   EXPECT_LT(own.get_current_time().get_usec(), 60e6);
+}
+
+// Beta is the master here: "here" follows its clock.
+class cluster_follower : public cluster_commands {
+ protected:
+  std::string host_list() const override { return "beta\nhere\n"; }
+};
+
+oxel::show::show_clock_datagram master_clock_at(std::uint32_t cluster, std::uint32_t sequence, std::int64_t time_us,
+                                                int sequence_id) {
+  oxel::show::show_clock_datagram clock;
+  clock.sender_id = 77;
+  clock.sequence = sequence;
+  clock.cluster_id = cluster;
+  clock.time_us = time_us;
+  clock.play_speed = 1.0;
+  clock.flags = oxel::show::show_clock_datagram::flag_playing | oxel::show::show_clock_datagram::flag_master;
+  clock.frame_rate = 30000;
+  clock.sequence_id = sequence_id;
+  return clock;
+}
+
+// Before its listener runs, the clock takes the master's reports once per
+// frame, so their arrival moments are late: the follower joins on the first
+// report its listener takes, not on one of those.
+TEST_F(cluster_follower, joins_on_the_listeners_reports_not_on_one_read_before_it_ran) {
+  oxel::show::time_engine& own = show_.get_show_data().master_clock;
+  own.pause();
+  const int sequence_id = show_.get_show_data().sequence_iface.current_sequence_id;
+  const std::uint32_t id = cluster_transport::cluster_id_of({"beta", "here"});
+  model_->get_cluster_transport()->update(&show_);
+  ASSERT_EQ(own.get_cluster_id(), id);
+  ASSERT_FALSE(own.is_sync_listener_running());
+  ASSERT_TRUE(own.accept_clock_datagram(master_clock_at(id, 1, 42000000, sequence_id).encode(),
+                                        oxel::timing::get_precise_time_us()));
+  ASSERT_TRUE(oxel::test::wait_until([&] { return linked(); }, 10000));
+  model_->get_cluster_transport()->update(&show_);
+  ASSERT_TRUE(own.is_sync_listener_running());
+  EXPECT_FALSE(own.is_master());
+  EXPECT_FALSE(own.is_running()) << "followed a report read before the listener ran";
+  EXPECT_LT(own.get_current_time().get_usec(), 1e6);
+
+  // The next report (as the listener takes it): played, at its time.
+  ASSERT_TRUE(own.accept_clock_datagram(master_clock_at(id, 2, 50000000, sequence_id).encode(),
+                                        oxel::timing::get_precise_time_us()));
+  model_->get_cluster_transport()->update(&show_);
+  EXPECT_TRUE(own.is_running());
+  EXPECT_NEAR(own.get_current_time().get_usec(), 50e6, 0.5e6);
 }
 
 }  // namespace

@@ -10824,33 +10824,73 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
   constexpr int length = 4;
   write_recorder_project(project(), colour, length);
   if (HasFatalFailure()) return;
+  const std::string tree_file = project() + "/items.txt";
+  environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(show_stack_clip_page(x, *process, window));
-  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
-  // The recorder's state line, below its buttons in the page's parameter box.
-  const auto state_line = [&] { return x.capture(1040, 322, 120, 14); };
+  using recorder = oxel::media::fx::vci_recorder_v2_fx;
+  // The recorder's widgets as the program last drew them: its Record button
+  // gives the effect's id base, which the state line and Play share.
+  const auto widget = [](const oxel::test::item_tree& tree, int id) -> const oxel::test::shown_item* {
+    for (const oxel::test::shown_item& it : tree.items()) {
+      if (it.label != "Record" || it.type != oxel::oglui::type_button) continue;
+      const oxel::test::shown_item* line = tree.find(it.id - recorder::record_id + recorder::state_label_id);
+      if (line != nullptr && line->type == oxel::oglui::type_label) return tree.find(it.id - recorder::record_id + id);
+    }
+    return nullptr;
+  };
+  const auto state_text = [&](const oxel::test::item_tree& tree) {
+    const oxel::test::shown_item* line = widget(tree, recorder::state_label_id);
+    return line != nullptr ? line->label : std::string("(no state line)");
+  };
+  // Waits (bounded, 15 s) until the state line reads `text` on the window; the text it read last.
+  const auto wait_for_state = [&](const std::string& text) {
+    return state_text(oxel::test::wait_for_tree_file(*process, tree_file, 15000, [&](const oxel::test::item_tree& tree) {
+      return state_text(tree) == text;
+    }));
+  };
+  // The page is drawn once the tree lists the recorder's idle state line;
+  // its look is taken once two looks agree, so a frame still being drawn is
+  // not taken for it.
+  ASSERT_EQ(wait_for_state("No action in progress"), "No action in progress");
+  const oxel::test::item_tree shown = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* line_item = widget(shown, recorder::state_label_id);
+  const oxel::test::shown_item* record_button = widget(shown, recorder::record_id);
+  const oxel::test::shown_item* play_button = widget(shown, recorder::play_id);
+  ASSERT_TRUE(line_item != nullptr && record_button != nullptr && play_button != nullptr);
+  const oxel::test::rectangle line = line_item->area;
+  const oxel::test::rectangle record = record_button->area;
+  const oxel::test::rectangle play = play_button->area;
+  const auto click = [&](const oxel::test::rectangle& r) { click_and_wait(x, *process, window, r.centre_x(), r.centre_y()); };
+  const auto state_line = [&] { return x.capture(line.x, line.y, line.width, line.height); };
   const auto look_until = [&](const auto& done) { return capture_until(*process, state_line, done); };
-  const std::vector<std::uint8_t> idle = state_line();
+  const std::vector<std::uint8_t> idle = capture_steady(*process, state_line);
   // Record: the state line leaves "No action in progress" while it records.
   std::vector<std::uint8_t> recording = idle;
   for (int attempt = 0; attempt < 2 && recording == idle; ++attempt) {
-    click(1097, 257);
+    click(record);
     recording = look_until([&](const std::vector<std::uint8_t>& seen) { return seen != idle; });
   }
   ASSERT_NE(recording, idle) << "Record starts a recording";
   // After its length the recording ends by itself and the line reads idle again.
+  EXPECT_EQ(wait_for_state("No action in progress"), "No action in progress") << "the recording ends after its length";
+  const oxel::test::item_tree after = oxel::test::item_tree::read(tree_file);
+  const oxel::test::shown_item* line_after = widget(after, recorder::state_label_id);
+  ASSERT_NE(line_after, nullptr);
+  EXPECT_TRUE(line_after->area.x == line.x && line_after->area.y == line.y) << "the state line stays in its place";
   EXPECT_EQ(look_until([&](const std::vector<std::uint8_t>& seen) { return seen == idle; }), idle)
-      << "the recording ends after its length";
+      << "the idle state line shows as before the recording";
   const std::vector<std::vector<std::uint8_t>> frames = recorded_frames(project() + "/content/recording_1.vci");
   // Play: the slot's clip plays on the output, and the line leaves idle.
   std::vector<std::uint8_t> playing = idle;
   for (int attempt = 0; attempt < 2 && playing == idle; ++attempt) {
-    click(1097, 276);
+    click(play);
     playing = look_until([&](const std::vector<std::uint8_t>& seen) { return seen != idle; });
   }
   EXPECT_NE(playing, idle) << "Play starts the playback";
+  EXPECT_EQ(wait_for_state("Playing"), "Playing");
   EXPECT_NE(playing, recording) << "the state line reads another state while playing";
   // The output, right of the main window, shows the played clip in the layer's colour, channels in order.
   const std::vector<std::uint8_t> output = x.capture(1800, 900, 1, 1);

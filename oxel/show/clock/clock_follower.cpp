@@ -10,10 +10,16 @@ double clock_follower::master_time_at(const time_engine::master_report& report, 
   return std::max(0.0, static_cast<double>(report.clock.time_us) + elapsed);
 }
 
-void clock_follower::reset() {
+void clock_follower::forget_average() {
   average_ = 0.0;
   samples_ = 0;
   catching_up_ = false;
+}
+
+void clock_follower::reset() {
+  forget_average();
+  joining_ = true;
+  seeks_while_joining_ = 0;
 }
 
 clock_follower::step clock_follower::decide(const time_engine& clock, const time_engine::master_report& report,
@@ -24,17 +30,25 @@ clock_follower::step clock_follower::decide(const time_engine& clock, const time
   const double local_us = clock.get_time_at_us(now_us).get_usec();
   s.offset_frames = (master_us - local_us) * rate / 1e6;
   const double magnitude = std::fabs(s.offset_frames);
+  const bool joining = is_joining();
   if (!report.clock.playing()) {
+    // The next start is joined again.
+    joining_ = true;
+    seeks_while_joining_ = 0;
     s.seek = magnitude > clock.get_network_sync_max_frame_offset();
+  } else if (joining) {
+    s.seek = magnitude > clock.get_network_sync_max_frame_offset();
+    if (s.seek) ++seeks_while_joining_;
   } else {
     s.seek = magnitude > static_cast<double>(clock.get_network_sync_max_system_time_frame_offset());
   }
   if (s.seek) {
     s.seek_to = timing::time(master_us);
-    reset();
+    forget_average();
     return s;
   }
   if (!report.clock.playing()) return s;
+  joining_ = false;
   samples_ = std::min(samples_ + 1, average_span);
   average_ += (s.offset_frames - average_) / samples_;
   if (magnitude > clock.get_network_sync_max_frame_offset() ||

@@ -18,6 +18,13 @@ namespace oxel::show {
 //   tolerance: no frame is skipped or shown twice.
 // - A paused master is joined by a seek once the offset passes the frame
 //   tolerance.
+// - A playing master is joined the same way: after a reset (a start, a
+//   change of state, a restart of this server) or a paused report, the
+//   clock seeks while the offset passes the frame tolerance, until a report
+//   finds it within it (at most `join_seeks` times: a seek lands only as
+//   well as the report's arrival moment was caught). Only a clock that has
+//   joined trims: trimming a joining offset of up to the system-time
+//   tolerance would leave it that far out of step for a second or more.
 class clock_follower {
  public:
   // The trim closes the offset in about this time, within this bound.
@@ -25,6 +32,8 @@ class clock_follower {
   static constexpr double max_trim = 0.1;
   // Reports weighed into the running average.
   static constexpr int average_span = 8;
+  // Seeks a joining clock makes at most before it trims like a joined one.
+  static constexpr int join_seeks = 3;
 
   struct step {
     double offset_frames = 0.0;
@@ -40,14 +49,20 @@ class clock_follower {
   step decide(const time_engine& clock, const time_engine::master_report& report, double now_us);
   // The step on the clock: a seek sets its time at `now_us`, the trim is set.
   static void apply(time_engine& clock, const step& s, double now_us);
-  // Forgets the average (after a seek or a state change).
+  // Forgets the average and joins again (after a state change).
   void reset();
   double get_average_offset() const { return average_; }
+  // Still joining: the next playing report beyond the frame tolerance seeks.
+  bool is_joining() const { return joining_ && seeks_while_joining_ < join_seeks; }
 
  private:
+  void forget_average();
+
   double average_ = 0.0;
   int samples_ = 0;
   bool catching_up_ = false;
+  bool joining_ = true;
+  int seeks_while_joining_ = 0;
 };
 
 }  // namespace oxel::show

@@ -162,6 +162,21 @@ TEST_F(clock_sync, the_trim_speeds_the_clock_up_from_where_it_is) {
   EXPECT_NEAR(engine.get_current_time().get_usec(), 3.6e6, 1e3);  // paused stays paused
 }
 
+// A report of a master at `local`'s time plus `offset_frames`, arrived now.
+time_engine::master_report report_ahead_of(const time_engine& local, double offset_frames, bool playing,
+                                           std::uint32_t sequence = 1) {
+  const double now = timing::get_precise_time_us();
+  time_engine::master_report report;
+  report.clock = report_of(5, sequence,
+                           static_cast<std::int64_t>(local.get_time_at_us(now).get_usec() +
+                                                     offset_frames * 1e6 / 30.0 + 0.5),
+                           playing ? 1.0 : 0.0);
+  report.arrival_us = now;
+  return report;
+}
+
+// Joined: a follower that has found its clock within the frame tolerance
+// of a playing master once.
 TEST_F(clock_sync, the_follower_seeks_far_offsets_and_trims_near_ones) {
   struct decision_case {
     const char* what;
@@ -184,13 +199,14 @@ TEST_F(clock_sync, the_follower_seeks_far_offsets_and_trims_near_ones) {
   for (const decision_case& c : cases) {
     time_engine local(30000, false);
     local.set_time(timing::time(10e6));
-    local.set_play_speed(c.master_playing ? 1.0 : 0.0);
-    const double now = timing::get_precise_time_us();
-    time_engine::master_report report;
-    report.clock = report_of(5, 1, static_cast<std::int64_t>(10e6 + c.offset_frames * 1e6 / 30.0 + 0.5),
-                             c.master_playing ? 1.0 : 0.0);
-    report.arrival_us = now;
+    local.set_play_speed(1.0);
     clock_follower follower;
+    EXPECT_TRUE(follower.is_joining()) << c.what;
+    EXPECT_FALSE(follower.decide(local, report_ahead_of(local, 0.0, true), timing::get_precise_time_us()).seek);
+    EXPECT_FALSE(follower.is_joining()) << c.what;
+    local.set_play_speed(c.master_playing ? 1.0 : 0.0);
+    const time_engine::master_report report = report_ahead_of(local, c.offset_frames, c.master_playing, 2);
+    const double now = report.arrival_us;
     const clock_follower::step s = follower.decide(local, report, now);
     EXPECT_NEAR(s.offset_frames, c.offset_frames, 0.01) << c.what;
     EXPECT_EQ(s.seek, c.seek) << c.what;
@@ -203,6 +219,95 @@ TEST_F(clock_sync, the_follower_seeks_far_offsets_and_trims_near_ones) {
   }
 }
 
+// Joining a playing master (after a start, a restart or a state change):
+// beyond the frame tolerance the clock seeks, as for a paused master, so
+// that it does not trim its way in for a second or more; a report within
+// the tolerance ends the joining, and a paused report starts it again.
+TEST_F(clock_sync, a_joining_follower_seeks_beyond_the_frame_tolerance_until_a_report_finds_it_in_step) {
+  struct join_case {
+    const char* what;
+    double offset_frames;
+    bool seek;
+    bool still_joining;
+    bool trims;  // joined, beyond the average tolerance
+  };
+  const join_case cases[] = {
+      {"in step", 0.0, false, false, false},
+      {"within the frame tolerance", 0.4, false, false, true},
+      {"beyond it, ahead", 0.8, true, true, false},
+      {"one frame and a half behind", -1.5, true, true, false},
+      {"just under the system-time tolerance", 1.95, true, true, false},
+      {"far", 300.0, true, true, false},
+  };
+  for (const join_case& c : cases) {
+    time_engine local(30000, false);
+    local.set_time(timing::time(10e6));
+    local.set_play_speed(1.0);
+    clock_follower follower;
+    const time_engine::master_report report = report_ahead_of(local, c.offset_frames, true);
+    const clock_follower::step s = follower.decide(local, report, report.arrival_us);
+    EXPECT_NEAR(s.offset_frames, c.offset_frames, 0.01) << c.what;
+    EXPECT_EQ(s.seek, c.seek) << c.what;
+    EXPECT_EQ(s.trim > 0.0, c.trims) << c.what;
+    EXPECT_EQ(follower.is_joining(), c.still_joining) << c.what;
+    if (!s.seek) continue;
+    clock_follower::apply(local, s, report.arrival_us);
+    EXPECT_NEAR(local.get_time_at_us(report.arrival_us).get_usec(),
+                clock_follower::master_time_at(report, report.arrival_us), 1.0)
+        << c.what;
+    // The next report in step ends the joining: from then on near offsets are trimmed.
+    EXPECT_FALSE(follower.decide(local, report_ahead_of(local, 0.1, true, 2), timing::get_precise_time_us()).seek);
+    EXPECT_FALSE(follower.is_joining()) << c.what;
+    const clock_follower::step near = follower.decide(local, report_ahead_of(local, 1.2, true, 3),
+                                                      timing::get_precise_time_us());
+    EXPECT_FALSE(near.seek) << c.what;
+    EXPECT_GT(near.trim, 0.0) << c.what;
+  }
+
+  // A paused master's report, and a reset, join again.
+  for (const bool by_reset : {false, true}) {
+    time_engine local(30000, false);
+    local.set_time(timing::time(10e6));
+    local.set_play_speed(1.0);
+    clock_follower follower;
+    follower.decide(local, report_ahead_of(local, 0.0, true), timing::get_precise_time_us());
+    ASSERT_FALSE(follower.is_joining());
+    if (by_reset) {
+      follower.reset();
+    } else {
+      local.pause();
+      follower.decide(local, report_ahead_of(local, 0.0, false, 2), timing::get_precise_time_us());
+      local.play();
+    }
+    EXPECT_TRUE(follower.is_joining()) << by_reset;
+    EXPECT_TRUE(follower.decide(local, report_ahead_of(local, 1.0, true, 3), timing::get_precise_time_us()).seek)
+        << by_reset;
+  }
+}
+
+// Reports that keep showing the clock a frame off (their arrival caught
+// late each time): the joining clock seeks a bounded number of times, then
+// trims like a joined one instead of jumping on every report.
+TEST_F(clock_sync, a_joining_follower_seeks_a_bounded_number_of_times) {
+  time_engine local(30000, false);
+  local.set_time(timing::time(10e6));
+  local.set_play_speed(1.0);
+  clock_follower follower;
+  int seeks = 0;
+  for (std::uint32_t report = 1; report <= 10; ++report) {
+    clock.advance_ms(33);
+    const time_engine::master_report ahead = report_ahead_of(local, 1.0, true, report);
+    const clock_follower::step s = follower.decide(local, ahead, ahead.arrival_us);
+    if (s.seek)
+      ++seeks;
+    else
+      EXPECT_GT(s.trim, 0.0) << report;
+    clock_follower::apply(local, s, ahead.arrival_us);
+  }
+  EXPECT_EQ(seeks, clock_follower::join_seeks);
+  EXPECT_FALSE(follower.is_joining());
+}
+
 // A follower a frame and a half behind a playing master, reports every
 // 100 ms: it catches up by speed alone, its time never steps back or leaps
 // a frame between two of its frames, and it ends within the average tolerance.
@@ -212,6 +317,9 @@ TEST_F(clock_sync, a_follower_catches_up_without_a_visible_jump) {
   local.set_play_speed(1.0);
   const double master_start_us = timing::get_precise_time_us();
   clock_follower follower;
+  // Joined at first (in step), then the clock falls behind (a stalled machine).
+  ASSERT_FALSE(follower.decide(local, report_ahead_of(local, 0.0, true, 1000), timing::get_precise_time_us()).seek);
+  ASSERT_FALSE(follower.is_joining());
   double previous = local.get_current_time().get_usec();
   double last_offset = 0.0;
   for (int step = 0; step < 100; ++step) {
