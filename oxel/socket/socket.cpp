@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <iostream>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "oxel/assert.h"
@@ -189,15 +191,21 @@ int SOCKET::receive_bytes(std::string& text, const block_sink& sink) {
           WARNING);
       return 0;
     }
+    const int system_error = errno;
     const int code = record_socket_error();
     check_error(code);
     if (code == socket_error::would_block && socket_mode_ == non_blocking_mode) return static_cast<int>(n);
+    // A peer that resets its connection (it closed with bytes of ours unread,
+    // or restarted) has ended the link as surely as one that closed it.
     if (code == socket_error::pipe || code == socket_error::network_unreachable ||
-        code == socket_error::not_connected) {
+        code == socket_error::not_connected || code == socket_error::connection_reset) {
       log("SOCKET::receive_bytes : host " + address_ + " is no longer sending\nError : " + get_socket_error_name(),
           WARNING);
     } else {
-      report_failure("SOCKET::receive_bytes() - recv()", ERROR);
+      // The system's own words too: the layer's name of an unusual code says little.
+      log("SOCKET::receive_bytes() - recv() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name() + " (" +
+              std::error_code(system_error, std::generic_category()).message() + ")",
+          ERROR);
     }
     reset();
     return static_cast<int>(n);

@@ -61,12 +61,15 @@ class projector_peer {
     for (auto fd = connections_.begin(); fd != connections_.end();) {
       pollfd p{*fd, POLLIN, 0};
       char buffer[512];
-      ssize_t n = 0;
+      // Only a read that found the end of the stream closes: bytes that came
+      // in after the first look are read at the next pump, not thrown away
+      // (closing over unread bytes resets the client's connection).
+      ssize_t n = -1;
       while (::poll(&p, 1, 0) > 0 && (n = ::recv(*fd, buffer, sizeof buffer, 0)) > 0) {
         received_.append(buffer, static_cast<std::size_t>(n));
         last_speaker_ = *fd;
       }
-      if (::poll(&p, 1, 0) > 0 && n == 0) {
+      if (n == 0) {
         if (last_speaker_ == *fd) last_speaker_ = -1;
         ::close(*fd);
         fd = connections_.erase(fd);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "oxel/monitoring/profiler_repository.h"
@@ -158,6 +159,59 @@ TEST_P(socket_peer_close, is_reported_and_marks_the_socket_broken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(modes, socket_peer_close, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
+
+// A peer that closes with bytes of ours unread resets the connection: that is
+// the end of the link too, said as a warning, and the socket starts afresh.
+class socket_peer_reset : public ::testing::TestWithParam<int> {};
+
+TEST_P(socket_peer_reset, is_a_warning_and_resets_the_socket) {
+  adopted_link link = adopt_loopback_connection();
+  link.near->set_socket_mode(GetParam());
+  ASSERT_TRUE(link.near->send_bytes("unread by the peer") > 0);
+  char byte = 0;
+  ASSERT_TRUE(test::wait_until([&] { return ::recv(link.far.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; }));
+  test::log_capture log;
+  link.far.reset();
+  std::string text = "kept";
+  int result = 0;
+  ASSERT_TRUE(test::wait_until([&] {
+    result = link.near->receive_bytes(text);
+    return link.near->is_broken();
+  }));
+  EXPECT_LT(result, 0);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(log.count(WARNING, "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending\nError : "
+                               "OXEL_SOCKET_ERROR_CONNRESET"),
+            1);
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_FALSE(link.near->is_connected());
+  EXPECT_GE(link.near->get_handle(), 0) << "the socket is made afresh for the next connection";
+}
+
+INSTANTIATE_TEST_SUITE_P(modes, socket_peer_reset, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
+
+// A read that fails for a reason of this end (here a handle that is no
+// socket) stays an error, with the system's reason, and the socket starts afresh.
+TEST(socket_base, receive_failure_of_this_end_is_an_error_naming_the_system_reason) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  test::raw_fd writer(ends[1]);
+  SOCKET not_a_socket(SOCKET::stream_kind, ends[0]);
+  ASSERT_EQ(::write(writer.get(), "x", 1), 1);  // bytes waiting, so the read is tried
+  test::log_capture log;
+  std::string text;
+  EXPECT_LT(not_a_socket.receive_bytes(text), 0);
+  EXPECT_EQ(log.count(ERROR, "SOCKET::receive_bytes() - recv() Failed.\nIP : \nError : OXEL_SOCKET_ERROR_NOTSOCK (" +
+                                 std::error_code(ENOTSOCK, std::generic_category()).message() + ")"),
+            1);
+  EXPECT_EQ(log.count(WARNING, "no longer sending"), 0);
+  EXPECT_TRUE(not_a_socket.is_broken());
+  int type = 0;
+  socklen_t size = sizeof type;
+  EXPECT_EQ(::getsockopt(not_a_socket.get_handle(), SOL_SOCKET, SO_TYPE, &type, &size), 0)
+      << "a fresh stream socket replaces the failed handle";
+  EXPECT_EQ(type, SOCK_STREAM);
+}
 
 TEST(socket_base, send_line_of_empty_text_sends_one_line_feed) {
   adopted_link link = adopt_loopback_connection();
