@@ -276,6 +276,9 @@ bool has_duration_line(const std::string& console, const std::string& name) {
 TEST(project_data, golden_project_round_trips_byte_identical) {
   project_folder folder;
   oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
+  // The program's cue system exists from its start and takes part in undo, so
+  // the expected undo section names it whichever cases ran before this one.
+  oxel::singleton<oxel::cue_interface>::get_instance();
   // The project's scene editor takes part in undo: the undo section names it.
   Varelo::data first;
   const std::string golden = golden_project(0, 3, 3, -1, false);
