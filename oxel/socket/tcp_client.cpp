@@ -104,6 +104,19 @@ void tcp_client::set_port(int port, bool force) {
   wake_.raise();
 }
 
+void tcp_client::set_address(const std::string& host, int port, bool force) {
+  if (!force && is_connecting()) return;
+  std::lock_guard lock(client_mutex_);
+  if (host == host_ && port == port_) return;
+  host_ = host;
+  port_ = port;
+  socket_.reset();
+  connected_ = false;
+  restart_message_in_flight();
+  drop_unfinished_message("the address changed");
+  wake_.raise();
+}
+
 void tcp_client::set_socket_mode(int mode) {
   std::lock_guard lock(client_mutex_);
   socket_mode_ = mode == SOCKET::non_blocking_mode;

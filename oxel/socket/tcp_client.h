@@ -39,6 +39,8 @@ class tcp_client : public threading::thread {
   // Unless forced, ignored while a connection attempt runs; a new value makes the client reconnect.
   void set_host(const std::string& host, bool force);
   void set_port(int port, bool force);
+  // Both at once, so the thread never tries the new host on the old port.
+  void set_address(const std::string& host, int port, bool force);
   // Mode 1 makes the socket non-blocking from the next connection on.
   void set_socket_mode(int mode);
   // Line mode on sends a line feed after each terminated message.

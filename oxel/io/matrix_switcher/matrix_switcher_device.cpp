@@ -101,10 +101,7 @@ void matrix_switcher_device::connect() {
     client->set_line_mode(line_mode);
     client->set_socket_mode(socket_mode ? 1 : 0);
   }
-  // The port first: a new client has no host yet, so it cannot try the
-  // address on its default port in between.
-  client->set_port(port, true);
-  client->set_host(ip_address, true);
+  client->set_address(ip_address, port, true);
 }
 
 void matrix_switcher_device::disconnect() {

@@ -57,8 +57,7 @@ network_switch::~network_switch() { disconnect(); }
 
 void network_switch::connect() {
   if (!connection_) connection_ = std::make_unique<socket::tcp_client>("", 80, "");
-  connection_->set_host(ip_address, true);
-  connection_->set_port(port, true);
+  connection_->set_address(ip_address, port, true);
 }
 
 void network_switch::disconnect() {

@@ -66,8 +66,7 @@ void projector_device::set_login(const std::string&, const std::string&) {}
 void projector_device::connect() {
   if (!active) return;
   if (!client) client = std::make_unique<socket::tcp_client>("", 80, "");
-  client->set_host(tcp_address, true);
-  client->set_port(tcp_port, true);
+  client->set_address(tcp_address, tcp_port, true);
 }
 
 void projector_device::disconnect() {
@@ -90,8 +89,7 @@ void projector_device::set_tcp_address_and_port(const std::string& address, int 
   tcp_address = address;
   tcp_port = port;
   if (!is_connected()) return;
-  client->set_host(tcp_address, true);
-  client->set_port(tcp_port, true);
+  client->set_address(tcp_address, tcp_port, true);
 }
 
 void projector_device::set_name(const std::string& text) { name = first_line(text.empty() ? get_model_name() : text); }

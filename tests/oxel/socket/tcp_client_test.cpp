@@ -165,6 +165,27 @@ TEST(tcp_client, talks_marker_framing_with_the_server_both_ways) {
   EXPECT_TRUE(client.is_valid());
 }
 
+// A device's client is made with no host and a default port, then given its
+// address: it connects there and never tries the new host on the old port
+// (which on a loaded machine its thread could, between two separate calls).
+TEST(tcp_client, an_address_given_at_once_is_the_only_one_tried) {
+  test::log_capture log;
+  refused_port old_port;
+  test::raw_fd listener = test::listen_on_loopback();
+  const int port = test::local_port_of(listener.get());
+  for (int round = 0; round < 20; ++round) {
+    tcp_client client("", old_port.number, "");
+    client.set_address("127.0.0.1", port, true);
+    test::raw_fd accepted = accept_within(listener.get());
+    ASSERT_TRUE(static_cast<bool>(accepted)) << "round " << round;
+    EXPECT_TRUE(test::wait_until([&] { return client.is_connected(); })) << "round " << round;
+    EXPECT_EQ(client.get_port(), port);
+    EXPECT_EQ(client.get_host(), "127.0.0.1");
+    client.stop(true);
+  }
+  EXPECT_EQ(log.count(ERROR), 0) << "no connection went to the old port";
+}
+
 TEST(tcp_client, reconnects_when_the_server_goes_and_comes_back) {
   test::log_capture log;
   auto server = std::make_unique<tcp_server>(0);
