@@ -512,11 +512,15 @@ TEST_F(clip_pages_program, build_fx_graph_turns_the_stack_into_a_listed_graph_th
     tree = wait_for_tree([](const item_tree& t) { return t.find(build_button) != nullptr; });
   }
   ASSERT_NE(tree.find(build_button, " Build Fx Graph "), nullptr) << "the FX Stack page shows its button";
-  // The stack's picture, once two looks agree: steps of the gradient.
+  // The stack's picture, once two looks agree: steps of the gradient. The
+  // looks lie at least two shown frames apart: on a starved machine one
+  // frame can last longer than the pause, and two looks within it would
+  // agree on a picture the next frames still change.
   const auto steady_output = [&] {
     std::vector<std::uint8_t> seen = output_samples(x_);
     for (int look = 0; look < 40; ++look) {
       process_->collect(250);
+      oxel::test::wait_for_input_taken(*process_);
       std::vector<std::uint8_t> again = output_samples(x_);
       if (again == seen && *std::max_element(seen.begin(), seen.end()) > 40) break;
       seen = std::move(again);
