@@ -13996,6 +13996,67 @@ TEST_F(program, a_full_auto_calibration_run_without_a_reference_object_reports_w
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
+namespace {
+
+// Drives the 3D Scene window's SLAC panels through the item tree the program
+// writes: a look waits (bounded) for the tree to pass a check, and a press is
+// given again while what it should show does not (a busy program may miss a
+// click).
+struct slac_panels_driver {
+  using tree_check = std::function<bool(const oxel::test::item_tree&)>;
+  static constexpr int editor_base = 120000000;
+  static constexpr int slac_base = editor_base + 5000;
+
+  oxel::test::x_window_client& x;
+  oxel::test::child_process& process;
+  unsigned long window;
+  std::string tree_file;
+
+  oxel::test::item_tree tree_when(const tree_check& done) const {
+    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    for (int look = 0; look < 24 && !done(tree); ++look) {
+      process.collect(250);
+      tree = oxel::test::item_tree::read(tree_file);
+    }
+    return tree;
+  }
+  static tree_check shows(int id) {
+    return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; };
+  }
+  // "Advanced" (no id of its own) is the section of that name inside "SLAC Options".
+  static const oxel::test::shown_item* item_of(const oxel::test::item_tree& t, int id) {
+    if (id != oxel::oglui::invalid_id) return t.find(id);
+    const oxel::test::shown_item* box = t.find(slac_base, "SLAC Options");
+    return box == nullptr ? nullptr : t.find(id, "Advanced", t.index_of(box));
+  }
+  bool press(int id, bool twice, const tree_check& done) const {
+    bool held = false;
+    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+      const oxel::test::item_tree tree =
+          tree_when([&](const oxel::test::item_tree& t) { return item_of(t, id) != nullptr; });
+      const oxel::test::shown_item* item = item_of(tree, id);
+      if (item == nullptr) continue;
+      if (twice) {
+        x.send_double_click(window, item->area.x + 20, item->area.y + 5);
+      } else {
+        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
+        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
+      }
+      held = done(tree_when(done));
+    }
+    return held;
+  }
+  // The Calibration options' SLAC icon, "Advanced" and "3D Reconstruction":
+  // the SLAC window shows.
+  bool open_slac_window() const {
+    return press(editor_base + 2326, false, shows(slac_base + 63)) &&
+           press(oxel::oglui::invalid_id, true, shows(slac_base + 35)) &&
+           press(slac_base + 35, false, shows(slac_base + 110));
+  }
+};
+
+}  // namespace
+
 // The "SLAC" window's views table in its first step shows, in the cell of a
 // camera and a projector it lights, the camera's live picture: after
 // "Initialize Data" the pair's cell holds a picture of the camera's shape
@@ -14017,46 +14078,15 @@ TEST_F(program, the_slac_views_table_shows_the_cameras_live_picture_in_its_pair)
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  constexpr int editor_base = 120000000;
-  constexpr int slac_base = editor_base + 5000;
-  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
-    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
-    for (int look = 0; look < 24 && !done(tree); ++look) {
-      process->collect(250);
-      tree = oxel::test::item_tree::read(tree_file);
-    }
-    return tree;
+  const slac_panels_driver slac{x, *process, window, tree_file};
+  constexpr int slac_base = slac_panels_driver::slac_base;
+  const auto tree_when = [&](const slac_panels_driver::tree_check& done) { return slac.tree_when(done); };
+  const auto shows = slac_panels_driver::shows;
+  const auto press = [&](int id, bool twice, const slac_panels_driver::tree_check& done) {
+    return slac.press(id, twice, done);
   };
-  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
-  // A busy program may miss a click: clicked again only while `done` does not hold.
-  // "Advanced" is the section of that name inside "SLAC Options".
-  const auto item_of = [&](const oxel::test::item_tree& t, int id) -> const oxel::test::shown_item* {
-    if (id != oxel::oglui::invalid_id) return t.find(id);
-    const oxel::test::shown_item* box = t.find(slac_base, "SLAC Options");
-    return box == nullptr ? nullptr : t.find(id, "Advanced", t.index_of(box));
-  };
-  const auto press = [&](int id, bool twice, const std::function<bool(const oxel::test::item_tree&)>& done) {
-    bool held = false;
-    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
-      const oxel::test::item_tree tree =
-          tree_when([&](const oxel::test::item_tree& t) { return item_of(t, id) != nullptr; });
-      const oxel::test::shown_item* item = item_of(tree, id);
-      if (item == nullptr) continue;
-      if (twice) {
-        x.send_double_click(window, item->area.x + 20, item->area.y + 5);
-      } else {
-        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
-        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
-      }
-      held = done(tree_when(done));
-    }
-    return held;
-  };
-  // The Calibration options' SLAC icon, "Advanced", "3D Reconstruction"
-  // (the window), its first step and "Initialize Data".
-  ASSERT_TRUE(press(editor_base + 2326, false, shows(slac_base + 63))) << "\"SLAC Options\"";
-  ASSERT_TRUE(press(oxel::oglui::invalid_id, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
-  ASSERT_TRUE(press(slac_base + 35, false, shows(slac_base + 110))) << "the SLAC window";
+  // "SLAC Options", "Advanced" and the SLAC window, its first step and "Initialize Data".
+  ASSERT_TRUE(slac.open_slac_window()) << "the SLAC window";
   ASSERT_TRUE(press(slac_base + 108, false, shows(slac_base + 123))) << "the Initialization step";
   ASSERT_TRUE(press(slac_base + 123, false, [&](const oxel::test::item_tree&) {
     return process->output().find("Initialize_Slac_Preset") != std::string::npos;
@@ -14118,50 +14148,20 @@ TEST_F(program, the_slac_priors_editor_shows_its_titles_on_black_cells) {
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
   ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
-  constexpr int editor_base = 120000000;
-  constexpr int slac_base = editor_base + 5000;
-  const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
-    oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
-    for (int look = 0; look < 24 && !done(tree); ++look) {
-      process->collect(250);
-      tree = oxel::test::item_tree::read(tree_file);
-    }
-    return tree;
-  };
-  const auto shows = [](int id) { return [id](const oxel::test::item_tree& t) { return t.find(id) != nullptr; }; };
-  const auto item_of = [&](const oxel::test::item_tree& t, int id) -> const oxel::test::shown_item* {
-    if (id != oxel::oglui::invalid_id) return t.find(id);
-    const oxel::test::shown_item* box = t.find(slac_base, "SLAC Options");
-    return box == nullptr ? nullptr : t.find(id, "Advanced", t.index_of(box));
-  };
-  // A busy program may miss a click: clicked again only while `done` does not hold.
-  const auto press = [&](int id, bool twice, const std::function<bool(const oxel::test::item_tree&)>& done) {
-    bool held = false;
-    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
-      const oxel::test::item_tree tree =
-          tree_when([&](const oxel::test::item_tree& t) { return item_of(t, id) != nullptr; });
-      const oxel::test::shown_item* item = item_of(tree, id);
-      if (item == nullptr) continue;
-      if (twice) {
-        x.send_double_click(window, item->area.x + 20, item->area.y + 5);
-      } else {
-        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 0);
-        x.send_pointer(window, item->area.centre_x(), item->area.centre_y(), 1, 2);
-      }
-      held = done(tree_when(done));
-    }
-    return held;
+  const slac_panels_driver slac{x, *process, window, tree_file};
+  constexpr int slac_base = slac_panels_driver::slac_base;
+  const auto tree_when = [&](const slac_panels_driver::tree_check& done) { return slac.tree_when(done); };
+  const auto shows = slac_panels_driver::shows;
+  const auto press = [&](int id, bool twice, const slac_panels_driver::tree_check& done) {
+    return slac.press(id, twice, done);
   };
   constexpr int priors_editor = slac_base + 136;
   const auto titles_shown = [&](const oxel::test::item_tree& t) {
     const oxel::test::shown_item* editor = t.find(priors_editor);
     return editor != nullptr && t.find_label("Focal Length", t.index_of(editor)) != nullptr;
   };
-  // The Calibration options' SLAC icon, "Advanced", "3D Reconstruction"
-  // (the window), its Calibration step and "Edit Priors".
-  ASSERT_TRUE(press(editor_base + 2326, false, shows(slac_base + 63))) << "\"SLAC Options\"";
-  ASSERT_TRUE(press(oxel::oglui::invalid_id, true, shows(slac_base + 35))) << "\"Advanced\" unfolds";
-  ASSERT_TRUE(press(slac_base + 35, false, shows(slac_base + 110))) << "the SLAC window";
+  // "SLAC Options", "Advanced" and the SLAC window, its Calibration step and "Edit Priors".
+  ASSERT_TRUE(slac.open_slac_window()) << "the SLAC window";
   ASSERT_TRUE(press(slac_base + 110, false, shows(slac_base + 135))) << "the Calibration step";
   ASSERT_TRUE(press(slac_base + 135, false, titles_shown)) << "\"Edit Priors\" shows the priors editor";
 
