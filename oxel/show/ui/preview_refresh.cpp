@@ -102,7 +102,11 @@ void preview_window_manager::update_oglui_interface() {
     const std::optional<canvas_inputs> inputs = get_canvas_inputs(*current, *view, picture, revision, index);
     if (inputs && drawn == inputs) continue;
     ++canvas_draws;
-    view->begin_draw(false);
+    // With GL_MULTISAMPLE off, samples only repeat the pixel: the picture-only
+    // canvas (the one with inputs) then draws the same pixels single-sampled,
+    // without the resolve. The 3D scene and the overlays may turn it on.
+    const bool multisampled = !inputs || glIsEnabled(GL_MULTISAMPLE) == GL_TRUE;
+    view->begin_draw(false, multisampled);
     gl::engine& g = *singleton<gl::engine>::get_instance();
     {
       gl::state_keeper depth(gl::graphic_state::depth_test);

@@ -1,5 +1,6 @@
 // The preview windows draw their canvas from the screen's or the layer's
 // picture when that picture changed, and leave it as it is otherwise.
+#include <GL/glew.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -223,6 +224,47 @@ TEST_F(preview_refresh_test, a_canvas_showing_the_selected_clips_frame_or_the_la
   frame();
   EXPECT_EQ(previews.canvas_draws, drawn + 1);
   EXPECT_THAT(canvas_centre(), near_colour(rgb{0, 200, 0}));
+}
+
+// Multisampling off, the picture-only canvas draws straight into the view's
+// texture (the same pixels, without a resolve); when it is on, and for the 3D
+// view, whose scene may turn it on, the canvas keeps its samples.
+TEST_F(preview_refresh_test, the_picture_canvas_keeps_its_samples_only_while_multisampling_is_on) {
+  oxel::test::cout_capture quiet;
+  add_clip();
+  struct step {
+    const char* what;
+    bool multisample_on;
+    int mode;
+    int samples;
+  };
+  const step steps[] = {
+      {"off, the screen's picture", false, 0, 0},
+      {"on, the screen's picture", true, 0, 4},
+      {"off, the layer's picture", false, 1, 0},
+      {"off, the 3D view", false, 2, 4},
+  };
+  const GLboolean was_on = glIsEnabled(GL_MULTISAMPLE);
+  std::uint64_t drawn = previews.canvas_draws;
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.multisample_on)
+      glEnable(GL_MULTISAMPLE);
+    else
+      glDisable(GL_MULTISAMPLE);
+    previews.preview_windows[0].preview_mode = s.mode;
+    // A new zoom makes the canvas draw again.
+    previews.preview_windows[0].zoom = 1.0 - 0.1 * static_cast<double>(drawn % 4);
+    frame();
+    ASSERT_EQ(previews.canvas_draws, drawn + 1);
+    drawn = previews.canvas_draws;
+    EXPECT_EQ(view->get_drawing_target().get_samples(), s.samples);
+    if (s.mode != 2) EXPECT_THAT(canvas_centre(), near_colour(rgb{200, 0, 0}));
+  }
+  if (was_on == GL_TRUE)
+    glEnable(GL_MULTISAMPLE);
+  else
+    glDisable(GL_MULTISAMPLE);
 }
 
 }  // namespace

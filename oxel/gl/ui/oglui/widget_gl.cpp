@@ -28,6 +28,7 @@ widget_gl::widget_gl(const std::string& name, int id, bool visible, bool bar_vis
 
 widget_gl::~widget_gl() {
   render_target_.destroy();
+  plain_target_.destroy();
   render_texture_.reset();
 }
 
@@ -38,14 +39,15 @@ void widget_gl::update_content_size() {
   content_size_ = vector2i(get_width() - 2 * margin_, get_height() - get_bar_size().y() - 2 * margin_);
 }
 
-void widget_gl::begin_draw(bool flip) {
+void widget_gl::begin_draw(bool flip, bool multisampled) {
   // A window squeezed to nothing still gets a texel, so the frame of drawing stays balanced.
   const int width = std::max(1, content_size_.x());
   const int height = std::max(1, content_size_.y());
   render_texture_.allocate(width, height, GL_RGB);
-  render_target_.bind();
-  render_target_.attach_texture(render_texture_, 0);
-  render_target_.push_viewport(0, 0, width, height);
+  drawing_target_ = multisampled ? &render_target_ : &plain_target_;
+  drawing_target_->bind();
+  drawing_target_->attach_texture(render_texture_, 0);
+  drawing_target_->push_viewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -65,9 +67,9 @@ void widget_gl::end_draw() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   // The samples reach the texture only when resolved.
-  render_target_.resolve();
-  render_target_.unbind();
-  render_target_.pop_viewport();
+  drawing_target_->resolve();
+  drawing_target_->unbind();
+  drawing_target_->pop_viewport();
 }
 
 bool widget_gl::render_content() {

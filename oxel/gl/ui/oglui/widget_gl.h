@@ -25,8 +25,10 @@ class widget_gl : public container {
 
   // Sizes the view's texture to the client area, binds the framebuffer with
   // an orthographic projection over the client area (upside down when
-  // `flip`) and clears it.
-  void begin_draw(bool flip);
+  // `flip`) and clears it. `multisampled` false draws straight into the
+  // texture: the same pixels when nothing drawn enables GL_MULTISAMPLE,
+  // without the resolve.
+  void begin_draw(bool flip, bool multisampled = true);
   // Makes the rendering visible in the texture and restores the caller's
   // framebuffer, viewport and matrices.
   void end_draw();
@@ -41,6 +43,8 @@ class widget_gl : public container {
   bool get_ignore_global_brightness() const { return ignore_global_brightness_; }
   const gl::texture_rectangle& get_render_texture() const { return render_texture_; }
   const gl::framebuffer& get_render_target() const { return render_target_; }
+  // The framebuffer of the current or last drawing.
+  const gl::framebuffer& get_drawing_target() const { return *drawing_target_; }
 
   // Draws the view's texture in place of the children.
   void draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) override;
@@ -50,6 +54,8 @@ class widget_gl : public container {
   std::function<void(widget_gl&)> draw_callback_;
   gl::texture_rectangle render_texture_;
   gl::framebuffer render_target_{4};
+  gl::framebuffer plain_target_{0};
+  gl::framebuffer* drawing_target_ = &render_target_;
 };
 
 }  // namespace oxel::oglui

@@ -3,8 +3,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/log_level.h"
 #include "tests/oxel/gl/ui/oglui/frame_test_support.h"
@@ -39,6 +42,38 @@ void render_half_green(widget_gl& view, bool flip, float green = 1.0f) {
   glVertex2f(0, height / 2);
   glEnd();
   view.end_draw();
+}
+
+// Renders edges that cut pixels (a slanted triangle, a line and a quad at
+// fractional positions) in white on black and returns the view's texture.
+std::vector<std::uint8_t> render_edges(widget_gl& view, bool multisampled) {
+  glUseProgram(0);
+  glClearColor(0, 0, 0, 1);
+  view.begin_draw(false, multisampled);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_TRIANGLES);
+  glVertex2f(2.0f, 3.0f);
+  glVertex2f(37.3f, 9.6f);
+  glVertex2f(11.7f, 27.2f);
+  glEnd();
+  glBegin(GL_LINES);
+  glVertex2f(1.2f, 30.7f);
+  glVertex2f(38.6f, 22.1f);
+  glEnd();
+  glBegin(GL_QUADS);
+  glVertex2f(20.5f, 14.25f);
+  glVertex2f(33.75f, 14.25f);
+  glVertex2f(33.75f, 29.5f);
+  glVertex2f(20.5f, 29.5f);
+  glEnd();
+  view.end_draw();
+  const gl::texture_rectangle& shown = view.get_render_texture();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(shown.get_width()) * shown.get_height() * 3);
+  glBindTexture(GL_TEXTURE_RECTANGLE, shown.get_id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  return pixels;
 }
 
 using widget_gl_frame = frame_fixture;
@@ -112,6 +147,38 @@ TEST_F(widget_gl_frame, the_draw_hook_renders_into_the_view) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(view->get_render_texture().get_width(), 100);
   EXPECT_FALSE(view->get_render_target().is_bound()) << "released after";
+}
+
+// Without GL_MULTISAMPLE the samples of a pixel are all alike, so drawing
+// single-sampled gives the same bytes; with it the edges are blended.
+TEST_F(widget_gl_frame, single_sampled_drawing_matches_the_multisampled_one_while_multisampling_is_off) {
+  widget_gl* view = add_view(0, 0, 40, 32);
+  const GLboolean was_on = glIsEnabled(GL_MULTISAMPLE);
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "multisampling on" : "multisampling off");
+    if (on)
+      glEnable(GL_MULTISAMPLE);
+    else
+      glDisable(GL_MULTISAMPLE);
+    const std::vector<std::uint8_t> multisampled = render_edges(*view, true);
+    EXPECT_EQ(view->get_drawing_target().get_samples(), 4);
+    const std::vector<std::uint8_t> single = render_edges(*view, false);
+    EXPECT_EQ(view->get_drawing_target().get_samples(), 0);
+    const auto partial = [](const std::vector<std::uint8_t>& p) {
+      return std::count_if(p.begin(), p.end(), [](std::uint8_t v) { return v != 0 && v != 255; });
+    };
+    EXPECT_EQ(partial(single), 0) << "hard edges";
+    EXPECT_GT(std::count(single.begin(), single.end(), std::uint8_t{255}), 300) << "the shapes were drawn";
+    if (on) {
+      EXPECT_GT(partial(multisampled), 20) << "blended edges";
+    } else {
+      EXPECT_EQ(multisampled, single);
+    }
+  }
+  if (was_on == GL_TRUE)
+    glEnable(GL_MULTISAMPLE);
+  else
+    glDisable(GL_MULTISAMPLE);
 }
 
 TEST_F(widget_gl_frame, a_resized_view_renders_at_its_new_size) {
