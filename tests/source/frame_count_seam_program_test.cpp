@@ -1,5 +1,5 @@
 // The frame count the program keeps for the tests that drive it: it grows
-// while the program runs, a click sent before a wait for two more frames has
+// while the program runs, a click sent before a wait for three more frames has
 // been taken when the wait returns, and there is no file without the variable.
 #include <gtest/gtest.h>
 
@@ -28,13 +28,15 @@ class frame_count_seam : public oxel::test::item_tree_program_fixture {
   }
 };
 
-TEST_F(frame_count_seam, grows_with_each_frame_and_a_click_is_taken_two_frames_later) {
+TEST_F(frame_count_seam, grows_with_each_frame_and_a_click_shows_within_three_frames) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   process_->collect(500);
 
+  // The first frame may follow the window's mapping a while on a busy machine.
+  oxel::test::wait_until(*process_, 20000, [&] { return oxel::test::shown_frames(frame_count_file()) > 0; });
   const long long first = oxel::test::shown_frames(frame_count_file());
   ASSERT_GT(first, 0) << "the program shows frames once its window is up";
   ASSERT_TRUE(oxel::test::wait_for_frames(*process_, frame_count_file(), 3));
@@ -48,7 +50,7 @@ TEST_F(frame_count_seam, grows_with_each_frame_and_a_click_is_taken_two_frames_l
   ASSERT_EQ(oxel::test::frame_count_file_of(*process_), frame_count_file());
   ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
   EXPECT_NE(item_tree::read(tree_file()).find_label("Workspaces"), nullptr)
-      << "the click was taken within two frames";
+      << "the click was taken within three frames";
 
   x_.request_close(window);
   const auto result = process_->finish(60000);

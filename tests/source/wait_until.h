@@ -123,11 +123,13 @@ inline std::string frame_count_file_of(const child_process& process) {
 }
 
 // Waits (bounded) until the program has taken the input sent (and flushed)
-// before the call: two more frames shown. False when it did not in time, or
-// counts no frames.
+// before the call and shown what it did: three more frames shown, one more
+// than reading the events needs, since the toolkit may handle an event in
+// the turn after the one that read it (seen now and then on two loaded
+// cores with two). False when it did not in time, or counts no frames.
 inline bool wait_for_input_taken(child_process& process, int bound_ms = 10000) {
   const std::string counter_file = frame_count_file_of(process);
-  return !counter_file.empty() && wait_for_frames(process, counter_file, 2, bound_ms);
+  return !counter_file.empty() && wait_for_frames(process, counter_file, 3, bound_ms);
 }
 
 }  // namespace oxel::test
