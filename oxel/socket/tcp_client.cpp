@@ -83,37 +83,28 @@ void tcp_client::stop_from_thread() {
 void tcp_client::set_host(const std::string& host, bool force) {
   if (!force && is_connecting()) return;
   std::lock_guard lock(client_mutex_);
-  if (host == host_) return;
-  host_ = host;
-  socket_.reset();
-  connected_ = false;
-  restart_message_in_flight();
-  drop_unfinished_message("the host changed");
-  wake_.raise();
+  if (host != host_) move_to(host, port_, "the host changed");
 }
 
 void tcp_client::set_port(int port, bool force) {
   if (!force && is_connecting()) return;
   std::lock_guard lock(client_mutex_);
-  if (port == port_) return;
-  port_ = port;
-  socket_.reset();
-  connected_ = false;
-  restart_message_in_flight();
-  drop_unfinished_message("the port changed");
-  wake_.raise();
+  if (port != port_) move_to(host_, port, "the port changed");
 }
 
 void tcp_client::set_address(const std::string& host, int port, bool force) {
   if (!force && is_connecting()) return;
   std::lock_guard lock(client_mutex_);
-  if (host == host_ && port == port_) return;
+  if (host != host_ || port != port_) move_to(host, port, "the address changed");
+}
+
+void tcp_client::move_to(const std::string& host, int port, const char* why) {
   host_ = host;
   port_ = port;
   socket_.reset();
   connected_ = false;
   restart_message_in_flight();
-  drop_unfinished_message("the address changed");
+  drop_unfinished_message(why);
   wake_.raise();
 }
 

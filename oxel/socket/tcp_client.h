@@ -103,6 +103,8 @@ class tcp_client : public threading::thread {
   // was short enough or not all went out (the rest stays first in line).
   bool send_batch(std::size_t& count, const std::string& host, int port);
   // A connection ended inside a message: it is sent whole on the next one (caller holds the client lock).
+  // Takes the new address under the client lock: the link is dropped and made again there.
+  void move_to(const std::string& host, int port, const char* why);
   void restart_message_in_flight();
   void broken_check();
   void split_received(const std::string& data);
