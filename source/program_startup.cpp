@@ -11,6 +11,7 @@
 #include "header/file_dialog_folders.h"
 #include "header/frame_count_seam.h"
 #include "header/item_tree_seam.h"
+#include "header/keyboard_focus_seam.h"
 #include "header/time_readout_seam.h"
 #include "header/program_folders.h"
 #include "header/project_change.h"
@@ -156,6 +157,7 @@ void apply_test_seams(application& application) {
   install_project_change_test_seam(application.get_model());
   install_item_tree_test_seam();
   install_frame_count_test_seam();
+  install_keyboard_focus_test_seam();
   install_time_readout_test_seam(application.get_model());
 }
 

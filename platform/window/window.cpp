@@ -186,6 +186,10 @@ void set_focus(window_handle window) {
   if (window != nullptr) SDL_RaiseWindow(window->sdl);
 }
 
+bool has_keyboard_focus(window_handle window) {
+  return window != nullptr && window->sdl != nullptr && SDL_GetKeyboardFocus() == window->sdl;
+}
+
 void capture_mouse(bool on) {
   // Fails harmlessly when no window has the keyboard focus.
   SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);

@@ -53,6 +53,9 @@ inline constexpr unsigned position_no_size = 0x1;
 inline constexpr unsigned position_no_move = 0x2;
 void set_window_position(window_handle window, int x, int y, int width, int height, unsigned flags);
 void set_focus(window_handle window);
+// Whether the window's keyboard input reaches this layer: the window system
+// gives the focus at once, but it is taken here a moment later.
+bool has_keyboard_focus(window_handle window);
 // Keeps mouse input on the window that has the pointer while a button is held.
 void capture_mouse(bool on);
 

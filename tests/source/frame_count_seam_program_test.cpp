@@ -32,8 +32,6 @@ TEST_F(frame_count_seam, grows_with_each_frame_and_a_click_shows_within_three_fr
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process_->collect(500);
 
   // The first frame may follow the window's mapping a while on a busy machine.
   oxel::test::wait_until(*process_, 20000, [&] { return oxel::test::shown_frames(frame_count_file()) > 0; });

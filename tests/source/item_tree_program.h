@@ -22,15 +22,13 @@ class item_tree_program_fixture : public program_fixture {
   std::string tree_file() const { return folder_.file("items.txt"); }
   std::string saved_file() const { return project() + "/config/default_save.vrx"; }
 
-  // Starts the program and waits (bounded) for its main window, focused and
-  // raised; 0 when it never shows.
+  // Starts the program and waits (bounded) for its main window, raised and
+  // holding the keyboard focus; 0 when it never shows or never takes the focus.
   unsigned long start_program() {
     process_ = start({"-no_splash"});
     const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window != 0) {
-      x_.focus(window);
-      x_.raise(window);
-    }
+    if (window == 0 || !focus_and_wait(x_, *process_, window)) return 0;
+    x_.raise(window);
     return window;
   }
   // Waits (bounded: `looks` x 250 ms) until the tree passes `done`. The

@@ -61,13 +61,17 @@ class program_fixture : public ::testing::Test {
   // Where the program keeps the number of frames it has shown (see
   // wait_for_input_taken; two copies started here at once share it).
   std::string frame_count_file() const { return folder_.file("frames.txt"); }
+  // Whether the program's main window takes the keyboard's input (see
+  // focus_and_wait; two copies started here at once share it too).
+  std::string keyboard_focus_file() const { return folder_.file("focus.txt"); }
 
   temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
   scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};
   std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
                                            "OXEL_INSTANCE_LOCK_DIR=" + folder_.path(),
-                                           "VARELO_TEST_FRAME_COUNT=" + frame_count_file()};
+                                           "VARELO_TEST_FRAME_COUNT=" + frame_count_file(),
+                                           "VARELO_TEST_KEYBOARD_FOCUS=" + keyboard_focus_file()};
 };
 
 // Waits (bounded: 600 looks of at most 100 ms of output) until process

@@ -1126,9 +1126,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   ASSERT_NE(window, 0u) << process->output();
   const std::string saved = project() + "/config/default_save.vrx";
   fs::remove(saved);
-  x.focus(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   const std::vector<std::string> lock_keys = {"Control_L", "Alt_L", "Shift_L"};
 
   x.send_chord(window, lock_keys, "F11");
@@ -1515,9 +1513,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   ASSERT_NE(window, 0u) << process->output();
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
-  x.focus(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.send_chord(window, {"Alt_L"}, "g");
   oxel::test::wait_for_input_taken(*process);
   x.send_chord(window, {"Alt_L"}, "q");
@@ -1704,9 +1700,7 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
   ASSERT_NE(window, 0u) << process->output();
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
-  x.focus(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   // The screen above the status bar (whose clock changes every second) until
   // the layout's windows show.
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1056);
@@ -1751,9 +1745,7 @@ TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the
   ASSERT_NE(window, 0u) << process->output();
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
-  x.focus(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.send_chord(window, {"Control_L", "Alt_L"}, "6");
   oxel::test::wait_for_input_taken(*process);
   // The menu bar's View button, the Workspaces entry of its menu, then the
@@ -1799,9 +1791,7 @@ TEST_F(program, the_time_code_window_shows_the_code_in_its_preview) {
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   // The box of what changed on screen is the window; in it the preview's
   // black with light digits (the window's own background is not black).
@@ -1851,9 +1841,7 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   ASSERT_NE(window, 0u) << process->output();
   const std::string layout_file = project() + "/config/default_save.uuc";
   fs::remove(layout_file);
-  x.focus(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1280, 800);
   x.send_chord(window, {"Alt_L"}, "t");
   oxel::test::wait_for_input_taken(*process);
@@ -1922,10 +1910,8 @@ TEST_F(program, a_click_on_the_rendering_dialogs_format_is_saved_with_the_show) 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto saved_show = [&] {
     fs::remove(saved);
@@ -2130,10 +2116,8 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   // The Show menu's key shows the preview window.
   x.send_chord(window, {"Alt_L"}, "v");
   const std::array<int, 3> orange{255, 178, 0};
@@ -2951,10 +2935,8 @@ TEST_F(program, the_graph_editor_draws_the_loaded_graph_at_the_saved_window_size
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const auto count = [&](bool yellow) { return graph_view_pixels(x, yellow); };
   const int yellow_before = count(true);
   const bool drawn = show_graph_editor(x, *process, window);
@@ -3117,10 +3099,8 @@ TEST_F(program, a_drag_links_a_number_to_the_value_input_of_an_art_net_output) {
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const bool drawn = show_graph_editor(x, *process, window);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   ASSERT_TRUE(drawn) << "the editor shows the graph's boxes and slots";
@@ -3699,10 +3679,8 @@ TEST_F(program, a_drag_between_slots_of_different_types_links_nothing_and_the_st
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   graph_editor_user user(x, *process, window, tree_file);
   ASSERT_TRUE(user.show_window()) << "Alt+X shows the FX Graph window";
   // Module ids follow the order of making: the text 0, the output 1, the number 2.
@@ -5673,10 +5651,8 @@ TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(1000);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {"Alt_L"}, "v");
   // The preview canvas frames the screen's picture with a red line.
@@ -5755,10 +5731,8 @@ TEST_F(program, the_uv_preview_draws_the_screens_texture_space_lines_over_the_pr
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   x.send_chord(window, {"Alt_L"}, "v");
   // The previewed picture, once it stands still past the fade-in.
   const std::array<int, 3> orange{204, 102, 26};
@@ -6007,10 +5981,8 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   // Each block in its colour, and lighter while selected.
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
@@ -6322,10 +6294,8 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> mover{{229, 51, 51}, {255, 102, 102}};
   const std::vector<std::array<int, 3>> user{{51, 51, 229}, {102, 102, 255}};
@@ -6404,10 +6374,8 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
@@ -6488,10 +6456,8 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
   if (at_rest[0] < 0) {
@@ -6541,10 +6507,8 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> block = screen.show_first_clip(window);
   if (block[0] < 0) {
@@ -6625,10 +6589,8 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
   if (at_rest[0] < 0) {
@@ -6808,10 +6770,8 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   if (screen.show_first_clip(window)[0] < 0) {
     x.request_close(window);
@@ -7356,10 +7316,8 @@ namespace {
 // Opens the 3D Scene window (Alt+C) of the running program and waits until
 // it is drawn and holds still; false when the screen never changed.
 bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
-  x.focus(window);
+  if (!oxel::test::focus_and_wait(x, process, window)) return false;
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process.collect(500);
   // The screen above the status bar, whose clock changes every second.
   const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
   // A starved program may draw no frame for a quarter of a second: the
@@ -9717,10 +9675,8 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen::colours green{{51, 229, 51}, {102, 255, 102}};
@@ -9866,10 +9822,8 @@ TEST_F(program, keys_typed_into_a_cue_name_go_into_the_name_not_to_the_editors_s
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   constexpr int cue_editor_id = 70001;
   const auto narrow = [](const oxel::test::rectangle& area) { return area.width < 900; };
   const auto wide = [](const oxel::test::rectangle& area) { return area.width >= 900; };
@@ -9957,10 +9911,8 @@ TEST_F(program, recording_a_cue_while_the_show_loops_keeps_only_the_operators_ch
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
   const auto found = [](const std::array<int, 4>& box) { return box[0] >= 0; };
@@ -10226,10 +10178,8 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> intro{{229, 51, 51}, {255, 102, 102}};
   const std::vector<std::array<int, 3>> outro{{51, 51, 229}, {102, 102, 255}};
@@ -10415,10 +10365,8 @@ void write_media_page_project(const std::string& project) {
 // in `colours`, x -1 when none shows.
 std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                        unsigned long window, const std::vector<std::array<int, 3>>& colours) {
-  x.focus(window);
+  if (!oxel::test::focus_and_wait(x, process, window)) return {-1, -1, -1, -1};
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process.collect(500);
   x.send_chord(window, {"Alt_L"}, "t");
   const timeline_screen screen(x, process);
   std::array<int, 4> found{-1, -1, -1, -1};
@@ -11066,10 +11014,8 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_its_nodes_add_
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const std::string saved = project() + "/config/default_save.vrx";
   const auto graphs_saved = [&] {
     fs::remove(saved);
@@ -11528,10 +11474,8 @@ TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const auto finish = [&] {
     x.request_close(window);
     return process->finish(60000);
@@ -11741,10 +11685,8 @@ TEST_F(program, the_file_manager_makes_a_playlist_previews_a_clip_and_lists_the_
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const auto finish = [&] {
     x.request_close(window);
     return process->finish(60000);

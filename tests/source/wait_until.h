@@ -112,14 +112,20 @@ inline bool wait_for_frames(child_process& process, const std::string& counter_f
   }
 }
 
+// The value of the variable `name` the process was started with; empty when
+// it has none.
+inline std::string environment_of(const child_process& process, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(process.pid()) + "/environ", std::ios::binary);
+  const std::string prefix = name + "=";
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+  return {};
+}
+
 // The frame count file the process was started with (its
 // VARELO_TEST_FRAME_COUNT); empty when it has none.
 inline std::string frame_count_file_of(const child_process& process) {
-  std::ifstream in("/proc/" + std::to_string(process.pid()) + "/environ", std::ios::binary);
-  const std::string name = "VARELO_TEST_FRAME_COUNT=";
-  for (std::string entry; std::getline(in, entry, '\0');)
-    if (entry.compare(0, name.size(), name) == 0) return entry.substr(name.size());
-  return {};
+  return environment_of(process, "VARELO_TEST_FRAME_COUNT");
 }
 
 // Waits (bounded) until the program has taken the input sent (and flushed)
@@ -130,6 +136,27 @@ inline std::string frame_count_file_of(const child_process& process) {
 inline bool wait_for_input_taken(child_process& process, int bound_ms = 10000) {
   const std::string counter_file = frame_count_file_of(process);
   return !counter_file.empty() && wait_for_frames(process, counter_file, 3, bound_ms);
+}
+
+// Waits (bounded) until the program's main window takes the keyboard's
+// input, as the file it keeps that in (its VARELO_TEST_KEYBOARD_FOCUS) says:
+// the toolkit takes a focus the window system gave a while later, and keys
+// sent before then are lost. False when it did not in time, or keeps no file.
+inline bool wait_for_keyboard_focus(child_process& process, int bound_ms = 10000) {
+  const std::string focus_file = environment_of(process, "VARELO_TEST_KEYBOARD_FOCUS");
+  return !focus_file.empty() && wait_until(process, bound_ms, [&] {
+    std::ifstream in(focus_file);
+    std::string state;
+    return static_cast<bool>(in >> state) && state == "1";
+  });
+}
+
+// Gives the window the keyboard focus and waits (bounded) until the program
+// has taken it; whether it did.
+inline bool focus_and_wait(x_window_client& x, child_process& process, unsigned long window,
+                           int bound_ms = 10000) {
+  x.focus(window);
+  return wait_for_keyboard_focus(process, bound_ms);
 }
 
 }  // namespace oxel::test

@@ -154,6 +154,12 @@ void x_window_client::focus(unsigned long window) {
   XSync(as_display(display_), False);
 }
 
+void x_window_client::focus_nothing() {
+  if (display_ == nullptr) return;
+  XSetInputFocus(as_display(display_), None, RevertToNone, CurrentTime);
+  XSync(as_display(display_), False);
+}
+
 void x_window_client::send_chord(unsigned long window, const std::vector<std::string>& modifiers,
                                  const std::string& key) {
   if (display_ == nullptr || window == 0) return;

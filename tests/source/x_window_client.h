@@ -31,6 +31,8 @@ class x_window_client {
   void raise(unsigned long window);
   // Gives the window the keyboard focus (toolkits take it a moment later).
   void focus(unsigned long window);
+  // Gives the keyboard focus to no window: the server drops typed keys.
+  void focus_nothing();
   // Types a chord into the window (focused beforehand): the
   // modifier keys (X key names such as "Control_L", "Alt_L", "Shift_L") go
   // down in order, the key ("q", "Return", "F11") is pressed and released,
