@@ -123,7 +123,8 @@ bool solve_well_conditioned(const math::matrix<4, 4, double>& n, const vec4& b, 
     }
     for (int i = j; i < 4; ++i) frobenius += inverse[i][j] * inverse[i][j];
   }
-  // Room for the rounding of a decomposition that would judge the values.
+  // A decomposition judges the values with a rounding of about 1e-16 times
+  // their sum: the bound keeps clear of the threshold by twice it and more.
   const double margin = 2.0 * solve_threshold + 1e-12 * trace;
   if (!(frobenius * margin < 1.0)) return false;
   double y[4];
@@ -140,22 +141,13 @@ bool solve_well_conditioned(const math::matrix<4, 4, double>& n, const vec4& b, 
   return true;
 }
 
-// Gauss-Newton on L beta^ = rho through the 4 x 4 normal equations; a
-// system too close to singular is solved by the truncated decomposition.
+// Gauss-Newton on L beta^ = rho through the 4 x 4 normal equations.
 void refine_betas(const distance_matrix& l, const distance_vector& rho, vec4& betas) {
   for (int iteration = 0; iteration < max_refinements; ++iteration) {
     math::matrix<6, 4, double> a;
     distance_vector residual;
     gauss_newton_system(l, rho, betas, a, residual);
-    const math::matrix<4, 4, double> normal = a.transpose() * a;
-    const vec4 gradient = a.transpose_transform(residual);
-    vec4 delta;
-    if (!solve_well_conditioned(normal, gradient, delta)) {
-      math::svd<4, 4> svd(normal);
-      svd.decompose();
-      svd.sort();
-      delta = svd.solve(gradient, solve_threshold);
-    }
+    const vec4 delta = epnp::normal_equation_step(a.transpose() * a, a.transpose_transform(residual));
     if (dot(delta, delta) < 1e-12) break;
     betas += delta;
   }
@@ -164,6 +156,15 @@ void refine_betas(const distance_matrix& l, const distance_vector& rho, vec4& be
 vec3 unit(const vec3& v) { return math::normalized(v); }
 
 }  // namespace
+
+vec4 epnp::normal_equation_step(const math::matrix<4, 4, double>& normal, const vec4& gradient) {
+  vec4 step;
+  if (solve_well_conditioned(normal, gradient, step)) return step;
+  math::svd<4, 4> svd(normal);
+  svd.decompose();
+  svd.sort();
+  return svd.solve(gradient, solve_threshold);
+}
 
 double epnp::random_beta() { return static_cast<double>(std::rand() & 0x7fff) / 32767.0 - 0.5; }
 
