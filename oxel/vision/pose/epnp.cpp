@@ -123,8 +123,9 @@ bool solve_well_conditioned(const math::matrix<4, 4, double>& n, const vec4& b, 
     }
     for (int i = j; i < 4; ++i) frobenius += inverse[i][j] * inverse[i][j];
   }
-  // A decomposition judges the values with a rounding of about 1e-16 times
-  // their sum: the bound keeps clear of the threshold by twice it and more.
+  // The smallest eigenvalue must exceed twice the threshold and 1e-12 of the
+  // trace, far beyond the rounding (about 1e-16 of the trace) with which the
+  // decomposition would weigh it against the threshold.
   const double margin = 2.0 * solve_threshold + 1e-12 * trace;
   if (!(frobenius * margin < 1.0)) return false;
   double y[4];
