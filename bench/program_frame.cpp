@@ -25,7 +25,8 @@
 // "toolkit cpu ms/frame" (the drawing thread's own CPU time in the toolkit's
 // frame: the work of handing its items to GL, without the waits on the
 // rasteriser that its share of the frame's time includes),
-// "show wait ms/frame" (that wait for the layers' rasterisation),
+// "show wait ms/frame" (that wait for the layers' rasterisation, inside the
+// section "update_oglui_interface"),
 // "share % layers" (the sequences' render and that wait), "share % show wait"
 // (the wait alone), "share % previews" (the preview windows' refresh) and
 // "share % interface" (the panels' updates with the previews, the canvas,
@@ -181,8 +182,8 @@ void run_program_frame(benchmark::State& state, bool moving) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         oxel::gl::texture_rectangle& output = current->sub_sequences.front()->get_output_texture();
         if (output.is_valid()) {
-          // As the program's view draws it: without the depth test, one texel
-          // per pixel sampled at the nearest texel.
+          // As the program's view draws an output of its own size: without the
+          // depth test, one texel per pixel sampled at the nearest texel.
           glPushAttrib(GL_ENABLE_BIT);
           glDisable(GL_DEPTH_TEST);
           glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
