@@ -33,7 +33,8 @@
 // the toolkit's windows and their rasterisation up to the swap),
 // and for every profiler section of the frame "% <section>", its share of the
 // frame's time (sections nest: a share includes those of its children).
-// Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8.
+// Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8. For
+// JSON use --benchmark_out=FILE: the show's teardown logs to the standard output.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
