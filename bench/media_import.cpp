@@ -9,7 +9,10 @@
 // against the source's checksum). The ring hop also gives the CPU time the
 // process spent in the hop and in the plain copy ("hop_cpu_ms",
 // "tcp_cpu_ms"): on a busy machine the rates follow the load, the CPU times
-// much less. OXEL_BENCH_IMPORT_MB sets the local
+// much less. Beside them the same ring done by plain calls, keeping both
+// copies ("plain_ring_MBps", "ratio_to_plain_ring"): the plain TCP copy
+// neither crosses loopback twice nor writes a file, which the ring must.
+// OXEL_BENCH_IMPORT_MB sets the local
 // file size (1024 by default), OXEL_BENCH_RING_MB the ring's (256).
 
 #include <arpa/inet.h>
