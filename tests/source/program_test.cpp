@@ -7316,8 +7316,10 @@ namespace {
 // Opens the 3D Scene window (Alt+C) of the running program and waits until
 // it is drawn and holds still; false when the screen never changed.
 bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
-  if (!oxel::test::focus_and_wait(x, process, window)) return false;
+  x.focus(window);
   x.raise(window);
+  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
+  process.collect(500);
   // The screen above the status bar, whose clock changes every second.
   const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
   // A starved program may draw no frame for a quarter of a second: the
