@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -39,19 +38,19 @@ class parameter_index {
   ~parameter_index() = default;
 
   // The slots of `entries` (in their order) and `lists`, made again when
-  // either changed its set of entries.
+  // either changed its set of entries or they are other maps.
   const std::vector<slot>& slots(const entry_map& entries, const list_map& lists) {
-    if (entries.changes() != entry_changes_ || lists.changes() != list_changes_) make(entries, lists);
+    if (&entries != entries_ || &lists != lists_ || entries.changes() != entry_changes_ ||
+        lists.changes() != list_changes_)
+      make(entries, lists);
     return slots_;
   }
 
  private:
-  static constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
-
   void forget() {
     slots_.clear();
-    entry_changes_ = never;
-    list_changes_ = never;
+    entries_ = nullptr;
+    lists_ = nullptr;
   }
   void make(const entry_map& entries, const list_map& lists) {
     slots_.clear();
@@ -61,14 +60,19 @@ class parameter_index {
       const auto list = lists.find(id);
       slots_.push_back({&entry, list == lists.end() ? nullptr : &list->second, id});
     }
+    entries_ = &entries;
+    lists_ = &lists;
     entry_changes_ = entries.changes();
     list_changes_ = lists.changes();
   }
 
   std::vector<slot> slots_;
-  // The maps' change counts the slots were made at; `never` before the first.
-  std::uint64_t entry_changes_ = never;
-  std::uint64_t list_changes_ = never;
+  // The maps the slots were made of (null before the first) and their
+  // change counts then.
+  const entry_map* entries_ = nullptr;
+  const list_map* lists_ = nullptr;
+  std::uint64_t entry_changes_ = 0;
+  std::uint64_t list_changes_ = 0;
 };
 
 }  // namespace oxel::show
