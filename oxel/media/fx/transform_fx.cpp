@@ -307,8 +307,13 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
       for (int n = 0; n < curve_map_width; ++n)
         std::fill_n(curves_map.bytes.begin() + 4 * n, 4, static_cast<std::uint8_t>(n));
     }
-    curves_texture_.create(curve_map_width, curve_map_height, curves_map.bytes.data(), GL_RGBA, GL_RGBA8,
-                          GL_UNSIGNED_BYTE, false);
+    // Owners write the map before every draw, mostly the same bytes again.
+    if (!curves_texture_.is_valid() || uploaded_curves_ != curves_map.bytes) {
+      curves_texture_.create(curve_map_width, curve_map_height, curves_map.bytes.data(), GL_RGBA, GL_RGBA8,
+                            GL_UNSIGNED_BYTE, false);
+      uploaded_curves_ = curves_map.bytes;
+      ++curve_table_uploads_;
+    }
   }
 
   const float tw = f(source.get_width());

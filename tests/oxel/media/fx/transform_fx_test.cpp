@@ -337,6 +337,32 @@ TEST_F(transform_fx_test, a_curves_map_is_applied_and_a_wrong_sized_one_becomes_
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(identity[i][c], still[i][c], 1.0f) << i;
 }
 
+// Owners write the same table before every draw: it goes to the GL once, and
+// again (and into the picture) as soon as one byte of it changes.
+TEST_F(transform_fx_test, the_curve_table_is_sent_again_only_when_it_changes) {
+  const int size = 8;
+  const rect_texture picture(size, size, ramp_texels(size, size));
+  fx.curves_enabled = true;
+  fx.curves_map.width = 256;
+  fx.curves_map.height = 1;
+  fx.curves_map.bytes.resize(1024);
+  for (int n = 0; n < 256; ++n) std::fill_n(fx.curves_map.bytes.begin() + 4 * n, 4, static_cast<std::uint8_t>(n));
+  const std::vector<rgba_f> first = draw_over(size, picture, size);
+  const std::vector<rgba_f> again = draw_over(size, picture, size);
+  EXPECT_EQ(fx.curve_table_uploads(), 1u);
+  EXPECT_EQ(again, first);
+
+  // The red curve maps everything to 0 now; the others stay the identity.
+  for (int n = 0; n < 256; ++n) fx.curves_map.bytes[4 * static_cast<std::size_t>(n)] = 0;
+  const std::vector<rgba_f> no_red = draw_over(size, picture, size);
+  EXPECT_EQ(fx.curve_table_uploads(), 2u);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_NEAR(no_red[i][0], 0.0f, 1.0f) << i;
+    EXPECT_NEAR(no_red[i][1], first[i][1], 1.0f) << i;
+  }
+  EXPECT_GT(first[first.size() - 1][0], 100.0f) << "the ramp's red is high at the far corner";
+}
+
 TEST_F(transform_fx_test, as_a_clip_effect_it_renders_its_input_over_the_whole_target_with_its_parameters) {
   const int size = 8;
   const rect_texture picture(size, size, std::vector<rgba_f>(size * size, {0.5f, 0.25f, 1.0f, 1.0f}));
