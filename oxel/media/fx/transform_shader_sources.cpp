@@ -108,6 +108,26 @@ vec3 rgb_2_hsl(vec3 rgb) {
   return vec3(h * 360.0, s, l);
 }
 
+// The HSL round trip with the hue kept: a colour's offsets from its lightness
+// over its chroma are its hue's own shape, so the new saturation and
+// lightness scale them directly, without finding the hue (which costs the
+// most of the trip). Both clamp to [0, 1] as the trip does.
+vec3 scale_saturation_lightness(vec3 rgb, float saturation, float lightness) {
+  float u = -min(rgb.r, min(rgb.g, rgb.b));
+  float v = max(rgb.r, max(rgb.g, rgb.b));
+  float l = (v - u) * 0.5;
+  float c = v + u;
+  float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
+  s = saturate(s * saturation);
+#ifdef SKIP_LIGHTNESS
+  float new_l = saturate(l);
+#else
+  float new_l = saturate(l * (1.0 + lightness));
+#endif
+  float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
+  return c != 0.0 ? (rgb - l) * (new_c / c) + new_l : vec3(new_l);
+}
+
 vec3 curve_lookup(sampler2DRect map, vec3 c, int channel_set) {
   vec3 k = clamp(c * 255.0 + 0.5, 0.0, 255.0);
   if (channel_set == 0)
@@ -131,17 +151,22 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
 #ifndef SKIP_HSL
   if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
-    vec3 c = rgb_2_hsl(color);
-#ifndef SKIP_HUE_TURN
-    // The hue lies in [0, 360) already: without a turn it stays as it is.
-    c.x = fmod(c.x + hsl.x, 360.0);
-#endif
-    c.y *= hsl.y;
+#ifdef SKIP_HUE_TURN
+    color = scale_saturation_lightness(color, hsl.y, hsl.z);
+#else
+    if (hsl.x == 0.0) {
+      color = scale_saturation_lightness(color, hsl.y, hsl.z);
+    } else {
+      vec3 c = rgb_2_hsl(color);
+      c.x = fmod(c.x + hsl.x, 360.0);
+      c.y *= hsl.y;
 #ifndef SKIP_LIGHTNESS
-    c.z *= 1.0 + hsl.z;
+      c.z *= 1.0 + hsl.z;
 #endif
-    c.yz = saturate(c.yz);
-    color = hsl_2_rgb(c);
+      c.yz = saturate(c.yz);
+      color = hsl_2_rgb(c);
+    }
+#endif
   }
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST
