@@ -144,13 +144,20 @@ vec3 tint(vec3 color, float hue, float factor) {
 }
 
 // A program made for fewer stages defines SKIP_<stage> for each one its
-// settings leave doing nothing (see transform_stage); the others keep their
-// own test of the settings, so either program gives the same picture.
+// settings leave doing nothing (see transform_stage), and STAGED: it draws
+// only for settings that use each stage it has, as the same tests of them
+// find, so it runs those stages without testing again (on the software
+// renderer a test of a uniform costs about as much as a short stage).
+#ifdef STAGED
+#define STAGE_USED(test) true
+#else
+#define STAGE_USED(test) (test)
+#endif
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
 #ifndef SKIP_HSL
-  if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
+  if (STAGE_USED(hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01)) {
 #ifdef SKIP_HUE_TURN
     color = scale_saturation_lightness(color, hsl.y, hsl.z);
 #else
@@ -170,7 +177,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
   }
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST
-  if (abs(bc.x) > 0.001 || abs(bc.y) > 0.001) {
+  if (STAGE_USED(abs(bc.x) > 0.001 || abs(bc.y) > 0.001)) {
     color += bc.x;
     color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
   }
@@ -179,7 +186,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
   color *= gain;
 #endif
 #ifndef SKIP_CURVES
-  if (curves_color_map_options.x > 0.5) {
+  if (STAGE_USED(curves_color_map_options.x > 0.5)) {
     color = curve_lookup(curves_color_map, saturate(color), 0);
     if (curves_color_map_options.y > 3.0) color = curve_lookup(curves_color_map, color, 1);
   }
@@ -192,22 +199,22 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
   float gray = dot(color, vec3(0.3, 0.59, 0.11));
 #ifndef SKIP_SHADOWS
-  if (abs(shadows.y) > 0.001)
+  if (STAGE_USED(abs(shadows.y) > 0.001))
     color = tint(color, shadows.x, (cos(1.5708 * gray + 1.5708) + 1.0) * shadows.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_MIDTONES
-  if (abs(midtones.y) > 0.001)
+  if (STAGE_USED(abs(midtones.y) > 0.001))
     color = tint(color, midtones.x, ((cos(-3.14159 + 6.2832 * gray) + 1.0) / 2.0) * midtones.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_HIGHLIGHTS
-  if (abs(highlights.y) > 0.001)
+  if (STAGE_USED(abs(highlights.y) > 0.001))
     color = tint(color, highlights.x, (cos(1.5708 * gray + 3.14159) + 1.0) * highlights.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_INPUT_LEVELS
-  if (input_levels.x > 0.0 || input_levels.y < 1.0)
+  if (STAGE_USED(input_levels.x > 0.0 || input_levels.y < 1.0))
     color = unguarded_divide(color - input_levels.x, vec3(input_levels.y - input_levels.x));
 #endif
 #ifndef SKIP_GAMMA
@@ -218,7 +225,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
   color = saturate(color);
 #ifndef SKIP_OUTPUT_LEVELS
-  if (output_levels.x > 0.0 || output_levels.y < 1.0)
+  if (STAGE_USED(output_levels.x > 0.0 || output_levels.y < 1.0))
     color = color * (output_levels.y - output_levels.x) + output_levels.x;
 #endif
   return color;
@@ -695,7 +702,7 @@ gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stag
   if (stages == transform_stage::all) return transform_program(variant);
   gl::cg::fragment_program& program = staged_transform_programs()[static_cast<std::size_t>(variant)][stages];
   if (!program.is_loaded())
-    program.load(transform_stage_defines(stages) + color_correction_shader_library +
+    program.load("#define STAGED\n" + transform_stage_defines(stages) + color_correction_shader_library +
                      transform_shader_header + blend_source(variant) + transform_shader_source,
                  "transform_fp");
   return program;
@@ -712,7 +719,7 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
   gl::cg::fragment_program& program =
       staged_transform_programs()[static_cast<std::size_t>(variant)][stages | over_target];
   if (!program.is_loaded() && can_blend_over_target())
-    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define OVER_TARGET\n" +
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define OVER_TARGET\n#define STAGED\n" +
                      transform_stage_defines(stages) + color_correction_shader_library + transform_shader_header +
                      blend_source(variant) + transform_shader_source,
                  "transform_over_target_fp");

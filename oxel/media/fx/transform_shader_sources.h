@@ -106,7 +106,9 @@ inline constexpr unsigned all = (1u << 20) - 1;
 // of the transform entry and its colour correction.
 std::string transform_stage_defines(unsigned stages);
 // The variant's transform program with only `stages` (at least one way of
-// cropping and one of treating the colour); all of them give the variant's
+// cropping and one of treating the colour), for settings whose used stages
+// (transform_fx::used_transform_stages) are `stages`: it runs the colour
+// stages it has without testing the settings again, and gives the variant's
 // program above, to the bit. Compiled on the current GL context on its first
 // use.
 gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages);
