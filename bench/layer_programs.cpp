@@ -122,8 +122,9 @@ void layer_program(benchmark::State& state) {
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
   // A variant reads the pixels below from the target itself where the GL
-  // can, as the show's layers do; the uniforms below have no pan and no
-  // resizing crop.
+  // can, as the show's layers do; the uniforms below have no pan, no
+  // resizing crop and the whole crop window, and the layer's texels land on
+  // the pixels one for one.
   const bool over_target = variant >= 0 && oxel::media::fx::can_blend_over_target();
   const auto v = static_cast<blend_variant>(std::max(variant, 0));
   // Corrected, the transform program of the stages a layer of these
@@ -137,8 +138,8 @@ void layer_program(benchmark::State& state) {
       variant < 0   ? oxel::media::fx::straight_program
       : corrected   ? (over_target ? oxel::media::fx::transform_over_target_program(v, stages)
                                : oxel::media::fx::transform_program(v, stages))
-      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true)
-                    : oxel::media::fx::neutral_blend_program(v, true);
+      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true, true)
+                    : oxel::media::fx::neutral_blend_program(v, true, true);
   if (!program.is_loaded()) {
     state.SkipWithError("the layer program did not compile");
     return;

@@ -287,15 +287,44 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   last_stages_ = last_straight_ || last_neutral_blend_
                      ? 0u
                      : used_transform_stages(down_x, down_y, with_background, alpha_source != nullptr);
+
+  const float tw = f(source.get_width());
+  const float th = f(source.get_height());
+  const double W = w;
+  const double H = h;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  const double pivot_x = W * (static_cast<double>(centre_x) + offset_x);
+  const double pivot_y = H * (static_cast<double>(centre_y) + offset_y);
+  glTranslated(pivot_x, pivot_y, centre_z);
+  glRotated(rotate_x, 1.0, 0.0, 0.0);
+  glRotated(rotate_y, 0.0, 1.0, 0.0);
+  glRotated(rotate_z, 0.0, 0.0, 1.0);
+  glTranslated(-pivot_x, -pivot_y, -static_cast<double>(centre_z));
+  glScaled(W, H, 1.0);
+  const float x0 = centre_x - size_x / 2;
+  const float y0 = centre_y - size_y / 2;
+  const float x1 = x0 + size_x;
+  const float y1 = y0 + size_y;
+  const bool whole_texels =
+      source.get_target() == GL_TEXTURE_RECTANGLE && maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
+  // There every fragment's texel lies inside the picture: at the whole crop
+  // window a neutral program need not test it.
+  const bool whole_window = unpanned && whole_texels && f(crop_left) == 0.0f && f(crop_right) == 1.0f &&
+                            f(crop_top) == 1.0f && f(crop_bottom) == 0.0f;
   const blend_variant variant = blend_variant_of(blend_mode);
   gl::cg::fragment_program& program =
       last_straight_ ? straight_program
       : last_neutral_blend_
-          ? (last_over_target_ ? neutral_blend_over_target_program(variant, unpanned)
-                               : neutral_blend_program(variant, unpanned))
+          ? (last_over_target_ ? neutral_blend_over_target_program(variant, unpanned, whole_window)
+                               : neutral_blend_program(variant, unpanned, whole_window))
           : (last_over_target_ ? transform_over_target_program(variant, last_stages_)
                                : transform_program(variant, last_stages_));
-  if (!program.is_loaded()) return;
+  if (!program.is_loaded()) {
+    glPopMatrix();
+    return;
+  }
+  glClear(GL_DEPTH_BUFFER_BIT);
 
   if (curves_enabled) {
     if (curves_map.width != curve_map_width || curves_map.height != curve_map_height ||
@@ -316,8 +345,6 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
     }
   }
 
-  const float tw = f(source.get_width());
-  const float th = f(source.get_height());
   program.bind();
   program.set_texture_parameter(u_texture, source.get_id());
   program.set_texture_parameter(u_alpha_texture, alpha.get_id());
@@ -345,30 +372,12 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   program.set_texture_parameter(u_curves_color_map, curves_enabled ? curves_texture_.get_id() : source.get_id());
   program.set_parameter_2f(u_curves_color_map_options, curves_enabled ? 1.0f : 0.0f, 4.0f);
 
-  const double W = w;
-  const double H = h;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glClear(GL_DEPTH_BUFFER_BIT);
-  const double pivot_x = W * (static_cast<double>(centre_x) + offset_x);
-  const double pivot_y = H * (static_cast<double>(centre_y) + offset_y);
-  glTranslated(pivot_x, pivot_y, centre_z);
-  glRotated(rotate_x, 1.0, 0.0, 0.0);
-  glRotated(rotate_y, 0.0, 1.0, 0.0);
-  glRotated(rotate_z, 0.0, 0.0, 1.0);
-  glTranslated(-pivot_x, -pivot_y, -static_cast<double>(centre_z));
-  glScaled(W, H, 1.0);
-  const float x0 = centre_x - size_x / 2;
-  const float y0 = centre_y - size_y / 2;
-  const float x1 = x0 + size_x;
-  const float y1 = y0 + size_y;
   // A draw of whole texels onto whole pixels samples them nearest; the
   // transform program reads them at the pixel centres only without a pan,
   // a resizing crop or the down-filter.
   const bool at_centres = last_straight_ || last_neutral_blend_ ||
                           (unpanned && (last_stages_ & transform_stage::down_filter) == 0);
-  const bool nearest = at_centres && source.get_target() == GL_TEXTURE_RECTANGLE &&
-                       maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
+  const bool nearest = at_centres && whole_texels;
   std::array<GLint, 2> filters{};
   if (nearest) filters = source.set_filters({GL_NEAREST, GL_NEAREST});
   // The programs read the background at pixel centres, which are its texel

@@ -501,7 +501,12 @@ vec4 neutral_texel(vertex_to_fragment IN) {
   // transform entry finds them; one fetch for both ways.
   vec2 t;
   bool inside;
-#ifdef UNPANNED
+#if defined(WHOLE_WINDOW)
+  // The window is the whole picture and every fragment's coordinate lies
+  // inside it (texels land on pixels one for one): nothing to test.
+  t = IN.tex_coord_0;
+  inside = true;
+#elif defined(UNPANNED)
   // No pan and no resizing crop: the same texel at the interpolated
   // coordinate itself, which the renderer reads faster.
   t = IN.tex_coord_0;
@@ -727,8 +732,15 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
 }
 
 namespace {
-// Per variant, placed by pan and crop [0] and unpanned [1].
-using neutral_program_set = std::array<std::array<gl::cg::fragment_program, 2>, blend_variant_count>;
+// Per variant, placed by pan and crop [0], unpanned [1] and over the whole
+// window [2].
+using neutral_program_set = std::array<std::array<gl::cg::fragment_program, 3>, blend_variant_count>;
+
+// The placement's index in a neutral_program_set and its preprocessor line.
+std::size_t placement_index(bool unpanned, bool whole_window) { return whole_window ? 2 : unpanned ? 1 : 0; }
+const char* placement_define(bool unpanned, bool whole_window) {
+  return whole_window ? "#define WHOLE_WINDOW\n" : unpanned ? "#define UNPANNED\n" : "";
+}
 neutral_program_set& neutral_blend_programs() {
   static neutral_program_set programs;
   return programs;
@@ -739,11 +751,12 @@ neutral_program_set& neutral_blend_over_target_programs() {
 }
 }  // namespace
 
-gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned) {
-  gl::cg::fragment_program& program = neutral_blend_programs()[static_cast<std::size_t>(variant)][unpanned ? 1 : 0];
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned, bool whole_window) {
+  gl::cg::fragment_program& program =
+      neutral_blend_programs()[static_cast<std::size_t>(variant)][placement_index(unpanned, whole_window)];
   if (!program.is_loaded())
     program.load(color_correction_shader_library + transform_shader_header + blend_source(variant) +
-                     (unpanned ? "#define UNPANNED\n" : "") + neutral_blend_shader_source,
+                     placement_define(unpanned, whole_window) + neutral_blend_shader_source,
                  "neutral_blend_fp");
   return program;
 }
@@ -753,12 +766,13 @@ bool can_blend_over_target() {
   return supported;
 }
 
-gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned) {
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned,
+                                                             bool whole_window) {
   gl::cg::fragment_program& program =
-      neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)][unpanned ? 1 : 0];
+      neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)][placement_index(unpanned, whole_window)];
   if (!program.is_loaded() && can_blend_over_target())
     program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n" + color_correction_shader_library +
-                     transform_shader_header + blend_source(variant) + (unpanned ? "#define UNPANNED\n" : "") +
+                     transform_shader_header + blend_source(variant) + placement_define(unpanned, whole_window) +
                      neutral_blend_shader_source,
                  "neutral_blend_over_target_fp");
   return program;

@@ -120,15 +120,20 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
 // program needs them) over a background: the same picture as the transform
 // program there, at a fraction of its cost; `unpanned` (no pan, the resizing
 // crop off: uniforms 5 x, y exactly 0 and z at most 0.5) reads the texel at
-// the interpolated coordinate itself. Compiled on the current GL context on
+// the interpolated coordinate itself; `whole_window` (unpanned besides, the
+// crop window uniform 4 exactly 0, 1, 1, 0, and every fragment's interpolated
+// coordinate inside the picture, as where its texels land on pixels one for
+// one) leaves out the window's test. Compiled on the current GL context on
 // its first use.
-gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned = false);
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned = false,
+                                                bool whole_window = false);
 // Whether the GL reads a target's own pixels in a program (framebuffer fetch).
 bool can_blend_over_target();
 // The same, blending over the bound target's own pixels in place of a
 // background copy; compiled on first use where the GL can read them (not
 // loaded elsewhere).
-gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned = false);
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned = false,
+                                                             bool whole_window = false);
 
 // Compiles the 17 layer programs on the current GL context, once: nothing
 // when the normal transform program is loaded already.
