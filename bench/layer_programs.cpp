@@ -133,7 +133,10 @@ void layer_program(benchmark::State& state) {
   corrected_layer.brightness = 0.1;
   corrected_layer.contrast = 0.2;
   corrected_layer.saturation = 1.3;
-  const unsigned stages = corrected_layer.used_transform_stages(-1, -1, true, false);
+  // Drawn texel for pixel over the whole window, as here, it needs no test
+  // of the window.
+  const unsigned stages =
+      corrected_layer.used_transform_stages(-1, -1, true, false) & ~oxel::media::fx::transform_stage::window_test;
   oxel::gl::cg::fragment_program& program =
       variant < 0   ? oxel::media::fx::straight_program
       : corrected   ? (over_target ? oxel::media::fx::transform_over_target_program(v, stages)

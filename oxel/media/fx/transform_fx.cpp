@@ -245,6 +245,8 @@ unsigned transform_fx::used_transform_stages(float down_x, float down_y, bool wi
                         (with_alpha_source || alpha_from_intensity || show_alpha || alpha_invert ||
                          f(alpha_contrast) != 1.0f || f(alpha_gamma) != 1.0f || f(alpha_brightness) != 0.0f));
   use(stage::soft_edge, f(crop_soft_edge) > 0.0f);
+  // Only `apply` knows whether the texels land on pixels one for one.
+  use(stage::window_test, true);
   use(with_background ? stage::background : stage::premultiply, true);
   return stages;
 }
@@ -309,9 +311,12 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const bool whole_texels =
       source.get_target() == GL_TEXTURE_RECTANGLE && maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
   // There every fragment's texel lies inside the picture: at the whole crop
-  // window a neutral program need not test it.
+  // window a program need not test it.
   const bool whole_window = unpanned && whole_texels && f(crop_left) == 0.0f && f(crop_right) == 1.0f &&
                             f(crop_top) == 1.0f && f(crop_bottom) == 0.0f;
+  constexpr unsigned tested_anyway =
+      transform_stage::down_filter | transform_stage::soft_edge | transform_stage::resized_crop;
+  if (whole_window && (last_stages_ & tested_anyway) == 0) last_stages_ &= ~transform_stage::window_test;
   const blend_variant variant = blend_variant_of(blend_mode);
   gl::cg::fragment_program& program =
       last_straight_ ? straight_program

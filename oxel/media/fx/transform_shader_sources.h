@@ -99,7 +99,11 @@ inline constexpr unsigned premultiply = 1u << 17;
 // 0 (without them the hue and the lightness stay exactly as they are).
 inline constexpr unsigned hue_turn = 1u << 18;
 inline constexpr unsigned lightness = 1u << 19;
-inline constexpr unsigned all = (1u << 20) - 1;
+// The plain crop's test of the crop window, which a draw leaves out where
+// every fragment's texel lies inside it: the whole window, no pan, no soft
+// edge and no down-filter, the texels landing on pixels one for one.
+inline constexpr unsigned window_test = 1u << 20;
+inline constexpr unsigned all = (1u << 21) - 1;
 }  // namespace transform_stage
 
 // The preprocessor lines that compile the stages missing from `stages` out

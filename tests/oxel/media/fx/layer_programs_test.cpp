@@ -506,6 +506,13 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         for (std::size_t i = 0; i < got.size(); ++i)
           for (std::size_t k = 0; k < 4; ++k) largest = std::max(largest, std::abs(got[i][k] - whole[i][k]));
         EXPECT_LE(largest, allowed);
+        // Drawn texel for pixel over the whole window without a soft edge,
+        // the program without the window's test draws the same bytes too.
+        if ((stages & (stage::soft_edge | stage::resized_crop)) == 0 && at_centres) {
+          const auto untested = draw(transform_program(variant, stages & ~stage::window_test), s, layer,
+                                     with_back ? &back : nullptr, {1, 1, 1, 0.5f});
+          EXPECT_EQ(untested, whole) << "without the window's test";
+        }
         // Over the target's own pixels, as over their copy.
         if (with_back && can_blend_over_target()) {
           gl::cg::fragment_program& over = transform_over_target_program(variant, stages);

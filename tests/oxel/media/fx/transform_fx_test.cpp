@@ -229,10 +229,14 @@ TEST_F(transform_fx_test, a_corrected_layer_draws_with_the_stages_its_settings_u
        stage::brightness_contrast | stage::plain_crop | stage::premultiply},
       {"hue over a background", [](transform_fx& f) { f.blend_mode = 10; f.hue = 90; }, true,
        stage::hsl | stage::hue_turn | stage::plain_crop | stage::background},
+      // Drawn texel for pixel: the window is tested only where it cuts, with
+      // a soft edge or through the resizing crop.
+      {"brightness in a smaller crop window", [](transform_fx& f) { f.brightness = 0.2; f.crop_left = 0.25; }, false,
+       stage::brightness_contrast | stage::plain_crop | stage::window_test | stage::premultiply},
       {"curves and a soft edge", [](transform_fx& f) { f.curves_enabled = true; f.crop_soft_edge = 0.1; }, false,
-       stage::curves | stage::soft_edge | stage::plain_crop | stage::premultiply},
+       stage::curves | stage::soft_edge | stage::plain_crop | stage::window_test | stage::premultiply},
       {"gamma through the resizing crop", [](transform_fx& f) { f.gamma_g = 1.5; f.crop_resize = 1; }, false,
-       stage::gamma | stage::resized_crop | stage::premultiply},
+       stage::gamma | stage::resized_crop | stage::window_test | stage::premultiply},
       {"alpha gain", [](transform_fx& f) { f.alpha_contrast = 0.5; }, false,
        stage::alpha | stage::plain_crop | stage::premultiply},
   };
