@@ -30,7 +30,8 @@ class epnp {
 
   // False, with both outputs untouched, for fewer than 4 correspondences.
   // `error` is the mean distance between the unit observed and predicted
-  // directions. Four correspondences take the best of 25 random starts.
+  // directions. Four correspondences that are not flat take the best of 25
+  // random starts.
   bool compute_pose(const std::vector<correspondence>& correspondences, pose_matrix& pose, double& error);
   // The same with the restarts' draws taken from `draw`.
   bool compute_pose(const std::vector<correspondence>& correspondences, pose_matrix& pose, double& error,

@@ -114,11 +114,12 @@ TEST(epnp, noise_free_points_give_the_true_pose) {
     int trials = 10;
     double thickness = 0.0;  // a flat scene's points lifted off their plane
   };
-  const pose_case cases[] = {{5, false, 1e-9},       {6, false, 1e-9},       {20, false, 1e-9},
-                             {100, false, 1e-9},     {5, true, 1e-6},        {6, true, 1e-6},
-                             {20, true, 1e-6},       {4, true, 1e-9, false, 40}, {5, true, 1e-9, false, 40},
-                             {4, true, 1e-9, true, 40}, {5, true, 1e-9, true, 40}, {12, true, 1e-9, true, 40},
-                             {6, false, 1e-9, true, 40}, {8, true, 1e-6, true, 40, 1e-10}};
+  const pose_case cases[] = {
+      {5, false, 1e-9},          {6, false, 1e-9},           {20, false, 1e-9},
+      {100, false, 1e-9},        {5, true, 1e-6},            {6, true, 1e-6},
+      {20, true, 1e-6},          {4, true, 1e-9, false, 40}, {5, true, 1e-9, false, 40},
+      {4, true, 1e-9, true, 40}, {5, true, 1e-9, true, 40},  {12, true, 1e-9, true, 40},
+      {6, false, 1e-9, true, 40}, {8, true, 1e-6, true, 40, 1e-10}};
   math::math_test::seeded_random random(25130);
   for (const pose_case& c : cases) {
     for (int trial = 0; trial < c.trials; ++trial) {
