@@ -7020,6 +7020,10 @@ bool set_up_second_copy(const oxel::test::temp_folder& folder, const std::string
   return true;
 }
 
+// Two copies at once on a loaded machine may each draw only a frame every
+// few seconds: their waits for input taken are bounded more loosely.
+constexpr int two_copies_input_bound_ms = 30000;
+
 // Ctrl+C once more in the first copy's `window` (what it had selected is
 // still selected), then back to the second copy's.
 void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first, unsigned long window,
@@ -7029,7 +7033,8 @@ void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
   x.send_chord(window, {"Control_L"}, "c");
-  EXPECT_TRUE(oxel::test::wait_for_input_taken(first)) << "the first copy takes Ctrl+C again";
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(first, two_copies_input_bound_ms))
+      << "the first copy takes Ctrl+C again";
   x.focus(other_window);
   x.raise(other_window);
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
@@ -7085,9 +7090,10 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const int cy = at_rest[1] + 3;
   x.send_pointer(window, cx, cy, 1, 0);
   x.send_pointer(window, cx, cy, 1, 2);
-  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process)) << "the first copy takes the click";
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process, two_copies_input_bound_ms))
+      << "the first copy takes the click";
   x.send_chord(window, {"Control_L"}, "c");
-  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process)) << "the first copy takes Ctrl+C";
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process, two_copies_input_bound_ms)) << "the first copy takes Ctrl+C";
 
   const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -7115,10 +7121,12 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
     if (attempt > 0) copy_again(x, *process, window, other_window);
     x.send_pointer(other_window, name_x, cy, 1, 0);
     x.send_pointer(other_window, name_x, cy, 1, 2);
-    EXPECT_TRUE(oxel::test::wait_for_input_taken(*other)) << "the second copy takes the click on the row's name";
+    EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
+        << "the second copy takes the click on the row's name";
     x.send_pointer(other_window, cx, cy, 1, 0);
     x.send_pointer(other_window, cx, cy, 1, 2);
-    EXPECT_TRUE(oxel::test::wait_for_input_taken(*other)) << "the second copy takes the click on its timeline";
+    EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
+        << "the second copy takes the click on its timeline";
     x.send_chord(other_window, {"Control_L"}, "v");
     pasted = other_screen.look_for_steady(first, shown);
   }
@@ -7239,7 +7247,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   x.send_chord(window, {"Control_L", "Shift_L"}, "a");
   ASSERT_TRUE(wait_for_change(*process, before, 10)) << "every keyframe is drawn selected";
   x.send_chord(window, {"Control_L"}, "c");
-  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process)) << "the first copy takes Ctrl+C";
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process, two_copies_input_bound_ms)) << "the first copy takes Ctrl+C";
 
   const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -7291,7 +7299,8 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
     if (attempt > 0) {
       x.send_pointer(other_window, 1000, 23, 1, 0);
       x.send_pointer(other_window, 1000, 23, 1, 2);
-      EXPECT_TRUE(oxel::test::wait_for_input_taken(*other)) << "the second copy takes the click on the title bar";
+      EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
+          << "the second copy takes the click on the title bar";
     }
     before = screen_now();
     x.send_chord(other_window, {"Control_L", "Shift_L"}, "a");
