@@ -13155,7 +13155,13 @@ void the_tracking_camera_gives_its_picture(const std::string& project) {
 // decoded at the scan's 240 x 135 with every fourth pixel taken, gives
 // 60 x 33 rays; those that see a decoded stripe and meet its light plane
 // make the points. The scan makes its model again each frame: it is
-// exported again (bounded) while it holds too few.
+// exported again (bounded) while it holds too few. The model exists only
+// once the scan has taken a picture of each of its patterns, which a
+// starved program (two frames a second) may not have done yet at the first
+// export: the program then warns that the model is not loaded, and the
+// Logs window the warning brings up covers the primitive list (and, left
+// up, every click of the steps after this one). The Logs window is put away
+// and the export tried again, bounded, until the scan has made its model.
 void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                    unsigned long window, const std::string& project, const std::string& tree_file) {
   const auto click = [&](int px, int py, int button = 1) {
@@ -13182,6 +13188,17 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
     return found;
   };
   const auto dialog_open = [&] { return file_dialog_name_pixels(x, true) > 600; };
+  // Alt+L puts a shown Logs window to the front, then hides it.
+  const auto logs_shown = [&] { return oxel::test::item_tree::read(tree_file).find_label("Clear Logs") != nullptr; };
+  const auto put_logs_away = [&] {
+    for (int press = 0; press < 3 && logs_shown(); ++press) {
+      x.send_chord(window, {"Alt_L"}, "l");
+      wait_for([&] { return !logs_shown(); });
+    }
+  };
+  const std::string not_made = "Export model: the model \"" +
+                               std::string(oxel::media::fx::rt_slac_fx::reconstruction_model) +
+                               "\" of Live Scan is not loaded";
   // The file dialog opens on the project's folder.
   const std::string file = project + "/scan.obj";
   std::string stage;
@@ -13190,7 +13207,11 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
   const auto export_model = [&] {
     std::error_code ignored;
     fs::remove(file, ignored);
-    for (int attempt = 0; attempt < 3 && !fs::exists(file); ++attempt) {
+    // Tries the scan's missing model took, and those any other miss took.
+    int too_early = 0;
+    for (int attempt = 0; attempt - too_early < 3 && too_early < 12 && !fs::exists(file); ++attempt) {
+      put_logs_away();
+      const std::size_t console_from = process.output().size();
       // The row is selected (the export takes the selection), and its menu
       // opens at the pointer. The first attempt goes by the menu's layout,
       // seen drawn on the screen; later ones by the shown items.
@@ -13236,8 +13257,14 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
       click(1125, 719);  // "Export"
       if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
-      wait_for([&] { return fs::exists(file); });
+      wait_for([&] { return fs::exists(file) || process.output().find(not_made, console_from) != std::string::npos; });
+      if (!fs::exists(file) && process.output().find(not_made, console_from) != std::string::npos) {
+        // The scan has not taken all its patterns yet: tried again.
+        stage += " early";
+        ++too_early;
+      }
     }
+    put_logs_away();
   };
   int points = 0;
   int finite = 0;
