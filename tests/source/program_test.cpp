@@ -12564,10 +12564,12 @@ void link_to_the_first_tracking_camera(oxel::sg::primitive& camera) {
   if (auto* linked = dynamic_cast<oxel::sg::virtual_camera*>(&camera)) linked->set_linked_camera_data_id(0);
 }
 
-// A run as short as the state allows: each code frame taken once, 100 ms
-// after it is shown.
+// A short run: each code frame taken once, 500 ms after it is shown. The
+// simulated camera's picture follows the output through its own threads and
+// the program's next frames; on two loaded cores, drawing two frames a
+// second, 100 ms took pictures of the frame before.
 void make_the_acquisition_quick(oxel::calibration::slac_preset& state) {
-  state.cam_delay = 100;
+  state.cam_delay = 500;
   state.frame_exposure = 1;
 }
 
@@ -13765,7 +13767,7 @@ double axis_angle_degrees(const oxel::test::slac_synthetic::vector3& a, const ox
 // the cube, on which the camera is calibrated; with `referenced` the cube is
 // the reference object of the camera's view. The editor opens in the
 // Calibration task mode; the auto-calibration's state takes the Gaussian
-// grid, each frame once, 100 ms after it shows. Gives the projector's id.
+// grid, each frame once, 500 ms after it shows. Gives the projector's id.
 std::int32_t write_watched_projector_project(const std::string& project, bool referenced) {
   std::int32_t projector_id = -1;
   write_solid_colour_project(project, {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
