@@ -9,13 +9,18 @@
 // against the source's checksum). The ring hop also gives the CPU time the
 // process spent in the hop and in the plain copy ("hop_cpu_ms",
 // "tcp_cpu_ms"): on a busy machine the rates follow the load, the CPU times
-// much less. OXEL_BENCH_IMPORT_MB sets the local
+// much less. Beside them the same ring done by plain calls, keeping both
+// copies ("plain_ring_MBps", "ratio_to_plain_ring"): the plain TCP copy
+// neither crosses loopback twice nor writes a file, which the ring must.
+// OXEL_BENCH_IMPORT_MB sets the local
 // file size (1024 by default), OXEL_BENCH_RING_MB the ring's (256).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -210,6 +215,84 @@ double plain_tcp_copy_seconds(std::uint64_t bytes) {
   return seconds_since(start);
 }
 
+// The same ring done by plain calls, the least a forwarding server that
+// keeps the file has to do: A sends the source with sendfile to B; B reads
+// each piece, writes it into its new copy and sends it on to A; A writes
+// what comes back into its own copy. Both copies are new files, reserved as
+// the import reserves them. Its time in seconds (negative when a call failed
+// or a copy differs from the source) and the process's CPU time in it.
+struct plain_ring_cost {
+  double seconds = -1.0;
+  double cpu_ms = 0.0;
+};
+plain_ring_cost plain_ring(const std::string& source, const std::filesystem::path& folder, std::uint64_t bytes) {
+  const auto listening = [] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 1);
+    return fd;
+  };
+  const auto connected = [](int listener) {
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+  };
+  const auto new_copy = [bytes](const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) != 0) ::ftruncate(fd, static_cast<off_t>(bytes));
+    return fd;
+  };
+  // Reads `bytes` from `from` into `file`, sending each piece on to `onward` when that is open.
+  const auto keep = [bytes](int from, int file, int onward) {
+    std::vector<char> buffer(1 << 20);
+    for (std::uint64_t got = 0; got < bytes;) {
+      const ssize_t n = ::read(from, buffer.data(), buffer.size());
+      if (n <= 0) return false;
+      if (::pwrite(file, buffer.data(), static_cast<std::size_t>(n), static_cast<off_t>(got)) != n) return false;
+      for (ssize_t sent = 0; onward >= 0 && sent < n;) {
+        const ssize_t m = ::write(onward, buffer.data() + sent, static_cast<std::size_t>(n - sent));
+        if (m <= 0) return false;
+        sent += m;
+      }
+      got += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  };
+  const int to_b_listener = listening();
+  const int to_a_listener = listening();
+  const int source_fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const double cpu_start = process_cpu_ms();
+  const auto start = clock_type::now();
+  const int a_out = connected(to_b_listener);
+  const int b_in = ::accept(to_b_listener, nullptr, nullptr);
+  const int b_out = connected(to_a_listener);
+  const int a_in = ::accept(to_a_listener, nullptr, nullptr);
+  const int copy_a = new_copy(folder / "plain_a");
+  const int copy_b = new_copy(folder / "plain_b");
+  bool b_done = false;
+  std::thread b([&] { b_done = keep(b_in, copy_b, b_out); });
+  bool a_sent = true;
+  std::thread a_sender([&] {
+    for (off_t at = 0; a_sent && static_cast<std::uint64_t>(at) < bytes;)
+      a_sent = ::sendfile(a_out, source_fd, &at, static_cast<std::size_t>(bytes - static_cast<std::uint64_t>(at))) > 0;
+  });
+  const bool a_done = keep(a_in, copy_a, -1);
+  a_sender.join();
+  b.join();
+  const plain_ring_cost cost{seconds_since(start), process_cpu_ms() - cpu_start};
+  for (const int fd : {a_out, b_in, b_out, a_in, copy_a, copy_b, source_fd, to_b_listener, to_a_listener}) ::close(fd);
+  const std::uint64_t expected = file_checksum(source);
+  const bool same = file_checksum(folder / "plain_a") == expected && file_checksum(folder / "plain_b") == expected;
+  std::filesystem::remove(folder / "plain_a");
+  std::filesystem::remove(folder / "plain_b");
+  return a_done && b_done && a_sent && same ? cost : plain_ring_cost{};
+}
+
 void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
   const std::uint64_t bytes = megabytes_from("OXEL_BENCH_RING_MB", 256);
   work_folder work;
@@ -267,7 +350,13 @@ void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
   const double tcp_cpu_start = process_cpu_ms();
   const double tcp_seconds = plain_tcp_copy_seconds(bytes);
   const double tcp_cpu_ms = process_cpu_ms() - tcp_cpu_start;
+  const plain_ring_cost floor = plain_ring(source, work.path / "tmp", bytes);
+  if (floor.seconds <= 0) state.SkipWithError("the plain ring failed or its copies differ from the source");
   const double megabytes = static_cast<double>(bytes) / 1e6;
+  // The same ring by plain calls: what is left for the import's own code.
+  state.counters["plain_ring_MBps"] = megabytes / floor.seconds;
+  state.counters["plain_ring_cpu_ms"] = floor.cpu_ms;
+  state.counters["ratio_to_plain_ring"] = floor.seconds / ring_seconds;
   state.counters["hop_cpu_ms"] = ring_cpu_ms;
   state.counters["tcp_cpu_ms"] = tcp_cpu_ms;
   state.counters["hop_MBps"] = megabytes / ring_seconds;

@@ -11,24 +11,37 @@
 //     show's output on the canvas, then the toolkit's windows (Timeline and
 //     the show's other panels, skin and fonts from beside the benchmark)
 //     over a 1920 x 1080 surface. Goal at LP_NUM_THREADS=8: 60 frames/s.
-//   BM_program_frame_held/4/0 and /4/1: the same with the show time held on
-//     the first frame, as while the show stands: nothing the previews show
-//     changes, so they keep what they drew.
-// The profiler is on, as with its window open. Counters: "ms/frame", "fps",
+//   BM_program_frame_held/4/1: the same with the show time held on the first
+//     frame, as while the show stands: nothing the layers or the previews show
+//     changes, so they keep what they drew and the frame is the interface's.
+//     It has no peer without the interface: a standing show renders nothing
+//     (its frame takes microseconds and has no rasterisation to wait for).
+// The profiler is on, as with its window open. The frame waits (glFinish)
+// where the show hands over to its panels, so the wait for the layers'
+// rasterisation is counted as theirs, not as that of whichever panel first
+// needs their output. Counters: "ms/frame", "fps",
 // "cpu ms/frame" (every thread's CPU time, the GL rasteriser's threads too:
 // the work a frame costs, less sensitive than the time to a busy machine),
 // "toolkit cpu ms/frame" (the drawing thread's own CPU time in the toolkit's
 // frame: the work of handing its items to GL, without the waits on the
 // rasteriser that its share of the frame's time includes),
+// "show wait ms/frame" (that wait for the layers' rasterisation, inside the
+// section "update_oglui_interface"),
+// "share % layers" (the sequences' render and that wait), "share % show wait"
+// (the wait alone), "share % previews" (the preview windows' refresh) and
+// "share % interface" (the panels' updates with the previews, the canvas,
+// the toolkit's windows and their rasterisation up to the swap),
 // and for every profiler section of the frame "% <section>", its share of the
 // frame's time (sections nest: a share includes those of its children).
-// Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8.
+// Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8. For
+// JSON use --benchmark_out=FILE: the show's teardown logs to the standard output.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -140,6 +153,17 @@ void run_program_frame(benchmark::State& state, bool moving) {
       window = std::make_unique<oxel::bench::rgba_target>(width, height);
     }
     double toolkit_cpu_ms = 0.0;
+    // The layers are rasterised on the GL's threads after the show's
+    // sequences return; the first call that needs their output waits for
+    // them, whichever panel that is. The wait is taken where the show hands
+    // over to its panels, so it is counted as the layers' time.
+    double show_wait_ms = 0.0;
+    show.step_hook = [&show_wait_ms](const std::string& step) {
+      if (step != "update_oglui_interface") return;
+      const auto start = clock_type::now();
+      glFinish();
+      show_wait_ms += std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+    };
     const auto frame = [&] {
       if (!with_interface) {
         // The section the program's view puts round the call.
@@ -159,8 +183,15 @@ void run_program_frame(benchmark::State& state, bool moving) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         oxel::gl::texture_rectangle& output = current->sub_sequences.front()->get_output_texture();
         if (output.is_valid()) {
+          // As the program's view draws an output of its own size: without the
+          // depth test, one texel per pixel sampled at the nearest texel.
+          glPushAttrib(GL_ENABLE_BIT);
+          glDisable(GL_DEPTH_TEST);
           glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+          const std::array<GLint, 2> kept_filters = output.set_filters({GL_NEAREST, GL_NEAREST});
           output.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+          output.set_filters(kept_filters);
+          glPopAttrib();
           glDisable(GL_TEXTURE_RECTANGLE);
         }
       }
@@ -198,6 +229,7 @@ void run_program_frame(benchmark::State& state, bool moving) {
     int frames = 0;
     const double cpu_start = process_cpu_ms();
     toolkit_cpu_ms = 0.0;
+    show_wait_ms = 0.0;
     for (auto _ : state) {
       const auto start = clock_type::now();
       // Every frame shows the clip's next frame, as a 30 fps clip played at 30 Hz
@@ -230,7 +262,33 @@ void run_program_frame(benchmark::State& state, bool moving) {
       if (inner.find(" / ") == std::string::npos) drawn += total;
     }
     state.counters["% glFinish and the rest"] = frame_total > 0.0 ? 100.0 * (frame_total - drawn) / frame_total : 0.0;
+    // The frame in three shares: the layers (the sequences' render and the
+    // wait for their rasterisation), the previews' refresh, and the
+    // interface (the panels' updates with the previews, the canvas, the
+    // toolkit's windows and their rasterisation up to the swap).
+    // Summed: an earlier row's sections of the same name stay listed at 0.
+    const auto section_ending = [&totals](const std::string& tail) {
+      double sum = 0.0;
+      for (const auto& [name, total] : totals)
+        if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+          sum += total;
+      return sum;
+    };
+    const double wait_total = show_wait_ms;
+    const double layers = section_ending("show_interface::render / sequence_interface().render") + wait_total;
+    const double previews = section_ending(" / preview_window_manager().update_oglui_interface()");
+    const double show_total = section_ending("frame / " + std::string(with_interface ? "varelo_view::draw() / " : "") +
+                                             "show_interface::render");
+    const double panels = section_ending("show_interface::render / update_oglui_interface") - wait_total;
+    if (frame_total > 0.0) {
+      state.counters["show wait ms/frame"] = frames > 0 ? wait_total / frames : 0.0;
+      state.counters["share % layers"] = 100.0 * layers / frame_total;
+      state.counters["share % show wait"] = 100.0 * wait_total / frame_total;
+      state.counters["share % previews"] = 100.0 * previews / frame_total;
+      if (with_interface) state.counters["share % interface"] = 100.0 * (frame_total - show_total + panels) / frame_total;
+    }
     profiler->set_enabled(false);
+    show.step_hook = nullptr;
     window.reset();
     if (with_interface) oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
   }
@@ -242,6 +300,6 @@ void BM_program_frame(benchmark::State& state) { run_program_frame(state, true);
 void BM_program_frame_held(benchmark::State& state) { run_program_frame(state, false); }
 
 BENCHMARK(BM_program_frame)->Args({1, 0})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_program_frame_held)->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_program_frame_held)->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // 64 KiB and 1 MiB queued as shared texts, and copied) and its datagram
 // socket, each beside plain sockets moving the same bytes. The "ratio" counters are framework rate over plain rate
 // (goal: above 0.8); the large messages also show the rate over plain sockets
-// held to the call and buffer sizes the link once kept ("ratio_to_fixed_sizes").
+// held to the call and buffer sizes the link once kept ("ratio_to_fixed_sizes")
+// and over plain sockets whose reader keeps every message in memory of its
+// own, as the link's receiver must ("ratio_to_kept").
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -140,6 +142,7 @@ struct large_rates {
   double framework_copied = 0.0;
   double plain = 0.0;
   double plain_framework_sizes = 0.0;
+  double plain_kept = 0.0;
 };
 
 // With `shared`, every message is queued as one shared text, as a cluster
@@ -183,7 +186,10 @@ double framework_tcp_large_rate(std::size_t size, bool shared = true) {
 // with the sizes the framework's link kept until it let the kernel size its
 // buffers: 7168 bytes per send and recv call, and the accepted side's send and
 // receive buffers asked as 65535. The second is the floor those sizes left.
-double plain_tcp_large_rate(std::size_t size, bool framework_sizes = false) {
+//
+// With `keep`, the reader keeps every message in memory of its own, as the
+// link's receiver hands each one on (the others reuse one buffer).
+double plain_tcp_large_rate(std::size_t size, bool framework_sizes = false, bool keep = false) {
   const plain_link link;
   const int sender = link.sender;
   const int receiver = link.receiver;
@@ -197,7 +203,21 @@ double plain_tcp_large_rate(std::size_t size, bool framework_sizes = false) {
   const std::string framed = std::string(size, 'p') + std::string(oxel::socket::identity_marker);
   const std::size_t count = large_total_bytes / size;
   const std::size_t total = framed.size() * count;
+  std::vector<std::string> kept;
   std::thread reader([&] {
+    if (keep) {
+      kept.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string& message = kept.emplace_back();
+        message.resize(framed.size());
+        for (std::size_t got = 0; got < message.size();) {
+          const ssize_t n = recv(receiver, message.data() + got, message.size() - got, 0);
+          if (n <= 0) return;
+          got += static_cast<std::size_t>(n);
+        }
+      }
+      return;
+    }
     std::string buffer(most_per_call, '\0');
     for (std::size_t got = 0; got < total;) {
       const ssize_t n = recv(receiver, buffer.data(), buffer.size(), 0);
@@ -225,6 +245,7 @@ void BM_peer_link_large_messages(benchmark::State& state) {
     rates.framework_copied = framework_tcp_large_rate(size, false);
     rates.plain = plain_tcp_large_rate(size);
     rates.plain_framework_sizes = plain_tcp_large_rate(size, true);
+    rates.plain_kept = plain_tcp_large_rate(size, false, true);
   }
   if (rates.framework == 0.0 || rates.framework_copied == 0.0)
     state.SkipWithError("messages were lost or changed on the way");
@@ -237,6 +258,9 @@ void BM_peer_link_large_messages(benchmark::State& state) {
   state.counters["plain_fixed_sizes_MBps"] = rates.plain_framework_sizes / 1e6;
   state.counters["ratio_to_fixed_sizes"] =
       rates.plain_framework_sizes > 0 ? rates.framework / rates.plain_framework_sizes : 0;
+  // Plain sockets whose reader keeps every message, as the link's does.
+  state.counters["plain_kept_MBps"] = rates.plain_kept / 1e6;
+  state.counters["ratio_to_kept"] = rates.plain_kept > 0 ? rates.framework / rates.plain_kept : 0;
 }
 BENCHMARK(BM_peer_link_large_messages)
     ->Arg(64 << 10)

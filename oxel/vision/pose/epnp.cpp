@@ -92,16 +92,63 @@ void gauss_newton_system(const distance_matrix& l, const distance_vector& rho, c
   }
 }
 
+// The solution of the symmetric system n x = b by Cholesky when every
+// eigenvalue of n lies safely above the truncation threshold, so that the
+// truncated pseudo-inverse is the inverse: false, x untouched, otherwise.
+// The smallest eigenvalue is at least 1 / |L^-1|_F^2 for n = L L^T.
+bool solve_well_conditioned(const math::matrix<4, 4, double>& n, const vec4& b, vec4& x) {
+  double lower[4][4] = {};
+  double trace = 0.0;
+  for (int i = 0; i < 4; ++i) trace += n(i, i);
+  for (int j = 0; j < 4; ++j) {
+    double d = n(j, j);
+    for (int k = 0; k < j; ++k) d -= lower[j][k] * lower[j][k];
+    if (!(d > 0.0)) return false;
+    lower[j][j] = std::sqrt(d);
+    for (int i = j + 1; i < 4; ++i) {
+      double v = n(i, j);
+      for (int k = 0; k < j; ++k) v -= lower[i][k] * lower[j][k];
+      lower[i][j] = v / lower[j][j];
+    }
+  }
+  // The inverse of the lower factor, column by column.
+  double inverse[4][4] = {};
+  double frobenius = 0.0;
+  for (int j = 0; j < 4; ++j) {
+    inverse[j][j] = 1.0 / lower[j][j];
+    for (int i = j + 1; i < 4; ++i) {
+      double v = 0.0;
+      for (int k = j; k < i; ++k) v -= lower[i][k] * inverse[k][j];
+      inverse[i][j] = v / lower[i][i];
+    }
+    for (int i = j; i < 4; ++i) frobenius += inverse[i][j] * inverse[i][j];
+  }
+  // The smallest eigenvalue must exceed twice the threshold and 1e-12 of the
+  // trace, far beyond the rounding (about 1e-16 of the trace) with which the
+  // decomposition would weigh it against the threshold.
+  const double margin = 2.0 * solve_threshold + 1e-12 * trace;
+  if (!(frobenius * margin < 1.0)) return false;
+  double y[4];
+  for (int i = 0; i < 4; ++i) {
+    double v = 0.0;
+    for (int k = 0; k <= i; ++k) v += inverse[i][k] * b[k];
+    y[i] = v;
+  }
+  for (int i = 0; i < 4; ++i) {
+    double v = 0.0;
+    for (int k = i; k < 4; ++k) v += inverse[k][i] * y[k];
+    x[i] = v;
+  }
+  return true;
+}
+
 // Gauss-Newton on L beta^ = rho through the 4 x 4 normal equations.
 void refine_betas(const distance_matrix& l, const distance_vector& rho, vec4& betas) {
   for (int iteration = 0; iteration < max_refinements; ++iteration) {
     math::matrix<6, 4, double> a;
     distance_vector residual;
     gauss_newton_system(l, rho, betas, a, residual);
-    math::svd<4, 4> svd(a.transpose() * a);
-    svd.decompose();
-    svd.sort();
-    const vec4 delta = svd.solve(a.transpose_transform(residual), solve_threshold);
+    const vec4 delta = epnp::normal_equation_step(a.transpose() * a, a.transpose_transform(residual));
     if (dot(delta, delta) < 1e-12) break;
     betas += delta;
   }
@@ -110,6 +157,15 @@ void refine_betas(const distance_matrix& l, const distance_vector& rho, vec4& be
 vec3 unit(const vec3& v) { return math::normalized(v); }
 
 }  // namespace
+
+vec4 epnp::normal_equation_step(const math::matrix<4, 4, double>& normal, const vec4& gradient) {
+  vec4 step;
+  if (solve_well_conditioned(normal, gradient, step)) return step;
+  math::svd<4, 4> svd(normal);
+  svd.decompose();
+  svd.sort();
+  return svd.solve(gradient, solve_threshold);
+}
 
 double epnp::random_beta() { return static_cast<double>(std::rand() & 0x7fff) / 32767.0 - 0.5; }
 

@@ -34,6 +34,11 @@ class epnp {
   bool compute_pose(const std::vector<correspondence>& correspondences, pose_matrix& pose, double& error,
                     const beta_draw& draw);
 
+  // The Gauss-Newton step of the betas' refinement: the solution of
+  // normal x = gradient for a symmetric positive semi-definite `normal`, its
+  // eigenvalues at or below 1e-8 left out (their components zero).
+  static vec4 normal_equation_step(const math::matrix<4, 4, double>& normal, const vec4& gradient);
+
   // std::rand() mapped to r / 32767 - 0.5, r in 0 ... 32767.
   static double random_beta();
 

@@ -210,5 +210,36 @@ TEST(epnp, device_points_behind_half_the_directions_are_mirrored) {
   }
 }
 
+// Symmetric systems Q diag(e) Q^T of known eigenvalues e: the step inverts
+// the eigenvalues above 1e-8 and leaves out the others, however close the
+// system comes to singular.
+TEST(epnp, the_normal_equation_step_leaves_out_eigenvalues_at_the_threshold) {
+  using matrix4 = math::matrix<4, 4, double>;
+  using vec4 = epnp::vec4;
+  const vec4 axis(1, 2, -1, 3);
+  matrix4 q;  // the reflection I - 2 v v^T / v^T v
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) q(r, c) = (r == c ? 1.0 : 0.0) - 2.0 * axis[r] * axis[c] / dot(axis, axis);
+  const vec4 gradient(1, -2, 0.5, 3);
+  const vec4 eigenvalue_sets[] = {{4, 2, 1, 0.5},    {2, 1, 1e-6, 1e-7}, {2, 1, 1e-6, 1e-9},
+                                  {2, 1, 0.5, 5e-9}, {2, 1, 0, 0},       {0, 0, 0, 0}};
+  for (const vec4& e : eigenvalue_sets) {
+    matrix4 normal = matrix4::zero(), inverse = matrix4::zero();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) {
+          normal(r, c) += q(r, k) * e[k] * q(c, k);
+          if (e[k] > 1e-8) inverse(r, c) += q(r, k) / e[k] * q(c, k);
+        }
+    const vec4 expected = inverse.transform(gradient);
+    const vec4 step = epnp::normal_equation_step(normal, gradient);
+    double largest = 1.0;
+    for (int i = 0; i < 4; ++i) largest = std::max(largest, std::fabs(expected[i]));
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(step[i], expected[i], 1e-6 * largest) << "eigenvalues " << e[0] << " " << e[1] << " " << e[2] << " "
+                                                        << e[3] << ", entry " << i;
+  }
+}
+
 }  // namespace
 }  // namespace oxel::vision
