@@ -12595,10 +12595,12 @@ void link_to_the_first_tracking_camera(oxel::sg::primitive& camera) {
   if (auto* linked = dynamic_cast<oxel::sg::virtual_camera*>(&camera)) linked->set_linked_camera_data_id(0);
 }
 
-// A run as short as the state allows: each code frame taken once, 100 ms
-// after it is shown.
+// A short run: each code frame taken once, 500 ms after it is shown. The
+// simulated camera's picture follows the output through its own threads and
+// the program's next frames; on two loaded cores, drawing two frames a
+// second, 100 ms took pictures of the frame before.
 void make_the_acquisition_quick(oxel::calibration::slac_preset& state) {
-  state.cam_delay = 100;
+  state.cam_delay = 500;
   state.frame_exposure = 1;
 }
 
@@ -13186,7 +13188,13 @@ void the_tracking_camera_gives_its_picture(const std::string& project) {
 // decoded at the scan's 240 x 135 with every fourth pixel taken, gives
 // 60 x 33 rays; those that see a decoded stripe and meet its light plane
 // make the points. The scan makes its model again each frame: it is
-// exported again (bounded) while it holds too few.
+// exported again (bounded) while it holds too few. The model exists only
+// once the scan has taken a picture of each of its patterns, which a
+// starved program (two frames a second) may not have done yet at the first
+// export: the program then warns that the model is not loaded, and the
+// Logs window the warning brings up covers the primitive list (and, left
+// up, every click of the steps after this one). The Logs window is put away
+// and the export tried again, bounded, until the scan has made its model.
 void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                    unsigned long window, const std::string& project, const std::string& tree_file) {
   const auto click = [&](int px, int py, int button = 1) {
@@ -13213,6 +13221,17 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
     return found;
   };
   const auto dialog_open = [&] { return file_dialog_name_pixels(x, true) > 600; };
+  // Alt+L puts a shown Logs window to the front, then hides it.
+  const auto logs_shown = [&] { return oxel::test::item_tree::read(tree_file).find_label("Clear Logs") != nullptr; };
+  const auto put_logs_away = [&] {
+    for (int press = 0; press < 3 && logs_shown(); ++press) {
+      x.send_chord(window, {"Alt_L"}, "l");
+      wait_for([&] { return !logs_shown(); });
+    }
+  };
+  const std::string not_made = "Export model: the model \"" +
+                               std::string(oxel::media::fx::rt_slac_fx::reconstruction_model) +
+                               "\" of Live Scan is not loaded";
   // The file dialog opens on the project's folder.
   const std::string file = project + "/scan.obj";
   std::string stage;
@@ -13221,7 +13240,11 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
   const auto export_model = [&] {
     std::error_code ignored;
     fs::remove(file, ignored);
-    for (int attempt = 0; attempt < 3 && !fs::exists(file); ++attempt) {
+    // Tries the scan's missing model took, and those any other miss took.
+    int too_early = 0;
+    for (int attempt = 0; attempt - too_early < 3 && too_early < 12 && !fs::exists(file); ++attempt) {
+      put_logs_away();
+      const std::size_t console_from = process.output().size();
       // The row is selected (the export takes the selection), and its menu
       // opens at the pointer. The first attempt goes by the menu's layout,
       // seen drawn on the screen; later ones by the shown items.
@@ -13267,8 +13290,14 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
       click(1125, 719);  // "Export"
       if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
-      wait_for([&] { return fs::exists(file); });
+      wait_for([&] { return fs::exists(file) || process.output().find(not_made, console_from) != std::string::npos; });
+      if (!fs::exists(file) && process.output().find(not_made, console_from) != std::string::npos) {
+        // The scan has not taken all its patterns yet: tried again.
+        stage += " early";
+        ++too_early;
+      }
     }
+    put_logs_away();
   };
   int points = 0;
   int finite = 0;
@@ -13769,7 +13798,7 @@ double axis_angle_degrees(const oxel::test::slac_synthetic::vector3& a, const ox
 // the cube, on which the camera is calibrated; with `referenced` the cube is
 // the reference object of the camera's view. The editor opens in the
 // Calibration task mode; the auto-calibration's state takes the Gaussian
-// grid, each frame once, 100 ms after it shows. Gives the projector's id.
+// grid, each frame once, 500 ms after it shows. Gives the projector's id.
 std::int32_t write_watched_projector_project(const std::string& project, bool referenced) {
   std::int32_t projector_id = -1;
   write_solid_colour_project(project, {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {
