@@ -122,8 +122,9 @@ void layer_program(benchmark::State& state) {
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
   // A variant reads the pixels below from the target itself where the GL
-  // can, as the show's layers do; the uniforms below have no pan and no
-  // resizing crop.
+  // can, as the show's layers do; the uniforms below have no pan, no
+  // resizing crop and the whole crop window, and the layer's texels land on
+  // the pixels one for one.
   const bool over_target = variant >= 0 && oxel::media::fx::can_blend_over_target();
   const auto v = static_cast<blend_variant>(std::max(variant, 0));
   // Corrected, the transform program of the stages a layer of these
@@ -132,13 +133,16 @@ void layer_program(benchmark::State& state) {
   corrected_layer.brightness = 0.1;
   corrected_layer.contrast = 0.2;
   corrected_layer.saturation = 1.3;
-  const unsigned stages = corrected_layer.used_transform_stages(-1, -1, true, false);
+  // Drawn texel for pixel over the whole window, as here, it needs no test
+  // of the window.
+  const unsigned stages =
+      corrected_layer.used_transform_stages(-1, -1, true, false) & ~oxel::media::fx::transform_stage::window_test;
   oxel::gl::cg::fragment_program& program =
       variant < 0   ? oxel::media::fx::straight_program
       : corrected   ? (over_target ? oxel::media::fx::transform_over_target_program(v, stages)
                                : oxel::media::fx::transform_program(v, stages))
-      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true)
-                    : oxel::media::fx::neutral_blend_program(v, true);
+      : over_target ? oxel::media::fx::neutral_blend_over_target_program(v, true, true)
+                    : oxel::media::fx::neutral_blend_program(v, true, true);
   if (!program.is_loaded()) {
     state.SkipWithError("the layer program did not compile");
     return;

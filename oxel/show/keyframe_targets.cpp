@@ -200,18 +200,17 @@ std::vector<parameter_entry*> layer_container::add_auto_parameter_default_keyfra
 }
 
 void layer_container::apply_keyframed_values(const timing::time& at) {
-  // Both maps are in id order: one walk pairs each parameter with its keyframes,
-  // and the frame rate is read once for all of them.
+  // The index pairs each parameter with its keyframes, and the frame rate is
+  // read once for all of them.
   const std::int64_t rate = timing::get_frame_rate_milli_rounded();
   const timing::time relative = at - start;
   const double frames = curve_frames(relative, rate);
-  auto track = keyframe_lists.cbegin();
-  for (const auto& [parameter, entry] : default_keyframes) {
+  for (const parameter_index::slot& slot : parameter_index_.slots(default_keyframes, keyframe_lists)) {
+    const parameter_entry& entry = *slot.entry;
     const std::int64_t id = entry.default_keyframe.parameter_name;
-    while (track != keyframe_lists.cend() && track->first < parameter) ++track;
-    const keyframe_list* list = track != keyframe_lists.cend() && track->first == id ? &track->second : nullptr;
-    if (parameter != id) {
-      // An entry filed under another id than its own: found by its own, as alone.
+    const keyframe_list* list = slot.list;
+    if (id != slot.id) {
+      // The entry's id was edited since the index was made: its list by its id now.
       const auto own = keyframe_lists.find(id);
       list = own == keyframe_lists.end() ? nullptr : &own->second;
     }

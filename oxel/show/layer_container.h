@@ -8,6 +8,7 @@
 
 #include "oxel/show/container_keyframe.h"
 #include "oxel/show/container_state.h"
+#include "oxel/show/parameter_index.h"
 #include "oxel/timing/time.h"
 
 namespace oxel {
@@ -309,8 +310,10 @@ class layer_container {
   std::string name;
   bool selected = false;
   int id = -1;
-  std::map<std::int64_t, parameter_entry> default_keyframes;
-  std::map<std::int64_t, keyframe_list> keyframe_lists;
+  // Entries and lists may be edited directly; the maps count the entries
+  // added and removed, so the update's index of them stays right.
+  change_counted_map<std::int64_t, parameter_entry> default_keyframes;
+  change_counted_map<std::int64_t, keyframe_list> keyframe_lists;
   std::int64_t current_parameter = all_parameters_id;
   container_state state;
   parameter_values values;
@@ -320,6 +323,9 @@ class layer_container {
   double fade_level = 1.0;
 
  private:
+  // The parameters with their lists, for apply_keyframed_values.
+  parameter_index parameter_index_;
+
   // Stores a value into the target of the parameter: `v` the curve's value,
   // `e` the earlier keyframe's value for stepped targets.
   void store_keyframed_value(std::int64_t parameter_id, double v, double e);

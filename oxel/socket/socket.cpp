@@ -434,16 +434,23 @@ bool SOCKET::is_valid() {
   const std::string probe = "?" + std::string(identity_marker);
   // A probe that finds the send buffer full is not waited for: a busy link is alive.
   if (send_span(probe.data(), probe.size(), transfer_buffer_size, false) >= 0) return true;
+  const int system_error = errno;
   const int code = get_last_socket_error();
   if (code == socket_error::would_block) return true;
   if (code == socket_error::not_connected && refused_reported_) {
     reset();
     return false;
   }
-  if (code == socket_error::not_connected || code == socket_error::pipe || code == socket_error::network_unreachable) {
+  // A peer that reset the connection (closed with bytes of ours unread, or
+  // restarted) has ended the link, as the read path says too.
+  if (code == socket_error::not_connected || code == socket_error::pipe || code == socket_error::network_unreachable ||
+      code == socket_error::connection_reset) {
     log("SOCKET::is_valid() : no connection to : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
   } else {
-    report_failure("SOCKET::is_valid() - send_bytes()", ERROR);
+    // The system's own words too: the layer's name of an unusual code says little.
+    log("SOCKET::is_valid() - send_bytes() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name() + " (" +
+            std::error_code(system_error, std::generic_category()).message() + ")",
+        ERROR);
   }
   reset();
   return false;

@@ -28,6 +28,54 @@ constexpr int direction_bin[8][8] = {
 constexpr double radians_per_bin = 0.3927;
 constexpr double degrees_per_radian = 180.0 * 0.31830914183855363;
 
+#if defined(__SSE2__)
+// The pixels of one row, sixteen at a time, that may start a walk: unmarked
+// foreground with background above or below (or on the first row). Kept apart
+// from the walks so that the search holds its values in registers.
+class candidate_blocks {
+ public:
+  candidate_blocks(const std::uint8_t* row, const std::uint8_t* above, const std::uint8_t* below,
+                   const std::uint8_t* marks, bool first_row, int threshold)
+      : row_(row),
+        above_(above),
+        below_(below),
+        marks_(marks),
+        first_row_(first_row),
+        least_(_mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::max(threshold, 0))))) {}
+
+  // From block `x` on (moved to the block found), the candidates of the
+  // first block of sixteen before `end` that has any, one bit a pixel; 0
+  // when none is left (`x` then at the first pixel no block covers).
+  unsigned next(int& x, int end) const {
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= end; x += 16) {
+      // Background blocks, most of a picture, are passed on the first load.
+      const unsigned here = bits(foreground(row_ + x));
+      if (here == 0) continue;
+      unsigned todo = here & bits(_mm_cmpeq_epi8(load(marks_ + x), zero));
+      if (!first_row_) todo &= ~bits(_mm_and_si128(foreground(above_ + x), foreground(below_ + x)));
+      if (todo != 0) return todo;
+    }
+    return 0;
+  }
+
+ private:
+  static __m128i load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+  static unsigned bits(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+  __m128i foreground(const std::uint8_t* at) const {
+    const __m128i v = load(at);
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, least_), v);
+  }
+
+  const std::uint8_t* row_;
+  const std::uint8_t* above_;
+  const std::uint8_t* below_;
+  const std::uint8_t* marks_;
+  bool first_row_;
+  __m128i least_;
+};
+#endif
+
 // One extraction over one picture.
 class contour_scan {
  public:
@@ -65,30 +113,12 @@ class contour_scan {
         }
       };
 #if defined(__SSE2__)
-      // Sixteen pixels at a time: only unmarked foreground pixels with
-      // background above or below can start a walk. A walk only adds marks,
-      // so each candidate is checked again when its turn comes.
       if (step_ == 1) {
-        const __m128i least = _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::max(threshold_, 0))));
-        const __m128i zero = _mm_setzero_si128();
-        const auto is_foreground = [&](const std::uint8_t* at) {
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-          return _mm_cmpeq_epi8(_mm_max_epu8(v, least), v);
-        };
-        const bool first_row = y == step_;
-        while (x + 16 <= end_x) {
-          const __m128i here = is_foreground(row + x);
-          const __m128i unmarked =
-              _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + x)), zero);
-          __m128i edge = _mm_cmpeq_epi8(zero, zero);
-          if (!first_row) edge = _mm_andnot_si128(_mm_and_si128(is_foreground(above + x), is_foreground(below + x)), edge);
-          auto todo = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(here, unmarked), edge)));
-          while (todo != 0) {
-            visit(x + __builtin_ctz(todo));
-            todo &= todo - 1;
-          }
-          x += 16;
-        }
+        // A walk only adds marks, so each candidate is checked again when its
+        // turn comes.
+        candidate_blocks blocks(row, above, below, marks, y == step_, threshold_);
+        for (unsigned todo = 0; (todo = blocks.next(x, end_x)) != 0; x += 16)
+          for (; todo != 0; todo &= todo - 1) visit(x + __builtin_ctz(todo));
       }
 #endif
       for (; x < end_x; x += step_) visit(x);
@@ -97,33 +127,42 @@ class contour_scan {
   }
 
  private:
-  bool inside(int x, int y) const {
-    return x >= step_ && x <= width_ - step_ - 1 && y >= step_ && y <= height_ - step_ - 1;
-  }
-  bool foreground(int x, int y) const {
-    return data_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] >=
-           threshold_;
-  }
-  std::uint8_t& mask_at(int x, int y) {
-    return mask_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-  }
+  // What a walk reads, copied out of the scan: a store into the mask could
+  // alias the scan's own fields, which would then be read again after every
+  // move.
+  struct walk_view {
+    const std::uint8_t* data;
+    std::uint8_t* mask;
+    int width;
+    int height;
+    int step;
+    int threshold;
+    bool eight;
 
-  // The next move from (x, y) after `previous`: outer contours sweep
-  // clockwise from two directions back, holes counter-clockwise from two
-  // directions on; -1 when no neighbour inside the limits is foreground.
-  int next_move(int x, int y, int previous, bool outer) const {
-    const bool eight = s_.neighbourhood == 1;
-    const int tries = eight ? 8 : 4;
-    const int turn = eight ? 1 : 2;
-    const int first = outer ? (previous + 6) % 8 : (previous + 2) % 8;
-    for (int k = 0; k < tries; ++k) {
-      const int d = outer ? (first + k * turn) % 8 : ((first - k * turn) % 8 + 8) % 8;
-      const int nx = x + move_x[d] * step_;
-      const int ny = y + move_y[d] * step_;
-      if (inside(nx, ny) && foreground(nx, ny)) return d;
+    bool inside(int x, int y) const {
+      return x >= step && x <= width - step - 1 && y >= step && y <= height - step - 1;
     }
-    return -1;
-  }
+    std::size_t at(int x, int y) const {
+      return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    }
+    bool foreground(int x, int y) const { return data[at(x, y)] >= threshold; }
+    // The next move from (x, y) after `previous`: outer contours sweep
+    // clockwise from two directions back, holes counter-clockwise from two
+    // directions on; -1 when no neighbour inside the limits is foreground.
+    int next_move(int x, int y, int previous, bool outer) const {
+      const int tries = eight ? 8 : 4;
+      const int turn = eight ? 1 : 2;
+      const int first = outer ? previous + 6 : previous + 2;
+      for (int k = 0; k < tries; ++k) {
+        const int d = (outer ? first + k * turn : first - k * turn) & 7;
+        const int nx = x + move_x[d] * step;
+        const int ny = y + move_y[d] * step;
+        if (inside(nx, ny) && foreground(nx, ny)) return d;
+      }
+      return -1;
+    }
+  };
+  walk_view view() const { return {data_, mask_, width_, height_, step_, threshold_, s_.neighbourhood == 1}; }
 
   // A walk that does not come back to its start ends after this many moves.
   std::size_t move_limit() const {
@@ -131,29 +170,34 @@ class contour_scan {
   }
 
   void trace_hole(int sx, int sy) {
+    const walk_view g = view();
     int x = sx;
     int y = sy;
     int previous = 2;
     int first = -1;
     const std::size_t limit = move_limit();
     for (std::size_t moves = 0; moves < limit; ++moves) {
-      const int d = next_move(x, y, previous, false);
+      const int d = g.next_move(x, y, previous, false);
       if (d < 0 || (moves > 0 && x == sx && y == sy && d == first)) break;
       if (moves == 0) first = d;
-      x += move_x[d] * step_;
-      y += move_y[d] * step_;
-      mask_at(x, y) = 1;
+      x += move_x[d] * g.step;
+      y += move_y[d] * g.step;
+      g.mask[g.at(x, y)] = 1;
       previous = d;
     }
   }
 
   void trace_outer(int sx, int sy, std::vector<blob>& blobs) {
+    const walk_view g = view();
+    const bool angles = s_.compute_angles;
     int x = sx;
     int y = sy;
     int previous = 2;
     double sum_x = 0.0;
     double sum_y = 0.0;
-    int min_x = width_, max_x = 0, min_y = height_, max_y = 0;
+    int min_x = g.width, max_x = 0, min_y = g.height, max_y = 0;
+    // The extreme points, each the first one met.
+    int left_y = 0, right_y = 0, top_x = 0, bottom_x = 0;
     blob b;
     points_.clear();
     angles_.clear();
@@ -161,45 +205,47 @@ class contour_scan {
     int first = -1;
     const std::size_t limit = move_limit();
     while (n < limit) {
-      const int d = next_move(x, y, previous, true);
+      const int d = g.next_move(x, y, previous, true);
       // Back at the start, the walk ends when it would set off the same way
       // again: a contour may pass its start twice, and stopping at the first
       // return would leave the rest of the region to a second blob.
       if (d < 0 || (n > 0 && x == sx && y == sy && d == first)) break;
       if (n == 0) first = d;
-      {
-        x += move_x[d] * step_;
-        y += move_y[d] * step_;
-        mask_at(x, y) = 1;
-        sum_x += x;
-        sum_y += y;
-        if (x < min_x) {
-          min_x = x;
-          b.leftmost = {static_cast<double>(x), static_cast<double>(y)};
-        }
-        if (x > max_x) {
-          max_x = x;
-          b.rightmost = {static_cast<double>(x), static_cast<double>(y)};
-        }
-        if (y < min_y) {
-          min_y = y;
-          b.topmost = {static_cast<double>(x), static_cast<double>(y)};
-        }
-        if (y > max_y) {
-          max_y = y;
-          b.bottommost = {static_cast<double>(x), static_cast<double>(y)};
-        }
-        if (s_.compute_angles) {
-          const int bin = direction_bin[previous][d];
-          b.angle_histogram[static_cast<std::size_t>(bin)] += 1.0;
-          points_.push_back({static_cast<double>(x), static_cast<double>(y)});
-          angles_.push_back(bin * radians_per_bin);
-        }
-        previous = d;
-        ++n;
+      x += move_x[d] * g.step;
+      y += move_y[d] * g.step;
+      g.mask[g.at(x, y)] = 1;
+      sum_x += x;
+      sum_y += y;
+      if (x < min_x) {
+        min_x = x;
+        left_y = y;
       }
+      if (x > max_x) {
+        max_x = x;
+        right_y = y;
+      }
+      if (y < min_y) {
+        min_y = y;
+        top_x = x;
+      }
+      if (y > max_y) {
+        max_y = y;
+        bottom_x = x;
+      }
+      if (angles) {
+        const int bin = direction_bin[previous][d];
+        b.angle_histogram[static_cast<std::size_t>(bin)] += 1.0;
+        points_.push_back({static_cast<double>(x), static_cast<double>(y)});
+        angles_.push_back(bin * radians_per_bin);
+      }
+      previous = d;
+      ++n;
     }
     if (n < 1 || min_y != sy) return;
+    b.leftmost = {static_cast<double>(min_x), static_cast<double>(left_y)};
+    b.rightmost = {static_cast<double>(max_x), static_cast<double>(right_y)};
+    b.topmost = {static_cast<double>(top_x), static_cast<double>(min_y)};
+    b.bottommost = {static_cast<double>(bottom_x), static_cast<double>(max_y)};
     const double moves = static_cast<double>(n);
     b.center = {sum_x / moves, sum_y / moves};
     const double span_x = max_x - min_x;

@@ -40,11 +40,25 @@ class program_fixture : public ::testing::Test {
   }
 
   process_result run(std::vector<std::string> arguments) const {
-    return run_process(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_, folder_.path());
+    return run_process(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_of_next_copy(),
+                       folder_.path());
   }
   std::unique_ptr<child_process> start(std::vector<std::string> arguments) const {
-    return std::make_unique<child_process>(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_,
-                                           folder_.path());
+    return std::make_unique<child_process>(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)),
+                                           environment_of_next_copy(), folder_.path());
+  }
+  // The environment with a frame count file of the copy's own: copies that
+  // run at once count their own frames (frame_count_file_of tells which).
+  // The first copy keeps frame_count_file(); none gets one once a case took
+  // the variable out.
+  std::vector<std::string> environment_of_next_copy() const {
+    std::vector<std::string> environment = environment_;
+    const int copy = ++copies_started_;
+    if (copy == 1) return environment;
+    for (std::string& entry : environment)
+      if (entry == "VARELO_TEST_FRAME_COUNT=" + frame_count_file())
+        entry = "VARELO_TEST_FRAME_COUNT=" + folder_.file("frames-" + std::to_string(copy) + ".txt");
+    return environment;
   }
   // The program's name first; the media helpers' ports last, ten free ones of
   // the copy's own (other copies of the program may run on this machine).
@@ -58,8 +72,8 @@ class program_fixture : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
-  // Where the program keeps the number of frames it has shown (see
-  // wait_for_input_taken; two copies started here at once share it).
+  // Where the first copy started here keeps the number of frames it has
+  // shown (see wait_for_input_taken); later copies keep theirs beside it.
   std::string frame_count_file() const { return folder_.file("frames.txt"); }
 
   temp_folder folder_;
@@ -68,6 +82,7 @@ class program_fixture : public ::testing::Test {
   std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
                                            "OXEL_INSTANCE_LOCK_DIR=" + folder_.path(),
                                            "VARELO_TEST_FRAME_COUNT=" + frame_count_file()};
+  mutable int copies_started_ = 0;
 };
 
 // Waits (bounded: 600 looks of at most 100 ms of output) until process

@@ -7020,6 +7020,10 @@ bool set_up_second_copy(const oxel::test::temp_folder& folder, const std::string
   return true;
 }
 
+// Two copies at once on a loaded machine may each draw only a frame every
+// few seconds: their waits for input taken are bounded more loosely.
+constexpr int two_copies_input_bound_ms = 30000;
+
 // Ctrl+C once more in the first copy's `window` (what it had selected is
 // still selected), then back to the second copy's.
 void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first, unsigned long window,
@@ -7029,20 +7033,23 @@ void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
   x.send_chord(window, {"Control_L"}, "c");
-  first.collect(500);
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(first, two_copies_input_bound_ms))
+      << "the first copy takes Ctrl+C again";
   x.focus(other_window);
   x.raise(other_window);
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
   first.collect(300);
 }
 
-// Starts the second copy with its own registry and lock folder.
+// Starts the second copy with its own registry, lock folder and frame
+// count file (both copies run at once, each counting its own frames).
 std::unique_ptr<oxel::test::child_process> start_second_copy(const oxel::test::temp_folder& folder,
                                                              const std::vector<std::string>& arguments) {
   return std::make_unique<oxel::test::child_process>(
       VARELO_EXECUTABLE, arguments,
       std::vector<std::string>{"OXEL_REGISTRY_FILE=" + folder.file("registry.txt"),
-                               "OXEL_INSTANCE_LOCK_DIR=" + folder.path()},
+                               "OXEL_INSTANCE_LOCK_DIR=" + folder.path(),
+                               "VARELO_TEST_FRAME_COUNT=" + folder.file("frames.txt")},
       folder.path());
 }
 
@@ -7083,13 +7090,16 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const int cy = at_rest[1] + 3;
   x.send_pointer(window, cx, cy, 1, 0);
   x.send_pointer(window, cx, cy, 1, 2);
-  process->collect(300);
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process, two_copies_input_bound_ms))
+      << "the first copy takes the click";
   x.send_chord(window, {"Control_L"}, "c");
-  process->collect(500);
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process, two_copies_input_bound_ms)) << "the first copy takes Ctrl+C";
 
   const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(other_window, 0u) << other->output();
+  ASSERT_NE(oxel::test::frame_count_file_of(*other), oxel::test::frame_count_file_of(*process))
+      << "each copy counts its own frames";
   x.focus(other_window);
   x.raise(other_window);
   // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
@@ -7111,10 +7121,12 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
     if (attempt > 0) copy_again(x, *process, window, other_window);
     x.send_pointer(other_window, name_x, cy, 1, 0);
     x.send_pointer(other_window, name_x, cy, 1, 2);
-    other->collect(300);
+    EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
+        << "the second copy takes the click on the row's name";
     x.send_pointer(other_window, cx, cy, 1, 0);
     x.send_pointer(other_window, cx, cy, 1, 2);
-    other->collect(300);
+    EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
+        << "the second copy takes the click on its timeline";
     x.send_chord(other_window, {"Control_L"}, "v");
     pasted = other_screen.look_for_steady(first, shown);
   }
@@ -7235,7 +7247,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   x.send_chord(window, {"Control_L", "Shift_L"}, "a");
   ASSERT_TRUE(wait_for_change(*process, before, 10)) << "every keyframe is drawn selected";
   x.send_chord(window, {"Control_L"}, "c");
-  process->collect(500);
+  EXPECT_TRUE(oxel::test::wait_for_input_taken(*process, two_copies_input_bound_ms)) << "the first copy takes Ctrl+C";
 
   const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -7287,7 +7299,8 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
     if (attempt > 0) {
       x.send_pointer(other_window, 1000, 23, 1, 0);
       x.send_pointer(other_window, 1000, 23, 1, 2);
-      other->collect(300);
+      EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
+          << "the second copy takes the click on the title bar";
     }
     before = screen_now();
     x.send_chord(other_window, {"Control_L", "Shift_L"}, "a");
@@ -10429,9 +10442,27 @@ std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::tes
   return found;
 }
 
+// What `capture` shows once two captures at least two shown frames apart
+// agree (at most 40 looks), the first of them `seen`: a page the program has
+// begun to draw is not taken for its finished look. A quarter second stands
+// for the frames of a program that counts none.
+template <typename Capture>
+std::vector<std::uint8_t> settled_capture(oxel::test::child_process& process, const Capture& capture,
+                                          std::vector<std::uint8_t> seen) {
+  const std::string counter_file = oxel::test::frame_count_file_of(process);
+  for (int look = 0; look < 40; ++look) {
+    if (counter_file.empty() || !oxel::test::wait_for_frames(process, counter_file, 2)) process.collect(250);
+    std::vector<std::uint8_t> again = capture();
+    if (again == seen) break;
+    seen = std::move(again);
+  }
+  return seen;
+}
+
 // A click at (px, py), the pointer then resting in the Timeline window's
 // empty lower part, repeated once when the area `capture` shows did not
-// change from `before` on a loaded machine: what the area shows at the end.
+// change from `before` on a loaded machine: what the area shows at the end,
+// once it has settled after the change.
 template <typename Capture>
 std::vector<std::uint8_t> click_until_changed(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                               unsigned long window, int px, int py, const Capture& capture,
@@ -10447,7 +10478,7 @@ std::vector<std::uint8_t> click_until_changed(oxel::test::x_window_client& x, ox
       seen = capture();
     }
   }
-  return seen;
+  return seen == before ? seen : settled_capture(process, capture, std::move(seen));
 }
 
 // The saved record of the clip named `name`: from its "<lc_v4>" to its name.
@@ -10617,8 +10648,8 @@ void write_fx_stack_page_project(const std::string& project) {
 }
 
 // The green "Stack" block clicked on the timeline until the Clip Editor's
-// FX Stack page, right of the preview, shows its clip (two tries); false,
-// with the failure added, when either does not show.
+// FX Stack page, right of the preview, shows its clip (two tries) and has
+// settled; false, with the failure added, when either does not show.
 bool show_stack_clip_page(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
   const std::array<int, 4> stack_at = show_timeline_block(x, process, window, {{51, 229, 51}, {102, 255, 102}});
   if (stack_at[0] < 0) {
@@ -12564,10 +12595,12 @@ void link_to_the_first_tracking_camera(oxel::sg::primitive& camera) {
   if (auto* linked = dynamic_cast<oxel::sg::virtual_camera*>(&camera)) linked->set_linked_camera_data_id(0);
 }
 
-// A run as short as the state allows: each code frame taken once, 100 ms
-// after it is shown.
+// A short run: each code frame taken once, 500 ms after it is shown. The
+// simulated camera's picture follows the output through its own threads and
+// the program's next frames; on two loaded cores, drawing two frames a
+// second, 100 ms took pictures of the frame before.
 void make_the_acquisition_quick(oxel::calibration::slac_preset& state) {
-  state.cam_delay = 100;
+  state.cam_delay = 500;
   state.frame_exposure = 1;
 }
 
@@ -13155,7 +13188,13 @@ void the_tracking_camera_gives_its_picture(const std::string& project) {
 // decoded at the scan's 240 x 135 with every fourth pixel taken, gives
 // 60 x 33 rays; those that see a decoded stripe and meet its light plane
 // make the points. The scan makes its model again each frame: it is
-// exported again (bounded) while it holds too few.
+// exported again (bounded) while it holds too few. The model exists only
+// once the scan has taken a picture of each of its patterns, which a
+// starved program (two frames a second) may not have done yet at the first
+// export: the program then warns that the model is not loaded, and the
+// Logs window the warning brings up covers the primitive list (and, left
+// up, every click of the steps after this one). The Logs window is put away
+// and the export tried again, bounded, until the scan has made its model.
 void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                    unsigned long window, const std::string& project, const std::string& tree_file) {
   const auto click = [&](int px, int py, int button = 1) {
@@ -13182,6 +13221,17 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
     return found;
   };
   const auto dialog_open = [&] { return file_dialog_name_pixels(x, true) > 600; };
+  // Alt+L puts a shown Logs window to the front, then hides it.
+  const auto logs_shown = [&] { return oxel::test::item_tree::read(tree_file).find_label("Clear Logs") != nullptr; };
+  const auto put_logs_away = [&] {
+    for (int press = 0; press < 3 && logs_shown(); ++press) {
+      x.send_chord(window, {"Alt_L"}, "l");
+      wait_for([&] { return !logs_shown(); });
+    }
+  };
+  const std::string not_made = "Export model: the model \"" +
+                               std::string(oxel::media::fx::rt_slac_fx::reconstruction_model) +
+                               "\" of Live Scan is not loaded";
   // The file dialog opens on the project's folder.
   const std::string file = project + "/scan.obj";
   std::string stage;
@@ -13190,7 +13240,11 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
   const auto export_model = [&] {
     std::error_code ignored;
     fs::remove(file, ignored);
-    for (int attempt = 0; attempt < 3 && !fs::exists(file); ++attempt) {
+    // Tries the scan's missing model took, and those any other miss took.
+    int too_early = 0;
+    for (int attempt = 0; attempt - too_early < 3 && too_early < 12 && !fs::exists(file); ++attempt) {
+      put_logs_away();
+      const std::size_t console_from = process.output().size();
       // The row is selected (the export takes the selection), and its menu
       // opens at the pointer. The first attempt goes by the menu's layout,
       // seen drawn on the screen; later ones by the shown items.
@@ -13236,8 +13290,14 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
       click(1125, 719);  // "Export"
       if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
-      wait_for([&] { return fs::exists(file); });
+      wait_for([&] { return fs::exists(file) || process.output().find(not_made, console_from) != std::string::npos; });
+      if (!fs::exists(file) && process.output().find(not_made, console_from) != std::string::npos) {
+        // The scan has not taken all its patterns yet: tried again.
+        stage += " early";
+        ++too_early;
+      }
     }
+    put_logs_away();
   };
   int points = 0;
   int finite = 0;
@@ -13738,7 +13798,7 @@ double axis_angle_degrees(const oxel::test::slac_synthetic::vector3& a, const ox
 // the cube, on which the camera is calibrated; with `referenced` the cube is
 // the reference object of the camera's view. The editor opens in the
 // Calibration task mode; the auto-calibration's state takes the Gaussian
-// grid, each frame once, 100 ms after it shows. Gives the projector's id.
+// grid, each frame once, 500 ms after it shows. Gives the projector's id.
 std::int32_t write_watched_projector_project(const std::string& project, bool referenced) {
   std::int32_t projector_id = -1;
   write_solid_colour_project(project, {0.2, 0.6, 0.4}, {}, std::nullopt, [&](oxel::sg::scene_graph& sg) {

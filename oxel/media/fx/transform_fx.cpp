@@ -245,6 +245,8 @@ unsigned transform_fx::used_transform_stages(float down_x, float down_y, bool wi
                         (with_alpha_source || alpha_from_intensity || show_alpha || alpha_invert ||
                          f(alpha_contrast) != 1.0f || f(alpha_gamma) != 1.0f || f(alpha_brightness) != 0.0f));
   use(stage::soft_edge, f(crop_soft_edge) > 0.0f);
+  // Only `apply` knows whether the texels land on pixels one for one.
+  use(stage::window_test, true);
   use(with_background ? stage::background : stage::premultiply, true);
   return stages;
 }
@@ -287,15 +289,47 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   last_stages_ = last_straight_ || last_neutral_blend_
                      ? 0u
                      : used_transform_stages(down_x, down_y, with_background, alpha_source != nullptr);
+
+  const float tw = f(source.get_width());
+  const float th = f(source.get_height());
+  const double W = w;
+  const double H = h;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  const double pivot_x = W * (static_cast<double>(centre_x) + offset_x);
+  const double pivot_y = H * (static_cast<double>(centre_y) + offset_y);
+  glTranslated(pivot_x, pivot_y, centre_z);
+  glRotated(rotate_x, 1.0, 0.0, 0.0);
+  glRotated(rotate_y, 0.0, 1.0, 0.0);
+  glRotated(rotate_z, 0.0, 0.0, 1.0);
+  glTranslated(-pivot_x, -pivot_y, -static_cast<double>(centre_z));
+  glScaled(W, H, 1.0);
+  const float x0 = centre_x - size_x / 2;
+  const float y0 = centre_y - size_y / 2;
+  const float x1 = x0 + size_x;
+  const float y1 = y0 + size_y;
+  const bool whole_texels =
+      source.get_target() == GL_TEXTURE_RECTANGLE && maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
+  // There every fragment's texel lies inside the picture: at the whole crop
+  // window a program need not test it.
+  const bool whole_window = unpanned && whole_texels && f(crop_left) == 0.0f && f(crop_right) == 1.0f &&
+                            f(crop_top) == 1.0f && f(crop_bottom) == 0.0f;
+  constexpr unsigned tested_anyway =
+      transform_stage::down_filter | transform_stage::soft_edge | transform_stage::resized_crop;
+  if (whole_window && (last_stages_ & tested_anyway) == 0) last_stages_ &= ~transform_stage::window_test;
   const blend_variant variant = blend_variant_of(blend_mode);
   gl::cg::fragment_program& program =
       last_straight_ ? straight_program
       : last_neutral_blend_
-          ? (last_over_target_ ? neutral_blend_over_target_program(variant, unpanned)
-                               : neutral_blend_program(variant, unpanned))
+          ? (last_over_target_ ? neutral_blend_over_target_program(variant, unpanned, whole_window)
+                               : neutral_blend_program(variant, unpanned, whole_window))
           : (last_over_target_ ? transform_over_target_program(variant, last_stages_)
                                : transform_program(variant, last_stages_));
-  if (!program.is_loaded()) return;
+  if (!program.is_loaded()) {
+    glPopMatrix();
+    return;
+  }
+  glClear(GL_DEPTH_BUFFER_BIT);
 
   if (curves_enabled) {
     if (curves_map.width != curve_map_width || curves_map.height != curve_map_height ||
@@ -307,12 +341,15 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
       for (int n = 0; n < curve_map_width; ++n)
         std::fill_n(curves_map.bytes.begin() + 4 * n, 4, static_cast<std::uint8_t>(n));
     }
-    curves_texture_.create(curve_map_width, curve_map_height, curves_map.bytes.data(), GL_RGBA, GL_RGBA8,
-                          GL_UNSIGNED_BYTE, false);
+    // Owners write the map before every draw, mostly the same bytes again.
+    if (!curves_texture_.is_valid() || uploaded_curves_ != curves_map.bytes) {
+      curves_texture_.create(curve_map_width, curve_map_height, curves_map.bytes.data(), GL_RGBA, GL_RGBA8,
+                            GL_UNSIGNED_BYTE, false);
+      uploaded_curves_ = curves_map.bytes;
+      ++curve_table_uploads_;
+    }
   }
 
-  const float tw = f(source.get_width());
-  const float th = f(source.get_height());
   program.bind();
   program.set_texture_parameter(u_texture, source.get_id());
   program.set_texture_parameter(u_alpha_texture, alpha.get_id());
@@ -340,30 +377,12 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   program.set_texture_parameter(u_curves_color_map, curves_enabled ? curves_texture_.get_id() : source.get_id());
   program.set_parameter_2f(u_curves_color_map_options, curves_enabled ? 1.0f : 0.0f, 4.0f);
 
-  const double W = w;
-  const double H = h;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glClear(GL_DEPTH_BUFFER_BIT);
-  const double pivot_x = W * (static_cast<double>(centre_x) + offset_x);
-  const double pivot_y = H * (static_cast<double>(centre_y) + offset_y);
-  glTranslated(pivot_x, pivot_y, centre_z);
-  glRotated(rotate_x, 1.0, 0.0, 0.0);
-  glRotated(rotate_y, 0.0, 1.0, 0.0);
-  glRotated(rotate_z, 0.0, 0.0, 1.0);
-  glTranslated(-pivot_x, -pivot_y, -static_cast<double>(centre_z));
-  glScaled(W, H, 1.0);
-  const float x0 = centre_x - size_x / 2;
-  const float y0 = centre_y - size_y / 2;
-  const float x1 = x0 + size_x;
-  const float y1 = y0 + size_y;
   // A draw of whole texels onto whole pixels samples them nearest; the
   // transform program reads them at the pixel centres only without a pan,
   // a resizing crop or the down-filter.
   const bool at_centres = last_straight_ || last_neutral_blend_ ||
                           (unpanned && (last_stages_ & transform_stage::down_filter) == 0);
-  const bool nearest = at_centres && source.get_target() == GL_TEXTURE_RECTANGLE &&
-                       maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
+  const bool nearest = at_centres && whole_texels;
   std::array<GLint, 2> filters{};
   if (nearest) filters = source.set_filters({GL_NEAREST, GL_NEAREST});
   // The programs read the background at pixel centres, which are its texel

@@ -88,6 +88,9 @@ class transform_fx : public light_fx {
   // The stages of the transform program the last `apply` drew with (0 for
   // the straight and neutral blend programs).
   unsigned last_apply_stages() const { return last_stages_; }
+  // How many times `apply` has sent the curve table to the GL: once per
+  // change of the table (or of the GL texture that holds it).
+  unsigned curve_table_uploads() const { return curve_table_uploads_; }
 
   // The settings the parameters feed.
   double brightness = 0.0;
@@ -138,9 +141,11 @@ class transform_fx : public light_fx {
   bool last_neutral_blend_ = false;
   bool last_over_target_ = false;
   unsigned last_stages_ = 0;
-  // The curves map as uploaded for the program, refreshed on every apply
-  // while curves are enabled.
+  // The curves map as uploaded for the program, and the bytes it holds: an
+  // apply while curves are enabled sends the map again only when it differs.
   gl::texture_rectangle curves_texture_;
+  std::vector<std::uint8_t> uploaded_curves_;
+  unsigned curve_table_uploads_ = 0;
 };
 
 }  // namespace oxel::media::fx

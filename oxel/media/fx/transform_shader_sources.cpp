@@ -108,6 +108,26 @@ vec3 rgb_2_hsl(vec3 rgb) {
   return vec3(h * 360.0, s, l);
 }
 
+// The HSL round trip with the hue kept: a colour's offsets from its lightness
+// over its chroma are its hue's own shape, so the new saturation and
+// lightness scale them directly, without finding the hue (which costs the
+// most of the trip). Both clamp to [0, 1] as the trip does.
+vec3 scale_saturation_lightness(vec3 rgb, float saturation, float lightness) {
+  float u = -min(rgb.r, min(rgb.g, rgb.b));
+  float v = max(rgb.r, max(rgb.g, rgb.b));
+  float l = (v - u) * 0.5;
+  float c = v + u;
+  float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
+  s = saturate(s * saturation);
+#ifdef SKIP_LIGHTNESS
+  float new_l = saturate(l);
+#else
+  float new_l = saturate(l * (1.0 + lightness));
+#endif
+  float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
+  return c != 0.0 ? (rgb - l) * (new_c / c) + new_l : vec3(new_l);
+}
+
 vec3 curve_lookup(sampler2DRect map, vec3 c, int channel_set) {
   vec3 k = clamp(c * 255.0 + 0.5, 0.0, 255.0);
   if (channel_set == 0)
@@ -124,28 +144,40 @@ vec3 tint(vec3 color, float hue, float factor) {
 }
 
 // A program made for fewer stages defines SKIP_<stage> for each one its
-// settings leave doing nothing (see transform_stage); the others keep their
-// own test of the settings, so either program gives the same picture.
+// settings leave doing nothing (see transform_stage), and STAGED: it draws
+// only for settings that use each stage it has, as the same tests of them
+// find, so it runs those stages without testing again (on the software
+// renderer a test of a uniform costs about as much as a short stage).
+#ifdef STAGED
+#define STAGE_USED(test) true
+#else
+#define STAGE_USED(test) (test)
+#endif
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
 #ifndef SKIP_HSL
-  if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
-    vec3 c = rgb_2_hsl(color);
-#ifndef SKIP_HUE_TURN
-    // The hue lies in [0, 360) already: without a turn it stays as it is.
-    c.x = fmod(c.x + hsl.x, 360.0);
-#endif
-    c.y *= hsl.y;
+  if (STAGE_USED(hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01)) {
+#ifdef SKIP_HUE_TURN
+    color = scale_saturation_lightness(color, hsl.y, hsl.z);
+#else
+    if (hsl.x == 0.0) {
+      color = scale_saturation_lightness(color, hsl.y, hsl.z);
+    } else {
+      vec3 c = rgb_2_hsl(color);
+      c.x = fmod(c.x + hsl.x, 360.0);
+      c.y *= hsl.y;
 #ifndef SKIP_LIGHTNESS
-    c.z *= 1.0 + hsl.z;
+      c.z *= 1.0 + hsl.z;
 #endif
-    c.yz = saturate(c.yz);
-    color = hsl_2_rgb(c);
+      c.yz = saturate(c.yz);
+      color = hsl_2_rgb(c);
+    }
+#endif
   }
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST
-  if (abs(bc.x) > 0.001 || abs(bc.y) > 0.001) {
+  if (STAGE_USED(abs(bc.x) > 0.001 || abs(bc.y) > 0.001)) {
     color += bc.x;
     color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
   }
@@ -154,7 +186,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
   color *= gain;
 #endif
 #ifndef SKIP_CURVES
-  if (curves_color_map_options.x > 0.5) {
+  if (STAGE_USED(curves_color_map_options.x > 0.5)) {
     color = curve_lookup(curves_color_map, saturate(color), 0);
     if (curves_color_map_options.y > 3.0) color = curve_lookup(curves_color_map, color, 1);
   }
@@ -167,22 +199,22 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
   float gray = dot(color, vec3(0.3, 0.59, 0.11));
 #ifndef SKIP_SHADOWS
-  if (abs(shadows.y) > 0.001)
+  if (STAGE_USED(abs(shadows.y) > 0.001))
     color = tint(color, shadows.x, (cos(1.5708 * gray + 1.5708) + 1.0) * shadows.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_MIDTONES
-  if (abs(midtones.y) > 0.001)
+  if (STAGE_USED(abs(midtones.y) > 0.001))
     color = tint(color, midtones.x, ((cos(-3.14159 + 6.2832 * gray) + 1.0) / 2.0) * midtones.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_HIGHLIGHTS
-  if (abs(highlights.y) > 0.001)
+  if (STAGE_USED(abs(highlights.y) > 0.001))
     color = tint(color, highlights.x, (cos(1.5708 * gray + 3.14159) + 1.0) * highlights.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_INPUT_LEVELS
-  if (input_levels.x > 0.0 || input_levels.y < 1.0)
+  if (STAGE_USED(input_levels.x > 0.0 || input_levels.y < 1.0))
     color = unguarded_divide(color - input_levels.x, vec3(input_levels.y - input_levels.x));
 #endif
 #ifndef SKIP_GAMMA
@@ -193,7 +225,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
   color = saturate(color);
 #ifndef SKIP_OUTPUT_LEVELS
-  if (output_levels.x > 0.0 || output_levels.y < 1.0)
+  if (STAGE_USED(output_levels.x > 0.0 || output_levels.y < 1.0))
     color = color * (output_levels.y - output_levels.x) + output_levels.x;
 #endif
   return color;
@@ -372,12 +404,17 @@ void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 te
   vec2 pan = crop_params_2.xy;
   vec2 t = IN.tex_coord_0 + pan * size;
   vec2 n = t / size;
+#ifdef SKIP_WINDOW_TEST
+  texel = filtered_fetch(texture, t, factor);
+  edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
+#else
   texel = vec4(0.0);
   edge = vec2(0.0);
   if (x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max) {
     texel = filtered_fetch(texture, t, factor);
     edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
   }
+#endif
 }
 
 // Over the target (OVER_TARGET, with the background stage only) the
@@ -469,7 +506,12 @@ vec4 neutral_texel(vertex_to_fragment IN) {
   // transform entry finds them; one fetch for both ways.
   vec2 t;
   bool inside;
-#ifdef UNPANNED
+#if defined(WHOLE_WINDOW)
+  // The window is the whole picture and every fragment's coordinate lies
+  // inside it (texels land on pixels one for one): nothing to test.
+  t = IN.tex_coord_0;
+  inside = true;
+#elif defined(UNPANNED)
   // No pan and no resizing crop: the same texel at the interpolated
   // coordinate itself, which the renderer reads faster.
   t = IN.tex_coord_0;
@@ -644,6 +686,7 @@ std::string transform_stage_defines(unsigned stages) {
       {transform_stage::premultiply, "PREMULTIPLY"},
       {transform_stage::hue_turn, "HUE_TURN"},
       {transform_stage::lightness, "LIGHTNESS"},
+      {transform_stage::window_test, "WINDOW_TEST"},
   };
   std::string defines;
   for (const auto& [stage, name] : names)
@@ -670,7 +713,7 @@ gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stag
   if (stages == transform_stage::all) return transform_program(variant);
   gl::cg::fragment_program& program = staged_transform_programs()[static_cast<std::size_t>(variant)][stages];
   if (!program.is_loaded())
-    program.load(transform_stage_defines(stages) + color_correction_shader_library +
+    program.load("#define STAGED\n" + transform_stage_defines(stages) + color_correction_shader_library +
                      transform_shader_header + blend_source(variant) + transform_shader_source,
                  "transform_fp");
   return program;
@@ -687,7 +730,7 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
   gl::cg::fragment_program& program =
       staged_transform_programs()[static_cast<std::size_t>(variant)][stages | over_target];
   if (!program.is_loaded() && can_blend_over_target())
-    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define OVER_TARGET\n" +
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define OVER_TARGET\n#define STAGED\n" +
                      transform_stage_defines(stages) + color_correction_shader_library + transform_shader_header +
                      blend_source(variant) + transform_shader_source,
                  "transform_over_target_fp");
@@ -695,8 +738,15 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
 }
 
 namespace {
-// Per variant, placed by pan and crop [0] and unpanned [1].
-using neutral_program_set = std::array<std::array<gl::cg::fragment_program, 2>, blend_variant_count>;
+// Per variant, placed by pan and crop [0], unpanned [1] and over the whole
+// window [2].
+using neutral_program_set = std::array<std::array<gl::cg::fragment_program, 3>, blend_variant_count>;
+
+// The placement's index in a neutral_program_set and its preprocessor line.
+std::size_t placement_index(bool unpanned, bool whole_window) { return whole_window ? 2 : unpanned ? 1 : 0; }
+const char* placement_define(bool unpanned, bool whole_window) {
+  return whole_window ? "#define WHOLE_WINDOW\n" : unpanned ? "#define UNPANNED\n" : "";
+}
 neutral_program_set& neutral_blend_programs() {
   static neutral_program_set programs;
   return programs;
@@ -707,11 +757,12 @@ neutral_program_set& neutral_blend_over_target_programs() {
 }
 }  // namespace
 
-gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned) {
-  gl::cg::fragment_program& program = neutral_blend_programs()[static_cast<std::size_t>(variant)][unpanned ? 1 : 0];
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned, bool whole_window) {
+  gl::cg::fragment_program& program =
+      neutral_blend_programs()[static_cast<std::size_t>(variant)][placement_index(unpanned, whole_window)];
   if (!program.is_loaded())
     program.load(color_correction_shader_library + transform_shader_header + blend_source(variant) +
-                     (unpanned ? "#define UNPANNED\n" : "") + neutral_blend_shader_source,
+                     placement_define(unpanned, whole_window) + neutral_blend_shader_source,
                  "neutral_blend_fp");
   return program;
 }
@@ -721,12 +772,13 @@ bool can_blend_over_target() {
   return supported;
 }
 
-gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned) {
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned,
+                                                             bool whole_window) {
   gl::cg::fragment_program& program =
-      neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)][unpanned ? 1 : 0];
+      neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)][placement_index(unpanned, whole_window)];
   if (!program.is_loaded() && can_blend_over_target())
     program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n" + color_correction_shader_library +
-                     transform_shader_header + blend_source(variant) + (unpanned ? "#define UNPANNED\n" : "") +
+                     transform_shader_header + blend_source(variant) + placement_define(unpanned, whole_window) +
                      neutral_blend_shader_source,
                  "neutral_blend_over_target_fp");
   return program;

@@ -99,14 +99,20 @@ inline constexpr unsigned premultiply = 1u << 17;
 // 0 (without them the hue and the lightness stay exactly as they are).
 inline constexpr unsigned hue_turn = 1u << 18;
 inline constexpr unsigned lightness = 1u << 19;
-inline constexpr unsigned all = (1u << 20) - 1;
+// The plain crop's test of the crop window, which a draw leaves out where
+// every fragment's texel lies inside it: the whole window, no pan, no soft
+// edge and no down-filter, the texels landing on pixels one for one.
+inline constexpr unsigned window_test = 1u << 20;
+inline constexpr unsigned all = (1u << 21) - 1;
 }  // namespace transform_stage
 
 // The preprocessor lines that compile the stages missing from `stages` out
 // of the transform entry and its colour correction.
 std::string transform_stage_defines(unsigned stages);
 // The variant's transform program with only `stages` (at least one way of
-// cropping and one of treating the colour); all of them give the variant's
+// cropping and one of treating the colour), for settings whose used stages
+// (transform_fx::used_transform_stages) are `stages`: it runs the colour
+// stages it has without testing the settings again, and gives the variant's
 // program above, to the bit. Compiled on the current GL context on its first
 // use.
 gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stages);
@@ -118,15 +124,20 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
 // program needs them) over a background: the same picture as the transform
 // program there, at a fraction of its cost; `unpanned` (no pan, the resizing
 // crop off: uniforms 5 x, y exactly 0 and z at most 0.5) reads the texel at
-// the interpolated coordinate itself. Compiled on the current GL context on
+// the interpolated coordinate itself; `whole_window` (unpanned besides, the
+// crop window uniform 4 exactly 0, 1, 1, 0, and every fragment's interpolated
+// coordinate inside the picture, as where its texels land on pixels one for
+// one) leaves out the window's test. Compiled on the current GL context on
 // its first use.
-gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned = false);
+gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpanned = false,
+                                                bool whole_window = false);
 // Whether the GL reads a target's own pixels in a program (framebuffer fetch).
 bool can_blend_over_target();
 // The same, blending over the bound target's own pixels in place of a
 // background copy; compiled on first use where the GL can read them (not
 // loaded elsewhere).
-gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned = false);
+gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant variant, bool unpanned = false,
+                                                             bool whole_window = false);
 
 // Compiles the 17 layer programs on the current GL context, once: nothing
 // when the normal transform program is loaded already.

@@ -12,6 +12,8 @@ namespace oxel::vision {
 // on: the rigid [R | t] (world to device) carrying every point onto its ray.
 // The world points are written as weighted sums of four control points whose
 // device-frame positions are sought in the null space of a 12 x 12 system.
+// Flat point sets need only three control points (a 9 x 9 system): the
+// fourth is left on the centroid.
 // Every matrix stays on the stack; one object serves one call.
 class epnp {
  public:
@@ -28,7 +30,8 @@ class epnp {
 
   // False, with both outputs untouched, for fewer than 4 correspondences.
   // `error` is the mean distance between the unit observed and predicted
-  // directions. Four correspondences take the best of 25 random starts.
+  // directions. Four correspondences that are not flat take the best of 25
+  // random starts.
   bool compute_pose(const std::vector<correspondence>& correspondences, pose_matrix& pose, double& error);
   // The same with the restarts' draws taken from `draw`.
   bool compute_pose(const std::vector<correspondence>& correspondences, pose_matrix& pose, double& error,
@@ -62,10 +65,17 @@ class epnp {
   using distance_matrix = math::matrix<6, 10, double>;
   using distance_vector = math::vector<6, double>;
 
-  void select_control_points(const std::vector<correspondence>& correspondences);
+  // True when the points are flat: their spread across the plane of the
+  // two main directions is negligible beside their spread along it.
+  bool select_control_points(const std::vector<correspondence>& correspondences);
   void compute_barycentric_weights();
   null_space solve_null_space(const std::vector<correspondence>& correspondences) const;
   void build_distance_system(const null_space& k, distance_matrix& l, distance_vector& rho) const;
+  // The pose of flat points from the centroid and the two in-plane control
+  // points; the fourth control point stays on the centroid.
+  void compute_flat_pose(const std::vector<correspondence>& correspondences, pose_matrix& pose, double& error);
+  void compute_flat_barycentric_weights();
+  null_space solve_flat_null_space(const std::vector<correspondence>& correspondences) const;
   void pose_from_betas(const vec4& betas, const null_space& k, const std::vector<correspondence>& correspondences,
                        pose_matrix& pose, double& error);
 };

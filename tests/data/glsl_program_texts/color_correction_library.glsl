@@ -43,6 +43,26 @@ vec3 rgb_2_hsl(vec3 rgb) {
   return vec3(h * 360.0, s, l);
 }
 
+// The HSL round trip with the hue kept: a colour's offsets from its lightness
+// over its chroma are its hue's own shape, so the new saturation and
+// lightness scale them directly, without finding the hue (which costs the
+// most of the trip). Both clamp to [0, 1] as the trip does.
+vec3 scale_saturation_lightness(vec3 rgb, float saturation, float lightness) {
+  float u = -min(rgb.r, min(rgb.g, rgb.b));
+  float v = max(rgb.r, max(rgb.g, rgb.b));
+  float l = (v - u) * 0.5;
+  float c = v + u;
+  float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
+  s = saturate(s * saturation);
+#ifdef SKIP_LIGHTNESS
+  float new_l = saturate(l);
+#else
+  float new_l = saturate(l * (1.0 + lightness));
+#endif
+  float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
+  return c != 0.0 ? (rgb - l) * (new_c / c) + new_l : vec3(new_l);
+}
+
 vec3 curve_lookup(sampler2DRect map, vec3 c, int channel_set) {
   vec3 k = clamp(c * 255.0 + 0.5, 0.0, 255.0);
   if (channel_set == 0)
@@ -59,28 +79,40 @@ vec3 tint(vec3 color, float hue, float factor) {
 }
 
 // A program made for fewer stages defines SKIP_<stage> for each one its
-// settings leave doing nothing (see transform_stage); the others keep their
-// own test of the settings, so either program gives the same picture.
+// settings leave doing nothing (see transform_stage), and STAGED: it draws
+// only for settings that use each stage it has, as the same tests of them
+// find, so it runs those stages without testing again (on the software
+// renderer a test of a uniform costs about as much as a short stage).
+#ifdef STAGED
+#define STAGE_USED(test) true
+#else
+#define STAGE_USED(test) (test)
+#endif
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
 #ifndef SKIP_HSL
-  if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
-    vec3 c = rgb_2_hsl(color);
-#ifndef SKIP_HUE_TURN
-    // The hue lies in [0, 360) already: without a turn it stays as it is.
-    c.x = fmod(c.x + hsl.x, 360.0);
-#endif
-    c.y *= hsl.y;
+  if (STAGE_USED(hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01)) {
+#ifdef SKIP_HUE_TURN
+    color = scale_saturation_lightness(color, hsl.y, hsl.z);
+#else
+    if (hsl.x == 0.0) {
+      color = scale_saturation_lightness(color, hsl.y, hsl.z);
+    } else {
+      vec3 c = rgb_2_hsl(color);
+      c.x = fmod(c.x + hsl.x, 360.0);
+      c.y *= hsl.y;
 #ifndef SKIP_LIGHTNESS
-    c.z *= 1.0 + hsl.z;
+      c.z *= 1.0 + hsl.z;
 #endif
-    c.yz = saturate(c.yz);
-    color = hsl_2_rgb(c);
+      c.yz = saturate(c.yz);
+      color = hsl_2_rgb(c);
+    }
+#endif
   }
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST
-  if (abs(bc.x) > 0.001 || abs(bc.y) > 0.001) {
+  if (STAGE_USED(abs(bc.x) > 0.001 || abs(bc.y) > 0.001)) {
     color += bc.x;
     color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
   }
@@ -89,7 +121,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
   color *= gain;
 #endif
 #ifndef SKIP_CURVES
-  if (curves_color_map_options.x > 0.5) {
+  if (STAGE_USED(curves_color_map_options.x > 0.5)) {
     color = curve_lookup(curves_color_map, saturate(color), 0);
     if (curves_color_map_options.y > 3.0) color = curve_lookup(curves_color_map, color, 1);
   }
@@ -102,22 +134,22 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
   float gray = dot(color, vec3(0.3, 0.59, 0.11));
 #ifndef SKIP_SHADOWS
-  if (abs(shadows.y) > 0.001)
+  if (STAGE_USED(abs(shadows.y) > 0.001))
     color = tint(color, shadows.x, (cos(1.5708 * gray + 1.5708) + 1.0) * shadows.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_MIDTONES
-  if (abs(midtones.y) > 0.001)
+  if (STAGE_USED(abs(midtones.y) > 0.001))
     color = tint(color, midtones.x, ((cos(-3.14159 + 6.2832 * gray) + 1.0) / 2.0) * midtones.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_HIGHLIGHTS
-  if (abs(highlights.y) > 0.001)
+  if (STAGE_USED(abs(highlights.y) > 0.001))
     color = tint(color, highlights.x, (cos(1.5708 * gray + 3.14159) + 1.0) * highlights.y);
   color = saturate(color);
 #endif
 #ifndef SKIP_INPUT_LEVELS
-  if (input_levels.x > 0.0 || input_levels.y < 1.0)
+  if (STAGE_USED(input_levels.x > 0.0 || input_levels.y < 1.0))
     color = unguarded_divide(color - input_levels.x, vec3(input_levels.y - input_levels.x));
 #endif
 #ifndef SKIP_GAMMA
@@ -128,7 +160,7 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
   color = saturate(color);
 #ifndef SKIP_OUTPUT_LEVELS
-  if (output_levels.x > 0.0 || output_levels.y < 1.0)
+  if (STAGE_USED(output_levels.x > 0.0 || output_levels.y < 1.0))
     color = color * (output_levels.y - output_levels.x) + output_levels.x;
 #endif
   return color;

@@ -33,7 +33,12 @@ vec4 neutral_texel(vertex_to_fragment IN) {
   // transform entry finds them; one fetch for both ways.
   vec2 t;
   bool inside;
-#ifdef UNPANNED
+#if defined(WHOLE_WINDOW)
+  // The window is the whole picture and every fragment's coordinate lies
+  // inside it (texels land on pixels one for one): nothing to test.
+  t = IN.tex_coord_0;
+  inside = true;
+#elif defined(UNPANNED)
   // No pan and no resizing crop: the same texel at the interpolated
   // coordinate itself, which the renderer reads faster.
   t = IN.tex_coord_0;

@@ -66,12 +66,17 @@ void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 te
   vec2 pan = crop_params_2.xy;
   vec2 t = IN.tex_coord_0 + pan * size;
   vec2 n = t / size;
+#ifdef SKIP_WINDOW_TEST
+  texel = filtered_fetch(texture, t, factor);
+  edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
+#else
   texel = vec4(0.0);
   edge = vec2(0.0);
   if (x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max) {
     texel = filtered_fetch(texture, t, factor);
     edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
   }
+#endif
 }
 
 // Over the target (OVER_TARGET, with the background stage only) the

@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/graph_manager.h"
@@ -284,6 +286,119 @@ TEST_F(keyframes, the_update_on_a_keyframe_gives_its_value_after_any_edit) {
       EXPECT_EQ(c.values.position_x, expected);
     }
   }
+}
+
+// Parameter 0 animated in straight pieces: 0.5 at the start, 1 at frame 10
+// and `at_20` at frame 20; a list for parameter 15 (speed) with one keyframe
+// of 7 at frame 10 but no entry, so unused.
+void animate(layer_container& c, double at_20) {
+  c.start = timing::time(0.0);
+  c.set_keyframes_enabled(0, true);
+  c.set_default_value(0, 0.5);
+  c.find_default_keyframe(0)->interpolation_type = 0;
+  for (const auto& [frames, value] : {std::pair{10.0, 1.0}, std::pair{20.0, at_20}}) {
+    container_keyframe* k = c.add_keyframe_at(timing::time(frames * 40000.0), 0);
+    k->d_value = value;
+    k->interpolation_type = 0;
+  }
+  auto unused = std::make_unique<container_keyframe>();
+  unused->parameter_name = 15;
+  unused->time = timing::time(10 * 40000.0);
+  unused->d_value = 7.0;
+  c.keyframe_lists[15].push_back(std::move(unused));
+}
+
+// The update keeps an index of the parameters and their lists between frames:
+// every way of adding or removing an entry or a list, and an entry's id
+// edited in place, shows in the next update. `other` lives on through it, so
+// entries and lists moved there keep their addresses.
+TEST_F(keyframes, the_update_follows_every_change_of_the_parameters_and_their_lists) {
+  using edit = std::function<void(layer_container& c, layer_container& other)>;
+  const auto speed_entry = [] { return parameter_entry::without_row(15, 0.25); };
+  const struct {
+    const char* name;
+    edit change;
+    double position_x;
+    double speed;
+  } edits[] = {
+      {"nothing", [](layer_container&, layer_container&) {}, 1.5, 1.0},
+      {"an entry added by []", [&](layer_container& c, layer_container&) { c.default_keyframes[15] = speed_entry(); },
+       1.5, 0.25},
+      {"an entry added by emplace",
+       [&](layer_container& c, layer_container&) { c.default_keyframes.emplace(15, speed_entry()); }, 1.5, 0.25},
+      {"an entry added by try_emplace",
+       [&](layer_container& c, layer_container&) { c.default_keyframes.try_emplace(15, speed_entry()); }, 1.5, 0.25},
+      {"the entry erased and made again",
+       [](layer_container& c, layer_container&) {
+         c.default_keyframes.erase(0);
+         c.default_keyframes[0] = parameter_entry::without_row(0, 0.75);
+       },
+       0.75, 1.0},
+      {"the entry erased through its place",
+       [](layer_container& c, layer_container&) { c.default_keyframes.erase(c.default_keyframes.find(0)); }, 1.2,
+       1.0},
+      {"every entry cleared", [](layer_container& c, layer_container&) { c.default_keyframes.clear(); }, 1.2, 1.0},
+      {"the entries moved away and one made again",
+       [](layer_container& c, layer_container& other) {
+         other.default_keyframes = std::move(c.default_keyframes);
+         c.default_keyframes[0] = parameter_entry::without_row(0, 0.75);
+       },
+       0.75, 1.0},
+      {"the list erased", [](layer_container& c, layer_container&) { c.keyframe_lists.erase(0); }, 0.5, 1.0},
+      {"the list erased through its place",
+       [](layer_container& c, layer_container&) { c.keyframe_lists.erase(c.keyframe_lists.find(0)); }, 0.5, 1.0},
+      {"every list cleared", [](layer_container& c, layer_container&) { c.keyframe_lists.clear(); }, 0.5, 1.0},
+      {"the lists moved away by assignment",
+       [](layer_container& c, layer_container& other) { other.keyframe_lists = std::move(c.keyframe_lists); }, 0.5,
+       1.0},
+      {"the lists moved away by construction",
+       [](layer_container& c, layer_container& other) {
+         other.keyframe_lists = decltype(c.keyframe_lists)(std::move(c.keyframe_lists));
+       },
+       0.5, 1.0},
+      {"the lists of another clip moved in",
+       [](layer_container& c, layer_container& other) {
+         animate(other, 4.0);
+         c.keyframe_lists = std::move(other.keyframe_lists);
+       },
+       2.5, 1.0},
+      {"the clip assigned from another",
+       [](layer_container& c, layer_container& other) {
+         animate(other, 4.0);
+         c = other;
+       },
+       2.5, 1.0},
+      {"the entry's id edited",
+       [](layer_container& c, layer_container&) { c.default_keyframes.at(0).default_keyframe.parameter_name = 15; },
+       1.2, 7.0},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    layer_container other;
+    layer_container c;
+    animate(c, 2.0);
+    c.apply_keyframed_values(at_frames(12));
+    ASSERT_DOUBLE_EQ(c.values.position_x, 1.2);
+    e.change(c, other);
+    c.apply_keyframed_values(at_frames(15));
+    EXPECT_DOUBLE_EQ(c.values.position_x, e.position_x);
+    EXPECT_DOUBLE_EQ(c.values.speed, e.speed);
+  }
+}
+
+// A copy's update reads the copy's own keyframes, not those of the clip it
+// was made from, whose index was already made.
+TEST_F(keyframes, a_copy_updates_from_its_own_keyframes) {
+  auto original = std::make_unique<layer_container>();
+  animate(*original, 2.0);
+  original->apply_keyframed_values(at_frames(12));
+  layer_container copy(*original);
+  copy.keyframe_lists.at(0).at(1)->d_value = 4.0;
+  copy.apply_keyframed_values(at_frames(15));
+  EXPECT_DOUBLE_EQ(copy.values.position_x, 2.5);
+  original.reset();
+  copy.apply_keyframed_values(at_frames(12));
+  EXPECT_DOUBLE_EQ(copy.values.position_x, 1.6);
 }
 
 TEST_F(keyframes, set_keyframe_writes_the_record_into_the_keyframe_at_its_time) {

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -161,34 +162,56 @@ TEST_P(socket_peer_close, is_reported_and_marks_the_socket_broken) {
 INSTANTIATE_TEST_SUITE_P(modes, socket_peer_close, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
 
 // A peer that closes with bytes of ours unread resets the connection: that is
-// the end of the link too, said as a warning, and the socket starts afresh.
-class socket_peer_reset : public ::testing::TestWithParam<int> {};
+// the end of the link too, said as a warning, and the socket starts afresh,
+// whether a read or the link check meets the reset first.
+struct peer_reset_case {
+  const char* name;
+  int mode;
+  bool link_check;  // the link check meets the reset, else a read
+  friend void PrintTo(const peer_reset_case& row, std::ostream* out) { *out << row.name; }
+};
+
+class socket_peer_reset : public ::testing::TestWithParam<peer_reset_case> {};
 
 TEST_P(socket_peer_reset, is_a_warning_and_resets_the_socket) {
+  const peer_reset_case& row = GetParam();
   adopted_link link = adopt_loopback_connection();
-  link.near->set_socket_mode(GetParam());
+  link.near->set_socket_mode(row.mode);
   ASSERT_TRUE(link.near->send_bytes("unread by the peer") > 0);
   char byte = 0;
   ASSERT_TRUE(test::wait_until([&] { return ::recv(link.far.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; }));
   test::log_capture log;
   link.far.reset();
-  std::string text = "kept";
-  int result = 0;
-  ASSERT_TRUE(test::wait_until([&] {
-    result = link.near->receive_bytes(text);
-    return link.near->is_broken();
-  }));
-  EXPECT_LT(result, 0);
-  EXPECT_EQ(text, "kept");
-  EXPECT_EQ(log.count(WARNING, "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending\nError : "
-                               "OXEL_SOCKET_ERROR_CONNRESET"),
-            1);
+  if (row.link_check) {
+    ASSERT_TRUE(test::wait_until([&] { return !link.near->is_valid(); }));
+    EXPECT_EQ(log.count(WARNING, "SOCKET::is_valid() : no connection to : 127.0.0.1\nError : "
+                                 "OXEL_SOCKET_ERROR_CONNRESET"),
+              1);
+  } else {
+    std::string text = "kept";
+    int result = 0;
+    ASSERT_TRUE(test::wait_until([&] {
+      result = link.near->receive_bytes(text);
+      return link.near->is_broken();
+    }));
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(log.count(WARNING, "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending\nError : "
+                                 "OXEL_SOCKET_ERROR_CONNRESET"),
+              1);
+  }
   EXPECT_EQ(log.count(ERROR), 0);
   EXPECT_FALSE(link.near->is_connected());
   EXPECT_GE(link.near->get_handle(), 0) << "the socket is made afresh for the next connection";
 }
 
-INSTANTIATE_TEST_SUITE_P(modes, socket_peer_reset, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
+INSTANTIATE_TEST_SUITE_P(modes, socket_peer_reset,
+                         ::testing::Values(peer_reset_case{"blocking", 0, false},
+                                           peer_reset_case{"non_blocking", SOCKET::non_blocking_mode, false},
+                                           peer_reset_case{"link_check_blocking", 0, true},
+                                           peer_reset_case{"link_check_non_blocking", SOCKET::non_blocking_mode,
+                                                           true}),
+                         [](const ::testing::TestParamInfo<peer_reset_case>& info) { return info.param.name; });
 
 // A read that fails for a reason of this end (here a handle that is no
 // socket) stays an error, with the system's reason, and the socket starts afresh.
@@ -299,6 +322,26 @@ TEST(socket_probe, link_closed_by_peer_becomes_invalid_and_is_reset) {
   EXPECT_EQ(log.count(WARNING, "SOCKET::is_valid() : no connection to : 127.0.0.1\nError : "), 1);
   EXPECT_FALSE(link.near->is_connected());
   EXPECT_TRUE(link.near->has_handle());  // a fresh, unconnected handle
+}
+
+// A link check that fails for a reason of this end (here a handle that is
+// no socket) stays an error, with the system's reason, and the socket starts afresh.
+TEST(socket_probe, failure_of_this_end_is_an_error_naming_the_system_reason) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  test::raw_fd reader(ends[0]);
+  SOCKET not_a_socket(SOCKET::stream_kind, ends[1]);
+  test::log_capture log;
+  EXPECT_FALSE(not_a_socket.is_valid());
+  EXPECT_EQ(log.count(ERROR, "SOCKET::is_valid() - send_bytes() Failed.\nIP : \nError : OXEL_SOCKET_ERROR_NOTSOCK (" +
+                                 std::error_code(ENOTSOCK, std::generic_category()).message() + ")"),
+            1);
+  EXPECT_EQ(log.count(WARNING, "no connection to"), 0);
+  int type = 0;
+  socklen_t size = sizeof type;
+  EXPECT_EQ(::getsockopt(not_a_socket.get_handle(), SOL_SOCKET, SO_TYPE, &type, &size), 0)
+      << "a fresh stream socket replaces the failed handle";
+  EXPECT_EQ(type, SOCK_STREAM);
 }
 
 TEST(socket_check_error, only_connection_ending_codes_mark_broken) {

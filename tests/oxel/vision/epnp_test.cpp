@@ -60,6 +60,33 @@ scene make_scene(math::math_test::seeded_random& random, int count, bool flat) {
   return s;
 }
 
+math::matrix<3, 3, double> rotation_of(const pose_matrix& pose) {
+  return math::matrix<3, 3, double>(pose(0, 0), pose(0, 1), pose(0, 2), pose(1, 0), pose(1, 1), pose(1, 2), pose(2, 0),
+                                    pose(2, 1), pose(2, 2));
+}
+
+// Moves a scene's world points by a random rigid motion Q x + o, keeping
+// what the device sees: z = 0 becomes a plane of any orientation whose
+// points are not exactly coplanar after rounding.
+void move_world(math::math_test::seeded_random& random, scene& s) {
+  const math::matrix<3, 3, double> q = random.rotation();
+  const vec3 o = random.point(3.0);
+  const math::matrix<3, 3, double> r = rotation_of(s.pose) * q.transpose();
+  const vec3 t = vec3(s.pose(0, 3), s.pose(1, 3), s.pose(2, 3)) - r.transform(o);
+  s.pose = pose_matrix(r, t);
+  for (epnp::correspondence& seen : s.seen) seen.point = q.transform(seen.point) + o;
+}
+
+// Lifts each world point of a scene on z = 0 off its plane by up to
+// `thickness` and sees it again.
+void thicken(math::math_test::seeded_random& random, scene& s, double thickness) {
+  for (epnp::correspondence& seen : s.seen) {
+    seen.point[2] = random.uniform(-thickness, thickness);
+    const vec3 p = device_point(s.pose, seen.point);
+    seen.direction = p / p[2];
+  }
+}
+
 double rotation_angle_degrees(const pose_matrix& a, const pose_matrix& b) {
   double trace = 0.0;  // trace of A^T B over the 3 x 3 parts
   for (int r = 0; r < 3; ++r)
@@ -83,14 +110,24 @@ TEST(epnp, noise_free_points_give_the_true_pose) {
     int count;
     bool flat;
     double tolerance;
+    bool moved = false;  // the plane or volume moved to a random place
+    int trials = 10;
+    double thickness = 0.0;  // a flat scene's points lifted off their plane
   };
-  const pose_case cases[] = {{5, false, 1e-9}, {6, false, 1e-9}, {20, false, 1e-9}, {100, false, 1e-9},
-                             {5, true, 1e-6},  {6, true, 1e-6},  {20, true, 1e-6}};
+  const pose_case cases[] = {
+      {5, false, 1e-9},          {6, false, 1e-9},           {20, false, 1e-9},
+      {100, false, 1e-9},        {5, true, 1e-6},            {6, true, 1e-6},
+      {20, true, 1e-6},          {4, true, 1e-9, false, 40}, {5, true, 1e-9, false, 40},
+      {4, true, 1e-9, true, 40}, {5, true, 1e-9, true, 40},  {12, true, 1e-9, true, 40},
+      {6, false, 1e-9, true, 40}, {8, true, 1e-6, true, 40, 1e-10}};
   math::math_test::seeded_random random(25130);
   for (const pose_case& c : cases) {
-    for (int trial = 0; trial < 10; ++trial) {
-      SCOPED_TRACE(::testing::Message() << c.count << (c.flat ? " coplanar" : "") << " points, trial " << trial);
-      const scene s = make_scene(random, c.count, c.flat);
+    for (int trial = 0; trial < c.trials; ++trial) {
+      SCOPED_TRACE(::testing::Message() << c.count << (c.flat ? " coplanar" : "") << (c.moved ? " moved" : "")
+                                        << " points, trial " << trial);
+      scene s = make_scene(random, c.count, c.flat);
+      if (c.thickness > 0.0) thicken(random, s, c.thickness);
+      if (c.moved) move_world(random, s);
       pose_matrix pose;
       double error = 1.0;
       ASSERT_TRUE(epnp().compute_pose(s.seen, pose, error));
@@ -135,6 +172,23 @@ TEST(epnp, direction_noise_keeps_the_rotation_close) {
     double error = 0.0;
     ASSERT_TRUE(epnp().compute_pose(s.seen, pose, error));
     EXPECT_LT(rotation_angle_degrees(pose, s.pose), 0.5);
+    EXPECT_LT(error, 1e-2);
+  }
+}
+
+// Flat points leave the tilt of their plane the least determined: the bound
+// is wider than for points spread in depth.
+TEST(epnp, coplanar_direction_noise_keeps_the_rotation_close) {
+  math::math_test::seeded_random random(7);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    scene s = make_scene(random, 30, true);
+    move_world(random, s);
+    for (epnp::correspondence& seen : s.seen) seen.direction += random.point(1e-3);
+    pose_matrix pose;
+    double error = 0.0;
+    ASSERT_TRUE(epnp().compute_pose(s.seen, pose, error));
+    EXPECT_LT(rotation_angle_degrees(pose, s.pose), 1.0);
     EXPECT_LT(error, 1e-2);
   }
 }

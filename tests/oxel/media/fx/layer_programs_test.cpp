@@ -220,9 +220,11 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
     expect_reference(full, variant, s, in, name);
     // At neutral settings the neutral blend program draws the same pixels,
     // with and without a background and through the resizing crop; so does
-    // its unpanned form without pan or resizing.
+    // its unpanned form without pan or resizing, and its form for the whole
+    // crop window drawn texel for pixel, as here.
     EXPECT_EQ(draw(neutral_blend_program(variant), s, layer, &back), full) << name;
     EXPECT_EQ(draw(neutral_blend_program(variant, true), s, layer, &back), full) << name << " unpanned";
+    EXPECT_EQ(draw(neutral_blend_program(variant, true, true), s, layer, &back), full) << name << " whole window";
     EXPECT_EQ(draw(neutral_blend_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}),
               draw(transform_program(variant), no_back, layer, nullptr, {1, 1, 1, 0.5f}))
         << name << " without a background";
@@ -232,10 +234,12 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
     // Over the target's own pixels: the same as over their copy (the bodies
     // are those above; two variants keep the compile time down).
     if (can_blend_over_target() && (variant == blend_variant::overlay || variant == blend_variant::luminosity)) {
-      EXPECT_EQ(draw_over_pixels(neutral_blend_over_target_program(variant, variant == blend_variant::overlay), s,
-                                 layer, back_texels),
-                full)
-          << name;
+      for (const bool whole_window : {false, true})
+        EXPECT_EQ(draw_over_pixels(neutral_blend_over_target_program(variant, variant == blend_variant::overlay,
+                                                                     whole_window && variant == blend_variant::overlay),
+                                   s, layer, back_texels),
+                  full)
+            << name << (whole_window ? " whole window" : "");
     }
   }
 }
@@ -503,6 +507,13 @@ TEST_F(layer_programs_test, the_program_of_the_used_stages_draws_the_same_bytes_
         for (std::size_t i = 0; i < got.size(); ++i)
           for (std::size_t k = 0; k < 4; ++k) largest = std::max(largest, std::abs(got[i][k] - whole[i][k]));
         EXPECT_LE(largest, allowed);
+        // Drawn texel for pixel over the whole window without a soft edge,
+        // the program without the window's test draws the same bytes too.
+        if ((stages & (stage::soft_edge | stage::resized_crop)) == 0 && at_centres) {
+          const auto untested = draw(transform_program(variant, stages & ~stage::window_test), s, layer,
+                                     with_back ? &back : nullptr, {1, 1, 1, 0.5f});
+          EXPECT_EQ(untested, whole) << "without the window's test";
+        }
         // Over the target's own pixels, as over their copy.
         if (with_back && can_blend_over_target()) {
           gl::cg::fragment_program& over = transform_over_target_program(variant, stages);

@@ -230,10 +230,14 @@ TEST_F(transform_fx_test, a_corrected_layer_draws_with_the_stages_its_settings_u
        stage::brightness_contrast | stage::plain_crop | stage::premultiply},
       {"hue over a background", [](transform_fx& f) { f.blend_mode = 10; f.hue = 90; }, true,
        stage::hsl | stage::hue_turn | stage::plain_crop | stage::background},
+      // Drawn texel for pixel: the window is tested only where it cuts, with
+      // a soft edge or through the resizing crop.
+      {"brightness in a smaller crop window", [](transform_fx& f) { f.brightness = 0.2; f.crop_left = 0.25; }, false,
+       stage::brightness_contrast | stage::plain_crop | stage::window_test | stage::premultiply},
       {"curves and a soft edge", [](transform_fx& f) { f.curves_enabled = true; f.crop_soft_edge = 0.1; }, false,
-       stage::curves | stage::soft_edge | stage::plain_crop | stage::premultiply},
+       stage::curves | stage::soft_edge | stage::plain_crop | stage::window_test | stage::premultiply},
       {"gamma through the resizing crop", [](transform_fx& f) { f.gamma_g = 1.5; f.crop_resize = 1; }, false,
-       stage::gamma | stage::resized_crop | stage::premultiply},
+       stage::gamma | stage::resized_crop | stage::window_test | stage::premultiply},
       {"alpha gain", [](transform_fx& f) { f.alpha_contrast = 0.5; }, false,
        stage::alpha | stage::plain_crop | stage::premultiply},
   };
@@ -336,6 +340,32 @@ TEST_F(transform_fx_test, a_curves_map_is_applied_and_a_wrong_sized_one_becomes_
   EXPECT_EQ(fx.curves_map.bytes[4 * 200 + 1], 200);
   for (std::size_t i = 0; i < still.size(); ++i)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(identity[i][c], still[i][c], 1.0f) << i;
+}
+
+// Owners write the same table before every draw: it goes to the GL once, and
+// again (and into the picture) as soon as one byte of it changes.
+TEST_F(transform_fx_test, the_curve_table_is_sent_again_only_when_it_changes) {
+  const int size = 8;
+  const rect_texture picture(size, size, ramp_texels(size, size));
+  fx.curves_enabled = true;
+  fx.curves_map.width = 256;
+  fx.curves_map.height = 1;
+  fx.curves_map.bytes.resize(1024);
+  for (int n = 0; n < 256; ++n) std::fill_n(fx.curves_map.bytes.begin() + 4 * n, 4, static_cast<std::uint8_t>(n));
+  const std::vector<rgba_f> first = draw_over(size, picture, size);
+  const std::vector<rgba_f> again = draw_over(size, picture, size);
+  EXPECT_EQ(fx.curve_table_uploads(), 1u);
+  EXPECT_EQ(again, first);
+
+  // The red curve maps everything to 0 now; the others stay the identity.
+  for (int n = 0; n < 256; ++n) fx.curves_map.bytes[4 * static_cast<std::size_t>(n)] = 0;
+  const std::vector<rgba_f> no_red = draw_over(size, picture, size);
+  EXPECT_EQ(fx.curve_table_uploads(), 2u);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_NEAR(no_red[i][0], 0.0f, 1.0f) << i;
+    EXPECT_NEAR(no_red[i][1], first[i][1], 1.0f) << i;
+  }
+  EXPECT_GT(first[first.size() - 1][0], 100.0f) << "the ramp's red is high at the far corner";
 }
 
 TEST_F(transform_fx_test, as_a_clip_effect_it_renders_its_input_over_the_whole_target_with_its_parameters) {
