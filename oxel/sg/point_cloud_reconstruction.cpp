@@ -22,6 +22,10 @@ using point_3 = kernel::Point_3;
 using vector_3 = kernel::Vector_3;
 using point_with_normal = std::pair<point_3, vector_3>;
 
+// The coefficients of the library's default jet (degree 2): each fit needs
+// at least as many points.
+constexpr std::size_t jet_fit_points = 6;
+
 // Refuses every facet with an edge longer than the bound; otherwise the
 // smallest Delaunay sphere decides, as the reconstruction's own priority.
 struct edge_bound_priority {
@@ -70,11 +74,13 @@ point_cloud_surface reconstruct(const std::vector<std::array<double, 3>>& points
 point_cloud_surface reconstruct_point_cloud_surface(const std::vector<std::array<double, 3>>& points,
                                                     unsigned neighbours, unsigned smoothing_steps, double max_edge) {
   point_cloud_surface out;
-  if (points.size() < 3) return out;
+  // The library checks these only in debug builds; a release build would fit
+  // a jet to too few points and give meaningless normals.
+  if (points.size() < jet_fit_points || neighbours < jet_fit_points) return out;
   try {
     out = reconstruct(points, neighbours, smoothing_steps, max_edge);
   } catch (const std::exception&) {
-    // Too few points or neighbours for the jet fitting: no surface.
+    // A fit the library refuses (a degenerate neighbourhood): no surface.
     return point_cloud_surface{};
   }
   out.complete = true;

@@ -278,7 +278,7 @@ TEST(lbfgs, every_accepted_step_meets_the_strong_wolfe_conditions) {
       return true;
     });
     EXPECT_GT(checked, 10);
-    if (number != 0) EXPECT_TRUE(result.success);
+    if (number != 0) { EXPECT_TRUE(result.success); }
   }
 }
 

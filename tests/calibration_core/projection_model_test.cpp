@@ -87,7 +87,7 @@ TEST(projection_model, projection_matrix_decomposes_back_into_the_model) {
     decomposed.from_projection_matrix(source.get_projection_matrix().to_matrix4() * 3.0);  // any scale
     const std::vector<double> found = parameters_of(decomposed);
     for (int k = 0; k < 19; ++k)
-      if (k != 5 && k != 6) EXPECT_NEAR(found[k], expected[k], 1e-10) << "case " << i << ", value " << k;
+      if (k != 5 && k != 6) { EXPECT_NEAR(found[k], expected[k], 1e-10) << "case " << i << ", value " << k; }
     EXPECT_EQ(decomposed.get_distortion(), vector2(0.3, -0.2));
   }
 }

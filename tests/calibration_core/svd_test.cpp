@@ -63,10 +63,10 @@ TEST(svd, zero_matrix_gives_zero_values_unit_diagonal_u_and_identity_v) {
   const svd d(dense_matrix(4, 3));
   EXPECT_TRUE(d.is_decomposed);
   for (index r = 0; r < 4; ++r) {
-    if (r < 3) EXPECT_EQ(d.w(r), 0.0);
+    if (r < 3) { EXPECT_EQ(d.w(r), 0.0); }
     for (index c = 0; c < 3; ++c) {
       EXPECT_EQ(d.u(r, c), r == c ? 1.0 : 0.0) << r << ", " << c;
-      if (r < 3) EXPECT_EQ(d.v(r, c), r == c ? 1.0 : 0.0) << r << ", " << c;
+      if (r < 3) { EXPECT_EQ(d.v(r, c), r == c ? 1.0 : 0.0) << r << ", " << c; }
     }
   }
 }
@@ -95,7 +95,7 @@ TEST(svd, random_systems_are_reconstructed_sorted_and_orthonormal) {
     EXPECT_LE(reconstruction_error(d, a), 1e-12 * frobenius_norm(a));
     for (index k = 0; k < shape[1]; ++k) {
       EXPECT_GE(d.w(k), 0.0);
-      if (k > 0) EXPECT_LE(d.w(k), d.w(k - 1));
+      if (k > 0) { EXPECT_LE(d.w(k), d.w(k - 1)); }
     }
     EXPECT_LE(orthonormality_error(d.v), 1e-12);
     EXPECT_LE(orthonormality_error(d.u), 1e-12);

@@ -60,7 +60,7 @@ extern "C" int OXEL_FUZZ_ENTRY(helper_link)(const std::uint8_t* data, std::size_
   }
   std::vector<std::string> expected;
   const std::string_view terminator = oxel::media::helper_message::message_terminator;
-  const std::string probe = "?" + std::string(oxel::socket::identity_marker);
+  const std::string probe = std::string(1, '?').append(oxel::socket::identity_marker);
   std::size_t start = 0;
   for (std::size_t at; (at = input.stream.find(terminator, start)) != std::string_view::npos;
        start = at + terminator.size()) {

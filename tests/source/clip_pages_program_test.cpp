@@ -637,11 +637,12 @@ TEST_F(clip_pages_program, the_keystone_panel_fits_the_page_area_and_a_drag_over
   const int box = tree.index_of(tree.find(parameters_box, "keystone"));
   for (std::size_t i = 0; i < tree.items().size(); ++i) {
     const shown_item& it = tree.items()[i];
-    if (tree.inside(static_cast<int>(i), box))
+    if (tree.inside(static_cast<int>(i), box)) {
       EXPECT_TRUE(area->client.holds(it.area))
           << "\"" << it.label << "\" (" << it.id << ") at " << it.area.x << "," << it.area.y << " " << it.area.width
           << "x" << it.area.height << " lies inside the page area, which ends at x " << area->client.right()
           << " and y " << area->client.bottom();
+    }
   }
   EXPECT_EQ(oxel::test::items_outside_their_parents(tree, box), std::vector<std::string>{});
   // Corner 2 (left, up) above corner 1 (left, down), corner 3 (right, up)

@@ -1198,7 +1198,7 @@ void screen_program::check_the_joystick_page(unsigned long window) {
     ASSERT_NE(cell, nullptr) << title;
     EXPECT_EQ(cell->area.width, width) << title;
     EXPECT_EQ(cell->area.height, 20) << title;
-    if (x >= 0) EXPECT_EQ(cell->area.x, x) << title << " follows the cell before it";
+    if (x >= 0) { EXPECT_EQ(cell->area.x, x) << title << " follows the cell before it"; }
     EXPECT_EQ(cell->area.y, multiplier->area.y) << title;
     x = cell->area.right();
     cells.push_back(cell->area);

@@ -163,7 +163,7 @@ TEST_F(section_damage, each_damaged_project_section_costs_only_itself_and_is_wri
     }
     // The sections after the damaged one were read too.
     EXPECT_EQ(show->get_sequence_interface().get_current_sequence()->name, "intro");
-    if (tag != "io_master") EXPECT_EQ(model->get_data().get_io_master(), "io station");
+    if (tag != "io_master") { EXPECT_EQ(model->get_data().get_io_master(), "io station"); }
     EXPECT_EQ(model->get_data().unreadable_sections(),
               read_by_blocks ? std::vector<std::string>{} : std::vector<std::string>{tag});
     const auto same_as_damaged = [&](const std::string& written) {

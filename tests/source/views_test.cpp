@@ -439,10 +439,12 @@ TEST_F(window_picture_test, canvas_modes_three_and_five_draw_the_scene_full_size
     }
     // The cube stands in the middle of the scene's part; the show's part
     // has nothing of the scene.
-    if (r.mode == 3) EXPECT_GT(drawn(picture, width / 2 - 40, width / 2 + 40), 50) << "the middle of the view";
-    if (r.mode == 5) EXPECT_GT(drawn(picture, 3 * width / 4 - 40, 3 * width / 4 + 40), 50) << "the right half's middle";
-    if (!r.left_scene) EXPECT_EQ(drawn(picture, 0, width / 2), 0) << "the left half";
-    if (!r.right_scene) EXPECT_EQ(drawn(picture, width / 2, width), 0) << "the right half";
+    if (r.mode == 3) { EXPECT_GT(drawn(picture, width / 2 - 40, width / 2 + 40), 50) << "the middle of the view"; }
+    if (r.mode == 5) {
+      EXPECT_GT(drawn(picture, 3 * width / 4 - 40, 3 * width / 4 + 40), 50) << "the right half's middle";
+    }
+    if (!r.left_scene) { EXPECT_EQ(drawn(picture, 0, width / 2), 0) << "the left half"; }
+    if (!r.right_scene) { EXPECT_EQ(drawn(picture, width / 2, width), 0) << "the right half"; }
   }
 }
 

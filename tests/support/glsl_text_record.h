@@ -90,8 +90,9 @@ inline void expect_recorded_glsl_code(const std::vector<glsl_program_text>& text
     const std::string recorded = read_file(file.string());
     ASSERT_FALSE(recorded.empty()) << "no recorded text at " << file;
     ASSERT_FALSE(p.text->empty());
-    if (replaced)
+    if (replaced) {
       ASSERT_NE(recorded.find(p.placeholder), std::string::npos) << "the recording holds the placeholder";
+    }
     const std::string now = glsl_code_of(*p.text),
                       was = glsl_code_of(replaced ? with_every_replaced(recorded, p.placeholder, p.replacement)
                                                   : recorded);

@@ -115,7 +115,7 @@ TEST(prores_idct, pair_kernel_equals_the_reference_on_each_block) {
   const prores_idct_kernel pair = prores_select_idct_pair_kernel(0, 0);
   for (int hshift = 0; hshift < 2; ++hshift) {
     for (int vshift = 0; vshift < 2; ++vshift) {
-      if (hshift + vshift > 0) EXPECT_EQ(prores_select_idct_pair_kernel(hshift, vshift), nullptr);
+      if (hshift + vshift > 0) { EXPECT_EQ(prores_select_idct_pair_kernel(hshift, vshift), nullptr); }
     }
   }
   if (pair == nullptr) GTEST_SKIP() << "no two-block kernel on this processor";

@@ -339,7 +339,7 @@ TEST_F(multi_view_scene, the_ground_plane_gives_the_known_beacon_positions) {
     std::map<std::uint64_t, vector3> priors;
     for (const auto& [id, prior] : runner.get_problem().point_priors) {
       priors[id] = prior.position;
-      if (id != 42) EXPECT_EQ(prior.variance, (vector3{1.0, 1.0, 1.0})) << test.ground;
+      if (id != 42) { EXPECT_EQ(prior.variance, (vector3{1.0, 1.0, 1.0})) << test.ground; }
     }
     EXPECT_EQ(priors, test.priors) << "ground plane " << test.ground;
   }

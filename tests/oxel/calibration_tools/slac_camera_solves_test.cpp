@@ -155,9 +155,10 @@ TEST_F(camera_solves, the_beacons_a_camera_sees_solve_it_and_shared_ids_never_co
     EXPECT_EQ(log.count(oxel::INFO, solved_line), c.solved ? 1 : 0);
     EXPECT_EQ(log.count(oxel::WARNING, failed_line), c.solved ? 0 : 1);
     EXPECT_EQ(log.count(oxel::INFO, "RT-calib camera \"C1\" - Duplicate Ostrel ID : 5"), c.duplicate_lines);
-    if (c.solved) EXPECT_EQ(view().points_3d.size(), c.seen.size() - 2 * c.duplicate_lines);
-    if (c.duplicate_lines > 0)
+    if (c.solved) { EXPECT_EQ(view().points_3d.size(), c.seen.size() - 2 * c.duplicate_lines); }
+    if (c.duplicate_lines > 0) {
       for (const vector3& p : view().points_3d) EXPECT_NE(p, beacons()[4].position) << "beacon 5 left out";
+    }
   }
   // The duplicate report speaks at most once a second.
   see(shared);

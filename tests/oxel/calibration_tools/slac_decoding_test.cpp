@@ -612,7 +612,7 @@ TEST_F(slac_correspondences, each_kept_camera_pixel_names_the_projector_pixel_li
       EXPECT_EQ(lit.at(static_cast<std::uint64_t>(x + y * projector_w)), id);
     }
     EXPECT_EQ(steps.count(75), 1u) << "the centre is seen";
-    if (p == 0) EXPECT_EQ(steps.count(25), 1u) << "and the edge";
+    if (p == 0) { EXPECT_EQ(steps.count(25), 1u) << "and the edge"; }
   }
 }
 

@@ -118,11 +118,11 @@ TEST_F(slac_panels, the_settings_panel_holds_every_item_with_its_range_width_and
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->get_label(), e.label);
     EXPECT_EQ(s->get_min_value(), e.low);
-    if (e.offset != 32) EXPECT_EQ(s->get_max_value(), e.high) << "the focus grid's follows the code";
+    if (e.offset != 32) { EXPECT_EQ(s->get_max_value(), e.high) << "the focus grid's follows the code"; }
     EXPECT_EQ(s->get_width(), 150);
     const std::string tip = s->oglui::item::get_tooltip();
     EXPECT_EQ(tip.rfind(e.tip, 0), 0u) << tip;
-    if (*e.tip == '\0') EXPECT_EQ(tip, "");
+    if (*e.tip == '\0') { EXPECT_EQ(tip, ""); }
   }
   struct expected_combo {
     int offset;

@@ -154,7 +154,7 @@ TEST_F(projector_solve, the_bound_the_pair_count_and_the_modes_decide_what_is_ke
       EXPECT_EQ(result, c.result);
     }
     EXPECT_EQ(projector.points_3d != solved.points_3d || projector.pixels != solved.pixels, c.accepted);
-    if (c.append) EXPECT_EQ(projector.points_3d.size(), solved_points + 3);
+    if (c.append) { EXPECT_EQ(projector.points_3d.size(), solved_points + 3); }
   }
 
   // "Compute Pose" hands back the pose error of the projector it refitted.
@@ -183,7 +183,7 @@ TEST_F(projector_solve, an_occluder_between_camera_and_point_leaves_the_point_ou
   EXPECT_EQ(log.count(oxel::INFO, "\ncam pos : "), 1);
   EXPECT_EQ(log.count(oxel::INFO, "\nintersect dist : "), 1);
   for (std::size_t i = 0; i < projector.points_3d.size(); ++i) {
-    if (distance(projector.points_3d[i], hidden) < 1e-9) EXPECT_FALSE(projector.is_active[i]);
+    if (distance(projector.points_3d[i], hidden) < 1e-9) { EXPECT_FALSE(projector.is_active[i]); }
   }
 }
 

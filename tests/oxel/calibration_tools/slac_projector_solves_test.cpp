@@ -201,7 +201,7 @@ TEST_F(projector_solves, the_projector_view_is_found_reused_or_added_and_missing
     }
     EXPECT_EQ(log.count(oxel::INFO, solved_line), success ? 1 : 0);
     EXPECT_EQ(log.count(oxel::WARNING, failed_line), failure ? 1 : 0);
-    if (c.reason != nullptr) EXPECT_EQ(log.count(oxel::WARNING, c.reason), 1) << "the reason is named";
+    if (c.reason != nullptr) { EXPECT_EQ(log.count(oxel::WARNING, c.reason), 1) << "the reason is named"; }
     // The report's one line for the output: the reason, or the solve's
     // error (as logged) and its points, the used ones active in the view.
     const std::vector<oxel::calibration::projector_solve_outcome> outcomes = engine_.get_run_outcomes();

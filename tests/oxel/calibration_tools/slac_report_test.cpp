@@ -322,7 +322,7 @@ TEST_F(slac_report, a_begun_report_shows_every_view_analysing_and_message_rows_b
     std::unique_ptr<oglui::widget> row(oglui::make_message_row(kind, "Title", "Detail"));
     const auto items = row->get_items();
     ASSERT_EQ(items.size(), kind == 0 ? 1u : 2u);
-    if (kind != 0) EXPECT_EQ(items[0]->get_style(), style);
+    if (kind != 0) { EXPECT_EQ(items[0]->get_style(), style); }
     EXPECT_EQ(items.back()->get_label(), "Title");
     EXPECT_EQ(items.back()->get_tooltip(), "Detail");
   }

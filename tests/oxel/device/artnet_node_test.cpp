@@ -271,7 +271,7 @@ TEST(artnet_events, the_matcher_fires_on_changed_channels_of_its_universe_only) 
     const bool fired = artnet::match_dmx_event(e, r.universe, r.data.data(), static_cast<int>(r.data.size()),
                                                 r.seen.data());
     EXPECT_EQ(fired, r.fires) << r.what;
-    if (r.fires) EXPECT_DOUBLE_EQ(e.value, r.value) << r.what;
+    if (r.fires) { EXPECT_DOUBLE_EQ(e.value, r.value) << r.what; }
   }
   mapping::external_event_data bare;
   EXPECT_FALSE(artnet::match_dmx_event(bare, 0, rows[0].data.data(), 1, rows[0].seen.data()));

@@ -43,7 +43,7 @@ TEST(artnet_universe_filter, expressions_give_their_universes_or_every_universe)
     EXPECT_EQ(node.get_universe_expression(), r.expression);
     EXPECT_EQ(node.get_monitored_universes(), r.universes);
     EXPECT_EQ(log.count(WARNING), r.warning != nullptr ? 1 : 0);
-    if (r.warning != nullptr) EXPECT_EQ(log.count(WARNING, r.warning), 1);
+    if (r.warning != nullptr) { EXPECT_EQ(log.count(WARNING, r.warning), 1); }
   }
   test::log_capture log;
   node.set_universe_filter("1, 3, 25-27");

@@ -100,7 +100,7 @@ TEST(http_request, only_a_whole_well_formed_reply_of_status_200_succeeds) {
     EXPECT_EQ(server.request().rfind("GET /cgi-bin/aw_ptz?cmd=%23APC&res=1 HTTP/1.1\r\n", 0), 0u) << server.request();
     EXPECT_EQ(request.succeeded(), r.succeeds) << request.error();
     EXPECT_EQ(request.error().empty(), r.succeeds);
-    if (r.succeeds) EXPECT_EQ(request.body(), r.body);
+    if (r.succeeds) { EXPECT_EQ(request.body(), r.body); }
   }
 }
 

@@ -240,7 +240,7 @@ TEST(io_module_host, modules_step_in_offset_order_and_events_reach_the_block_tha
     host.on_ui_event(oglui::event(0, r.id));
     EXPECT_EQ(midi.events.size() + inputs.events.size() + joystick.events.size(), all + (r.to != nullptr ? 1 : 0))
         << r.id;
-    if (r.to != nullptr) EXPECT_EQ(r.to->events.size(), before + 1) << r.id;
+    if (r.to != nullptr) { EXPECT_EQ(r.to->events.size(), before + 1) << r.id; }
   }
   const test::log_capture log;
   const test::expect_assertions second_panel;

@@ -325,8 +325,8 @@ TEST(matrix_switcher_slots, the_same_type_keeps_the_router_and_the_chooser_makes
   EXPECT_EQ(manager.get_device(0), kept);
   EXPECT_EQ(manager.get_device(0)->ip_address, "10.0.0.5");
   manager.replace_selected_device(3);  // "Blackmagic SDI Matrix" again
-  EXPECT_NE(manager.get_device(0), kept);
-  EXPECT_EQ(manager.get_device(0)->ip_address, "");
+  // The new router may sit where the old one was: its empty address tells it apart.
+  EXPECT_EQ(manager.get_device(0)->ip_address, "") << "a new router";
   EXPECT_EQ(manager.get_device(0)->get_type(), blackmagic_sdi_kind);
   EXPECT_EQ(manager.get_current_slot(), 0);
   manager.set_device(0, io_device_info{404, "", "Nothing", ""});

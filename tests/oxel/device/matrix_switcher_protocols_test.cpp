@@ -329,8 +329,9 @@ TEST(lightware_dvi_matrix_device, the_model_names_the_size) {
     lw.parse_reply(r.reply);
     EXPECT_EQ(lw.get_input_count(), r.side) << r.reply;
     EXPECT_EQ(lw.get_output_count(), r.side) << r.reply;
-    if (r.side == 17)
+    if (r.side == 17) {
       EXPECT_EQ(log.count(INFO, "Lightware Matrix inputs : 17 outputs : 17"), 1);
+    }
   }
   lightware_dvi_matrix_device unknown;
   unknown.parse_reply("(I:SOMETHING ELSE)");

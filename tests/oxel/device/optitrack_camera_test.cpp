@@ -355,7 +355,7 @@ TEST_F(optitrack_test, a_camera_outliving_the_system_is_released_by_its_shutdown
     ASSERT_FALSE(lib::manager::is_active());
     EXPECT_FALSE(camera->is_started());
     EXPECT_EQ(camera->get_serial(), -1);
-    if (explicit_stop) EXPECT_TRUE(camera->stop());
+    if (explicit_stop) { EXPECT_TRUE(camera->stop()); }
     camera.reset();
   }
   // A system built again hands the camera out again, and its shutdown stops

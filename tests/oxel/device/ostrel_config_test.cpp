@@ -121,7 +121,7 @@ TEST(ostrel_records, identity_and_register_answers) {
     EXPECT_EQ(r.flags, 19);
     EXPECT_EQ(r.battery_cutoff, 419);
     EXPECT_EQ(r.ids[0], (ostrel_id_entry{150, 0x01, 0x0203}));
-    if (rc.ids == 2) EXPECT_EQ(r.ids[1], (ostrel_id_entry{99, 0x04, 0x0506}));
+    if (rc.ids == 2) { EXPECT_EQ(r.ids[1], (ostrel_id_entry{99, 0x04, 0x0506})); }
   }
   // An answer for a beacon not known, or shorter than a serial, changes nothing.
   config c(false);
@@ -172,7 +172,7 @@ TEST(ostrel_records, setters_convert_check_and_write) {
     test::log_capture log;
     sc.call();
     EXPECT_EQ(queued_writes(c), sc.sent);
-    if (sc.refusal != nullptr) EXPECT_EQ(log.count(WARNING, sc.refusal), 1);
+    if (sc.refusal != nullptr) { EXPECT_EQ(log.count(WARNING, sc.refusal), 1); }
     EXPECT_EQ(c.records.at(key).frequency_period, 10928) << "a setter changes nothing locally";
   }
 }

@@ -50,7 +50,9 @@ class pty_beacon {
   void answer_with(bytes reply, int first_wait_ms = 2000) {
     peer_ = std::thread([this, reply, first_wait_ms] {
       request_ = read_request(first_wait_ms);
-      if (!reply.empty()) EXPECT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+      if (!reply.empty()) {
+        EXPECT_EQ(::write(master_, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+      }
     });
   }
   bytes request() {

@@ -203,11 +203,12 @@ TEST_F(projector_manager, ranges_skip_taken_addresses_and_bad_input_is_reported)
     EXPECT_EQ(boxes, r.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.box}) << r.from;
     const int warnings = log.count(WARNING, "Not all projectors") + log.count(WARNING, "Could not add projector");
     EXPECT_EQ(warnings, r.box.empty() ? 0 : 1) << r.from;
-    if (!r.box.empty()) EXPECT_EQ(log.count(WARNING, r.box), 1) << r.from;
+    if (!r.box.empty()) { EXPECT_EQ(log.count(WARNING, r.box), 1) << r.from; }
     for (const auto& d : manager->get_devices()) {
       EXPECT_EQ(d->get_type_id(), 504);
-      if (std::find(r.existing.begin(), r.existing.end(), d->get_tcp_address()) == r.existing.end())
+      if (std::find(r.existing.begin(), r.existing.end(), d->get_tcp_address()) == r.existing.end()) {
         EXPECT_EQ(d->get_tcp_port(), 4352);
+      }
     }
   }
   // Another server's answer adds without a box; the log still says why.

@@ -68,8 +68,9 @@ TEST(graph_data, merging_joins_values_of_one_kind_and_drops_others) {
     EXPECT_EQ(merged == c.first, c.same_object);
     if (!merged->is_type(graph_data_type::array)) continue;
     EXPECT_EQ(static_cast<graph_array_data&>(*merged).data_type, graph_data_type::numeric);
-    if (c.first->is_type(graph_data_type::numeric))
+    if (c.first->is_type(graph_data_type::numeric)) {
       EXPECT_EQ(static_cast<graph_array_data&>(*merged).elements.front(), c.first) << "shared, not copied";
+    }
   }
 }
 

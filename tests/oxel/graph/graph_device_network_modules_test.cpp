@@ -414,7 +414,7 @@ TEST_F(artnet_output, values_are_scaled_onto_one_or_two_slots) {
     m.process(0);
     tick();
     EXPECT_EQ(node.get_sent_value(9, r.channel - 1), r.coarse) << r.what;
-    if (r.fine >= 0) EXPECT_EQ(node.get_sent_value(9, r.channel), r.fine) << r.what;
+    if (r.fine >= 0) { EXPECT_EQ(node.get_sent_value(9, r.channel), r.fine) << r.what; }
     g.remove_module(&m);
   }
 }

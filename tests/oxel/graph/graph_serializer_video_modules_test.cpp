@@ -68,17 +68,18 @@ TEST_F(serializer_modules, a_blob_set_comes_back_as_far_as_its_text_carries_it) 
     EXPECT_EQ(rebuilt()[i].val, input[i].val);
     EXPECT_EQ(rebuilt()[i].mat, input[i].mat);
   }
-  const auto* first = deserializer.find_slot(1)->value.get();
+  // Held, so that no later set can take the same memory and pass for it.
+  const auto first = deserializer.find_slot(1)->value;
   // Unlinked: an empty text and an empty set, a new one every frame.
   serializer.find_slot(0)->value.reset();
   serializer.process(0);
   EXPECT_EQ(dynamic_cast<const graph_string_data&>(*serializer.find_slot(1)->value).string, "");
   for (int frame = 0; frame < 2; ++frame) {
     deserializer.find_slot(0)->value.reset();
-    const auto* before = deserializer.find_slot(1)->value.get();
+    const auto before = deserializer.find_slot(1)->value;
     deserializer.process(0);
-    EXPECT_NE(deserializer.find_slot(1)->value.get(), before);
-    EXPECT_NE(deserializer.find_slot(1)->value.get(), first);
+    EXPECT_NE(deserializer.find_slot(1)->value, before);
+    EXPECT_NE(deserializer.find_slot(1)->value, first);
     EXPECT_TRUE(rebuilt().empty());
   }
   // Another kind on the serializer's input is no blob set either.

@@ -211,7 +211,7 @@ TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_
     }
     EXPECT_EQ(manager().get_mapping_count(), before + (c.made ? 1 : 0));
     EXPECT_EQ(log.count(oxel::WARNING, "failed to create mapping"), std::string(c.warning).empty() ? 0 : 1);
-    if (!std::string(c.warning).empty()) EXPECT_EQ(log.count(oxel::WARNING, c.warning), 1);
+    if (!std::string(c.warning).empty()) { EXPECT_EQ(log.count(oxel::WARNING, c.warning), 1); }
     if (!c.made) continue;
     const std::string device = c.entry.substr(2);
     const oxel::mapping::mapping_data made = manager().get_device_mappings(device).back();

@@ -543,7 +543,7 @@ TEST_F(mapping_panel, while_learning_the_learned_item_ends_the_current_presets_t
     ASSERT_EQ(shown.size(), c.preset_current ? 2u : 1u);
     ui_ns::widget* current = shown.back();
     EXPECT_EQ(map_buttons(current).size(), 1u);
-    if (c.preset_current) EXPECT_TRUE(map_buttons(shown.front()).empty()) << "only the current preset's table";
+    if (c.preset_current) { EXPECT_TRUE(map_buttons(shown.front()).empty()) << "only the current preset's table"; }
     const std::vector<std::string> rows = names(current);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back(), "Speed");

@@ -321,9 +321,10 @@ TEST_F(mapping_presets, each_mode_gives_its_item_the_value_the_mode_table_says) 
     EXPECT_TRUE(e.external_trigger);
     EXPECT_FALSE(undo_on_while_sent) << "no undo step for a mapped change";
     EXPECT_TRUE(oxel::singleton<oxel::undo_manager>::get_instance()->is_enable_) << "undo on again";
-    if (r.item_type == oxel::oglui::type_slider || r.item_type == oxel::oglui::type_slider_ltc)
+    if (r.item_type == oxel::oglui::type_slider || r.item_type == oxel::oglui::type_slider_ltc) {
       EXPECT_DOUBLE_EQ(e.d_value, r.d_value);
-    if (r.item_type == oxel::oglui::type_toggle) EXPECT_EQ(e.b_value, r.b_value);
+    }
+    if (r.item_type == oxel::oglui::type_toggle) { EXPECT_EQ(e.b_value, r.b_value); }
     if (r.item_type == oxel::oglui::type_list) {
       EXPECT_EQ(e.i_value, r.i_value);
       EXPECT_EQ(e.caller_id, r.caller);

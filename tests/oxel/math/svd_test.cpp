@@ -165,7 +165,7 @@ struct sized {
       EXPECT_THAT(d.v.transpose() * d.v, is_near_matrix(matrix<N, N, double>(), 1e-12));
       for (int j = 0; j < N; ++j) {
         EXPECT_GE(d.w[j], 0.0);
-        if (j > 0) EXPECT_GE(d.w[j - 1], d.w[j]);
+        if (j > 0) { EXPECT_GE(d.w[j - 1], d.w[j]); }
       }
       // solve gives the least-squares answer: A^T (A x - b) = 0.
       vector<M, double> b;

@@ -317,9 +317,10 @@ TEST(media_import_files, convert_posts_one_task_per_convertible_selection) {
     EXPECT_EQ(task.get_source_directory(), "");
     EXPECT_EQ(task.get_user_playlist(), c.playlist);
     EXPECT_EQ(chain(task), c.chain);
-    if (c.delete_original)
+    if (c.delete_original) {
       EXPECT_EQ(static_cast<const media_task_delete_medias&>(*task.get_follow_ups()[0]).get_playlist_name(),
                 c.deleted_from);
+    }
   }
   setup.library().select_medias({});
   EXPECT_TRUE(setup.controller().dispatch(convert));

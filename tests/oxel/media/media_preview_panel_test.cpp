@@ -134,7 +134,7 @@ TEST_F(media_preview_panel, the_mode_follows_the_selection) {
     EXPECT_EQ(preview().get_player_holder()->is_visible(), c.mode >= 1 && c.mode <= 3);
     EXPECT_EQ(preview().get_model_holder()->is_visible(), c.mode == 4);
     EXPECT_EQ(preview().get_control_bar()->is_visible(), c.controls);
-    if (c.mode == 0) EXPECT_FALSE(preview().get_player().is_open()) << "the previous file is closed";
+    if (c.mode == 0) { EXPECT_FALSE(preview().get_player().is_open()) << "the previous file is closed"; }
   }
   // A sound shows its thumbnail.
   select({});

@@ -95,7 +95,7 @@ TEST(media_task_queue, posting_drops_duplicates_and_replaces_waiting_refreshes) 
     EXPECT_EQ(setup.manager.get_pending_tasks().size(), c.pending);
     EXPECT_EQ(setup.manager.get_running_tasks().size(), c.running);
     EXPECT_EQ(codes.codes_of(last->get_id()).size(), c.posted_notifications);
-    if (c.posted && c.posted_notifications == 1) EXPECT_EQ(setup.manager.get_pending_tasks().back(), last);
+    if (c.posted && c.posted_notifications == 1) { EXPECT_EQ(setup.manager.get_pending_tasks().back(), last); }
     if (!c.posted) {
       // The cancel acted at once and was not queued itself.
       EXPECT_EQ(c.before[0]->get_state(), 4);

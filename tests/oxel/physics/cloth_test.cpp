@@ -109,7 +109,7 @@ TEST(cloth, a_step_moves_the_free_particles_by_the_forces_once) {
     const double y = (i / 3) * 0.5;
     EXPECT_NEAR(c.get_particles()[static_cast<std::size_t>(i)].position[1], i < 6 ? y - 0.0625 : y, 1e-12) << i;
     // The step consumes the forces of the particles it moves.
-    if (i < 6) EXPECT_EQ(c.get_particles()[static_cast<std::size_t>(i)].acceleration, vector3()) << i;
+    if (i < 6) { EXPECT_EQ(c.get_particles()[static_cast<std::size_t>(i)].acceleration, vector3()) << i; }
   }
   // Without a request the worker idles; the next request gives the next
   // step, which moves the free particles on and never the pinned row.

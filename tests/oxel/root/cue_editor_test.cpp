@@ -132,8 +132,9 @@ TEST_F(cue_editor_test, v_toggles_the_list_and_the_full_view_and_a_remote_toggle
     // The view's width, or what its columns take when that is more.
     EXPECT_GE(editor().get_width(), v.width);
     for (const oglui::item* column : editor().get_items())
-      if (column->is_visible())
+      if (column->is_visible()) {
         EXPECT_LE(column->get_position().x() + column->get_width(), editor().get_width()) << "a column is cut";
+      }
     EXPECT_EQ(editor().get_min_size().x(), editor().get_width());
     EXPECT_EQ(editor().get_min_size().y(), 400);
     EXPECT_EQ(find<oglui::widget>(offset::right_column, oglui::type_widget)->is_visible(), v.right_shown);

@@ -141,7 +141,7 @@ TEST(xml_stream_lines, closing_tag_of_an_element) {
   for (const row& r : rows) {
     std::size_t end = 0;
     EXPECT_EQ(detail::starts_with_close_tag(r.line, "ab", end), r.closes) << r.line;
-    if (r.closes) EXPECT_EQ(end, r.end) << r.line;
+    if (r.closes) { EXPECT_EQ(end, r.end) << r.line; }
   }
 }
 

@@ -89,8 +89,8 @@ TEST_F(control_value_query, the_table_of_requests) {
     SCOPED_TRACE(r.what);
     const std::optional<answer> a = ask(r.offset, r.string_id);
     ASSERT_EQ(a.has_value(), r.d.has_value() || r.i.has_value());
-    if (r.d) EXPECT_DOUBLE_EQ(a->d, *r.d);
-    if (r.i) EXPECT_EQ(a->i, *r.i);
+    if (r.d) { EXPECT_DOUBLE_EQ(a->d, *r.d); }
+    if (r.i) { EXPECT_EQ(a->i, *r.i); }
   }
 }
 

@@ -96,7 +96,7 @@ TEST_F(editor_commands, command_numbers_go_to_their_handlers_and_the_rest_to_the
     EXPECT_EQ(send(e), c.taken);
     EXPECT_EQ(scene.sg_renderer_.is_redraw_requested(), c.taken);
     EXPECT_EQ(scene.needs_update(), c.taken);
-    if (c.command == 503) EXPECT_EQ(scene.get_scene_presets().get_scene_preset_count(), presets_before + 1);
+    if (c.command == 503) { EXPECT_EQ(scene.get_scene_presets().get_scene_preset_count(), presets_before + 1); }
   }
   EXPECT_FALSE(editor().cdo.display_ident_text) << "2404 took b_value";
   const std::vector<std::int32_t> seen = device->get_current_projector_key()->get_visibility_ids(true);

@@ -178,7 +178,7 @@ TEST_F(editor_saved_data, damaged_records_keep_what_can_be_read) {
     in >> next;
     EXPECT_EQ(next, r.next);
     EXPECT_EQ(log.count(ERROR), r.errors);
-    if (r.errors > 0) EXPECT_EQ(log.count(ERROR, r.named), r.errors);
+    if (r.errors > 0) { EXPECT_EQ(log.count(ERROR, r.named), r.errors); }
     const bool read_any = r.next != "<other>";
     EXPECT_EQ(fresh.sg_ui_.task_mode, r.text.find("<task_mode>") != std::string::npos ? 2 : 0);
     EXPECT_EQ(fresh.sg_ui_.vcom, r.text.find("<vcom>") != std::string::npos ? 3 : 0);

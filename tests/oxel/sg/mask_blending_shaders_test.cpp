@@ -412,7 +412,7 @@ TEST_F(mask_blending_shaders_test, entries_match_their_reference) {
           const float b = std::clamp(lit / weights, 0.0f, 1.0f);
           const float v = b > 0 ? mask_input.at(x, y)[0] * std::pow(b, exponent) : 0.0f;
           // Exponent 0 keeps the centre wherever a sample of the window is lit.
-          if (exponent == 0.0f && b > 0) EXPECT_EQ(v, mask_input.at(x, y)[0]);
+          if (exponent == 0.0f && b > 0) { EXPECT_EQ(v, mask_input.at(x, y)[0]); }
           return rgba_f{std::clamp(v, 0.0f, 1.0f), v, v, 1};
         }));
   }

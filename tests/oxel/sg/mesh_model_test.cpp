@@ -38,7 +38,7 @@ void expect_consistent(const mesh_model& m) {
     ASSERT_TRUE(m.is_valid_halfedge(l.next)) << h;
     EXPECT_EQ(m.get_links(l.next).previous, h) << h;
     EXPECT_EQ(m.get_links(h ^ 1).origin, m.get_links(l.next).origin) << "twin origin is the target of " << h;
-    if (l.facet >= 0) EXPECT_EQ(m.get_links(l.next).facet, l.facet) << h;
+    if (l.facet >= 0) { EXPECT_EQ(m.get_links(l.next).facet, l.facet) << h; }
   }
   for (std::int32_t f = 0; f < m.get_facet_count(); ++f) EXPECT_GE(m.get_facet_degree(f), 3) << f;
 }
@@ -129,7 +129,7 @@ TEST(mesh_model, concave_facets_become_triangles_and_convex_ones_stay) {
       for (const point& x : l.corners) EXPECT_FALSE(strictly_inside(a, b, c, x)) << "facet " << f;
       const point n = m->get_facet_normal(f);
       EXPECT_GE(n.z(), 0.0) << "no piece is turned over";
-      if (l.all_upright) EXPECT_EQ(n, (point{0.0, 0.0, 1.0})) << f;
+      if (l.all_upright) { EXPECT_EQ(n, (point{0.0, 0.0, 1.0})) << f; }
       area += 0.5 * math::length(math::cross(b - a, c - a));
     }
     EXPECT_DOUBLE_EQ(area, l.area) << "the pieces cover the L";

@@ -184,7 +184,7 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
          EXPECT_NEAR(t.y(), (std::asin(2 * p.y()) * 180 / pi + 90) / 180, 1e-6) << w;
          if (on_axis(p)) return;  // the pole corners are left open
          expect_longitude(t.x(), p, 1.09375, w);
-         if (t.x() > 1.0 + 1e-6) EXPECT_LE(longitude(p), 0.09375 + 1e-6) << "only after -Z " << w;
+         if (t.x() > 1.0 + 1e-6) { EXPECT_LE(longitude(p), 0.09375 + 1e-6) << "only after -Z " << w; }
        }},
       {"Hemisphere", 841, 1600, {-0.5, -0.5, -0.25}, {0.5, 0.5, 0.25},
        [](const point& p, const point& n, const point& t, const std::string& w) {
@@ -227,7 +227,7 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
         const point& p = m->get_vertex_position(m->get_halfedge_vertex(*c));
         s.rule(p, n, m->get_halfedge_texcoord(*c), what);
         // Counter-clockwise seen from the side the normals point to.
-        if (math::length(facet_normal) > 0.0) EXPECT_GT(math::dot(facet_normal, n), 0.0) << what;
+        if (math::length(facet_normal) > 0.0) { EXPECT_GT(math::dot(facet_normal, n), 0.0) << what; }
         ++checked;
       }
     }
@@ -236,8 +236,9 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
   // The plane's corner (-0.5, 0.5, 0) maps to (0, 1).
   const mesh_model* plane = library()->find_model("Plane");
   for (std::int32_t h = 0; h < plane->get_halfedge_count(); ++h)
-    if (plane->has_texcoord(h) && plane->get_vertex_position(plane->get_halfedge_vertex(h)) == point{-0.5, 0.5, 0.0})
+    if (plane->has_texcoord(h) && plane->get_vertex_position(plane->get_halfedge_vertex(h)) == point{-0.5, 0.5, 0.0}) {
       EXPECT_EQ(plane->get_halfedge_texcoord(h), (point{0.0, 1.0, 0.0}));
+    }
   // The dome disc's fall-off at the latitude-longitude dome's rows every 9 degrees.
   const mesh_model* lolly = library()->find_model("Hemisphere LOLLY");
   const std::vector<double> g{0, 0.1526, 0.2952, 0.4226, 0.5342, 0.6321, 0.7190, 0.7975, 0.8695, 0.9366, 1};

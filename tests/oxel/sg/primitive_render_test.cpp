@@ -318,7 +318,7 @@ TEST_F(primitive_render, a_null_primitive_draws_its_green_point_and_its_id_right
     n.set_translation({20.0, 50.0, r.z}, false);
     glEnable(GL_DEPTH_TEST);
     n.render(render_options());
-    if (r.z == 0.0) EXPECT_EQ(read_pixel(20, 50), (rgba{0, 255, 0, 255}));
+    if (r.z == 0.0) { EXPECT_EQ(read_pixel(20, 50), (rgba{0, 255, 0, 255})); }
     // The text's box: right of the point and below it, away from the point itself.
     EXPECT_EQ(lit_pixels(24, 14, 60, 40) > 0, r.text);
     EXPECT_EQ(lit_pixels(0, 0, 15, 63), 0) << "nothing left of the point";

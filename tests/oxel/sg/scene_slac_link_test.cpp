@@ -111,7 +111,7 @@ TEST(scene_slac_link, references_rigid_points_and_priors_poses_come_from_the_sce
     std::vector<std::int32_t> ids;
     for (const auto& p : points) ids.push_back(p.id);
     EXPECT_EQ(ids, c.ids);
-    if (!points.empty()) EXPECT_NEAR(points[0].position[0], c.first_x, 1e-9);
+    if (!points.empty()) { EXPECT_NEAR(points[0].position[0], c.first_x, 1e-9); }
   }
 
   // The priors: the parent (-2) gives its world origin, a camera the eye of its view.

@@ -174,7 +174,7 @@ TEST_F(texture_space_view, vertex_points_are_blue_and_the_selected_ones_yellow) 
     EXPECT_EQ(is_blue(at(pixels, at_centre[0], at_centre[1])), !r.centre_yellow);
     EXPECT_EQ(is_yellow(at(pixels, at_corner[0], at_corner[1])), r.corner_yellow);
     EXPECT_EQ(is_blue(at(pixels, at_corner[0], at_corner[1])), !r.corner_yellow);
-    if (r.selected.empty()) EXPECT_EQ(count(pixels, is_yellow), 0) << "no selection, no yellow point";
+    if (r.selected.empty()) { EXPECT_EQ(count(pixels, is_yellow), 0) << "no selection, no yellow point"; }
   }
   // Points off: only the white lines.
   clear();

@@ -350,9 +350,10 @@ TEST_F(view_control_gl, a_solved_view_draws_at_its_solved_pose) {
       EXPECT_NEAR(c.y(), image[i].y(), 1e-3) << i;
     }
     // Four points of a plane fix the image of the plane, not the whole lens.
-    if (chosen.size() == all.size())
+    if (chosen.size() == all.size()) {
       EXPECT_LT(distance_between(world.transform_point(solved.get_position()), eye), 1e-3)
           << "the view stands at the solved pose";
+    }
   }
 }
 

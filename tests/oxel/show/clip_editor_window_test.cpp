@@ -1073,8 +1073,8 @@ TEST_F(clip_editor_window, alpha_transfer_edits_every_named_clip_and_a_slider_re
     EXPECT_EQ(undo->get_undo_count(), steps + (c.recorded ? 1 : 0));
     for (const auto& clip : {first, second}) {
       const ats_state& a = clip->state.cats;
-      if (c.offset == 245) EXPECT_EQ(a.ab, -0.25);
-      if (c.offset == 250) EXPECT_TRUE(a.afi);
+      if (c.offset == 245) { EXPECT_EQ(a.ab, -0.25); }
+      if (c.offset == 250) { EXPECT_TRUE(a.afi); }
       if (c.offset == 252) {
         EXPECT_EQ(a.ab, 0.0) << "reset";
         EXPECT_FALSE(a.afi);

@@ -332,12 +332,14 @@ TEST_F(graph_editor_events, curve_text_sets_the_four_curves_and_a_layout_change_
   select({clock});
   panel.update_module_panel();
   auto* area = item<oglui::container>(editor::parameter_area_offset, oglui::type_widget);
-  const oglui::item* rows_before = area->get_item_at_index(0);
+  // A mark on the first row rather than its address: a rebuilt row may be
+  // given the memory of the one it replaces.
+  area->get_item_at_index(0)->set_string_id("row before the rebuild");
   oglui::event reset(oglui::type_button, b() + editor::parameter_editor_offset + 3, 0);
   reset.string_id = names(*g, *clock);
   ASSERT_TRUE(panel.oglui_callback(reset));
   EXPECT_FALSE(clock->layout_changed);
-  EXPECT_NE(area->get_item_at_index(0), rows_before) << "the panel was rebuilt";
+  EXPECT_NE(area->get_item_at_index(0)->get_string_id(), "row before the rebuild") << "the panel was rebuilt";
 }
 
 TEST_F(graph_editor_events, a_preview_node_comes_from_a_module_made_and_removed_at_once) {

@@ -252,9 +252,13 @@ TEST_F(render_copy_test, equal_shapes_keep_the_copy_layers_and_share_the_clips) 
 
   // Option off: rebuilt every time.
   config_singleton::set_static_menu_state(43, false);
-  const layer* before = copy->layers[1];
+  // A mark the state copy leaves alone tells a kept layer from a rebuilt one
+  // (which may take the old one's memory, so its address proves nothing).
+  constexpr std::int64_t mark = 12345;
+  ASSERT_NE(root->layers[1]->free_run_seek_frame, mark);
+  copy->layers[1]->free_run_seek_frame = mark;
   copy->copy_state_from(*root);
-  EXPECT_NE(copy->layers[1], before);
+  EXPECT_NE(copy->layers[1]->free_run_seek_frame, mark) << "rebuilt";
 }
 
 TEST_F(render_copy_test, a_current_effect_clip_is_copied_and_the_others_shared) {

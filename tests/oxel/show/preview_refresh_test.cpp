@@ -259,7 +259,7 @@ TEST_F(preview_refresh_test, the_picture_canvas_keeps_its_samples_only_while_mul
     ASSERT_EQ(previews.canvas_draws, drawn + 1);
     drawn = previews.canvas_draws;
     EXPECT_EQ(view->get_drawing_target().get_samples(), s.samples);
-    if (s.mode != 2) EXPECT_THAT(canvas_centre(), near_colour(rgb{200, 0, 0}));
+    if (s.mode != 2) { EXPECT_THAT(canvas_centre(), near_colour(rgb{200, 0, 0})); }
   }
   if (was_on == GL_TRUE)
     glEnable(GL_MULTISAMPLE);

@@ -320,7 +320,7 @@ TEST_F(time_line_source_adjustment, yes_automatic_never_and_copies_decide_withou
     oglui::event moved = drag(c.copy);
     ASSERT_TRUE(local.line->containers_callback(moved));
     EXPECT_EQ(!asked.empty(), c.asks);
-    if (c.answer_yes) ASSERT_TRUE(local.line->containers_callback(answer_yes));
+    if (c.answer_yes) { ASSERT_TRUE(local.line->containers_callback(answer_yes)); }
     ASSERT_EQ(row(3)->containers.size(), 1u);
     EXPECT_EQ(effect()->state.fs1, c.adjusted ? row(3)->id : row(1)->id);
     EXPECT_EQ(row(1)->containers.size(), c.copy ? 1u : 0u);

@@ -285,7 +285,7 @@ TEST(socket_base, joined_send_gives_the_joined_bytes_of_its_parts) {
     std::string joined;
     for (const std::string_view part : row.parts) joined += part;
     EXPECT_EQ(link.near->send_joined(row.parts, row.in_one_piece), static_cast<int>(joined.size()));
-    if (!joined.empty()) EXPECT_TRUE(test::read_bytes(link.far.get(), joined.size()) == joined) << row.parts.size();
+    if (!joined.empty()) { EXPECT_TRUE(test::read_bytes(link.far.get(), joined.size()) == joined) << row.parts.size(); }
   }
 }
 

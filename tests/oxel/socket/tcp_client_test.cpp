@@ -390,7 +390,7 @@ TEST(tcp_client, a_link_the_peer_ends_is_made_again_only_while_reconnecting_is_o
     server = test::raw_fd();  // the peer hangs up
     const bool again = accept_within(listener.get(), r.connects_again ? 5000 : 500).get() >= 0;
     EXPECT_EQ(again, r.connects_again) << "reconnect " << r.reconnect;
-    if (!r.reconnect) EXPECT_TRUE(test::wait_until([&] { return !client.is_running(); }));
+    if (!r.reconnect) { EXPECT_TRUE(test::wait_until([&] { return !client.is_running(); })); }
   }
 }
 
@@ -449,7 +449,7 @@ TEST(tcp_client_garbage_collector, a_pass_waits_for_a_queue_at_most_500_checks_a
     ASSERT_EQ(pauses.size(), row.pauses) << row.queued;
     // The client is destroyed before the last pause only.
     EXPECT_EQ(pauses.back(), 0u);
-    if (row.pauses > 1) EXPECT_EQ(pauses[row.pauses - 2], 1u);
+    if (row.pauses > 1) { EXPECT_EQ(pauses[row.pauses - 2], 1u); }
   }
 
   // Two clients: the last handed over goes first; an empty pass pauses never.

@@ -337,7 +337,7 @@ TEST_F(yuv_hw_converter_test, a_pass_sets_the_filters_of_its_own_textures_only) 
     expect_matches(destination, frame, code, w, h);
     EXPECT_EQ(filters_of(other), linear);
     EXPECT_EQ(filters_of(a), linear);
-    if (code == 2) EXPECT_EQ(filters_of(converter.get_plane_b()), linear);
+    if (code == 2) { EXPECT_EQ(filters_of(converter.get_plane_b()), linear); }
     EXPECT_EQ(filters_of(destination), linear);
   }
 }

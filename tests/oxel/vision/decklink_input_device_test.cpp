@@ -318,7 +318,10 @@ void check_free_list(Allocator* allocator) {
   void* larger = nullptr;
   allocator->allocate_buffer(4000, &larger);
   ASSERT_NE(larger, nullptr);
-  for (void* buffer : b) EXPECT_NE(larger, buffer);
+  // b[1] (looked at and freed) and b[3] (never kept) went back to the system,
+  // which may hand their memory out again; the live blocks must not be reused.
+  EXPECT_NE(larger, again);
+  EXPECT_NE(larger, b[0]) << "the block still kept";
   EXPECT_EQ(allocator->free_buffers(), 1u) << "the small block it looked at was freed";
   allocator->release_buffer(again);
   allocator->release_buffer(larger);

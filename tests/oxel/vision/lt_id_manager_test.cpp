@@ -44,10 +44,10 @@ TEST(lt_id_manager, code_lists_by_length) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), c.unusable);
     EXPECT_EQ(*std::max_element(codes.begin(), codes.end()), c.last);
     EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end() - c.unusable));
-    if (c.unusable > 0) EXPECT_EQ(manager.id_to_code(c.ids), 0) << "the highest ids are unusable";
+    if (c.unusable > 0) { EXPECT_EQ(manager.id_to_code(c.ids), 0) << "the highest ids are unusable"; }
     for (int id = 1; id <= c.ids; ++id) {
       const int code = manager.id_to_code(id);
-      if (code > 0) ASSERT_EQ(manager.code_to_id(code), id);
+      if (code > 0) { ASSERT_EQ(manager.code_to_id(code), id); }
     }
   }
   EXPECT_EQ(manager_of(8).get_codes(), (std::vector<int>{85, 87, 91, 95, 111, 119}));

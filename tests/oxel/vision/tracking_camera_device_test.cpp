@@ -79,7 +79,7 @@ TEST_F(tracking_camera_device, a_request_gives_each_camera_without_a_slot_one_at
   std::vector<std::string> names;
   for (const auto& [id, device] : devices.get_input_devices()) {
     names.push_back(device->get_name());
-    if (device->get_name() == "OptiTrack - 501") EXPECT_GT(id, 1) << "a new slot after the others";
+    if (device->get_name() == "OptiTrack - 501") { EXPECT_GT(id, 1) << "a new slot after the others"; }
   }
   EXPECT_EQ(names, (std::vector<std::string>{"capture", "OptiTrack - 502", "OptiTrack - 501"}));
   EXPECT_EQ(refreshes.count, 1);

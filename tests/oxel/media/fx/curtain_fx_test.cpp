@@ -229,7 +229,7 @@ TEST_F(curtain_fx_test, a_saved_size_is_held_to_1_to_30_and_spreads_the_cloths) 
     EXPECT_EQ(fx.get_cloths().size(), r.cloths);
     EXPECT_EQ(fx.get_parameter(40).value, static_cast<double>(r.cloths));
     EXPECT_EQ(log.count(oxel::WARNING), r.warnings);
-    if (r.cloths > 1) EXPECT_NEAR(fx.get_cloths()[0]->position[0], 0.5 / static_cast<double>(r.cloths), 1e-12);
+    if (r.cloths > 1) { EXPECT_NEAR(fx.get_cloths()[0]->position[0], 0.5 / static_cast<double>(r.cloths), 1e-12); }
   }
 }
 

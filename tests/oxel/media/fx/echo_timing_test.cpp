@@ -103,9 +103,10 @@ TEST_F(echo_timing_test, frequency_gates_the_captures_and_a_slot_count_of_one_ke
     for (int k = 0; k < r.renders; ++k) render_frame(fx, k);
     EXPECT_LE(fx.frequency, fx.delay);
     EXPECT_EQ(fx.get_stored_frame_count(), r.stored);
-    if (!fx.get_frames().empty())
+    if (!fx.get_frames().empty()) {
       EXPECT_TRUE(test::near_colour(first_pixel(fx.get_frames().front()),
                                     test::bytes_of(test::frame_colour(r.captured_last)), 1.0f));
+    }
   }
 }
 

@@ -286,7 +286,7 @@ TEST_F(fluid_shaders_test, entries_match_their_reference) {
                              const float dx = 32 * 0.4f - x, dy = 32 * 0.6f - y;
                              const float g = std::exp(-(dx * dx + dy * dy) / (32 * radius));
                              rgba_f out = add(quantity.at(x, y), {0.3f, 0.5f, 0.4f, 1.0f}, g);
-                             if (radius < 1e-5f) EXPECT_EQ(g, 0.0f);
+                             if (radius < 1e-5f) { EXPECT_EQ(g, 0.0f); }
                              return out;
                            });
   }

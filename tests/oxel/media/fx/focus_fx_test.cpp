@@ -532,8 +532,9 @@ TEST_F(tile_test, a_ten_by_ten_grid_shows_a_hundred_tinted_copies) {
     give(fx, tile, 1);
     const std::vector<rgba_f> out = frame(fx, 30, 30);
     test::expect_pixels_near(out, tile_reference(picture, tile, 10, 10, threshold));
-    if (threshold == 0.0f)
+    if (threshold == 0.0f) {
       for (const rgba_f& p : out) EXPECT_EQ((std::array<float, 3>{p[0], p[1], p[2]}), (std::array<float, 3>{0, 0, 0}));
+    }
     fx.release_gl_resources();
   }
 }

@@ -333,7 +333,7 @@ TEST(effect_records, only_the_whole_open_tag_starts_a_record_and_asking_moves_no
     const std::vector<detail::record_field> fields{{"delay", [&delay](std::istream& s) { s >> delay; }}};
     EXPECT_EQ(detail::read_record(in, "glow", fields), row.starts);
     EXPECT_EQ(delay, row.starts && std::string(row.text).find("delay") != std::string::npos ? 3 : -1);
-    if (!row.starts) EXPECT_EQ(in.tellg(), std::istream::pos_type(0));
+    if (!row.starts) { EXPECT_EQ(in.tellg(), std::istream::pos_type(0)); }
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(depth_fx_test, the_kynetic_analysis_is_at_most_200_by_100_and_a_multiple_
     if (out.empty()) continue;
     // Without a kinetic model the output keeps the small copy, the rest cleared.
     EXPECT_EQ(frame_pixel(out, r.width, 0, 0), (rgba_f{255, 255, 255, 255}));
-    if (r.analysed_width < r.width) EXPECT_EQ(frame_pixel(out, r.width, r.width - 1, 0), (rgba_f{0, 0, 0, 0}));
+    if (r.analysed_width < r.width) { EXPECT_EQ(frame_pixel(out, r.width, r.width - 1, 0), (rgba_f{0, 0, 0, 0})); }
   }
 }
 

@@ -233,13 +233,14 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
         << name << " through the resizing crop";
     // Over the target's own pixels: the same as over their copy (the bodies
     // are those above; two variants keep the compile time down).
-    if (can_blend_over_target() && (variant == blend_variant::overlay || variant == blend_variant::luminosity))
+    if (can_blend_over_target() && (variant == blend_variant::overlay || variant == blend_variant::luminosity)) {
       for (const bool whole_window : {false, true})
         EXPECT_EQ(draw_over_pixels(neutral_blend_over_target_program(variant, variant == blend_variant::overlay,
                                                                      whole_window && variant == blend_variant::overlay),
                                    s, layer, back_texels),
                   full)
             << name << (whole_window ? " whole window" : "");
+    }
   }
 }
 

@@ -65,7 +65,7 @@ TEST(notch_plugin_fx_parameters, filename_lists_the_plugin_playlist_and_ranges_t
     EXPECT_EQ(filename.combo_items.size(), static_cast<std::size_t>(r.items));
     EXPECT_EQ(filename.min_value, 0);
     EXPECT_EQ(filename.max_value, r.max) << r.items << " items";
-    if (r.items > 0) EXPECT_EQ(filename.combo_items.back().id, r.items - 1);
+    if (r.items > 0) { EXPECT_EQ(filename.combo_items.back().id, r.items - 1); }
     EXPECT_TRUE(fx.writes_full_parameters());
     EXPECT_EQ(fx.get_parameter(notch_plugin_fx::first_slot_id + 89).name, "param 89");
   }

@@ -204,8 +204,9 @@ TEST_F(vision_fx_test, the_spot_is_an_ellipse_of_its_radius_and_ratio_with_its_s
     } else {
       EXPECT_LE(greys, 0) << "a hard edge";
     }
-    if (r.radius == 0.0)
+    if (r.radius == 0.0) {
       for (const rgba_f& p : out) ASSERT_EQ(p, (rgba_f{0, 0, 0, 0}));
+    }
   }
 }
 
@@ -265,7 +266,7 @@ TEST_F(vision_fx_test, the_spot_and_its_ring_match_a_reference_raster_within_one
       }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(white, 20) << "the spot shows";
-    if (r.soft_edge > 0.0) EXPECT_GT(grey, 20) << "the ring shows";
+    if (r.soft_edge > 0.0) { EXPECT_GT(grey, 20) << "the ring shows"; }
   }
 }
 

@@ -168,7 +168,7 @@ TEST_F(stack_graph_test, the_clip_panel_events_go_out_in_order) {
     EXPECT_EQ(events[5].i_value, 4);
     EXPECT_EQ(events[5].event_name, "Media A");
     EXPECT_EQ(events[5].string_id, "a-id");
-    if (c.count == 7) EXPECT_EQ(events[6].string_id, "b-id");
+    if (c.count == 7) { EXPECT_EQ(events[6].string_id, "b-id"); }
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(time_effects_in_a_stack, each_plays_and_comes_back_from_the_saved_stack) 
     }
     bool lit = false;
     for (const rgba_f& p : test::stack_output_pixels(stack)) lit = lit || p[0] > 0.0f || p[1] > 0.0f || p[2] > 0.0f;
-    if (row.draws) EXPECT_TRUE(lit) << "the frame shows nothing";
+    if (row.draws) { EXPECT_TRUE(lit) << "the frame shows nothing"; }
 
     std::ostringstream saved;
     stack.write(saved);

@@ -100,8 +100,9 @@ TEST_F(transform_fx_test, the_straight_program_is_kept_until_a_setting_leaves_it
     fresh.apply(size, size, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_EQ(fresh.last_apply_was_straight(), r.straight) << r.what;
     EXPECT_EQ(fresh.last_apply_was_neutral_blend(), r.neutral_blend) << r.what;
-    if (std::string(r.what) == "perspective alone")
+    if (std::string(r.what) == "perspective alone") {
       EXPECT_EQ(target.read(), plain) << "perspective changes no pixel by itself";
+    }
   }
 }
 

@@ -734,7 +734,7 @@ TEST_F(particle_motion_graph, modules_behind_collide_act_on_the_particles_that_h
   set_point(*plane, 0, {0, 0, 5});
   step(0.125f);
   for (int i = 0; i < pool.capacity; ++i)
-    if (pool.life[i] > 0.0f) EXPECT_TRUE(same(pool.color[i].min, {0, 1, 0})) << i;
+    if (pool.life[i] > 0.0f) { EXPECT_TRUE(same(pool.color[i].min, {0, 1, 0})) << i; }
 }
 
 TEST_F(particle_motion_graph, a_linked_booster_reaches_the_renderer_and_a_new_one_changes_nothing) {

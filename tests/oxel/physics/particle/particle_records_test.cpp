@@ -409,7 +409,7 @@ TEST_F(sprite_media, bad_clips_and_small_resolutions_leave_the_slot_cleared_with
   EXPECT_FALSE(sprites->get_sprite_sheet(2).is_valid());
   EXPECT_EQ(sprites->get_sprite_names()[2], "thin.vci");
   for (const auto& m : log.messages())
-    if (m.level == ERROR) EXPECT_NE(m.channel.find("Particle System"), std::string::npos) << m.text;
+    if (m.level == ERROR) { EXPECT_NE(m.channel.find("Particle System"), std::string::npos) << m.text; }
   // A clip a media task holds is left until later.
   library().lock_media("good.vci");
   choose(*sprites, 4, "good.vci");

@@ -172,7 +172,7 @@ TEST_F(particle_sources, a_failed_registration_is_logged_and_leaves_the_source_e
     feed(*s, t);
     EXPECT_EQ(log.count(ERROR, "cudaGraphicsGLRegisterBuffer of module 'Depth Cam' : failed."), 1);
     for (const auto& m : log.messages())
-      if (m.level == ERROR) EXPECT_NE(m.channel.find("Particle System"), std::string::npos) << m.text;
+      if (m.level == ERROR) { EXPECT_NE(m.channel.find("Particle System"), std::string::npos) << m.text; }
   }
   EXPECT_EQ(s->get_texture_data().width, 0u);
   EXPECT_EQ(s->get_texture_data().valid_count, nullptr);

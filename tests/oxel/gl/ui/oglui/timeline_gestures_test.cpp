@@ -170,7 +170,7 @@ TEST_F(timeline_gestures, a_move_is_kept_inside_the_show) {
     gesture({x, 30}, {{x + m.dx / 2, 30}, {x + m.dx, 30}});
     const event* moved = last_of(event_type::selection_moved);
     ASSERT_EQ(moved != nullptr, m.reported);
-    if (moved != nullptr) EXPECT_DOUBLE_EQ(moved->d_value, m.offset);
+    if (moved != nullptr) { EXPECT_DOUBLE_EQ(moved->d_value, m.offset); }
     EXPECT_EQ(kinds().back(), event_type::mouse_up);
   }
 }
@@ -245,7 +245,7 @@ TEST_F(timeline_gestures, edge_presses_need_a_selected_clip_that_the_next_one_do
     events.clear();
     send(p.x, 10, 0, press);
     EXPECT_EQ(timeline->resize_pending, p.trim);
-    if (p.trim) EXPECT_EQ(timeline->resize_edge, p.edge);
+    if (p.trim) { EXPECT_EQ(timeline->resize_edge, p.edge); }
     EXPECT_EQ(timeline->pending_drag, !p.trim) << "a plain click arms a move";
     EXPECT_EQ(last_of(event_type::selection_changed) != nullptr, !p.selected) << "an unselected clip is selected";
     send(p.x, 10, 0, release);
@@ -493,7 +493,7 @@ TEST_F(region_bar_gestures, the_ends_of_a_selected_region_start_a_trim_and_of_an
     events.clear();
     send(c.x, 5, 0, press);
     EXPECT_EQ(bar->trim_armed, c.trim);
-    if (c.trim) EXPECT_EQ(bar->trim_edge, c.edge);
+    if (c.trim) { EXPECT_EQ(bar->trim_edge, c.edge); }
     send(c.x, 5, 0, release);
     EXPECT_FALSE(bar->trim_armed) << "a release disarms";
     if (c.reported < 0) {

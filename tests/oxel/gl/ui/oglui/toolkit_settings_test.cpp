@@ -245,7 +245,7 @@ TEST_F(workspaces, reset_then_loading_slot_two_shows_exactly_its_four_windows_at
     const auto expected = shown.find(id);
     EXPECT_EQ(window->is_visible(), expected != shown.end());
     EXPECT_FALSE(window->is_minimized());
-    if (expected != shown.end()) EXPECT_EQ(window->get_position(), expected->second);
+    if (expected != shown.end()) { EXPECT_EQ(window->get_position(), expected->second); }
   }
   EXPECT_EQ(windows[20003000]->get_position(), vector2i(535, 184)) << "hidden windows are placed too";
   EXPECT_EQ(ui().get_workspace(0), "<oglui_workspace> </oglui_workspace>");
