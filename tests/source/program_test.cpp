@@ -4916,8 +4916,10 @@ TEST_F(program, the_models_of_the_project_folder_show_through_the_scene_camera) 
     survey << "SURVEY\nDATABASE\nno name x y z\n";
     int n = 0;
     for (int i = 0; i <= 40; ++i)
-      for (int j = 0; j <= 40; ++j)
-        survey << ++n << " P" << n << " X " << 0.5 + i * 0.025 << " Y 0 Z " << -0.5 + j * 0.025 << "\n";
+      for (int j = 0; j <= 40; ++j) {
+        ++n;
+        survey << n << " P" << n << " X " << 0.5 + i * 0.025 << " Y 0 Z " << -0.5 + j * 0.025 << "\n";
+      }
     survey << "\n";
   }
   constexpr int force_root_rendering = 23;  // the static menu entry
