@@ -27,7 +27,8 @@ class item_tree_program_fixture : public program_fixture {
   unsigned long start_program() {
     process_ = start({"-no_splash"});
     const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window == 0 || !focus_and_wait(x_, *process_, window)) return 0;
+    // The first frame may follow the window a while on a busy machine.
+    if (window == 0 || !focus_and_wait(x_, *process_, window, 30000)) return 0;
     x_.raise(window);
     return window;
   }

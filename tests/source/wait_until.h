@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -152,11 +153,19 @@ inline bool wait_for_keyboard_focus(child_process& process, int bound_ms = 10000
 }
 
 // Gives the window the keyboard focus and waits (bounded) until the program
-// has taken it; whether it did.
+// has taken it; whether it did. The request is given again each second: the
+// server refuses it for a window not yet viewable, and a program that starts
+// slowly writes its first focus state only with its first frame.
 inline bool focus_and_wait(x_window_client& x, child_process& process, unsigned long window,
                            int bound_ms = 10000) {
-  x.focus(window);
-  return wait_for_keyboard_focus(process, bound_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  for (;;) {
+    x.focus(window);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (wait_for_keyboard_focus(process, static_cast<int>(std::min<long long>(left.count(), 1000)))) return true;
+    if (!process.collect(0)) return false;  // the program ended
+  }
 }
 
 }  // namespace oxel::test
