@@ -6989,29 +6989,28 @@ constexpr int two_copies_input_bound_ms = 30000;
 // Ctrl+C once more in the first copy's `window` (what it had selected is
 // still selected), then back to the second copy's.
 void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first, unsigned long window,
-                unsigned long other_window) {
-  x.focus(window);
+                oxel::test::child_process& other, unsigned long other_window) {
+  EXPECT_TRUE(oxel::test::focus_and_wait(x, first, window, two_copies_input_bound_ms)) << "the first copy's focus";
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  first.collect(300);
   x.send_chord(window, {"Control_L"}, "c");
   EXPECT_TRUE(oxel::test::wait_for_input_taken(first, two_copies_input_bound_ms))
       << "the first copy takes Ctrl+C again";
-  x.focus(other_window);
+  EXPECT_TRUE(oxel::test::focus_and_wait(x, other, other_window, two_copies_input_bound_ms))
+      << "the second copy's focus";
   x.raise(other_window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  first.collect(300);
 }
 
-// Starts the second copy with its own registry, lock folder and frame
-// count file (both copies run at once, each counting its own frames).
+// Starts the second copy with its own registry, lock folder, frame count
+// and keyboard focus files (both copies run at once, each counting its own
+// frames).
 std::unique_ptr<oxel::test::child_process> start_second_copy(const oxel::test::temp_folder& folder,
                                                              const std::vector<std::string>& arguments) {
   return std::make_unique<oxel::test::child_process>(
       VARELO_EXECUTABLE, arguments,
       std::vector<std::string>{"OXEL_REGISTRY_FILE=" + folder.file("registry.txt"),
                                "OXEL_INSTANCE_LOCK_DIR=" + folder.path(),
-                               "VARELO_TEST_FRAME_COUNT=" + folder.file("frames.txt")},
+                               "VARELO_TEST_FRAME_COUNT=" + folder.file("frames.txt"),
+                               "VARELO_TEST_KEYBOARD_FOCUS=" + folder.file("focus.txt")},
       folder.path());
 }
 
@@ -7035,10 +7034,8 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window, two_copies_input_bound_ms)) << process->output();
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process->collect(500);
   const timeline_screen screen(x, *process);
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
@@ -7062,10 +7059,8 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   ASSERT_NE(other_window, 0u) << other->output();
   ASSERT_NE(oxel::test::frame_count_file_of(*other), oxel::test::frame_count_file_of(*process))
       << "each copy counts its own frames";
-  x.focus(other_window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *other, other_window, two_copies_input_bound_ms)) << other->output();
   x.raise(other_window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  other->collect(500);
   x.send_chord(other_window, {"Alt_L"}, "t");
   const timeline_screen other_screen(x, *other);
   const auto empty = other_screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
@@ -7080,7 +7075,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const int name_x = at_rest[0] - 120 - 70;
   std::array<int, 4> pasted{-1, -1, -1, -1};
   for (int attempt = 0; attempt < 3 && pasted[0] < 0; ++attempt) {
-    if (attempt > 0) copy_again(x, *process, window, other_window);
+    if (attempt > 0) copy_again(x, *process, window, *other, other_window);
     x.send_pointer(other_window, name_x, cy, 1, 0);
     x.send_pointer(other_window, name_x, cy, 1, 2);
     EXPECT_TRUE(oxel::test::wait_for_input_taken(*other, two_copies_input_bound_ms))
@@ -7239,12 +7234,11 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   for (int attempt = 0; attempt < 3 && keys.first.empty(); ++attempt) {
     if (attempt > 0) {
       // A starved first copy may also have missed the select-all chord.
-      x.focus(window);
+      EXPECT_TRUE(oxel::test::focus_and_wait(x, *process, window, two_copies_input_bound_ms))
+          << "the first copy's focus";
       x.raise(window);
-      // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-      process->collect(300);
       x.send_chord(window, {"Control_L", "Shift_L"}, "a");
-      copy_again(x, *process, window, other_window);
+      copy_again(x, *process, window, *other, other_window);
     }
     before = screen_now();
     x.send_chord(other_window, {"Control_L"}, "v");
@@ -7331,10 +7325,8 @@ namespace {
 // Opens the 3D Scene window (Alt+C) of the running program and waits until
 // it is drawn and holds still; false when the screen never changed.
 bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
-  x.focus(window);
+  if (!oxel::test::focus_and_wait(x, process, window)) return false;
   x.raise(window);
-  // Kept: the toolkit takes the focus a set delay after it hears of it, and nothing shows when.
-  process.collect(500);
   // The screen above the status bar, whose clock changes every second.
   const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
   // A starved program may draw no frame for a quarter of a second: the
@@ -7349,7 +7341,9 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     }
     return shown;
   };
-  const std::vector<std::uint8_t> before = capture();
+  // The chord goes to a settled screen: one still drawing what came before
+  // would count as the window's first picture.
+  const std::vector<std::uint8_t> before = wait_until_still(capture());
   x.send_chord(window, {"Alt_L"}, "c");
   std::vector<std::uint8_t> shown = capture();
   // The window builds its panels on the first open: a starved program may
