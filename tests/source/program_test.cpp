@@ -1141,8 +1141,10 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   EXPECT_TRUE(tinted);
   x.send_chord(window, {"Control_L"}, "q");
   x.send_chord(window, {}, "Return");
-  // Kept, a negative check: a while after the keys the program still runs and saved nothing.
-  process->collect(1500);
+  // A negative check: ten frames after the keys (a quit would have saved
+  // within the frame that took them), the program still runs and saved nothing.
+  EXPECT_TRUE(oxel::test::wait_for_frames(*process, oxel::test::frame_count_file_of(*process), 10, 30000))
+      << "the program runs on";
   EXPECT_FALSE(fs::exists(saved)) << "no quit while locked";
 
   x.send_chord(window, lock_keys, "F11");
@@ -11346,8 +11348,9 @@ TEST_F(program, loading_an_older_project_replaces_the_graphs_the_fx_graph_window
     if (!lists("Older graph")(tree)) tree = tree_when(lists("Older graph"));
   }
   ASSERT_TRUE(lists("Older graph")(tree)) << "Ctrl+L loads the older project";
-  // Kept, a negative check: looked at again a while later, the open graph is not in the list.
-  process->collect(1000);
+  // A negative check: looked at again five frames later, the open graph is
+  // not in the list.
+  EXPECT_TRUE(oxel::test::wait_for_frames(*process, oxel::test::frame_count_file_of(*process), 5, 30000));
   tree = oxel::test::item_tree::read(tree_file);
   EXPECT_EQ(tree.find_label("Pass the picture"), nullptr) << "the load replaced the open graph";
   EXPECT_NE(tree.find_label("Older graph"), nullptr);
