@@ -120,8 +120,9 @@ namespace oxel::sg {
 // by w, normals through the inverse transpose, not renormalised), faces with
 // 1-based "v", "v/t", "v//n" or "v/t/n" corners each followed by a blank;
 // `positions` replaces the vertex positions when it has one per vertex.
-// ".obj" is appended to a path holding it nowhere; a file that cannot be
-// opened is skipped silently.
+// ".obj" is appended to a path holding it nowhere. The text goes to
+// "<file>.part" first and is renamed over the file once whole; a write that
+// fails logs an error and leaves the file as it was.
 void write_obj_file(const std::string& path, const mesh_model& model, const math::matrix<4, 4, double>& m,
                     const std::vector<mesh_model::point>* positions = nullptr);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -174,8 +175,15 @@ void write_obj_file(const std::string& path, const mesh_model& model, const math
                     const std::vector<mesh_model::point>* positions) {
   std::string name = path;
   if (name.size() < 4 || name.find(".obj") == std::string::npos) name += ".obj";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out) return;
+  // Written beside the file and renamed over it once whole: a reader (or a
+  // stop half-way) never sees a cut model, and a failed write keeps the old.
+  const std::string part = name + ".part";
+  std::ofstream out(part, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    log_error.begin_message("sg.models") << "OBJ file " << name << ": cannot write " << part
+                                         << "; the model was not saved" << log_end;
+    return;
+  }
   const std::int32_t vertex_count = model.get_element_count();
   const bool replaced = positions != nullptr && positions->size() == static_cast<std::size_t>(vertex_count);
   for (std::int32_t v = 0; v < vertex_count; ++v) {
@@ -206,6 +214,12 @@ void write_obj_file(const std::string& path, const mesh_model& model, const math
       if (h == first) break;
     }
     out << "\n";
+  }
+  out.close();
+  if (!out || std::rename(part.c_str(), name.c_str()) != 0) {
+    log_error.begin_message("sg.models") << "OBJ file " << name << ": writing it failed; the file is left as it was"
+                                         << log_end;
+    std::remove(part.c_str());
   }
 }
 

@@ -197,6 +197,29 @@ TEST_F(editor_files, obj_export_writes_world_positions_that_a_reader_finds_again
   EXPECT_EQ(lines_starting(read_all(path + ".obj"), "v ").front(), "v 9 9 9");
 }
 
+// The OBJ file is written beside itself and renamed over the old one once
+// whole: a reader never sees half a model, and a write that cannot be made
+// says so and leaves the old file as it was.
+TEST_F(editor_files, obj_writes_replace_the_file_whole_or_leave_it_as_it_was) {
+  const std::string path = folder + "/whole.obj";
+  const auto model = square_model(false, false);
+  write_obj_file(path, *model, mat4::identity());
+  const std::string first = read_all(path);
+  EXPECT_EQ(lines_starting(first, "v ").size(), 4u);
+  EXPECT_FALSE(fs::exists(path + ".part")) << "nothing is left beside the file";
+
+  // The side file cannot be made (a folder holds its name).
+  fs::create_directory(path + ".part");
+  test::log_capture log;
+  write_obj_file(path, *square_model(true, true), mat4::translation(5.0, 0.0, 0.0));
+  EXPECT_EQ(read_all(path), first) << "the old file is kept";
+  EXPECT_EQ(log.count(ERROR, "OBJ file " + path), 1);
+  fs::remove(path + ".part");
+
+  write_obj_file(path, *model, mat4::translation(5.0, 0.0, 0.0));
+  EXPECT_EQ(lines_starting(read_all(path), "v ").front(), "v 5 0 0") << "a later write replaces it";
+}
+
 TEST_F(editor_files, model_export_writes_one_file_per_selected_primitive_and_skips_a_missing_model) {
   primitive* a = add_square("A", {1.0, 0.0, 0.0});
   primitive* gone = add_square("Gone", {0.0, 0.0, 0.0});
