@@ -179,16 +179,29 @@ void BM_local_import_against_dd(benchmark::State& state) {
 }
 BENCHMARK(BM_local_import_against_dd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A plain TCP copy of `bytes` on loopback; its time in seconds.
-double plain_tcp_copy_seconds(std::uint64_t bytes) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A socket listening on a free loopback port.
+int listening() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(listener, 1);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(fd, 1);
+  return fd;
+}
+
+// A socket connected to `listener`; -1 when the connection failed.
+int connected(int listener) {
+  sockaddr_in a{};
   socklen_t size = sizeof a;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  return ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+}
+
+// A plain TCP copy of `bytes` on loopback; its time in seconds.
+double plain_tcp_copy_seconds(std::uint64_t bytes) {
+  const int listener = listening();
   const auto start = clock_type::now();
   std::thread reader([listener, bytes] {
     const int fd = ::accept(listener, nullptr, nullptr);
@@ -201,8 +214,7 @@ double plain_tcp_copy_seconds(std::uint64_t bytes) {
     }
     ::close(fd);
   });
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  const int fd = connected(listener);
   std::vector<char> block(500000, 'x');
   for (std::uint64_t sent = 0; sent < bytes;) {
     const ssize_t n = ::write(fd, block.data(), std::min<std::uint64_t>(block.size(), bytes - sent));
@@ -226,22 +238,6 @@ struct plain_ring_cost {
   double cpu_ms = 0.0;
 };
 plain_ring_cost plain_ring(const std::string& source, const std::filesystem::path& folder, std::uint64_t bytes) {
-  const auto listening = [] {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 1);
-    return fd;
-  };
-  const auto connected = [](int listener) {
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
-  };
   const auto new_copy = [bytes](const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0 && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes)) != 0) ::ftruncate(fd, static_cast<off_t>(bytes));
