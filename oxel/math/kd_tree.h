@@ -45,12 +45,25 @@ class kd_tree {
   void find_in_radius(const point& query, double radius, std::vector<std::size_t>& found) const;
 
  private:
+  // One place of the order with a copy of its point, so that the build and
+  // the searches walk one contiguous array instead of reading the points
+  // through the indices.
+  struct entry {
+    point position;
+    std::size_t index;
+  };
+
   void arrange(std::size_t first, std::size_t last, int axis);
+  template <int axis>
+  void select_median(std::size_t first, std::size_t middle, std::size_t last);
+  void search_nearest(const point& query, std::size_t first, std::size_t last, int axis, point offsets,
+                      std::size_t& best, double& best_distance) const;
   void find_in_radius(const point& query, double radius_squared, std::size_t first, std::size_t last, int axis,
                       std::vector<std::size_t>& found) const;
 
   std::vector<point> points_;
   std::vector<std::size_t> order_;
+  std::vector<entry> entries_;  // the order's places, each with its point
 };
 
 }  // namespace oxel::math
