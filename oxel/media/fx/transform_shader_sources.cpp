@@ -44,33 +44,7 @@ vec3 hsv_2_rgb(vec3 hsv) {
   h = fmod(trunc(h), 360.0);
   return hsv_sextant_2_rgb(h / 60.0, s, v);
 }
-)glsl" + gl::glsl::rgb_2_hsv_function + gl::glsl::hue_2_rgb_function("hue_2_rgb_x") + R"glsl(
-vec3 hsl_2_rgb_x(vec3 hsl) {
-  float h = hsl.x / 360.0;
-  float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
-  return (hue_2_rgb_x(h) - 0.5) * c + hsl.z;
-}
-
-vec3 rgb_2_hsl_x(vec3 c) {
-  float low = min(c.r, min(c.g, c.b));
-  float high = max(c.r, max(c.g, c.b));
-  float d = high - low;
-  float l = (high + low) / 2.0;
-  float h = 0.0;
-  float s = 0.0;
-  if (d >= 0.01) {
-    s = d * l * 2.0;
-    vec3 dc = ((high - c) / 6.0 + d / 2.0) / d;
-    if (c.r == high) h = dc.b - dc.g;
-    else if (c.g == high) h = 1.0 / 3.0 + dc.r - dc.b;
-    else if (c.b == high) h = 2.0 / 3.0 + dc.g - dc.r;
-    if (h < 0.0) h += 1.0;
-    else if (h > 1.0) h -= 1.0;
-    h *= 360.0;
-  }
-  return vec3(h, s, l);
-}
-)glsl";
+)glsl" + gl::glsl::rgb_2_hsv_function;
 
 // The shared float division, and the same a channel at a time.
 const std::string color_correction_shader_library = gl::glsl::unguarded_divide_function + std::string(R"glsl(
@@ -313,25 +287,33 @@ vec3 blend_func_custom(vec3 a, vec3 b) { return b + a * (1.0 - 2.0 * b); }
 // lightness L = (high + low) / 2 and the saturation S = d L 2 (0, and the hue
 // red, when d is below 0.01); a lightness and saturation make the chroma
 // (1 - |2L - 1|) S. The hue is the shape of the channels, (c - L) / d, so the
-// way to hue and back is that shape times the chroma plus the lightness;
-// where the saturation comes with the hue, the d of the shape and of the
-// saturation cancel.
+// way to hue and back is that shape times the chroma plus the lightness, a
+// scale of c and an offset; where the saturation comes with the hue, the d of
+// the shape and of the saturation cancel. The choices are of the scale and
+// offset alone, one value each.
 const std::string hsl_blend_functions = R"glsl(
-float hsl_lightness(vec3 c) { return (max(c.r, max(c.g, c.b)) + min(c.r, min(c.g, c.b))) * 0.5; }
-float hsl_range(vec3 c) { return max(c.r, max(c.g, c.b)) - min(c.r, min(c.g, c.b)); }
-float hsl_chroma_factor(float lightness) { return 1.0 - abs(2.0 * lightness - 1.0); }
-// The offsets from the lightness of colour `hue_of`'s hue at `chroma`.
-vec3 hsl_hue_offsets(vec3 hue_of, float chroma) {
-  float d = hsl_range(hue_of);
-  return d >= 0.01 ? (hue_of - hsl_lightness(hue_of)) * (chroma / d) : vec3(0.5, -0.5, -0.5) * chroma;
+float hsl_high(vec3 c) { return max(c.r, max(c.g, c.b)); }
+float hsl_low(vec3 c) { return min(c.r, min(c.g, c.b)); }
+float hsl_lightness(vec3 c) { return (hsl_high(c) + hsl_low(c)) * 0.5; }
+float hsl_saturation(vec3 c) {
+  float d = hsl_high(c) - hsl_low(c);
+  return d >= 0.01 ? d * hsl_lightness(c) * 2.0 : 0.0;
 }
-// The saturation of a colour of range d and lightness l.
-float hsl_saturation(float d, float l) { return d >= 0.01 ? d * l * 2.0 : 0.0; }
+float hsl_chroma_factor(float lightness) { return 1.0 - abs(2.0 * lightness - 1.0); }
 // The colour of c's hue and saturation at lightness l.
 vec3 hsl_hue_saturation_at(vec3 c, float l) {
-  float d = hsl_range(c);
   float lc = hsl_lightness(c);
-  return d >= 0.01 ? (c - lc) * (hsl_chroma_factor(l) * lc * 2.0) + l : vec3(l);
+  float k = hsl_high(c) - hsl_low(c) >= 0.01 ? hsl_chroma_factor(l) * lc * 2.0 : 0.0;
+  return c * k + (l - lc * k);
+}
+// The colour of c's hue at chroma `chroma` and lightness l.
+vec3 hsl_hue_at(vec3 c, float chroma, float l) {
+  float d = hsl_high(c) - hsl_low(c);
+  bool grey = d < 0.01;
+  float k = grey ? 0.0 : chroma / d;
+  float red = grey ? 0.5 * chroma : 0.0;
+  float offset = l - hsl_lightness(c) * k;
+  return c * k + vec3(offset + red, offset - red, offset - red);
 }
 )glsl";
 
@@ -342,14 +324,14 @@ vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(b, hsl_lig
 const std::string blend_source_hue = hsl_blend_functions + R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) {
   float l = hsl_lightness(a);
-  return hsl_hue_offsets(b, hsl_chroma_factor(l) * hsl_saturation(hsl_range(a), l)) + l;
+  return hsl_hue_at(b, hsl_chroma_factor(l) * hsl_saturation(a), l);
 }
 )glsl";
 
 const std::string blend_source_saturation = hsl_blend_functions + R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) {
   float l = hsl_lightness(a);
-  return hsl_hue_offsets(a, hsl_chroma_factor(l) * hsl_saturation(hsl_range(b), hsl_lightness(b))) + l;
+  return hsl_hue_at(a, hsl_chroma_factor(l) * hsl_saturation(b), l);
 }
 )glsl";
 
