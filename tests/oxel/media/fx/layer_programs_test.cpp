@@ -416,6 +416,62 @@ void set_rect_filter(const rect_texture& t, GLint filter) {
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
 }
 
+// Saturation and lightness without a hue turn take a shorter way than the
+// HSL round trip, and brightness with contrast fold into it: the whole
+// program and the programs of the used stages (with and without the window's
+// test) against the round trip, on 8-bit texels with black, white and greys,
+// and on float texels outside [0, 1].
+TEST_F(layer_programs_test, saturation_and_lightness_without_a_hue_turn_match_the_round_trip) {
+  auto random = gl::test::seeded_generator("saturation without a turn");
+  auto bytes = random_texels(random, size * size);
+  bytes[0] = {0, 0, 0, 1};
+  bytes[1] = {1, 1, 1, 1};
+  bytes[2] = {0.5f, 0.5f, 0.5f, 1};
+  bytes[3] = {1, 0, 0, 1};
+  bytes[4] = {0, 1, 1, 1};
+  bytes[5] = {1, 1, 0.2f, 1};
+  std::vector<rgba_f> floats = random_texels(random, size * size);
+  for (rgba_f& t : floats)
+    for (int k = 0; k < 3; ++k) t[static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(k)] * 2.0f - 0.5f;
+  floats[0] = {1.4f, 1.2f, 1.1f, 1};    // lightness above 1
+  floats[1] = {-0.3f, -0.1f, 0.2f, 1};  // lightness below 0
+  floats[2] = {1.3f, 0.2f, -0.2f, 1};   // chroma above 1
+  struct settings {
+    float saturation, lightness, brightness, contrast;
+  };
+  const settings cases[] = {
+      {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f, 0.0f},   {1.3f, 0.0f, 0.1f, 0.2f},
+      {2.0f, 0.0f, 0.0f, 0.0f}, {1.6f, -0.2f, 0.0f, 0.2f}, {0.7f, 0.4f, -0.1f, -0.3f},
+  };
+  for (const bool float_texels : {false, true}) {
+    const std::vector<rgba_f>& texels = float_texels ? floats : bytes;
+    const rect_texture layer(size, size, texels, float_texels);
+    const test::layer_inputs in{sampler(texels, size, size), sampler(texels, size, size),
+                                sampler(texels, size, size), curves()};
+    for (const settings& c : cases) {
+      transform_fx fx;
+      fx.saturation = c.saturation;
+      fx.lightness = c.lightness;
+      fx.brightness = c.brightness;
+      fx.contrast = c.contrast;
+      const layer_settings s = effect_uniforms_of(fx, false);
+      const unsigned stages = fx.used_transform_stages(-1, -1, false, false);
+      ASSERT_EQ(stages & transform_stage::hue_turn, 0u);
+      const std::string what = std::string(float_texels ? "float" : "8-bit") + " texels, saturation " +
+                               std::to_string(c.saturation) + ", lightness " + std::to_string(c.lightness) +
+                               ", brightness " + std::to_string(c.brightness) + ", contrast " +
+                               std::to_string(c.contrast);
+      expect_reference(draw(transform_program_normal, s, layer, nullptr), blend_variant::normal, s, in,
+                       what + " (whole program)");
+      expect_reference(draw(transform_program(blend_variant::normal, stages), s, layer, nullptr),
+                       blend_variant::normal, s, in, what + " (used stages)");
+      expect_reference(
+          draw(transform_program(blend_variant::normal, stages & ~transform_stage::window_test), s, layer, nullptr),
+          blend_variant::normal, s, in, what + " (used stages, no window test)");
+    }
+  }
+}
+
 // A corrected layer drawn as the effect now draws it (the program of the
 // stages its settings use, its picture sampled nearest where it lands texel
 // for pixel) gives the same bytes as the program of every stage, sampling
