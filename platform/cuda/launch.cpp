@@ -44,7 +44,8 @@ void run_block_runs(const kernel& k, const dim3& grid, const dim3& block, void* 
   first.grid_dim = grid;
   first.block_dim = block;
   const std::uint32_t blocks = grid.x;
-  const int threads = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(omp_get_max_threads()), blocks));
+  const auto most = static_cast<std::uint64_t>(omp_get_max_threads());
+  const int threads = static_cast<int>(std::min<std::uint64_t>(most, blocks));
   if (threads <= 1) {
     k.block_run(first, blocks, params);
     return;
