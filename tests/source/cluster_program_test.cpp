@@ -110,10 +110,8 @@ struct program_copy {
     std::vector<std::string> environment = {"OXEL_REGISTRY_FILE=" + root + "/registry.txt",
                                             "OXEL_INSTANCE_LOCK_DIR=" + root,
                                             "VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port)};
-    if (shown) {
-      environment.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
-      environment.push_back("VARELO_TEST_KEYBOARD_FOCUS=" + focus_file());
-    }
+    if (shown) environment.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+    environment.push_back("VARELO_TEST_KEYBOARD_FOCUS=" + focus_file());
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     process = std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment, root);
   }
