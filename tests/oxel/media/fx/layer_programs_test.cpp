@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -240,6 +241,41 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
                                    s, layer, back_texels),
                   full)
             << name << (whole_window ? " whole window" : "");
+    }
+  }
+}
+
+// The HSL blends count a colour whose channels span less than 0.01 as grey
+// (no saturation, the hue of red): nearly grey colours on both sides of that
+// span, as background and as layer, against saturated ones.
+TEST_F(layer_programs_test, hsl_blends_take_a_nearly_grey_colour_as_grey) {
+  auto random = gl::test::seeded_generator("nearly grey");
+  const auto saturated = random_texels(random, size * size);
+  std::uniform_int_distribution<int> byte(0, 252);
+  std::vector<rgba_f> nearly_grey(static_cast<std::size_t>(size * size));
+  for (std::size_t i = 0; i < nearly_grey.size(); ++i) {
+    // Spans of 0 to 3 steps of 1/255: 2 steps lie under 0.01, 3 above.
+    const int low = byte(random), span = static_cast<int>(i % 4);
+    std::array<int, 3> channels{low, low + span, low + span / 2};
+    std::shuffle(channels.begin(), channels.end(), random);
+    nearly_grey[i] = {static_cast<float>(channels[0]) / 255.0f, static_cast<float>(channels[1]) / 255.0f,
+                      static_cast<float>(channels[2]) / 255.0f, 1};
+  }
+  const rect_texture saturated_texture(size, size, saturated);
+  const rect_texture grey_texture(size, size, nearly_grey);
+  layer_settings s;
+  s.texture_back_params = {size, size, 0};
+  for (const blend_variant variant :
+       {blend_variant::color, blend_variant::hue, blend_variant::saturation, blend_variant::luminosity}) {
+    const std::string name = blend_variant_name(variant);
+    for (const bool grey_layer : {false, true}) {
+      const auto& layer_texels = grey_layer ? nearly_grey : saturated;
+      const auto& back_texels = grey_layer ? saturated : nearly_grey;
+      const test::layer_inputs in{sampler(layer_texels, size, size), sampler(layer_texels, size, size),
+                                  sampler(back_texels, size, size), curves()};
+      const auto got = draw(transform_program(variant), s, grey_layer ? grey_texture : saturated_texture,
+                            grey_layer ? &saturated_texture : &grey_texture);
+      expect_reference(got, variant, s, in, name + (grey_layer ? ", nearly grey layer" : ", nearly grey background"));
     }
   }
 }
