@@ -195,7 +195,7 @@ TEST_F(audio_analysis_program, an_analyzer_added_on_its_page_hears_the_test_tone
   const unsigned long window =
       oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process_->output();
-  x_.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
   x_.raise(window);
 
   x_.send_chord(window, {"Alt_L"}, "i");

@@ -46,6 +46,7 @@
 #include "tests/oxel/socket/loopback.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
@@ -93,6 +94,8 @@ struct program_copy {
   std::vector<std::string> extra_environment;
 
   std::string tree_file() const { return root + "/items.txt"; }
+  // Whether its main window holds the keyboard focus (see focus_and_wait).
+  std::string focus_file() const { return root + "/focus.txt"; }
 
   std::string project() const { return root + "/show"; }
   std::string content(const std::string& file) const { return project() + "/content/" + file; }
@@ -108,6 +111,7 @@ struct program_copy {
                                             "OXEL_INSTANCE_LOCK_DIR=" + root,
                                             "VARELO_TEST_SYNC_PORT=" + std::to_string(sync_port)};
     if (shown) environment.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+    environment.push_back("VARELO_TEST_KEYBOARD_FOCUS=" + focus_file());
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     process = std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment, root);
   }
@@ -289,7 +293,7 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     // Alpha's File Manager (Alt+F): the Net cell of shared.png's row tells,
     // with the pointer resting on it, who holds the media, alpha first.
     program_copy& alpha = copies[0];
-    x.focus(alpha.window);
+    ASSERT_TRUE(oxel::test::focus_and_wait(x, *alpha.process, alpha.window)) << alpha.process->output();
     x.raise(alpha.window);
     const auto tree_until = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
       oxel::test::item_tree tree = oxel::test::item_tree::read(alpha.tree_file());
@@ -550,7 +554,7 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
   program_copy& beta = copies[1];
   bool both = false;
   for (int attempt = 0; attempt < 3 && !both; ++attempt) {
-    x.focus(beta.window);
+    ASSERT_TRUE(oxel::test::focus_and_wait(x, *beta.process, beta.window)) << beta.process->output();
     x.raise(beta.window);
     x.send_chord(beta.window, {}, "space");
     both = collect_until([&] { return playing_past(0, 15) && playing_past(1, 15); }, 20);

@@ -20,6 +20,7 @@
 
 #include "source/tools/demo_maker/demo_layout.h"
 #include "tests/source/program_run.h"
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/free_ports.h"
 
@@ -181,7 +182,7 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   const unsigned long window =
       oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process_->output();
-  x_.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
   x_.raise(window);
   x_.send_chord(window, {}, "Tab");
 

@@ -1633,7 +1633,7 @@ TEST_F(program, the_shadow_window_lists_a_recorded_session_of_the_project_and_pl
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
     oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
     for (int look = 0; look < 40 && !done(tree); ++look) {
@@ -3868,7 +3868,7 @@ TEST_F(program, a_value_typed_in_node_properties_reaches_the_effect_of_the_playe
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   const auto red_at_the_middle = [&] {
     x.raise(window);
     const auto picture = x.capture(960, 540, 1, 1);
@@ -7167,7 +7167,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window, two_copies_input_bound_ms)) << process->output();
   x.raise(window);
   // The project is loaded once the timeline (Alt+T) shows its clips.
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
@@ -7211,7 +7211,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(other_window, 0u) << other->output();
-  x.focus(other_window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *other, other_window, two_copies_input_bound_ms)) << other->output();
   x.raise(other_window);
   ASSERT_TRUE(wait_for_clips(other_window, *other)) << other->output();
   before = screen_now();
@@ -8691,7 +8691,7 @@ TEST_F(art_net_graph_program, a_number_edited_in_node_properties_changes_the_dmx
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   // The channel's value in the next ArtDmx of universe 0; -1 without one.
   const auto channel_value = [&] {
     const std::optional<std::string> channels = peer.next_dmx(0, 1000);
@@ -11307,7 +11307,7 @@ TEST_F(program, loading_an_older_project_replaces_the_graphs_the_fx_graph_window
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
   const auto tree_when = [&](const std::function<bool(const oxel::test::item_tree&)>& done) {
     oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
@@ -13502,18 +13502,24 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   };
   vec3 original{0.0, 0.0, 0.0};
   ASSERT_TRUE(saved_pixel(original)) << "the saved view names its current point";
+  // The view keeps only the pointer's place of a move handled within 16 ms
+  // of the event it handled before, and a release moves nothing: a starved
+  // program that reads a drag's moves in one turn takes the first alone. So
+  // each move goes once the one before was taken, and 20 ms after that.
+  const auto drag_to = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 1);
+    const bool taken = oxel::test::wait_for_input_taken(*process);
+    const auto since = std::chrono::steady_clock::now();
+    oxel::test::wait_until(*process, 1000, [&] {
+      return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(20);
+    });
+    return taken;
+  };
   const int from_x = view.centre_x(), from_y = view.centre_y();
   const int to_x = from_x + 40, to_y = from_y + 30;
   x.send_pointer(window, from_x, from_y, 1, 0);
-  x.send_pointer(window, from_x + 20, from_y + 15, 1, 1);
-  // Moves closer than a frame apart may be merged: the last one comes again
-  // after a pause, before the release.
-  x.send_pointer(window, to_x, to_y, 1, 1);
-  process->collect(300);
-  x.send_pointer(window, to_x + 1, to_y, 1, 1);
-  process->collect(300);
-  x.send_pointer(window, to_x, to_y, 1, 1);
-  process->collect(300);
+  ASSERT_TRUE(drag_to(from_x + 20, from_y + 15)) << "the program takes the drag's first move";
+  ASSERT_TRUE(drag_to(to_x, to_y)) << "the program takes the drag's last move";
   x.send_pointer(window, to_x, to_y, 1, 2);
   const vec3 wanted{static_cast<double>(to_x - view.x) / view.width, static_cast<double>(to_y - view.y) / view.height,
                     1.0};
@@ -13559,10 +13565,7 @@ TEST_F(program, a_projector_view_with_correspondences_and_no_projection_is_solve
   ASSERT_TRUE(led_shown) << "the LED processor is the display";
   const int edge_x = view.right() - 2;
   x.send_pointer(window, edge_x, from_y, 1, 0);
-  for (const int step : {30, 70, 100, 100}) {
-    x.send_pointer(window, edge_x - step, from_y, 1, 1);
-    process->collect(300);  // Kept, part of the input: the drag's steps a frame or so apart.
-  }
+  for (const int step : {30, 70, 100}) ASSERT_TRUE(drag_to(edge_x - step, from_y)) << "step " << step;
   x.send_pointer(window, edge_x - 100, from_y, 1, 2);
   const auto saved_quad_width = [&](double& width) {
     fs::remove(saved);
@@ -14345,7 +14348,7 @@ void pick_sprite_in_graph_window(oxel::test::x_window_client& x, oxel::test::chi
     x.send_pointer(window, px, py, 1, 2);
   };
   const auto panel_of = [](const oxel::test::item_tree& t) { return t.find_label("Node Properties"); };
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, process, window)) << process.output();
   x.raise(window);
   oxel::test::item_tree tree;
   for (int attempt = 0; attempt < 3 && panel_of(tree) == nullptr; ++attempt) {

@@ -48,6 +48,7 @@
 #include "tests/source/item_tree.h"
 #include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
+#include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
 #include "platform/window/window.h"
 
@@ -209,15 +210,15 @@ int changed_pixels(const std::vector<std::uint8_t>& before, const std::vector<st
 // The program with a bounded wait for what the screen shows.
 class projected_stage : public oxel::test::program_fixture {
  protected:
-  // Starts the program and waits for its main window; 0 when it never came.
+  // Starts the program and waits for its main window, raised and holding the
+  // keyboard focus; 0 when it never came or never took the focus.
   unsigned long start_program() {
     process_ = start({"-no_splash"});
     const unsigned long window =
         oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
-    if (window != 0) {
-      x_.focus(window);
-      x_.raise(window);
-    }
+    // The first frame may follow the window a while on a busy machine.
+    if (window == 0 || !oxel::test::focus_and_wait(x_, *process_, window, 30000)) return 0;
+    x_.raise(window);
     return window;
   }
   // Waits (bounded: 80 looks of at most 250 ms) until the screen passes `done`.

@@ -202,7 +202,7 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
   const unsigned long window =
       oxel::test::wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
   wait_for_tree(*process, [](const item_tree& t) { return !t.empty(); });
   const rectangle whole{0, 0, screen.width, screen.height};
@@ -258,7 +258,7 @@ TEST_F(whole_windows_program, the_art_net_page_lists_the_machines_interfaces_and
   const unsigned long window =
       oxel::test::wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
+  ASSERT_TRUE(oxel::test::focus_and_wait(x, *process, window)) << process->output();
   x.raise(window);
   wait_for_tree(*process, [](const item_tree& t) { return !t.empty(); });
   x.send_chord(window, {"Alt_L"}, "i");
