@@ -1,13 +1,12 @@
 #include "header/item_tree_seam.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 
+#include "header/test_seam_file.h"
 #include "header/varelo_dialog.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -87,13 +86,6 @@ void install_item_tree_test_seam() {
     if (!oxel::singleton<oxel::oglui::oglui_interface>::exists()) return;
     std::string text = describe_item_tree(*oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
     if (written == text) return;
-    const std::string temporary = target + ".part";
-    {
-      std::ofstream out(temporary, std::ios::trunc);
-      out << text;
-      if (!out) return;
-    }
-    std::rename(temporary.c_str(), target.c_str());
-    written = std::move(text);
+    if (replace_test_seam_file(target, text)) written = std::move(text);
   });
 }

@@ -1,11 +1,10 @@
 #include "header/keyboard_focus_seam.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "header/test_seam_file.h"
 #include "header/varelo_dialog.h"
 #include "platform/window/window.h"
 
@@ -19,13 +18,6 @@ void install_keyboard_focus_test_seam() {
     if (window.get_view() == nullptr) return;
     const bool focused = platform::window::has_keyboard_focus(window.get_handle());
     if (written == focused) return;
-    const std::string temporary = target + ".part";
-    {
-      std::ofstream out(temporary, std::ios::trunc);
-      out << (focused ? "1\n" : "0\n");
-      if (!out) return;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) return;
-    written = focused;
+    if (replace_test_seam_file(target, focused ? "1\n" : "0\n")) written = focused;
   });
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace oxel::math {
 
@@ -19,20 +18,31 @@ double squared_distance(const kd_tree::point& a, const kd_tree::point& b) {
 
 void kd_tree::build(std::vector<point> points) {
   points_ = std::move(points);
-  order_.resize(points_.size());
-  std::iota(order_.begin(), order_.end(), std::size_t{0});
-  arrange(0, order_.size(), 0);
+  entries_.resize(points_.size());
+  for (std::size_t i = 0; i < points_.size(); ++i) entries_[i] = {points_[i], i};
+  arrange(0, entries_.size(), 0);
+  order_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) order_[i] = entries_[i].index;
+}
+
+template <int axis>
+void kd_tree::select_median(std::size_t first, std::size_t middle, std::size_t last) {
+  // The entries carry their points, so the selection reads no other array.
+  std::nth_element(entries_.begin() + static_cast<std::ptrdiff_t>(first),
+                   entries_.begin() + static_cast<std::ptrdiff_t>(middle),
+                   entries_.begin() + static_cast<std::ptrdiff_t>(last),
+                   [](const entry& a, const entry& b) { return a.position[axis] < b.position[axis]; });
 }
 
 void kd_tree::arrange(std::size_t first, std::size_t last, int axis) {
   // Iterates on the upper half to keep the recursion to one side.
   while (last - first > leaf_size) {
     const std::size_t middle = first + (last - first) / 2;
-    const std::vector<point>& p = points_;
-    std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(first),
-                     order_.begin() + static_cast<std::ptrdiff_t>(middle),
-                     order_.begin() + static_cast<std::ptrdiff_t>(last),
-                     [&p, axis](std::size_t a, std::size_t b) { return p[a][axis] < p[b][axis]; });
+    switch (axis) {
+      case 0: select_median<0>(first, middle, last); break;
+      case 1: select_median<1>(first, middle, last); break;
+      default: select_median<2>(first, middle, last); break;
+    }
     const int next = (axis + 1) % 3;
     arrange(first, middle, next);
     first = middle + 1;
@@ -42,33 +52,55 @@ void kd_tree::arrange(std::size_t first, std::size_t last, int axis) {
 
 void kd_tree::find_nearest(const point& query, std::size_t first, std::size_t last, int axis, std::size_t& best,
                            double& best_distance) const {
-  const std::size_t count = last - first;
-  if (count <= leaf_size) {
-    for (std::size_t i = first; i < last; ++i) {
-      const double d = squared_distance(points_[order_[i]], query);
-      if (d < best_distance) {
-        best_distance = d;
-        best = i;
-      }
+  search_nearest(query, first, last, axis, point{0.0, 0.0, 0.0}, best, best_distance);
+}
+
+void kd_tree::search_nearest(const point& query, std::size_t first, std::size_t last, int axis, point offsets,
+                             std::size_t& best, double& best_distance) const {
+  const entry* const e = entries_.data();
+  // Descends into the near half at once; the far halves wait on the
+  // recursion. `offsets` holds, per axis, the distance from the query to
+  // the planes that bound the current range on the query's far side.
+  while (last - first > leaf_size) {
+    const std::size_t middle = first + (last - first) / 2;
+    const point& m = e[middle].position;
+    const double d = squared_distance(m, query);
+    if (d < best_distance) {
+      best_distance = d;
+      best = middle;
     }
-    return;
+    if (best_distance == 0.0) return;
+    const double gap = m[axis] - query[axis];
+    const int next = axis == 2 ? 0 : axis + 1;
+    std::size_t far_first = middle + 1;
+    std::size_t far_last = last;
+    if (gap >= 0.0) {
+      last = middle;
+    } else {
+      far_first = first;
+      far_last = middle;
+      first = middle + 1;
+    }
+    point far_offsets = offsets;
+    far_offsets[axis] = gap;
+    search_nearest(query, first, last, next, offsets, best, best_distance);
+    // Every point of the far half is at least this far (squared) from the
+    // query, summed in the order of squared_distance so that rounding never
+    // lets the bound pass a point's own distance.
+    const double bound =
+        far_offsets[0] * far_offsets[0] + far_offsets[1] * far_offsets[1] + far_offsets[2] * far_offsets[2];
+    if (!(bound < best_distance)) return;
+    first = far_first;
+    last = far_last;
+    axis = next;
+    offsets = far_offsets;
   }
-  const std::size_t middle = first + count / 2;
-  const point& m = points_[order_[middle]];
-  const double d = squared_distance(m, query);
-  if (d < best_distance) {
-    best_distance = d;
-    best = middle;
-  }
-  const double gap = m[axis] - query[axis];
-  if (best_distance == 0.0) return;
-  const int next = (axis + 1) % 3;
-  if (gap >= 0.0) {
-    find_nearest(query, first, middle, next, best, best_distance);
-    if (gap * gap < best_distance) find_nearest(query, middle + 1, last, next, best, best_distance);
-  } else {
-    find_nearest(query, middle + 1, last, next, best, best_distance);
-    if (gap * gap < best_distance) find_nearest(query, first, middle, next, best, best_distance);
+  for (std::size_t i = first; i < last; ++i) {
+    const double d = squared_distance(e[i].position, query);
+    if (d < best_distance) {
+      best_distance = d;
+      best = i;
+    }
   }
 }
 
@@ -80,23 +112,24 @@ std::int64_t kd_tree::nearest(const point& query, double radius) const {
 }
 
 void kd_tree::find_in_radius(const point& query, double radius, std::vector<std::size_t>& found) const {
-  find_in_radius(query, radius * radius, 0, order_.size(), 0, found);
+  find_in_radius(query, radius * radius, 0, entries_.size(), 0, found);
 }
 
 void kd_tree::find_in_radius(const point& query, double radius_squared, std::size_t first, std::size_t last,
                              int axis, std::vector<std::size_t>& found) const {
   const std::size_t count = last - first;
+  const entry* const e = entries_.data();
   if (count <= leaf_size) {
     for (std::size_t i = first; i < last; ++i)
-      if (squared_distance(points_[order_[i]], query) < radius_squared) found.push_back(order_[i]);
+      if (squared_distance(e[i].position, query) < radius_squared) found.push_back(e[i].index);
     return;
   }
   const std::size_t middle = first + count / 2;
-  const point& m = points_[order_[middle]];
-  if (squared_distance(m, query) < radius_squared) found.push_back(order_[middle]);
+  const point& m = e[middle].position;
+  if (squared_distance(m, query) < radius_squared) found.push_back(e[middle].index);
   const double gap = m[axis] - query[axis];
   const bool near_split = gap * gap <= radius_squared;
-  const int next = (axis + 1) % 3;
+  const int next = axis == 2 ? 0 : axis + 1;
   if (gap > 0.0 || near_split) find_in_radius(query, radius_squared, first, middle, next, found);
   if (gap < 0.0 || near_split) find_in_radius(query, radius_squared, middle + 1, last, next, found);
 }

@@ -12,8 +12,10 @@ namespace oxel::math {
 // nodes: `order` holds indices into the points, arranged so that every range
 // of more than 8 entries has its median (along the range's axis, cycling x,
 // y, z) at first + count / 2, the lower entries before it and the higher ones
-// after it. Ranges of at most 8 entries are leaves scanned in full. Searches
-// only read the tree, so any number of threads may search it at once.
+// after it. Ranges of at most 8 entries are leaves scanned in full. Each
+// place of the order also keeps a copy of its point, so the build and the
+// searches read one contiguous array. Searches only read the tree, so any
+// number of threads may search it at once.
 class kd_tree {
  public:
   using point = vector<3, double>;
@@ -45,12 +47,23 @@ class kd_tree {
   void find_in_radius(const point& query, double radius, std::vector<std::size_t>& found) const;
 
  private:
+  // One place of the order with a copy of its point.
+  struct entry {
+    point position;
+    std::size_t index;
+  };
+
   void arrange(std::size_t first, std::size_t last, int axis);
+  template <int axis>
+  void select_median(std::size_t first, std::size_t middle, std::size_t last);
+  void search_nearest(const point& query, std::size_t first, std::size_t last, int axis, point offsets,
+                      std::size_t& best, double& best_distance) const;
   void find_in_radius(const point& query, double radius_squared, std::size_t first, std::size_t last, int axis,
                       std::vector<std::size_t>& found) const;
 
   std::vector<point> points_;
   std::vector<std::size_t> order_;
+  std::vector<entry> entries_;  // the order's places, each with its point
 };
 
 }  // namespace oxel::math

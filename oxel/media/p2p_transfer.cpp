@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -22,6 +21,7 @@
 #include "oxel/media/p2p_transfer_internal.h"
 #include "oxel/string_utils.h"
 #include "oxel/timing/clock.h"
+#include "platform/os/quiet_broken_pipe.h"
 
 namespace oxel::media {
 
@@ -417,50 +417,18 @@ void p2p_transfer::send_pieces(link& l, std::initializer_list<std::string_view> 
   if (!rest.empty()) l.out.parts.push_back({std::move(rest), nullptr, 0, 0});
 }
 
-namespace {
-
-// Blocks SIGPIPE for this thread while it lives, so that sending from a file
-// to a link its peer closed fails with EPIPE instead of ending the process;
-// a SIGPIPE raised meanwhile is taken before the mask is restored.
-class pipe_signal_blocked {
- public:
-  pipe_signal_blocked() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~pipe_signal_blocked() {
-    if (raised_ && !was_pending_) {
-      const timespec none{};
-      sigtimedwait(&pipe_, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  void raised() { raised_ = true; }
-
- private:
-  sigset_t pipe_;
-  sigset_t old_;
-  bool was_pending_ = false;
-  bool raised_ = false;
-};
-
-}  // namespace
-
 bool p2p_transfer::flush(link& l) {
   bool moved = false;
-  std::unique_ptr<pipe_signal_blocked> blocked;
+  // Sending from a file to a link its peer closed fails with EPIPE instead
+  // of ending the process.
+  std::unique_ptr<platform::os::quiet_broken_pipe> blocked;
   while (l.fd >= 0 && !l.out.empty()) {
     const out_part& front = l.out.parts.front();
     ssize_t sent = 0;
     if (front.file) {
-      if (!blocked) blocked = std::make_unique<pipe_signal_blocked>();
+      if (!blocked) blocked = std::make_unique<platform::os::quiet_broken_pipe>();
       off_t at = static_cast<off_t>(front.offset + l.out.sent);
       sent = ::sendfile(l.fd, front.file->fd, &at, static_cast<std::size_t>(front.length) - l.out.sent);
-      if (sent < 0 && errno == EPIPE) blocked->raised();
       if (sent == 0) {
         log_error.begin_message("media") << "p2p : sending failed : the file ended before the chunk" << log_end;
         close_link(l);

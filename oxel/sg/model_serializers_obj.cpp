@@ -9,6 +9,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/math/vector_io.h"
 #include "oxel/sg/model_serializers.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::sg::model_serializers {
 
@@ -171,19 +172,10 @@ bool read_obj(const std::string& path, mesh_model& model) {
 
 namespace oxel::sg {
 
-void write_obj_file(const std::string& path, const mesh_model& model, const math::matrix<4, 4, double>& m,
+namespace {
+
+void write_obj_text(std::ostream& out, const mesh_model& model, const math::matrix<4, 4, double>& m,
                     const std::vector<mesh_model::point>* positions) {
-  std::string name = path;
-  if (name.size() < 4 || name.find(".obj") == std::string::npos) name += ".obj";
-  // Written beside the file and renamed over it once whole: a reader (or a
-  // stop half-way) never sees a cut model, and a failed write keeps the old.
-  const std::string part = name + ".part";
-  std::ofstream out(part, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    log_error.begin_message("sg.models") << "OBJ file " << name << ": cannot write " << part
-                                         << "; the model was not saved" << log_end;
-    return;
-  }
   const std::int32_t vertex_count = model.get_element_count();
   const bool replaced = positions != nullptr && positions->size() == static_cast<std::size_t>(vertex_count);
   for (std::int32_t v = 0; v < vertex_count; ++v) {
@@ -215,11 +207,23 @@ void write_obj_file(const std::string& path, const mesh_model& model, const math
     }
     out << "\n";
   }
-  out.close();
-  if (!out || std::rename(part.c_str(), name.c_str()) != 0) {
-    log_error.begin_message("sg.models") << "OBJ file " << name << ": writing it failed; the file is left as it was"
-                                         << log_end;
-    std::remove(part.c_str());
+}
+
+}  // namespace
+
+void write_obj_file(const std::string& path, const mesh_model& model, const math::matrix<4, 4, double>& m,
+                    const std::vector<mesh_model::point>* positions) {
+  std::string name = path;
+  if (name.size() < 4 || name.find(".obj") == std::string::npos) name += ".obj";
+  // Written beside the file and renamed over it once whole: a reader (or a
+  // stop half-way) never sees a cut model, and a failed write keeps the old.
+  const auto written = platform::os::write_file_atomically(name, [&](std::ostream& out) {
+    write_obj_text(out, model, m, positions);
+    return true;
+  });
+  if (!written) {
+    log_error.begin_message("sg.models") << "OBJ file " << name << ": " << written.message()
+                                         << "; the file is left as it was" << log_end;
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/asio/jack_shutdown_watch.h"
 #include "platform/asio/quiet_alsa.h"
-#include "platform/asio/quiet_broken_pipe.h"
+#include "platform/os/quiet_broken_pipe.h"
 
 namespace platform::asio {
 
@@ -176,7 +176,7 @@ std::string sound_device_stream::start(const sound_device& device, int output_ch
   // An error left over from an earlier stream is not this one's.
   take_pending_error();
   const quiet_alsa quiet;
-  const quiet_broken_pipe quiet_pipe;
+  const platform::os::quiet_broken_pipe quiet_pipe;
   try {
     auto audio = std::make_unique<RtAudio>(api);
     audio->showWarnings(false);
@@ -233,7 +233,7 @@ void sound_device_stream::stop() {
 // Once closeStream returns, RtAudio has ended its callback thread (JACK's
 // client is closed), so the object may go.
 void sound_device_stream::close_stream() {
-  const quiet_broken_pipe quiet_pipe;
+  const platform::os::quiet_broken_pipe quiet_pipe;
   std::unique_ptr<RtAudio> audio;
   {
     std::lock_guard driver(driver_mutex_);

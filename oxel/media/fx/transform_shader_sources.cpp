@@ -44,33 +44,7 @@ vec3 hsv_2_rgb(vec3 hsv) {
   h = fmod(trunc(h), 360.0);
   return hsv_sextant_2_rgb(h / 60.0, s, v);
 }
-)glsl" + gl::glsl::rgb_2_hsv_function + gl::glsl::hue_2_rgb_function("hue_2_rgb_x") + R"glsl(
-vec3 hsl_2_rgb_x(vec3 hsl) {
-  float h = hsl.x / 360.0;
-  float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
-  return (hue_2_rgb_x(h) - 0.5) * c + hsl.z;
-}
-
-vec3 rgb_2_hsl_x(vec3 c) {
-  float low = min(c.r, min(c.g, c.b));
-  float high = max(c.r, max(c.g, c.b));
-  float d = high - low;
-  float l = (high + low) / 2.0;
-  float h = 0.0;
-  float s = 0.0;
-  if (d >= 0.01) {
-    s = d * l * 2.0;
-    vec3 dc = ((high - c) / 6.0 + d / 2.0) / d;
-    if (c.r == high) h = dc.b - dc.g;
-    else if (c.g == high) h = 1.0 / 3.0 + dc.r - dc.b;
-    else if (c.b == high) h = 2.0 / 3.0 + dc.g - dc.r;
-    if (h < 0.0) h += 1.0;
-    else if (h > 1.0) h -= 1.0;
-    h *= 360.0;
-  }
-  return vec3(h, s, l);
-}
-)glsl";
+)glsl" + gl::glsl::rgb_2_hsv_function;
 
 // The shared float division, and the same a channel at a time.
 const std::string color_correction_shader_library = gl::glsl::unguarded_divide_function + std::string(R"glsl(
@@ -108,24 +82,45 @@ vec3 rgb_2_hsl(vec3 rgb) {
   return vec3(h * 360.0, s, l);
 }
 
-// The HSL round trip with the hue kept: a colour's offsets from its lightness
-// over its chroma are its hue's own shape, so the new saturation and
-// lightness scale them directly, without finding the hue (which costs the
-// most of the trip). Both clamp to [0, 1] as the trip does.
-vec3 scale_saturation_lightness(vec3 rgb, float saturation, float lightness) {
+// A program made for fewer stages defines SKIP_<stage> for each one its
+// settings leave doing nothing (see transform_stage), and STAGED: it draws
+// only for settings that use each stage it has, as the same tests of them
+// find, so it runs those stages without testing again (on the software
+// renderer a test of a uniform costs about as much as a short stage).
+#ifdef STAGED
+#define STAGE_USED(test) true
+#else
+#define STAGE_USED(test) (test)
+#endif
+
+// The HSL round trip with the hue kept, as a scale and an offset of the
+// colour (colour * x + y): a colour's offsets from its lightness over its
+// chroma are its hue's own shape, so the new saturation and lightness scale
+// them directly, without finding the hue (which costs the most of the trip).
+// Both clamp to [0, 1] as the trip does.
+vec2 saturation_lightness_factors(vec3 rgb, float saturation, float lightness) {
   float u = -min(rgb.r, min(rgb.g, rgb.b));
   float v = max(rgb.r, max(rgb.g, rgb.b));
   float l = (v - u) * 0.5;
   float c = v + u;
-  float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
-  s = saturate(s * saturation);
-#ifdef SKIP_LIGHTNESS
-  float new_l = saturate(l);
-#else
-  float new_l = saturate(l * (1.0 + lightness));
+#ifndef SKIP_LIGHTNESS
+  if (STAGE_USED(lightness != 0.0)) {
+    float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
+    s = saturate(s * saturation);
+    float new_l = saturate(l * (1.0 + lightness));
+    float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
+    float scale = c != 0.0 ? new_c / c : 0.0;
+    return vec2(scale, new_l - l * scale);
+  }
 #endif
-  float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
-  return c != 0.0 ? (rgb - l) * (new_c / c) + new_l : vec3(new_l);
+  // The lightness kept: the old and the new chroma factor are the same, so
+  // the offsets scale by the saturation, or by as much as takes the
+  // saturation to 1 (one division where the trip takes two). Lightness
+  // outside [0, 1] clamps to black or white, where no chroma is left; a grey
+  // has no offsets to scale.
+  float k = max(1.0 - abs(2.0 * l - 1.0), 0.0);
+  float scale = c != 0.0 ? min(max(saturation, 0.0), k / c) : 0.0;
+  return vec2(scale, saturate(l) - l * scale);
 }
 
 vec3 curve_lookup(sampler2DRect map, vec3 c, int channel_set) {
@@ -143,26 +138,19 @@ vec3 tint(vec3 color, float hue, float factor) {
   return color + (tint_colour - opposite) * factor / 4.0;
 }
 
-// A program made for fewer stages defines SKIP_<stage> for each one its
-// settings leave doing nothing (see transform_stage), and STAGED: it draws
-// only for settings that use each stage it has, as the same tests of them
-// find, so it runs those stages without testing again (on the software
-// renderer a test of a uniform costs about as much as a short stage).
-#ifdef STAGED
-#define STAGE_USED(test) true
-#else
-#define STAGE_USED(test) (test)
-#endif
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
+  // The stages up to the gain that scale and offset the colour as a whole
+  // gather into one scale and offset, applied once.
+  vec2 affine = vec2(1.0, 0.0);
 #ifndef SKIP_HSL
   if (STAGE_USED(hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01)) {
 #ifdef SKIP_HUE_TURN
-    color = scale_saturation_lightness(color, hsl.y, hsl.z);
+    affine = saturation_lightness_factors(color, hsl.y, hsl.z);
 #else
     if (hsl.x == 0.0) {
-      color = scale_saturation_lightness(color, hsl.y, hsl.z);
+      affine = saturation_lightness_factors(color, hsl.y, hsl.z);
     } else {
       vec3 c = rgb_2_hsl(color);
       c.x = fmod(c.x + hsl.x, 360.0);
@@ -178,10 +166,12 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST
   if (STAGE_USED(abs(bc.x) > 0.001 || abs(bc.y) > 0.001)) {
-    color += bc.x;
-    color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
+    // (color + brightness - 0.5) * contrast + 0.5 as one scale and offset.
+    float contrast = max(bc.y + 1.0, 0.0);
+    affine = affine * contrast + vec2(0.0, (bc.x - 0.5) * contrast + 0.5);
   }
 #endif
+  color = color * affine.x + affine.y;
 #ifndef SKIP_GAIN
   color *= gain;
 #endif
@@ -232,30 +222,37 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 }
 )glsl";
 
+// The blend bodies, written for the fewest operations on the software
+// renderer, which runs both sides of every choice: each side is a short
+// expression and the choice one select. The program clamps what a body gives
+// to [0, 1].
 const std::string blend_source_normal = R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) { return b; }
 )glsl";
 
+// 2ab below a half, else 1 - 2(1 - a)(1 - b), written as u - 1 + (2 - u)b with
+// u = 2a.
 const std::string blend_source_overlay = R"glsl(
-float overlay_channel(float a, float b) { return a < 0.5 ? 2.0 * a * b : 1.0 - 2.0 * (1.0 - a) * (1.0 - b); }
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  return vec3(overlay_channel(a.r, b.r), overlay_channel(a.g, b.g), overlay_channel(a.b, b.b));
+  vec3 u = 2.0 * a;
+  return mix(u - 1.0 + (2.0 - u) * b, u * b, lessThan(a, vec3(0.5)));
 }
 )glsl";
 
+// With t = 2b - 1 both halves are a + t x (something): a - a^2 below a half,
+// sqrt(a) - a above.
 const std::string blend_source_soft_light = R"glsl(
-float soft_light_channel(float a, float b) {
-  return b < 0.5 ? 2.0 * a * b + a * a * (1.0 - 2.0 * b) : 2.0 * a * (1.0 - b) + sqrt(a) * (2.0 * b - 1.0);
-}
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  return vec3(soft_light_channel(a.r, b.r), soft_light_channel(a.g, b.g), soft_light_channel(a.b, b.b));
+  vec3 t = 2.0 * b - 1.0;
+  return a + t * mix(sqrt(a) - a, a - a * a, lessThan(b, vec3(0.5)));
 }
 )glsl";
 
+// Overlay with the two colours' parts swapped.
 const std::string blend_source_hard_light = R"glsl(
-float hard_light_channel(float a, float b) { return b < 0.5 ? 2.0 * a * b : 1.0 - 2.0 * (1.0 - a) * (1.0 - b); }
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  return vec3(hard_light_channel(a.r, b.r), hard_light_channel(a.g, b.g), hard_light_channel(a.b, b.b));
+  vec3 u = 2.0 * b;
+  return mix(u - 1.0 + (2.0 - u) * a, u * a, lessThan(b, vec3(0.5)));
 }
 )glsl";
 
@@ -263,64 +260,99 @@ const std::string blend_source_multiply = R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) { return a * b; }
 )glsl";
 
-const std::string blend_source_color = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) {
-  vec3 ha = rgb_2_hsl_x(a);
-  vec3 hb = rgb_2_hsl_x(b);
-  return hsl_2_rgb_x(vec3(hb.x, hb.y, ha.z));
+// x / y, and for y = 0 the greatest float for x above 0, else 0: once clamped
+// to [0, 1], as the program does, what dividing by 0 gives.
+const std::string blend_divide_function = R"glsl(
+vec3 blend_divide(vec3 x, vec3 y) {
+  return mix(mix(vec3(0.0), vec3(3.4e38), greaterThan(x, vec3(0.0))), x / y, notEqual(y, vec3(0.0)));
 }
 )glsl";
 
-const std::string blend_source_color_dodge = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return unguarded_divide(a, 1.0 - b); }
+const std::string blend_source_color_dodge = blend_divide_function + R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return blend_divide(a, 1.0 - b); }
 )glsl";
 
-const std::string blend_source_color_burn = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return 1.0 - unguarded_divide(1.0 - a, b); }
+const std::string blend_source_color_burn = blend_divide_function + R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return 1.0 - blend_divide(1.0 - a, b); }
 )glsl";
 
 const std::string blend_source_linear_burn = R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) { return a + b - 1.0; }
 )glsl";
 
-const std::string blend_source_divide = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return unguarded_divide(a, b); }
+const std::string blend_source_divide = blend_divide_function + R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return blend_divide(a, b); }
 )glsl";
 
 const std::string blend_source_difference = R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) { return abs(a - b); }
 )glsl";
 
+// 1 - (1 - a)(1 - b).
 const std::string blend_source_screen = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return 1.0 - (1.0 - b) * (1.0 - a); }
+vec3 blend_func_custom(vec3 a, vec3 b) { return a + b * (1.0 - a); }
 )glsl";
 
+// 0.5 - 2(a - 0.5)(b - 0.5), which is a + b - 2ab.
 const std::string blend_source_exclusion = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return 0.5 - 2.0 * (b - 0.5) * (a - 0.5); }
+vec3 blend_func_custom(vec3 a, vec3 b) { return b + a * (1.0 - 2.0 * b); }
 )glsl";
 
-const std::string blend_source_hue = R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) {
-  vec3 ha = rgb_2_hsl_x(a);
-  vec3 hb = rgb_2_hsl_x(b);
-  return hsl_2_rgb_x(vec3(hb.x, ha.y, ha.z));
+// The HSL blends take hue, saturation and lightness each from one colour or
+// the other. Of a colour with channels from low to high, d = high - low, the
+// lightness L = (high + low) / 2 and the saturation S = d L 2 (0, and the hue
+// red, when d is below 0.01); a lightness and saturation make the chroma
+// (1 - |2L - 1|) S. The hue is the shape of the channels, (c - L) / d, so the
+// way to hue and back is that shape times the chroma plus the lightness, a
+// scale of c and an offset; where the saturation comes with the hue, the d of
+// the shape and of the saturation cancel. The choices are of the scale and
+// offset alone, one value each.
+const std::string hsl_blend_functions = R"glsl(
+float hsl_high(vec3 c) { return max(c.r, max(c.g, c.b)); }
+float hsl_low(vec3 c) { return min(c.r, min(c.g, c.b)); }
+float hsl_lightness(vec3 c) { return (hsl_high(c) + hsl_low(c)) * 0.5; }
+float hsl_saturation(vec3 c) {
+  float d = hsl_high(c) - hsl_low(c);
+  return d >= 0.01 ? d * hsl_lightness(c) * 2.0 : 0.0;
+}
+float hsl_chroma_factor(float lightness) { return 1.0 - abs(2.0 * lightness - 1.0); }
+// The colour of c's hue and saturation at lightness l.
+vec3 hsl_hue_saturation_at(vec3 c, float l) {
+  float lc = hsl_lightness(c);
+  float k = hsl_high(c) - hsl_low(c) >= 0.01 ? hsl_chroma_factor(l) * lc * 2.0 : 0.0;
+  return c * k + (l - lc * k);
+}
+// The colour of c's hue at chroma `chroma` and lightness l.
+vec3 hsl_hue_at(vec3 c, float chroma, float l) {
+  float d = hsl_high(c) - hsl_low(c);
+  bool grey = d < 0.01;
+  float k = grey ? 0.0 : chroma / d;
+  float red = grey ? 0.5 * chroma : 0.0;
+  float offset = l - hsl_lightness(c) * k;
+  return c * k + vec3(offset + red, offset - red, offset - red);
 }
 )glsl";
 
-const std::string blend_source_saturation = R"glsl(
+const std::string blend_source_color = hsl_blend_functions + R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(b, hsl_lightness(a)); }
+)glsl";
+
+const std::string blend_source_hue = hsl_blend_functions + R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  vec3 ha = rgb_2_hsl_x(a);
-  vec3 hb = rgb_2_hsl_x(b);
-  return hsl_2_rgb_x(vec3(ha.x, hb.y, ha.z));
+  float l = hsl_lightness(a);
+  return hsl_hue_at(b, hsl_chroma_factor(l) * hsl_saturation(a), l);
 }
 )glsl";
 
-const std::string blend_source_luminosity = R"glsl(
+const std::string blend_source_saturation = hsl_blend_functions + R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  vec3 ha = rgb_2_hsl_x(a);
-  vec3 hb = rgb_2_hsl_x(b);
-  return hsl_2_rgb_x(vec3(ha.x, ha.y, hb.z));
+  float l = hsl_lightness(a);
+  return hsl_hue_at(a, hsl_chroma_factor(l) * hsl_saturation(b), l);
 }
+)glsl";
+
+const std::string blend_source_luminosity = hsl_blend_functions + R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(a, hsl_lightness(b)); }
 )glsl";
 
 #define LAYER_UNIFORMS                        \
@@ -405,7 +437,9 @@ void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 te
   vec2 t = IN.tex_coord_0 + pan * size;
   vec2 n = t / size;
 #ifdef SKIP_WINDOW_TEST
-  texel = filtered_fetch(texture, t, factor);
+  // Such a draw has no pan: the texel at the interpolated coordinate itself,
+  // which the renderer reads faster than a computed one.
+  texel = filtered_fetch(texture, IN.tex_coord_0, factor);
   edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
 #else
   texel = vec4(0.0);
@@ -695,6 +729,12 @@ std::string transform_stage_defines(unsigned stages) {
 }
 
 namespace {
+// The transform programs take the vertex colour as it is at the quad's
+// corners, which `apply` gives one colour: read flat, it costs the software
+// renderer no interpolation per fragment. Declared before the header, which
+// reads it.
+const std::string flat_vertex_colour = "flat in vec4 gl_Color;\n";
+
 // Per variant, the programs of fewer stages by their stages.
 using staged_program_set = std::array<std::map<unsigned, gl::cg::fragment_program>, blend_variant_count>;
 staged_program_set& staged_transform_programs() {
@@ -713,8 +753,9 @@ gl::cg::fragment_program& transform_program(blend_variant variant, unsigned stag
   if (stages == transform_stage::all) return transform_program(variant);
   gl::cg::fragment_program& program = staged_transform_programs()[static_cast<std::size_t>(variant)][stages];
   if (!program.is_loaded())
-    program.load("#define STAGED\n" + transform_stage_defines(stages) + color_correction_shader_library +
-                     transform_shader_header + blend_source(variant) + transform_shader_source,
+    program.load("#define STAGED\n" + transform_stage_defines(stages) + flat_vertex_colour +
+                     color_correction_shader_library + transform_shader_header + blend_source(variant) +
+                     transform_shader_source,
                  "transform_fp");
   return program;
 }
@@ -731,8 +772,8 @@ gl::cg::fragment_program& transform_over_target_program(blend_variant variant, u
       staged_transform_programs()[static_cast<std::size_t>(variant)][stages | over_target];
   if (!program.is_loaded() && can_blend_over_target())
     program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n#define OVER_TARGET\n#define STAGED\n" +
-                     transform_stage_defines(stages) + color_correction_shader_library + transform_shader_header +
-                     blend_source(variant) + transform_shader_source,
+                     transform_stage_defines(stages) + flat_vertex_colour + color_correction_shader_library +
+                     transform_shader_header + blend_source(variant) + transform_shader_source,
                  "transform_over_target_fp");
   return program;
 }
@@ -810,7 +851,7 @@ void load_layer_programs() {
   if (transform_program_normal.is_loaded()) return;
   straight_program.load(transform_shader_header + straight_shader_source, "straight_fp");
   for (const variant_entry& v : variants())
-    v.program->load(color_correction_shader_library + transform_shader_header + *v.source +
+    v.program->load(flat_vertex_colour + color_correction_shader_library + transform_shader_header + *v.source +
                         transform_shader_source,
                     "transform_fp");
 }

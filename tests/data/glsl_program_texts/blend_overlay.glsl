@@ -1,5 +1,5 @@
 
-float overlay_channel(float a, float b) { return a < 0.5 ? 2.0 * a * b : 1.0 - 2.0 * (1.0 - a) * (1.0 - b); }
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  return vec3(overlay_channel(a.r, b.r), overlay_channel(a.g, b.g), overlay_channel(a.b, b.b));
+  vec3 u = 2.0 * a;
+  return mix(u - 1.0 + (2.0 - u) * b, u * b, lessThan(a, vec3(0.5)));
 }

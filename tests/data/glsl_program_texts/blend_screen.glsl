@@ -1,2 +1,2 @@
 
-vec3 blend_func_custom(vec3 a, vec3 b) { return 1.0 - (1.0 - b) * (1.0 - a); }
+vec3 blend_func_custom(vec3 a, vec3 b) { return a + b * (1.0 - a); }

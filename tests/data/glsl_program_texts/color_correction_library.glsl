@@ -43,24 +43,45 @@ vec3 rgb_2_hsl(vec3 rgb) {
   return vec3(h * 360.0, s, l);
 }
 
-// The HSL round trip with the hue kept: a colour's offsets from its lightness
-// over its chroma are its hue's own shape, so the new saturation and
-// lightness scale them directly, without finding the hue (which costs the
-// most of the trip). Both clamp to [0, 1] as the trip does.
-vec3 scale_saturation_lightness(vec3 rgb, float saturation, float lightness) {
+// A program made for fewer stages defines SKIP_<stage> for each one its
+// settings leave doing nothing (see transform_stage), and STAGED: it draws
+// only for settings that use each stage it has, as the same tests of them
+// find, so it runs those stages without testing again (on the software
+// renderer a test of a uniform costs about as much as a short stage).
+#ifdef STAGED
+#define STAGE_USED(test) true
+#else
+#define STAGE_USED(test) (test)
+#endif
+
+// The HSL round trip with the hue kept, as a scale and an offset of the
+// colour (colour * x + y): a colour's offsets from its lightness over its
+// chroma are its hue's own shape, so the new saturation and lightness scale
+// them directly, without finding the hue (which costs the most of the trip).
+// Both clamp to [0, 1] as the trip does.
+vec2 saturation_lightness_factors(vec3 rgb, float saturation, float lightness) {
   float u = -min(rgb.r, min(rgb.g, rgb.b));
   float v = max(rgb.r, max(rgb.g, rgb.b));
   float l = (v - u) * 0.5;
   float c = v + u;
-  float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
-  s = saturate(s * saturation);
-#ifdef SKIP_LIGHTNESS
-  float new_l = saturate(l);
-#else
-  float new_l = saturate(l * (1.0 + lightness));
+#ifndef SKIP_LIGHTNESS
+  if (STAGE_USED(lightness != 0.0)) {
+    float s = c != 0.0 ? c / (1.0 - abs(2.0 * l - 1.0)) : 0.0;
+    s = saturate(s * saturation);
+    float new_l = saturate(l * (1.0 + lightness));
+    float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
+    float scale = c != 0.0 ? new_c / c : 0.0;
+    return vec2(scale, new_l - l * scale);
+  }
 #endif
-  float new_c = (1.0 - abs(2.0 * new_l - 1.0)) * s;
-  return c != 0.0 ? (rgb - l) * (new_c / c) + new_l : vec3(new_l);
+  // The lightness kept: the old and the new chroma factor are the same, so
+  // the offsets scale by the saturation, or by as much as takes the
+  // saturation to 1 (one division where the trip takes two). Lightness
+  // outside [0, 1] clamps to black or white, where no chroma is left; a grey
+  // has no offsets to scale.
+  float k = max(1.0 - abs(2.0 * l - 1.0), 0.0);
+  float scale = c != 0.0 ? min(max(saturation, 0.0), k / c) : 0.0;
+  return vec2(scale, saturate(l) - l * scale);
 }
 
 vec3 curve_lookup(sampler2DRect map, vec3 c, int channel_set) {
@@ -78,26 +99,19 @@ vec3 tint(vec3 color, float hue, float factor) {
   return color + (tint_colour - opposite) * factor / 4.0;
 }
 
-// A program made for fewer stages defines SKIP_<stage> for each one its
-// settings leave doing nothing (see transform_stage), and STAGED: it draws
-// only for settings that use each stage it has, as the same tests of them
-// find, so it runs those stages without testing again (on the software
-// renderer a test of a uniform costs about as much as a short stage).
-#ifdef STAGED
-#define STAGE_USED(test) true
-#else
-#define STAGE_USED(test) (test)
-#endif
 vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
                       vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
                       vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
+  // The stages up to the gain that scale and offset the colour as a whole
+  // gather into one scale and offset, applied once.
+  vec2 affine = vec2(1.0, 0.0);
 #ifndef SKIP_HSL
   if (STAGE_USED(hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01)) {
 #ifdef SKIP_HUE_TURN
-    color = scale_saturation_lightness(color, hsl.y, hsl.z);
+    affine = saturation_lightness_factors(color, hsl.y, hsl.z);
 #else
     if (hsl.x == 0.0) {
-      color = scale_saturation_lightness(color, hsl.y, hsl.z);
+      affine = saturation_lightness_factors(color, hsl.y, hsl.z);
     } else {
       vec3 c = rgb_2_hsl(color);
       c.x = fmod(c.x + hsl.x, 360.0);
@@ -113,10 +127,12 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #endif
 #ifndef SKIP_BRIGHTNESS_CONTRAST
   if (STAGE_USED(abs(bc.x) > 0.001 || abs(bc.y) > 0.001)) {
-    color += bc.x;
-    color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
+    // (color + brightness - 0.5) * contrast + 0.5 as one scale and offset.
+    float contrast = max(bc.y + 1.0, 0.0);
+    affine = affine * contrast + vec2(0.0, (bc.x - 0.5) * contrast + 0.5);
   }
 #endif
+  color = color * affine.x + affine.y;
 #ifndef SKIP_GAIN
   color *= gain;
 #endif

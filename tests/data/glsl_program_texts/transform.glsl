@@ -67,7 +67,9 @@ void plain_crop_texel(vertex_to_fragment IN, vec2 size, vec2 factor, out vec4 te
   vec2 t = IN.tex_coord_0 + pan * size;
   vec2 n = t / size;
 #ifdef SKIP_WINDOW_TEST
-  texel = filtered_fetch(texture, t, factor);
+  // Such a draw has no pan: the texel at the interpolated coordinate itself,
+  // which the renderer reads faster than a computed one.
+  texel = filtered_fetch(texture, IN.tex_coord_0, factor);
   edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
 #else
   texel = vec4(0.0);

@@ -61,33 +61,3 @@ vec3 rgb_2_hsv(vec3 rgb) {
   }
   return vec3(h, s, high);
 }
-
-vec3 hue_2_rgb_x(float h) {
-  return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
-}
-
-vec3 hsl_2_rgb_x(vec3 hsl) {
-  float h = hsl.x / 360.0;
-  float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
-  return (hue_2_rgb_x(h) - 0.5) * c + hsl.z;
-}
-
-vec3 rgb_2_hsl_x(vec3 c) {
-  float low = min(c.r, min(c.g, c.b));
-  float high = max(c.r, max(c.g, c.b));
-  float d = high - low;
-  float l = (high + low) / 2.0;
-  float h = 0.0;
-  float s = 0.0;
-  if (d >= 0.01) {
-    s = d * l * 2.0;
-    vec3 dc = ((high - c) / 6.0 + d / 2.0) / d;
-    if (c.r == high) h = dc.b - dc.g;
-    else if (c.g == high) h = 1.0 / 3.0 + dc.r - dc.b;
-    else if (c.b == high) h = 2.0 / 3.0 + dc.g - dc.r;
-    if (h < 0.0) h += 1.0;
-    else if (h > 1.0) h -= 1.0;
-    h *= 360.0;
-  }
-  return vec3(h, s, l);
-}

@@ -128,6 +128,121 @@ TEST(kd_tree, seeded_random_sets_match_a_brute_force_scan) {
   }
 }
 
+// The order of the search's visits with nothing skipped: a range's median,
+// then the half on the query's side (the lower one for a query on the
+// plane), then the other half; a leaf in order.
+void visit_all(const kd_tree& tree, const point& q, std::size_t first, std::size_t last, int axis,
+               std::vector<std::size_t>& places) {
+  if (last - first <= kd_tree::leaf_size) {
+    for (std::size_t i = first; i < last; ++i) places.push_back(i);
+    return;
+  }
+  const std::size_t m = first + (last - first) / 2;
+  places.push_back(m);
+  const bool lower_first = tree.get_points()[tree.get_order()[m]][axis] - q[axis] >= 0.0;
+  const int next = (axis + 1) % 3;
+  visit_all(tree, q, lower_first ? first : m + 1, lower_first ? m : last, next, places);
+  visit_all(tree, q, lower_first ? m + 1 : first, lower_first ? last : m, next, places);
+}
+
+double squared(const point& a, const point& b) {
+  const point d = a - b;
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+// The points of each case: uniform, on a coarse grid (equal coordinates and
+// equal distances) or every point twice (equal points).
+enum class layout { uniform, grid, doubled };
+
+TEST(kd_tree, nearest_and_radius_searches_match_brute_force_with_ties_broken_by_the_search_order) {
+  struct set_case {
+    const char* name;
+    unsigned seed;
+    int count;
+    layout kind;
+  };
+  const set_case cases[] = {
+      {"empty", 1, 0, layout::uniform},       {"one", 2, 1, layout::uniform},
+      {"one leaf", 3, 8, layout::grid},       {"one split", 4, 9, layout::grid},
+      {"uniform", 5, 2000, layout::uniform},  {"grid", 6, 1500, layout::grid},
+      {"dense grid", 7, 3000, layout::grid},  {"doubled", 8, 1200, layout::doubled},
+      {"doubled small", 9, 17, layout::doubled},
+  };
+  for (const set_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(c.seed);
+    std::uniform_real_distribution<double> coord(-4.0, 4.0);
+    std::uniform_int_distribution<int> grid(-4, 4);
+    const auto make = [&] {
+      return c.kind == layout::grid ? point(grid(random), grid(random), grid(random))
+                                    : point(coord(random), coord(random), coord(random));
+    };
+    std::vector<point> points;
+    while (static_cast<int>(points.size()) < c.count) {
+      points.push_back(make());
+      if (c.kind == layout::doubled && static_cast<int>(points.size()) < c.count) points.push_back(points.back());
+    }
+    std::shuffle(points.begin(), points.end(), random);
+    const kd_tree tree(points);
+
+    // The order is the one selecting each range's median over the indices.
+    std::vector<std::size_t> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    struct range {
+      std::size_t first, last;
+      int axis;
+    };
+    std::vector<range> todo{{0, order.size(), 0}};
+    while (!todo.empty()) {
+      const range r = todo.back();
+      todo.pop_back();
+      if (r.last - r.first <= kd_tree::leaf_size) continue;
+      const std::size_t m = r.first + (r.last - r.first) / 2;
+      std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(r.first),
+                       order.begin() + static_cast<std::ptrdiff_t>(m),
+                       order.begin() + static_cast<std::ptrdiff_t>(r.last),
+                       [&](std::size_t a, std::size_t b) { return points[a][r.axis] < points[b][r.axis]; });
+      todo.push_back({m + 1, r.last, (r.axis + 1) % 3});
+      todo.push_back({r.first, m, (r.axis + 1) % 3});
+    }
+    EXPECT_EQ(tree.get_order(), order);
+
+    for (int q = 0; q < 200; ++q) {
+      // Grid queries also fall on the grid's half steps, equally far from
+      // several points.
+      point query = make();
+      if (c.kind == layout::grid && q % 2 == 1) query = query + point(0.5, 0.5, 0.0);
+      if (q % 7 == 0 && !points.empty()) query = points[static_cast<std::size_t>(q) % points.size()];
+      const double radius = q % 4 == 0 ? 0.0 : 0.5 * (q % 4);
+      const double limit = radius > 0.0 ? radius * radius : std::numeric_limits<double>::max();
+
+      std::vector<std::size_t> places;
+      visit_all(tree, query, 0, points.size(), 0, places);
+      ASSERT_EQ(places.size(), points.size());
+      double least = limit;
+      std::int64_t expected = -1;
+      for (const std::size_t i : places) {
+        const double d = squared(points[order[i]], query);
+        if (d < least) {
+          least = d;
+          expected = static_cast<std::int64_t>(order[i]);
+        }
+      }
+      EXPECT_EQ(tree.nearest(query, radius), expected) << "query " << q;
+
+      std::vector<std::size_t> inside;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        if (squared(points[i], query) < limit) inside.push_back(i);
+      if (radius > 0.0) {
+        std::vector<std::size_t> found;
+        tree.find_in_radius(query, radius, found);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, inside) << "query " << q;
+      }
+    }
+  }
+}
+
 TEST(kd_tree, radius_search_finds_exactly_the_points_strictly_inside) {
   // Points on a coarse grid meet the radius exactly: those on it are left out.
   for (const bool coarse : {true, false}) {

@@ -204,20 +204,23 @@ TEST_F(editor_files, obj_writes_replace_the_file_whole_or_leave_it_as_it_was) {
   const std::string path = folder + "/whole.obj";
   const auto model = square_model(false, false);
   write_obj_file(path, *model, mat4::identity());
-  const std::string first = read_all(path);
-  EXPECT_EQ(lines_starting(first, "v ").size(), 4u);
-  EXPECT_FALSE(fs::exists(path + ".part")) << "nothing is left beside the file";
-
-  // The side file cannot be made (a folder holds its name).
-  fs::create_directory(path + ".part");
-  test::log_capture log;
-  write_obj_file(path, *square_model(true, true), mat4::translation(5.0, 0.0, 0.0));
-  EXPECT_EQ(read_all(path), first) << "the old file is kept";
-  EXPECT_EQ(log.count(ERROR, "OBJ file " + path), 1);
-  fs::remove(path + ".part");
-
   write_obj_file(path, *model, mat4::translation(5.0, 0.0, 0.0));
   EXPECT_EQ(lines_starting(read_all(path), "v ").front(), "v 5 0 0") << "a later write replaces it";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"whole.obj"}) << "nothing is left beside the file";
+
+  // A target that cannot be replaced (a folder holds its name) is reported and
+  // left as it was.
+  const std::string taken = folder + "/taken.obj";
+  fs::create_directories(taken + "/inside");
+  test::log_capture log;
+  write_obj_file(taken, *square_model(true, true), mat4::identity());
+  EXPECT_TRUE(fs::is_directory(taken + "/inside"));
+  EXPECT_EQ(log.count(ERROR, "OBJ file " + taken), 1);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 2u) << "no temporary file is left";
 }
 
 TEST_F(editor_files, model_export_writes_one_file_per_selected_primitive_and_skips_a_missing_model) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -244,6 +245,41 @@ TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pai
   }
 }
 
+// The HSL blends count a colour whose channels span less than 0.01 as grey
+// (no saturation, the hue of red): nearly grey colours on both sides of that
+// span, as background and as layer, against saturated ones.
+TEST_F(layer_programs_test, hsl_blends_take_a_nearly_grey_colour_as_grey) {
+  auto random = gl::test::seeded_generator("nearly grey");
+  const auto saturated = random_texels(random, size * size);
+  std::uniform_int_distribution<int> byte(0, 252);
+  std::vector<rgba_f> nearly_grey(static_cast<std::size_t>(size * size));
+  for (std::size_t i = 0; i < nearly_grey.size(); ++i) {
+    // Spans of 0 to 3 steps of 1/255: 2 steps lie under 0.01, 3 above.
+    const int low = byte(random), span = static_cast<int>(i % 4);
+    std::array<int, 3> channels{low, low + span, low + span / 2};
+    std::shuffle(channels.begin(), channels.end(), random);
+    nearly_grey[i] = {static_cast<float>(channels[0]) / 255.0f, static_cast<float>(channels[1]) / 255.0f,
+                      static_cast<float>(channels[2]) / 255.0f, 1};
+  }
+  const rect_texture saturated_texture(size, size, saturated);
+  const rect_texture grey_texture(size, size, nearly_grey);
+  layer_settings s;
+  s.texture_back_params = {size, size, 0};
+  for (const blend_variant variant :
+       {blend_variant::color, blend_variant::hue, blend_variant::saturation, blend_variant::luminosity}) {
+    const std::string name = blend_variant_name(variant);
+    for (const bool grey_layer : {false, true}) {
+      const auto& layer_texels = grey_layer ? nearly_grey : saturated;
+      const auto& back_texels = grey_layer ? saturated : nearly_grey;
+      const test::layer_inputs in{sampler(layer_texels, size, size), sampler(layer_texels, size, size),
+                                  sampler(back_texels, size, size), curves()};
+      const auto got = draw(transform_program(variant), s, grey_layer ? grey_texture : saturated_texture,
+                            grey_layer ? &saturated_texture : &grey_texture);
+      expect_reference(got, variant, s, in, name + (grey_layer ? ", nearly grey layer" : ", nearly grey background"));
+    }
+  }
+}
+
 TEST_F(layer_programs_test, colour_correction_matches_the_reference_on_random_settings) {
   auto random = gl::test::seeded_generator("colour correction");
   const auto layer_texels = random_texels(random, size * size);
@@ -378,6 +414,62 @@ void set_rect_filter(const rect_texture& t, GLint filter) {
   glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, filter);
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+}
+
+// Saturation and lightness without a hue turn take a shorter way than the
+// HSL round trip, and brightness with contrast fold into it: the whole
+// program and the programs of the used stages (with and without the window's
+// test) against the round trip, on 8-bit texels with black, white and greys,
+// and on float texels outside [0, 1].
+TEST_F(layer_programs_test, saturation_and_lightness_without_a_hue_turn_match_the_round_trip) {
+  auto random = gl::test::seeded_generator("saturation without a turn");
+  auto bytes = random_texels(random, size * size);
+  bytes[0] = {0, 0, 0, 1};
+  bytes[1] = {1, 1, 1, 1};
+  bytes[2] = {0.5f, 0.5f, 0.5f, 1};
+  bytes[3] = {1, 0, 0, 1};
+  bytes[4] = {0, 1, 1, 1};
+  bytes[5] = {1, 1, 0.2f, 1};
+  std::vector<rgba_f> floats = random_texels(random, size * size);
+  for (rgba_f& t : floats)
+    for (int k = 0; k < 3; ++k) t[static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(k)] * 2.0f - 0.5f;
+  floats[0] = {1.4f, 1.2f, 1.1f, 1};    // lightness above 1
+  floats[1] = {-0.3f, -0.1f, 0.2f, 1};  // lightness below 0
+  floats[2] = {1.3f, 0.2f, -0.2f, 1};   // chroma above 1
+  struct settings {
+    float saturation, lightness, brightness, contrast;
+  };
+  const settings cases[] = {
+      {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f, 0.0f},   {1.3f, 0.0f, 0.1f, 0.2f},
+      {2.0f, 0.0f, 0.0f, 0.0f}, {1.6f, -0.2f, 0.0f, 0.2f}, {0.7f, 0.4f, -0.1f, -0.3f},
+  };
+  for (const bool float_texels : {false, true}) {
+    const std::vector<rgba_f>& texels = float_texels ? floats : bytes;
+    const rect_texture layer(size, size, texels, float_texels);
+    const test::layer_inputs in{sampler(texels, size, size), sampler(texels, size, size),
+                                sampler(texels, size, size), curves()};
+    for (const settings& c : cases) {
+      transform_fx fx;
+      fx.saturation = c.saturation;
+      fx.lightness = c.lightness;
+      fx.brightness = c.brightness;
+      fx.contrast = c.contrast;
+      const layer_settings s = effect_uniforms_of(fx, false);
+      const unsigned stages = fx.used_transform_stages(-1, -1, false, false);
+      ASSERT_EQ(stages & transform_stage::hue_turn, 0u);
+      const std::string what = std::string(float_texels ? "float" : "8-bit") + " texels, saturation " +
+                               std::to_string(c.saturation) + ", lightness " + std::to_string(c.lightness) +
+                               ", brightness " + std::to_string(c.brightness) + ", contrast " +
+                               std::to_string(c.contrast);
+      expect_reference(draw(transform_program_normal, s, layer, nullptr), blend_variant::normal, s, in,
+                       what + " (whole program)");
+      expect_reference(draw(transform_program(blend_variant::normal, stages), s, layer, nullptr),
+                       blend_variant::normal, s, in, what + " (used stages)");
+      expect_reference(
+          draw(transform_program(blend_variant::normal, stages & ~transform_stage::window_test), s, layer, nullptr),
+          blend_variant::normal, s, in, what + " (used stages, no window test)");
+    }
+  }
 }
 
 // A corrected layer drawn as the effect now draws it (the program of the

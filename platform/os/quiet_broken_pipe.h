@@ -2,13 +2,13 @@
 
 #include <signal.h>
 
-namespace platform::asio {
+namespace platform::os {
 
-// JACK's client library writes to its server's socket; once the server is
-// gone that write raises SIGPIPE, which would end the process. While this
-// object lives the calling thread has SIGPIPE blocked, so the write only
-// fails, and threads started meanwhile (JACK's client thread) keep it
-// blocked; a SIGPIPE raised meanwhile is taken before the mask is restored.
+// A write to a socket or pipe whose reader is gone raises SIGPIPE, which
+// would end the process. While this object lives the calling thread has
+// SIGPIPE blocked, so the write only fails with EPIPE, and threads started
+// meanwhile (e.g. a sound server's client thread) keep it blocked; a SIGPIPE
+// raised meanwhile is taken before the mask is restored.
 class quiet_broken_pipe {
  public:
   quiet_broken_pipe() {
@@ -37,4 +37,4 @@ class quiet_broken_pipe {
   bool was_pending_ = false;
 };
 
-}  // namespace platform::asio
+}  // namespace platform::os
