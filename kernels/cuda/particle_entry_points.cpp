@@ -44,6 +44,16 @@ void per_block(const pc::thread_position& block, void* const* params) {
   for (std::uint32_t t = 0; t < count; ++t) k(first + static_cast<std::int32_t>(t));
 }
 
+// A run of consecutive blocks in one loop: one copy of the parameters for
+// the whole run.
+template <class Kernel>
+void per_block_run(const pc::thread_position& first, std::uint32_t block_count, void* const* params) {
+  const Kernel k(params);
+  const std::int64_t begin = static_cast<std::int64_t>(first.block_idx.x) * first.block_dim.x;
+  const std::int64_t end = begin + static_cast<std::int64_t>(block_count) * first.block_dim.x;
+  for (std::int64_t i = begin; i < end; ++i) k(static_cast<std::int32_t>(i));
+}
+
 void park(particle_point_render_data& v) { v.x = v.y = v.z = parked_coordinate; }
 void park(particle_sprite_render_data& v) { v.x = v.y = v.z = parked_coordinate; }
 
@@ -540,7 +550,7 @@ void histogram_block(const pc::thread_position& block, void* const* params) {
 
 template <class Kernel>
 constexpr pc::kernel item_kernel(const char* name) {
-  return {name, &per_thread<Kernel>, &per_block<Kernel>};
+  return {name, &per_thread<Kernel>, &per_block<Kernel>, &per_block_run<Kernel>};
 }
 
 // The kernel image: every kernel under its symbol name.

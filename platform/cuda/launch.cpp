@@ -1,5 +1,8 @@
 #include "platform/cuda/launch.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/cuda/cuda_internal.h"
@@ -31,6 +34,33 @@ void run_block(const kernel& k, const dim3& grid, const dim3& block, std::uint64
       }
 }
 
+// A one-dimensional launch as one run of blocks per OpenMP thread, in the
+// order a static schedule would share them; one thread runs them all without
+// starting a parallel region.
+void run_block_runs(const kernel& k, const dim3& grid, const dim3& block, void* const* params) {
+  thread_position first;
+  first.block_idx = dim3{0, 0, 0};
+  first.thread_idx = dim3{0, 0, 0};
+  first.grid_dim = grid;
+  first.block_dim = block;
+  const std::uint32_t blocks = grid.x;
+  const auto most = static_cast<std::uint64_t>(omp_get_max_threads());
+  const int threads = static_cast<int>(std::min<std::uint64_t>(most, blocks));
+  if (threads <= 1) {
+    k.block_run(first, blocks, params);
+    return;
+  }
+#pragma omp parallel num_threads(threads) firstprivate(first)
+  {
+    const auto t = static_cast<std::uint64_t>(omp_get_thread_num());
+    const auto count = static_cast<std::uint64_t>(omp_get_num_threads());
+    const auto begin = static_cast<std::uint32_t>(blocks * t / count);
+    const auto end = static_cast<std::uint32_t>(blocks * (t + 1) / count);
+    first.block_idx.x = begin;
+    if (end > begin) k.block_run(first, end - begin, params);
+  }
+}
+
 }  // namespace
 
 result launch_kernel(function f, dim3 grid, dim3 block, unsigned shared_mem_bytes, stream,
@@ -46,6 +76,14 @@ result launch_kernel(function f, dim3 grid, dim3 block, unsigned shared_mem_byte
   const std::int64_t blocks =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(grid.x) * grid.y * grid.z);
   const kernel& k = *f;
+  if (k.block_run != nullptr && grid.y == 1 && grid.z == 1 && block.y == 1 && block.z == 1) {
+    run_block_runs(k, grid, block, params);
+    return result::success;
+  }
+  if (blocks == 1 || omp_get_max_threads() == 1) {
+    for (std::int64_t b = 0; b < blocks; ++b) run_block(k, grid, block, static_cast<std::uint64_t>(b), params);
+    return result::success;
+  }
 #pragma omp parallel for schedule(static)
   for (std::int64_t b = 0; b < blocks; ++b) run_block(k, grid, block, static_cast<std::uint64_t>(b), params);
   return result::success;

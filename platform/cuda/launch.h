@@ -36,12 +36,19 @@ using kernel_body = void (*)(const thread_position& at, void* const* params);
 // that the parameters are read once and the per-thread loop can be inlined.
 using block_body = void (*)(const thread_position& block, void* const* params);
 
-// A kernel of the program's built-in table. The launcher runs the block body
+// The same work for `block_count` consecutive blocks of a one-dimensional
+// launch (grid and block of height and depth 1), from `first.block_idx.x` on:
+// the parameters are read once per run of blocks, not once per block.
+using block_run_body = void (*)(const thread_position& first, std::uint32_t block_count, void* const* params);
+
+// A kernel of the program's built-in table. The launcher runs the block-run
+// body for a one-dimensional launch when there is one, else the block body
 // when there is one, else the thread body for each thread.
 struct kernel {
   const char* name;
   kernel_body body;
   block_body block = nullptr;
+  block_run_body block_run = nullptr;
 };
 using function = const kernel*;  // null: none
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <random>
@@ -27,6 +28,17 @@ void mark_thread(const cu::thread_position& at, void* const* params) {
 
 constexpr cu::kernel mark_kernel{"mark_thread", &mark_thread};
 
+// Marks each thread of a run of blocks in a slot per thread, x only; a run
+// body the launcher passes a wrong start or count hits slots twice or never.
+void mark_block_run(const cu::thread_position& first, std::uint32_t block_count, void* const* params) {
+  auto* slots = *static_cast<std::uint32_t* const*>(params[0]);
+  const std::uint64_t begin = static_cast<std::uint64_t>(first.block_idx.x) * first.block_dim.x;
+  for (std::uint64_t i = begin; i < begin + static_cast<std::uint64_t>(block_count) * first.block_dim.x; ++i)
+    slots[i] += 1;
+}
+
+constexpr cu::kernel run_kernel{"mark_block_run", &mark_thread, nullptr, &mark_block_run};
+
 struct nv12_case {
   int width;
   int height;
@@ -54,6 +66,32 @@ TEST_F(cuda_launcher, launcher_runs_every_thread_of_a_3d_shape_once) {
   void* params[] = {&data};
   ASSERT_EQ(cu::launch_kernel(&mark_kernel, grid, block, 0, nullptr, params, nullptr), cu::result::success);
   for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i], 1u) << "slot " << i;
+}
+
+// One-dimensional launches go to the run body, split among the threads; any
+// other shape falls back to the thread body. Each thread must be run once.
+TEST_F(cuda_launcher, launcher_runs_every_block_once_through_the_run_body) {
+  struct run_case {
+    int threads;
+    cu::dim3 grid;
+    cu::dim3 block;
+  };
+  const run_case cases[] = {
+      {1, {37, 1, 1}, {64, 1, 1}}, {3, {37, 1, 1}, {64, 1, 1}}, {8, {5, 1, 1}, {16, 1, 1}},
+      {8, {1, 1, 1}, {64, 1, 1}},  {4, {3, 2, 1}, {8, 1, 1}},   {1, {4, 1, 1}, {4, 2, 1}},
+  };
+  const int saved_threads = omp_get_max_threads();
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, grid " << c.grid.x << "x" << c.grid.y << ", block "
+                                    << c.block.x << "x" << c.block.y);
+    omp_set_num_threads(c.threads);
+    std::vector<std::uint32_t> slots(static_cast<std::size_t>(c.grid.x) * c.grid.y * c.block.x * c.block.y, 0);
+    std::uint32_t* data = slots.data();
+    void* params[] = {&data};
+    ASSERT_EQ(cu::launch_kernel(&run_kernel, c.grid, c.block, 0, nullptr, params, nullptr), cu::result::success);
+    for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i], 1u) << "slot " << i;
+  }
+  omp_set_num_threads(saved_threads);
 }
 
 TEST_F(cuda_launcher, launcher_refuses_shapes_and_options_it_cannot_run) {
