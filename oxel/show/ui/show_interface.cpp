@@ -140,17 +140,17 @@ namespace oxel::show {
 
 void show_interface::set_media_system(media::media_system* system) {
   const bool changed = process_media_system != system;
+  // With no media system, the File Manager's window goes while its system is
+  // still the current one, so that the view forgets the widgets the window
+  // takes with it: a task's note queued for the main thread may still reach
+  // its panels.
+  media_file_interface& files = get_media_file_interface();
+  if (changed && system == nullptr) files.remove_window();
   process_media_system = system;
   own_media_system_ = system;
   watch_media_locks();
   // A File Manager window built for another media system shows this one's view.
-  media_file_interface& files = get_media_file_interface();
-  if (changed && files.window != nullptr) {
-    if (system != nullptr)
-      files.build_oglui_interface(ui_id_base);
-    else
-      files.remove_window();
-  }
+  if (changed && files.window != nullptr) files.build_oglui_interface(ui_id_base);
   // Playlist clips step through the media system's playlists.
   if (system == nullptr) {
     layer::set_playlist_source(nullptr);

@@ -164,6 +164,27 @@ TEST_F(show_panels_assembly, the_file_manager_holds_the_media_managers_panel_and
   EXPECT_TRUE(show->get_media_file_interface().is_oglui_displayed());
 }
 
+// The File Manager's window is deleted with its widgets when the show lets go
+// of its media system (at the end of the program): the system's panels forget
+// those widgets, for a note queued for the main thread
+// (a task's lock of the previewed file) still reaches them afterwards.
+TEST_F(show_panels_assembly, the_media_system_let_go_forgets_the_file_managers_widgets) {
+  media::media_view& view = media.get_view();
+  // The panels the File Manager's window holds.
+  const std::vector<media::media_sub_view*> window_panels{&view.toolbar, &view.status_bar, &view.playlist,
+                                                          &view.detail,  &view.thumbnail,  &view.preview,
+                                                          &view.tasks};
+  show->build_oglui_interface(base);
+  for (media::media_sub_view* panel : window_panels)
+    ASSERT_NE(panel->get_root(), nullptr) << "every panel is built into the window";
+  show->set_media_system(nullptr);
+  EXPECT_EQ(count_windows(base + 3000, "File Manager"), 0);
+  for (media::media_sub_view* panel : window_panels)
+    ASSERT_EQ(panel->get_root(), nullptr) << "a panel keeps a widget of the deleted window";
+  // The preview's answer to a lock note: it closes without its widgets.
+  view.preview.set_mode(media::media_view_preview::mode_none);
+}
+
 TEST_F(show_panels_assembly, the_rendering_window_is_hidden_by_the_build_until_shown) {
   // The rendering dialog's builder comes later; its window is in place here.
   add_window(base + 1800, "Rendering");
