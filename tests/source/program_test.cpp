@@ -755,13 +755,19 @@ TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_or
   environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file);
   const auto process = start({});
   ASSERT_TRUE(process->started());
-  // The splash is up while the start-up runs.
-  const unsigned long splash = wait_for_window(*process, x, "Splash", "Start-up: Initializing...");
+  // The splash is up while the start-up runs, until the project is loaded:
+  // about a second in an optimised build on two cores. So it is looked for
+  // at once, not after the console's "Initializing..." line, which the log's
+  // writer may print a second later (the steps' order is checked at the end).
+  int left = 0, top = 0, width = 0, height = 0;
+  unsigned long splash = 0;
+  for (int look = 0; look < 1200 && process->collect(50); ++look) {
+    splash = x.find_window(process->pid(), "Splash");
+    if (splash != 0 && x.get_geometry(splash, left, top, width, height)) break;
+    splash = 0;
+  }
   EXPECT_NE(splash, 0u) << process->output();
   // Centred on the only display (the whole test screen) both ways.
-  int left = 0, top = 0, width = 0, height = 0;
-  // The splash stays up until the project is loaded, long after this.
-  EXPECT_TRUE(splash != 0 && x.get_geometry(splash, left, top, width, height));
   if (width > 0) {
     int screen_width = 0, screen_height = 0;
     ASSERT_TRUE(x.get_screen_size(screen_width, screen_height));
