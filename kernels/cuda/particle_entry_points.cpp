@@ -35,23 +35,20 @@ void per_thread(const pc::thread_position& at, void* const* params) {
   k(item_index(at));
 }
 
-template <class Kernel>
-void per_block(const pc::thread_position& block, void* const* params) {
-  const Kernel k(params);
-  // Locals: the items' byte stores could otherwise be the block's size.
-  const std::uint32_t count = block.block_dim.x;
-  const std::int32_t first = static_cast<std::int32_t>(block.block_idx.x * count);
-  for (std::uint32_t t = 0; t < count; ++t) k(first + static_cast<std::int32_t>(t));
-}
-
 // A run of consecutive blocks in one loop: one copy of the parameters for
-// the whole run.
+// the whole run. Locals: the items' byte stores could otherwise be the
+// block's size.
 template <class Kernel>
 void per_block_run(const pc::thread_position& first, std::uint32_t block_count, void* const* params) {
   const Kernel k(params);
   const std::int64_t begin = static_cast<std::int64_t>(first.block_idx.x) * first.block_dim.x;
   const std::int64_t end = begin + static_cast<std::int64_t>(block_count) * first.block_dim.x;
   for (std::int64_t i = begin; i < end; ++i) k(static_cast<std::int32_t>(i));
+}
+
+template <class Kernel>
+void per_block(const pc::thread_position& block, void* const* params) {
+  per_block_run<Kernel>(block, 1, params);
 }
 
 void park(particle_point_render_data& v) { v.x = v.y = v.z = parked_coordinate; }
