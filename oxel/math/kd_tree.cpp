@@ -85,10 +85,9 @@ void kd_tree::search_nearest(const point& query, std::size_t first, std::size_t 
     far_offsets[axis] = gap;
     search_nearest(query, first, last, next, offsets, best, best_distance);
     // Every point of the far half is at least this far (squared) from the
-    // query, summed in the order of squared_distance so that rounding never
-    // lets the bound pass a point's own distance.
-    const double bound =
-        far_offsets[0] * far_offsets[0] + far_offsets[1] * far_offsets[1] + far_offsets[2] * far_offsets[2];
+    // query, summed as a point's own distance is, so that rounding never
+    // lets the bound pass it.
+    const double bound = squared_distance(far_offsets, point{0.0, 0.0, 0.0});
     if (!(bound < best_distance)) return;
     first = far_first;
     last = far_last;
