@@ -17,7 +17,7 @@ source "$(dirname "$0")/env.sh"
 if [[ "${1:-}" == --one ]]; then
   name=$2 work=$3 build=$4
   id=$(printf '%s' "$name" | md5sum | cut -c1-16)
-  regex="^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|/]/\\&/g')\$"
+  regex=$(ctest_names_regex "$name")
   result=passed
   (cd "$build" && /usr/bin/time -o "$work/$id.time" -f '%U %S' ctest -R "$regex" > "$work/$id.log" 2>&1) ||
     result=failed

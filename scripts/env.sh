@@ -15,6 +15,12 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs=$(nproc)
 
+# A ctest -R pattern that matches exactly the test names given, each taken
+# literally (CTest names hold dots, commas and slashes).
+ctest_names_regex() {
+  printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')"
+}
+
 # Runs a command under a virtual X server when there is no display.
 with_display() {
   if [[ -n "${DISPLAY:-}" ]]; then

@@ -86,10 +86,9 @@ if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   done
   if ((${#retry[@]})); then
     echo "Running again the ${#retry[@]} test(s) that ended in the leak checker's crash:"
-    regex=$(printf '%s\n' "${retry[@]}" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')
     # CTest leaves the last list of failures in place when a run passes.
     rm -f Testing/Temporary/LastTestsFailed.log
-    with_display ctest --output-on-failure -R "^(${regex})\$" || true
+    with_display ctest --output-on-failure -R "$(ctest_names_regex "${retry[@]}")" || true
     mapfile -t still < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
     for name in "${retry[@]}"; do
       if printf '%s\n' "${still[@]}" | grep -qxF -- "$name"; then
