@@ -729,10 +729,10 @@ std::string transform_stage_defines(unsigned stages) {
 }
 
 namespace {
-// The transform programs take the vertex colour as it is at the quad's
-// corners, which `apply` gives one colour: read flat, it costs the software
-// renderer no interpolation per fragment. Declared before the header, which
-// reads it.
+// The transform and neutral blend programs take the vertex colour as it is
+// at the quad's corners, which `apply` gives one colour: read flat, it costs
+// the software renderer no interpolation per fragment. Declared before the
+// header, which reads it.
 const std::string flat_vertex_colour = "flat in vec4 gl_Color;\n";
 
 // Per variant, the programs of fewer stages by their stages.
