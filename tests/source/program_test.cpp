@@ -104,6 +104,7 @@
 #include "oxel/graph/ui/graph_interface.h"
 #include "oxel/media/fx/graph_composer_module.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_parameters.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/source/item_tree.h"
@@ -7397,7 +7398,11 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   // the start-up shows above it is closed, when its close button shows.
   // It is closed once the button is gone: a starved program may draw a few
   // still frames before it takes the click.
+  // With an item tree the button counts only while the tree lists the Logs
+  // window: a light output there (a solid 0.6 green, say) never goes.
   const auto close_button_shown = [&] {
+    if (!tree_file.empty() && oxel::test::item_tree::read(tree_file).find(oxel::log_panel::widget_id) == nullptr)
+      return false;
     const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
     return std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; });
   };
