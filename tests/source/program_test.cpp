@@ -104,6 +104,7 @@
 #include "oxel/graph/ui/graph_interface.h"
 #include "oxel/media/fx/graph_composer_module.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_parameters.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
 #include "tests/source/item_tree.h"
@@ -7331,7 +7332,8 @@ void read_saved_scene(const std::string& text, oxel::sg::scene_graph& scene) {
 namespace {
 
 // Opens the 3D Scene window (Alt+C) of the running program and waits until
-// it is drawn and holds still; false when the screen never changed.
+// it is drawn and holds still; false when the screen never changed (or,
+// with an item tree, the tree never listed the window).
 bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
   if (!oxel::test::focus_and_wait(x, process, window)) return false;
   x.raise(window);
@@ -7349,23 +7351,58 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     }
     return shown;
   };
-  // The chord goes to a settled screen: one still drawing what came before
-  // would count as the window's first picture.
-  const std::vector<std::uint8_t> before = wait_until_still(capture());
+  // The chord goes to a settled program: one still drawing what came before
+  // would count as the window's first picture. A program that writes its
+  // item tree has settled once its windows stay (a moving picture on its
+  // output would keep the screen from ever holding still), and the tree
+  // tells when the new window is on the screen.
+  const std::string tree_file = oxel::test::environment_of(process, "VARELO_TEST_ITEM_TREE");
+  constexpr int scene_window_id = 120000000 + 1;
+  const auto windows = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    std::string listed;
+    for (const oxel::test::shown_item& it : tree.items())
+      if (it.depth == 0)
+        listed += std::to_string(it.id) + ' ' + std::to_string(it.area.x) + ' ' + std::to_string(it.area.y) + ' ' +
+                  std::to_string(it.area.width) + ' ' + std::to_string(it.area.height) + '\n';
+    return listed;
+  };
+  const auto scene_window_listed = [&] {
+    const oxel::test::item_tree tree = oxel::test::item_tree::read(tree_file);
+    const oxel::test::shown_item* it = tree.find(scene_window_id);
+    return it != nullptr && it->depth == 0;
+  };
+  if (!tree_file.empty()) {
+    std::string listed = windows();
+    for (int look = 0; look < 40; ++look) {
+      process.collect(750);
+      std::string now = windows();
+      const bool still = now == listed;
+      listed = std::move(now);
+      if (still) break;
+    }
+  }
+  const std::vector<std::uint8_t> before =
+      tree_file.empty() ? wait_until_still(capture()) : std::vector<std::uint8_t>{};
   x.send_chord(window, {"Alt_L"}, "c");
-  std::vector<std::uint8_t> shown = capture();
+  std::vector<std::uint8_t> shown = tree_file.empty() ? capture() : std::vector<std::uint8_t>{};
   // The window builds its panels on the first open: a starved program may
   // take many seconds before it draws it.
-  for (int look = 0; look < 120 && shown == before; ++look) {
+  if (!tree_file.empty()) oxel::test::wait_until(process, 30000, scene_window_listed);
+  for (int look = 0; look < 120 && tree_file.empty() && shown == before; ++look) {
     process.collect(250);
     shown = capture();
   }
-  shown = wait_until_still(std::move(shown));
+  shown = wait_until_still(tree_file.empty() ? std::move(shown) : capture());
   // The editor's window stays behind the other windows: the Logs window that
   // the start-up shows above it is closed, when its close button shows.
   // It is closed once the button is gone: a starved program may draw a few
   // still frames before it takes the click.
+  // With an item tree the button counts only while the tree lists the Logs
+  // window: a light output there (a solid 0.6 green, say) never goes.
   const auto close_button_shown = [&] {
+    if (!tree_file.empty() && oxel::test::item_tree::read(tree_file).find(oxel::log_panel::widget_id) == nullptr)
+      return false;
     const std::vector<std::uint8_t> close_button = x.capture(754, 17, 12, 12);
     return std::any_of(close_button.begin(), close_button.end(), [](std::uint8_t v) { return v > 150; });
   };
@@ -7376,7 +7413,7 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     shown = wait_until_still(capture());
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
-  return before != shown;
+  return tree_file.empty() ? before != shown : scene_window_listed();
 }
 
 }  // namespace

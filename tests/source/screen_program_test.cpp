@@ -126,11 +126,25 @@ class screen_program : public oxel::test::item_tree_program_fixture {
     return tree;
   }
   static bool logs_shown(const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; }
-  // The Logs window (Alt+L) out of the way when it is shown.
+  // The Logs window (Alt+L) out of the way when it is shown. Alt+L hides it
+  // only from the front: behind a window shown after the warning that
+  // brought it up (the I/O Manager, say) it comes to the front instead. So
+  // each press is waited for until the program has surely taken it (three
+  // frames), and pressed again while the window stays (bounded: three
+  // presses). The program writes a frame's tree before its count, so the
+  // tree read after the count is at least that frame's.
   void hide_logs(unsigned long window) {
-    if (!logs_shown(wait_for_tree([](const item_tree& t) { return !t.empty(); }))) return;
-    x_.send_chord(window, {"Alt_L"}, "l");
-    wait_for_tree([](const item_tree& t) { return !logs_shown(t); });
+    item_tree tree = wait_for_tree([](const item_tree& t) { return !t.empty(); });
+    const std::string counter = oxel::test::frame_count_file_of(*process_);
+    for (int press = 0; press < 3 && logs_shown(tree); ++press) {
+      x_.send_chord(window, {"Alt_L"}, "l");
+      const long long before = oxel::test::shown_frames(counter);
+      oxel::test::wait_until(*process_, 20000, [&] {
+        const long long now = oxel::test::shown_frames(counter);
+        tree = item_tree::read(tree_file());
+        return !logs_shown(tree) || (before >= 0 && now >= before + 3);
+      });
+    }
   }
   // As wait_for_screen, and a warning that brings the Logs window up over
   // what is looked at meanwhile (the Timeline warns when it opens) has it
