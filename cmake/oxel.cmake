@@ -97,7 +97,7 @@ set(OXEL_AREA_BATCH_SIZE 32 CACHE STRING "Library sources per unity batch")
 set(OXEL_UNBATCHED)
 
 # Every batch parses the same standard headers again, about a sixth of an
-# unoptimised batch's compile time. In the sanitizer build an area of at least
+# unoptimised batch's compile time. In the sanitizer builds an area of at least
 # OXEL_AREA_PCH_MIN_BATCHES translation units parses them once, into a
 # precompiled header of its own (its own flags, so it fits each of its
 # batches); a smaller area would spend more on the header than it saves. The
@@ -110,7 +110,7 @@ set(OXEL_STD_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <conditio
   <string_view> <thread> <tuple> <unordered_map> <utility> <vector>)
 set(OXEL_AREA_PCH_MIN_BATCHES 3 CACHE STRING "Translation units from which an area precompiles the standard headers")
 set(OXEL_AREA_PCH OFF)
-if(OXEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if((OXEL_SANITIZE OR OXEL_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(OXEL_AREA_PCH ON)
 endif()
 
