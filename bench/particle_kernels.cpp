@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kernels/cuda/device_buffers.h"
 #include "kernels/cuda/kernel_launch.h"
 #include "kernels/cuda/particle_device.h"
+#include "kernels/cuda/particle_emission.h"
 #include "kernels/cuda/particle_entry_points.h"
 #include "kernels/cuda/particle_motion_kernels.h"
 #include "kernels/cuda/particle_spawner_kernels.h"
@@ -88,7 +90,8 @@ void launcher(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pool_slots);
 }
 
-// The same work, slot by slot, on one thread.
+// The same work, slot by slot, on one thread: at one thread it leaves the
+// pool and the vertices exactly as the launcher row does.
 void plain_loop(benchmark::State& state) {
   frame_setup s;
   particle_cluster& c = s.pool;
@@ -104,9 +107,19 @@ void plain_loop(benchmark::State& state) {
       c.position[i] = {c.position[i].x + c.velocity[i].x * frame_step, c.position[i].y + c.velocity[i].y * frame_step,
                        c.position[i].z + c.velocity[i].z * frame_step};
     }
+    // The births go where the emission puts them, at most `cap` in each
+    // block of 64 slots: filling the first free slots instead would leave
+    // the pool in another state, packed at its start while it fills.
+    const std::int32_t cap = cuda_kernels::emission_cap_per_block(count, pool_slots);
     std::int32_t born = 0;
-    for (std::int32_t i = 0; i < pool_slots && born < count; ++i)
-      if (cuda_kernels::particle_free(c, i)) cuda_kernels::birth_particle(c, i, s.rules, 1u + static_cast<std::uint32_t>(born++));
+    for (std::int32_t block = 0; block < pool_slots && born < count; block += cuda_kernels::threads_per_block) {
+      const std::int32_t end = std::min(block + cuda_kernels::threads_per_block, pool_slots);
+      for (std::int32_t i = block, in_block = 0; i < end && in_block < cap && born < count; ++i)
+        if (cuda_kernels::particle_free(c, i)) {
+          ++in_block;
+          cuda_kernels::birth_particle(c, i, s.rules, 1u + static_cast<std::uint32_t>(born++));
+        }
+    }
     for (std::int32_t i = 0; i < pool_slots; ++i) {
       if (!cuda_kernels::particle_born(c, i)) continue;
       cuda_kernels::particle_random r(c.random_state[i]);

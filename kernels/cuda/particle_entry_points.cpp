@@ -1,5 +1,6 @@
 #include "kernels/cuda/particle_entry_points.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -171,14 +172,41 @@ struct emitter_update {
 };
 
 // (cluster, rules, seed, count, per-block cap, counter, n)
-void emitter_emit_block(const pc::thread_position& block, void* const* p) {
-  const auto& c = arg<particle_cluster>(p, 0);
-  const auto& rules = arg<particle_emit_rules>(p, 1);
-  const std::uint32_t seed = arg<std::uint32_t>(p, 2);
-  emit_into_free_slots(block, c, arg<std::int32_t>(p, 3), arg<std::int32_t>(p, 4), arg<std::int32_t*>(p, 5),
-                       arg<std::int32_t>(p, 6), [&](std::int32_t i, std::int32_t number) {
-                         birth_particle(c, i, rules, seed + static_cast<std::uint32_t>(number));
-                       });
+struct emitter_emit {
+  const particle_cluster c;
+  const particle_emit_rules rules;
+  std::uint32_t seed;
+  std::int32_t count;
+  std::int32_t cap;
+  std::int32_t* counter;
+  std::int32_t n;
+  explicit emitter_emit(void* const* p)
+      : c(arg<particle_cluster>(p, 0)),
+        rules(arg<particle_emit_rules>(p, 1)),
+        seed(arg<std::uint32_t>(p, 2)),
+        count(arg<std::int32_t>(p, 3)),
+        cap(arg<std::int32_t>(p, 4)),
+        counter(arg<std::int32_t*>(p, 5)),
+        n(arg<std::int32_t>(p, 6)) {}
+  void block(const pc::thread_position& at) const {
+    emit_into_free_slots(at, c, count, cap, counter, n, [&](std::int32_t i, std::int32_t number) {
+      birth_particle(c, i, rules, seed + static_cast<std::uint32_t>(number));
+    });
+  }
+};
+
+void emitter_emit_block(const pc::thread_position& block, void* const* p) { emitter_emit(p).block(block); }
+
+// The blocks of a run one after the other; once the counter reaches the
+// count, the rest of the run has nothing to give birth to.
+void emitter_emit_run(const pc::thread_position& first, std::uint32_t block_count, void* const* p) {
+  const emitter_emit k(p);
+  pc::thread_position at = first;
+  for (std::uint32_t b = 0; b < block_count; ++b) {
+    if (std::atomic_ref<std::int32_t>(*k.counter).load(std::memory_order_relaxed) >= k.count) return;
+    at.block_idx.x = first.block_idx.x + b;
+    k.block(at);
+  }
 }
 
 // Run thread by thread, the first thread of a block does the block's share.
@@ -555,7 +583,7 @@ constexpr pc::kernel particle_kernels[] = {
     item_kernel<pre_process>("particle_processing_module_pre_process"),
     item_kernel<conditions_apply>("particle_conditions_module_apply"),
     item_kernel<emitter_update>("particle_emitter_update"),
-    {"particle_emitter_emit", &emitter_emit_thread, &emitter_emit_block},
+    {"particle_emitter_emit", &emitter_emit_thread, &emitter_emit_block, &emitter_emit_run},
     item_kernel<spawning::spawner_source>("particle_continuous_spawner_source"),
     item_kernel<emitter_update>("particle_continuous_spawner_update"),
     item_kernel<spawning::spawner_spawned>("particle_continuous_spawner_spawned"),

@@ -729,10 +729,10 @@ std::string transform_stage_defines(unsigned stages) {
 }
 
 namespace {
-// The transform programs take the vertex colour as it is at the quad's
-// corners, which `apply` gives one colour: read flat, it costs the software
-// renderer no interpolation per fragment. Declared before the header, which
-// reads it.
+// The transform and neutral blend programs take the vertex colour as it is
+// at the quad's corners, which `apply` gives one colour: read flat, it costs
+// the software renderer no interpolation per fragment. Declared before the
+// header, which reads it.
 const std::string flat_vertex_colour = "flat in vec4 gl_Color;\n";
 
 // Per variant, the programs of fewer stages by their stages.
@@ -802,8 +802,8 @@ gl::cg::fragment_program& neutral_blend_program(blend_variant variant, bool unpa
   gl::cg::fragment_program& program =
       neutral_blend_programs()[static_cast<std::size_t>(variant)][placement_index(unpanned, whole_window)];
   if (!program.is_loaded())
-    program.load(color_correction_shader_library + transform_shader_header + blend_source(variant) +
-                     placement_define(unpanned, whole_window) + neutral_blend_shader_source,
+    program.load(flat_vertex_colour + color_correction_shader_library + transform_shader_header +
+                     blend_source(variant) + placement_define(unpanned, whole_window) + neutral_blend_shader_source,
                  "neutral_blend_fp");
   return program;
 }
@@ -818,9 +818,9 @@ gl::cg::fragment_program& neutral_blend_over_target_program(blend_variant varian
   gl::cg::fragment_program& program =
       neutral_blend_over_target_programs()[static_cast<std::size_t>(variant)][placement_index(unpanned, whole_window)];
   if (!program.is_loaded() && can_blend_over_target())
-    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n" + color_correction_shader_library +
-                     transform_shader_header + blend_source(variant) + placement_define(unpanned, whole_window) +
-                     neutral_blend_shader_source,
+    program.load("#extension GL_EXT_shader_framebuffer_fetch : require\n" + flat_vertex_colour +
+                     color_correction_shader_library + transform_shader_header + blend_source(variant) +
+                     placement_define(unpanned, whole_window) + neutral_blend_shader_source,
                  "neutral_blend_over_target_fp");
   return program;
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "kernels/cuda/particle_device.h"
@@ -204,6 +206,91 @@ TEST_F(particle_births, an_emit_launch_on_1024_slots_draws_life_direction_sprite
     EXPECT_EQ(again.random_state[i], once.random_state[i]);
   }
   EXPECT_NE(once.random_state[0], once.random_state[1]);
+}
+
+// Four blocks of 64 slots: the first with its last 4 slots free, the second
+// free, the third full, the fourth with its odd slots free. The free slots
+// are dead ones (no life left of a lifetime of 1), not born ones.
+test_pool partly_alive_pool() {
+  test_pool pool(256);
+  for (int i = 0; i < 256; ++i) {
+    const bool alive = i < 60 || (i >= 128 && i < 192) || (i >= 192 && i % 2 == 0);
+    pool.life[i] = alive ? 1.0f : 0.0f;
+    pool.lifetime[i] = alive ? 2.0f : 1.0f;
+  }
+  return pool;
+}
+
+TEST_F(particle_births, an_emission_fills_each_blocks_first_free_slots_up_to_its_share_and_stops_at_the_count) {
+  const particle_emit_rules rules = oxel::physics::particle::default_particle_emit_rules();
+  const std::uint32_t seed = 100;
+  // Slots first, first + step, ... up to last born with numbers from `number` on.
+  struct births {
+    int first, last, step, number;
+  };
+  struct emission_case {
+    std::int32_t count;
+    std::vector<births> born;
+  };
+  const emission_case cases[] = {
+      // A share of 2 a block; the fourth block's second free slot draws number 5, past the count.
+      {5, {{60, 61, 1, 0}, {64, 65, 1, 2}, {193, 193, 2, 4}}},
+      // A share of 3: the free slots are in too few blocks for all 10.
+      {10, {{60, 62, 1, 0}, {64, 66, 1, 3}, {193, 197, 2, 6}}},
+      // A share of 51: the first block's 4 free slots, 51 of the second, all 32 of the fourth.
+      {200, {{60, 63, 1, 0}, {64, 114, 1, 4}, {193, 255, 2, 55}}},
+  };
+  const test_pool start = partly_alive_pool();
+  const auto start_state = [&](int number) {
+    test_pool reference(1);
+    birth_particle(reference.cluster, 0, rules, seed + static_cast<std::uint32_t>(number));
+    return std::pair{reference.random_state[0], reference.life[0]};
+  };
+  const int saved_threads = omp_get_max_threads();
+  for (const emission_case& c : cases) {
+    std::vector<int> expected(256, -1);
+    int total = 0;
+    for (const births& b : c.born)
+      for (int i = b.first, k = b.number; i <= b.last; i += b.step, ++k) expected[i] = k, ++total;
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "count " << c.count << ", " << threads << " threads");
+      omp_set_num_threads(threads);
+      test_pool pool = partly_alive_pool();
+      std::int32_t counter = 0;
+      particle_emitter_entry_point(pool.cluster, rules, seed, c.count, 256, 0.0f, &counter);
+      std::vector<std::uint32_t> born_states;
+      std::vector<int> per_block(4, 0);
+      for (int i = 0; i < 256; ++i) {
+        if (!particle_born(pool.cluster, i)) {
+          ASSERT_EQ(pool.life[i], start.life[i]) << "slot " << i << " is left as it was";
+          ASSERT_TRUE(threads > 1 || expected[i] < 0) << "slot " << i << " stays empty";
+          continue;
+        }
+        ASSERT_EQ(start.life[i], 0.0f) << "slot " << i << " was alive";
+        born_states.push_back(pool.random_state[i]);
+        ++per_block[i / 64];
+        if (threads > 1) continue;
+        ASSERT_GE(expected[i], 0) << "slot " << i << " is born out of turn";
+        const auto [state, life] = start_state(expected[i]);
+        ASSERT_EQ(pool.random_state[i], state) << "slot " << i << " has number " << expected[i];
+        ASSERT_EQ(pool.life[i], life) << "slot " << i;
+      }
+      // More threads draw the blocks' numbers in any order: the births are
+      // as many, at most a share a block, numbers 0 to total - 1 once each;
+      // under the count, they are in the same slots.
+      const int share = c.count / 4 + 1;
+      for (const int b : per_block) EXPECT_LE(b, share);
+      ASSERT_EQ(static_cast<int>(born_states.size()), total);
+      std::vector<std::uint32_t> states;
+      for (int k = 0; k < total; ++k) states.push_back(start_state(k).first);
+      std::sort(states.begin(), states.end());
+      std::sort(born_states.begin(), born_states.end());
+      EXPECT_EQ(born_states, states);
+      if (threads > 1 && total < c.count)
+        for (int i = 0; i < 256; ++i) EXPECT_EQ(particle_born(pool.cluster, i), expected[i] >= 0) << "slot " << i;
+    }
+  }
+  omp_set_num_threads(saved_threads);
 }
 
 }  // namespace
