@@ -96,6 +96,24 @@ set(OXEL_AREA_BATCH_SIZE 32 CACHE STRING "Library sources per unity batch")
 # areas' OXEL_OPTIMISED_SOURCES join it).
 set(OXEL_UNBATCHED)
 
+# Every batch parses the same standard headers again, about a sixth of an
+# unoptimised batch's compile time. In the sanitizer builds an area of at least
+# OXEL_AREA_PCH_MIN_BATCHES translation units parses them once, into a
+# precompiled header of its own (its own flags, so it fits each of its
+# batches); a smaller area would spend more on the header than it saves. The
+# other builds leave it out, so they still show a source that misses one of
+# these includes. <iostream> stays out: it adds a static initialiser to every
+# translation unit.
+set(OXEL_STD_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable>
+  <cstdint> <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <iomanip> <istream>
+  <limits> <list> <map> <memory> <mutex> <optional> <ostream> <set> <sstream> <string>
+  <string_view> <thread> <tuple> <unordered_map> <utility> <vector>)
+set(OXEL_AREA_PCH_MIN_BATCHES 3 CACHE STRING "Translation units from which an area precompiles the standard headers")
+set(OXEL_AREA_PCH OFF)
+if((OXEL_SANITIZE OR OXEL_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(OXEL_AREA_PCH ON)
+endif()
+
 # oxel_unity_batches(<prefix> <size> <sources...>): puts the sources into
 # batches of at most <size> files such that no two files of a batch declare the
 # same name at the top of the file (helpers of anonymous namespaces, which files
@@ -251,6 +269,7 @@ function(oxel_unity_batches prefix size)
     list(APPEND batch_${chosen}_alias_names ${alias_names})
     set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${prefix}_${chosen})
   endforeach()
+  set(OXEL_UNITY_BATCH_COUNT ${count} PARENT_SCOPE)
 endfunction()
 
 
@@ -258,6 +277,7 @@ endfunction()
 # target's sources in batches of at most <size> (oxel_unity_batches).
 function(oxel_unity_target target prefix size)
   oxel_unity_batches(${prefix} ${size} ${ARGN})
+  set(OXEL_UNITY_BATCH_COUNT ${OXEL_UNITY_BATCH_COUNT} PARENT_SCOPE)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batch includes the source files, which GCC then takes for headers and
   # warns of classes deriving from types of their anonymous namespace.
@@ -301,8 +321,27 @@ function(oxel_area name)
         endif()
       endforeach()
     endif()
+    list(LENGTH srcs units)
     if(OXEL_UNITY_AREAS)
       oxel_unity_target(${name} ${name} ${OXEL_AREA_BATCH_SIZE} ${srcs})
+      set(units ${OXEL_UNITY_BATCH_COUNT})
+      foreach(src IN LISTS srcs)
+        if(src IN_LIST OXEL_UNBATCHED)
+          math(EXPR units "${units} + 1")
+        endif()
+      endforeach()
+    endif()
+    if(OXEL_AREA_PCH AND units GREATER_EQUAL OXEL_AREA_PCH_MIN_BATCHES)
+      target_precompile_headers(${name} PRIVATE ${OXEL_STD_PCH_HEADERS})
+      # Without the time stamp the compiler cache can use the header.
+      target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+      # A source with flags of its own would not match the header's.
+      foreach(src IN LISTS srcs)
+        get_source_file_property(own_options ${src} COMPILE_OPTIONS)
+        if(own_options)
+          set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
     endif()
     target_link_libraries(${name} PUBLIC Threads::Threads)
     if(OXEL_UNOPTIMISED_AREA_FLAGS AND NOT name IN_LIST OXEL_OPTIMISED_AREAS)
