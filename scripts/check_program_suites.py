@@ -16,26 +16,12 @@ import os
 import re
 import sys
 
+from source_blocks import braced_block
+
 PROGRAM_FIXTURES = {'program_fixture', 'item_tree_program_fixture'}
 X_CLIENT = 'x_window_client'
 CLASS = re.compile(r'\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:public|protected|private)?\s*([\w:]+)')
 CASE = re.compile(r'^\s*(TEST|TEST_F|TEST_P)\(\s*(\w+)\s*,', re.MULTILINE)
-
-
-def braced_body(text, start):
-    """The text from the first '{' at or after `start` to its matching '}'."""
-    opening = text.find('{', start)
-    if opening < 0:
-        return ''
-    depth = 0
-    for i in range(opening, len(text)):
-        if text[i] == '{':
-            depth += 1
-        elif text[i] == '}':
-            depth -= 1
-            if depth == 0:
-                return text[opening:i + 1]
-    return text[opening:]
 
 
 def read_sources(root):
@@ -57,7 +43,7 @@ def program_suites_in(texts):
         for match in CLASS.finditer(text):
             name, base = match.group(1), match.group(2).split('::')[-1]
             bases[name] = base
-            if X_CLIENT in braced_body(text, match.end()):
+            if X_CLIENT in braced_block(text, match.end()):
                 holds_client.add(name)
 
     def drives(fixture):
@@ -74,7 +60,7 @@ def program_suites_in(texts):
         for match in CASE.finditer(text):
             macro, suite = match.group(1), match.group(2)
             by_fixture = macro != 'TEST' and drives(suite)
-            if by_fixture or X_CLIENT in braced_body(text, match.end()):
+            if by_fixture or X_CLIENT in braced_block(text, match.end()):
                 suites.setdefault(suite, path)
     return suites
 

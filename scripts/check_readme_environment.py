@@ -23,6 +23,8 @@ import os
 import re
 import sys
 
+from source_blocks import braced_block
+
 TABLE_BEGIN = '<!-- environment:begin (checked by scripts/check_readme_environment.py) -->'
 TABLE_END = '<!-- environment:end -->'
 SOURCE_ENDINGS = ('.cpp', '.cc', '.c', '.h', '.hpp', '.inl')
@@ -81,19 +83,6 @@ def line_of(text, offset):
     return text.count('\n', 0, offset) + 1
 
 
-def body_of(text, brace):
-    """The text of the block that opens at `brace` (up to its closing brace)."""
-    depth = 0
-    for i in range(brace, len(text)):
-        if text[i] == '{':
-            depth += 1
-        elif text[i] == '}':
-            depth -= 1
-            if depth == 0:
-                return text[brace:i + 1]
-    return text[brace:]
-
-
 def variables_read(root):
     """({variable: first 'path:line' that reads it}, [faults])."""
     # Constants are looked for in every source; only the sources that name
@@ -117,7 +106,7 @@ def variables_read(root):
     for path, text in texts.items():
         helpers, helper_spans = {}, []
         for m in HELPER.finditer(text):
-            body = body_of(text, m.end() - 1)
+            body = braced_block(text, m.end() - 1)
             if re.search(r'\b(?:secure_)?getenv\s*\(\s*' + m.group(2) + r'\s*\)', body):
                 helpers[m.group(1)] = m.group(2)
                 helper_spans.append((m.end() - 1, m.end() - 1 + len(body), m.group(2)))
