@@ -109,6 +109,7 @@ class running_application : public ::testing::Test {
              {folder_plugins, "plugins"}, {folder_project, ""}, {folder_tmp, "tmp"}}) {
       const std::string path = folder_.path() + "/" + name + (name.empty() ? "" : "/");
       fs::create_directories(path);
+      previous_folders_.emplace_back(id, registry->get_folder(id));
       registry->set_folder(id, path);
     }
     // The project folder is the working folder while the program runs: the
@@ -122,10 +123,20 @@ class running_application : public ::testing::Test {
     delete app_;
     app = nullptr;
     fs::current_path(previous_folder_);
+    // The temporary folder goes with the case: a later case of the process
+    // must not find its folders pointing there.
+    auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+    for (const auto& [id, path] : previous_folders_) {
+      if (path.empty())
+        registry->unregister_folder(id);
+      else
+        registry->set_folder(id, path);
+    }
   }
 
   oxel::test::temp_folder folder_;
   fs::path previous_folder_;
+  std::vector<std::pair<program_folder, std::string>> previous_folders_;
   application* app_ = nullptr;
 };
 
