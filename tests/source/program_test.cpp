@@ -7339,18 +7339,20 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
   x.raise(window);
   // The screen above the status bar, whose clock changes every second.
   const auto capture = [&] { return x.capture(0, 0, 1920, 1056); };
-  // A starved program may draw no frame for a quarter of a second: the
-  // screen holds still when it stays the same for three quarters.
-  const auto wait_until_still = [&](std::vector<std::uint8_t> shown) {
-    for (int look = 0; look < 40; ++look) {
+  // A starved program may draw no frame for a quarter of a second: what
+  // `look` gives (the screen, the listed windows) holds still when it stays
+  // the same for three quarters.
+  const auto settled = [&](const auto& look, auto seen) {
+    for (int n = 0; n < 40; ++n) {
       process.collect(750);
-      std::vector<std::uint8_t> now = capture();
-      const bool still = now == shown;
-      shown = std::move(now);
+      auto now = look();
+      const bool still = now == seen;
+      seen = std::move(now);
       if (still) break;
     }
-    return shown;
+    return seen;
   };
+  const auto wait_until_still = [&](std::vector<std::uint8_t> shown) { return settled(capture, std::move(shown)); };
   // The chord goes to a settled program: one still drawing what came before
   // would count as the window's first picture. A program that writes its
   // item tree has settled once its windows stay (a moving picture on its
@@ -7372,28 +7374,25 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     const oxel::test::shown_item* it = tree.find(scene_window_id);
     return it != nullptr && it->depth == 0;
   };
-  if (!tree_file.empty()) {
-    std::string listed = windows();
-    for (int look = 0; look < 40; ++look) {
-      process.collect(750);
-      std::string now = windows();
-      const bool still = now == listed;
-      listed = std::move(now);
-      if (still) break;
-    }
-  }
-  const std::vector<std::uint8_t> before =
-      tree_file.empty() ? wait_until_still(capture()) : std::vector<std::uint8_t>{};
-  x.send_chord(window, {"Alt_L"}, "c");
-  std::vector<std::uint8_t> shown = tree_file.empty() ? capture() : std::vector<std::uint8_t>{};
   // The window builds its panels on the first open: a starved program may
   // take many seconds before it draws it.
-  if (!tree_file.empty()) oxel::test::wait_until(process, 30000, scene_window_listed);
-  for (int look = 0; look < 120 && tree_file.empty() && shown == before; ++look) {
-    process.collect(250);
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> shown;
+  if (!tree_file.empty()) {
+    settled(windows, windows());
+    x.send_chord(window, {"Alt_L"}, "c");
+    oxel::test::wait_until(process, 30000, scene_window_listed);
+    shown = wait_until_still(capture());
+  } else {
+    before = wait_until_still(capture());
+    x.send_chord(window, {"Alt_L"}, "c");
     shown = capture();
+    for (int look = 0; look < 120 && shown == before; ++look) {
+      process.collect(250);
+      shown = capture();
+    }
+    shown = wait_until_still(std::move(shown));
   }
-  shown = wait_until_still(tree_file.empty() ? std::move(shown) : capture());
   // The editor's window stays behind the other windows: the Logs window that
   // the start-up shows above it is closed, when its close button shows.
   // It is closed once the button is gone: a starved program may draw a few
