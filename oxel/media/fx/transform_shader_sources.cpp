@@ -299,60 +299,68 @@ vec3 blend_func_custom(vec3 a, vec3 b) { return b + a * (1.0 - 2.0 * b); }
 )glsl";
 
 // The HSL blends take hue, saturation and lightness each from one colour or
-// the other. Of a colour with channels from low to high, d = high - low, the
-// lightness L = (high + low) / 2 and the saturation S = d L 2 (0, and the hue
-// red, when d is below 0.01); a lightness and saturation make the chroma
-// (1 - |2L - 1|) S. The hue is the shape of the channels, (c - L) / d, so the
-// way to hue and back is that shape times the chroma plus the lightness, a
-// scale of c and an offset; where the saturation comes with the hue, the d of
-// the shape and of the saturation cancel. The choices are of the scale and
-// offset alone, one value each.
+// the other. Of a colour with channels from low to high, d = high - low and
+// the lightness L = (high + low) / 2, carried here as twice itself, the sum
+// high + low; the saturation S = d L 2 (0, and the hue red, when d is below
+// 0.01); a lightness and saturation make the chroma C = (1 - |2L - 1|) S. The
+// hue is the shape of the channels, (c - low) / d, so the colour of a hue at
+// C and L is c C / d + L - C / 2 - low C / d: a scale of c and an offset.
+// Where the saturation comes with the hue, the d of the shape and of the
+// saturation cancel and no division is left. The choices are of the scale
+// alone, one value each. The inner max and min take the lone channel last,
+// so that the renderer has no NaN to test for on a colour it just read.
 const std::string hsl_blend_functions = R"glsl(
-float hsl_high(vec3 c) { return max(c.r, max(c.g, c.b)); }
-float hsl_low(vec3 c) { return min(c.r, min(c.g, c.b)); }
-float hsl_lightness(vec3 c) { return (hsl_high(c) + hsl_low(c)) * 0.5; }
+float hsl_high(vec3 c) { return max(max(c.g, c.b), c.r); }
+float hsl_low(vec3 c) { return min(min(c.g, c.b), c.r); }
+float hsl_sum(vec3 c) { return hsl_high(c) + hsl_low(c); }
 float hsl_saturation(vec3 c) {
   float d = hsl_high(c) - hsl_low(c);
-  return d >= 0.01 ? d * hsl_lightness(c) * 2.0 : 0.0;
+  return d >= 0.01 ? d * hsl_sum(c) : 0.0;
 }
-float hsl_chroma_factor(float lightness) { return 1.0 - abs(2.0 * lightness - 1.0); }
-// The colour of c's hue and saturation at lightness l.
-vec3 hsl_hue_saturation_at(vec3 c, float l) {
-  float lc = hsl_lightness(c);
-  float k = hsl_high(c) - hsl_low(c) >= 0.01 ? hsl_chroma_factor(l) * lc * 2.0 : 0.0;
-  return c * k + (l - lc * k);
+// 1 - |2L - 1| of the lightness whose twice is `sum`.
+float hsl_chroma_factor(float sum) { return 1.0 - abs(sum - 1.0); }
+// The colour of c's hue and saturation at the lightness whose twice is `sum`.
+vec3 hsl_hue_saturation_at(vec3 c, float sum) {
+  float high = hsl_high(c);
+  float low = hsl_low(c);
+  float sum_c = high + low;
+  float k = high - low >= 0.01 ? hsl_chroma_factor(sum) * sum_c : 0.0;
+  return c * k + (sum - sum_c * k) * 0.5;
 }
-// The colour of c's hue at chroma `chroma` and lightness l.
-vec3 hsl_hue_at(vec3 c, float chroma, float l) {
-  float d = hsl_high(c) - hsl_low(c);
+// The colour of c's hue at chroma `chroma` and the lightness whose twice is
+// `sum`. The reciprocal of d needs c alone, so it is ready when the chroma is.
+vec3 hsl_hue_at(vec3 c, float chroma, float sum) {
+  float high = hsl_high(c);
+  float low = hsl_low(c);
+  float d = high - low;
   bool grey = d < 0.01;
-  float k = grey ? 0.0 : chroma / d;
-  float red = grey ? 0.5 * chroma : 0.0;
-  float offset = l - hsl_lightness(c) * k;
-  return c * k + vec3(offset + red, offset - red, offset - red);
+  float k = grey ? 0.0 : chroma * (1.0 / d);
+  vec3 colour = c * k + ((sum - chroma) * 0.5 - low * k);
+  colour.r += grey ? chroma : 0.0;
+  return colour;
 }
 )glsl";
 
 const std::string blend_source_color = hsl_blend_functions + R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(b, hsl_lightness(a)); }
+vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(b, hsl_sum(a)); }
 )glsl";
 
 const std::string blend_source_hue = hsl_blend_functions + R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  float l = hsl_lightness(a);
-  return hsl_hue_at(b, hsl_chroma_factor(l) * hsl_saturation(a), l);
+  float sum = hsl_sum(a);
+  return hsl_hue_at(b, hsl_chroma_factor(sum) * hsl_saturation(a), sum);
 }
 )glsl";
 
 const std::string blend_source_saturation = hsl_blend_functions + R"glsl(
 vec3 blend_func_custom(vec3 a, vec3 b) {
-  float l = hsl_lightness(a);
-  return hsl_hue_at(a, hsl_chroma_factor(l) * hsl_saturation(b), l);
+  float sum = hsl_sum(a);
+  return hsl_hue_at(a, hsl_chroma_factor(sum) * hsl_saturation(b), sum);
 }
 )glsl";
 
 const std::string blend_source_luminosity = hsl_blend_functions + R"glsl(
-vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(a, hsl_lightness(b)); }
+vec3 blend_func_custom(vec3 a, vec3 b) { return hsl_hue_saturation_at(a, hsl_sum(b)); }
 )glsl";
 
 #define LAYER_UNIFORMS                        \
