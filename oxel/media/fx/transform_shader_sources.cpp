@@ -306,9 +306,10 @@ vec3 blend_func_custom(vec3 a, vec3 b) { return b + a * (1.0 - 2.0 * b); }
 // hue is the shape of the channels, (c - low) / d, so the colour of a hue at
 // C and L is c C / d + L - C / 2 - low C / d: a scale of c and an offset.
 // Where the saturation comes with the hue, the d of the shape and of the
-// saturation cancel and no division is left. The choices are of the scale
-// alone, one value each. The inner max and min take the lone channel last,
-// so that the renderer has no NaN to test for on a colour it just read.
+// saturation cancel and no division is left. Every choice is of one value,
+// never of a colour. The renderer tests the second operand of a max or min
+// for NaN unless it knows it is a number, which a channel just read is and
+// another max is not: the lone channel goes second.
 const std::string hsl_blend_functions = R"glsl(
 float hsl_high(vec3 c) { return max(max(c.g, c.b), c.r); }
 float hsl_low(vec3 c) { return min(min(c.g, c.b), c.r); }
