@@ -307,12 +307,10 @@ vec3 blend_func_custom(vec3 a, vec3 b) { return b + a * (1.0 - 2.0 * b); }
 // C and L is c C / d + L - C / 2 - low C / d: a scale of c and an offset.
 // Where the saturation comes with the hue, the d of the shape and of the
 // saturation cancel and no division is left. Every choice is of one value,
-// never of a colour. The renderer tests the second operand of a max or min
-// for NaN unless it knows it is a number, which a channel just read is and
-// another max is not: the lone channel goes second.
+// never of a colour.
 const std::string hsl_blend_functions = R"glsl(
-float hsl_high(vec3 c) { return max(max(c.g, c.b), c.r); }
-float hsl_low(vec3 c) { return min(min(c.g, c.b), c.r); }
+float hsl_high(vec3 c) { return max(c.r, max(c.g, c.b)); }
+float hsl_low(vec3 c) { return min(c.r, min(c.g, c.b)); }
 float hsl_sum(vec3 c) { return hsl_high(c) + hsl_low(c); }
 float hsl_saturation(vec3 c) {
   float d = hsl_high(c) - hsl_low(c);

@@ -1,6 +1,6 @@
 
-float hsl_high(vec3 c) { return max(max(c.g, c.b), c.r); }
-float hsl_low(vec3 c) { return min(min(c.g, c.b), c.r); }
+float hsl_high(vec3 c) { return max(c.r, max(c.g, c.b)); }
+float hsl_low(vec3 c) { return min(c.r, min(c.g, c.b)); }
 float hsl_sum(vec3 c) { return hsl_high(c) + hsl_low(c); }
 float hsl_saturation(vec3 c) {
   float d = hsl_high(c) - hsl_low(c);
