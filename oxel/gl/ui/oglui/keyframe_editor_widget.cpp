@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "oxel/gl/engine.h"
@@ -348,8 +349,9 @@ void keyframe_editor_widget::drag_step(const mouse_state& mouse, const vector2i&
 
 void keyframe_editor_widget::add_opaque_cover(const vector2i& origin, float alpha, const std::array<int, 4>& bounds,
                                               std::vector<std::array<int, 4>>& out) const {
-  // `draw` first fills the whole widget with a flat colour of alpha `alpha`.
-  if (alpha < 1.0f || get_width() <= 0 || get_height() <= 0) return;
+  // `draw` first fills the whole widget with a flat colour of alpha `alpha`
+  // (a class drawn otherwise would have to say so itself).
+  if (typeid(*this) != typeid(keyframe_editor_widget) || alpha < 1.0f || get_width() <= 0 || get_height() <= 0) return;
   const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
   const std::array<int, 4> filled = detail::intersect(
       detail::surface_to_gl(ui, detail::to_surface(ui, zoomable_, origin),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <typeinfo>
 
 #include "oxel/gl/ui/oglui/container_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
@@ -98,6 +99,8 @@ void widget_gl::add_covers_over_background(const vector2i& origin, float alpha, 
                                            const std::array<int, 4>& clip,
                                            std::vector<std::array<int, 4>>& out) const {
   (void)clip;
+  // A class drawn otherwise would have to say so itself.
+  if (typeid(*this) != typeid(widget_gl)) return;
   const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
   // `draw_items` draws the texture with the container colour's alpha times
   // `alpha`, and the texture (GL_RGB, from `begin_draw`) has an alpha of 1.
