@@ -9,7 +9,10 @@
 //     target itself where the GL can (else from the bound background), at
 //     corrected 1 (on: brightness, contrast and saturation) its transform
 //     program of the stages those settings use, as a layer of them draws
-//     with, over the target in the same way. Counters: "fps" and "Mpixel/s".
+//     with, over the target in the same way; corrected 2 the same with the
+//     corrected clips of bench/show_compositing.cpp (brightness 0.1, hue 30,
+//     saturation 1.2), whose hue turn takes the HSL round trip. Counters:
+//     "fps" and "Mpixel/s".
 //   ffmpeg_blend/<mode>/<height>/<corrected>/<threads>: libavfilter's `blend`
 //     (all_mode of the same variant) on the same two frames, planar RGB with
 //     alpha; corrected 1 puts `eq` (brightness, contrast, saturation) on the
@@ -76,10 +79,24 @@ const std::vector<std::uint8_t>& frame_bytes(int width, int height, unsigned see
   return f;
 }
 
+// The corrections of the rows: 0 none; 1 brightness 0.1, contrast 0.2 and
+// saturation 1.3; 2 brightness 0.1, hue 30 and saturation 1.2.
+struct correction_settings {
+  float brightness = 0;
+  float contrast = 0;
+  float hue = 0;
+  float saturation = 1;
+};
+correction_settings correction_of(int corrected) {
+  if (corrected == 1) return {0.1f, 0.2f, 0, 1.3f};
+  if (corrected == 2) return {0.1f, 0, 30, 1.2f};
+  return {};
+}
+
 // The 22 uniforms of the layer programs: neutral apart from the background
-// and, when corrected, brightness 0.1, contrast 0.2 and saturation 1.3.
+// and the correction.
 void set_layer_uniforms(oxel::gl::cg::fragment_program& p, int width, int height, GLuint layer, GLuint back,
-                        GLuint curves, bool with_back, int blend_mode, bool corrected) {
+                        GLuint curves, bool with_back, int blend_mode, const correction_settings& c) {
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   p.set_texture_parameter(0, layer);
@@ -92,8 +109,8 @@ void set_layer_uniforms(oxel::gl::cg::fragment_program& p, int width, int height
   p.set_parameter_3f(7, with_back ? w : 0, with_back ? h : 0, static_cast<float>(blend_mode));
   p.set_parameter_4f(8, 0, 1, 1, 0);
   p.set_parameter_4f(9, 0, 0, 0, 0);
-  p.set_parameter_2f(10, corrected ? 0.1f : 0, corrected ? 0.2f : 0);
-  p.set_parameter_3f(11, 0, corrected ? 1.3f : 1, 0);
+  p.set_parameter_2f(10, c.brightness, c.contrast);
+  p.set_parameter_3f(11, c.hue, c.saturation, 0);
   p.set_parameter_3f(12, 1, 1, 1);
   p.set_parameter_3f(13, 1, 1, 1);
   p.set_parameter_3f(14, 0, 0, 0);
@@ -113,7 +130,7 @@ int blend_mode_of(int variant) {
   return modes[variant];
 }
 
-// args: program (-1 straight, 0-15 variant), height, corrected.
+// args: program (-1 straight, 0-15 variant), height, corrected (0-2).
 void layer_program(benchmark::State& state) {
   oxel::bench::make_gl_context();
   oxel::media::fx::load_layer_programs();
@@ -121,6 +138,7 @@ void layer_program(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   const int width = height * 16 / 9;
   const bool corrected = state.range(2) != 0;
+  const correction_settings correction = correction_of(static_cast<int>(state.range(2)));
   // A variant reads the pixels below from the target itself where the GL
   // can, as the show's layers do; the uniforms below have no pan, no
   // resizing crop and the whole crop window, and the layer's texels land on
@@ -130,9 +148,10 @@ void layer_program(benchmark::State& state) {
   // Corrected, the transform program of the stages a layer of these
   // settings draws with.
   oxel::media::fx::transform_fx corrected_layer;
-  corrected_layer.brightness = 0.1;
-  corrected_layer.contrast = 0.2;
-  corrected_layer.saturation = 1.3;
+  corrected_layer.brightness = correction.brightness;
+  corrected_layer.contrast = correction.contrast;
+  corrected_layer.hue = correction.hue;
+  corrected_layer.saturation = correction.saturation;
   // Drawn texel for pixel over the whole window, as here, it needs no test
   // of the window.
   const unsigned stages =
@@ -163,7 +182,7 @@ void layer_program(benchmark::State& state) {
   const auto pass = [&] {
     program.bind();
     set_layer_uniforms(program, width, height, layer, back, curves, variant >= 0, variant < 0 ? 1 : blend_mode_of(variant),
-                       corrected);
+                       correction);
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
@@ -341,6 +360,7 @@ void layer_program_args(benchmark::internal::Benchmark* b) {
     b->Args({-1, height, 0});
     for (int variant = 0; variant < oxel::media::fx::blend_variant_count; ++variant) b->Args({variant, height, 0});
     b->Args({0, height, 1});
+    b->Args({0, height, 2});
   }
 }
 

@@ -35,6 +35,10 @@
 // frame's time (sections nest: a share includes those of its children).
 // Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8. For
 // JSON use --benchmark_out=FILE: the show's teardown logs to the standard output.
+// With OXEL_BENCH_FRAME_DUMP=PREFIX, a row with the interface then draws
+// clip_frames more frames and writes their window pixels (RGBA, bottom row
+// first) one after another to PREFIX<row>.rgba, so that the pictures of two
+// builds can be compared byte for byte.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -43,8 +47,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -288,6 +294,24 @@ void run_program_frame(benchmark::State& state, bool moving) {
       if (with_interface) state.counters["share % interface"] = 100.0 * (frame_total - show_total + panels) / frame_total;
     }
     profiler->set_enabled(false);
+    const char* dump_prefix = std::getenv("OXEL_BENCH_FRAME_DUMP");
+    if (with_interface && dump_prefix != nullptr) {
+      const std::string row = std::string(moving ? "" : "held_") + std::to_string(layer_count) + "_" +
+                              std::to_string(state.range(1));
+      std::ofstream dump(std::string(dump_prefix) + row + ".rgba", std::ios::binary);
+      std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+      for (int i = 0; i < clip_frames && dump; ++i, ++frames) {
+        const int shown = moving ? frames % clip_frames : 0;
+        show.get_time_line().set_current_time(oxel::timing::time(static_cast<double>(shown) / 30.0 * 1e6));
+        frame();
+        glFinish();
+        window->bind();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        dump.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+      }
+      if (!dump) state.SkipWithError("the frames could not be written");
+    }
     show.step_hook = nullptr;
     window.reset();
     if (with_interface) oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();

@@ -38,13 +38,18 @@ void per_thread(const pc::thread_position& at, void* const* params) {
 
 // A run of consecutive blocks in one loop: one copy of the parameters for
 // the whole run. Locals: the items' byte stores could otherwise be the
-// block's size.
+// block's size. A kernel with its own loop over a range of items (one that
+// shares a counter across the launch) gets the run's items at once.
 template <class Kernel>
 void per_block_run(const pc::thread_position& first, std::uint32_t block_count, void* const* params) {
   const Kernel k(params);
   const std::int64_t begin = static_cast<std::int64_t>(first.block_idx.x) * first.block_dim.x;
   const std::int64_t end = begin + static_cast<std::int64_t>(block_count) * first.block_dim.x;
-  for (std::int64_t i = begin; i < end; ++i) k(static_cast<std::int32_t>(i));
+  if constexpr (requires { k.run(std::int32_t{}, std::int32_t{}); }) {
+    k.run(static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end));
+  } else {
+    for (std::int64_t i = begin; i < end; ++i) k(static_cast<std::int32_t>(i));
+  }
 }
 
 template <class Kernel>

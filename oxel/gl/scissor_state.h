@@ -14,6 +14,7 @@ class scissor_state {
   void get(std::array<int, 4>& rectangle, bool& enabled) const;
   // Only stored; the next enable applies it.
   void set_suppressed(bool suppressed) { suppressed_ = suppressed; }
+  bool is_suppressed() const { return suppressed_; }
 
  private:
   int x_ = 0;

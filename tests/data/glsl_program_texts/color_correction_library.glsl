@@ -14,17 +14,19 @@ vec3 hue_2_rgb(float h) {
 }
 
 
+// The conversions multiply by reciprocals: the renderer's divisions are its
+// slowest operations, and a hue a rounding off gives the same colour.
 float rgbcv_2_hue(vec3 rgb, float c, float v) {
-  vec3 d = (v - rgb) / c;
+  vec3 d = (v - rgb) * (1.0 / c);
   d.rgb -= d.brg;
   d.rgb += vec3(2.0, 4.0, 6.0);
   d.brg = step(vec3(v), rgb) * d.brg;
   float h = max(d.r, max(d.g, d.b));
-  return frac(h / 6.0);
+  return frac(h * (1.0 / 6.0));
 }
 
 vec3 hsl_2_rgb(vec3 hsl) {
-  float h = hsl.x / 360.0;
+  float h = hsl.x * (1.0 / 360.0);
   float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
   return (hue_2_rgb(h) - 0.5) * c + hsl.z;
 }
@@ -110,11 +112,13 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
 #ifdef SKIP_HUE_TURN
     affine = saturation_lightness_factors(color, hsl.y, hsl.z);
 #else
-    if (hsl.x == 0.0) {
+    // A program staged with the turn draws only for a turn other than 0.
+    if (!STAGE_USED(hsl.x != 0.0)) {
       affine = saturation_lightness_factors(color, hsl.y, hsl.z);
     } else {
       vec3 c = rgb_2_hsl(color);
-      c.x = fmod(c.x + hsl.x, 360.0);
+      c.x += hsl.x;
+      c.x -= 360.0 * trunc(c.x * (1.0 / 360.0));
       c.y *= hsl.y;
 #ifndef SKIP_LIGHTNESS
       c.z *= 1.0 + hsl.z;

@@ -10,6 +10,7 @@
 
 #include "kernels/cuda/particle_device.h"
 #include "kernels/cuda/particle_entry_points.h"
+#include "kernels/cuda/particle_spawner_kernels.h"
 #include "oxel/physics/particle/particle_emit_rules_module.h"
 #include "tests/platform/cuda_test_support.h"
 
@@ -288,6 +289,172 @@ TEST_F(particle_births, an_emission_fills_each_blocks_first_free_slots_up_to_its
       EXPECT_EQ(born_states, states);
       if (threads > 1 && total < c.count)
         for (int i = 0; i < 256; ++i) EXPECT_EQ(particle_born(pool.cluster, i), expected[i] >= 0) << "slot " << i;
+    }
+  }
+  omp_set_num_threads(saved_threads);
+}
+
+// 2000 sources at x = i + 1 with velocity y = i + 1, alive, every seventh
+// not selected; a spawned pool whose slots below `alive_below` and every
+// `alive_every`-th are alive.
+test_pool spawn_sources() {
+  test_pool source(2000);
+  for (int i = 0; i < 2000; ++i) {
+    source.life[i] = 1.0f;
+    source.lifetime[i] = 2.0f;
+    source.selected[i] = i % 7 == 3 ? 0 : 1;
+    source.random_state[i] = static_cast<std::uint32_t>(i) * 7919u + 3u;
+    source.position[i] = {static_cast<float>(i + 1), 0.0f, 0.0f};
+    source.velocity[i] = {0.0f, static_cast<float>(i + 1), 0.0f};
+  }
+  return source;
+}
+
+test_pool spawned_pool(int n, int alive_below, int alive_every) {
+  test_pool pool(n);
+  for (int i = 0; i < n; ++i) {
+    const bool alive = i < alive_below || (alive_every > 0 && i % alive_every == 0);
+    pool.life[i] = alive ? 1.0f : 0.0f;
+    pool.lifetime[i] = alive ? 2.0f : 1.0f;
+    pool.random_state[i] = static_cast<std::uint32_t>(i);
+    pool.position[i] = {-1.0f, -1.0f, -1.0f};
+  }
+  return pool;
+}
+
+// The spawner's step item by item on one thread, through the kernels'
+// per-item calls, with dt 0; answers the requests made.
+std::int32_t spawn_item_by_item(test_pool& source, test_pool& pool, test_pool& requests,
+                                particle_continuous_spawner_data data, particle_emit_rules rules) {
+  std::int32_t counter = 0;
+  std::int32_t* counter_ptr = &counter;
+  std::int32_t n = source.cluster.capacity;
+  std::int32_t pool_n = pool.cluster.capacity;
+  void* source_params[] = {&source.cluster, &requests.cluster, &data, &counter_ptr, &n, &pool_n};
+  const spawning::spawner_source ask(source_params);
+  for (std::int32_t i = 0; i < n; ++i) ask(i);
+  const std::int32_t made = counter;
+  for (std::int32_t i = 0; i < pool_n; ++i) {
+    pool.branch_bits[i] = 0;
+    pool.branch_bit_count[i] = 0;
+    if (particle_alive(pool.cluster, i)) pool.previous_position[i] = pool.position[i];
+  }
+  void* spawned_params[] = {&pool.cluster, &requests.cluster, &data, &rules, &counter_ptr, &pool_n};
+  const spawning::spawner_spawned born(spawned_params);
+  for (std::int32_t i = 0; i < pool_n; ++i) born(i);
+  return made;
+}
+
+// The (x, velocity y) of the first `count` requests, sorted.
+std::vector<std::pair<float, float>> requests_in(const test_pool& requests, int count) {
+  std::vector<std::pair<float, float>> out;
+  for (int r = 0; r < count; ++r) out.emplace_back(requests.position[r].x, requests.velocity[r].y);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The x of the slots born in the pool (free before, alive now), sorted.
+std::vector<float> born_in(const test_pool& pool, const test_pool& before) {
+  std::vector<float> out;
+  for (int i = 0; i < pool.cluster.capacity; ++i)
+    if (!particle_alive(before.cluster, i) && particle_alive(pool.cluster, i)) out.push_back(pool.position[i].x);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class particle_spawning : public platform::cuda::test::with_context {};
+
+TEST_F(particle_spawning, a_launched_spawner_step_matches_the_item_by_item_one) {
+  const particle_emit_rules rules = oxel::physics::particle::default_particle_emit_rules();
+  struct spawn_case {
+    const char* what;
+    float probability;
+    std::int32_t low, high;
+    std::uint8_t kill;
+    int pool_n, alive_below, alive_every;
+    // The requests stop at the source count part of the way through.
+    bool cut;
+  };
+  const spawn_case cases[] = {
+      {"all requests fit and are born", 0.3f, 1, 3, 0, 3000, 0, 3, false},
+      {"the requests reach the source count part of the way", 1.0f, 2, 3, 1, 6000, 0, 2, true},
+      {"more requests than the pool holds: none has a slot number", 0.4f, 1, 3, 1, 500, 0, 0, false},
+      {"more requests than free slots: the last ones are born", 0.4f, 1, 3, 0, 3000, 2500, 0, false},
+  };
+  const int saved_threads = omp_get_max_threads();
+  for (const spawn_case& c : cases) {
+    particle_continuous_spawner_data data;
+    data.probability = c.probability;
+    data.spawn_min = c.low;
+    data.spawn_max = c.high;
+    data.inherit_velocity = 1.0f;
+    data.kill_on_spawn = c.kill;
+    const test_pool pool_before = spawned_pool(c.pool_n, c.alive_below, c.alive_every);
+    test_pool source_ref = spawn_sources();
+    test_pool pool_ref = spawned_pool(c.pool_n, c.alive_below, c.alive_every);
+    test_pool requests_ref(c.pool_n);
+    const std::int32_t made = spawn_item_by_item(source_ref, pool_ref, requests_ref, data, rules);
+    const int kept = std::min(made, c.pool_n);
+    const std::vector<float> born_ref = born_in(pool_ref, pool_before);
+    int processed_ref = 0;
+    for (int i = 0; i < 2000; ++i) processed_ref += source_ref.branch_bit_count[i];
+    ASSERT_EQ(c.cut, processed_ref < 2000 * 6 / 7) << c.what;
+    ASSERT_GT(made, 0) << c.what;
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+      omp_set_num_threads(threads);
+      test_pool source = spawn_sources();
+      test_pool pool = spawned_pool(c.pool_n, c.alive_below, c.alive_every);
+      test_pool requests(c.pool_n);
+      particle_continuous_spawner_entry_point(source.cluster, pool.cluster, requests.cluster, data, rules, 2000,
+                                              c.pool_n, 0.0f);
+      if (threads == 1) {
+        for (int i = 0; i < 2000; ++i) {
+          ASSERT_EQ(source.branch_bits[i], source_ref.branch_bits[i]) << "source " << i;
+          ASSERT_EQ(source.branch_bit_count[i], source_ref.branch_bit_count[i]) << "source " << i;
+          ASSERT_EQ(source.random_state[i], source_ref.random_state[i]) << "source " << i;
+          ASSERT_EQ(source.life[i], source_ref.life[i]) << "source " << i;
+        }
+        for (int r = 0; r < c.pool_n; ++r) {
+          ASSERT_EQ(requests.position[r].x, requests_ref.position[r].x) << "request " << r;
+          ASSERT_EQ(requests.velocity[r].y, requests_ref.velocity[r].y) << "request " << r;
+        }
+        for (int i = 0; i < c.pool_n; ++i) {
+          ASSERT_EQ(pool.life[i], pool_ref.life[i]) << "slot " << i;
+          ASSERT_EQ(pool.random_state[i], pool_ref.random_state[i]) << "slot " << i;
+          ASSERT_EQ(pool.position[i].x, pool_ref.position[i].x) << "slot " << i;
+          ASSERT_EQ(pool.velocity[i].y, pool_ref.velocity[i].y) << "slot " << i;
+        }
+        continue;
+      }
+      // More threads number the requests in any order; a source's draws and
+      // which requests there are do not depend on it, so without a cut the
+      // sources and the set of requests are the item-by-item ones, and as
+      // many are born.
+      if (c.cut) {
+        int requested = 0;
+        while (requested < c.pool_n && requests.position[requested].x >= 1.0f) ++requested;
+        EXPECT_GE(requested, 2000) << "the requests reach the source count";
+        for (int r = 0; r < requested; ++r) {
+          const int from = static_cast<int>(requests.position[r].x) - 1;
+          ASSERT_EQ(source.branch_bit_count[from], 1) << "request " << r << " comes from a source that spawned";
+          ASSERT_EQ(source.life[from], 0.0f) << "source " << from << " is killed on spawn";
+          ASSERT_EQ(requests.velocity[r].y, requests.position[r].x) << "request " << r;
+        }
+        const std::vector<float> born = born_in(pool, pool_before);
+        EXPECT_EQ(born.size(), static_cast<std::size_t>(std::min(requested, 3000))) << "one birth a free slot";
+        for (const float x : born) ASSERT_GE(x, 1.0f);
+        continue;
+      }
+      for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(source.branch_bits[i], source_ref.branch_bits[i]) << "source " << i;
+        ASSERT_EQ(source.random_state[i], source_ref.random_state[i]) << "source " << i;
+      }
+      if (made <= c.pool_n) {
+        EXPECT_EQ(requests_in(requests, kept), requests_in(requests_ref, kept));
+        if (born_ref.size() == static_cast<std::size_t>(made)) EXPECT_EQ(born_in(pool, pool_before), born_ref);
+      }
+      EXPECT_EQ(born_in(pool, pool_before).size(), born_ref.size());
     }
   }
   omp_set_num_threads(saved_threads);

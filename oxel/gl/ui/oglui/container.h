@@ -205,6 +205,17 @@ class container : public item {
   // Renders the visible children that meet `clip` (left, top, right, bottom,
   // relative to the container), disabled ones at half the alpha.
   virtual void draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip);
+  // Opaque covers (container_opaque_cover.cpp). A plain container or widget
+  // adds what its children fill opaque; other classes add nothing unless
+  // they override `add_covers_over_background`.
+  void add_opaque_cover(const vector2i& origin, float alpha, const std::array<int, 4>& bounds,
+                        std::vector<std::array<int, 4>>& out) const override;
+  // What the content drawn after the background at `origin` and `alpha`
+  // fills opaque, within `visible` (the content box's scissor); `clip` as
+  // for `draw_items`.
+  virtual void add_covers_over_background(const vector2i& origin, float alpha, const std::array<int, 4>& visible,
+                                          const std::array<int, 4>& clip,
+                                          std::vector<std::array<int, 4>>& out) const;
 
   std::shared_ptr<item> get_header_item() const { return header_item_; }
   int get_item_count() const { return static_cast<int>(items_.size()); }
@@ -309,6 +320,16 @@ class container : public item {
   void draw_decorations(const vector2i& origin, float alpha, float a, float b);
   // The pointer relative to the container, zoomed or not as the container is.
   vector2i get_local_pointer() const;
+  // The content box the children are clipped to (left, top, right, bottom,
+  // relative to the container): one pixel inside the edges unless the margin
+  // is 0, less the room of the scroll bars in use.
+  std::array<int, 4> content_clip() const;
+  // The opaque covers over the background of a draw of the content at
+  // `origin` and alpha `a` (container_opaque_cover.cpp); none when they
+  // cannot be told exactly.
+  std::vector<std::array<int, 4>> background_covers(const vector2i& origin, float a) const;
+  // The background quad (already in its vertex array), less `covers`.
+  void draw_background_around(const vector2i& origin, const std::vector<std::array<int, 4>>& covers);
   friend struct detail::container_input;
 
   // Child container through which an id was last found.

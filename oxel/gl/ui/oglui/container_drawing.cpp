@@ -8,6 +8,7 @@
 #include "oxel/gl/scissor_state.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/container_drawing_internal.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -18,6 +19,11 @@
 namespace oxel::oglui {
 namespace {
 
+using detail::gl_rectangle;
+using detail::intersect;
+using detail::surface_to_gl;
+using detail::to_surface;
+
 // Containers fade in and out over this time.
 constexpr double fade_duration_ms = 300.0;
 // From this fade on, a container that caches its look draws its snapshot.
@@ -26,35 +32,6 @@ constexpr float snapshot_min_fade = 0.99f;
 constexpr double background_shade = 0.1;
 // Shown scroll bars are drawn this faint.
 constexpr float scroll_bar_alpha = 0.2f;
-
-// A toolkit point of the container on the surface.
-vector2i to_surface(const oglui_interface& ui, bool zoomable, const vector2i& point) {
-  return zoomable ? ui.to_window_position(point) : ui.to_unzoomed_window_position(point);
-}
-
-// (x, y, width, height) in GL window coordinates.
-using gl_rectangle = std::array<int, 4>;
-
-// The overlap of two rectangles; width or height 0 or less when they do not meet.
-gl_rectangle intersect(const gl_rectangle& a, const gl_rectangle& b) {
-  const int left = std::max(a[0], b[0]);
-  const int bottom = std::max(a[1], b[1]);
-  const int right = std::min(a[0] + a[2], b[0] + b[2]);
-  const int top = std::min(a[1] + a[3], b[1] + b[3]);
-  return {left, bottom, right - left, top - bottom};
-}
-
-// The surface rectangle between two corners (top left, bottom right), clamped
-// to the surface, in GL window coordinates.
-gl_rectangle surface_to_gl(const oglui_interface& ui, vector2i top_left, vector2i bottom_right) {
-  const int width = ui.get_screen_width();
-  const int height = ui.get_screen_height();
-  top_left = vector2i(std::clamp(top_left.x(), 0, width), std::clamp(top_left.y(), 0, height));
-  bottom_right =
-      vector2i(std::clamp(bottom_right.x(), 0, width), std::clamp(bottom_right.y(), 0, height));
-  return {top_left.x(), height - bottom_right.y(), bottom_right.x() - top_left.x(),
-          bottom_right.y() - top_left.y()};
-}
 
 }  // namespace
 
@@ -136,7 +113,11 @@ void container::draw_content(const vector2i& origin, float alpha) {
         gl::put_strip_quad(v, left, top, right, bottom);
       }
       background_geometry_->unmap_buffer();
-      ui->draw_flat([this] { background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4); });
+      const std::vector<gl_rectangle> covers = background_covers(origin, a);
+      if (covers.empty())
+        ui->draw_flat([this] { background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4); });
+      else
+        draw_background_around(origin, covers);
     }
 
     if (background_texture_ && background_texture_->is_valid()) {
@@ -146,11 +127,7 @@ void container::draw_content(const vector2i& origin, float alpha) {
                            false);
     }
 
-    // The content box, one pixel inside the edges unless the margin is 0.
-    const int inset = std::min(margin_, 1);
-    std::array<int, 4> clip = {inset, bar_height + inset, size.x() - inset, size.y() - inset};
-    if (vertical_scroll_active_) clip[2] -= vertical_scroll_bar_.get_width() + 2;
-    if (horizontal_scroll_active_) clip[3] -= horizontal_scroll_bar_.get_height() + 2;
+    const std::array<int, 4> clip = content_clip();
     const gl_rectangle box =
         surface_to_gl(*ui, to_surface(*ui, zoomable_, origin + vector2i(clip[0], clip[1])),
                       to_surface(*ui, zoomable_, origin + vector2i(clip[2], clip[3])));
@@ -184,6 +161,15 @@ void container::draw_content(const vector2i& origin, float alpha) {
     draw_bar(vertical_scroll_bar_, vertical_scroll_active_, vertical_scroll_mode_);
   }
   draw_decorations(origin, alpha, a, b);
+}
+
+std::array<int, 4> container::content_clip() const {
+  const vector2i size = get_size();
+  const int inset = std::min(margin_, 1);
+  std::array<int, 4> clip = {inset, get_bar_size().y() + inset, size.x() - inset, size.y() - inset};
+  if (vertical_scroll_active_) clip[2] -= vertical_scroll_bar_.get_width() + 2;
+  if (horizontal_scroll_active_) clip[3] -= horizontal_scroll_bar_.get_height() + 2;
+  return clip;
 }
 
 void container::draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -98,6 +99,12 @@ class item {
   virtual void init_geometry();
   virtual void draw(const vector2i& origin, float alpha);
   virtual void build_geometry();
+  // Adds the surface rectangles (GL window pixels: x, y, width, height, within
+  // `bounds`, the scissor it will be drawn in) that the next draw at `origin`
+  // and `alpha` fills with opaque pixels, whatever lay under them. None unless
+  // the class knows it exactly: what it adds lets the drawing below be skipped.
+  virtual void add_opaque_cover(const vector2i& origin, float alpha, const std::array<int, 4>& bounds,
+                                std::vector<std::array<int, 4>>& out) const;
   // Leaves the old parent's child list (without being deleted) and records the new one.
   virtual void set_parent(container* parent);
   virtual void set_style(int style);

@@ -48,6 +48,14 @@ void item::draw(const vector2i& origin, float alpha) {
 
 void item::build_geometry() {}
 
+void item::add_opaque_cover(const vector2i& origin, float alpha, const std::array<int, 4>& bounds,
+                            std::vector<std::array<int, 4>>& out) const {
+  (void)origin;
+  (void)alpha;
+  (void)bounds;
+  (void)out;
+}
+
 bool item::on_char(unsigned char character) {
   (void)character;
   return false;

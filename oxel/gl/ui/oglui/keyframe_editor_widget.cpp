@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "oxel/gl/engine.h"
+#include "oxel/gl/ui/oglui/container_drawing_internal.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -343,6 +345,19 @@ void keyframe_editor_widget::drag_step(const mouse_state& mouse, const vector2i&
   post_curve_event(e);
   keyframe_moved = true;
   g.previous = at;
+}
+
+void keyframe_editor_widget::add_opaque_cover(const vector2i& origin, float alpha, const std::array<int, 4>& bounds,
+                                              std::vector<std::array<int, 4>>& out) const {
+  // `draw` first fills the whole widget with a flat colour of alpha `alpha`
+  // (a class drawn otherwise would have to say so itself).
+  if (typeid(*this) != typeid(keyframe_editor_widget) || alpha < 1.0f || get_width() <= 0 || get_height() <= 0) return;
+  const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
+  const std::array<int, 4> filled = detail::intersect(
+      detail::surface_to_gl(ui, detail::to_surface(ui, zoomable_, origin),
+                            detail::to_surface(ui, zoomable_, origin + vector2i(get_width(), get_height()))),
+      bounds);
+  if (!detail::is_empty(filled)) out.push_back(filled);
 }
 
 void keyframe_editor_widget::draw(const vector2i& origin, float alpha) {

@@ -44,6 +44,9 @@ class keyframe_editor_widget : public item {
   void read(std::istream& in) override;
   bool on_mouse(mouse_state& mouse) override;
   void draw(const vector2i& origin, float alpha) override;
+  // Its background, at full alpha: an opaque flat fill of the whole widget.
+  void add_opaque_cover(const vector2i& origin, float alpha, const std::array<int, 4>& bounds,
+                        std::vector<std::array<int, 4>>& out) const override;
   // Empties the keyframe copy; the view settings stay.
   void clear_curves() { keyframes.clear(); }
   // The keyframe copy in this widget's pixels (`place_keyframe_points` with

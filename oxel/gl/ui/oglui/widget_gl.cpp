@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <typeinfo>
 
+#include "oxel/gl/ui/oglui/container_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
@@ -91,6 +93,24 @@ void widget_gl::draw_items(const vector2i& origin, float alpha, const std::array
                        static_cast<float>(origin.y() + get_bar_size().y() + margin_),
                        static_cast<float>(content_size_.x()), static_cast<float>(content_size_.y()),
                        false, true);
+}
+
+void widget_gl::add_covers_over_background(const vector2i& origin, float alpha, const std::array<int, 4>& visible,
+                                           const std::array<int, 4>& clip,
+                                           std::vector<std::array<int, 4>>& out) const {
+  (void)clip;
+  // A class drawn otherwise would have to say so itself.
+  if (typeid(*this) != typeid(widget_gl)) return;
+  const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
+  // `draw_items` draws the texture with the container colour's alpha times
+  // `alpha`, and the texture (GL_RGB, from `begin_draw`) has an alpha of 1.
+  if (!render_texture_.is_valid() || static_cast<float>(ui.get_container_color().w()) * alpha < 1.0f) return;
+  const vector2i top_left = origin + vector2i(margin_, get_bar_size().y() + margin_);
+  const std::array<int, 4> drawn = detail::intersect(
+      detail::surface_to_gl(ui, detail::to_surface(ui, zoomable_, top_left),
+                            detail::to_surface(ui, zoomable_, top_left + content_size_)),
+      visible);
+  if (!detail::is_empty(drawn)) out.push_back(drawn);
 }
 
 void widget_gl::write(std::ostream& out) const {

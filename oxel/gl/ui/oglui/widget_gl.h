@@ -48,6 +48,10 @@ class widget_gl : public container {
 
   // Draws the view's texture in place of the children.
   void draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) override;
+  // The texture, at full alpha: its texels have no alpha, so it hides what lies under it.
+  void add_covers_over_background(const vector2i& origin, float alpha, const std::array<int, 4>& visible,
+                                  const std::array<int, 4>& clip,
+                                  std::vector<std::array<int, 4>>& out) const override;
 
  private:
   bool ignore_global_brightness_ = true;
