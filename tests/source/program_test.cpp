@@ -8349,7 +8349,16 @@ void the_fixture_panels_move_the_blizzard_and_aim_the_camera(oxel::test::x_windo
     std::ifstream in(io_file);
     saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  EXPECT_NE(element_of(saved, "BLZ 2").find("<pa> 65535 </pa>"), std::string::npos) << saved;
+  // With no file saved, whether the program still runs and the end of what
+  // it wrote to its error stream (a crash report goes there).
+  const auto program_state = [&] {
+    const bool running = process.collect(0);
+    const std::string& errors = process.errors();
+    return std::string(running ? "the program still runs" : "the program has ended") + "; the end of its errors:\n" +
+           errors.substr(errors.size() > 4000 ? errors.size() - 4000 : 0);
+  };
+  EXPECT_NE(element_of(saved, "BLZ 2").find("<pa> 65535 </pa>"), std::string::npos)
+      << (saved.empty() ? "no " + io_file + " was saved; " + program_state() : saved);
   const std::string aimed_camera = element_of(saved, "Cam 2");
   for (const std::string& part : {std::string("<ip>\n127.0.0.1\n</ip>"),
                                   "<po> " + std::to_string(camera.port()) + " </po>", std::string("<pa> 175 </pa>"),
