@@ -324,10 +324,17 @@ class container : public item {
   // relative to the container): one pixel inside the edges unless the margin
   // is 0, less the room of the scroll bars in use.
   std::array<int, 4> content_clip() const;
+  // That box at `origin` on the surface (GL window pixels), within `scissor`,
+  // or within the whole surface without one or when the parent's clip is
+  // ignored.
+  std::array<int, 4> visible_content(const vector2i& origin, const std::array<int, 4>& clip,
+                                     const std::array<int, 4>* scissor) const;
   // The opaque covers over the background of a draw of the content at
-  // `origin` and alpha `a` (container_opaque_cover.cpp); none when they
-  // cannot be told exactly.
-  std::vector<std::array<int, 4>> background_covers(const vector2i& origin, float a) const;
+  // `origin` and alpha `a`, whose children are drawn clipped to `clip` within
+  // `visible` (container_opaque_cover.cpp); none when they cannot be told
+  // exactly.
+  std::vector<std::array<int, 4>> background_covers(const vector2i& origin, float a, const std::array<int, 4>& clip,
+                                                    const std::array<int, 4>& visible) const;
   // The background quad (already in its vertex array), less `covers`.
   void draw_background_around(const vector2i& origin, const std::vector<std::array<int, 4>>& covers);
   friend struct detail::container_input;

@@ -21,8 +21,7 @@ namespace {
 
 using detail::gl_rectangle;
 using detail::intersect;
-using detail::surface_to_gl;
-using detail::to_surface;
+using detail::surface_rectangle;
 
 // Containers fade in and out over this time.
 constexpr double fade_duration_ms = 300.0;
@@ -61,8 +60,7 @@ void container::draw(const vector2i& origin, float alpha) {
     return;
   }
   const vector2i size = get_size();
-  const gl_rectangle area = surface_to_gl(*ui, to_surface(*ui, zoomable_, origin),
-                                          to_surface(*ui, zoomable_, origin + size));
+  const gl_rectangle area = surface_rectangle(*ui, zoomable_, origin, origin + size);
   if (!snapshot_texture_ || !snapshot_texture_->is_valid()) {
     draw_content(origin, alpha);
     if (area[2] <= 0 || area[3] <= 0) return;
@@ -96,6 +94,14 @@ void container::draw_content(const vector2i& origin, float alpha) {
     const int x = origin.x();
     const int y = origin.y();
     const int bar_height = get_bar_size().y();
+    // The box the children are drawn in, within the scissor the container
+    // is drawn in.
+    const std::array<int, 4> clip = content_clip();
+    gl::scissor_state* scissor = singleton<gl::scissor_state>::get_instance();
+    gl_rectangle previous;
+    bool previous_on = false;
+    scissor->get(previous, previous_on);
+    const gl_rectangle visible = visible_content(origin, clip, previous_on ? &previous : nullptr);
     if (bar_visible_ || draw_background_) {
       const bool front = ui->get_top_container() == this;
       color4 shade = foreground_colors_;
@@ -113,7 +119,7 @@ void container::draw_content(const vector2i& origin, float alpha) {
         gl::put_strip_quad(v, left, top, right, bottom);
       }
       background_geometry_->unmap_buffer();
-      const std::vector<gl_rectangle> covers = background_covers(origin, a);
+      const std::vector<gl_rectangle> covers = background_covers(origin, a, clip, visible);
       if (covers.empty())
         ui->draw_flat([this] { background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4); });
       else
@@ -127,19 +133,7 @@ void container::draw_content(const vector2i& origin, float alpha) {
                            false);
     }
 
-    const std::array<int, 4> clip = content_clip();
-    const gl_rectangle box =
-        surface_to_gl(*ui, to_surface(*ui, zoomable_, origin + vector2i(clip[0], clip[1])),
-                      to_surface(*ui, zoomable_, origin + vector2i(clip[2], clip[3])));
-    gl::scissor_state* scissor = singleton<gl::scissor_state>::get_instance();
-    gl_rectangle previous;
-    bool previous_on = false;
-    scissor->get(previous, previous_on);
-    const gl_rectangle bounds = previous_on && !ignore_parent_clip_
-                                    ? previous
-                                    : gl_rectangle{0, 0, ui->get_screen_width(), ui->get_screen_height()};
-    const gl_rectangle visible = intersect(box, bounds);
-    if (visible[2] > 0 && visible[3] > 0) {
+    if (!detail::is_empty(visible)) {
       scissor->set(visible[0], visible[1], visible[2], visible[3]);
       scissor->enable(true);
       draw_items(origin, a, clip);
@@ -170,6 +164,14 @@ std::array<int, 4> container::content_clip() const {
   if (vertical_scroll_active_) clip[2] -= vertical_scroll_bar_.get_width() + 2;
   if (horizontal_scroll_active_) clip[3] -= horizontal_scroll_bar_.get_height() + 2;
   return clip;
+}
+
+std::array<int, 4> container::visible_content(const vector2i& origin, const std::array<int, 4>& clip,
+                                              const std::array<int, 4>* scissor) const {
+  const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
+  const gl_rectangle box =
+      surface_rectangle(ui, zoomable_, origin + vector2i(clip[0], clip[1]), origin + vector2i(clip[2], clip[3]));
+  return intersect(box, scissor != nullptr && !ignore_parent_clip_ ? *scissor : detail::whole_surface(ui));
 }
 
 void container::draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) {

@@ -48,4 +48,14 @@ inline gl_rectangle surface_to_gl(const oglui_interface& ui, vector2i top_left, 
           bottom_right.y() - top_left.y()};
 }
 
+// The same between two toolkit points of a container, zoomed or not as it is.
+inline gl_rectangle surface_rectangle(const oglui_interface& ui, bool zoomable, const vector2i& top_left,
+                                      const vector2i& bottom_right) {
+  return surface_to_gl(ui, to_surface(ui, zoomable, top_left), to_surface(ui, zoomable, bottom_right));
+}
+
+inline gl_rectangle whole_surface(const oglui_interface& ui) {
+  return {0, 0, ui.get_screen_width(), ui.get_screen_height()};
+}
+
 }  // namespace oxel::oglui::detail

@@ -20,8 +20,7 @@ namespace {
 using detail::gl_rectangle;
 using detail::intersect;
 using detail::is_empty;
-using detail::surface_to_gl;
-using detail::to_surface;
+using detail::surface_rectangle;
 
 bool meets(const gl_rectangle& a, const gl_rectangle& b) { return !is_empty(intersect(a, b)); }
 
@@ -51,10 +50,6 @@ std::vector<gl_rectangle> subtract(const gl_rectangle& area, const std::vector<g
   return pieces;
 }
 
-gl_rectangle whole_surface(const oglui_interface& ui) {
-  return {0, 0, ui.get_screen_width(), ui.get_screen_height()};
-}
-
 }  // namespace
 
 void container::add_opaque_cover(const vector2i& origin, float alpha, const gl_rectangle& bounds,
@@ -63,11 +58,8 @@ void container::add_opaque_cover(const vector2i& origin, float alpha, const gl_r
   if (minimized_ || cache_geometry_ || fade_alpha_ < 1.0f || !is_displayed()) return;
   const vector2i size = get_size();
   if (size.x() <= 0 || size.y() <= 0) return;
-  const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
   const std::array<int, 4> clip = content_clip();
-  const gl_rectangle box = surface_to_gl(ui, to_surface(ui, zoomable_, origin + vector2i(clip[0], clip[1])),
-                                         to_surface(ui, zoomable_, origin + vector2i(clip[2], clip[3])));
-  const gl_rectangle visible = intersect(box, ignore_parent_clip_ ? whole_surface(ui) : bounds);
+  const gl_rectangle visible = visible_content(origin, clip, &bounds);
   if (is_empty(visible)) return;
   add_covers_over_background(origin, std::min(alpha, fade_alpha_), visible, clip, out);
 }
@@ -93,13 +85,13 @@ void container::add_covers_over_background(const vector2i& origin, float alpha, 
     for (const gl_rectangle& cover : found)
       if (std::none_of(earlier.begin(), earlier.end(), [&](const gl_rectangle& e) { return meets(e, cover); }))
         out.push_back(cover);
-    earlier.push_back(intersect(surface_to_gl(ui, to_surface(ui, zoomable_, origin + place),
-                                              to_surface(ui, zoomable_, origin + place + size)),
-                                visible));
+    earlier.push_back(intersect(surface_rectangle(ui, zoomable_, origin + place, origin + place + size), visible));
   }
 }
 
-std::vector<gl_rectangle> container::background_covers(const vector2i& origin, float a) const {
+std::vector<gl_rectangle> container::background_covers(const vector2i& origin, float a,
+                                                        const std::array<int, 4>& clip,
+                                                        const gl_rectangle& visible) const {
   const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
   // The covers are told in whole surface pixels: toolkit points must map to
   // them by a shift alone, as the drawing's projection maps them.
@@ -107,14 +99,6 @@ std::vector<gl_rectangle> container::background_covers(const vector2i& origin, f
   const gl::scissor_state& scissor = *singleton<gl::scissor_state>::get_instance();
   // The background is cut with the scissor.
   if (scissor.is_suppressed()) return {};
-  gl_rectangle previous;
-  bool previous_on = false;
-  scissor.get(previous, previous_on);
-  const std::array<int, 4> clip = content_clip();
-  const gl_rectangle box = surface_to_gl(ui, to_surface(ui, zoomable_, origin + vector2i(clip[0], clip[1])),
-                                         to_surface(ui, zoomable_, origin + vector2i(clip[2], clip[3])));
-  const gl_rectangle visible =
-      intersect(box, previous_on && !ignore_parent_clip_ ? previous : whole_surface(ui));
   std::vector<gl_rectangle> covers;
   if (!is_empty(visible)) add_covers_over_background(origin, a, visible, clip, covers);
   return covers;
@@ -125,14 +109,13 @@ void container::draw_background_around(const vector2i& origin, const std::vector
   const vector2i size = get_size();
   const int bar_height = get_bar_size().y();
   // The quad of `draw_content`, on the surface.
-  const gl_rectangle quad =
-      surface_to_gl(*ui, to_surface(*ui, zoomable_, origin + vector2i(1, 1 + bar_height / 2)),
-                    to_surface(*ui, zoomable_, origin + vector2i(size.x() - 1, size.y() - 1)));
+  const gl_rectangle quad = surface_rectangle(*ui, zoomable_, origin + vector2i(1, 1 + bar_height / 2),
+                                              origin + vector2i(size.x() - 1, size.y() - 1));
   gl::scissor_state* scissor = singleton<gl::scissor_state>::get_instance();
   gl_rectangle previous;
   bool previous_on = false;
   scissor->get(previous, previous_on);
-  const gl_rectangle limit = previous_on ? previous : whole_surface(*ui);
+  const gl_rectangle limit = previous_on ? previous : detail::whole_surface(*ui);
   // The same quad under a scissor per piece: every pixel it fills outside the
   // covers gets the fragment it would have had.
   for (const gl_rectangle& piece : subtract(quad, covers)) {

@@ -354,9 +354,7 @@ void keyframe_editor_widget::add_opaque_cover(const vector2i& origin, float alph
   if (typeid(*this) != typeid(keyframe_editor_widget) || alpha < 1.0f || get_width() <= 0 || get_height() <= 0) return;
   const oglui_interface& ui = *singleton<oglui_interface>::get_instance();
   const std::array<int, 4> filled = detail::intersect(
-      detail::surface_to_gl(ui, detail::to_surface(ui, zoomable_, origin),
-                            detail::to_surface(ui, zoomable_, origin + vector2i(get_width(), get_height()))),
-      bounds);
+      detail::surface_rectangle(ui, zoomable_, origin, origin + vector2i(get_width(), get_height())), bounds);
   if (!detail::is_empty(filled)) out.push_back(filled);
 }
 

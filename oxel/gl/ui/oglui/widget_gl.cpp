@@ -107,9 +107,7 @@ void widget_gl::add_covers_over_background(const vector2i& origin, float alpha, 
   if (!render_texture_.is_valid() || static_cast<float>(ui.get_container_color().w()) * alpha < 1.0f) return;
   const vector2i top_left = origin + vector2i(margin_, get_bar_size().y() + margin_);
   const std::array<int, 4> drawn = detail::intersect(
-      detail::surface_to_gl(ui, detail::to_surface(ui, zoomable_, top_left),
-                            detail::to_surface(ui, zoomable_, top_left + content_size_)),
-      visible);
+      detail::surface_rectangle(ui, zoomable_, top_left, top_left + content_size_), visible);
   if (!detail::is_empty(drawn)) out.push_back(drawn);
 }
 
