@@ -53,8 +53,9 @@ undo_manager* clip_area_undo() { return singleton<undo_manager>::get_instance();
 std::string refused_drop_reason(const sequence& s, const layer& row) {
   const sub_sequence* screen = s.find_sub_sequence_of_layer(row.id);
   if (screen != nullptr && row.holds_single_kind14_container())
-    return "The \"" + screen->name + "\" row holds no clips: drop the media on a layer's row, or on the \"" +
-           screen->name + "\" bar to add a layer with the clip.";
+    return "The \"" + screen->name +
+           "\" row holds no clips: drop the media on a layer's row below it (the Append Layer button beside "
+           "\"Layers\" adds one).";
   if (row.lock) return "The layer \"" + row.name + "\" is locked: unlock it to add clips to it.";
   return {};
 }
