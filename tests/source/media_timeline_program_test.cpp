@@ -204,6 +204,13 @@ class media_timeline_program : public oxel::test::item_tree_program_fixture {
     x_.send_pointer(window, x, y, 1, 0);
     x_.send_pointer(window, x, y, 1, 2);
   }
+  // Closes the main window; the program ends cleanly.
+  void finish(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+  }
   // Presses at (x0, y0), moves in eight steps to (x1, y1) and releases there,
   // the release once the program took the moves.
   void drag(unsigned long window, int x0, int y0, int x1, int y1) {
@@ -286,10 +293,7 @@ TEST_F(media_timeline_program, clips_longer_than_their_files_repeat_hold_or_run_
   ASSERT_TRUE(backwards_first.has_value());
   EXPECT_GT(*backwards_first, *backwards_last) << "the second pass of the back and forth clip runs backwards";
 
-  x_.request_close(window);
-  const auto result = process_->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  finish(window);
 }
 
 // The Timeline's first moves, on a paused show of one 10 s clip over a 2 s
@@ -390,10 +394,7 @@ TEST_F(media_timeline_program, the_ruler_the_root_row_and_the_in_point_do_what_a
   shoot("in_point_moved", x_.capture(0, 0, screen_width, screen_height));
   EXPECT_TRUE(block_spans(4.0, 12.0)(tree)) << "with the lock on, a new In moves the clip";
 
-  x_.request_close(window);
-  const auto result = process_->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  finish(window);
 }
 
 }  // namespace media_timeline_support

@@ -110,38 +110,18 @@ TEST_F(clip_gl_test, an_mp4_frame_asked_for_by_its_index_is_the_one_drawn) {
     EXPECT_EQ(p.get_current_frame(false), frame);
     EXPECT_GE(texture_psnr(target, frames[static_cast<std::size_t>(frame)]), 40.0);
   }
-  // Playing, a frame away from the clock's is sought too.
+  // Playing, a frame away from the clock's is sought too; whatever the
+  // renders' rate, a frame asked for again reads nothing more and one a few
+  // frames ahead is read on to. The player's own draw moves on a frame a render.
   p.seek(2, false);
   p.set_play_speed(1.0);
-  ASSERT_TRUE(p.draw_frame(target, 12, false));
-  EXPECT_EQ(p.get_current_frame(false), 12);
-  EXPECT_GE(texture_psnr(target, frames[12]), 40.0);
-}
-
-// Playing, the frame asked for is the frame drawn whatever the renders'
-// rate: one asked for again reads nothing more, one a few frames ahead is
-// read on to. The player's own draw moves on a frame a render.
-TEST_F(clip_gl_test, a_playing_mp4_draws_the_frame_asked_for_at_any_render_rate) {
-  const int w = 64, h = 48;
-  const std::string path = oxel::test::media_clip(
-      "h264_64x48_20.mp4", "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 20 -c:v libx264 -pix_fmt yuv420p");
-  ASSERT_FALSE(path.empty());
-  oxel::test::cout_capture quiet;
-  oxel::test::ffmpeg_frames reference(path, w, h, "rgb24", 3);
-  std::vector<std::vector<std::uint8_t>> frames;
-  for (std::vector<std::uint8_t> f; reference.next(f);) frames.push_back(f);
-  ASSERT_EQ(frames.size(), 20u);
-  player p(true);
-  ASSERT_TRUE(p.open(path));
-  p.set_play_speed(1.0);
-  gl::texture_rectangle target;
-  for (const int frame : {0, 0, 0, 1, 1, 4, 4, 5, 13, 13}) {
+  for (const int frame : {12, 12, 12, 13, 13, 16, 16, 17}) {
     SCOPED_TRACE(frame);
     ASSERT_TRUE(p.draw_frame(target, frame, false));
     EXPECT_EQ(p.get_current_frame(false), frame);
     EXPECT_GE(texture_psnr(target, frames[static_cast<std::size_t>(frame)]), 40.0);
   }
-  for (const int frame : {14, 15}) {
+  for (const int frame : {18, 19}) {
     ASSERT_TRUE(p.draw(target));
     EXPECT_EQ(p.get_current_frame(false), frame);
   }
