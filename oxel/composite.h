@@ -87,8 +87,9 @@ class composite {
   // True when the node lies anywhere below this one.
   bool contains(const T* node) const {
     if (node == nullptr) return false;
-    for (const pointer& c : children_)
-      if (c.get() == node || c->contains(node)) return true;
+    // Up the node's own chain: as deep as the tree, not as large.
+    for (const composite* up = static_cast<const composite*>(node)->parent_; up != nullptr; up = up->parent_)
+      if (up == this) return true;
     return false;
   }
 
