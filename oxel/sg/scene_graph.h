@@ -89,7 +89,7 @@ class scene_graph : public notifier {
   void remove_selected_primitives();
   // Removes every primitive; the id counter stays.
   void clear();
-  void remove_from_visibility_lists(std::int32_t id);
+  void remove_from_visibility_lists(const std::vector<std::int32_t>& ids);
   int deselect_all();
   int clear_animation_selection();
   void add_surfaces_to_current_views(const std::vector<std::int32_t>& ids);
