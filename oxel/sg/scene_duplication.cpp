@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "oxel/log_manager.h"
@@ -118,22 +117,16 @@ void scene_graph::register_copies(std::int32_t source_id, const std::vector<prim
   // Every preset knows the copies; where it knew the source, they take the
   // source's blending and structured-light settings (not its mask). A copy
   // the preset already has an entry for keeps that entry; the others are
-  // appended in order, the preset's ids gathered once rather than searched
-  // for each copy.
+  // appended in order.
   for (int i = 0; i < sg_animation_key_interface_.get_scene_preset_count(); ++i) {
     scene_state_key* preset = sg_animation_key_interface_.get_scene_preset(i);
-    std::vector<scene_animation_key_data>& entries = preset->get_entries();
-    std::unordered_set<std::int32_t> known;
-    for (const scene_animation_key_data& entry : entries) known.insert(entry.sg_id);
     const scene_animation_key_data* from = preset->find_entry(source_id);
     const std::optional<scene_animation_key_data> source_entry =
         from != nullptr ? std::optional<scene_animation_key_data>(*from) : std::nullopt;
     for (primitive* copy : copies) {
-      if (known.insert(copy->get_id()).second)
-        entries.emplace_back(copy->get_id(), copy->get_animation_keys().current_id, -1);
+      preset->add_entry(scene_animation_key_data(copy->get_id(), copy->get_animation_keys().current_id, -1));
       if (!source_entry) continue;
-      scene_animation_key_data* to =
-          entries.back().sg_id == copy->get_id() ? &entries.back() : preset->find_entry(copy->get_id());
+      scene_animation_key_data* to = preset->find_entry(copy->get_id());
       to->bpd = source_entry->bpd;
       to->spd = source_entry->spd;
     }

@@ -95,7 +95,9 @@ void scene_state_key::build_index() const {
 }
 
 scene_animation_key_data* scene_state_key::find_entry(std::int32_t primitive_id) {
-  if (!index_valid_) build_index();
+  // Marked entries are dropped before an entry is handed out, so it stays
+  // where it is until the list next changes, as with an immediate erase.
+  if (!index_valid_ || removed_count_ != 0) build_index();
   const auto found = index_.find(primitive_id);
   return found != index_.end() ? &entries[found->second] : nullptr;
 }
