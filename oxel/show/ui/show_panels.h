@@ -64,6 +64,9 @@ class time_code_interface : public show_controller_module {
 
   int item_id = -999999999;
   gl::texture_rectangle texture;
+  // Draws the display texture; made at the first draw and kept, so a shown
+  // preview costs no framebuffer of its own each frame.
+  std::unique_ptr<gl::framebuffer> display_framebuffer;
   int value_a = 0;
   int value_b = -1;
   std::map<int, int> rows;
