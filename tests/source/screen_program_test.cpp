@@ -32,6 +32,7 @@
 #include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_kind.h"
@@ -59,6 +60,7 @@
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
 #include "tests/source/videohub_peer.h"
+#include "tests/support/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -2184,4 +2186,49 @@ TEST_F(screen_program, the_io_manager_lists_a_beacon_on_its_bridge_and_sends_it_
   EXPECT_TRUE(emptied(tree)) << "the Input Devices list keeps its slots after Reset Project";
   check_the_joystick_page(window);
   finish(window);
+}
+
+// A project whose slot 0 holds the test pattern's capture input and whose
+// Input Device clip shows that slot. Started, the program opens the input
+// while it loads the project, so its frames come before the main window: the
+// output shows the bars within a few frames of the window's first, both with
+// the I/O file as written here and with the one the program saves on the way
+// out. (Counted in frames, not seconds: a busy machine slows both alike.)
+TEST_F(screen_program, a_saved_input_device_clip_shows_its_devices_frames_from_the_first_frames_after_a_start) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back(std::string("OXEL_CAPTURE_INPUTS=Test Pattern=") + test_pattern_input);
+  oxel::test::write_paused_project(project(), [](oxel::varelo_model&, oxel::show::sequence& s) {
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_input_device);
+    clip->duration = oxel::timing::time(0);
+    clip->state.ii = 0;
+  });
+  if (HasFatalFailure()) return;
+  std::ofstream(project() + "/config/default_save.io", std::ios::binary)
+      << "\n<io_module_interface>\n<Input_Devices>\n<input_device_manager>\n<input_device>\n\t<index> 0 </index>\n"
+      << "\t<type> " << oxel::input_device::dshow_device_kind << " </type>\n<name>\nTest Pattern\n</name>\n"
+      << "</input_device>\n\t<next_generate_slot_id> 1 </next_generate_slot_id>\n</input_device_manager>\n"
+      << "</Input_Devices>\n</io_module_interface>\n";
+  int frame_width = 0, frame_height = 0;
+  const std::vector<std::uint8_t> bars = reference_frame(frame_width, frame_height);
+  ASSERT_FALSE(bars.empty()) << "FFmpeg made no frame of " << test_pattern_input;
+  // At the test's pause of 100 ms between turns of the loop: about a second
+  // and a half, and the last look's 250 ms.
+  constexpr long long most_frames = 18;
+  for (const char* start : {"the project as written", "the project as the program saved it"}) {
+    SCOPED_TRACE(start);
+    const unsigned long window = start_program();
+    ASSERT_NE(window, 0u) << process_->output();
+    const long long first = oxel::test::shown_frames(frame_count_file());
+    const auto screen =
+        wait_for_screen([&](const auto& s) { return bars_difference(s, bars, frame_width, frame_height) <= 6; });
+    const long long shown = oxel::test::shown_frames(frame_count_file());
+    shoot("saved_input_device_clip");
+    EXPECT_LE(bars_difference(screen, bars, frame_width, frame_height), 6) << "the output shows no test pattern";
+    EXPECT_LE(shown - first, most_frames) << "the bars came " << shown - first << " frames after the window's first";
+    finish(window);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(oxel::test::read_file(project() + "/config/default_save.io").find("\nTest Pattern\n"), std::string::npos)
+        << "the slot is not saved";
+  }
 }
