@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "header/program_folders.h"
 #include "header/settings_window.h"
 #include "header/station_panels.h"
 #include "header/varelo_model.h"
@@ -61,6 +62,7 @@
 #include "tests/source/x_window_client.h"
 #include "tests/source/videohub_peer.h"
 #include "tests/support/file_text.h"
+#include "tests/support/media_clips.h"
 
 namespace fs = std::filesystem;
 
@@ -2231,4 +2233,76 @@ TEST_F(screen_program, a_saved_input_device_clip_shows_its_devices_frames_from_t
     EXPECT_NE(oxel::test::read_file(project() + "/config/default_save.io").find("\nTest Pattern\n"), std::string::npos)
         << "the slot is not saved";
   }
+}
+
+// Auto Import, opened from the System menu, watches the project's
+// "auto_import" folder. Paused (its "Status" toggle on: the label says OFF),
+// a clip put into the folder stays out of the library when "Check Now" is
+// clicked, and the log says the import is paused. Its status on again,
+// "Check Now" imports the clip as the File Manager's Import does: the clip
+// and its converted copy (the default settings convert after an import)
+// reach the content folder, and the File Manager (Alt+F) lists the clip.
+TEST_F(screen_program, auto_import_imports_what_comes_into_its_folder_only_while_its_status_is_on) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string clip = oxel::test::media_clip(
+      "auto_import_48x32.mp4", "-f lavfi -i color=c=0x2E8B57:size=48x32:rate=10 -frames:v 10 -c:v libx264 -pix_fmt yuv420p");
+  ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+  oxel::test::write_paused_project(project(), [](oxel::varelo_model&, oxel::show::sequence&) {});
+  if (HasFatalFailure()) return;
+  const std::string watched = project() + "/auto_import";
+  fs::create_directories(watched);
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  constexpr int menu_bar_id = 295, status_label_id = 41203, status_toggle_id = 41202, check_now_id = 41206;
+  // System > Auto Import, clicked on the menu bar.
+  const auto on_bar = [](const std::string& entry) {
+    return [entry](const item_tree& t) {
+      const int bar = t.index_of(t.find(menu_bar_id));
+      return bar < 0 ? nullptr : t.find_label(entry, bar);
+    };
+  };
+  item_tree tree =
+      click_until(window, on_bar("System"), [&](const item_tree& t) { return on_bar("Auto Import")(t) != nullptr; });
+  tree = click_until(window, on_bar("Auto Import"),
+                     [](const item_tree& t) { return t.find(status_label_id) != nullptr; });
+  ASSERT_NE(tree.find(status_label_id, "Auto Import Status : ON"), nullptr) << "the Auto Import window opens with its status on";
+
+  // Paused: "Check Now" leaves the clip where it is.
+  tree = click_until(window, [](const item_tree& t) { return t.find(status_toggle_id); },
+                     [](const item_tree& t) { return t.find(status_label_id, "Auto Import Status : OFF") != nullptr; });
+  ASSERT_NE(tree.find(status_label_id, "Auto Import Status : OFF"), nullptr) << "the toggle does not pause";
+  fs::copy_file(clip, watched + "/arrived.mp4");
+  const auto said_paused = [&] { return process_->output().find("Auto Import is paused") != std::string::npos; };
+  for (int attempt = 0; attempt < 3 && !said_paused(); ++attempt) {
+    const auto* check = tree.find(check_now_id);
+    ASSERT_NE(check, nullptr) << "no Check Now button";
+    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 0);
+    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 2);
+    oxel::test::wait_until(*process_, 5000, said_paused);
+  }
+  ASSERT_TRUE(said_paused()) << "Check Now while paused says nothing";
+  const std::string content = project() + "/content";
+  EXPECT_FALSE(fs::exists(content + "/arrived.mp4")) << "a paused Auto Import imported the clip";
+
+  // On again: "Check Now" imports it, converted, and the File Manager lists it.
+  tree = click_until(window, [](const item_tree& t) { return t.find(status_toggle_id); },
+                     [](const item_tree& t) { return t.find(status_label_id, "Auto Import Status : ON") != nullptr; });
+  ASSERT_NE(tree.find(status_label_id, "Auto Import Status : ON"), nullptr);
+  const auto imported = [&] { return fs::exists(content + "/arrived.mp4") && fs::exists(content + "/arrived.vci"); };
+  for (int attempt = 0; attempt < 3 && !imported(); ++attempt) {
+    const auto* check = tree.find(check_now_id);
+    ASSERT_NE(check, nullptr);
+    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 0);
+    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 2);
+    oxel::test::wait_until(*process_, 30000, imported);
+  }
+  EXPECT_TRUE(fs::exists(content + "/arrived.mp4")) << "the clip is not imported";
+  EXPECT_TRUE(fs::exists(content + "/arrived.vci")) << "the clip is not converted";
+  EXPECT_TRUE(fs::exists(watched + "/arrived.mp4")) << "the watched folder keeps its file";
+  x_.send_chord(window, {"Alt_L"}, "f");
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("arrived.mp4") != nullptr; });
+  shoot("auto_import_file_manager");
+  EXPECT_NE(tree.find_label("arrived.mp4"), nullptr) << "the File Manager does not list the imported clip";
+  finish(window);
 }
