@@ -2272,15 +2272,21 @@ TEST_F(screen_program, auto_import_imports_what_comes_into_its_folder_only_while
   tree = click_until(window, [](const item_tree& t) { return t.find(status_toggle_id); },
                      [](const item_tree& t) { return t.find(status_label_id, "Auto Import Status : OFF") != nullptr; });
   ASSERT_NE(tree.find(status_label_id, "Auto Import Status : OFF"), nullptr) << "the toggle does not pause";
+  // "Check Now" clicked until `done` (bounded: three clicks, each waited
+  // for `bound_ms`; a click a busy program lost is given again).
+  const auto check_now_until = [&](int bound_ms, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+      const auto* check = tree.find(check_now_id);
+      if (check == nullptr) return;
+      x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 0);
+      x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 2);
+      oxel::test::wait_until(*process_, bound_ms, done);
+    }
+  };
+  ASSERT_NE(tree.find(check_now_id), nullptr) << "no Check Now button";
   fs::copy_file(clip, watched + "/arrived.mp4");
   const auto said_paused = [&] { return process_->output().find("Auto Import is paused") != std::string::npos; };
-  for (int attempt = 0; attempt < 3 && !said_paused(); ++attempt) {
-    const auto* check = tree.find(check_now_id);
-    ASSERT_NE(check, nullptr) << "no Check Now button";
-    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 0);
-    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 2);
-    oxel::test::wait_until(*process_, 5000, said_paused);
-  }
+  check_now_until(5000, said_paused);
   ASSERT_TRUE(said_paused()) << "Check Now while paused says nothing";
   const std::string content = project() + "/content";
   EXPECT_FALSE(fs::exists(content + "/arrived.mp4")) << "a paused Auto Import imported the clip";
@@ -2290,13 +2296,7 @@ TEST_F(screen_program, auto_import_imports_what_comes_into_its_folder_only_while
                      [](const item_tree& t) { return t.find(status_label_id, "Auto Import Status : ON") != nullptr; });
   ASSERT_NE(tree.find(status_label_id, "Auto Import Status : ON"), nullptr);
   const auto imported = [&] { return fs::exists(content + "/arrived.mp4") && fs::exists(content + "/arrived.vci"); };
-  for (int attempt = 0; attempt < 3 && !imported(); ++attempt) {
-    const auto* check = tree.find(check_now_id);
-    ASSERT_NE(check, nullptr);
-    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 0);
-    x_.send_pointer(window, check->area.centre_x(), check->area.centre_y(), 1, 2);
-    oxel::test::wait_until(*process_, 30000, imported);
-  }
+  check_now_until(30000, imported);
   EXPECT_TRUE(fs::exists(content + "/arrived.mp4")) << "the clip is not imported";
   EXPECT_TRUE(fs::exists(content + "/arrived.vci")) << "the clip is not converted";
   EXPECT_TRUE(fs::exists(watched + "/arrived.mp4")) << "the watched folder keeps its file";
