@@ -261,6 +261,7 @@ void varelo_model::timer_update() {
   } else {
     if (tasks.is_paused()) tasks.resume_all();
     media_system.update();
+    update_auto_import();
   }
   if (data_->lock_state == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   { const monitoring::profiler_scope section("receive_system_state"); }
