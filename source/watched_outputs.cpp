@@ -68,14 +68,15 @@ struct read_back_target {
 
 // The read-back target of the current GL context: made on a context's
 // first read-back and kept for the process (a context's objects die with
-// it, so the targets of contexts gone stay unused).
+// it, so the targets of contexts gone stay unused). The list is never
+// destroyed: its GL objects cannot be freed once the contexts are gone.
 read_back_target& read_back_target_of_this_context() {
-  static std::vector<std::pair<const void*, read_back_target*>> targets;
+  static auto* const targets = new std::vector<std::pair<const void*, read_back_target*>>();
   const void* context = platform::window::get_current_context();
-  for (const auto& [owner, target] : targets)
+  for (const auto& [owner, target] : *targets)
     if (owner == context) return *target;
-  targets.emplace_back(context, new read_back_target);
-  return *targets.back().second;
+  targets->emplace_back(context, new read_back_target);
+  return *targets->back().second;
 }
 
 }  // namespace
