@@ -19,15 +19,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/demo_project_fixture.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
 #include "tests/support/file_text.h"
 #include "tests/source/x_window_client.h"
-#include "tests/support/free_ports.h"
 
 namespace fs = std::filesystem;
 
@@ -150,18 +151,9 @@ class demo_calibration_program : public oxel::test::program_fixture {
   // Makes the demo in the fixture's project folder with the script, takes
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
-    fs::remove_all(project());
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
-                                DEMO_MAKER_EXECUTABLE + "' '" + project() + "' > '" + folder_.file("make_demo.txt") +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder_.file("make_demo.txt")).rdbuf();
-    std::ifstream settings(project() + "/" + demo::environment_file);
-    ASSERT_TRUE(settings.good()) << "the demo names its simulated devices";
-    for (std::string line; std::getline(settings, line);)
-      if (!line.empty() && line[0] != '#') environment_.push_back(line);
+    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
     environment_.push_back("SDL_AUDIODRIVER=dummy");
     environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file_);
-    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
   oxel::test::item_tree tree() const { return oxel::test::item_tree::read(tree_file_); }
   // Waits (bounded: `looks` looks of at most 250 ms) until `done` holds.
@@ -217,13 +209,38 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   // screen's edge off where the true projector lights it.
   const int middle_row = demo::output_height / 2;
   const auto edge_now = [&] { return first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row); };
+  int shots = 0;
+  const auto shoot = [&] {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/calibration_" + std::to_string(shots++) + ".ppm",
+                   x_.capture(0, 0, screen_width, screen_height), screen_width, screen_height);
+  };
+  // A point of the canvas that no window covers (the run's windows cover
+  // most of the screen once it ends): a click there leaves the keys to the
+  // canvas, where Tab hides the interface, not to a window's widgets.
+  const auto bare_canvas_point = [&]() -> std::optional<std::pair<int, int>> {
+    const oxel::test::item_tree shown = tree();
+    for (const std::pair<int, int>& point : {std::pair{1700, 950}, std::pair{1890, 700}, std::pair{1890, 300}, std::pair{1000, 1040}}) {
+      const oxel::test::rectangle spot{point.first, point.second, 1, 1};
+      const bool covered = std::any_of(shown.items().begin(), shown.items().end(), [&](const oxel::test::shown_item& it) {
+        return it.depth == 0 && it.area.holds(spot);
+      });
+      if (!covered) return point;
+    }
+    return std::nullopt;
+  };
   const auto edge_shown_alone = [&] {
-    // The keys go to the canvas, not to a text field of a window.
-    x_.send_pointer(window, 1700, 950, 1, 0);
-    x_.send_pointer(window, 1700, 950, 1, 2);
+    const std::optional<std::pair<int, int>> bare = bare_canvas_point();
+    if (!bare) {
+      ADD_FAILURE() << "every point tried is under a window";
+      return -1;
+    }
+    x_.send_pointer(window, bare->first, bare->second, 1, 0);
+    x_.send_pointer(window, bare->first, bare->second, 1, 2);
     x_.send_chord(window, {}, "Tab");
     int edge = -1;
     wait_for([&] { return (edge = edge_now()) > 0 && edge < demo::output_width / 2; }, 40);
+    shoot();
     x_.send_chord(window, {}, "Tab");
     return edge;
   };
