@@ -205,46 +205,36 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
   x_.raise(window);
 
-  // The start: projector 1's output (the interface hidden, Tab) puts the
-  // screen's edge off where the true projector lights it.
-  const int middle_row = demo::output_height / 2;
-  const auto edge_now = [&] { return first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row); };
+  // The start: projector 1's output puts the screen's edge off where the
+  // true projector lights it. The edge is read on a row of the output above
+  // the windows the run opens (the 3D Scene window's top is lower) and below
+  // the menu bar, so the run's windows may stay open; the rest of the row's
+  // screen part is lit too.
+  constexpr int edge_row = 36;
+  const auto row_is_bare = [&] {
+    const oxel::test::item_tree shown = tree();
+    const oxel::test::rectangle row{0, edge_row, demo::output_width, 1};
+    return std::none_of(shown.items().begin(), shown.items().end(), [&](const oxel::test::shown_item& it) {
+      return it.depth == 0 && it.area.y <= row.y && it.area.bottom() > row.y && it.area.x < row.right();
+    });
+  };
   int shots = 0;
   const auto shoot = [&] {
     if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
       x_.write_ppm(std::string(folder) + "/calibration_" + std::to_string(shots++) + ".ppm",
                    x_.capture(0, 0, screen_width, screen_height), screen_width, screen_height);
   };
-  // A point of the canvas that no window covers (the run's windows cover
-  // most of the screen once it ends): a click there leaves the keys to the
-  // canvas, where Tab hides the interface, not to a window's widgets.
-  const auto bare_canvas_point = [&]() -> std::optional<std::pair<int, int>> {
-    const oxel::test::item_tree shown = tree();
-    for (const std::pair<int, int>& point : {std::pair{1700, 950}, std::pair{1890, 700}, std::pair{1890, 300}, std::pair{1000, 1040}}) {
-      const oxel::test::rectangle spot{point.first, point.second, 1, 1};
-      const bool covered = std::any_of(shown.items().begin(), shown.items().end(), [&](const oxel::test::shown_item& it) {
-        return it.depth == 0 && it.area.holds(spot);
-      });
-      if (!covered) return point;
-    }
-    return std::nullopt;
-  };
-  const auto edge_shown_alone = [&] {
-    const std::optional<std::pair<int, int>> bare = bare_canvas_point();
-    if (!bare) {
-      ADD_FAILURE() << "every point tried is under a window";
-      return -1;
-    }
-    x_.send_pointer(window, bare->first, bare->second, 1, 0);
-    x_.send_pointer(window, bare->first, bare->second, 1, 2);
-    x_.send_chord(window, {}, "Tab");
+  const auto edge_shown = [&] {
+    EXPECT_TRUE(row_is_bare()) << "a window covers row " << edge_row << " of projector 1's output";
     int edge = -1;
-    wait_for([&] { return (edge = edge_now()) > 0 && edge < demo::output_width / 2; }, 40);
+    if (!wait_for([&] { return (edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), edge_row)) > 0 &&
+                               edge < demo::output_width / 2; },
+                  40))
+      ADD_FAILURE() << "after 10 s row " << edge_row << " of projector 1's output shows no edge (" << edge << ")";
     shoot();
-    x_.send_chord(window, {}, "Tab");
     return edge;
   };
-  const int edge_before = edge_shown_alone();
+  const int edge_before = edge_shown();
   std::cout << "demo_calibration: the screen's edge at column " << edge_before << " before, truly at "
             << true_left_edge_column() << "\n";
   EXPECT_GT(std::abs(edge_before - true_left_edge_column()), 3.0) << "the demo starts projector 1 off its pose";
@@ -350,7 +340,9 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   EXPECT_LT(turned, 1.0) << "the solved rotation";
 
   // The output follows the solve: the screen's edge where the true projector puts it.
-  const int edge_after = edge_shown_alone();
+  const int edge_after = edge_shown();
+  std::cout << "demo_calibration: the screen's edge at column " << edge_after << " after\n";
+  EXPECT_NE(edge_after, edge_before) << "the solve changes projector 1's output";
   EXPECT_LE(std::abs(edge_after - true_left_edge_column()), 1.5)
       << "the screen's edge at column " << edge_after << ", truly at " << true_left_edge_column();
 
