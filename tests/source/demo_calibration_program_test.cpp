@@ -199,11 +199,8 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   make_demo();
   if (HasFatalFailure()) return;
   process_ = start({"-no_splash"});
-  const unsigned long window =
-      oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
   ASSERT_NE(window, 0u) << process_->output();
-  ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
-  x_.raise(window);
 
   // The start: projector 1's output puts the screen's edge off where the
   // true projector lights it. The edge is read on a row of the output above

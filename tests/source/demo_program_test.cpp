@@ -199,11 +199,8 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   make_demo();
   if (HasFatalFailure()) return;
   process_ = start({"-no_splash"});
-  const unsigned long window =
-      oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
   ASSERT_NE(window, 0u) << process_->output();
-  ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
-  x_.raise(window);
   x_.send_chord(window, {}, "Tab");
 
   const std::array<area, 2> lit{inside(screen_on_output(0), 12), inside(screen_on_output(1), 12)};

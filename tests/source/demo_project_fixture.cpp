@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/wait_until.h"
 #include "tests/support/free_ports.h"
 
 namespace oxel::test {
@@ -27,6 +28,13 @@ namespace oxel::test {
   if (give_private_network_ports(project) == 0)
     return ::testing::AssertionFailure() << "no private network ports for the demo";
   return ::testing::AssertionSuccess();
+}
+
+unsigned long focus_main_window(child_process& process, x_window_client& x) {
+  const unsigned long window = wait_for_window(process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  if (window == 0 || !focus_and_wait(x, process, window)) return 0;
+  x.raise(window);
+  return window;
 }
 
 }  // namespace oxel::test

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+
 namespace oxel::test {
 
 // Makes the demo in `project` (emptied first; the script's output goes to
@@ -14,5 +17,9 @@ namespace oxel::test {
 // and gives the project private network ports.
 ::testing::AssertionResult make_demo_project(const std::string& project, const std::string& log,
                                              std::vector<std::string>& environment);
+
+// Waits (bounded) for the started program's main window to map, gives it
+// the keyboard and raises it; 0 when it never maps or takes the keys.
+unsigned long focus_main_window(child_process& process, x_window_client& x);
 
 }  // namespace oxel::test
