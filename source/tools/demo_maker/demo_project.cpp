@@ -225,6 +225,9 @@ oxel::sg::object* build_stage(oxel::varelo_model& model, made_stage& stage, std:
     view.view_fovy = lens_degrees;
     view.view_aspect_ratio = 16.0 / 9.0;
     view.add_visibility_id(screen->get_id());
+    // The projector shows its output's pixels: the code frames of an
+    // auto-calibration are laid out and decoded at this size.
+    device->projector_resolution = {output_width, output_height};
     varelo_output* output = station.get_output(static_cast<int>(k));
     if (output == nullptr) {
       error = "the station has no output " + std::to_string(k);
