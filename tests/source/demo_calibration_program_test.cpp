@@ -59,6 +59,7 @@ vector3 cross(const vector3& a, const vector3& b) {
 struct saved_pose {
   vector3 centre{};
   matrix3 rotation{};
+  std::array<double, 12> projection{};
 };
 
 // Every projection of the saved project (`<affine_matrix>` blocks, rows of
@@ -81,6 +82,7 @@ std::vector<saved_pose> saved_poses(const std::string& project_text) {
     const vector3 c0{r0[0], r1[0], r2[0]}, c1{r0[1], r1[1], r2[1]}, c2{r0[2], r1[2], r2[2]};
     const vector3 b{-t[0], -t[1], -t[2]};
     saved_pose pose;
+    std::copy_n(m.begin(), pose.projection.size(), pose.projection.begin());
     pose.centre = {det3(b, c1, c2) / d, det3(c0, b, c2) / d, det3(c0, c1, b) / d};
     // M = K R with K upper triangular: R's last row is M's last row
     // normalised, its middle row M's middle row less its share along the
@@ -139,11 +141,25 @@ int first_lit_column(const std::vector<std::uint8_t>& screen, int row) {
   return -1;
 }
 
+double lens_half_height() {
+  return demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+}
+
 // Where the true projector 1 puts the screen's left edge on its output.
 double true_left_edge_column() {
-  const double half_height = demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
-  const double half_width = half_height * 16.0 / 9.0;
+  const double half_width = lens_half_height() * 16.0 / 9.0;
   return (-demo::screen_width / 2.0 - demo::projector_x[0] + half_width) / (2.0 * half_width) * demo::output_width;
+}
+
+// Where a saved projection puts the screen's left edge on output row `row`
+// (its picture's x runs over [0, 1] across the output): the point of the
+// edge that the true projector lights on that row.
+double saved_left_edge_column(const saved_pose& pose, int row) {
+  const double y = lens_half_height() * (1.0 - 2.0 * (row + 0.5) / demo::output_height);
+  const vector3 point{-demo::screen_width / 2.0, y, 0.0};
+  const auto& m = pose.projection;
+  const double w = m[8] * point[0] + m[9] * point[1] + m[10] * point[2] + m[11];
+  return (m[0] * point[0] + m[1] * point[1] + m[2] * point[2] + m[3]) / w * demo::output_width;
 }
 
 class demo_calibration_program : public oxel::test::program_fixture {
@@ -193,7 +209,9 @@ class demo_calibration_program : public oxel::test::program_fixture {
 // give its reprojection error, the report window and the Projector View's
 // legend show it, the saved projection puts it within 2.5 cm and 1 degree of
 // where it truly stands, and its output moves the screen's edge to where
-// the true projector lights it.
+// the saved projection and the true projector put it. The keys still work
+// with the run's windows open: Tab hides the interface and shows it again,
+// Ctrl+F4 closes the front window (the run's report).
 TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_truly_stands) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   make_demo();
@@ -342,6 +360,31 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   EXPECT_NE(edge_after, edge_before) << "the solve changes projector 1's output";
   EXPECT_LE(std::abs(edge_after - true_left_edge_column()), 1.5)
       << "the screen's edge at column " << edge_after << ", truly at " << true_left_edge_column();
+  EXPECT_LE(std::abs(edge_after - saved_left_edge_column(*pose, edge_row)), 1.5)
+      << "the screen's edge at column " << edge_after << ", the saved projection puts it at "
+      << saved_left_edge_column(*pose, edge_row);
+
+  // Tab hides the whole interface and brings it back; the output row through
+  // the screen's middle, under the run's windows, then shows the edge too.
+  constexpr int report_window = editor_base + 5080;
+  ASSERT_NE(tree().find(report_window), nullptr) << "the run's report window is open";
+  x_.send_chord(window, {}, "Tab");
+  EXPECT_TRUE(wait_for([&] { return tree().items().empty(); }, 40)) << "after 10 s Tab has not hidden the interface";
+  const int middle_row = demo::output_height / 2;
+  int middle_edge = -1;
+  EXPECT_TRUE(wait_for([&] { return (middle_edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row)) > 0; }, 40))
+      << "after 10 s the interface hidden, row " << middle_row << " of projector 1's output shows no edge";
+  EXPECT_LE(std::abs(middle_edge - saved_left_edge_column(*pose, middle_row)), 1.5)
+      << "row " << middle_row << ": the edge at column " << middle_edge << ", the saved projection puts it at "
+      << saved_left_edge_column(*pose, middle_row);
+  shoot();
+  x_.send_chord(window, {}, "Tab");
+  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) != nullptr; }, 40))
+      << "after 10 s a second Tab has not shown the interface again";
+  // Ctrl+F4 closes the front window: the report, which the run put in front.
+  x_.send_chord(window, {"Control_L"}, "F4");
+  EXPECT_TRUE(wait_for([&] { return tree().find(report_window) == nullptr && tree().find(editor_base + 3) != nullptr; }, 40))
+      << "after 10 s Ctrl+F4 has not closed the report window (or closed the 3D Scene window too)";
 
   x_.request_close(window);
   const auto result = process_->finish(60000);
