@@ -370,13 +370,18 @@ TEST_F(demo_calibration_program, auto_calibrate_full_finds_where_projector_1_tru
   ASSERT_NE(tree().find(report_window), nullptr) << "the run's report window is open";
   x_.send_chord(window, {}, "Tab");
   EXPECT_TRUE(wait_for([&] { return tree().items().empty(); }, 40)) << "after 10 s Tab has not hidden the interface";
+  // The windows fade out: the row shows the edge once they are gone.
   const int middle_row = demo::output_height / 2;
+  const double middle_saved = saved_left_edge_column(*pose, middle_row);
   int middle_edge = -1;
-  EXPECT_TRUE(wait_for([&] { return (middle_edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row)) > 0; }, 40))
-      << "after 10 s the interface hidden, row " << middle_row << " of projector 1's output shows no edge";
-  EXPECT_LE(std::abs(middle_edge - saved_left_edge_column(*pose, middle_row)), 1.5)
-      << "row " << middle_row << ": the edge at column " << middle_edge << ", the saved projection puts it at "
-      << saved_left_edge_column(*pose, middle_row);
+  EXPECT_TRUE(wait_for(
+      [&] {
+        middle_edge = first_lit_column(x_.capture(0, 0, screen_width, screen_height), middle_row);
+        return std::abs(middle_edge - middle_saved) <= 1.5;
+      },
+      40))
+      << "after 10 s with the interface hidden, row " << middle_row << " of projector 1's output turns lit at column "
+      << middle_edge << ", the saved projection puts the edge at " << middle_saved;
   shoot();
   x_.send_chord(window, {}, "Tab");
   EXPECT_TRUE(wait_for([&] { return tree().find(report_window) != nullptr; }, 40))
