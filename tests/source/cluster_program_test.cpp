@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -103,6 +104,14 @@ struct program_copy {
   int sync_port = 0;
   std::vector<std::string> extra_environment;
 
+  // The server it is, its folder in `parent` (named after it), and the sync port of its test.
+  void assign(const std::pair<std::string, server_ports>& server, const oxel::test::temp_folder& parent, int sync) {
+    name = server.first;
+    ports = server.second;
+    root = parent.file(name);
+    sync_port = sync;
+  }
+
   std::string tree_file() const { return root + "/items.txt"; }
   // Whether its main window holds the keyboard focus (see focus_and_wait).
   std::string focus_file() const { return root + "/focus.txt"; }
@@ -127,6 +136,22 @@ struct program_copy {
   }
 };
 
+// Free ports of their own for each named server, added to `servers`;
+// false when a run of free ports was not found.
+bool take_server_ports(std::initializer_list<const char*> names, std::set<int>& taken,
+                       std::vector<std::pair<std::string, server_ports>>& servers) {
+  for (const char* name : names) {
+    server_ports ports;
+    ports.cluster = oxel::test::free_port_run(1, taken);
+    ports.transfer = oxel::test::free_port_run(3, taken);
+    ports.assistant = oxel::test::free_port_run(2, taken);
+    ports.helpers = oxel::test::free_port_run(10, taken);
+    if (!(ports.cluster && ports.transfer && ports.assistant && ports.helpers)) return false;
+    servers.emplace_back(name, ports);
+  }
+  return true;
+}
+
 // The cluster configuration every server reads: the three hosts with their
 // address and ports, and this copy's network assistant port.
 std::string cluster_config(const std::vector<std::pair<std::string, server_ports>>& servers, int assistant) {
@@ -149,6 +174,18 @@ unsigned long wait_for_main_window(oxel::test::child_process& process, oxel::tes
     if (const unsigned long window = x.find_window(process.pid(), "Varelo Drevan")) return window;
   }
   return 0;
+}
+
+// Starts every copy, then waits for each one's main window.
+void start_copies(std::vector<program_copy>& copies, oxel::test::x_window_client& x) {
+  for (program_copy& copy : copies) {
+    copy.start();
+    ASSERT_TRUE(copy.process->started()) << copy.name;
+  }
+  for (program_copy& copy : copies) {
+    copy.window = wait_for_main_window(*copy.process, x);
+    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
+  }
 }
 
 bool net_of(const oxel::media::media_library& library, const std::string& name) {
@@ -175,24 +212,13 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
   oxel::test::temp_folder root;
   std::vector<std::pair<std::string, server_ports>> servers;
   std::set<int> taken;
-  for (const char* name : {"alpha", "beta", "tester"}) {
-    server_ports ports;
-    ports.cluster = oxel::test::free_port_run(1, taken);
-    ports.transfer = oxel::test::free_port_run(3, taken);
-    ports.assistant = oxel::test::free_port_run(2, taken);
-    ports.helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
-    servers.emplace_back(name, ports);
-  }
+  ASSERT_TRUE(take_server_ports({"alpha", "beta", "tester"}, taken, servers));
   const int sync_port = oxel::test::free_port_run(1, taken);
   ASSERT_NE(sync_port, 0);
   std::vector<program_copy> copies(2);
   for (int i = 0; i < 2; ++i) {
     program_copy& copy = copies[static_cast<std::size_t>(i)];
-    copy.name = servers[static_cast<std::size_t>(i)].first;
-    copy.ports = servers[static_cast<std::size_t>(i)].second;
-    copy.root = root.file(copy.name);
-    copy.sync_port = sync_port;
+    copy.assign(servers[static_cast<std::size_t>(i)], root, sync_port);
     copy.shown = i == 0;
     fs::create_directories(copy.project() + "/config");
     fs::create_directories(copy.project() + "/content");
@@ -214,14 +240,8 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     for (const program_copy& copy : copies) ASSERT_TRUE(model.save(copy.project() + "/config/default_save"));
   }
 
-  for (program_copy& copy : copies) {
-    copy.start();
-    ASSERT_TRUE(copy.process->started());
-  }
-  for (program_copy& copy : copies) {
-    copy.window = wait_for_main_window(*copy.process, x);
-    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
-  }
+  start_copies(copies, x);
+  if (HasFatalFailure()) return;
 
   // The tester: a media system with its folders and helpers, linked as the program links it.
   const std::string tester_root = root.file("tester");
@@ -496,24 +516,13 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
   oxel::test::temp_folder root;
   std::vector<std::pair<std::string, server_ports>> servers;
   std::set<int> taken;
-  for (const char* name : {"alpha", "beta"}) {
-    server_ports ports;
-    ports.cluster = oxel::test::free_port_run(1, taken);
-    ports.transfer = oxel::test::free_port_run(3, taken);
-    ports.assistant = oxel::test::free_port_run(2, taken);
-    ports.helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
-    servers.emplace_back(name, ports);
-  }
+  ASSERT_TRUE(take_server_ports({"alpha", "beta"}, taken, servers));
   const int sync_port = oxel::test::free_port_run(1, taken);
   ASSERT_NE(sync_port, 0);
   std::vector<program_copy> copies(2);
   for (int i = 0; i < 2; ++i) {
     program_copy& copy = copies[static_cast<std::size_t>(i)];
-    copy.name = servers[static_cast<std::size_t>(i)].first;
-    copy.ports = servers[static_cast<std::size_t>(i)].second;
-    copy.root = root.file(copy.name);
-    copy.sync_port = sync_port;
+    copy.assign(servers[static_cast<std::size_t>(i)], root, sync_port);
     copy.extra_environment = {"VARELO_TEST_TIME_READOUT=" + copy.root + "/time.txt"};
     fs::create_directories(copy.project() + "/content");
     // A paused show of its own station.
@@ -526,14 +535,8 @@ TEST(cluster_program, space_on_one_plays_both_in_step_and_a_restarted_copy_rejoi
   const auto readouts = [&](const program_copy& copy, std::size_t skip = 0) {
     return read_readouts(copy.root + "/time.txt", skip);
   };
-  for (program_copy& copy : copies) {
-    copy.start();
-    ASSERT_TRUE(copy.process->started());
-  }
-  for (program_copy& copy : copies) {
-    copy.window = wait_for_main_window(*copy.process, x);
-    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
-  }
+  start_copies(copies, x);
+  if (HasFatalFailure()) return;
   const auto collect_until = [&](const std::function<bool()>& done, int seconds) {
     for (int look = 0; look < seconds * 10; ++look) {
       if (done()) return true;
@@ -769,15 +772,7 @@ TEST(cluster_program, each_server_draws_only_the_projectors_its_own_outputs_serv
   oxel::test::temp_folder root;
   std::vector<std::pair<std::string, server_ports>> servers;
   std::set<int> taken;
-  for (const char* name : {"alpha", "beta"}) {
-    server_ports ports;
-    ports.cluster = oxel::test::free_port_run(1, taken);
-    ports.transfer = oxel::test::free_port_run(3, taken);
-    ports.assistant = oxel::test::free_port_run(2, taken);
-    ports.helpers = oxel::test::free_port_run(10, taken);
-    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
-    servers.emplace_back(name, ports);
-  }
+  ASSERT_TRUE(take_server_ports({"alpha", "beta"}, taken, servers));
   const int sync_port = oxel::test::free_port_run(1, taken);
   ASSERT_NE(sync_port, 0);
   const auto stage = [](oxel::varelo_model& model, oxel::show::sequence& s) {
@@ -826,10 +821,7 @@ TEST(cluster_program, each_server_draws_only_the_projectors_its_own_outputs_serv
   std::vector<program_copy> copies(2);
   for (int i = 0; i < 2; ++i) {
     program_copy& copy = copies[static_cast<std::size_t>(i)];
-    copy.name = servers[static_cast<std::size_t>(i)].first;
-    copy.ports = servers[static_cast<std::size_t>(i)].second;
-    copy.root = root.file(copy.name);
-    copy.sync_port = sync_port;
+    copy.assign(servers[static_cast<std::size_t>(i)], root, sync_port);
     copy.shown = true;
     fs::create_directories(copy.project() + "/content");
     ASSERT_TRUE(write_solid_png(copy.content("red.png"), 64, 36, red));
@@ -840,14 +832,8 @@ TEST(cluster_program, each_server_draws_only_the_projectors_its_own_outputs_serv
     if (HasFatalFailure()) return;
     std::ofstream(copy.project() + "/config/network_config.dat") << cluster_config(servers, copy.ports.assistant);
   }
-  for (program_copy& copy : copies) {
-    copy.start();
-    ASSERT_TRUE(copy.process->started());
-  }
-  for (program_copy& copy : copies) {
-    copy.window = wait_for_main_window(*copy.process, x);
-    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
-  }
+  start_copies(copies, x);
+  if (HasFatalFailure()) return;
   // Each copy's output with its interface hidden (Tab), its window in front:
   // the middle half of the screen.
   const int x0 = screen_width / 4, y0 = screen_height / 4, w = screen_width / 2, h = screen_height / 2;

@@ -19,6 +19,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_internal.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "tests/oxel/device/artnet_controller.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/free_ports.h"
@@ -428,31 +429,7 @@ TEST(artnet_node, an_unbound_node_keeps_its_port_rule_and_runs_no_worker) {
 }
 
 // The loopback interface as the machine's only adapter, 127.0.0.1/8.
-class loopback_adapter {
- public:
-  loopback_adapter() {
-    previous_ = socket::detail::set_system_query([] {
-      socket::detail::system_adapter lo;
-      lo.description = lo.name = "lo";
-      lo.addresses.push_back({"127.0.0.1", "255.0.0.0"});
-      return std::optional<std::vector<socket::detail::system_adapter>>(std::vector{lo});
-    });
-    singleton<socket::network_adapter_manager>::get_instance()->refresh();
-  }
-  ~loopback_adapter() {
-    socket::detail::set_system_query(previous_);
-    singleton<socket::network_adapter_manager>::get_instance()->refresh();
-  }
-  static int subnet() {
-    socket::Socket::Adapter a;
-    for (const auto& candidate : singleton<socket::network_adapter_manager>::get_instance()->get_adapters())
-      if (candidate.address == "127.0.0.1") a = candidate;
-    return static_cast<int>(a.subnet);
-  }
-
- private:
-  socket::detail::system_query previous_;
-};
+using test_controller::fake_adapter;
 
 // Peers share the port with the node, which binds it on every address;
 // a holder that does not share it keeps the node off the port.
@@ -502,7 +479,7 @@ class artnet_loopback : public ::testing::Test {
     manager().remove_all_mappings();
   }
   void start() {
-    node_->start(loopback_adapter::subnet(), port_);
+    node_->start(fake_adapter::subnet(), port_);
     ASSERT_TRUE(node_->is_running());
   }
   // Waits until the worker has run two more cycles, so one started after now.
@@ -511,7 +488,7 @@ class artnet_loopback : public ::testing::Test {
     return test::wait_until([&] { return node_->get_cycle_count() >= at + 2; });
   }
 
-  loopback_adapter adapter_;
+  fake_adapter adapter_;
   int port_ = 0;
   test::raw_fd broadcast_peer_, peer_;
   std::atomic<std::int64_t> now_ms_{1000000};
