@@ -388,8 +388,13 @@ void varelo_model::refresh_system_state() {
 }
 
 std::vector<int> varelo_model::get_output_triplet() {
-  // The cluster service's ports; its defaults until it runs in the model.
-  output_triplet_ = {55501, 55502, 55503};
+  // The cluster service's ports as its configuration gave them; its
+  // defaults before the model has the service.
+  if (communication_ != nullptr)
+    output_triplet_ = {communication_->get_tcp_port(), communication_->get_udp_port(),
+                       communication_->get_udp_show_control_port()};
+  else
+    output_triplet_ = {55501, 55502, 55503};
   return output_triplet_;
 }
 

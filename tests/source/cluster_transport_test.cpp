@@ -165,6 +165,18 @@ TEST_F(cluster_commands, a_command_given_here_reaches_beta_and_becomes_the_shows
   EXPECT_EQ(event_id_of(received().at(2)), oxel::varelo_model::remote_offset + 20001015) << "Space plays again";
 }
 
+// The ports the cluster's configuration saves come back as the model's
+// triplet (TCP, UDP, UDP show control), its defaults before the service.
+TEST_F(cluster_commands, the_saved_cluster_ports_are_the_models_triplet) {
+  EXPECT_EQ(model_->get_output_triplet()[1], 55502);
+  EXPECT_EQ(model_->get_output_triplet()[2], 55503);
+  std::ofstream("config/network_config.dat", std::ios::app)
+      << "<udp_port>\n47012\n</udp_port>\n<udp_show_control_port>\n47013\n</udp_show_control_port>\n";
+  model_->get_network_communication()->read_config();
+  EXPECT_EQ(model_->get_output_triplet()[1], 47012);
+  EXPECT_EQ(model_->get_output_triplet()[2], 47013);
+}
+
 // What fires the show's play besides the operator: a cue that a cue or a cue
 // clip started (its events carry the cue's flag), a graph's cue module, a
 // mapping, the time code's auto play. Each reaches beta as the operator's
