@@ -41,7 +41,11 @@ long long udp_receive_buffer_drops() {
   return -1;
 }
 
-// Threads that keep every core this process may run on busy until they are dropped.
+// Threads that keep every core this process may run on busy until they are
+// dropped. Each gives its core up at every turn, as the program's own
+// workers do at each wait, so that what is measured is the node's pace, not
+// how long the system's scheduler may hold a woken thread back behind
+// threads that never wait.
 class busy_cores {
  public:
   busy_cores() {
@@ -50,8 +54,7 @@ class busy_cores {
     const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? std::max(1, CPU_COUNT(&cores)) : 1;
     for (int i = 0; i < count; ++i)
       threads_.emplace_back([this] {
-        while (!stop_.load(std::memory_order_relaxed)) {
-        }
+        while (!stop_.load(std::memory_order_relaxed)) std::this_thread::yield();
       });
   }
   ~busy_cores() {
