@@ -78,8 +78,9 @@ class projection_model {
                                 dense_matrix& model_jacobian, bool distortion) const;
   // The same into 2 x 19 row-major values at `model_jacobian`; inline, for the
   // loops that project every observation of an evaluation.
-  vector2 project_with_jacobian(const vector3& point, math::matrix<2, 3, double>& point_jacobian,
-                                double* model_jacobian, bool distortion) const;
+  [[gnu::always_inline]] vector2 project_with_jacobian(const vector3& point,
+                                                       math::matrix<2, 3, double>& point_jacobian,
+                                                       double* model_jacobian, bool distortion) const;
   // The world point seen at `position` at device depth `depth`; the lens
   // distortion is undone by five Newton steps.
   vector3 unproject(const vector2& position, double depth) const;
