@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/demo_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
@@ -134,17 +135,7 @@ class demo_program : public oxel::test::program_fixture {
   // Makes the demo in the fixture's project folder with the script, takes
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
-    fs::remove_all(project());
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
-                                DEMO_MAKER_EXECUTABLE + "' '" + project() + "' > '" + folder_.file("make_demo.txt") +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder_.file("make_demo.txt")).rdbuf();
-    std::ifstream settings(project() + "/" + demo::environment_file);
-    ASSERT_TRUE(settings.good()) << "the demo names its simulated devices";
-    for (std::string line; std::getline(settings, line);)
-      if (!line.empty() && line[0] != '#') environment_.push_back(line);
-    // No sound card here: SDL's silent output.
-    environment_.push_back("SDL_AUDIODRIVER=dummy");
+    ASSERT_EQ(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_), "");
     environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
     ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }

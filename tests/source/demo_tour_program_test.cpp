@@ -1,0 +1,312 @@
+// The README's tour of the demo, followed as a newcomer does: the program
+// started on the demo project with its simulated devices, driven with keys
+// and the pointer, its screen and its item tree looked at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/source/demo_project.h"
+#include "tests/source/item_tree.h"
+#include "tests/source/item_tree_program.h"
+#include "tests/source/wait_until.h"
+#include "tests/support/file_text.h"
+#include "tests/support/free_ports.h"
+
+// Named, not anonymous: the test sources are compiled in batches.
+namespace demo_tour_support {
+
+using oxel::test::item_tree;
+using oxel::test::rectangle;
+using oxel::test::shown_item;
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+
+// The toolkit's item types whose pictures are not the interface's own: the
+// GL views (the 3D view, the Preview) and the Projector View's picture and
+// overlay, which show the stage as each rendering mode draws it.
+constexpr std::array<int, 3> picture_types{17, 36, 42};
+
+// A text pixel: grey and above `level`, as the skin draws its texts on the
+// panels' dark greys (the show's colours behind the translucent windows are
+// dimmed and coloured). The status bar writes in a dimmer grey than the
+// windows and the menu bar.
+bool is_text_pixel(const std::uint8_t* p, int level) {
+  const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+  return low > level && high - low < 40;
+}
+constexpr int text_level = 150, status_text_level = 60;
+
+// The interface's parts whose texts are counted: the menu bar, the status
+// bar and each window, where it shows (under no window above it), without
+// its pictures.
+struct text_counts {
+  std::map<std::string, int> parts;
+  std::string describe() const {
+    std::string out;
+    for (const auto& [name, count] : parts) out += " " + name + ": " + std::to_string(count);
+    return out;
+  }
+};
+
+class demo_tour_program : public oxel::test::item_tree_program_fixture {
+ protected:
+  static constexpr int menu_bar_id = 295, status_bar_id = 316;
+
+  void make_demo() {
+    ASSERT_EQ(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_), "");
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
+  }
+  void click(unsigned long window, int x, int y) {
+    x_.send_pointer(window, x, y, 1, 0);
+    x_.send_pointer(window, x, y, 1, 2);
+  }
+  void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
+                   screen_width, screen_height);
+  }
+  static const shown_item* window_named(const item_tree& tree, const std::string& name) {
+    for (const shown_item& it : tree.items())
+      if (it.depth == 0 && it.label == name) return &it;
+    return nullptr;
+  }
+  // The text pixels of each part of the interface the tree shows now.
+  text_counts count_texts(const std::vector<std::string>& windows) {
+    const item_tree tree = item_tree::read(tree_file());
+    const std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);
+    // Which part each pixel belongs to: the items in the tree's order, which
+    // is the order they are drawn in, each over those before; a picture
+    // belongs to no part, the other items to their window's.
+    std::vector<std::int16_t> owner(static_cast<std::size_t>(screen_width) * screen_height, -1);
+    std::vector<std::string> names;
+    // An item is drawn only inside its window.
+    rectangle window_area;
+    const auto paint = [&](const rectangle& r, std::int16_t value) {
+      for (int y = std::max({r.y, window_area.y, 0}); y < std::min({r.bottom(), window_area.bottom(), screen_height}); ++y)
+        for (int x = std::max({r.x, window_area.x, 0}); x < std::min({r.right(), window_area.right(), screen_width}); ++x)
+          owner[static_cast<std::size_t>(y) * screen_width + x] = value;
+    };
+    std::int16_t part = -1;
+    for (const shown_item& it : tree.items()) {
+      if (it.depth == 0) {
+        window_area = it.area;
+        std::string name;
+        if (it.id == menu_bar_id) name = "menu bar";
+        else if (it.id == status_bar_id) name = "status bar";
+        else if (std::find(windows.begin(), windows.end(), it.label) != windows.end()) name = it.label;
+        part = -1;
+        if (!name.empty()) {
+          part = static_cast<std::int16_t>(names.size());
+          names.push_back(name);
+        }
+      }
+      const bool picture = std::find(picture_types.begin(), picture_types.end(), it.type) != picture_types.end();
+      paint(it.area, picture ? std::int16_t{-1} : part);
+    }
+    text_counts seen;
+    for (const std::string& name : names) seen.parts[name] = 0;
+    for (std::size_t k = 0; k < owner.size(); ++k) {
+      if (owner[k] < 0) continue;
+      const std::string& name = names[static_cast<std::size_t>(owner[k])];
+      if (is_text_pixel(&screen[k * 3], name == "status bar" ? status_text_level : text_level)) ++seen.parts[name];
+    }
+    return seen;
+  }
+  // Waits (bounded: `looks` looks 250 ms apart) until every part counts at
+  // least `share` of the reference's text pixels; the counts seen last.
+  text_counts texts_as(const std::vector<std::string>& windows, const text_counts& reference, double share,
+                       int looks = 20) {
+    text_counts seen = count_texts(windows);
+    for (int look = 0; look < looks && !holds(seen, reference, share); ++look) {
+      process_->collect(250);
+      seen = count_texts(windows);
+    }
+    return seen;
+  }
+  static bool holds(const text_counts& seen, const text_counts& reference, double share) {
+    for (const auto& [name, count] : reference.parts) {
+      const auto found = seen.parts.find(name);
+      if (found == seen.parts.end() || found->second < count * share) return false;
+    }
+    return true;
+  }
+  static void expect_texts(const text_counts& seen, const text_counts& reference, const std::string& when) {
+    for (const auto& [name, count] : reference.parts) {
+      const auto found = seen.parts.find(name);
+      ASSERT_NE(found, seen.parts.end()) << when << ": " << name << " is shown";
+      EXPECT_GE(found->second * 10, count * 9)
+          << when << ": the texts of the " << name << " (textured:" << reference.describe() << "; now:"
+          << seen.describe() << ")";
+    }
+  }
+  // Saves the project (Ctrl+S) and returns what was written; empty when
+  // nothing came (bounded wait).
+  std::string save(unsigned long window) {
+    const auto before = oxel::test::file_stamp(saved_file());
+    x_.send_chord(window, {"Control_L"}, "s");
+    if (!oxel::test::wait_for_write(*process_, saved_file(), before)) return {};
+    process_->collect(250);
+    return oxel::test::read_file(saved_file());
+  }
+  // The 3D Scene window's View > `entry`, until the saved editor is in
+  // `mode` (bounded: three tries); false when it never was.
+  bool choose_rendering(unsigned long window, const std::string& entry, int mode) {
+    const std::string saved_mode = "<rendering_mode> " + std::to_string(mode) + " </rendering_mode>";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const item_tree tree = item_tree::read(tree_file());
+      const shown_item* editor = window_named(tree, "3D Scene");
+      if (editor == nullptr) return false;
+      // The window's own menu bar, under its title: "Primitive", "View", "Options Panels".
+      click(window, editor->area.x + 178, editor->area.y + 27);
+      const item_tree menu = wait_for_tree([&](const item_tree& t) { return t.find_label(entry) != nullptr; }, 20);
+      const shown_item* it = menu.find_label(entry);
+      if (it == nullptr) continue;
+      click(window, it->area.centre_x(), it->area.centre_y());
+      oxel::test::wait_for_input_taken(*process_);
+      if (save(window).find(saved_mode) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // The top-level items of the tree, for a failure's message.
+  std::string shown_windows() {
+    std::string out;
+    for (const shown_item& it : item_tree::read(tree_file()).items())
+      if (it.depth == 0) out += " \"" + it.label + "\"";
+    return out;
+  }
+  // Whether the window named `name` is the last one in the tree (drawn over the others).
+  static bool on_top(const item_tree& t, const std::string& name) {
+    const shown_item* last = nullptr;
+    for (const shown_item& it : t.items())
+      if (it.depth == 0 && it.id != menu_bar_id && it.id != status_bar_id) last = &it;
+    return last != nullptr && last->label == name;
+  }
+  // Shows the Timeline and the I/O Manager, then the Logs window on top,
+  // its title bar dragged down below where the 3D Scene window opens, and
+  // the 3D Scene window last, with projector 1's Projector View in it (its
+  // row in the window's list clicked): the windows overlap, and a click on
+  // a window's part that another covers goes to the other. Empty, or what
+  // never came.
+  std::string open_windows(unsigned long window) {
+    wait_for_tree([](const item_tree& t) { return !t.empty(); });
+    const auto open = [&](const std::string& name, const std::string& key) {
+      if (window_named(item_tree::read(tree_file()), name) != nullptr) return true;
+      x_.send_chord(window, {"Alt_L"}, key);
+      return window_named(wait_for_tree([&](const item_tree& t) { return window_named(t, name) != nullptr; }), name) !=
+             nullptr;
+    };
+    if (!open("Timeline", "t")) return "no Timeline after Alt+T; shown:" + shown_windows();
+    if (!open("I/O Manager", "i")) return "no I/O Manager after Alt+I; shown:" + shown_windows();
+    // Alt+L shows the Logs window on top (or hides it when it is on top already).
+    for (int attempt = 0; attempt < 3 && !on_top(item_tree::read(tree_file()), "Logs"); ++attempt) {
+      x_.send_chord(window, {"Alt_L"}, "l");
+      wait_for_tree([](const item_tree& t) { return on_top(t, "Logs"); }, 20);
+    }
+    const item_tree before_drag = item_tree::read(tree_file());
+    const shown_item* logs = window_named(before_drag, "Logs");
+    if (logs == nullptr || !on_top(before_drag, "Logs")) return "no Logs on top; shown:" + shown_windows();
+    constexpr int logs_top = 760;
+    if (logs->area.y < logs_top) {
+      const int grab_x = logs->area.x + 100, grab_y = logs->area.y + 8, shift = logs_top - logs->area.y;
+      x_.send_pointer(window, grab_x, grab_y, 1, 0);
+      for (int step = 1; step <= 6; ++step) x_.send_pointer(window, grab_x, grab_y + shift * step / 6, 1, 1);
+      x_.send_pointer(window, grab_x, grab_y + shift, 1, 2);
+      const auto moved = [](const item_tree& t) {
+        const shown_item* it = window_named(t, "Logs");
+        return it != nullptr && it->area.y >= logs_top - 2;
+      };
+      if (!moved(wait_for_tree(moved, 20))) return "the Logs window did not move down";
+    }
+    if (!open("3D Scene", "c")) return "no 3D Scene after Alt+C; shown:" + shown_windows();
+    const auto projector_view = [](const item_tree& t) { return t.find_label("Projector View") != nullptr; };
+    for (int attempt = 0; attempt < 3 && !projector_view(item_tree::read(tree_file())); ++attempt) {
+      const item_tree tree = item_tree::read(tree_file());
+      const shown_item* editor = window_named(tree, "3D Scene");
+      const shown_item* row = editor != nullptr ? tree.find_label("Projector 1", tree.index_of(editor)) : nullptr;
+      if (row == nullptr) return "no row of projector 1 in the 3D Scene window";
+      click(window, row->area.centre_x(), row->area.centre_y());
+      wait_for_tree(projector_view, 20);
+    }
+    if (projector_view(item_tree::read(tree_file()))) return "";
+    shoot("no_projector_view");
+    return "no Projector View after projector 1's row was clicked; shown:" + shown_windows();
+  }
+  void finish(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+};
+
+// Every rendering mode keeps the interface on the demo's stage: with the
+// Timeline, the I/O Manager, the Logs and the 3D Scene window open, projector
+// 1's Projector View in it, the menu bar, the status bar and each window
+// show at least nine tenths of the texts of the textured mode in the
+// wireframe, shadows and projection modes, and so after a restart with the
+// projection mode saved.
+TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_also_after_a_restart) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  make_demo();
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> windows{"3D Scene", "Timeline", "I/O Manager", "Logs"};
+  const auto measure = [&](unsigned long window, const char* when) {
+    // The textured mode is the reference, its texts drawn: each part shows some.
+    EXPECT_TRUE(choose_rendering(window, "Texture Rendering", 3)) << when;
+    text_counts textured = count_texts(windows);
+    const text_counts some{{{"menu bar", 40}, {"status bar", 40}, {"3D Scene", 200}, {"Timeline", 200},
+                            {"I/O Manager", 200}, {"Logs", 20}}};
+    textured = texts_as(windows, some, 1.0, 40);
+    shoot(std::string(when) + "_textured");
+    for (const auto& [name, count] : some.parts)
+      EXPECT_GE(textured.parts[name], count) << when << ", textured: the " << name << "'s texts (" << textured.describe()
+                                             << ")";
+    return textured;
+  };
+
+  unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  ASSERT_EQ(open_windows(window), "");
+  const text_counts textured = measure(window, "first");
+  if (HasFatalFailure()) return;
+  struct mode {
+    const char* entry;
+    int saved;
+  };
+  for (const mode m : {mode{"Wireframe Rendering", 0}, mode{"Shadows Rendering", 2}, mode{"Projection Rendering", 1}}) {
+    SCOPED_TRACE(m.entry);
+    ASSERT_TRUE(choose_rendering(window, m.entry, m.saved)) << "the saved editor is in the chosen mode";
+    const text_counts seen = texts_as(windows, textured, 0.9);
+    shoot(std::string("mode_") + std::to_string(m.saved));
+    expect_texts(seen, textured, m.entry);
+  }
+  finish(window);
+  if (HasFatalFailure()) return;
+
+  // The projection mode was saved with the project: the next start shows
+  // it, texts and all, with the windows and the Projector View again.
+  window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  ASSERT_EQ(open_windows(window), "") << "after the restart";
+  ASSERT_NE(save(window).find("<rendering_mode> 1 </rendering_mode>"), std::string::npos) << "still projection";
+  const text_counts restarted_projection = texts_as(windows, textured, 0.9);
+  shoot("restarted_projection");
+  // The windows may come back in another order: the reference is the
+  // textured mode of this run.
+  const text_counts restarted_textured = measure(window, "restarted");
+  if (HasFatalFailure()) return;
+  expect_texts(restarted_projection, restarted_textured, "after the restart in projection");
+  finish(window);
+}
+
+}  // namespace demo_tour_support
