@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -60,6 +61,11 @@ struct text_counts {
 class demo_tour_program : public oxel::test::item_tree_program_fixture {
  protected:
   static constexpr int menu_bar_id = 295, status_bar_id = 316;
+  // The 3D Scene window's items: a row's visibility switch, the left column
+  // (the list and the scene presets), the 3D view and the Projector View's
+  // picture.
+  static constexpr int visibility_switch_id = 120000051, scene_list_column_id = 120000026, scene_view_id = 120000032;
+  static constexpr int projector_view_picture_type = 36;
 
   void make_demo() {
     ASSERT_EQ(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_), "");
@@ -240,6 +246,18 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
     shoot("no_projector_view");
     return "no Projector View after projector 1's row was clicked; shown:" + shown_windows();
   }
+  // The area's picture once two looks 250 ms apart see the same (bounded:
+  // 20 looks): the editor's view may still be gliding to its place.
+  std::vector<std::uint8_t> settled_view(const rectangle& area) {
+    std::vector<std::uint8_t> last = x_.capture(area.x, area.y, area.width, area.height);
+    for (int look = 0; look < 20; ++look) {
+      process_->collect(250);
+      std::vector<std::uint8_t> now = x_.capture(area.x, area.y, area.width, area.height);
+      if (now == last) break;
+      last = std::move(now);
+    }
+    return last;
+  }
   void finish(unsigned long window) {
     x_.request_close(window);
     const auto result = process_->finish(60000);
@@ -306,6 +324,207 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
   const text_counts restarted_textured = measure(window, "restarted");
   if (HasFatalFailure()) return;
   expect_texts(restarted_projection, restarted_textured, "after the restart in projection");
+  finish(window);
+}
+
+// The window whose title starts with `title` (the Preview names its screen
+// and mode after it); null when none is shown.
+const shown_item* window_titled(const item_tree& tree, const std::string& title) {
+  for (const shown_item& it : tree.items())
+    if (it.depth == 0 && it.label.rfind(title, 0) == 0) return &it;
+  return nullptr;
+}
+
+// The labels of `wanted` that the window's subtree lacks, each in quotes.
+std::string missing_labels(const item_tree& tree, const shown_item& window, const std::vector<std::string>& wanted) {
+  std::string missing;
+  for (const std::string& label : wanted)
+    if (tree.find_label(label, tree.index_of(&window)) == nullptr) missing += " \"" + label + "\"";
+  return missing;
+}
+
+// Which pixels of an area differ between two captures of it by more than
+// 12 in a channel, and how many.
+struct changed_area {
+  std::vector<bool> changed;
+  int count = 0;
+};
+changed_area changed_pixels(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+  changed_area out;
+  if (before.size() != after.size()) return out;
+  out.changed.resize(before.size() / 3);
+  for (std::size_t k = 0; k < out.changed.size(); ++k) {
+    bool differs = false;
+    for (std::size_t c = 0; c < 3; ++c) differs = differs || std::abs(before[k * 3 + c] - after[k * 3 + c]) > 12;
+    out.changed[k] = differs;
+    out.count += differs ? 1 : 0;
+  }
+  return out;
+}
+
+// The share of `a`'s changed pixels that `b` leaves unchanged.
+double share_apart(const changed_area& a, const changed_area& b) {
+  if (a.count == 0 || a.changed.size() != b.changed.size()) return 0.0;
+  int own = 0;
+  for (std::size_t k = 0; k < a.changed.size(); ++k) own += a.changed[k] && !b.changed[k] ? 1 : 0;
+  return static_cast<double>(own) / a.count;
+}
+
+// The tour's windows as the README names them: the menu bar's menus; each
+// window its key opens, with what the tour says it holds, closed again by
+// the same key; Tab hides the interface and shows it again. The 3D Scene
+// window lists the stage (projector 1 below the tracking camera) and opens
+// framed on it: each of the three devices' pyramids shows in the part of
+// the view its left column leaves free (its visibility switch takes it away
+// and gives it back), each in a place of its own; projector 1's Projector
+// View keeps the projector's 16:9, centred in its area.
+TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_frames_every_pyramid) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  make_demo();
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(menu_bar_id) != nullptr; });
+  const shown_item* menu_bar = tree.find(menu_bar_id);
+  ASSERT_NE(menu_bar, nullptr);
+  EXPECT_EQ(missing_labels(tree, *menu_bar, {"File", "System", "Show", "View", "Help"}), "") << "the menus";
+  const rectangle bar = menu_bar->area;
+  // Only warnings and errors bring the Logs window up: Alt+L hides it then.
+  for (int attempt = 0; attempt < 3 && window_named(item_tree::read(tree_file()), "Logs") != nullptr; ++attempt) {
+    x_.send_chord(window, {"Alt_L"}, "l");
+    wait_for_tree([](const item_tree& t) { return window_named(t, "Logs") == nullptr; }, 20);
+  }
+
+  struct tour_window {
+    std::vector<std::string> chord;
+    std::string title;
+    std::vector<std::string> labels;
+  };
+  const tour_window windows[] = {
+      {{"Alt_L", "t"}, "Timeline", {"Test Pattern", "Still", "Pixelized Still", "Clip With Sound", "Pulse Graph", "Clip Editor"}},
+      {{"Alt_L", "v"}, "Preview", {}},
+      {{"Alt_L", "k"}, "Keyframe Editor", {}},
+      {{"Alt_L", "o"}, "Output Control", {"Projector 1", "Projector 2", "Brightness", "Contrast"}},
+      {{"Alt_L", "i"}, "I/O Manager", {"1- Demo Controller", "Input Devices", "Art-Net"}},
+      {{"Alt_L", "n"}, "Mapping Manager", {"Control Learning"}},
+      {{"Alt_L", "x"}, "FX Graph", {"Pulse", "Sin~", "solid color", "Texture Output"}},
+      {{"Alt_L", "q"}, "Cue Editor", {"Faster Pulse"}},
+      {{"Alt_L", "f"}, "File Manager", {"demo_still.png", "demo_sound.mp4"}},
+      {{"F1"}, "Shortcut Keys", {}},
+  };
+  const auto press = [&](const std::vector<std::string>& chord) {
+    if (chord.size() == 1) x_.send_chord(window, {}, chord.front());
+    else x_.send_chord(window, {chord.front()}, chord.back());
+  };
+  for (const tour_window& w : windows) {
+    SCOPED_TRACE(w.title);
+    press(w.chord);
+    tree = wait_for_tree([&](const item_tree& t) {
+      const shown_item* shown = window_titled(t, w.title);
+      return shown != nullptr && missing_labels(t, *shown, w.labels).empty();
+    });
+    const shown_item* shown = window_titled(tree, w.title);
+    ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
+    EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
+    press(w.chord);
+    tree = wait_for_tree([&](const item_tree& t) { return window_titled(t, w.title) == nullptr; });
+    EXPECT_EQ(window_titled(tree, w.title), nullptr) << "its key closes it again";
+  }
+
+  // Tab hides the interface (its menu bar's texts go) and shows it again.
+  const auto bar_texts = [&] {
+    const std::vector<std::uint8_t> pixels = x_.capture(bar.x, bar.y, bar.width, bar.height);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) n += is_text_pixel(&pixels[i], text_level) ? 1 : 0;
+    return n;
+  };
+  const int shown_texts = bar_texts();
+  EXPECT_GT(shown_texts, 40) << "the menu bar's texts";
+  x_.send_chord(window, {}, "Tab");
+  EXPECT_TRUE(oxel::test::wait_until(*process_, 10000, [&] { return bar_texts() == 0; })) << "Tab hides the interface";
+  x_.send_chord(window, {}, "Tab");
+  EXPECT_TRUE(oxel::test::wait_until(*process_, 10000, [&] { return bar_texts() * 10 >= shown_texts * 9; }))
+      << "Tab shows it again";
+
+  // The 3D Scene window: the stage's primitives, projector 1 under the camera.
+  x_.send_chord(window, {"Alt_L"}, "c");
+  const std::vector<std::string> rows{"Screen", "Tracking Camera", "Projector 1", "Projector 2"};
+  tree = wait_for_tree([&](const item_tree& t) {
+    const shown_item* editor = window_named(t, "3D Scene");
+    return editor != nullptr && missing_labels(t, *editor, rows).empty() && t.find(visibility_switch_id) != nullptr;
+  });
+  const shown_item* editor = window_named(tree, "3D Scene");
+  ASSERT_NE(editor, nullptr) << "Alt+C; shown:" << shown_windows();
+  ASSERT_EQ(missing_labels(tree, *editor, rows), "");
+  EXPECT_EQ(missing_labels(tree, *editor, {"Scene Presets", "Demo"}), "");
+  EXPECT_GT(tree.find_label("Projector 1")->area.x, tree.find_label("Tracking Camera")->area.x)
+      << "projector 1 is listed below the tracking camera";
+  // The visibility switches, one a row in the rows' order.
+  std::vector<rectangle> switches;
+  for (const shown_item& it : tree.items())
+    if (it.id == visibility_switch_id) switches.push_back(it.area);
+  std::sort(switches.begin(), switches.end(), [](const rectangle& a, const rectangle& b) { return a.y < b.y; });
+  ASSERT_EQ(switches.size(), rows.size());
+  // The 3D view right of the left column, below the task tabs and their bar.
+  const shown_item* column = tree.find(scene_list_column_id);
+  const shown_item* tabs = tree.find_label("Modeling");
+  const shown_item* gl_view = tree.find(scene_view_id);
+  ASSERT_NE(column, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(gl_view, nullptr);
+  const rectangle view{column->area.right() + 2, tabs->area.bottom() + 24,
+                       gl_view->area.right() - column->area.right() - 6, gl_view->area.bottom() - tabs->area.bottom() - 28};
+  shoot("framed_stage");
+  // The list's header counts the visible primitives.
+  const auto visible = [](int n) {
+    return [n](const item_tree& t) {
+      for (const shown_item& it : t.items())
+        if (it.label.find("Scene Primitives|") == 0) return it.label.find("|Visible:" + std::to_string(n)) != std::string::npos;
+      return false;
+    };
+  };
+  std::vector<changed_area> pyramids;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    SCOPED_TRACE(rows[k]);
+    const std::vector<std::uint8_t> with = settled_view(view);
+    click(window, switches[k].centre_x(), switches[k].centre_y());
+    ASSERT_TRUE(visible(3)(wait_for_tree(visible(3)))) << "its visibility switch hides it";
+    const std::vector<std::uint8_t> without = settled_view(view);
+    pyramids.push_back(changed_pixels(with, without));
+    // A second click soon after the first may count as a double click: the
+    // switch is clicked until it shows the device again.
+    for (int attempt = 0; attempt < 3 && !visible(4)(item_tree::read(tree_file())); ++attempt) {
+      click(window, switches[k].centre_x(), switches[k].centre_y());
+      wait_for_tree(visible(4), 8);
+    }
+    ASSERT_TRUE(visible(4)(item_tree::read(tree_file()))) << "its visibility switch shows it again";
+    EXPECT_GT(pyramids.back().count, 40) << "its pyramid shows in the free part of the view";
+  }
+  for (std::size_t a = 0; a < pyramids.size(); ++a)
+    for (std::size_t b = 0; b < pyramids.size(); ++b)
+      if (a != b)
+        EXPECT_GT(share_apart(pyramids[a], pyramids[b]), 0.4)
+            << rows[a + 1] << "'s pyramid shows apart from " << rows[b + 1] << "'s";
+
+  // Projector 1's Projector View: its picture 16:9, in the middle of its area.
+  const shown_item* row = tree.find_label("Projector 1");
+  click(window, row->area.centre_x(), row->area.centre_y());
+  tree = wait_for_tree([](const item_tree& t) {
+    for (const shown_item& it : t.items())
+      if (it.type == projector_view_picture_type) return true;
+    return false;
+  });
+  const shown_item* picture = nullptr;
+  for (const shown_item& it : tree.items())
+    if (it.type == projector_view_picture_type) picture = &it;
+  ASSERT_NE(picture, nullptr) << "projector 1's Projector View";
+  shoot("projector_view");
+  const shown_item* area = tree.parent_of(*picture);
+  ASSERT_NE(area, nullptr);
+  EXPECT_NEAR(static_cast<double>(picture->area.width) / picture->area.height, 16.0 / 9.0, 0.03)
+      << picture->area.width << " x " << picture->area.height;
+  EXPECT_NEAR(picture->area.centre_x(), area->area.centre_x(), 2) << "centred across its area";
+  EXPECT_NEAR(picture->area.centre_y(), area->area.centre_y(), 2) << "centred down its area";
   finish(window);
 }
 
