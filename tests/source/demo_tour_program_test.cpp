@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <utility>
@@ -370,6 +371,31 @@ double share_apart(const changed_area& a, const changed_area& b) {
   return static_cast<double>(own) / a.count;
 }
 
+// Where output k (0: projector 1, on the left) shows the screen's point
+// (x, y): its pixel on the screen, the outputs standing side by side at the
+// window's top.
+std::array<int, 2> output_pixel(int k, double x, double y) {
+  const double half_height = demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0);
+  const double half_width = half_height * 16.0 / 9.0;
+  const double column = (x - demo::projector_x[static_cast<std::size_t>(k)] + half_width) / (2.0 * half_width);
+  return {k * demo::output_width + static_cast<int>(column * demo::output_width),
+          static_cast<int>((half_height - y) / (2.0 * half_height) * demo::output_height)};
+}
+
+// The light of output k along the screen's vertical line at x (its middle
+// four fifths, 9 pixels wide): the sum of its pixels' channels.
+long long light_along(const std::vector<std::uint8_t>& screen, int k, double x) {
+  long long sum = 0;
+  for (double y = -0.4 * demo::screen_height; y <= 0.4 * demo::screen_height; y += 0.02) {
+    const std::array<int, 2> p = output_pixel(k, x, y);
+    for (int dx = -4; dx <= 4; ++dx) {
+      const std::size_t i = (static_cast<std::size_t>(p[1]) * screen_width + p[0] + dx) * 3;
+      if (i + 2 < screen.size()) sum += screen[i] + screen[i + 1] + screen[i + 2];
+    }
+  }
+  return sum;
+}
+
 // The tour's windows as the README names them: the menu bar's menus; each
 // window its key opens, with what the tour says it holds, closed again by
 // the same key; Tab hides the interface and shows it again. The 3D Scene
@@ -394,6 +420,28 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     x_.send_chord(window, {"Alt_L"}, "l");
     wait_for_tree([](const item_tree& t) { return window_named(t, "Logs") == nullptr; }, 20);
   }
+
+  // The two outputs fade into each other across their overlap: the same
+  // line of the screen near projector 1's right edge is lit mostly by
+  // projector 2, near projector 2's left edge mostly by projector 1 (both
+  // in one picture of the screen: the show's same frame).
+  const double near_right_edge = 0.6, near_left_edge = -0.6;
+  const auto faded = [&](const std::vector<std::uint8_t>& screen) {
+    return light_along(screen, 0, near_right_edge) * 10 < light_along(screen, 1, near_right_edge) * 6 &&
+           light_along(screen, 1, near_left_edge) * 10 < light_along(screen, 0, near_left_edge) * 6;
+  };
+  std::vector<std::uint8_t> outputs = x_.capture(0, 0, screen_width, screen_height);
+  oxel::test::wait_until(*process_, 20000, [&] {
+    outputs = x_.capture(0, 0, screen_width, screen_height);
+    return faded(outputs);
+  });
+  shoot("blended_outputs");
+  EXPECT_TRUE(faded(outputs)) << "near projector 1's right edge: " << light_along(outputs, 0, near_right_edge)
+                              << " (projector 1) and " << light_along(outputs, 1, near_right_edge)
+                              << " (projector 2); near projector 2's left edge: "
+                              << light_along(outputs, 0, near_left_edge) << " and "
+                              << light_along(outputs, 1, near_left_edge);
+  EXPECT_GT(light_along(outputs, 1, near_right_edge), 0) << "projector 2 lights the screen there";
 
   struct tour_window {
     std::vector<std::string> chord;
