@@ -336,6 +336,15 @@ const shown_item* window_titled(const item_tree& tree, const std::string& title)
   return nullptr;
 }
 
+// The labels of the window's subtree, each in quotes, for a failure's message.
+std::string labels_in(const item_tree& tree, const shown_item& window) {
+  std::string out;
+  for (std::size_t i = 0; i < tree.items().size(); ++i)
+    if (!tree.items()[i].label.empty() && tree.inside(static_cast<int>(i), tree.index_of(&window)))
+      out += " \"" + tree.items()[i].label + "\"";
+  return out;
+}
+
 // The labels of `wanted` that the window's subtree lacks, each in quotes.
 std::string missing_labels(const item_tree& tree, const shown_item& window, const std::vector<std::string>& wanted) {
   std::string missing;
@@ -447,13 +456,19 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     std::vector<std::string> chord;
     std::string title;
     std::vector<std::string> labels;
+    // Pages shown by a click on their tab, and what each holds.
+    std::vector<std::pair<std::string, std::vector<std::string>>> pages = {};
   };
   const tour_window windows[] = {
       {{"Alt_L", "t"}, "Timeline", {"Test Pattern", "Still", "Pixelized Still", "Clip With Sound", "Pulse Graph", "Clip Editor"}},
       {{"Alt_L", "v"}, "Preview", {}},
       {{"Alt_L", "k"}, "Keyframe Editor", {}},
       {{"Alt_L", "o"}, "Output Control", {"Projector 1", "Projector 2", "Brightness", "Contrast"}},
-      {{"Alt_L", "i"}, "I/O Manager", {"1- Demo Controller", "Input Devices", "Art-Net"}},
+      {{"Alt_L", "i"},
+       "I/O Manager",
+       {"1- Demo Controller", "Input Devices", "Art-Net"},
+       {{"Input Devices", {"1- OptiTrack - 1234"}},
+        {"Art-Net", {"localhost : 127.0.0.1"}}}},
       {{"Alt_L", "n"}, "Mapping Manager", {"Control Learning"}},
       {{"Alt_L", "x"}, "FX Graph", {"Pulse", "Sin~", "solid color", "Texture Output"}},
       {{"Alt_L", "q"}, "Cue Editor", {"Faster Pulse"}},
@@ -474,6 +489,21 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     const shown_item* shown = window_titled(tree, w.title);
     ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
     EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
+    for (const auto& [page, labels] : w.pages) {
+      SCOPED_TRACE(page);
+      const shown_item* tab = tree.find_label(page, tree.index_of(shown));
+      ASSERT_NE(tab, nullptr) << "the page's tab";
+      click(window, tab->area.centre_x(), tab->area.centre_y());
+      const std::vector<std::string> wanted = labels;
+      const std::string title = w.title;
+      tree = wait_for_tree([&](const item_tree& t) {
+        const shown_item* it = window_titled(t, title);
+        return it != nullptr && missing_labels(t, *it, wanted).empty();
+      });
+      shown = window_titled(tree, w.title);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(missing_labels(tree, *shown, labels), "") << "what the page holds; it shows:" << labels_in(tree, *shown);
+    }
     press(w.chord);
     tree = wait_for_tree([&](const item_tree& t) { return window_titled(t, w.title) == nullptr; });
     EXPECT_EQ(window_titled(tree, w.title), nullptr) << "its key closes it again";
