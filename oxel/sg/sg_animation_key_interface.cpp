@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_set>
 
 #include "oxel/assert.h"
 #include "oxel/monitoring/profiler_scope.h"
@@ -246,10 +247,14 @@ void sg_animation_key_interface::remove_primitive_from_presets(std::int32_t prim
 
 void sg_animation_key_interface::purge_missing_primitives() {
   if (sg_ == nullptr) return;
+  // The scene's ids gathered once: one lookup per entry would walk the tree
+  // again after every change.
+  std::unordered_set<std::int32_t> present;
+  for (const primitive* p : sg_->get_primitive_list()) present.insert(p->get_id());
   for (scene_state_key& p : presets) {
     auto& entries = p.get_entries();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const scene_animation_key_data& e) { return sg_->get_primitive(e.sg_id) == nullptr; }),
+                                 [&](const scene_animation_key_data& e) { return present.count(e.sg_id) == 0; }),
                   entries.end());
   }
 }
