@@ -89,8 +89,8 @@ std::string midi_form() {
 // (the I/O Manager's page opens on its preview). The devices are not
 // started here: the program opens them when it reads the slots.
 std::string input_devices_form() {
-  oxel::input_device::input_device_manager inputs;
   using namespace oxel::input_device;
+  input_device_manager inputs;
   inputs.add_device(tracking_camera_slot, std::make_shared<optitrack_input_device>(tracking_camera_name));
   inputs.add_device(capture_input_slot, std::make_shared<dshow_input_device>(capture_input_name));
   inputs.select_device(capture_input_slot);
