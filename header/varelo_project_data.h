@@ -157,10 +157,14 @@ class data {
     int announced_stations = 0;
     int calibration_preset_count = 0;
     std::streampos station_map_position = -1;
-    // The station map's text as read and the line it starts on.
-    std::string station_map_as_read;
-    int station_map_line = 0;
-    bool station_map_closed = true;
+    // Each section's text as read (all of it, when it was met more than
+    // once), whether it ended with its closing tag, the line it starts on.
+    struct text_as_read {
+      std::string text;
+      bool closed = true;
+      int line = 0;
+    };
+    std::map<std::string, text_as_read> as_read;
     oxel::xml_stream_ptr config_tree;
   };
   // Reads the section of the tag whose opening tag was read, from a stream of

@@ -25,12 +25,9 @@ std::size_t scan_tokens(const std::string& text, std::size_t from, Visit visit) 
   return std::string::npos;
 }
 
-}  // namespace
-
-span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
-              const std::vector<std::string>& next_tags) {
-  const std::string open = "<" + tag + ">";
-  const std::string close = "</" + tag + ">";
+// Just after the closing tag that matches an opening ending at `body_at`, or npos.
+std::size_t matching_close_end(const std::string& text, std::size_t body_at, const std::string& open,
+                               const std::string& close) {
   int depth = 0;
   std::size_t close_end = std::string::npos;
   scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
@@ -46,12 +43,32 @@ span find_end(const std::string& text, std::size_t body_at, const std::string& t
     }
     return false;
   });
+  return close_end;
+}
+
+}  // namespace
+
+span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
+              const std::vector<std::string>& next_tags) {
+  const std::string open = "<" + tag + ">";
+  const std::string close = "</" + tag + ">";
+  const std::size_t close_end = matching_close_end(text, body_at, open, close);
   if (close_end != std::string::npos) return {close_end, true};
-  // No closing tag: the section runs up to the next one that may follow.
-  depth = 0;
+  // No closing tag: the section runs up to the next one that may follow. An
+  // opening of its own tag that never closes either, after the section's
+  // first word, is no part of it but the same section met again (a section
+  // that holds an element of its own name holds it first).
+  int depth = 0;
+  bool first_word = true;
   const std::size_t next = scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
     const std::size_t length = end - start;
-    if (text.compare(start, length, open) == 0) ++depth;
+    const bool was_first_word = first_word;
+    first_word = false;
+    if (text.compare(start, length, open) == 0) {
+      if (depth == 0 && !was_first_word && matching_close_end(text, end, open, close) == std::string::npos)
+        return true;
+      ++depth;
+    }
     if (depth > 0 && text.compare(start, length, close) == 0) {
       --depth;
       return false;

@@ -530,13 +530,14 @@ void finish_older_calibration(data& project, std::istream& in, std::streampos ma
 }
 
 void data::keep_one_form_of_older_calibration(const section_state& state) {
-  if (!legacy_calibration || state.station_map_as_read.empty()) return;
+  const auto map = state.as_read.find("varelo_data_map_list");
+  if (!legacy_calibration || map == state.as_read.end()) return;
   if (kept_sections.count("scene_graph") != 0) {
     // The scene goes back as read, without the converted projectors: so
     // does the station map, which the next load converts the same way.
     if (kept_sections.count("varelo_data_map_list") == 0)
-      kept_sections["varelo_data_map_list"] = kept_section{state.station_map_as_read, state.station_map_line, std::nullopt,
-                                                           state.station_map_closed};
+      kept_sections["varelo_data_map_list"] =
+          kept_section{map->second.text, map->second.line, std::nullopt, map->second.closed};
     return;
   }
   // The scene holds the converted projectors: the older text kept beside

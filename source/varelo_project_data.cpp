@@ -447,12 +447,13 @@ bool data::load(std::istream& source, const std::string& file_name) {
         after_token == std::streampos(-1) ? all.size() : static_cast<std::size_t>(static_cast<std::streamoff>(after_token));
     const std::size_t open_at = body_at - token.size();
     const oxel::text_section::span span = oxel::text_section::find_end(all, body_at, tag, section_openings());
-    if (tag == "varelo_data_map_list") {
-      state.station_map_position = static_cast<std::streamoff>(open_at);
-      state.station_map_as_read = section_as_read(all, open_at, span);
-      state.station_map_closed = span.closed;
-      state.station_map_line = oxel::text_section::line_at(all, open_at);
-    }
+    // A section met more than once is read each time; kept, it goes back
+    // with every time it was met, in order.
+    section_state::text_as_read& as_read = state.as_read[tag];
+    as_read.text += section_as_read(all, open_at, span);
+    as_read.closed = span.closed;
+    if (as_read.line == 0) as_read.line = oxel::text_section::line_at(all, open_at);
+    if (tag == "varelo_data_map_list") state.station_map_position = static_cast<std::streamoff>(open_at);
     // A section without its closing tag is read as far as it goes.
     const std::string body = all.substr(body_at, span.end - body_at) + "\n";
     std::istringstream section(body);
@@ -477,13 +478,19 @@ bool data::load(std::istream& source, const std::string& file_name) {
     if (!read || !sound || !span.closed) {
       const std::size_t bad_at = !sound ? body_at + stopped : span.end;
       const int bad_line = oxel::text_section::line_at(all, bad_at);
-      if (kept_sections.count(tag) == 0) unread_order.push_back({tag, span.closed, bad_line});
-      kept_sections[tag] = kept_section{section_as_read(all, open_at, span), bad_line, std::nullopt, span.closed};
+      if (kept_sections.count(tag) == 0) {
+        unread_order.push_back({tag, span.closed, bad_line});
+        kept_sections[tag] = kept_section{{}, bad_line, std::nullopt, true};
+      }
     }
     in.clear();
     in.seekg(static_cast<std::streamoff>(span.end));
   }
   const bool data_closed = check_close(token, "</data>", "data");
+  for (auto& [tag, kept] : kept_sections) {
+    kept.text = state.as_read[tag].text;
+    kept.closed = state.as_read[tag].closed;
+  }
 
   finish_older_calibration(*this, in, state.station_map_position, state.announced_stations);
   keep_one_form_of_older_calibration(state);
