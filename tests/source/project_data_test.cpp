@@ -573,8 +573,9 @@ TEST(project_data, one_line_values_cannot_break_the_text) {
   EXPECT_EQ(back.get_morvane_master(), "line1 line2");
   EXPECT_EQ(back.get_io_master(), "a  b");
   ASSERT_NE(back.find_varelo_data("S R"), nullptr);
-  EXPECT_EQ(back.find_varelo_data("S R")->get_output(0)->name, "out name");
-  EXPECT_EQ(back.find_varelo_data("S R")->ip_id, "ip id");
+  // Set directly, past the setters: written escaped, read back whole.
+  EXPECT_EQ(back.find_varelo_data("S R")->get_output(0)->name, "out\nname");
+  EXPECT_EQ(back.find_varelo_data("S R")->ip_id, "ip\nid");
 }
 
 TEST(project_data, reading_one_station_leaves_the_others) {
