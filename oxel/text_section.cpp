@@ -55,9 +55,9 @@ span find_end(const std::string& text, std::size_t body_at, const std::string& t
   const std::size_t close_end = matching_close_end(text, body_at, open, close);
   if (close_end != std::string::npos) return {close_end, true};
   // No closing tag: the section runs up to the next one that may follow. An
-  // opening of its own tag that never closes either, after the section's
-  // first word, is no part of it but the same section met again (a section
-  // that holds an element of its own name holds it first).
+  // opening of its own tag after the section's first word is no part of it
+  // but the same section met again (a section that holds an element of its
+  // own name holds it first).
   int depth = 0;
   bool first_word = true;
   const std::size_t next = scan_tokens(text, body_at, [&](std::size_t start, std::size_t end) {
@@ -65,8 +65,7 @@ span find_end(const std::string& text, std::size_t body_at, const std::string& t
     const bool was_first_word = first_word;
     first_word = false;
     if (text.compare(start, length, open) == 0) {
-      if (depth == 0 && !was_first_word && matching_close_end(text, end, open, close) == std::string::npos)
-        return true;
+      if (depth == 0 && !was_first_word) return true;
       ++depth;
     }
     if (depth > 0 && text.compare(start, length, close) == 0) {

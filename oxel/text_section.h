@@ -24,8 +24,7 @@ struct span {
 // no closing tag follows, the section ends before the first token, at nesting
 // 0, that is one of `next_tags` (the opening tags of the sections that may
 // follow and the enclosing closing tag) or a `<tag>` after its first token
-// that never closes either (the same section met again), or at the end of
-// the text.
+// (the same section met again), or at the end of the text.
 span find_end(const std::string& text, std::size_t body_at, const std::string& tag,
               const std::vector<std::string>& next_tags);
 

@@ -27,10 +27,12 @@ TEST(text_section, a_section_ends_after_its_own_closing_tag_or_before_the_next_s
       {"no closing tag: up to the end of the data", "<a> 1\n</data>", 6, false},
       {"a next section inside a nested one does not end it", "<a> <a> <b> </a> <b>", 17, false},
       {"cut short", "<a> 1 2", 7, false},
-      // Neither closes: the second is the same section met again, not a part of the first.
+      // Without its closing tag, a section met again ends the first; its
+      // own element as its first word is nested.
       {"met again without closing tags", "<a> 1\n<a> 2\n<b>", 6, false},
-      {"met again with its closing tag: nested", "<a> 1\n<a> 2 </a>\n<b>", 17, false},
+      {"met again with its closing tag", "<a> 1\n<a> 2 </a>\n<b>", 6, false},
       {"its own element first, cut: nested", "<a>\n<a> 1\n</data>", 17, false},
+      {"its own element first, closed: nested", "<a>\n<a> 1 </a>\n<b>", 15, false},
   };
   for (const auto& c : cases) {
     const span found = find_end(c.text, 3, "a", next);
