@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "header/program_folders.h"
 #include "header/settings_window.h"
 #include "header/station_panels.h"
 #include "header/varelo_model.h"
