@@ -250,7 +250,10 @@ std::size_t io_module_interface::read_module_section(const module_section& secti
   const std::string& text = *section.text;
   const std::size_t body_at = section.body_at;
   const std::string closing_tag = "</" + get_section_tag(module) + ">";
-  const oxel::text_section::span span = oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags);
+  // The modules' records hold no section tag of the file: a closing tag
+  // past the next section is another text's.
+  const oxel::text_section::span span =
+      oxel::text_section::find_end(text, body_at, section.file_tag, section.next_tags, true);
   const std::string body = text.substr(body_at, span.end - body_at) + "\n";
   std::istringstream in(body);
   const oxel::text_section::unreadable_value_watch watch;

@@ -39,6 +39,14 @@ TEST(text_section, a_section_ends_after_its_own_closing_tag_or_before_the_next_s
     EXPECT_EQ(found.end, c.end) << c.what;
     EXPECT_EQ(found.closed, c.closed) << c.what;
   }
+  // Where sections never hold one another, a closing tag past the next
+  // section belongs to another text.
+  const std::string moved = "<a> 1\n<b> 2 </b> </a>\n";
+  EXPECT_EQ(find_end(moved, 3, "a", next).end, moved.size() - 1) << "closed, by default";
+  const span bounded = find_end(moved, 3, "a", next, true);
+  EXPECT_EQ(bounded.end, 6u);
+  EXPECT_FALSE(bounded.closed);
+  EXPECT_TRUE(find_end("<a> <a> <b> </a> </a>", 3, "a", next, true).closed) << "its own tag nests";
   EXPECT_EQ(line_at("a\nb\nc", 0), 1);
   EXPECT_EQ(line_at("a\nb\nc", 2), 2);
   EXPECT_EQ(line_at("a\nb\nc", 99), 3);
