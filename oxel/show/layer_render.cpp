@@ -155,8 +155,10 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   fit_to_inputs(w, h, resize_mode(clip), input1, input2);
   media::fx::light_fx* fx = clip.state.fxs.get();
   if (fx == nullptr) return;
-  // An effect without the inputs it declares skips the frame.
-  const int needs = fx->get_input_count();
+  // An effect without the inputs it takes skips the frame; a stack that
+  // starts with a generator takes no first input of the layer.
+  auto* stack = dynamic_cast<media::fx::stack_fx*>(fx);
+  const int needs = stack != nullptr ? stack->get_host_input_count() : fx->get_input_count();
   if ((needs >= 1 && !is_valid(input1)) || (needs >= 2 && !is_valid(input2))) return;
   const gl::texture_rectangle empty;
   const gl::texture& none = empty;
@@ -164,7 +166,6 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   fx->set_input(1, is_valid(input2) ? *input2 : none);
   singleton<media::fx::light_fx_factory>::get_instance()->render_primitive_id = screen_id;
   fx->update(delta_ms);
-  auto* stack = dynamic_cast<media::fx::stack_fx*>(fx);
   if (clip.state.mm == clip_kind_volumetric_fx) {
     // A volumetric effect draws into the 3D scene, not into the layer.
     if (stack != nullptr) stack->refresh_volumetric(clip.values.blend_mode, clip.fade_level * clip.values.alpha * alpha);

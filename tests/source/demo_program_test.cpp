@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "source/tools/demo_maker/demo_layout.h"
+#include "tests/source/demo_project_fixture.h"
 #include "tests/source/program_run.h"
 #include "tests/source/wait_until.h"
 #include "tests/source/x_window_client.h"
@@ -142,19 +143,10 @@ class demo_program : public oxel::test::program_fixture {
   // Makes the demo in the fixture's project folder with the script, takes
   // its simulated devices' settings and gives the copy its private ports.
   void make_demo() {
-    fs::remove_all(project());
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 bash '" + std::string(MAKE_DEMO_SCRIPT) + "' --maker '" +
-                                DEMO_MAKER_EXECUTABLE + "' '" + project() + "' > '" + folder_.file("make_demo.txt") +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder_.file("make_demo.txt")).rdbuf();
-    std::ifstream settings(project() + "/" + demo::environment_file);
-    ASSERT_TRUE(settings.good()) << "the demo names its simulated devices";
-    for (std::string line; std::getline(settings, line);)
-      if (!line.empty() && line[0] != '#') environment_.push_back(line);
+    ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
     // No sound card here: SDL's silent output.
     environment_.push_back("SDL_AUDIODRIVER=dummy");
     environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
-    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
   // Waits (bounded: `looks` looks of at most 250 ms) until the screen passes `done`.
   std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done,
@@ -207,11 +199,8 @@ TEST_F(demo_program, the_demo_loads_plays_onto_the_screen_through_both_projector
   make_demo();
   if (HasFatalFailure()) return;
   process_ = start({"-no_splash"});
-  const unsigned long window =
-      oxel::test::wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+  const unsigned long window = oxel::test::focus_main_window(*process_, x_);
   ASSERT_NE(window, 0u) << process_->output();
-  ASSERT_TRUE(oxel::test::focus_and_wait(x_, *process_, window)) << process_->output();
-  x_.raise(window);
   x_.send_chord(window, {}, "Tab");
 
   const std::array<area, 2> lit{inside(screen_on_output(0), 12), inside(screen_on_output(1), 12)};
