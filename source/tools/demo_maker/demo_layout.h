@@ -25,8 +25,8 @@ inline constexpr double camera_height = 0.4;
 // The tracking camera: 1280 x 960 pixels, looking the same way as projector
 // 1 through a lens of 920 pixels' focal length (55 degrees high), which
 // sees the calibration box and the screen's part that projector 1 lights.
-// Each of projector 1's spots on the box covers a few dozen of its pixels,
-// enough for the spot's centre to be found to a small share of a pixel.
+// Each code cell of projector 1 on the box spans some 30 x 20 of its
+// pixels, enough for the spot's centre to be found to a small share of one.
 inline constexpr int camera_width = 1280;
 inline constexpr int camera_height_pixels = 960;
 inline constexpr double camera_focal_pixels = 920.0;
