@@ -347,3 +347,47 @@ TEST_F(mapping_manager_test, matched_events_reach_their_items_at_the_next_update
   for (const oxel::oglui::event& e : sent) EXPECT_TRUE(e.external_trigger);
   EXPECT_TRUE(manager().get_matched_mappings().empty());
 }
+
+// A handling of one applied mapping may drop others: a dropped one is not
+// applied, the ones after it still are, and a relative trigger's new
+// reference reaches its stored mapping.
+TEST_F(mapping_manager_test, mappings_dropped_by_an_earlier_handling_are_passed_and_the_others_applied) {
+  named_source desk("Desk");
+  std::vector<int> sent;
+  oxel::oglui::test::ui().set_event_callback([&](oxel::oglui::event& e) {
+    sent.push_back(e.id);
+    if (e.id == 10) {
+      std::string removed;
+      manager().write_object_mappings(removed, "dropped");
+    }
+    return true;
+  });
+  const struct {
+    int item_type, id;
+    const char* string_id;
+    int mode;
+  } items[] = {{oxel::oglui::type_button, 10, "trigger", 3},
+               {oxel::oglui::type_slider, 20, "dropped", 0},
+               {oxel::oglui::type_slider, 30, "kept", 0}};
+  std::int32_t trigger = -1;
+  for (const auto& m : items) {
+    oxel::mapping::mapping_data d;
+    d.external_device_type = "Desk";
+    d.local_event.item_type = m.item_type;
+    d.local_event.id = m.id;
+    d.local_event.string_id = m.string_id;
+    d.local_event.rescale_max = 100.0;
+    d.external_event.mapping_mode = m.mode;
+    d.external_event.rescale_max = 1.0;  // the trigger's threshold
+    const std::int32_t id = manager().add_mapping(d);
+    if (m.id == 10) trigger = id;
+  }
+  desk.send_external_event([](oxel::mapping::external_event_data& e) {
+    e.value = 5.0;
+    return true;
+  });
+  manager().update();
+  EXPECT_EQ(sent, (std::vector<int>{10, 30}));
+  ASSERT_NE(manager().find_mapping(trigger), nullptr);
+  EXPECT_DOUBLE_EQ(manager().find_mapping(trigger)->local_event.last_value, 5.0);
+}
