@@ -2,7 +2,7 @@
 // 100,000 files: the import's listing (each file filed in the library and
 // its system playlists), a search of the File Manager (two words over the
 // names of "All"), and the File Manager's listing of "All" in its detail
-// table. "per_item" is the time per media file: it should stay about flat
+// table and in its thumbnail list. "per_item" is the time per media file: it should stay about flat
 // across the sizes (linear or n log n work).
 #include <benchmark/benchmark.h>
 
@@ -118,9 +118,24 @@ void file_manager_listing(benchmark::State& state) {
   count_per_item(state);
 }
 
+void file_manager_thumbnails(benchmark::State& state) {
+  file_manager manager(state.range(0));
+  oxel::media::media_view& view = manager.system.get_view();
+  oxel::media::media_view_preferences thumbnails = view.preferences;
+  thumbnails.view_mode = 1;
+  view.set_preferences(thumbnails);
+  view.update(true);
+  for (auto _ : state) {
+    view.thumbnail.dirty = true;
+    view.update(true);
+  }
+  count_per_item(state);
+}
+
 #define OXEL_LIBRARY_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(library_import) OXEL_LIBRARY_SIZES->Iterations(3);
 BENCHMARK(library_search) OXEL_LIBRARY_SIZES;
 BENCHMARK(file_manager_listing) OXEL_LIBRARY_SIZES->Iterations(3);
+BENCHMARK(file_manager_thumbnails) OXEL_LIBRARY_SIZES->Iterations(3);
 
 }  // namespace
