@@ -142,11 +142,16 @@ void mapping_manager::apply_due_mappings(
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (mapping_preset* preset : applying_presets())
       for (auto& [type, list] : preset->mappings)
-        for (std::size_t i = 0; i < list.size(); ++i) {
-          mapping_data& m = list[i];
-          first_places.try_emplace(key(preset->id, m.id), place{type, i});
+        for (mapping_data& m : list)
           if (m.active && takes_value(preset->id, type, m)) due.emplace_back(preset->id, m.id);
-        }
+    // A few due mappings are found faster by the search itself.
+    constexpr std::size_t indexed_from = 32;
+    if (due.size() >= indexed_from)
+      for (mapping_preset* preset : applying_presets())
+        for (const auto& [type, list] : preset->mappings)
+          for (std::size_t i = 0; i < list.size(); ++i)
+            if (!first_places.contains(key(preset->id, list[i].id)))
+              first_places.emplace(key(preset->id, list[i].id), place{type, i});
   }
   // The stored mapping, from its first place while that still holds it (a
   // handling that changed the lists makes it search again).
