@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/growth_counters.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_manager.h"
 #include "oxel/panels/cue.h"
@@ -18,14 +19,10 @@
 
 namespace {
 
+using oxel::bench::count_per_item;
+
 using oxel::cue;
 using oxel::cue_interface;
-
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
 
 // `count` cues added as the editor adds them, each with a move of a slider of its own.
 void fill(cue_interface& cues, std::int64_t count) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/io/artnet.h"
 #include "oxel/log_manager.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
+using oxel::bench::count_per_item;
 
 // A node with `count` moving-head fixtures; their ids.
 std::vector<std::int32_t> add_fixtures(oxel::io::artnet& node, std::int64_t count) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_data.h"
 #include "oxel/graph/graph_manager.h"
@@ -24,6 +25,8 @@
 #include "oxel/log_manager.h"
 
 namespace {
+
+using oxel::bench::count_per_item;
 
 using oxel::graph::graph;
 using oxel::graph::graph_data_type;
@@ -156,12 +159,6 @@ void plain_lattice(benchmark::State& state) {
 BENCHMARK(plain_lattice)->Unit(benchmark::kMicrosecond);
 
 // ---- Growth with the graph's size ----
-
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
 
 // A chain of `length` operators, linked from its end to its start.
 std::unique_ptr<graph> make_chain(std::int64_t length) {

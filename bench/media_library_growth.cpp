@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_manager.h"
@@ -22,16 +23,12 @@
 
 namespace {
 
+using oxel::bench::count_per_item;
+
 using oxel::media::media;
 using oxel::media::media_library;
 
 constexpr int view_base = 51100000;
-
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
 
 // The system playlists a project's library files its media in.
 void add_system_playlists(media_library& library) {

@@ -5,12 +5,14 @@
 // Ctrl+S and Ctrl+Shift+L do. "per_item" is the time per object of each
 // kind: it should stay about flat across the sizes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/growth_counters.h"
 #include "header/varelo_model.h"
 #include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -26,33 +28,13 @@
 #include "oxel/show/clock/time_engine.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
+using oxel::bench::count_per_item;
+
 constexpr int layer_count = 10;
-
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
-
-// A temporary folder, removed at the end.
-class temp_folder {
- public:
-  temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "oxel_bench_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~temp_folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A project of `count` objects of each kind.
 struct project {
@@ -103,7 +85,7 @@ struct project {
 };
 
 void project_save(benchmark::State& state) {
-  temp_folder folder;
+  oxel::test::temp_folder folder;
   project p(state.range(0));
   const std::string path = folder.path() + "/default_save";
   for (auto _ : state) benchmark::DoNotOptimize(p.model.save(path));
@@ -112,7 +94,7 @@ void project_save(benchmark::State& state) {
 }
 
 void project_load(benchmark::State& state) {
-  temp_folder folder;
+  oxel::test::temp_folder folder;
   project p(state.range(0));
   const std::string path = folder.path() + "/default_save";
   p.model.save(path);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/log_manager.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
@@ -22,11 +23,7 @@
 
 namespace {
 
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
-}
+using oxel::bench::count_per_item;
 
 // A scene of `count` null primitives at the root; their ids in order.
 std::vector<std::int32_t> fill(oxel::sg::scene_graph& scene, std::int64_t count) {

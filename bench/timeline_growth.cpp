@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/growth_counters.h"
 #include "oxel/log_manager.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+using oxel::bench::count_per_item;
+
 using oxel::show::sequence;
 using oxel::show::show_data;
 
@@ -33,12 +36,6 @@ void setup() {
   oxel::log_manager::set_discard_all(true);
   oxel::show::time_engine::set_default_sync_port(0);
   oxel::timing::set_frame_rate_milli(30000);
-}
-
-void count_per_item(benchmark::State& state) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
 }
 
 oxel::timing::time at_frame(std::int64_t frame) {
