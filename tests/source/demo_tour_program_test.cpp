@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "source/tools/demo_maker/demo_layout.h"
 #include "tests/source/demo_project_fixture.h"
 #include "tests/source/item_tree.h"
 #include "tests/source/item_tree_program.h"
