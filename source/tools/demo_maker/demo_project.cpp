@@ -317,11 +317,22 @@ void add_faster_pulse_cue(const oxel::graph::graph& g, int sine_id) {
   faster->event_list.push_back(glide);
 }
 
+// The live picture of the simulated capture input on a layer of its own, in
+// the screen's upper right, 16:9 like the input; its slot and name as the
+// Clip Editor's device list gives them when the user picks the input (the
+// slots before it are all held, so its row is its slot's number plus one).
+void add_live_bars(oxel::show::sub_sequence& screen) {
+  const clip_pointer live = add_clip(screen, oxel::show::clip_kind_input_device, "Live Bars").clip;
+  live->state.ii = capture_input_slot;
+  live->state.mn2 = "Device " + std::to_string(capture_input_slot + 1) + " : " + capture_input_name;
+  place(*live, live_bars_x, live_bars_y, live_bars_size, live_bars_size);
+}
+
 // The screen's timeline, bottom layer first: the moving test pattern over
 // the whole screen; the still, as the pixelize effect of an FX Stack clip
 // draws it (its own layer only feeds the stack), on the left; the clip with
-// sound on the right; the pulsing colour of the graph in the lower middle
-// (positions from the bottom left).
+// sound on the right; the pulsing colour of the graph in the lower middle;
+// the capture input's live bars (positions from the bottom left).
 bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::sg::object& screen_object,
                 const oxel::graph::graph& pulse, std::string& error) {
   s.update_screens();
@@ -359,6 +370,7 @@ bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::
   const clip_pointer graph_clip = add_clip(*screen, oxel::show::clip_kind_fx_graph, "Pulse Graph").clip;
   graph_clip->state.fxts.fxtid = pulse.get_id();
   place(*graph_clip, 0.5, 0.15, 0.2, 0.15);
+  add_live_bars(*screen);
   return true;
 }
 
