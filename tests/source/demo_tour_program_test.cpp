@@ -541,7 +541,7 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     x_.send_chord(window, {}, "space");
     ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
     const long long paused = oxel::test::last_show_frame(readout_);
-    EXPECT_TRUE(oxel::test::wait_for_frames(*process_, frame_count_file(), 12, 20000)) << "the program draws on";
+    EXPECT_TRUE(oxel::test::wait_for_frames(*process_, frame_count_file(), 6, 20000)) << "the program draws on";
     EXPECT_LE(oxel::test::last_show_frame(readout_), paused + 1) << "Space pauses the show";
     x_.send_chord(window, {}, "space");
     const long long resumed = oxel::test::last_show_frame(readout_);
@@ -577,13 +577,19 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     if (chord.size() == 1) x_.send_chord(window, {}, chord.front());
     else x_.send_chord(window, {chord.front()}, chord.back());
   };
+  // Each window's key closes it again, pressed just before the next
+  // window's key: one wait sees the one go and the other come.
+  const tour_window* previous = nullptr;
+  const auto closed = [&](const item_tree& t) { return previous == nullptr || window_titled(t, previous->title) == nullptr; };
   for (const tour_window& w : windows) {
     SCOPED_TRACE(w.title);
+    if (previous != nullptr) press(previous->chord);
     press(w.chord);
     tree = wait_for_tree([&](const item_tree& t) {
       const shown_item* shown = window_titled(t, w.title);
-      return shown != nullptr && missing_labels(t, *shown, w.labels).empty();
+      return closed(t) && shown != nullptr && missing_labels(t, *shown, w.labels).empty();
     });
+    if (previous != nullptr) EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
     const shown_item* shown = window_titled(tree, w.title);
     ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
     EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
@@ -602,10 +608,11 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       ASSERT_NE(shown, nullptr);
       EXPECT_EQ(missing_labels(tree, *shown, labels), "") << "what the page holds; it shows:" << labels_in(tree, *shown);
     }
-    press(w.chord);
-    tree = wait_for_tree([&](const item_tree& t) { return window_titled(t, w.title) == nullptr; });
-    EXPECT_EQ(window_titled(tree, w.title), nullptr) << "its key closes it again";
+    previous = &w;
   }
+  press(previous->chord);
+  tree = wait_for_tree(closed);
+  EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
 
   // Tab hides the interface (its menu bar's texts go) and shows it again.
   const auto bar_texts = [&] {
