@@ -554,18 +554,32 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     std::vector<std::string> chord;
     std::string title;
     std::vector<std::string> labels;
-    // Pages shown by a click on their tab, and what each holds.
-    std::vector<std::pair<std::string, std::vector<std::string>>> pages = {};
+    // Pages shown by a click on their tab, what each holds, and what the
+    // page's choice box (an item id, 0 for none) offers once clicked open.
+    struct page {
+      std::string tab;
+      std::vector<std::string> labels;
+      int choices_id = 0;
+      std::vector<std::string> offered = {};
+    };
+    std::vector<page> pages = {};
   };
+  // The I/O Manager's "Available Input Devices" box on its Input Devices page.
+  constexpr int available_input_devices_id = 10147000 + 5000 + 30;
   const tour_window windows[] = {
-      {{"Alt_L", "t"}, "Timeline", {"Test Pattern", "Still", "Pixelized Still", "Clip With Sound", "Pulse Graph", "Clip Editor"}},
+      {{"Alt_L", "t"},
+       "Timeline",
+       {"Test Pattern", "Still", "Pixelized Still", "Clip With Sound", "Pulse Graph", "Live Bars", "Clip Editor"}},
       {{"Alt_L", "v"}, "Preview", {}},
       {{"Alt_L", "k"}, "Keyframe Editor", {}},
       {{"Alt_L", "o"}, "Output Control", {"Projector 1", "Projector 2", "Brightness", "Contrast"}},
       {{"Alt_L", "i"},
        "I/O Manager",
        {"1- Demo Controller", "Input Devices", "Art-Net"},
-       {{"Input Devices", {"1- OptiTrack - 1234"}},
+       {{"Input Devices",
+         {"1- OptiTrack - 1234", std::string("2- ") + demo::capture_input_name},
+         available_input_devices_id,
+         {"SDI capture board - 0", "Demo Stage Feed"}},
         {"Art-Net", {"localhost : 127.0.0.1"}}}},
       {{"Alt_L", "n"}, "Mapping Manager", {"Control Learning"}},
       {{"Alt_L", "x"}, "FX Graph", {"Pulse", "Sin~", "solid color", "Texture Output"}},
@@ -593,7 +607,11 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     const shown_item* shown = window_titled(tree, w.title);
     ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
     EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
-    for (const auto& [page, labels] : w.pages) {
+    for (const tour_window::page& each : w.pages) {
+      const std::string& page = each.tab;
+      const std::vector<std::string>& labels = each.labels;
+      const int choices_id = each.choices_id;
+      const std::vector<std::string>& offered = each.offered;
       SCOPED_TRACE(page);
       const shown_item* tab = tree.find_label(page, tree.index_of(shown));
       ASSERT_NE(tab, nullptr) << "the page's tab";
@@ -607,6 +625,29 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       shown = window_titled(tree, w.title);
       ASSERT_NE(shown, nullptr);
       EXPECT_EQ(missing_labels(tree, *shown, labels), "") << "what the page holds; it shows:" << labels_in(tree, *shown);
+      if (choices_id == 0) continue;
+      // The choice box's entries are items of their own (not the box).
+      const auto offers = [&](const item_tree& t) {
+        for (const std::string& name : offered) {
+          const shown_item* entry = t.find_label(name);
+          if (entry == nullptr || entry->id == choices_id) return false;
+        }
+        return true;
+      };
+      const shown_item* box = tree.find(choices_id);
+      ASSERT_NE(box, nullptr) << "the page's choice box; it shows:" << labels_in(tree, *shown);
+      click(window, box->area.centre_x(), box->area.centre_y());
+      tree = wait_for_tree(offers, 40);
+      std::string missing;
+      for (const std::string& name : offered)
+        if (const shown_item* entry = tree.find_label(name); entry == nullptr || entry->id == choices_id)
+          missing += " \"" + name + "\"";
+      EXPECT_EQ(missing, "") << "not offered";
+      // Escape closes the box, nothing chosen (a click outside it would
+      // close it too and reach what lies under the pointer).
+      x_.send_chord(window, {}, "Escape");
+      tree = wait_for_tree([&](const item_tree& t) { return t.find_label(offered.front()) == nullptr; }, 40);
+      EXPECT_EQ(tree.find_label(offered.front()), nullptr) << "Escape closes the box";
     }
     previous = &w;
   }
