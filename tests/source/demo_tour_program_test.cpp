@@ -648,6 +648,8 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       x_.send_chord(window, {}, "Escape");
       tree = wait_for_tree([&](const item_tree& t) { return t.find_label(offered.front()) == nullptr; }, 40);
       EXPECT_EQ(tree.find_label(offered.front()), nullptr) << "Escape closes the box";
+      shown = window_titled(tree, w.title);
+      ASSERT_NE(shown, nullptr) << "the window stays";
     }
     previous = &w;
   }
