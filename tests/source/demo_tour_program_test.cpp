@@ -501,7 +501,9 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
     const std::string text = logged();
     const bool warned = text.find(" - WARNING - ") != std::string::npos || text.find(" - ERROR - ") != std::string::npos;
     EXPECT_FALSE(warned) << text;
-    if (!warned) EXPECT_EQ(window_named(tree, "Logs"), nullptr) << "no warning, no Logs window";
+    if (!warned) {
+      EXPECT_EQ(window_named(tree, "Logs"), nullptr) << "no warning, no Logs window";
+    }
   }
   // Alt+L hides the Logs window, should a warning have brought it up.
   for (int attempt = 0; attempt < 3 && window_named(item_tree::read(tree_file()), "Logs") != nullptr; ++attempt) {
@@ -603,7 +605,9 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       const shown_item* shown = window_titled(t, w.title);
       return closed(t) && shown != nullptr && missing_labels(t, *shown, w.labels).empty();
     });
-    if (previous != nullptr) EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
+    if (previous != nullptr) {
+      EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
+    }
     const shown_item* shown = window_titled(tree, w.title);
     ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
     EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
