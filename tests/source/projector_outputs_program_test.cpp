@@ -1004,14 +1004,7 @@ TEST_F(projected_stage, a_particle_system_clip_imported_with_its_sequence_makes_
   ASSERT_TRUE(fs::exists(project() + "/config/sparks.seq"));
   const unsigned long window = start_program();
   ASSERT_NE(window, 0u) << process_->output();
-  const auto wait_long = [&](const std::function<bool()>& done) {
-    bool held = done();
-    for (int look = 0; look < 40 && !held; ++look) {
-      process_->collect(250);
-      held = done();
-    }
-    return held;
-  };
+  const auto wait_long = [&](const std::function<bool()>& done) { return oxel::test::wait_until(*process_, 10000, done); };
   const auto click = [&](int at_x, int at_y) {
     x_.send_pointer(window, at_x, at_y, 1, 0);
     x_.send_pointer(window, at_x, at_y, 1, 2);
