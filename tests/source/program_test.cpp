@@ -107,6 +107,7 @@
 #include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_parameters.h"
 #include "tests/oxel/calibration_tools/slac_synthetic_scene.h"
+#include "tests/source/file_dialog_pixels.h"
 #include "tests/source/item_tree.h"
 #include "tests/support/file_text.h"
 #include "tests/source/paused_project.h"
@@ -181,19 +182,6 @@ class program : public oxel::test::program_fixture {
       std::vector<std::string> arguments = {"-no_splash", "-no_gui"},
       const screen_points& points = {{960, 540}, {5, 5}, {1914, 1074}}) const;
 };
-
-// Pixels of the centred toolkit file dialog's "File name" field: white ones
-// while the dialog is open, or dark ones once a typed name shows on it.
-int file_dialog_name_pixels(oxel::test::x_window_client& x, bool white) {
-  const std::vector<std::uint8_t> pixels = x.capture(690, 668, 120, 10);
-  int count = 0;
-  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    const int low = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
-    const int high = std::max({pixels[i], pixels[i + 1], pixels[i + 2]});
-    count += white ? low >= 230 : high < 100;
-  }
-  return count;
-}
 
 }  // namespace
 
