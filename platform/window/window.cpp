@@ -56,6 +56,20 @@ void replace_sdl_window(window_handle window, SDL_Window* replacement) {
   windows_by_id[SDL_GetWindowID(replacement)] = window;
 }
 
+const std::string& display_answer_failure() {
+  static std::once_flag once;
+  static std::string failure;
+  std::call_once(once, [] {
+    const x_connection probe = open_x_connection("", display_answer_bound);
+    if (probe.connection == nullptr) {
+      failure = probe.error;
+      return;
+    }
+    xcb_disconnect(probe.connection);
+  });
+  return failure;
+}
+
 }  // namespace detail
 
 bool init_video() {
@@ -67,15 +81,8 @@ bool init_video() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Pixel formats and extension lists are GLX's: only an X display will do.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // SDL's X library waits for ever for a server that takes the connection
-    // and never answers: the display is asked first, within a bound (a
-    // loaded server's full queue is asked again meanwhile).
-    const x_connection probe = open_x_connection("", display_answer_bound);
-    if (probe.connection == nullptr) {
-      failure = probe.error;
-      return;
-    }
-    xcb_disconnect(probe.connection);
+    failure = detail::display_answer_failure();
+    if (!failure.empty()) return;
     for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ok = SDL_Init(SDL_INIT_VIDEO) == 0;

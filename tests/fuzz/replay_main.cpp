@@ -15,6 +15,7 @@
 #include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/replay_entries.h"
 
 namespace {
@@ -63,7 +64,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%zu inputs replayed\n", replayed);
-  // Ends the log as the application does, so no writer thread outlives the statics.
+  // What the entry kept goes first (its threads and sockets may log), then
+  // the log, as the application ends it, so no writer thread outlives the statics.
+  oxel::fuzz::end_run();
   if (oxel::singleton<oxel::log_manager>::exists()) {
     oxel::singleton<oxel::log_manager>::get_instance()->stop();
     oxel::singleton<oxel::log_manager>::destroy_instance();

@@ -118,6 +118,7 @@
 #include "tests/support/free_ports.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/silent_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -341,6 +342,23 @@ TEST_F(program, without_a_display_logs_it_and_ends_cleanly) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_NE(result.output.find("No display is available for the main window"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
+}
+
+// A display server that takes the program's connection and never answers
+// (one that stalled): the program gives it 20 s, says so and ends cleanly,
+// instead of waiting for ever in its first read.
+TEST_F(program, a_display_that_never_answers_is_given_up_after_20_s_and_the_program_ends_saying_why) {
+  const oxel::test::silent_display silent(true);
+  ASSERT_TRUE(silent.found());
+  environment_.push_back("DISPLAY=" + silent.name());
+  const auto result = run({"-no_splash"});
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("No display is available for the main window (cannot open display " + silent.name() +
+                               ": no answer in 20 s): the program ends here"),
+            std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
 }
