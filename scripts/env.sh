@@ -21,12 +21,14 @@ ctest_names_regex() {
   printf '^(%s)$' "$(printf '%s\n' "$@" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')"
 }
 
-# Runs a command under a virtual X server when there is no display.
+# Runs a command under a virtual X server when there is no display. The
+# server never resets: a client connecting while it resets, after its last
+# client left, can go unanswered (see tests/support/private_display.sh).
 with_display() {
   if [[ -n "${DISPLAY:-}" ]]; then
     "$@"
   else
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
   fi
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,9 @@ std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& argume
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The entries' show clocks join their multicast group on the default
+  // adapter: loopback here, as in every test process.
+  setenv("VARELO_TEST_DEFAULT_ADAPTER", "127.0.0.1", 0);
   const auto& entries = oxel::test::fuzz_entries();
   const auto found = argc > 1 ? entries.find(argv[1]) : entries.end();
   if (found == entries.end()) {

@@ -10,9 +10,7 @@
 // any free port, as copies running side by side would otherwise contend for
 // the cluster's three (a copy in a cluster test names its own in the cluster's
 // configuration), and so does the cluster port of a copy whose configuration
-// gives this server no address of its own. Their default network adapter is
-// loopback: the show clocks' multicast and broadcast sync, sent and joined on
-// the default adapter, never leave the machine. All stay overridable from outside.
+// gives this server no address of its own. All stay overridable from outside.
 namespace {
 
 const bool program_copies_environment_set = [] {
@@ -20,7 +18,6 @@ const bool program_copies_environment_set = [] {
   setenv("VARELO_TEST_LOOP_PAUSE_US", "100000", 0);
   setenv("VARELO_TEST_TRANSFER_BASE_PORT", "0", 0);
   setenv("VARELO_TEST_CLUSTER_PORT", "0", 0);
-  setenv("VARELO_TEST_DEFAULT_ADAPTER", "127.0.0.1", 0);
   return true;
 }();
 

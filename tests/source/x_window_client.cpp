@@ -210,6 +210,11 @@ x_window_client::x_window_client() {
       platform::window::open_x_connection("", std::chrono::duration_cast<std::chrono::milliseconds>(answer_bound));
   if (opened.connection == nullptr) {
     open_error_ = opened.error;
+    // No display at all leaves the client closed (the test says so); a
+    // display that is named and does not answer fails the case at once.
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0')
+      throw x_wait_error("x_window_client: connecting: " + opened.error + last_output_of_live_children());
     return;
   }
   connection_ = std::make_unique<connection>();

@@ -27,6 +27,8 @@ class x_wait_error : public std::runtime_error {
 // input ends once the server has taken it (a round trip after the events).
 class x_window_client {
  public:
+  // Connects to $DISPLAY; a display named there that does not answer (or
+  // refuses) throws x_wait_error, none leaves the client closed.
   x_window_client();
   ~x_window_client();
   x_window_client(const x_window_client&) = delete;

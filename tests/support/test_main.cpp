@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
   // threads hold the sanitizer allocator's lock hangs in its first malloc.
   // An address that cannot connect makes it give up at once.
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/oxel-test-session-bus", 0);
+  // The show clocks join their multicast group and send their sync on the
+  // default network adapter: in the tests and the program copies they start,
+  // that is loopback, so that nothing of it leaves the machine.
+  setenv("VARELO_TEST_DEFAULT_ADAPTER", "127.0.0.1", 0);
   testing::InitGoogleTest(&argc, argv);
   // Appended after the result printer, so its failure is printed with the test.
   testing::UnitTest::GetInstance()->listeners().Append(new assertion_listener);
