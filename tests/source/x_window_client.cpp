@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "platform/window/x_connection.h"
 #include "tests/support/child_process.h"
@@ -24,6 +25,14 @@ using clock = std::chrono::steady_clock;
 // The longest the client waits for the display's answer to its connection,
 // a reply or an event: far more than a loaded virtual server takes.
 constexpr std::chrono::seconds answer_bound{20};
+
+// A drag takes a hand its time: each move of the pointer while a button is
+// down, and the release after such moves, comes this long after the step
+// before, so that the program draws frames during the drag as it does for a
+// user's. Sent back to back, press, moves and release reached the program in
+// one turn of its loop, and a view that follows the pointer frame by frame
+// saw no drag at all.
+constexpr std::chrono::milliseconds drag_step_hold{50};
 
 std::string bound_text() { return std::to_string(answer_bound.count()) + " s"; }
 
@@ -54,6 +63,8 @@ struct x_window_client::connection {
   xcb_keycode_t min_keycode = 0;
   int keysyms_per_keycode = 0;
   std::vector<xcb_keysym_t> keysyms;
+  bool button_down = false;  // pressed through send_pointer and not released
+  bool dragged = false;      // moved since that press
 
   ~connection() {
     if (c != nullptr) xcb_disconnect(c);
@@ -359,6 +370,11 @@ void x_window_client::send_pointer(unsigned long window, int x_at, int y_at, int
   if (!connection_ || window == 0) return;
   connection& x = *connection_;
   const auto target = static_cast<xcb_window_t>(window);
+  // Part of a drag: held as a hand holds it (see drag_step_hold).
+  if (x.button_down && (action == 1 || (action == 2 && x.dragged))) std::this_thread::sleep_for(drag_step_hold);
+  if (action == 0) x.button_down = true, x.dragged = false;
+  if (action == 1 && x.button_down) x.dragged = true;
+  if (action == 2) x.button_down = x.dragged = false;
   x.warp(target, x_at, y_at);
   if (action == 0 || action == 2) {
     // Stamped like a click the user made: the program pairs two presses into

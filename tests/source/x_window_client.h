@@ -65,7 +65,9 @@ class x_window_client {
   // Moves the pointer to (x, y) of the window (the server sends the motion)
   // and then, for `action` 0, presses, for 2 releases the button (1 left)
   // there, as events sent to the window and stamped with the server's time,
-  // as a user's click is; action 1 only moves.
+  // as a user's click is; action 1 only moves. The moves of a drag (between a
+  // press and its release) and its release are held 50 ms each, as a hand
+  // drags: the program draws frames in between.
   void send_pointer(unsigned long window, int x, int y, int button, int action);
   // Moves the pointer to (x, y) and clicks the left button there twice, the
   // four button events sent back to back with one time of the server's
