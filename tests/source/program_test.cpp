@@ -147,7 +147,9 @@ class other_instance {
       _exit(0);
     }
     char locked = 'n';
-    holding_ = read(ready[0], &locked, 1) == 1 && locked == 'y';
+    // Bounded: the child answers at once, or not at all.
+    pollfd answer{ready[0], POLLIN, 0};
+    holding_ = ::poll(&answer, 1, 20000) == 1 && read(ready[0], &locked, 1) == 1 && locked == 'y';
     close(ready[0]);
     close(ready[1]);
   }

@@ -150,11 +150,28 @@ class child_process {
   // Waits until the process ends, killing it after `timeout_ms`, and gives its result.
   process_result finish(int timeout_ms = 60000) {
     if (pid_ <= 0) return result_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
     if (collect(timeout_ms)) {
       result_.timed_out = true;
-      kill(pid_, SIGKILL);
+    } else {
+      // Its streams ended; the process itself may still run (a program
+      // that closed them), so that too is waited for within the bound.
+      while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          result_.timed_out = true;
+          break;
+        }
+        ::poll(nullptr, 0, 5);
+      }
+      if (!result_.timed_out) {
+        pid_ = -1;
+        if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+        return result_;
+      }
     }
-    int status = 0;
+    kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
     pid_ = -1;
     if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
