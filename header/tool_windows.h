@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "header/auto_import.h"
+
 namespace oxel {
 class varelo_model;
 }
@@ -21,6 +23,10 @@ inline constexpr int shortcut_keys_window_id = 120310001;
 std::string auto_import_folder(const std::string& project_folder);
 
 void create_auto_import_window();
+// The settings the Auto Import window shows: its folder, its status, the
+// interval typed (a value that is no positive number keeps 5 minutes) and
+// the conflict option; the defaults while the window is not built.
+oxel::auto_import_settings read_auto_import_window();
 // Built hidden, then refreshed once from the model's scene.
 void create_output_control_window(oxel::varelo_model* model);
 void create_code_profiler_window();
