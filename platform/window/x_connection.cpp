@@ -27,6 +27,10 @@ using clock = std::chrono::steady_clock;
 // one restarting) is asked again this long; a full queue for the whole bound.
 constexpr std::chrono::milliseconds refused_retry_time{2000};
 constexpr std::chrono::milliseconds retry_pause{50};
+// The address families of the authority file's entries for TCP peers (the
+// protocol's own numbers; the local and wildcard ones come with libXau).
+constexpr unsigned short internet_family = 0;
+constexpr unsigned short internet6_family = 6;
 
 std::string seconds_text(std::chrono::milliseconds bound) {
   if (bound.count() % 1000 == 0) return std::to_string(bound.count() / 1000) + " s";
@@ -113,13 +117,13 @@ Xauth* authority_for(int fd, bool local, int number) {
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.ss_family == AF_INET) {
       const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
       if ((ntohl(in->sin_addr.s_addr) >> 24) != 127) {
-        family = FamilyInternet;
+        family = internet_family;
         address.assign(reinterpret_cast<const char*>(&in->sin_addr), 4);
       }
     } else if (peer.ss_family == AF_INET6) {
       const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&peer);
       if (!IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) {
-        family = FamilyInternet6;
+        family = internet6_family;
         address.assign(reinterpret_cast<const char*>(&in6->sin6_addr), 16);
       }
     }
