@@ -13300,8 +13300,9 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
         continue;
       }
       stage += " dialog";
-      // The name, then "Export": the window takes them in that order.
+      // The name, shown in its field, then "Export".
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
+      wait_for([&] { return file_dialog_name_pixels(x, false) > 60; });
       click(1125, 719);  // "Export"
       if (!wait_for([&] { return !dialog_open(); })) click(1246, 719);  // "Cancel"
       wait_for([&] { return fs::exists(file) || process.output().find(not_made, console_from) != std::string::npos; });
