@@ -13300,7 +13300,9 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
         continue;
       }
       stage += " dialog";
-      // The name, shown in its field, then "Export".
+      // The name, shown in its field, then "Export". The dialog takes keys
+      // from the frame after the one that shows it.
+      oxel::test::wait_for_input_taken(process);
       for (const char c : std::string("scan")) x.send_chord(window, {}, std::string(1, c));
       wait_for([&] { return file_dialog_name_pixels(x, false) > 60; });
       click(1125, 719);  // "Export"
