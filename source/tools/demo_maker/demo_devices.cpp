@@ -6,10 +6,14 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <vector>
 
+#include "oxel/input_device/dshow_input_device.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/io/midi_interface.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/win32/machine_stats.h"
@@ -84,7 +88,7 @@ std::string device_settings(const std::string& project) {
   };
   return "OXEL_SIMULATED_CAMERAS=" + path(camera_script_file) + "\n" + "VARELO_SIMULATED_MIDI_SCRIPT=" +
          path(midi_script_file) + "\n" +
-         "OXEL_CAPTURE_INPUTS=Demo Bars=lavfi:testsrc2=size=640x360:rate=25\n"
+         "OXEL_CAPTURE_INPUTS=" + capture_input_name + "=lavfi:testsrc2=size=640x360:rate=25\n"
          "OXEL_SIMULATED_CAPTURE_BOARDS=aja:2\n"
          "OXEL_SIMULATED_NDI_SOURCES=Demo Stage Feed:bgra:320x180\n"
          "VARELO_SIMULATED_MIDI=" + midi_controller_name + "\n" +
@@ -119,6 +123,21 @@ std::string midi_form() {
   midi.assign_output_device(0, port(oxel::io::midi_interface::output_port_type));
   std::ostringstream form;
   midi.write_xml(form);
+  return form.str();
+}
+
+// The input devices' saved form: the tracking camera in its slot and the
+// simulated capture input in the next, the capture input the current slot
+// (the I/O Manager's page opens on its preview). The devices are not
+// started here: the program opens them when it reads the slots.
+std::string input_devices_form() {
+  using namespace oxel::input_device;
+  input_device_manager inputs;
+  inputs.add_device(tracking_camera_slot, std::make_shared<optitrack_input_device>(tracking_camera_name));
+  inputs.add_device(capture_input_slot, std::make_shared<dshow_input_device>(capture_input_name));
+  inputs.select_device(capture_input_slot);
+  std::ostringstream form;
+  inputs.write_xml(form);
   return form.str();
 }
 
@@ -166,7 +185,8 @@ bool write_demo_devices(const std::string& project, const made_stage& stage, std
          write_file(project + "/" + midi_script_file, midi_script(), error) &&
          write_file(project + "/" + environment_file, device_settings(project), error) &&
          write_file(project + "/config/network_config.dat", network_settings(), error) &&
-         set_io_section(io, "Art-Net", artnet_form, error) && set_io_section(io, "MIDI", midi_form(), error);
+         set_io_section(io, "Art-Net", artnet_form, error) && set_io_section(io, "MIDI", midi_form(), error) &&
+         set_io_section(io, "Input_Devices", input_devices_form(), error);
 }
 
 }  // namespace demo

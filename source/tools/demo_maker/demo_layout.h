@@ -58,4 +58,13 @@ inline constexpr const char* environment_file = "simulated/devices.env";
 inline constexpr const char* camera_script_file = "simulated/cameras.txt";
 inline constexpr const char* midi_script_file = "simulated/midi.txt";
 
+// The project's input slots: the tracking camera in slot 0 (the scene's
+// camera is linked to it), the run command's simulated capture input in
+// slot 1, shown by the "Live Bars" clip in the screen's upper right.
+inline constexpr const char* tracking_camera_name = "OptiTrack - 1234";
+inline constexpr int tracking_camera_slot = 0;
+inline constexpr const char* capture_input_name = "Demo Bars";
+inline constexpr int capture_input_slot = 1;
+inline constexpr double live_bars_x = 0.8, live_bars_y = 0.85, live_bars_size = 0.2;
+
 }  // namespace demo

@@ -86,10 +86,12 @@ void place(oxel::show::layer_container& clip, double x, double y, double width, 
   clip.set_default_value(size_y, height);
 }
 
-// The 3D editor's view: from the front, to the right and above, looking at
-// the screen's middle, the projectors' pyramids between.
+// The 3D editor's view: from the front, a little left and above, the
+// screen and the three pyramids in front of it (the tracking camera's
+// above projector 1's) right of the middle: the window's left column covers
+// the view's left third.
 void frame_the_editor_view(oxel::sg::scene_graph& scene) {
-  const std::array<double, 3> eye{5.5, 3.0, 8.0}, target{0.0, 0.0, 1.0};
+  const std::array<double, 3> eye{-0.5, 1.3, 9.5}, target{-1.7, 0.0, 1.5};
   std::array<double, 3> forward{target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
   const auto normalise = [](std::array<double, 3>& v) {
     const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -315,11 +317,22 @@ void add_faster_pulse_cue(const oxel::graph::graph& g, int sine_id) {
   faster->event_list.push_back(glide);
 }
 
+// The live picture of the simulated capture input on a layer of its own, in
+// the screen's upper right, 16:9 like the input; its slot and name as the
+// Clip Editor's device list gives them when the user picks the input (the
+// slots before it are all held, so its row is its slot's number plus one).
+void add_live_bars(oxel::show::sub_sequence& screen) {
+  const clip_pointer live = add_clip(screen, oxel::show::clip_kind_input_device, "Live Bars").clip;
+  live->state.ii = capture_input_slot;
+  live->state.mn2 = "Device " + std::to_string(capture_input_slot + 1) + " : " + capture_input_name;
+  place(*live, live_bars_x, live_bars_y, live_bars_size, live_bars_size);
+}
+
 // The screen's timeline, bottom layer first: the moving test pattern over
 // the whole screen; the still, as the pixelize effect of an FX Stack clip
 // draws it (its own layer only feeds the stack), on the left; the clip with
-// sound on the right; the pulsing colour of the graph in the lower middle
-// (positions from the bottom left).
+// sound on the right; the pulsing colour of the graph in the lower middle;
+// the capture input's live bars (positions from the bottom left).
 bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::sg::object& screen_object,
                 const oxel::graph::graph& pulse, std::string& error) {
   s.update_screens();
@@ -357,6 +370,7 @@ bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::
   const clip_pointer graph_clip = add_clip(*screen, oxel::show::clip_kind_fx_graph, "Pulse Graph").clip;
   graph_clip->state.fxts.fxtid = pulse.get_id();
   place(*graph_clip, 0.5, 0.15, 0.2, 0.15);
+  add_live_bars(*screen);
   return true;
 }
 
