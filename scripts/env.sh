@@ -54,8 +54,16 @@ offline() {
   if [[ $offline_namespace == none ]]; then
     "$@"
   else
+    # A fixed port inside is the namespace's own: the tests take turns on it
+    # through lock files of this run alone (hold_port_locks.sh, free_ports.h),
+    # and never wait for another run's test that holds the machine's port.
+    local locks status=0
+    locks=$(mktemp -d "${TMPDIR:-/tmp}/oxel_offline_ports.XXXXXX")
     # shellcheck disable=SC2086
-    unshare $offline_namespace bash -c 'ip link set lo up && exec "$@"' offline "$@"
+    OXEL_TEST_PORT_LOCK_DIR=$locks unshare $offline_namespace bash -c 'ip link set lo up && exec "$@"' offline "$@" ||
+      status=$?
+    rm -rf "$locks"
+    return $status
   fi
 }
 

@@ -2,7 +2,9 @@
 # Checks the test command's network namespace (offline in scripts/env.sh): a
 # command inside sees the loopback interface alone, up, and a datagram to an
 # address off the machine fails there as unreachable; a display server
-# started inside takes connections there; where no namespace can be made the
+# started inside takes connections there; the command has a port lock folder
+# of its own, gone when it ends, and its status is offline's; where no
+# namespace can be made the
 # command runs as it is and that is said once, however often it is used.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,6 +44,13 @@ s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.sendto(b"here", r.getsoc
 print(r.recv(16).decode())
 ' 2>&1)
   [[ $echoed == here ]] || fail "loopback inside: $echoed"
+  # The run's own port lock folder: there while the command runs, then gone;
+  # the command's status comes back.
+  folder=$(TMPDIR=$work offline bash -c '[[ -d $OXEL_TEST_PORT_LOCK_DIR ]] && echo "$OXEL_TEST_PORT_LOCK_DIR"; exit 3')
+  status=$?
+  ((status == 3)) || fail "the command's status 3 came back as $status"
+  [[ $folder == "$work"/* ]] || fail "no lock folder of the run's own in TMPDIR: '$folder'"
+  [[ -n $folder && ! -e $folder ]] || fail "the lock folder outlived the run: $folder"
   # The display server lives in the namespace with the command.
   shown=$(DISPLAY= offline_with_display xdotool getdisplaygeometry 2>&1)
   [[ $shown == "1920 1080" ]] || fail "a display inside: $shown"
