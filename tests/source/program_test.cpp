@@ -13138,6 +13138,10 @@ void compute_reconstruction_exports_the_point_model(oxel::test::x_window_client&
 // takes each pattern's picture `live_scan_latency` frames after it shows.
 constexpr int frames_per_pattern = 4;
 constexpr int live_scan_latency = 3;
+// The frames in which the scan takes a picture of each of its patterns
+// anew: its sixteen stripe patterns (eight bits of code, each shown and
+// inverted), each held frames_per_pattern frames, and the camera's lag.
+constexpr int live_scan_cycle = 16 * frames_per_pattern + live_scan_latency;
 std::vector<stack_step> live_scan_pattern_step() {
   using fx = oxel::media::fx::rt_slac_fx;
   return {{"rt_slac", {{fx::frame_skip_id, frames_per_pattern}, {fx::latency_id, live_scan_latency}}}};
@@ -13319,6 +13323,15 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
   int points = 0;
   int finite = 0;
   for (int round = 0; round < 3 && points <= 100; ++round) {
+    // A model with too few points came from pictures taken while the
+    // camera's lag was off the scan's: the next export waits until the scan
+    // has taken every pattern's picture again (bounded; a starved program
+    // draws two frames a second).
+    if (round > 0) {
+      const bool retaken = oxel::test::wait_for_frames(process, oxel::test::frame_count_file_of(process),
+                                                       live_scan_cycle, 60000);
+      stage += retaken ? " retaken" : " not-retaken";
+    }
     export_model();
     points = 0;
     finite = 0;
@@ -13331,6 +13344,7 @@ void the_live_scan_fills_its_model(oxel::test::x_window_client& x, oxel::test::c
       ++points;
       if (fields >> v[0] >> v[1] >> v[2] && std::isfinite(v[0] + v[1] + v[2])) ++finite;
     }
+    stage += " points:" + std::to_string(points);
   }
   EXPECT_GT(points, 100) << "the model holds the scan's points (steps done:" << stage << ")";
   EXPECT_EQ(finite, points) << "every point is three finite numbers";
