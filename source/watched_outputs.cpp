@@ -8,6 +8,7 @@
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/framebuffer.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/monitoring/profiler_scope.h"
@@ -48,17 +49,8 @@ void draw_driven_output(engine& slac, std::int32_t projector_id, int width, int 
 
 // What the projector's output window shows of the stage, over the current viewport.
 void draw_lit_stage(oxel::sg::scene_graph& scene, oxel::sg::virtual_camera& projector, int width, int height) {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  const oxel::gl::identity_view view;
   oxel::sg::render_camera_view(scene.sg_ui_, &projector, width, height, true, false, 1.0, false);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
 }
 
 // The show's picture over the whole output, as an output window linked to

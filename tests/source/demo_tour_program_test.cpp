@@ -526,7 +526,7 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
 
   // The 3D Scene window: the stage's primitives, projector 1 under the camera.
   x_.send_chord(window, {"Alt_L"}, "c");
-  const std::vector<std::string> rows{"Screen", "Tracking Camera", "Projector 1", "Calibration Cube", "Projector 2"};
+  const std::vector<std::string> rows{"Screen", "Tracking Camera", "Projector 1", "Calibration Box", "Projector 2"};
   // The devices among them, whose pyramids the view draws.
   const std::vector<std::size_t> devices{1, 2, 4};
   tree = wait_for_tree([&](const item_tree& t) {

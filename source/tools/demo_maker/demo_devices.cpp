@@ -33,31 +33,31 @@ bool write_file(const std::string& path, const std::string& text, std::string& e
   return written.ok();
 }
 
-// The corners, in order, of the screen and of the cube's six faces.
+// The corners, in order, of the screen and of the calibration box's six faces.
 std::vector<std::array<std::array<double, 3>, 4>> stage_surfaces() {
   const double w = screen_width / 2.0, h = screen_height / 2.0;
   std::vector<std::array<std::array<double, 3>, 4>> faces{{{{-w, -h, 0.0}, {w, -h, 0.0}, {w, h, 0.0}, {-w, h, 0.0}}}};
-  const double s = cube_side / 2.0;
   for (int axis = 0; axis < 3; ++axis)
-    for (const double side : {-s, s}) {
+    for (const double side : {-1.0, 1.0}) {
       // The face's two other axes, walked round its square.
       const int a = (axis + 1) % 3, b = (axis + 2) % 3;
       std::array<std::array<double, 3>, 4> face{};
-      const double steps[4][2] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}};
+      const double steps[4][2] = {{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}};
       for (int k = 0; k < 4; ++k) {
-        face[k] = cube_centre;
-        face[k][axis] += side;
-        face[k][a] += steps[k][0];
-        face[k][b] += steps[k][1];
+        std::array<double, 3> own{};
+        own[static_cast<std::size_t>(axis)] = side;
+        own[static_cast<std::size_t>(a)] = steps[k][0];
+        own[static_cast<std::size_t>(b)] = steps[k][1];
+        face[static_cast<std::size_t>(k)] = box_point(own[0], own[1], own[2]);
       }
       faces.push_back(face);
     }
   return faces;
 }
 
-// The tracking camera (640 x 480, grey) stands where the scene's camera
+// The tracking camera (grey) stands where the scene's camera
 // does and watches projector 1's output: it sees projector 1's light on the
-// screen and the cube from the pose projector 1 truly stands at, which its
+// screen and the box from the pose projector 1 truly stands at, which its
 // start in the scene is off (demo_layout.h). Both look along the world's -z
 // (turned 180 degrees about x from the script's +z).
 std::string camera_script(const made_stage& stage) {
@@ -71,7 +71,7 @@ std::string camera_script(const made_stage& stage) {
   script << "# Where projector 1 truly stands, and its lens.\n"
          << "projector output=" << stage.first_projector_id << " width=" << output_width << " height=" << output_height
          << " f=" << focal << " px=" << projector_x[0] << " py=0 pz=" << projector_distance << " rx=180\n";
-  script << "# The surfaces it lights: the screen and the calibration cube's faces.\n";
+  script << "# The surfaces it lights: the screen and the calibration box's faces.\n";
   for (const auto& face : stage_surfaces()) {
     script << "surface";
     for (int k = 0; k < 4; ++k)
