@@ -249,6 +249,16 @@ void render_device_views(sg_ui& editor, virtual_camera& device, projector_animat
     }
     const gl::texture_rectangle* mask =
         as_projector != nullptr && as_projector->mask_texture.is_valid() ? &as_projector->mask_texture : nullptr;
+    // The depth maps are the scene's, whichever view comes first after they
+    // were asked for: the objects a device sees hold no projector, and taken
+    // as the projectors they would leave the maps empty (every view drawn in
+    // projection or shadows lit by none).
+    if (scene.sg_renderer_.get_depth_renderer().is_update_needed()) {
+      const std::vector<primitive*> everything = scene.get_primitive_list();
+      scene.sg_renderer_.update_depth_maps(
+          everything, everything,
+          scene.sg_renderer_.get_all_projectors() && o.rendering_mode == sg_render_options::shadows);
+    }
     scene.sg_renderer_.render_primitives(seen, scene.primary_manipulator_, scene.secondary_manipulator_, &device,
                                          &device, device.get_parent_world_matrix(), view, o, mask, &curve,
                                          &blending.get_output_cache(), &cache_info);

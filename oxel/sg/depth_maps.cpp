@@ -223,8 +223,11 @@ void sg_renderer::fill_depth_tables() {
       t[2] = static_cast<float>(z);
       t[3] = static_cast<float>(w);
     };
+    // The pass lights the objects in world space: a device placed under
+    // another (a projector on its tracking camera) keeps its frame relative
+    // to its parent's.
     const view_control& current = device->get_current_view_control();
-    const vector3 position = current.get_position();
+    const vector3 position = device->get_parent_world_matrix().transform_point(current.get_position());
     const float* kept = r + shader_params0_array * 4;
     put(shader_pos_array, position.x(), position.y(), position.z(), device->enable_shadow_map ? 1.0 : 0.0);
     // The middle of column 1 is not written.

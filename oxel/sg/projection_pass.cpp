@@ -264,7 +264,8 @@ void sg_renderer::set_pass_primitive_parameters(const vector3& camera_centre, pr
     if (device == nullptr) return;
     gl::cg::fragment_program& program = shaders_.light_beam_fp;
     const view_control& view = device->get_current_view_control();
-    const vector3 at = p->get_translation();
+    // In world space, as the beam's geometry: a child keeps its translation relative to its parent.
+    const vector3 at = p->get_parent_world_matrix().transform_point(p->get_translation());
     program.set_parameter_3f(beam_fp::eye_center, as_float(camera_centre.x()), as_float(camera_centre.y()),
                              as_float(camera_centre.z()));
     program.set_parameter_4f(beam_fp::pj_center, as_float(at.x()), as_float(at.y()), as_float(at.z()),

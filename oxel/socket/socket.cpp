@@ -160,6 +160,14 @@ int SOCKET::receive_bytes(std::string& text, const block_sink& sink) {
   std::size_t gathered = 0;
   for (;;) {
     std::size_t ask = transfer_buffer_size;
+    // A text that holds a large reserve (a buffer sized for the packet being
+    // received) is read into directly and filled up to it before it grows:
+    // the packet then ends in the memory it was read into, rather than in a
+    // copy twice its size, and its bytes are copied once, by the system.
+    const std::size_t old_size = text.size();
+    const std::size_t room = text.capacity() - old_size;
+    const bool into_text = text.capacity() >= reserved_read_size && room > 0;
+    if (into_text) ask = std::min(ask, room);
     if (socket_mode_ != non_blocking_mode) {
       int waiting = 0;
       if (::ioctl(handle_, FIONREAD, &waiting) != 0) {
@@ -167,17 +175,18 @@ int SOCKET::receive_bytes(std::string& text, const block_sink& sink) {
         break;
       }
       if (waiting > 0) {
-        ask = std::min<std::size_t>(static_cast<std::size_t>(waiting), transfer_buffer_size);
+        ask = std::min(static_cast<std::size_t>(waiting), ask);
       } else if (!detail::wait_readable(handle_, 0)) {
         break;
       }
       // Readable with nothing waiting: the peer has closed or an error is
       // pending, which the recv below reports without blocking.
     }
-    const ssize_t n = ::recv(handle_, transfer_buffer_.data(), ask, 0);
+    if (into_text) text.resize(old_size + ask);
+    const ssize_t n = ::recv(handle_, into_text ? text.data() + old_size : transfer_buffer_.data(), ask, 0);
+    if (into_text) text.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
     if (n > 0) {
-      const std::size_t old_size = text.size();
-      text.append(transfer_buffer_.data(), static_cast<std::size_t>(n));
+      if (!into_text) text.append(transfer_buffer_.data(), static_cast<std::size_t>(n));
       if (sink) sink(text, old_size);
       gathered += static_cast<std::size_t>(n);
       if (gathered >= receive_limit_per_call) break;

@@ -28,6 +28,8 @@ class SOCKET : public loggable {
   // Most bytes one receive_bytes call gathers, so a peer that keeps sending
   // cannot hold the caller (or grow its text) without bound.
   static constexpr std::size_t receive_limit_per_call = 4194304;
+  // From this capacity on, the room a text has left caps each read into it.
+  static constexpr std::size_t reserved_read_size = 65536;
 
   // Kind 1 makes a UDP socket with broadcast allowed; any other a TCP socket.
   explicit SOCKET(int kind);

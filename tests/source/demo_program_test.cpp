@@ -142,13 +142,7 @@ int bars_shown(const std::vector<std::uint8_t>& screen, const area& a) {
   return shown;
 }
 
-// The last frame of the show in the time readout's lines ("STAMP FRAME"); -1 without one.
-long long last_show_frame(const std::string& readout) {
-  std::ifstream in(readout);
-  long long stamp = 0, frame = -1, last = -1;
-  while (in >> stamp >> frame) last = frame;
-  return last;
-}
+using oxel::test::last_show_frame;
 
 // The show's times in seconds at the readout's lines, at the rate its frames
 // moved on between its first and last lines (stamps in microseconds; the

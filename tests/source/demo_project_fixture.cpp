@@ -39,4 +39,11 @@ unsigned long focus_main_window(child_process& process, x_window_client& x) {
   return window;
 }
 
+long long last_show_frame(const std::string& readout) {
+  std::ifstream in(readout);
+  long long stamp = 0, frame = -1, last = -1;
+  while (in >> stamp >> frame) last = frame;
+  return last;
+}
+
 }  // namespace oxel::test

@@ -22,4 +22,8 @@ namespace oxel::test {
 // the keyboard and raises it; 0 when it never maps or takes the keys.
 unsigned long focus_main_window(child_process& process, x_window_client& x);
 
+// The last frame of the show in the time readout's lines ("STAMP FRAME",
+// VARELO_TEST_TIME_READOUT); -1 without one.
+long long last_show_frame(const std::string& readout);
+
 }  // namespace oxel::test

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -71,7 +72,9 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
 
   void make_demo() {
     ASSERT_TRUE(oxel::test::make_demo_project(project(), folder_.file("make_demo.txt"), environment_));
+    environment_.push_back("VARELO_TEST_TIME_READOUT=" + readout_);
   }
+  const std::string readout_ = folder_.file("time.txt");
   void click(unsigned long window, int x, int y) {
     x_.send_pointer(window, x, y, 1, 0);
     x_.send_pointer(window, x, y, 1, 2);
@@ -168,20 +171,46 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
   // `mode` (bounded: three tries); false when it never was.
   bool choose_rendering(unsigned long window, const std::string& entry, int mode) {
     const std::string saved_mode = "<rendering_mode> " + std::to_string(mode) + " </rendering_mode>";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      const item_tree tree = item_tree::read(tree_file());
-      const shown_item* editor = window_named(tree, "3D Scene");
-      if (editor == nullptr) return false;
-      // The window's own menu bar, under its title: "Primitive", "View", "Options Panels".
-      click(window, editor->area.x + 178, editor->area.y + 27);
-      const item_tree menu = wait_for_tree([&](const item_tree& t) { return t.find_label(entry) != nullptr; }, 20);
-      const shown_item* it = menu.find_label(entry);
-      if (it == nullptr) continue;
-      click(window, it->area.centre_x(), it->area.centre_y());
-      oxel::test::wait_for_input_taken(*process_);
-      if (save(window).find(saved_mode) != std::string::npos) return true;
-    }
+    for (int attempt = 0; attempt < 3; ++attempt)
+      if (click_view_entry(window, entry) && save(window).find(saved_mode) != std::string::npos) return true;
     return false;
+  }
+  // Clicks the 3D Scene window's View > `entry`; false when the entry never showed.
+  bool click_view_entry(unsigned long window, const std::string& entry) {
+    const item_tree tree = item_tree::read(tree_file());
+    const shown_item* editor = window_named(tree, "3D Scene");
+    if (editor == nullptr) return false;
+    // The window's own menu bar, under its title: "Primitive", "View", "Options Panels".
+    click(window, editor->area.x + 178, editor->area.y + 27);
+    const item_tree menu = wait_for_tree([&](const item_tree& t) { return t.find_label(entry) != nullptr; }, 20);
+    const shown_item* it = menu.find_label(entry);
+    if (it == nullptr) return false;
+    click(window, it->area.centre_x(), it->area.centre_y());
+    oxel::test::wait_for_input_taken(*process_);
+    return true;
+  }
+  // The light of projector 1's Projector View where only projector 1 lights
+  // the screen (its part from 1.6 to 1.0 left of the middle, the middle
+  // half of its height): the mean of its pixels' channel sums; -1 without
+  // the view.
+  double projector_view_light() {
+    const item_tree tree = item_tree::read(tree_file());
+    const shown_item* picture = nullptr;
+    for (const shown_item& it : tree.items())
+      if (it.type == projector_view_picture_type) picture = &it;
+    if (picture == nullptr || picture->area.width < 40 || picture->area.height < 40) return -1.0;
+    const double half_width =
+        demo::projector_distance * std::tan(demo::lens_degrees * std::numbers::pi / 360.0) * 16.0 / 9.0;
+    const auto column = [&](double x) {
+      return picture->area.x +
+             static_cast<int>((x - demo::projector_x[0] + half_width) / (2.0 * half_width) * picture->area.width);
+    };
+    const int left = column(-1.6), right = column(-1.0);
+    const int top = picture->area.y + picture->area.height / 4, height = picture->area.height / 2;
+    const std::vector<std::uint8_t> pixels = x_.capture(left, top, right - left, height);
+    long long sum = 0;
+    for (const std::uint8_t v : pixels) sum += v;
+    return pixels.empty() ? -1.0 : static_cast<double>(sum) / (static_cast<double>(pixels.size()) / 3.0);
   }
   // The top-level items of the tree, for a failure's message.
   std::string shown_windows() {
@@ -259,12 +288,16 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
     }
     return last;
   }
+  // Closes the main window: the program ends with exit code 0 and no error,
+  // having saved the project on the way out.
   void finish(unsigned long window) {
+    const auto before = oxel::test::file_stamp(saved_file());
     x_.request_close(window);
     const auto result = process_->finish(60000);
     ASSERT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    EXPECT_NE(oxel::test::file_stamp(saved_file()), before) << "closing the window saves the project";
   }
 };
 
@@ -273,12 +306,17 @@ class demo_tour_program : public oxel::test::item_tree_program_fixture {
 // 1's Projector View in it, the menu bar, the status bar and each window
 // show at least nine tenths of the texts of the textured mode in the
 // wireframe, shadows and projection modes, and so after a restart with the
-// projection mode saved.
+// projection mode saved. The Projector View shows the screen lit by
+// projector 1 in the projection and shadows modes (at least six tenths of
+// the textured mode's light where projector 1 alone lights it). Closing the
+// window saves the project; after the restart a mode chosen and not saved
+// is saved by Ctrl+Q, which ends the program.
 TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_also_after_a_restart) {
   ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
   make_demo();
   if (HasFatalFailure()) return;
   const std::vector<std::string> windows{"3D Scene", "Timeline", "I/O Manager", "Logs"};
+  double textured_light = -1.0;
   const auto measure = [&](unsigned long window, const char* when) {
     // The textured mode is the reference, its texts drawn: each part shows some.
     EXPECT_TRUE(choose_rendering(window, "Texture Rendering", 3)) << when;
@@ -286,6 +324,7 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
     const text_counts some{{{"menu bar", 40}, {"status bar", 40}, {"3D Scene", 200}, {"Timeline", 200},
                             {"I/O Manager", 200}, {"Logs", 20}}};
     textured = texts_as(windows, some, 1.0, 40);
+    textured_light = projector_view_light();
     shoot(std::string(when) + "_textured");
     for (const auto& [name, count] : some.parts)
       EXPECT_GE(textured.parts[name], count) << when << ", textured: the " << name << "'s texts (" << textured.describe()
@@ -308,6 +347,13 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
     const text_counts seen = texts_as(windows, textured, 0.9);
     shoot(std::string("mode_") + std::to_string(m.saved));
     expect_texts(seen, textured, m.entry);
+    if (m.saved == 1 || m.saved == 2) {
+      double light = projector_view_light();
+      oxel::test::wait_until(*process_, 10000, [&] { return (light = projector_view_light()) >= textured_light * 0.6; });
+      EXPECT_GT(textured_light, 60.0) << "the textured Projector View shows the lit screen";
+      EXPECT_GE(light, textured_light * 0.6) << "projector 1 lights the screen in its Projector View (textured: "
+                                             << textured_light << ")";
+    }
   }
   finish(window);
   if (HasFatalFailure()) return;
@@ -325,7 +371,21 @@ TEST_F(demo_tour_program, every_rendering_mode_keeps_the_texts_of_every_window_a
   const text_counts restarted_textured = measure(window, "restarted");
   if (HasFatalFailure()) return;
   expect_texts(restarted_projection, restarted_textured, "after the restart in projection");
-  finish(window);
+
+  // Ctrl+Q asks, and Enter (its "Quit") ends the program, saving on the way
+  // out what was not saved.
+  ASSERT_TRUE(click_view_entry(window, "Wireframe Rendering"));
+  const auto before = oxel::test::file_stamp(saved_file());
+  const auto asked = [](const item_tree& t) { return t.find_label("Are you sure you want to quit Varelo ?") != nullptr; };
+  x_.send_chord(window, {"Control_L"}, "q");
+  ASSERT_TRUE(asked(wait_for_tree(asked))) << "Ctrl+Q asks first; shown:" << shown_windows();
+  x_.send_chord(window, {}, "Return");
+  const auto result = process_->finish(60000);
+  ASSERT_FALSE(result.timed_out) << "Ctrl+Q ends the program: " << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(oxel::test::file_stamp(saved_file()), before) << "the project is saved on the way out";
+  EXPECT_NE(oxel::test::read_file(saved_file()).find("<rendering_mode> 0 </rendering_mode>"), std::string::npos)
+      << "the mode chosen last";
 }
 
 // The window whose title starts with `title` (the Preview names its screen
@@ -424,7 +484,26 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
   ASSERT_NE(menu_bar, nullptr);
   EXPECT_EQ(missing_labels(tree, *menu_bar, {"File", "System", "Show", "View", "Help"}), "") << "the menus";
   const rectangle bar = menu_bar->area;
-  // Only warnings and errors bring the Logs window up: Alt+L hides it then.
+  // Without an ALSA sequencer the log says so once, as information, and the
+  // start logs no warning or error, so the Logs window stays away.
+  const auto logged = [&] { return process_->output() + process_->errors(); };
+  const std::string no_sequencer = "no MIDI sequencer on this machine";
+  if (!std::filesystem::exists("/dev/snd/seq")) {
+    oxel::test::wait_until(*process_, 10000, [&] { return logged().find(no_sequencer) != std::string::npos; });
+    const std::string text = logged();
+    const std::size_t at = text.find(no_sequencer);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(no_sequencer, at + 1), std::string::npos) << "said once: " << text;
+    const std::size_t line = text.rfind('\n', at) + 1;
+    EXPECT_NE(text.substr(line, at - line).find(" - INFO - "), std::string::npos) << text.substr(line, at - line + 40);
+  }
+  {
+    const std::string text = logged();
+    const bool warned = text.find(" - WARNING - ") != std::string::npos || text.find(" - ERROR - ") != std::string::npos;
+    EXPECT_FALSE(warned) << text;
+    if (!warned) EXPECT_EQ(window_named(tree, "Logs"), nullptr) << "no warning, no Logs window";
+  }
+  // Alt+L hides the Logs window, should a warning have brought it up.
   for (int attempt = 0; attempt < 3 && window_named(item_tree::read(tree_file()), "Logs") != nullptr; ++attempt) {
     x_.send_chord(window, {"Alt_L"}, "l");
     wait_for_tree([](const item_tree& t) { return window_named(t, "Logs") == nullptr; }, 20);
@@ -452,44 +531,87 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
                               << light_along(outputs, 1, near_left_edge);
   EXPECT_GT(light_along(outputs, 1, near_right_edge), 0) << "projector 2 lights the screen there";
 
+  // Space pauses the show (the program draws on, the show's frame stays)
+  // and plays it again.
+  {
+    const long long playing = oxel::test::last_show_frame(readout_);
+    EXPECT_TRUE(oxel::test::wait_until(*process_, 20000,
+                                       [&] { return oxel::test::last_show_frame(readout_) > playing + 2; }))
+        << "the show plays from frame " << playing;
+    x_.send_chord(window, {}, "space");
+    ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
+    const long long paused = oxel::test::last_show_frame(readout_);
+    EXPECT_TRUE(oxel::test::wait_for_frames(*process_, frame_count_file(), 6, 20000)) << "the program draws on";
+    EXPECT_LE(oxel::test::last_show_frame(readout_), paused + 1) << "Space pauses the show";
+    x_.send_chord(window, {}, "space");
+    const long long resumed = oxel::test::last_show_frame(readout_);
+    EXPECT_TRUE(oxel::test::wait_until(*process_, 20000,
+                                       [&] { return oxel::test::last_show_frame(readout_) > resumed + 2; }))
+        << "Space plays it again from frame " << resumed;
+  }
+
   struct tour_window {
     std::vector<std::string> chord;
     std::string title;
     std::vector<std::string> labels;
-    // Pages shown by a click on their tab, and what each holds.
-    std::vector<std::pair<std::string, std::vector<std::string>>> pages = {};
+    // Pages shown by a click on their tab, what each holds, and what the
+    // page's choice box (an item id, 0 for none) offers once clicked open.
+    struct page {
+      std::string tab;
+      std::vector<std::string> labels;
+      int choices_id = 0;
+      std::vector<std::string> offered = {};
+    };
+    std::vector<page> pages = {};
   };
+  // The I/O Manager's "Available Input Devices" box on its Input Devices page.
+  constexpr int available_input_devices_id = 10147000 + 5000 + 30;
   const tour_window windows[] = {
-      {{"Alt_L", "t"}, "Timeline", {"Test Pattern", "Still", "Pixelized Still", "Clip With Sound", "Pulse Graph", "Clip Editor"}},
+      {{"Alt_L", "t"},
+       "Timeline",
+       {"Test Pattern", "Still", "Pixelized Still", "Clip With Sound", "Pulse Graph", "Live Bars", "Clip Editor"}},
       {{"Alt_L", "v"}, "Preview", {}},
       {{"Alt_L", "k"}, "Keyframe Editor", {}},
       {{"Alt_L", "o"}, "Output Control", {"Projector 1", "Projector 2", "Brightness", "Contrast"}},
       {{"Alt_L", "i"},
        "I/O Manager",
        {"1- Demo Controller", "Input Devices", "Art-Net"},
-       {{"Input Devices", {"1- OptiTrack - 1234"}},
+       {{"Input Devices",
+         {"1- OptiTrack - 1234", std::string("2- ") + demo::capture_input_name},
+         available_input_devices_id,
+         {"SDI capture board - 0", "Demo Stage Feed"}},
         {"Art-Net", {"localhost : 127.0.0.1"}}}},
       {{"Alt_L", "n"}, "Mapping Manager", {"Control Learning"}},
       {{"Alt_L", "x"}, "FX Graph", {"Pulse", "Sin~", "solid color", "Texture Output"}},
       {{"Alt_L", "q"}, "Cue Editor", {"Faster Pulse"}},
-      {{"Alt_L", "f"}, "File Manager", {"demo_still.png", "demo_sound.mp4"}},
+      {{"Alt_L", "f"}, "File Manager", {"demo_pattern.mp4", "demo_still.png", "demo_sound.mp4"}},
       {{"F1"}, "Shortcut Keys", {}},
   };
   const auto press = [&](const std::vector<std::string>& chord) {
     if (chord.size() == 1) x_.send_chord(window, {}, chord.front());
     else x_.send_chord(window, {chord.front()}, chord.back());
   };
+  // Each window's key closes it again, pressed just before the next
+  // window's key: one wait sees the one go and the other come.
+  const tour_window* previous = nullptr;
+  const auto closed = [&](const item_tree& t) { return previous == nullptr || window_titled(t, previous->title) == nullptr; };
   for (const tour_window& w : windows) {
     SCOPED_TRACE(w.title);
+    if (previous != nullptr) press(previous->chord);
     press(w.chord);
     tree = wait_for_tree([&](const item_tree& t) {
       const shown_item* shown = window_titled(t, w.title);
-      return shown != nullptr && missing_labels(t, *shown, w.labels).empty();
+      return closed(t) && shown != nullptr && missing_labels(t, *shown, w.labels).empty();
     });
+    if (previous != nullptr) EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
     const shown_item* shown = window_titled(tree, w.title);
     ASSERT_NE(shown, nullptr) << "its key opens it; shown:" << shown_windows();
     EXPECT_EQ(missing_labels(tree, *shown, w.labels), "") << "what it holds";
-    for (const auto& [page, labels] : w.pages) {
+    for (const tour_window::page& each : w.pages) {
+      const std::string& page = each.tab;
+      const std::vector<std::string>& labels = each.labels;
+      const int choices_id = each.choices_id;
+      const std::vector<std::string>& offered = each.offered;
       SCOPED_TRACE(page);
       const shown_item* tab = tree.find_label(page, tree.index_of(shown));
       ASSERT_NE(tab, nullptr) << "the page's tab";
@@ -503,11 +625,37 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       shown = window_titled(tree, w.title);
       ASSERT_NE(shown, nullptr);
       EXPECT_EQ(missing_labels(tree, *shown, labels), "") << "what the page holds; it shows:" << labels_in(tree, *shown);
+      if (choices_id == 0) continue;
+      // The choice box's entries are items of their own (not the box).
+      const auto offers = [&](const item_tree& t) {
+        for (const std::string& name : offered) {
+          const shown_item* entry = t.find_label(name);
+          if (entry == nullptr || entry->id == choices_id) return false;
+        }
+        return true;
+      };
+      const shown_item* box = tree.find(choices_id);
+      ASSERT_NE(box, nullptr) << "the page's choice box; it shows:" << labels_in(tree, *shown);
+      click(window, box->area.centre_x(), box->area.centre_y());
+      tree = wait_for_tree(offers, 40);
+      std::string missing;
+      for (const std::string& name : offered)
+        if (const shown_item* entry = tree.find_label(name); entry == nullptr || entry->id == choices_id)
+          missing += " \"" + name + "\"";
+      EXPECT_EQ(missing, "") << "not offered";
+      // Escape closes the box, nothing chosen (a click outside it would
+      // close it too and reach what lies under the pointer).
+      x_.send_chord(window, {}, "Escape");
+      tree = wait_for_tree([&](const item_tree& t) { return t.find_label(offered.front()) == nullptr; }, 40);
+      EXPECT_EQ(tree.find_label(offered.front()), nullptr) << "Escape closes the box";
+      shown = window_titled(tree, w.title);
+      ASSERT_NE(shown, nullptr) << "the window stays";
     }
-    press(w.chord);
-    tree = wait_for_tree([&](const item_tree& t) { return window_titled(t, w.title) == nullptr; });
-    EXPECT_EQ(window_titled(tree, w.title), nullptr) << "its key closes it again";
+    previous = &w;
   }
+  press(previous->chord);
+  tree = wait_for_tree(closed);
+  EXPECT_TRUE(closed(tree)) << previous->title << ": its key closes it again";
 
   // Tab hides the interface (its menu bar's texts go) and shows it again.
   const auto bar_texts = [&] {
@@ -607,6 +755,44 @@ TEST_F(demo_tour_program, the_tours_windows_hold_what_it_names_and_the_3d_view_f
       << picture->area.width << " x " << picture->area.height;
   EXPECT_NEAR(picture->area.centre_x(), area->area.centre_x(), 2) << "centred across its area";
   EXPECT_NEAR(picture->area.centre_y(), area->area.centre_y(), 2) << "centred down its area";
+
+  // Control Learning: with it on in the Mapping Manager, the Output
+  // Control's "Master Contrast" slider touched is mapped to the next control
+  // change of the demo's controller, and follows its ramp from then on.
+  constexpr int learning_toggle = 10500001 + 12, device_type_combo = 10500001 + 19, master_contrast = 272;
+  x_.send_chord(window, {"Alt_L"}, "n");
+  tree = wait_for_tree([](const item_tree& t) { return t.find(learning_toggle) != nullptr; });
+  const shown_item* learning = tree.find(learning_toggle, "Control Learning");
+  ASSERT_NE(learning, nullptr) << "Alt+N; shown:" << shown_windows();
+  click(window, learning->area.centre_x(), learning->area.centre_y());
+  ASSERT_TRUE(oxel::test::wait_for_input_taken(*process_));
+  x_.send_chord(window, {"Alt_L"}, "o");
+  tree = wait_for_tree([](const item_tree& t) { return on_top(t, "Output Control") && t.find(master_contrast) != nullptr; });
+  const shown_item* slider = tree.find(master_contrast);
+  ASSERT_NE(slider, nullptr) << "Alt+O; shown:" << shown_windows();
+  const rectangle slider_at = slider->area;
+  const auto mapped = [](const item_tree& t) {
+    const shown_item* manager = window_named(t, "Mapping Manager");
+    return manager != nullptr && t.find(device_type_combo, "MIDI") != nullptr &&
+           t.find_label("Master Contrast", t.index_of(manager)) != nullptr;
+  };
+  // A drag the starved program missed is made again.
+  for (int attempt = 0; attempt < 3 && !mapped(item_tree::read(tree_file())); ++attempt) {
+    const int y = slider_at.centre_y();
+    x_.send_pointer(window, slider_at.x + 40, y, 1, 0);
+    for (int step = 1; step <= 4; ++step) x_.send_pointer(window, slider_at.x + 40 + 10 * step, y, 1, 1);
+    x_.send_pointer(window, slider_at.x + 80, y, 1, 2);
+    wait_for_tree(mapped, 20);
+  }
+  tree = item_tree::read(tree_file());
+  const shown_item* manager = window_named(tree, "Mapping Manager");
+  ASSERT_TRUE(mapped(tree)) << "the touched slider is mapped to the controller: "
+                            << (manager != nullptr ? labels_in(tree, *manager) : shown_windows());
+  const std::vector<std::uint8_t> held = x_.capture(slider_at.x, slider_at.y, slider_at.width, slider_at.height);
+  EXPECT_NE(oxel::test::wait_for_screen_change(*process_, x_, slider_at.x, slider_at.y, slider_at.width,
+                                               slider_at.height, held),
+            held)
+      << "the slider follows the controller's ramp";
   finish(window);
 }
 

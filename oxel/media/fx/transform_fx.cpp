@@ -223,9 +223,10 @@ unsigned transform_fx::used_transform_stages(float down_x, float down_y, bool wi
   const auto use = [&](unsigned s, bool used) { stages |= used ? s : 0u; };
   // The same tests as the program's, on the same single-precision values.
   use(stage::hsl, outside(lightness, -0.001f, 0.001f) || f(hue) > 0.001f || outside(saturation, 0.99f, 1.01f));
-  // Within it, a turn or a lightness of exactly 0 changes nothing.
+  // Within it, a turn or a lightness of exactly 0 changes nothing. A turn
+  // below 0 takes the HSL round trip, as a lightness does.
   use(stage::hue_turn, (stages & stage::hsl) != 0 && f(hue) != 0.0f);
-  use(stage::lightness, (stages & stage::hsl) != 0 && f(lightness) != 0.0f);
+  use(stage::lightness, (stages & stage::hsl) != 0 && (f(lightness) != 0.0f || f(hue) < 0.0f));
   use(stage::brightness_contrast, std::abs(f(brightness)) > 0.001f || std::abs(f(contrast)) > 0.001f);
   // A gain of exactly 1 multiplies nothing.
   use(stage::gain, f(color_r) != 1.0f || f(color_g) != 1.0f || f(color_b) != 1.0f);

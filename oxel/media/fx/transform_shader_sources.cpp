@@ -84,6 +84,33 @@ vec3 rgb_2_hsl(vec3 rgb) {
   return vec3(h * 360.0, s, l);
 }
 
+// The HSL round trip with a hue turn and the lightness kept, in one step. A
+// colour's shape, (rgb - min) / chroma (1 in its largest channel, 0 in its
+// smallest), turned by a fixed angle is an affine map of that shape clamped
+// to [0, 1], whose factors come from the turn alone: each channel takes its
+// own shape times the red of the turn's hue colour, the next channel's times
+// its blue and the previous one's times its green (each scaled to [-1, 1]),
+// plus |1 - (sixths of a turn mod 2)|. The new chroma is the old one times
+// the saturation, up to the most the lightness allows (1 - |2l - 1|): what
+// the trip's division of the chroma by that factor and its product with it
+// again come to. A lightness outside [0, 1] clamps to black or white, where
+// no chroma is left, and a grey keeps its lightness. Returns the turned
+// shape; `affine` takes it to the colour. For turns from 0 up.
+vec3 turned_hue_shape(vec3 rgb, float turn, float saturation, out vec2 affine) {
+  float low = min(rgb.r, min(rgb.g, rgb.b));
+  float high = max(rgb.r, max(rgb.g, rgb.b));
+  float c = high - low;
+  float l = saturate((high + low) * 0.5);
+  float sixths = turn * (1.0 / 60.0);
+  sixths -= 6.0 * floor(sixths * (1.0 / 6.0));
+  vec3 k = 2.0 * hue_2_rgb(sixths * (1.0 / 6.0)) - 1.0;
+  vec3 shape = rgb - low;
+  shape = k.r * shape + k.b * shape.gbr + k.g * shape.brg;
+  float new_c = min(c * max(saturation, 0.0), 2.0 * min(l, 1.0 - l));
+  affine = vec2(new_c, l - 0.5 * new_c);
+  return saturate(shape * (1.0 / max(c, 1e-30)) + abs(1.0 - mod(sixths, 2.0)));
+}
+
 // A program made for fewer stages defines SKIP_<stage> for each one its
 // settings leave doing nothing (see transform_stage), and STAGED: it draws
 // only for settings that use each stage it has, as the same tests of them
@@ -155,15 +182,21 @@ vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3
     if (!STAGE_USED(hsl.x != 0.0)) {
       affine = saturation_lightness_factors(color, hsl.y, hsl.z);
     } else {
-      vec3 c = rgb_2_hsl(color);
-      c.x += hsl.x;
-      c.x -= 360.0 * trunc(c.x * (1.0 / 360.0));
-      c.y *= hsl.y;
 #ifndef SKIP_LIGHTNESS
-      c.z *= 1.0 + hsl.z;
+      // A lightness, or a turn below 0 (which takes the hues it turns back
+      // past red to red), takes the trip itself: the program of a turn
+      // without them has no lightness stage.
+      if (STAGE_USED(hsl.z != 0.0 || hsl.x < 0.0)) {
+        vec3 c = rgb_2_hsl(color);
+        c.x += hsl.x;
+        c.x -= 360.0 * trunc(c.x * (1.0 / 360.0));
+        c.y *= hsl.y;
+        c.z *= 1.0 + hsl.z;
+        c.yz = saturate(c.yz);
+        color = hsl_2_rgb(c);
+      } else
 #endif
-      c.yz = saturate(c.yz);
-      color = hsl_2_rgb(c);
+      color = turned_hue_shape(color, hsl.x, hsl.y, affine);
     }
 #endif
   }

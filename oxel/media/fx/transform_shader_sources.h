@@ -96,7 +96,8 @@ inline constexpr unsigned soft_edge = 1u << 15;
 inline constexpr unsigned background = 1u << 16;
 inline constexpr unsigned premultiply = 1u << 17;
 // Parts of the HSL stage: a hue turn other than 0 and a lightness other than
-// 0 (without them the hue and the lightness stay exactly as they are).
+// 0 (without them the hue and the lightness stay exactly as they are); a turn
+// below 0 needs the lightness stage too, whose HSL round trip it takes.
 inline constexpr unsigned hue_turn = 1u << 18;
 inline constexpr unsigned lightness = 1u << 19;
 // The plain crop's test of the crop window, which a draw leaves out where

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "header/program_folders.h"
@@ -381,6 +383,28 @@ bool build_show(oxel::varelo_model& model, oxel::show::sequence& s, const oxel::
   return true;
 }
 
+// The media items carry their files' sizes, as an import leaves them: the
+// cluster's look at who holds which media (every server, this one alone
+// too) drops an item without a size as held by no server, and the program
+// reads the rest of a file's facts (its picture size, length, thumbnail) at
+// start. False when a file is missing from the content folder.
+bool record_media_sizes(oxel::varelo_model& model, const std::string& project, std::string& error) {
+  oxel::media::media_library& library = model.get_data().get_media_system().get_media_library();
+  for (const char* file : {pattern_file, still_file, sound_clip_file}) {
+    std::error_code failure;
+    const std::uintmax_t bytes = std::filesystem::file_size(project + "/content/" + file, failure);
+    oxel::media::media item = library.get_media(file);
+    if (failure || item.empty()) {
+      error = std::string("the demo's media file ") + file + " is not in " + project + "/content";
+      return false;
+    }
+    item.create_property(oxel::media::media_property_size);
+    item.set_property_value(oxel::media::media_property_size, static_cast<std::uint64_t>(bytes));
+    library.put_media(item);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool write_demo_project(const std::string& project, made_stage& stage, std::string& error) {
@@ -408,7 +432,8 @@ bool write_demo_project(const std::string& project, made_stage& stage, std::stri
     oxel::graph::graph* pulse = screen != nullptr ? build_pulse_graph(sine_id, error) : nullptr;
     if (pulse != nullptr) add_faster_pulse_cue(*pulse, sine_id);
     if (pulse != nullptr && build_show(model, *show.get_sequence_interface().get_current_sequence(), *screen,
-                                       *pulse, error)) {
+                                       *pulse, error) &&
+        record_media_sizes(model, project, error)) {
       // The show plays as soon as the project is loaded.
       double speed = 1.0;
       oxel::show::type::show_update_event play;

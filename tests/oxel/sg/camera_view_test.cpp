@@ -262,6 +262,37 @@ TEST_F(camera_view, a_projectors_preview_shares_the_light_through_the_real_time_
   }
 }
 
+// In the projection mode a projector's view lights what it sees with the
+// scene's projectors, also when it is the first view drawn after the depth
+// maps were asked for: what it sees holds no projector, yet the maps are
+// the scene's.
+TEST_F(camera_view, a_projectors_view_drawn_first_in_projection_is_lit_by_the_scene_s_projectors) {
+  singleton<model_library>::get_instance()->create_builtin_model("Plane", 27);
+  auto* wall = dynamic_cast<object*>(scene->add_primitive("Plane", nullptr));
+  ASSERT_NE(wall, nullptr);
+  wall->set_scale({4.0, 4.0, 1.0}, false);
+  // A green picture on the wall, which the projectors' light shows.
+  const std::vector<std::uint8_t> texels{0, 200, 0, 255, 0, 200, 0, 255, 0, 200, 0, 255, 0, 200, 0, 255};
+  gl::texture_rectangle picture;
+  picture.create(2, 2, texels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  wall->set_texture(picture, math::quad::make_unit());
+  virtual_camera* device = add("Projector");
+  ASSERT_NE(device, nullptr);
+  device->set_translation({0.0, 0.0, 2.0}, false);
+  device->look_at({0.0, 0.0, 0.0});
+  device->get_current_view_control().view_fovy = 40.0;
+  device->get_current_view_control().add_visibility_id(wall->get_id());
+  device->beam_opacity = 0.0;  // no haze over the picture
+  editor->rendering_mode = sg_render_options::projection;
+  sg_renderer& renderer = scene->sg_renderer_;
+  renderer.set_all_projectors(true);
+  renderer.invalidate_depth_maps();
+  const std::vector<rgba> seen = view_of(device);
+  EXPECT_EQ(renderer.get_depth_maps().count(device->get_id()), 1u) << "the projector has its depth map";
+  const int lit = count(seen, [](const rgba& q) { return q[1] > 150 && q[0] < 80 && q[2] < 80; });
+  EXPECT_GT(lit, view_w * view_h / 2) << "the wall's picture is lit";
+}
+
 TEST_F(camera_view, an_object_shows_its_texture_over_the_viewport) {
   singleton<model_library>::get_instance()->create_builtin_model("Plane", 27);
   primitive* plane = scene->add_primitive("Plane", nullptr);

@@ -307,6 +307,48 @@ TEST_F(projection_pass, an_occluder_casts_a_black_shadow_in_the_shadows_mode) {
   EXPECT_TRUE(drawing_test::is_lit(at(shadowed, 32, 12))) << "outside the shadow";
 }
 
+// A projector held by another primitive (a projector on its tracking camera)
+// keeps its pose relative to its holder's: it lights the plane, and its beam
+// starts, where the same projector standing alone at that pose does.
+TEST_F(projection_pass, a_projector_under_another_primitive_lights_from_its_place_in_the_world) {
+  const vector3 place{1.0, 0.5, 2.5};
+  virtual_camera* alone = add_device("Projector", place, 40.0);
+  const std::vector<rgba> expected = render();
+  ASSERT_GT(count(expected, drawing_test::is_lit), 200) << "the projector standing alone lights the plane";
+  alone->set_opacity(0.0, false);
+  ASSERT_EQ(count(render(), drawing_test::is_lit), 0) << "a dark projector lights nothing";
+
+  auto* holder = dynamic_cast<virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  ASSERT_NE(holder, nullptr);
+  holder->sel = false;
+  holder->set_silhouette_opacity(0.0);
+  holder->set_translation(place, false);
+  auto* held = dynamic_cast<virtual_camera*>(scene.add_primitive("Projector", holder));
+  ASSERT_NE(held, nullptr);
+  held->sel = false;
+  held->set_silhouette_opacity(0.0);
+  held->set_translation({0.0, 0.0, 0.0}, false);
+  held->look_at({-place.x(), -place.y(), -place.z()});
+  held->get_current_view_control().view_fovy = 40.0;
+  held->get_current_view_control().view_aspect_ratio = 1.0;
+  held->texture_projection_mix = 0.0;
+  held->beam_opacity = 0.0;
+  const std::vector<rgba> pixels = render();
+  int differing = 0;
+  for (std::size_t k = 0; k < pixels.size(); ++k)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(pixels[k][c] - expected[k][c]) > 4) {
+        ++differing;
+        break;
+      }
+  EXPECT_EQ(differing, 0) << "of " << pixels.size() << " pixels, lit alone: " << count(expected, drawing_test::is_lit)
+                          << ", held: " << count(pixels, drawing_test::is_lit);
+  const std::vector<float> beam_centre =
+      drawing_test::uniform_values(scene.sg_renderer_.get_shaders().light_beam_fp, true, "PJ_center", 4);
+  ASSERT_EQ(beam_centre.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(beam_centre[static_cast<std::size_t>(k)], place[k], 1e-5) << k;
+}
+
 // A blocker in front of the plane is shaded but never lit; selected, its
 // outline is black where another object's is the highlight colour.
 TEST_F(projection_pass, a_blocker_is_never_lit_and_its_outline_is_black) {

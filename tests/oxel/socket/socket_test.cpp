@@ -145,6 +145,39 @@ TEST(socket_base, non_blocking_receive_appends_everything_then_reports_would_blo
   EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 0);
 }
 
+// A text with a large reserve (a splitter's buffer sized for the packet it
+// expects) is filled up to its capacity before it grows, in place: a read
+// that ran past it would move the packet to a copy twice its size.
+class socket_reserved_receive : public ::testing::TestWithParam<int> {};
+
+TEST_P(socket_reserved_receive, fills_the_room_in_place_before_the_text_grows) {
+  adopted_link link = adopt_loopback_connection();
+  link.near->set_socket_mode(GetParam());
+  // Less than the loopback link holds unread, so the send never waits for the reader.
+  ASSERT_TRUE(link.near->set_receive_buffer_size(1 << 20));
+  std::string sent(90000, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);
+  std::string text = "ab";
+  text.reserve(70000);
+  const std::size_t capacity = text.capacity();
+  const char* const reserved = text.data();
+  ASSERT_TRUE(test::send_all(link.far.get(), sent));
+  bool filled_in_place = false, moved_early = false;
+  const SOCKET::block_sink sink = [&](std::string& received, std::size_t) {
+    if (received.size() <= capacity && received.data() != reserved) moved_early = true;
+    if (received.size() == capacity && received.data() == reserved) filled_in_place = true;
+  };
+  ASSERT_TRUE(test::wait_until([&] {
+    link.near->receive_bytes(text, sink);
+    return text.size() >= sent.size() + 2;
+  })) << "received " << text.size() << " of " << sent.size() + 2;
+  EXPECT_TRUE(filled_in_place);
+  EXPECT_FALSE(moved_early);
+  EXPECT_TRUE(text == "ab" + sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(modes, socket_reserved_receive, ::testing::Values(0, SOCKET::non_blocking_mode), mode_name);
+
 class socket_peer_close : public ::testing::TestWithParam<int> {};
 
 TEST_P(socket_peer_close, is_reported_and_marks_the_socket_broken) {

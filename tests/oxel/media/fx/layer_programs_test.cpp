@@ -147,6 +147,12 @@ class layer_programs_test : public gl::test::shader_test {
       }
   }
 
+  // The whole program and the programs of the stages the settings use (with
+  // and without the window's test) on a layer of `texels`, each against the
+  // reference.
+  void expect_programs_match_reference(const std::vector<rgba_f>& texels, bool float_texels, const transform_fx& fx,
+                                       const std::string& what);
+
   std::vector<rgba_f> curves_texels_;
   std::unique_ptr<rect_texture> curves_;
 };
@@ -409,6 +415,22 @@ layer_settings effect_uniforms_of(const transform_fx& fx, bool with_back) {
   return s;
 }
 
+void layer_programs_test::expect_programs_match_reference(const std::vector<rgba_f>& texels, bool float_texels,
+                                                          const transform_fx& fx, const std::string& what) {
+  const rect_texture layer(size, size, texels, float_texels);
+  const test::layer_inputs in{sampler(texels, size, size), sampler(texels, size, size), sampler(texels, size, size),
+                              curves()};
+  const layer_settings s = effect_uniforms_of(fx, false);
+  const unsigned stages = fx.used_transform_stages(-1, -1, false, false);
+  expect_reference(draw(transform_program_normal, s, layer, nullptr), blend_variant::normal, s, in,
+                   what + " (whole program)");
+  expect_reference(draw(transform_program(blend_variant::normal, stages), s, layer, nullptr), blend_variant::normal,
+                   s, in, what + " (used stages)");
+  expect_reference(
+      draw(transform_program(blend_variant::normal, stages & ~transform_stage::window_test), s, layer, nullptr),
+      blend_variant::normal, s, in, what + " (used stages, no window test)");
+}
+
 void set_rect_filter(const rect_texture& t, GLint filter) {
   glBindTexture(GL_TEXTURE_RECTANGLE, t.name());
   glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, filter);
@@ -416,13 +438,13 @@ void set_rect_filter(const rect_texture& t, GLint filter) {
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
 }
 
-// Saturation and lightness without a hue turn take a shorter way than the
-// HSL round trip, and brightness with contrast fold into it: the whole
-// program and the programs of the used stages (with and without the window's
-// test) against the round trip, on 8-bit texels with black, white and greys,
-// and on float texels outside [0, 1].
-TEST_F(layer_programs_test, saturation_and_lightness_without_a_hue_turn_match_the_round_trip) {
-  auto random = gl::test::seeded_generator("saturation without a turn");
+// Texels for the shorter ways around the HSL round trip: 8-bit ones with
+// black, white, greys and pure hues, and float ones outside [0, 1].
+struct round_trip_texels {
+  std::vector<rgba_f> bytes, floats;
+};
+
+round_trip_texels make_round_trip_texels(std::mt19937& random) {
   auto bytes = random_texels(random, size * size);
   bytes[0] = {0, 0, 0, 1};
   bytes[1] = {1, 1, 1, 1};
@@ -436,6 +458,17 @@ TEST_F(layer_programs_test, saturation_and_lightness_without_a_hue_turn_match_th
   floats[0] = {1.4f, 1.2f, 1.1f, 1};    // lightness above 1
   floats[1] = {-0.3f, -0.1f, 0.2f, 1};  // lightness below 0
   floats[2] = {1.3f, 0.2f, -0.2f, 1};   // chroma above 1
+  return {bytes, floats};
+}
+
+// Saturation and lightness without a hue turn take a shorter way than the
+// HSL round trip, and brightness with contrast fold into it: the whole
+// program and the programs of the used stages (with and without the window's
+// test) against the round trip, on 8-bit texels with black, white and greys,
+// and on float texels outside [0, 1].
+TEST_F(layer_programs_test, saturation_and_lightness_without_a_hue_turn_match_the_round_trip) {
+  auto random = gl::test::seeded_generator("saturation without a turn");
+  const auto [bytes, floats] = make_round_trip_texels(random);
   struct settings {
     float saturation, lightness, brightness, contrast;
   };
@@ -445,31 +478,53 @@ TEST_F(layer_programs_test, saturation_and_lightness_without_a_hue_turn_match_th
   };
   for (const bool float_texels : {false, true}) {
     const std::vector<rgba_f>& texels = float_texels ? floats : bytes;
-    const rect_texture layer(size, size, texels, float_texels);
-    const test::layer_inputs in{sampler(texels, size, size), sampler(texels, size, size),
-                                sampler(texels, size, size), curves()};
     for (const settings& c : cases) {
       transform_fx fx;
       fx.saturation = c.saturation;
       fx.lightness = c.lightness;
       fx.brightness = c.brightness;
       fx.contrast = c.contrast;
-      const layer_settings s = effect_uniforms_of(fx, false);
-      const unsigned stages = fx.used_transform_stages(-1, -1, false, false);
-      ASSERT_EQ(stages & transform_stage::hue_turn, 0u);
+      ASSERT_EQ(fx.used_transform_stages(-1, -1, false, false) & transform_stage::hue_turn, 0u);
       const std::string what = std::string(float_texels ? "float" : "8-bit") + " texels, saturation " +
                                std::to_string(c.saturation) + ", lightness " + std::to_string(c.lightness) +
                                ", brightness " + std::to_string(c.brightness) + ", contrast " +
                                std::to_string(c.contrast);
-      expect_reference(draw(transform_program_normal, s, layer, nullptr), blend_variant::normal, s, in,
-                       what + " (whole program)");
-      expect_reference(draw(transform_program(blend_variant::normal, stages), s, layer, nullptr),
-                       blend_variant::normal, s, in, what + " (used stages)");
-      expect_reference(
-          draw(transform_program(blend_variant::normal, stages & ~transform_stage::window_test), s, layer, nullptr),
-          blend_variant::normal, s, in, what + " (used stages, no window test)");
+      expect_programs_match_reference(texels, float_texels, fx, what);
     }
   }
+}
+
+// A hue turn from 0 up without a lightness takes one affine step on the
+// colour's shape instead of the round trip, and a turn below 0 (which takes
+// the hues it turns back past red to red) keeps the trip: both against the
+// round trip, with saturations that keep, lower, raise past what the
+// lightness allows and drop the chroma, and turns past a whole one.
+TEST_F(layer_programs_test, a_hue_turn_without_a_lightness_matches_the_round_trip) {
+  auto random = gl::test::seeded_generator("hue turn without a lightness");
+  const auto [bytes, floats] = make_round_trip_texels(random);
+  struct settings {
+    float hue, saturation, brightness;
+    bool round_trip;  // the program's own HSL round trip (its lightness stage)
+  };
+  const settings cases[] = {
+      {30, 1.2f, 0.1f, false},  {90, 1, 0, false},     {180, 0.5f, 0, false}, {240, 3, 0, false},
+      {300, 0, 0, false},       {359.9f, 1, 0, false}, {420, 0.8f, 0, false}, {0.002f, 1.5f, 0, false},
+      {-30, 1.2f, 0, true},     {-200, 0.7f, 0, true},
+  };
+  for (const bool float_texels : {false, true})
+    for (const settings& c : cases) {
+      transform_fx fx;
+      fx.hue = c.hue;
+      fx.saturation = c.saturation;
+      fx.brightness = c.brightness;
+      const unsigned stages = fx.used_transform_stages(-1, -1, false, false);
+      ASSERT_NE(stages & transform_stage::hue_turn, 0u) << c.hue;
+      EXPECT_EQ((stages & transform_stage::lightness) != 0, c.round_trip) << c.hue;
+      const std::string what = std::string(float_texels ? "float" : "8-bit") + " texels, hue " +
+                               std::to_string(c.hue) + ", saturation " + std::to_string(c.saturation) +
+                               ", brightness " + std::to_string(c.brightness);
+      expect_programs_match_reference(float_texels ? floats : bytes, float_texels, fx, what);
+    }
 }
 
 // A corrected layer drawn as the effect now draws it (the program of the
