@@ -75,8 +75,10 @@ std::unique_ptr<font_rasterizer> font_manager::open_rasterizer(const std::string
   if (font_library_ == nullptr) return nullptr;
   const resolved_face resolved = resolve(name);
   const std::string& path = resolved.path;
+  // A family this machine lacks is drawn with a face of its own: worth
+  // knowing, not a fault (a warning would pop the Logs window up).
   if (resolved.substitute && first_report("missing " + string_utils::to_lower(name)))
-    log_warning.begin_message(channel) << "font_manager : no font file " << requested_path(fonts_folder_, name)
+    log_info.begin_message(channel) << "font_manager : no font file " << requested_path(fonts_folder_, name)
                                        << " and no face of the family \"" << name << "\" here; using " << path
                                        << " (" << resolved.family << ")" << log_end;
   FT_Face face = nullptr;

@@ -129,6 +129,21 @@ int window_titled(const item_tree& tree, const std::string& title) {
   return -1;
 }
 
+// What is wrong with the shown window at `at`: not inside `screen`, an item
+// outside its parent (one that scrolls holds what it scrolls), siblings
+// over each other, text cut short.
+std::vector<std::string> window_faults(const item_tree& tree, int at, const rectangle& screen) {
+  std::vector<std::string> faults;
+  const shown_item& it = tree.items()[static_cast<std::size_t>(at)];
+  if (!screen.holds(it.area))
+    faults.push_back(oxel::test::describe_item(it, it.area) + " is not inside the screen");
+  for (const std::vector<std::string>& more :
+       {oxel::test::items_outside_their_parents(tree, at, true), oxel::test::overlapping_siblings(tree, at),
+        oxel::test::items_with_cut_text(tree, at)})
+    faults.insert(faults.end(), more.begin(), more.end());
+  return faults;
+}
+
 // A stage of a plane and a projector in front of it, so that the 3D Scene
 // window shows a device's panels.
 void write_stage_project(const std::string& project) {
@@ -227,16 +242,11 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
     process->collect(1000);
     tree = wait_for_tree(*process, [&](const item_tree& t) {
       const int at = window_titled(t, key.title);
-      return at >= 0 && whole.holds(t.items()[static_cast<std::size_t>(at)].area) &&
-             oxel::test::items_outside_their_parents(t, at, true).empty();
+      return at >= 0 && window_faults(t, at, whole).empty();
     });
     const int shown = window_titled(tree, key.title);
     ASSERT_GE(shown, 0) << "the window did not open";
-    const shown_item& it = tree.items()[static_cast<std::size_t>(shown)];
-    EXPECT_TRUE(whole.holds(it.area)) << "\"" << it.label << "\" at " << it.area.x << "," << it.area.y << " "
-                                      << it.area.width << "x" << it.area.height;
-    for (const std::string& outside : oxel::test::items_outside_their_parents(tree, shown, true))
-      ADD_FAILURE() << outside;
+    for (const std::string& fault : window_faults(tree, shown, whole)) ADD_FAILURE() << fault;
   }
   x.request_close(window);
   const auto result = process->finish(60000);

@@ -56,6 +56,8 @@ void container::update_displayed_label() {
   label_size_ = vector2i(width, line_height());
 }
 
+int container::get_cut_text_width() const { return bar_visible_ ? item::get_cut_text_width() : 0; }
+
 void container::on_focus_lost(item* new_focus_item) {
   if (hide_on_focus_loss_ && !detail::is_inside_for_focus(*this, new_focus_item)) {
     set_visible(false);
