@@ -74,8 +74,13 @@ void sg_ui::layout_view_panel() {
       list_window->set_max_size(300 - 2 * container_border, E);
     }
   }
-  if (oglui::item* bar = find(1141)) bar->set_position(W - bar->get_width() - 3, 25);
-  if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, 49);
+  // The options panels and the Projector View start below the camera toolbar.
+  int below_strips = 49;
+  if (oglui::item* bar = find(1141)) {
+    bar->set_position(W - bar->get_width() - 3, 25);
+    if (bar->is_visible()) below_strips = std::max(below_strips, 25 + bar->get_height() + 2);
+  }
+  if (oglui::item* bar = find(2347)) bar->set_position(W - bar->get_width() - 2, below_strips);
   if (oglui::item* bar = find(85)) bar->set_position(W - bar->get_width() - 3, 5);
   if (oglui::item* bar = find(2351)) bar->set_position(bar->get_position().x(), H - bar->get_height() - 20);
   // The Projector View stands left of the options panels, below the strips,
@@ -85,7 +90,7 @@ void sg_ui::layout_view_panel() {
     const oglui::item* left = find(26);
     const int least = left != nullptr && left->is_displayed() ? left->get_position().x() + left->get_width() + 4 : 2;
     const int beside = options != nullptr ? options->get_width() + 6 : 2;
-    tools->set_position(std::max(least, W - tools->get_width() - beside), 49);
+    tools->set_position(std::max(least, W - tools->get_width() - beside), below_strips);
   }
   layout_floating_view_panels();
 }

@@ -133,25 +133,46 @@ inline std::vector<std::string> items_outside_their_parents(const item_tree& tre
 // let be, and so are a graph view's boxes, which the user places.
 inline std::vector<std::string> overlapping_siblings(const item_tree& tree, int root) {
   constexpr int gl_view_type = 17, graph_view_type = 32, custom_type = 42, minimap_type = 43, box_type = 1000;
-  const auto is_surface = [&](const shown_item& it) {
+  constexpr int plain_type = 0, widget_type = 9, table_type = 41;
+  const std::vector<shown_item>& items = tree.items();
+  const auto has_children = [&](std::size_t i) { return i + 1 < items.size() && items[i + 1].parent == static_cast<int>(i); };
+  // Besides the drawing surfaces: an empty box without a title draws
+  // nothing, and a table lays its header over its column handles itself.
+  const auto is_let_be = [&](std::size_t i) {
+    const shown_item& it = items[i];
+    const bool empty_box = (it.type == plain_type || it.type == widget_type) && it.client.y == it.area.y &&
+                           !has_children(i);
     return it.type == gl_view_type || it.type == graph_view_type || it.type == custom_type ||
-           it.type == minimap_type || it.type == box_type;
+           it.type == minimap_type || it.type == box_type || empty_box ||
+           (it.parent >= 0 && items[static_cast<std::size_t>(it.parent)].type == table_type);
   };
   const auto meet = [](const rectangle& a, const rectangle& b) {
     return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
   };
   std::vector<std::string> out;
-  const std::vector<shown_item>& items = tree.items();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const shown_item& a = items[i];
-    if (a.parent < 0 || is_surface(a) || a.area.width <= 0 || a.area.height <= 0 ||
+    if (a.parent < 0 || is_let_be(i) || a.area.width <= 0 || a.area.height <= 0 ||
         !tree.inside(static_cast<int>(i), root) || static_cast<int>(i) == root)
       continue;
     for (std::size_t j = i + 1; j < items.size(); ++j) {
       const shown_item& b = items[j];
-      if (b.parent != a.parent || is_surface(b) || !meet(a.area, b.area)) continue;
+      if (b.parent != a.parent || is_let_be(j) || !meet(a.area, b.area)) continue;
       out.push_back(describe_item(a, a.area) + " over " + describe_item(b, b.area));
     }
+  }
+  return out;
+}
+
+// The window at `root` and the containers right inside it that scroll, each
+// as "label (id) x,y wxh scrolls": a window opened or sized shows its body
+// whole.
+inline std::vector<std::string> scrolling_window_bodies(const item_tree& tree, int root) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < tree.items().size(); ++i) {
+    const shown_item& it = tree.items()[i];
+    if (it.scrolls && (static_cast<int>(i) == root || it.parent == root))
+      out.push_back(describe_item(it, it.area) + " scrolls");
   }
   return out;
 }

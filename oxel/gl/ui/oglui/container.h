@@ -54,6 +54,10 @@ class container : public item {
   void update_displayed_label() override;
   // The title's cut; a container without a title bar shows no text.
   int get_cut_text_width() const override;
+  // The title bar's width taken by its buttons and icon, and the width that
+  // shows the whole title beside them.
+  int title_bar_decorations_width() const;
+  int title_room_needed() const;
   // A hidden container stops fading at once; showing a top-level container raises it.
   void set_visible(bool visible) override;
   // Hides a container that should vanish when the focus leaves it, then tells the parent.
