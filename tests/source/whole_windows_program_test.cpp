@@ -8,10 +8,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +96,13 @@ struct window_key {
   bool sized = false;
   // A text field of the window: its key closes the window while the field is edited.
   int field = 0;
+  // A button of the window and the title of the file dialog it opens.
+  int dialog_button = 0;
+  const char* dialog_title = nullptr;
+  // The start of a text the window's content shows (its Part's content), and
+  // whether that content is refreshed while it is shown.
+  const char* shows = nullptr;
+  bool refreshed = false;
 };
 
 // Every window a key of the main menus opens, then those only the menus reach.
@@ -107,8 +116,8 @@ const std::vector<window_key>& window_keys() {
       {"Mapping Manager", {"Alt_L"}, "n"},
       {"Network Monitor", {"Alt_L"}, "m"},
       {"Timeline", {"Alt_L"}, "t"},
-      {"Screen Mixer", {"Alt_L", "Shift_L"}, "t"},
-      {"File Manager", {"Alt_L"}, "f"},
+      {"Screen Mixer", {"Alt_L", "Shift_L"}, "t", {}, false, false, 0, 0, nullptr, "No screen of this sequence"},
+      {"File Manager", {"Alt_L"}, "f", {}, false, false, 0, 71100001, "Import file(s)"},
       {"Keyframe Editor", {"Alt_L"}, "k"},
       {"Cue Editor", {"Alt_L"}, "q", {}, false, true, 70042},
       {"Color Correction", {"Alt_L"}, "g"},
@@ -122,8 +131,10 @@ const std::vector<window_key>& window_keys() {
       {"Shortcut Keys", {}, "F1", {}, true},
       {"Advanced Options", {"Control_L", "Alt_L", "Shift_L"}, "F7", {}, true},
       {"Auto Import", {}, nullptr, {"System", "Auto Import"}},
-      {"Code Profiler", {}, nullptr, {"System", "Tools", "Monitoring", "Profiler"}, true},
-      {"Texture Explorer", {}, nullptr, {"System", "Tools", "Monitoring", "Texture Explorer"}, true},
+      {"Code Profiler", {}, nullptr, {"System", "Tools", "Monitoring", "Profiler"}, true, false, 0, 0, nullptr,
+       "Mean (ms)", true},
+      {"Texture Explorer", {}, nullptr, {"System", "Tools", "Monitoring", "Texture Explorer"}, true, false, 0, 0,
+       nullptr, "id: "},
       {"About", {}, nullptr, {"Help", "About"}},
   };
   return keys;
@@ -161,6 +172,19 @@ std::vector<std::string> window_faults(const item_tree& tree, int at, const rect
   return faults;
 }
 
+// The Shortcut Keys window's sections, one per group of keys: no group
+// twice, whatever the case of its name.
+void expect_each_group_once(const item_tree& tree, int window) {
+  std::set<std::string> groups;
+  for (const shown_item& it : tree.items()) {
+    if (it.parent != window) continue;
+    std::string name = it.label;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(groups.insert(name).second) << "\"" << it.label << "\" is listed twice";
+  }
+  EXPECT_GT(groups.size(), 1u) << "the window lists its groups";
+}
+
 // A stage of a plane and a projector in front of it, so that the 3D Scene
 // window shows a device's panels.
 void write_stage_project(const std::string& project) {
@@ -182,6 +206,14 @@ class whole_windows_program : public oxel::test::program_fixture {
   // button, and checks it whole after each step.
   void check_sizing(oxel::test::child_process& process, oxel::test::x_window_client& x, unsigned long window,
                     const std::string& title, const rectangle& screen);
+  // Waits (bounded) for the window's content to show `key.shows`, then,
+  // when it is refreshed, for it to change.
+  void check_content(oxel::test::child_process& process, const window_key& key);
+  // Presses the window's button that opens a file dialog, checks that its
+  // file name and file type rows show whole above its buttons, then closes
+  // it with Cancel.
+  void check_dialog(oxel::test::child_process& process, oxel::test::x_window_client& x, unsigned long window,
+                    const window_key& key, const rectangle& screen);
   // Clicks into the window's text field, then types the window's key: the
   // window closes, as it does wherever the keyboard focus is.
   void check_key_from_field(oxel::test::child_process& process, oxel::test::x_window_client& x, unsigned long window,
@@ -222,6 +254,86 @@ bool whole_windows_program::open_from_menus(oxel::test::child_process& process, 
     x.send_pointer(window, px, py, 1, 2);
   }
   return true;
+}
+
+void whole_windows_program::check_content(oxel::test::child_process& process, const window_key& key) {
+  // The labels of the window, in order, as one text.
+  const auto texts = [&](const item_tree& t) {
+    const int at = window_titled(t, key.title);
+    std::string all;
+    for (std::size_t i = 0; at >= 0 && i < t.items().size(); ++i)
+      if (static_cast<int>(i) != at && t.inside(static_cast<int>(i), at)) all += t.items()[i].label + "\n";
+    return all;
+  };
+  const std::string wanted = key.shows;
+  const auto showing = [&](const item_tree& t) { return ("\n" + texts(t)).find("\n" + wanted) != std::string::npos; };
+  item_tree tree = wait_for_tree(process, showing);
+  ASSERT_TRUE(showing(tree)) << "the window shows no \"" << wanted << "\"";
+  if (!key.refreshed) return;
+  const std::string before = texts(tree);
+  tree = wait_for_tree(process, [&](const item_tree& t) { return showing(t) && texts(t) != before; });
+  EXPECT_NE(texts(tree), before) << "its figures were not refreshed";
+}
+
+void whole_windows_program::check_dialog(oxel::test::child_process& process, oxel::test::x_window_client& x,
+                                         unsigned long window, const window_key& key, const rectangle& screen) {
+  item_tree tree = item_tree::read(tree_file());
+  const shown_item* button = tree.find(key.dialog_button);
+  ASSERT_NE(button, nullptr) << "the window shows no button " << key.dialog_button;
+  x.send_pointer(window, button->area.centre_x(), button->area.centre_y(), 1, 1);
+  x.send_pointer(window, button->area.centre_x(), button->area.centre_y(), 1, 0);
+  x.send_pointer(window, button->area.centre_x(), button->area.centre_y(), 1, 2);
+  // The file dialog's last rows, "File name" and "File type", lie whole
+  // above its buttons.
+  const auto rows_whole = [&](const item_tree& t, std::vector<std::string>* faults) {
+    const int at = window_titled(t, key.dialog_title);
+    if (at < 0) return false;
+    const shown_item& dialog = t.items()[static_cast<std::size_t>(at)];
+    const shown_item* open = t.find_label("Open", at);
+    bool whole = open != nullptr && screen.holds(dialog.area);
+    for (const char* caption : {"File name: ", "File type: "}) {
+      const shown_item* text = t.find_label(caption, at);
+      if (text == nullptr) {
+        whole = false;
+        if (faults) faults->push_back(std::string("no \"") + caption + "\"");
+        continue;
+      }
+      // The row holding the caption, and the field beside it.
+      const shown_item& row = t.items()[static_cast<std::size_t>(text->parent)];
+      for (const shown_item& it : t.items()) {
+        if (it.parent != text->parent) continue;
+        const bool fits = dialog.client.holds(it.area) && (open == nullptr || it.area.bottom() <= open->area.y) &&
+                          it.cut_text == 0;
+        if (!fits && faults)
+          faults->push_back(oxel::test::describe_item(it, it.area) + " in the row of \"" + caption +
+                            "\" is cut or under the buttons");
+        whole = whole && fits;
+      }
+      whole = whole && dialog.client.holds(row.area);
+      // No scroll bar of a container around the row lies over it.
+      for (int up = row.parent; up >= 0 && up != at; up = t.items()[static_cast<std::size_t>(up)].parent)
+        if (t.items()[static_cast<std::size_t>(up)].scrolls) {
+          whole = false;
+          if (faults)
+            faults->push_back(oxel::test::describe_item(t.items()[static_cast<std::size_t>(up)],
+                                                        t.items()[static_cast<std::size_t>(up)].area) +
+                              " around the row of \"" + caption + "\" scrolls");
+        }
+    }
+    return whole;
+  };
+  tree = wait_for_tree(process, [&](const item_tree& t) { return rows_whole(t, nullptr); });
+  ASSERT_GE(window_titled(tree, key.dialog_title), 0) << "\"" << key.dialog_title << "\" did not open";
+  std::vector<std::string> faults;
+  EXPECT_TRUE(rows_whole(tree, &faults)) << key.dialog_title;
+  for (const std::string& fault : faults) ADD_FAILURE() << key.dialog_title << ": " << fault;
+  const shown_item* cancel = tree.find_label("Cancel", window_titled(tree, key.dialog_title));
+  ASSERT_NE(cancel, nullptr) << "the dialog has no Cancel button";
+  x.send_pointer(window, cancel->area.centre_x(), cancel->area.centre_y(), 1, 1);
+  x.send_pointer(window, cancel->area.centre_x(), cancel->area.centre_y(), 1, 0);
+  x.send_pointer(window, cancel->area.centre_x(), cancel->area.centre_y(), 1, 2);
+  tree = wait_for_tree(process, [&](const item_tree& t) { return window_titled(t, key.dialog_title) < 0; });
+  EXPECT_LT(window_titled(tree, key.dialog_title), 0) << "Cancel did not close \"" << key.dialog_title << "\"";
 }
 
 void whole_windows_program::check_key_from_field(oxel::test::child_process& process, oxel::test::x_window_client& x,
@@ -340,6 +452,8 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
     // loaded machine draws few frames a second, until the toolkit has placed
     // it whole (a window that stays past the edge still fails, after the bound).
     process->collect(1000);
+    // Its content first: the checks below hold for the window as it shows it.
+    if (key.shows != nullptr) check_content(*process, key);
     tree = wait_for_tree(*process, [&](const item_tree& t) {
       const int at = window_titled(t, key.title);
       return at >= 0 && window_faults(t, at, whole, key.scrolls).empty();
@@ -349,6 +463,8 @@ void whole_windows_program::check_every_window(const screen_size& screen) {
     const shown_item& it = tree.items()[static_cast<std::size_t>(shown)];
     std::printf("[ window   ] %s %dx%d\n", key.title, it.area.width, it.area.height);
     for (const std::string& fault : window_faults(tree, shown, whole, key.scrolls)) ADD_FAILURE() << fault;
+    if (std::string(key.title) == "Shortcut Keys") expect_each_group_once(tree, shown);
+    if (key.dialog_button != 0) check_dialog(*process, x, window, key, whole);
     // Sized while it is the front window.
     if (key.sized) check_sizing(*process, x, window, key.title, whole);
     if (key.field != 0) {

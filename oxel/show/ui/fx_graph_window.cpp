@@ -123,10 +123,11 @@ void fx_graph_interface::build_oglui_interface(int id_base) {
   for (const int key : {187, 107})
     ui->add_key_shortcut(get_editor_window_id(),
                          oglui::key_shortcut("Add FX Graph", "FX Graph", key, true, false, false, create, mask, false));
+  // The list's keys are listed in the window's group with its others.
   const int list_id = ui_id_base + graph_list_offset;
   ui->add_key_shortcut(list_id,
-                       oglui::key_shortcut("Delete Fx Graph", "Fx Graph", 46, ui_id_base + delete_offset, mask, false));
-  ui->add_key_shortcut(list_id, oglui::key_shortcut("Duplicate Fx Graph", "Fx Graph", 68, true, false, false,
+                       oglui::key_shortcut("Delete Fx Graph", "FX Graph", 46, ui_id_base + delete_offset, mask, false));
+  ui->add_key_shortcut(list_id, oglui::key_shortcut("Duplicate Fx Graph", "FX Graph", 68, true, false, false,
                                                     ui_id_base + duplicate_offset, mask, false));
   update_graph_list();
   refresh_graph_editor();

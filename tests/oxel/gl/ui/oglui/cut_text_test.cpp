@@ -94,5 +94,17 @@ TEST_F(cut_text, an_elided_button_tells_the_width_its_shown_text_lacks) {
   EXPECT_EQ(b.get_cut_text_width(), width_of(text) - b.get_label_size().x());
 }
 
+// A window that sizes itself to a small content still shows its whole title
+// beside every button of its bar (the maximise button counted).
+TEST_F(cut_text, a_window_that_sizes_itself_shows_its_whole_title) {
+  widget window("Texture Explorer", 1, true, true, false);
+  window.set_close_button(true);
+  window.set_minimize_button(true);
+  window.set_fit_button(true);
+  window.update_layout();
+  EXPECT_EQ(window.get_cut_text_width(), 0) << window.get_width() << " wide";
+  EXPECT_GE(window.get_width(), width_of("Texture Explorer") + 3 * 16 + 10);
+}
+
 }  // namespace
 }  // namespace oxel::oglui
